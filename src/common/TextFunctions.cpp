@@ -90,7 +90,7 @@ QString CharRun(QChar c, int count) { return count <= 0 ? QString() : QString(co
 
 QString SpaceStr(int count) { return CharRun(u' ', count); }
 
-QString RepeatStr(int count, const QString& s) { return s.repeated(count & 0xFFFF); }
+QString RepeatStr(int count, const QString& s) { return count <= 0 ? QString() : s.repeated(count & 0xFFFF); }
 
 QString ReplicateStr(const QString& s, int count) { return count <= 0 ? QString() : s.repeated(count); }
 

@@ -20,7 +20,7 @@ QString FillCharStr(int count, QChar c);  // count 8-bit; empty for character co
 QString PadLeftChar(const QString& s, QChar c, int width);
 QString CharRun(QChar c, int count);
 QString SpaceStr(int count);
-QString RepeatStr(int count, const QString& s);  // count 16-bit
+QString RepeatStr(int count, const QString& s);  // count 16-bit; empty for a negative count
 QString ReplicateStr(const QString& s, int count);
 // Every occurrence of `from` replaced by `to`, then cut to the length of s.
 QString ReplaceAllStr(const QString& s, const QString& from, const QString& to);

@@ -84,6 +84,7 @@ TEST(RepeatFunctions, BuildRunsOfCharactersAndTexts)
     EXPECT_EQ(RepeatStr(3, QStringLiteral("ab")), QStringLiteral("ababab"));
     EXPECT_EQ(RepeatStr(0, QStringLiteral("ab")), QString());
     EXPECT_EQ(RepeatStr(65536 + 2, QStringLiteral("ab")), QStringLiteral("abab"));
+    EXPECT_EQ(RepeatStr(-1, QStringLiteral("ab")), QString());
     EXPECT_EQ(ReplicateStr(QStringLiteral("xy"), 2), QStringLiteral("xyxy"));
     EXPECT_EQ(ReplicateStr(QStringLiteral("xy"), -1), QString());
 }
