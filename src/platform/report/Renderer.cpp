@@ -245,19 +245,32 @@ Renderer::Evaluated Renderer::evaluate(Band& band)
 {
     Evaluated ev;
     ev.height = band.height();
+    // Print handlers first, all of them, so that a handler may show or hide any element of its band
+    // whatever their order; then the texts; then the items from what the handlers left.
+    for (const auto& ptr : band.elements())
+        if (ptr->beforePrintHandler())
+            ptr->beforePrintHandler()(*ptr);
+    std::vector<QString> texts;
+    texts.reserve(band.elements().size());
     for (const auto& ptr : band.elements()) {
-        Element& e = *ptr;
-        if (e.beforePrintHandler())
-            e.beforePrintHandler()(e);
+        RenderItem scratch;
+        if (isTextual(ptr->kind()))
+            evaluateText(*ptr, scratch);
+        texts.push_back(scratch.text);
+    }
+    for (size_t i = 0; i < band.elements().size(); ++i) {
+        Element& e = *band.elements()[i];
         const auto& p = e.properties();
         RenderItem item;
         item.kind = e.kind();
         item.name = e.name();
         item.band = band.kind();
         item.rect = p.geometry;
+        item.text = texts[i];
         item.font = p.font;
         item.alignment = p.alignment;
         item.wordWrap = p.wordWrap;
+        item.visible = p.visible;
         item.textColor = p.textColor;
         item.background = p.background;
         item.linePosition = p.linePosition;
@@ -274,15 +287,10 @@ Renderer::Evaluated Renderer::evaluate(Band& band)
             } else {
                 item.checked = p.checked;
             }
-        } else if (isTextual(e.kind())) {
-            evaluateText(e, item);
         }
-        // Handlers may have changed what the item was built from.
-        item.visible = e.properties().visible;
         if (isPageVariable(e))
             ev.pageVariables.emplace_back(ev.items.size(), &e);
         if (isTextual(e.kind())) {
-            item.font = e.properties().font;
             QRect r = item.rect;
             if (p.autoSize)
                 r.setWidth(static_cast<int>(std::ceil(measureText(item.text, item.font, 0).width())));

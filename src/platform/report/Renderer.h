@@ -3,6 +3,8 @@
 // groups and pages, and returns the render model. Counters, sums and page numbers live in one
 // rendering only; the layout's elements are put back as they were, so rendering again gives the same
 // pages. A layout that shows the page count is rendered twice, the first time only to count pages.
+// Within a band all print handlers run first, then the text handlers, so a handler may change any
+// element of its band whatever the order the elements were added in.
 #include "Layout.h"
 #include "RenderedReport.h"
 
