@@ -17,7 +17,7 @@ public:
         QString documentName;
         QString caption;         // preview only
         int zoom = 0;            // preview only
-        RenderedReport rendered;
+        RenderedReport rendered;  // empty for a print whose dialog was cancelled
     };
 
     // The answer of the print dialog for the next prints (true: printed).

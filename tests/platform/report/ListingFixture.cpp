@@ -64,14 +64,15 @@ std::unique_ptr<Listing> makeListing(int rowCount)
         .setFontSize(7);
 
     Band& summary = l.summary().setHeight(12000);
+    // Declared first, so the hatching lies under the total.
+    summary.addShape("shpGrand").setGeometry(158000, 1000, 44000, 7000).setFill(QColor(200, 200, 200),
+                                                                                  Qt::DiagCrossPattern);
     summary.addLabel("lblGrand", "Grand Total").setGeometry(42000, 2000, 60000).setBold();
     summary.addSum("calcGrandTotal", "AMOUNT")
         .setGeometry(160000, 2000, 40000)
         .setFormat("#,##0.00")
         .setAlignment(Align::Right)
         .setBold();
-    summary.addShape("shpGrand").setGeometry(158000, 1000, 44000, 7000).setFill(QColor(200, 200, 200),
-                                                                                  Qt::DiagCrossPattern);
     summary.addLine("lnGrand", LinePosition::Bottom).setGeometry(160000, 0, 40000, 9000).setDoubleLine();
     return listing;
 }
