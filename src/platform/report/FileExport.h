@@ -1,0 +1,25 @@
+#pragma once
+// Reports written to files without any dialog: PDF (fonts embedded) and PNG images of single pages.
+#include <QImage>
+#include <QString>
+
+namespace report {
+
+class Layout;
+class RenderedReport;
+
+// The outcome of a file write; `error` says what went wrong, and no partial file is left behind.
+struct WriteResult {
+    bool ok = false;
+    QString error;
+    explicit operator bool() const { return ok; }
+};
+
+WriteResult writePdf(Layout& layout, const QString& path);
+WriteResult writePdf(const RenderedReport& rendered, const QString& path);
+
+// One page (0-based) as an image at the given resolution, white background.
+QImage renderPageImage(const RenderedReport& rendered, int pageIndex, int dpi = 150);
+WriteResult writePng(const RenderedReport& rendered, int pageIndex, const QString& path, int dpi = 150);
+
+} // namespace report

@@ -1,0 +1,65 @@
+#pragma once
+// The render model: the pages of a rendered layout with every element placed on them. The painter
+// draws it on any device; tests read it. Positions are in units from the sheet's top left corner.
+#include "Band.h"
+#include "PageSetup.h"
+
+#include <QColor>
+#include <QFont>
+#include <QRect>
+#include <QString>
+#include <vector>
+
+namespace report {
+
+struct RenderItem {
+    ElementKind kind = ElementKind::Label;
+    QString name;        // the element's name
+    BandKind band = BandKind::Detail;
+    QRect rect;          // units, on the sheet
+    QString text;
+    QFont font;
+    Align alignment = Align::Left;
+    bool wordWrap = false;
+    bool visible = true;
+    QColor textColor = Qt::black;
+    QColor background;
+    LinePosition linePosition = LinePosition::Top;
+    double penWidth = 0.75;
+    bool doubleLine = false;
+    QColor penColor = Qt::black;
+    Qt::BrushStyle brush = Qt::NoBrush;
+    QColor brushColor = Qt::black;
+    bool checked = false;
+
+    bool operator==(const RenderItem& other) const;
+};
+
+struct RenderPage {
+    int number = 0;  // 1-based
+    std::vector<RenderItem> items;
+
+    // The item of that element on this page (the first when the element prints more than once).
+    const RenderItem* find(const QString& name) const;
+    std::vector<const RenderItem*> findAll(const QString& name) const;
+    // Texts of the visible text items, in print order.
+    QStringList texts() const;
+    bool operator==(const RenderPage& other) const = default;
+};
+
+class RenderedReport {
+public:
+    QString documentName;
+    PageSetup page;
+    std::vector<RenderPage> pages;
+
+    int pageCount() const { return static_cast<int>(pages.size()); }
+    QSize pageSize() const { return page.pageSize(); }
+    // Every item of that element on all pages, in print order.
+    std::vector<const RenderItem*> findAll(const QString& name) const;
+    // Visible texts of that element on all pages, in print order.
+    QStringList textsOf(const QString& name) const;
+    bool operator==(const RenderedReport& other) const;
+};
+
+} // namespace report

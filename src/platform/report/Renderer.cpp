@@ -1,0 +1,404 @@
+#include "Renderer.h"
+#include "DisplayFormat.h"
+#include "Fonts.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <cmath>
+
+namespace report {
+
+namespace {
+
+constexpr int measureDpi = 1200;
+
+const QImage& measureDevice()
+{
+    static const QImage image = [] {
+        QImage img(8, 8, QImage::Format_ARGB32);
+        const int dotsPerMetre = static_cast<int>(std::lround(measureDpi / 0.0254));
+        img.setDotsPerMeterX(dotsPerMetre);
+        img.setDotsPerMeterY(dotsPerMetre);
+        return img;
+    }();
+    return image;
+}
+
+double pxToUnits(double px) { return px * unitsPerInch / measureDpi; }
+double unitsToPx(double units) { return units * measureDpi / unitsPerInch; }
+
+bool truthy(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return false;
+    if (v.metaType().id() == QMetaType::Bool)
+        return v.toBool();
+    const QString t = v.toString().trimmed().toUpper();
+    return t == "T" || t == "Y" || t == "X" || t == "TRUE" || t == "YES" || (t.toDouble() != 0.0);
+}
+
+bool isTextual(ElementKind k)
+{
+    return k != ElementKind::Line && k != ElementKind::Shape && k != ElementKind::CheckBox;
+}
+
+bool isPageVariable(const Element& e)
+{
+    if (e.kind() != ElementKind::SystemVariable)
+        return false;
+    switch (e.systemVariable()) {
+    case SystemVariableKind::PageNumber:
+    case SystemVariableKind::PageCount:
+    case SystemVariableKind::PageNumberDesc:
+    case SystemVariableKind::PageSetDesc: return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
+Renderer::Renderer(Layout& layout) : layout_(layout) { installFontSubstitutions(); }
+
+QSizeF Renderer::measureText(const QString& text, const QFont& font, int wrapWidth)
+{
+    const QFontMetricsF fm(drawingFont(font), &measureDevice());
+    if (wrapWidth <= 0) {
+        return QSizeF(pxToUnits(fm.horizontalAdvance(text)), pxToUnits(fm.height()));
+    }
+    const QRectF r = fm.boundingRect(QRectF(0, 0, unitsToPx(wrapWidth), 1e9), Qt::TextWordWrap | Qt::AlignLeft,
+                                     text.isEmpty() ? QStringLiteral(" ") : text);
+    return QSizeF(pxToUnits(r.width()), pxToUnits(r.height()));
+}
+
+int Renderer::lineHeight(const QFont& font)
+{
+    const QFontMetricsF fm(drawingFont(font), &measureDevice());
+    return static_cast<int>(std::ceil(pxToUnits(fm.height())));
+}
+
+RenderedReport Renderer::render()
+{
+    printTime_ = layout_.printDateTime().isValid() ? layout_.printDateTime() : QDateTime::currentDateTime();
+    const Layout::State initial = layout_.captureState();
+    RenderedReport out;
+    out.documentName = layout_.documentName();
+    out.page = layout_.page();
+    knownPageCount_ = 0;
+    if (layout_.usesPageCount()) {
+        RenderedReport counting;
+        runPass(counting);
+        layout_.restoreState(initial);
+        knownPageCount_ = counting.pageCount();
+    }
+    runPass(out);
+    layout_.restoreState(initial);
+    return out;
+}
+
+void Renderer::runPass(RenderedReport& out)
+{
+    out_ = &out;
+    out.pages.clear();
+    calcs_.clear();
+    auto& groups = layout_.groups_;
+    inGroup_.assign(groups.size(), false);
+    if (layout_.beforeRender_)
+        layout_.beforeRender_();
+
+    DataSource* main = layout_.mainSource();
+    const int rows = main ? main->rowCount() : 1;
+    if (main)
+        main->first();
+    startPage(false);
+
+    std::vector<QVariant> keys(groups.size());
+    const int n = static_cast<int>(groups.size());
+    for (int i = 0; i < rows; ++i) {
+        if (main)
+            main->setCurrentRow(i);
+        int breakLevel = i == 0 ? 0 : -1;
+        for (int g = 0; i > 0 && g < n; ++g) {
+            if (groups[g]->isActive() && groups[g]->currentBreakValue() != keys[g]) {
+                breakLevel = g;
+                break;
+            }
+        }
+        if (breakLevel >= 0 && i > 0) {
+            if (main)
+                main->setCurrentRow(i - 1);
+            for (int g = n - 1; g >= breakLevel; --g) {
+                if (groups[g]->isActive()) {
+                    placeBand(groups[g]->footer());
+                    inGroup_[g] = false;
+                }
+            }
+            if (main)
+                main->setCurrentRow(i);
+            bool newPage = false;
+            for (int g = breakLevel; g < n; ++g)
+                newPage = newPage || (groups[g]->isActive() && groups[g]->newPage());
+            if (newPage && pageHasBody_) {
+                endPage();
+                startPage(false);
+            }
+        }
+        if (breakLevel >= 0) {
+            for (int g = breakLevel; g < n; ++g) {
+                if (!groups[g]->isActive())
+                    continue;
+                keys[g] = groups[g]->currentBreakValue();
+                resetCalcs(groups[g]->name());
+                placeBand(groups[g]->header());
+                inGroup_[g] = true;
+            }
+        }
+        placeBand(layout_.detail(), true);
+    }
+    if (rows > 0) {
+        for (int g = n - 1; g >= 0; --g) {
+            if (groups[g]->isActive()) {
+                placeBand(groups[g]->footer());
+                inGroup_[g] = false;
+            }
+        }
+    }
+    Band& summary = layout_.summary();
+    if (summary.newPage() && summary.isVisible() && pageHasBody_) {
+        endPage();
+        startPage(false);
+    }
+    placeBand(summary);
+    endPage();
+    out_ = nullptr;
+}
+
+bool Renderer::isBodyBand(const Band& band) const
+{
+    return band.kind() != BandKind::PageHeader && band.kind() != BandKind::PageFooter;
+}
+
+int Renderer::bodyBottom() const
+{
+    const PageSetup& p = layout_.page();
+    const Band& footer = layout_.pageFooter_;
+    return p.pageSize().height() - p.margins().bottom - (footer.isVisible() ? footer.height() : 0);
+}
+
+void Renderer::startPage(bool continuingGroup)
+{
+    RenderPage page;
+    page.number = static_cast<int>(out_->pages.size()) + 1;
+    out_->pages.push_back(std::move(page));
+    y_ = layout_.page().margins().top;
+    pageHasBody_ = false;
+    placeBand(layout_.pageHeader());
+    if (out_->pages.size() == 1)
+        placeBand(layout_.title());
+    if (continuingGroup) {
+        auto& groups = layout_.groups_;
+        for (size_t g = 0; g < groups.size(); ++g)
+            if (inGroup_[g] && groups[g]->reprintHeader())
+                placeBand(groups[g]->header());
+    }
+    pageHasBody_ = false;
+}
+
+void Renderer::endPage()
+{
+    Band& footer = layout_.pageFooter();
+    y_ = layout_.page().pageSize().height() - layout_.page().margins().bottom - footer.height();
+    placeBand(footer);
+}
+
+void Renderer::placeBand(Band& band, bool detail)
+{
+    if (!detail && band.elements().empty() && band.height() == 0 && !band.beforePrintHandler())
+        return;
+    if (band.beforePrintHandler())
+        band.beforePrintHandler()(band);
+    if (!band.isVisible())
+        return;
+    if (detail)
+        accumulate();
+    Evaluated ev = evaluate(band);
+    if (isBodyBand(band) && pageHasBody_ && y_ + ev.height > bodyBottom()) {
+        endPage();
+        startPage(true);
+    }
+    const int left = layout_.page().margins().left;
+    for (auto& item : ev.items)
+        item.rect.translate(left, y_);
+    for (const auto& [index, element] : ev.pageVariables) {
+        QString text = systemVariableText(*element);
+        if (element->textHandler())
+            element->textHandler()(*element, text);
+        ev.items[index].text = text;
+    }
+    auto& items = page().items;
+    items.insert(items.end(), std::make_move_iterator(ev.items.begin()), std::make_move_iterator(ev.items.end()));
+    y_ += ev.height;
+    if (isBodyBand(band))
+        pageHasBody_ = true;
+}
+
+Renderer::Evaluated Renderer::evaluate(Band& band)
+{
+    Evaluated ev;
+    ev.height = band.height();
+    // Print handlers first, all of them, so that a handler may show or hide any element of its band
+    // whatever their order; then the texts; then the items from what the handlers left.
+    for (const auto& ptr : band.elements())
+        if (ptr->beforePrintHandler())
+            ptr->beforePrintHandler()(*ptr);
+    std::vector<QString> texts;
+    texts.reserve(band.elements().size());
+    for (const auto& ptr : band.elements()) {
+        RenderItem scratch;
+        if (isTextual(ptr->kind()))
+            evaluateText(*ptr, scratch);
+        texts.push_back(scratch.text);
+    }
+    for (size_t i = 0; i < band.elements().size(); ++i) {
+        Element& e = *band.elements()[i];
+        const auto& p = e.properties();
+        RenderItem item;
+        item.kind = e.kind();
+        item.name = e.name();
+        item.band = band.kind();
+        item.rect = p.geometry;
+        item.text = texts[i];
+        item.font = p.font;
+        item.alignment = p.alignment;
+        item.wordWrap = p.wordWrap;
+        item.visible = p.visible;
+        item.textColor = p.textColor;
+        item.background = p.background;
+        item.linePosition = p.linePosition;
+        item.penWidth = p.penWidth;
+        item.doubleLine = p.doubleLine;
+        item.penColor = p.penColor;
+        item.brush = p.brush;
+        item.brushColor = p.brushColor;
+        if (e.kind() == ElementKind::CheckBox) {
+            if (!p.field.isEmpty()) {
+                DataSource* src = layout_.source(p.source);
+                e.value_ = src ? src->value(p.field) : QVariant();
+                item.checked = truthy(e.value_);
+            } else {
+                item.checked = p.checked;
+            }
+        }
+        if (isPageVariable(e))
+            ev.pageVariables.emplace_back(ev.items.size(), &e);
+        if (isTextual(e.kind())) {
+            QRect r = item.rect;
+            if (p.autoSize)
+                r.setWidth(static_cast<int>(std::ceil(measureText(item.text, item.font, 0).width())));
+            if (r.height() <= 0)
+                r.setHeight(lineHeight(item.font));
+            if (p.wordWrap && p.stretch && r.width() > 0) {
+                const int needed =
+                    static_cast<int>(std::ceil(measureText(item.text, item.font, r.width()).height()));
+                if (needed > r.height())
+                    r.setHeight(needed);
+                if (item.visible)
+                    ev.height = std::max(ev.height, r.bottom() + 1);
+            }
+            item.rect = r;
+        }
+        ev.items.push_back(std::move(item));
+    }
+    return ev;
+}
+
+void Renderer::evaluateText(Element& e, RenderItem& item)
+{
+    const auto& p = e.properties();
+    QString text;
+    switch (e.kind()) {
+    case ElementKind::Label:
+    case ElementKind::Variable:
+        e.value_ = p.caption;
+        text = p.caption;
+        break;
+    case ElementKind::DataText:
+    case ElementKind::Memo:
+        if (p.field.isEmpty()) {
+            e.value_ = p.caption;
+            text = p.caption;
+        } else {
+            DataSource* src = layout_.source(p.source);
+            e.value_ = src ? src->value(p.field) : QVariant();
+            text = formatValue(p.format, e.value_);
+        }
+        break;
+    case ElementKind::SystemVariable:
+        text = systemVariableText(e);
+        break;
+    case ElementKind::Calc: {
+        const Accumulator acc = calcs_.value(&e);
+        if (e.calcKind() == CalcKind::Count) {
+            e.value_ = acc.count;
+            text = formatNumber(p.format, acc.count);
+        } else {
+            e.value_ = formatScaled(QString(), acc.sum, 4);
+            text = formatScaled(p.format, acc.sum, 4);
+        }
+        break;
+    }
+    default: break;
+    }
+    if (e.textHandler())
+        e.textHandler()(e, text);
+    item.text = text;
+}
+
+QString Renderer::systemVariableText(const Element& e) const
+{
+    const QString& format = e.properties().format;
+    const int pageNo = out_ ? out_->pageCount() : 0;
+    const QString count = knownPageCount_ > 0 ? QString::number(knownPageCount_) : QString::number(pageNo);
+    switch (e.systemVariable()) {
+    case SystemVariableKind::PrintDate:
+        return formatDateTime(format.isEmpty() ? QStringLiteral("dd/mm/yyyy") : format, printTime_);
+    case SystemVariableKind::PrintTime:
+        return formatDateTime(format.isEmpty() ? QStringLiteral("hh:nn:ss") : format, printTime_);
+    case SystemVariableKind::PrintDateTime:
+        return formatDateTime(format.isEmpty() ? QStringLiteral("dd/mm/yyyy hh:nn:ss") : format, printTime_);
+    case SystemVariableKind::PageNumber: return QString::number(pageNo);
+    case SystemVariableKind::PageCount: return count;
+    case SystemVariableKind::PageNumberDesc: return QStringLiteral("Page %1").arg(pageNo);
+    case SystemVariableKind::PageSetDesc: return QStringLiteral("Page %1 of %2").arg(pageNo).arg(count);
+    }
+    return QString();
+}
+
+void Renderer::accumulate()
+{
+    auto visit = [this](Band& band) {
+        for (const auto& ptr : band.elements()) {
+            Element& e = *ptr;
+            if (e.kind() != ElementKind::Calc)
+                continue;
+            Accumulator& acc = calcs_[&e];
+            ++acc.count;
+            if (e.calcKind() == CalcKind::Sum) {
+                DataSource* main = layout_.mainSource();
+                qint64 v = 0;
+                if (main && toScaled(main->value(e.field()), 4, v))
+                    acc.sum += v;
+            }
+        }
+    };
+    for (Band* b : layout_.allBands())
+        visit(*b);
+}
+
+void Renderer::resetCalcs(const QString& group)
+{
+    for (auto it = calcs_.begin(); it != calcs_.end(); ++it)
+        if (it.key()->resetGroup() == group)
+            it.value() = Accumulator{};
+}
+
+} // namespace report

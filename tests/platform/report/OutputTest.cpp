@@ -1,0 +1,225 @@
+#include "ListingFixture.h"
+#include "platform/report/QtOutput.h"
+#include "support/ScriptedUi.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace report;
+using report_testing::makeListing;
+
+namespace {
+
+bool haveTool(const char* name) { return !QStandardPaths::findExecutable(name).isEmpty(); }
+
+QString run(const QString& program, const QStringList& args, int* exitCode = nullptr)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(60000);
+    if (exitCode)
+        *exitCode = p.exitCode();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Page sizes in points from qpdf's JSON (version 2: objects under "qpdf"), one per page.
+std::vector<QSizeF> pdfPageSizes(const QString& path)
+{
+    const QJsonDocument doc =
+        QJsonDocument::fromJson(run("qpdf", {"--json=2", "--json-key=pages", "--json-key=qpdf", path}).toUtf8());
+    const QJsonArray qpdf = doc.object().value("qpdf").toArray();
+    const QJsonObject objects = qpdf.size() > 1 ? qpdf[1].toObject() : QJsonObject();
+    std::vector<QSizeF> sizes;
+    for (const auto& page : doc.object().value("pages").toArray()) {
+        const QString ref = "obj:" + page.toObject().value("object").toString();
+        const QJsonArray box =
+            objects.value(ref).toObject().value("value").toObject().value("/MediaBox").toArray();
+        if (box.size() == 4)
+            sizes.emplace_back(box[2].toDouble() - box[0].toDouble(), box[3].toDouble() - box[1].toDouble());
+    }
+    return sizes;
+}
+
+TEST(ReportPdf, ListingIsWrittenWithItsPagesSizesTextsAndEmbeddedFonts)
+{
+    if (!haveTool("qpdf") || !haveTool("pdftotext"))
+        GTEST_SKIP() << "qpdf or pdftotext is not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto listing = makeListing(100);
+    const QString path = dir.filePath("listing.pdf");
+    const WriteResult written = writePdf(listing->layout, path);
+    ASSERT_TRUE(written.ok) << written.error.toStdString();
+
+    EXPECT_EQ(run("qpdf", {"--show-npages", path}).trimmed(), "3");
+    const auto sizes = pdfPageSizes(path);
+    ASSERT_EQ(sizes.size(), 3u);
+    for (const QSizeF& s : sizes) {
+        EXPECT_NEAR(s.width(), 612, 1);
+        EXPECT_NEAR(s.height(), 792, 1);
+    }
+    const QString text = run("pdftotext", {"-layout", path, "-"});
+    EXPECT_TRUE(text.contains("EMPLOYEE LISTING"));
+    EXPECT_TRUE(text.contains("Page 1 of 3"));
+    EXPECT_TRUE(text.contains("Page 3 of 3"));
+    EXPECT_TRUE(text.contains("Employee 100"));
+    EXPECT_TRUE(text.contains("Grand Total"));
+    EXPECT_TRUE(text.contains(report_testing::money(listing->cents[0])));
+
+    if (haveTool("pdffonts")) {
+        const QString fonts = run("pdffonts", {path});
+        EXPECT_TRUE(fonts.contains("LiberationSans")) << fonts.toStdString();
+        for (const QString& line : fonts.split('\n').mid(2)) {
+            if (!line.trimmed().isEmpty()) {
+                EXPECT_TRUE(line.contains(" yes ")) << "font not embedded: " << line.toStdString();
+            }
+        }
+    }
+}
+
+TEST(ReportPdf, LandscapeA4PagesKeepTheirSize)
+{
+    if (!haveTool("qpdf"))
+        GTEST_SKIP() << "qpdf is not installed";
+    QTemporaryDir dir;
+    Layout l;
+    l.page().setPaper(Paper::A4, Orientation::Landscape).setMargins(mm(6.35));
+    l.pageHeader().setHeight(10000).addLabel("lblTitle", "A8B ERROR LISTING").setGeometry(0, 0, 60000).setUnderline();
+    const QString path = dir.filePath("a4.pdf");
+    ASSERT_TRUE(writePdf(l, path).ok);
+    const auto sizes = pdfPageSizes(path);
+    ASSERT_EQ(sizes.size(), 1u);
+    EXPECT_NEAR(sizes[0].width(), 841.9, 1);
+    EXPECT_NEAR(sizes[0].height(), 595.3, 1);
+}
+
+TEST(ReportPdf, UnwritablePathGivesAMessageAndNoFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("missing-folder/out.pdf");
+    auto listing = makeListing(5);
+    const WriteResult written = writePdf(listing->layout, path);
+    EXPECT_FALSE(written.ok);
+    EXPECT_TRUE(written.error.contains(path)) << written.error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+}
+
+TEST(ReportImage, PageScreenshotIsKeptAsATestArtefact)
+{
+    auto listing = makeListing(100);
+    const RenderedReport r = listing->layout.render();
+    const QString folder = QStringLiteral(KOVRA_TEST_ARTEFACTS);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (int page : {0, 2}) {
+        const QString path = folder + QString("/report-listing-page%1.png").arg(page + 1);
+        const WriteResult written = writePng(r, page, path, 150);
+        ASSERT_TRUE(written.ok) << written.error.toStdString();
+        std::cout << "report page image: " << path.toStdString() << std::endl;
+    }
+
+    const QImage image = renderPageImage(r, 0, 150);
+    ASSERT_EQ(image.size(), QSize(1275, 1650)) << "Letter at 150 dpi";
+    auto inkIn = [&](const QRect& unitsRect) {
+        int dark = 0;
+        const double k = 150 / 25400.0;
+        for (int y = int(unitsRect.top() * k); y <= int(unitsRect.bottom() * k); ++y)
+            for (int x = int(unitsRect.left() * k); x <= int(unitsRect.right() * k); ++x)
+                dark += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+        return dark;
+    };
+    EXPECT_GT(inkIn(r.pages[0].find("lblTitle")->rect), 50) << "the title is drawn";
+    EXPECT_GT(inkIn(r.pages[0].find("txtAmount")->rect), 20) << "amounts are drawn";
+    EXPECT_EQ(inkIn(QRect(210500, 30000, 4000, 230000)), 0) << "the right margin stays white";
+    EXPECT_TRUE(renderPageImage(r, 3).isNull());
+    EXPECT_FALSE(writePng(r, 7, folder + "/none.png").ok);
+}
+
+TEST(ReportOutput, RecordingOutputSeesPrintThenPreviewWithTheSameRendering)
+{
+    auto listing = makeListing(100);
+    OutputGuard out;
+    printAndPreview(listing->layout, true);
+    ASSERT_EQ(out->requests.size(), 2u);
+    EXPECT_EQ(out->requests[0].kind, RecordingOutput::Kind::Print);
+    EXPECT_EQ(out->requests[1].kind, RecordingOutput::Kind::Preview);
+    EXPECT_EQ(out->requests[1].caption, "Listing Report");
+    EXPECT_EQ(out->requests[1].zoom, 100);
+    EXPECT_EQ(out->requests[0].rendered.pageCount(), 3);
+    EXPECT_TRUE(out->requests[0].rendered == out->requests[1].rendered);
+
+    out->requests.clear();
+    out->acceptPrint = false;
+    EXPECT_FALSE(print(listing->layout));
+    printAndPreview(listing->layout, false);
+    EXPECT_EQ(out->count(RecordingOutput::Kind::Print), 1);
+    EXPECT_EQ(out->count(RecordingOutput::Kind::Preview), 1);
+    EXPECT_EQ(out->last(RecordingOutput::Kind::Print)->rendered.pageCount(), 0);
+
+    listing->layout.setPrinterName("Office Laser");
+    EXPECT_TRUE(print(listing->layout, {false, QString(), 1}));
+    EXPECT_EQ(out->last(RecordingOutput::Kind::Print)->options.printerName, "Office Laser");
+}
+
+TEST(ReportOutput, PreviewWindowIsMaximisedWithTheLayoutsCaptionAndAllPages)
+{
+    testing_support::ScriptedUiGuard scripted;
+    auto listing = makeListing(100);
+    listing->layout.setPreviewCaption("Error Report");
+    int pages = -1;
+    bool maximised = false;
+    scripted->onDialog([&](QDialog& dialog) {
+        maximised = dialog.windowState().testFlag(Qt::WindowMaximized);
+        if (auto* widget = dialog.findChild<QPrintPreviewWidget*>()) {
+            widget->updatePreview();
+            pages = widget->pageCount();
+        }
+        return int(QDialog::Rejected);
+    });
+    QtOutput().preview(listing->layout);
+    ASSERT_EQ(scripted->dialogTitles.size(), 1u);
+    EXPECT_EQ(scripted->dialogTitles[0], "Error Report");
+    EXPECT_TRUE(maximised);
+    EXPECT_EQ(pages, 3);
+}
+
+TEST(ReportOutput, CancelledPrintDialogPrintsNothing)
+{
+    testing_support::ScriptedUiGuard scripted;
+    auto listing = makeListing(3);
+    scripted->onPrinter(false);
+    EXPECT_FALSE(QtOutput().print(listing->layout, {}));
+    EXPECT_TRUE(scripted->messages().isEmpty());
+}
+
+TEST(ReportFonts, WindowsFontNamesDrawWithMetricCompatibleFonts)
+{
+    installFontSubstitutions();
+    const struct {
+        const char* named;
+        const char* drawnWith;
+    } cases[] = {{"Arial", "Liberation Sans"}, {"Courier New", "Liberation Mono"}};
+    for (const auto& c : cases) {
+        QFont named(c.named);
+        named.setPointSizeF(10);
+        EXPECT_EQ(QFontInfo(drawingFont(named)).family().toStdString(), c.drawnWith);
+        QFont direct(c.drawnWith);
+        direct.setPointSizeF(10);
+        const QString sample = "Employee's Remuneration 1,234.56";
+        EXPECT_DOUBLE_EQ(QFontMetricsF(drawingFont(named)).horizontalAdvance(sample),
+                         QFontMetricsF(drawingFont(direct)).horizontalAdvance(sample));
+    }
+}
+
+} // namespace
