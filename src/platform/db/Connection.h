@@ -81,6 +81,9 @@ public:
     bool isEncrypted(const QString& table) const;
 
     void setLastError(const QString& error);
+    // The layer's own administration (table rebuilds, index work) runs with the free-table gate open,
+    // as the original decrypted a table before altering it.
+    void setLayerOperation(bool on);
 
 private:
     struct Impl;

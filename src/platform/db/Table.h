@@ -11,13 +11,15 @@
 
 namespace db {
 
+struct LocateOptions {
+    bool caseInsensitive = false;
+    bool partialKey = false;  // the row's value starts with the given text
+};
+
 class Table {
 public:
     enum class State { Inactive, Browse, Edit, Insert };
-    struct LocateOptions {
-        bool caseInsensitive = false;
-        bool partialKey = false;  // the row's value starts with the given text
-    };
+    using LocateOptions = db::LocateOptions;
 
     Table(Connection& connection, const QString& tableName = {});
 
@@ -54,7 +56,7 @@ public:
     bool prior();
     bool eof() const;
     bool bof() const;
-    int recordCount() const { return static_cast<int>(rowids_.size()); }
+    int recordCount() const { return static_cast<int>(rows_.size()); }
 
     // Exact match on the leading key columns; moves to the first matching row.
     bool findKey(const QVariantList& values);
@@ -79,25 +81,26 @@ public:
     bool remove();  // deletes the current row
 
 private:
-    bool load(qint64 keepRowid);
-    bool readCurrent();
+    bool load(qint64 keepRowid, int fallbackPos);
     int fieldIndex(const QString& field) const;
-    bool checkOpenForRead();
+    bool onRow() const;
+    qint64 currentRowid() const;
 
     Connection* conn_;
     QString table_;
     QString indexName_;
+    QString indexFields_;
     QStringList keys_;
     QString password_;
     QVariantList rangeStart_, rangeEnd_;
     QString filter_;
     QVariantMap filterBinds_;
-    QStringList fields_;
-    std::vector<qint64> rowids_;
+    QStringList fields_;               // the table's columns
+    std::vector<QVariantList> rows_;   // rowid first, then the columns
     int pos_ = -1;
     bool eof_ = true;
     bool bof_ = true;
-    QVariantList current_;  // the current row's values, or the edit buffer
+    QVariantList buffer_;  // the edit or insert buffer (columns only)
     std::vector<bool> changed_;
     State state_ = State::Inactive;
     QString error_;
