@@ -171,7 +171,7 @@ QString TFormCompany::ReadIniSettings()
         DataFolder = dataFolderFor(programFolder, ini.dir);
     AdsConnection1.setKind(ini.dictionaryMode() ? db::Kind::Dictionary : db::Kind::FreeTables);
     if (!ini.taxAgentValid())
-        report(QString::fromLatin1(TaxAgentMessage));
+        report(QString::fromLatin1(TaxAgentMessage), false);
     return ini.dir;
 }
 

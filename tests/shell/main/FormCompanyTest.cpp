@@ -365,6 +365,7 @@ public:
 
 TEST_F(FormCompanyTest, ActivationWhileTheSetUpShowsAMessageDoesNotReenterIt)
 {
+    makeCompanyList(env.programFolder(), fourCompanies);
     writeIni("[SETTING]\nTAXAGENT=maybe\n");
     auto form = makeForm();
     auto activating = std::make_unique<ActivatingUi>();
