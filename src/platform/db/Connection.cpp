@@ -1,0 +1,461 @@
+#include "platform/db/Connection.h"
+
+#include "platform/paths/Paths.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTime>
+
+#include <sqlite3.h>
+#include <atomic>
+
+namespace db {
+
+namespace {
+
+std::atomic<int> connectionCounter{0};
+
+QString sqlErrorText(const QSqlError& e)
+{
+    const QString t = e.databaseText().trimmed();
+    return t.isEmpty() ? e.driverText().trimmed() : t;
+}
+
+QString fromUtf8(const unsigned char* text) { return QString::fromUtf8(reinterpret_cast<const char*>(text)); }
+
+void resultText(sqlite3_context* ctx, const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_result_text(ctx, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+}
+
+void fnUcase(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    resultText(ctx, fromUtf8(sqlite3_value_text(argv[0])).toUpper());
+}
+
+void fnLcase(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    resultText(ctx, fromUtf8(sqlite3_value_text(argv[0])).toLower());
+}
+
+void fnCurdate(sqlite3_context* ctx, int, sqlite3_value**)
+{
+    resultText(ctx, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+void fnCurtime(sqlite3_context* ctx, int, sqlite3_value**)
+{
+    resultText(ctx, QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+}
+
+void fnNow(sqlite3_context* ctx, int, sqlite3_value**)
+{
+    resultText(ctx, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+}
+
+QDate argDate(sqlite3_value* v)
+{
+    if (sqlite3_value_type(v) == SQLITE_NULL)
+        return {};
+    return QDate::fromString(fromUtf8(sqlite3_value_text(v)).left(10), QStringLiteral("yyyy-MM-dd"));
+}
+
+template <int Part>
+void fnDatePart(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const QDate d = argDate(argv[0]);
+    if (!d.isValid())
+        return sqlite3_result_null(ctx);
+    sqlite3_result_int(ctx, Part == 0 ? d.year() : Part == 1 ? d.month() : d.day());
+}
+
+bool registerFunctions(sqlite3* h)
+{
+    struct Fn {
+        const char* name;
+        int args;
+        bool deterministic;
+        void (*fn)(sqlite3_context*, int, sqlite3_value**);
+    };
+    const Fn fns[] = {
+        {"UCASE", 1, true, fnUcase},          {"LCASE", 1, true, fnLcase},
+        {"CURDATE", 0, false, fnCurdate},     {"CURTIME", 0, false, fnCurtime},
+        {"NOW", 0, false, fnNow},             {"YEAR", 1, true, fnDatePart<0>},
+        {"MONTH", 1, true, fnDatePart<1>},    {"DAYOFMONTH", 1, true, fnDatePart<2>},
+    };
+    for (const Fn& f : fns) {
+        const int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
+        if (sqlite3_create_function_v2(h, f.name, f.args, flags, nullptr, f.fn, nullptr, nullptr, nullptr) != SQLITE_OK)
+            return false;
+    }
+    return true;
+}
+
+bool isLayerTable(const QString& upperName)
+{
+    return upperName.startsWith(QLatin1String("_KOVRA_")) || upperName.startsWith(QLatin1String("_ADS_"));
+}
+
+bool isSystemTable(const QString& upperName)
+{
+    return upperName.startsWith(QLatin1String("SQLITE_")) || upperName.startsWith(QLatin1String("PRAGMA_"));
+}
+
+} // namespace
+
+struct Connection::Impl {
+    QString name;
+    QString qtName;
+    QString connectPath;
+    QString fileName;
+    QString user = QString::fromLatin1(PayrollUser);
+    QString password;
+    Kind kind = Kind::FreeTables;
+    bool readOnly = false;
+    int busyTimeout = 10000;
+    bool connected = false;
+    QString lastError;
+
+    // Authorizer state; the callback reads it through a pointer to this struct.
+    sqlite3* handle = nullptr;
+    bool admin = false;
+    QMap<QString, QSet<QString>> grants;  // table -> rights of the connected user
+    QMap<QString, bool> encrypted;        // table -> is a security table
+    const QMap<QString, QString>* statementPasswords = nullptr;
+    QString refusal;
+    qint64 dataVersion = -1;
+    int layerOperation = 0;
+
+    bool dictionary() const { return kind == Kind::Dictionary; }
+
+    QString file() const
+    {
+        const QString path = paths::mapWindowsPath(connectPath);
+        if (kind == Kind::Dictionary)
+            return path;
+        return paths::join(path, fileName.isEmpty() ? QStringLiteral("FREETABLES.sqlite") : fileName);
+    }
+
+    int deny(const QString& why)
+    {
+        if (refusal.isEmpty())
+            refusal = why;
+        return SQLITE_DENY;
+    }
+
+    int checkTable(const QString& table, const char* right)
+    {
+        const QString t = table.toUpper();
+        if (isSystemTable(t))
+            return SQLITE_OK;
+        if (isLayerTable(t)) {
+            if (qstrcmp(right, "SELECT") == 0 || admin || !dictionary())
+                return SQLITE_OK;
+            return deny(QStringLiteral("User %1 has no right to change the table %2.").arg(user, t));
+        }
+        if (!dictionary()) {
+            auto it = encrypted.constFind(t);
+            if (it == encrypted.constEnd() || layerOperation > 0)
+                return SQLITE_OK;
+            const PasswordProviders& p = passwordProviders();
+            const auto& provider = it.value() ? p.securityTable : p.table;
+            const QString expected = provider ? provider() : QString();
+            const QString given = statementPasswords ? statementPasswords->value(t) : QString();
+            if (given.isEmpty())
+                return deny(QStringLiteral("The table %1 is encrypted and its table password was not given.").arg(t));
+            if (expected.isEmpty() || given != expected)
+                return deny(QStringLiteral("The table password given for the encrypted table %1 is not valid.").arg(t));
+            return SQLITE_OK;
+        }
+        if (admin || grants.value(t).contains(QString::fromLatin1(right)))
+            return SQLITE_OK;
+        return deny(QStringLiteral("User %1 has no %2 right on the table %3.").arg(user, QString::fromLatin1(right), t));
+    }
+
+    int authorize(int action, const char* a1, const char* a2, const char* dbName)
+    {
+        const QString arg1 = a1 ? QString::fromUtf8(a1) : QString();
+        const QString arg2 = a2 ? QString::fromUtf8(a2) : QString();
+        const bool temp = dbName && qstrcmp(dbName, "temp") == 0;
+        const bool schemaAllowed = admin || !dictionary();
+        switch (action) {
+        case SQLITE_READ:
+            return temp ? SQLITE_OK : checkTable(arg1, "SELECT");
+        case SQLITE_INSERT:
+            return temp ? SQLITE_OK : checkTable(arg1, "INSERT");
+        case SQLITE_UPDATE:
+            return temp ? SQLITE_OK : checkTable(arg1, "UPDATE");
+        case SQLITE_DELETE:
+            return temp ? SQLITE_OK : checkTable(arg1, "DELETE");
+        case SQLITE_CREATE_TABLE:
+        case SQLITE_DROP_TABLE:
+        case SQLITE_CREATE_VIEW:
+        case SQLITE_DROP_VIEW:
+        case SQLITE_CREATE_TRIGGER:
+        case SQLITE_DROP_TRIGGER:
+        case SQLITE_CREATE_VTABLE:
+        case SQLITE_DROP_VTABLE:
+            if (schemaAllowed)
+                return SQLITE_OK;
+            return deny(QStringLiteral("User %1 has no right to create, alter or drop the table %2.").arg(user, arg1.toUpper()));
+        case SQLITE_CREATE_INDEX:
+        case SQLITE_DROP_INDEX:
+            if (schemaAllowed)
+                return SQLITE_OK;
+            return deny(QStringLiteral("User %1 has no right to create or drop the index %2 of the table %3.")
+                            .arg(user, arg1, arg2.toUpper()));
+        case SQLITE_ALTER_TABLE:
+            if (schemaAllowed)
+                return SQLITE_OK;
+            return deny(QStringLiteral("User %1 has no right to create, alter or drop the table %2.").arg(user, arg2.toUpper()));
+        case SQLITE_ATTACH:
+        case SQLITE_DETACH:
+            if (schemaAllowed)
+                return SQLITE_OK;
+            return deny(QStringLiteral("User %1 has no right to attach databases.").arg(user));
+        case SQLITE_PRAGMA:
+            if (!schemaAllowed && arg1.compare(QLatin1String("writable_schema"), Qt::CaseInsensitive) == 0)
+                return deny(QStringLiteral("User %1 has no right to change the database schema.").arg(user));
+            return SQLITE_OK;
+        default:
+            return SQLITE_OK;
+        }
+    }
+
+    static int callback(void* self, int action, const char* a1, const char* a2, const char* dbName, const char*)
+    {
+        return static_cast<Impl*>(self)->authorize(action, a1, a2, dbName);
+    }
+};
+
+Connection::Connection(const QString& name) : d(std::make_unique<Impl>())
+{
+    d->name = name;
+    d->qtName = QStringLiteral("%1#%2").arg(name).arg(++connectionCounter);
+}
+
+Connection::~Connection()
+{
+    // At process exit (after the application object) Qt's connection registry may already be gone;
+    // there is nothing left to close then.
+    if (QCoreApplication::instance())
+        disconnect();
+}
+
+QString Connection::name() const { return d->name; }
+void Connection::setConnectPath(const QString& path) { d->connectPath = path; }
+QString Connection::connectPath() const { return d->connectPath; }
+void Connection::setKind(Kind kind) { d->kind = kind; }
+Kind Connection::kind() const { return d->kind; }
+bool Connection::isDictionary() const { return d->dictionary(); }
+void Connection::setFileName(const QString& fileName) { d->fileName = fileName; }
+QString Connection::databaseFile() const { return d->file(); }
+void Connection::setUserName(const QString& user) { d->user = user.trimmed().toUpper(); }
+QString Connection::userName() const { return d->user; }
+void Connection::setPassword(const QString& password) { d->password = password; }
+void Connection::setReadOnly(bool readOnly) { d->readOnly = readOnly; }
+bool Connection::isReadOnly() const { return d->readOnly; }
+void Connection::setBusyTimeout(int milliseconds) { d->busyTimeout = milliseconds; }
+int Connection::busyTimeout() const { return d->busyTimeout; }
+QString Connection::lastError() const { return d->lastError; }
+void Connection::setLastError(const QString& error) { d->lastError = error; }
+QString Connection::connectionType() const { return QStringLiteral("Local"); }
+bool Connection::isConnected() const { return d->connected; }
+
+QSqlDatabase Connection::database() const { return QSqlDatabase::database(d->qtName, false); }
+
+bool Connection::connect()
+{
+    if (d->connected)
+        return true;
+    d->lastError.clear();
+    const QString file = d->file();
+    auto fail = [this](const QString& error) {
+        disconnect();
+        d->lastError = error;
+        return false;
+    };
+    if (d->connectPath.isEmpty())
+        return fail(QStringLiteral("No connect path was given to the connection %1.").arg(d->name));
+    if (!QFileInfo(file).isFile())
+        return fail(QStringLiteral("The database file %1 does not exist.").arg(QDir::toNativeSeparators(file)));
+    if (sqlite3_libversion_number() < 3033000)
+        return fail(QStringLiteral("SQLite %1 is too old: version 3.33 or later is needed.")
+                        .arg(QString::fromLatin1(sqlite3_libversion())));
+
+    QSqlDatabase db = QSqlDatabase::contains(d->qtName) ? QSqlDatabase::database(d->qtName, false)
+                                                        : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), d->qtName);
+    db.setDatabaseName(file);
+    QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(d->busyTimeout);
+    if (d->readOnly)
+        options += QStringLiteral(";QSQLITE_OPEN_READONLY");
+    db.setConnectOptions(options);
+    if (!db.open())
+        return fail(sqlErrorText(db.lastError()));
+    const QVariant handle = db.driver()->handle();
+    sqlite3* h = handle.isValid() ? *static_cast<sqlite3* const*>(handle.constData()) : nullptr;
+    if (!h)
+        return fail(QStringLiteral("The SQLite driver gave no database handle."));
+    d->handle = h;
+    d->connected = true;
+    sqlite3_busy_timeout(h, d->busyTimeout);
+
+    QSqlQuery q(db);
+    if (!d->readOnly && !q.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
+        return fail(sqlErrorText(q.lastError()));
+    if (!registerFunctions(h))
+        return fail(QString::fromUtf8(sqlite3_errmsg(h)));
+
+    if (d->fileName.isEmpty()) {
+        if (!q.exec(QStringLiteral("SELECT value FROM _kovra_meta WHERE key = 'kind'")) || !q.next())
+            return fail(QStringLiteral("The file %1 is not a company database: it has no kind record.")
+                            .arg(QDir::toNativeSeparators(file)));
+        const QString stored = q.value(0).toString();
+        const QString wanted = kindName(d->kind);
+        if (stored != wanted)
+            return fail(QStringLiteral("Database kind mismatch: %1 is a %2 database, but the connection expects a %3 "
+                                       "database (INI [PATH] DICTIONARY).")
+                            .arg(QDir::toNativeSeparators(file), stored, wanted));
+        q.finish();
+    }
+
+    if (d->dictionary()) {
+        q.prepare(QStringLiteral("SELECT salt, hash FROM _ads_users WHERE name = ?"));
+        q.addBindValue(d->user);
+        bool ok = q.exec() && q.next();
+        if (ok) {
+            const QByteArray digest = QCryptographicHash::hash((q.value(0).toString() + d->password).toUtf8(),
+                                                               QCryptographicHash::Sha256).toHex();
+            ok = QString::fromLatin1(digest) == q.value(1).toString();
+        }
+        q.finish();
+        if (!ok)
+            return fail(QStringLiteral("Login failed for user %1: the user name or password is not valid.").arg(d->user));
+    }
+    d->admin = d->dictionary() && d->user == QLatin1String(AdminUser);
+    reloadRights();
+    sqlite3_set_authorizer(h, &Impl::callback, d.get());
+    return true;
+}
+
+void Connection::disconnect()
+{
+    if (d->handle)
+        sqlite3_set_authorizer(d->handle, nullptr, nullptr);
+    d->handle = nullptr;
+    d->connected = false;
+    d->grants.clear();
+    d->encrypted.clear();
+    d->statementPasswords = nullptr;
+    d->dataVersion = -1;
+    if (QSqlDatabase::contains(d->qtName)) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(d->qtName, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(d->qtName);
+    }
+}
+
+bool Connection::reconnectAs(const QString& user, const QString& password)
+{
+    disconnect();
+    setUserName(user);
+    setPassword(password);
+    return connect();
+}
+
+void Connection::reloadRights()
+{
+    d->grants.clear();
+    d->encrypted.clear();
+    if (!d->connected)
+        return;
+    QSqlDatabase db = database();
+    QSqlQuery q(db);
+    ++d->layerOperation;
+    if (q.exec(QStringLiteral("PRAGMA data_version")) && q.next())
+        d->dataVersion = q.value(0).toLongLong();
+    if (d->dictionary()) {
+        q.prepare(QStringLiteral("SELECT table_name, privilege FROM _ads_grants WHERE grantee = ?"));
+        q.addBindValue(d->user);
+        if (q.exec())
+            while (q.next())
+                d->grants[q.value(0).toString().toUpper()].insert(q.value(1).toString().toUpper());
+    } else if (q.exec(QStringLiteral("SELECT table_name, security FROM _ads_encrypted"))) {
+        while (q.next())
+            d->encrypted.insert(q.value(0).toString().toUpper(), q.value(1).toInt() != 0);
+    }
+    q.finish();
+    --d->layerOperation;
+}
+
+bool Connection::hasRight(const QString& table, const QString& right) const
+{
+    if (!d->dictionary() || d->admin)
+        return true;
+    return d->grants.value(normaliseTableName(table)).contains(right.toUpper());
+}
+
+bool Connection::isEncrypted(const QString& table) const
+{
+    return !d->dictionary() && d->encrypted.contains(normaliseTableName(table));
+}
+
+void Connection::setStatementPasswords(const QMap<QString, QString>* passwords)
+{
+    d->statementPasswords = passwords;
+    if (!passwords || !d->connected)
+        return;
+    d->refusal.clear();
+    // Another connection may have granted rights or marked tables since we last looked.
+    QSqlQuery q(database());
+    if (q.exec(QStringLiteral("PRAGMA data_version")) && q.next() && q.value(0).toLongLong() != d->dataVersion) {
+        q.finish();
+        const auto* keep = d->statementPasswords;
+        reloadRights();
+        d->statementPasswords = keep;
+    }
+}
+
+QString Connection::takeRefusal()
+{
+    QString r = d->refusal;
+    d->refusal.clear();
+    return r;
+}
+
+void Connection::setLayerOperation(bool on) { d->layerOperation += on ? 1 : -1; }
+
+namespace {
+bool execRaw(Connection& c, const QString& sql)
+{
+    QSqlQuery q(c.database());
+    if (!q.exec(sql)) {
+        c.setLastError(sqlErrorText(q.lastError()));
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+bool Connection::begin() { return execRaw(*this, QStringLiteral("BEGIN")); }
+bool Connection::beginImmediate() { return execRaw(*this, QStringLiteral("BEGIN IMMEDIATE")); }
+bool Connection::commit() { return execRaw(*this, QStringLiteral("COMMIT")); }
+bool Connection::rollback() { return execRaw(*this, QStringLiteral("ROLLBACK")); }
+bool Connection::inTransaction() const { return d->handle && sqlite3_get_autocommit(d->handle) == 0; }
+
+} // namespace db

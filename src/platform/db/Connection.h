@@ -1,0 +1,93 @@
+#pragma once
+// A named connection to one SQLite file, standing in for the original's database connection
+// component: connect path, kind, user and password, after-connect step, and the rights of its user.
+#include "platform/db/Db.h"
+
+#include <QMap>
+#include <QSqlDatabase>
+#include <QString>
+#include <memory>
+
+namespace db {
+
+class Connection {
+public:
+    explicit Connection(const QString& name = QStringLiteral("Connection"));
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    QString name() const;
+
+    // Dictionary kind: the path "COMPANY/<code>/<code>.ADD" is the SQLite file itself.
+    // Free-table kind: the folder "COMPANY/<code>"; the file is FREETABLES.sqlite inside it.
+    // Windows paths (backslashes) are accepted. Changing any setting takes effect at the next connect.
+    void setConnectPath(const QString& path);
+    QString connectPath() const;
+    void setKind(Kind kind);
+    Kind kind() const;
+    bool isDictionary() const;
+    // Free-table kind only: another file in the folder (the company list "mcompany.sqlite"). Such a
+    // file need not hold _kovra_meta, so no kind check is made on it.
+    void setFileName(const QString& fileName);
+    // The SQLite file that connect() opens.
+    QString databaseFile() const;
+
+    void setUserName(const QString& user);  // compared case-insensitively; stored upper case
+    QString userName() const;
+    void setPassword(const QString& password);
+    void setReadOnly(bool readOnly);
+    bool isReadOnly() const;
+    // Milliseconds a statement waits for another writer before failing with "database is locked".
+    void setBusyTimeout(int milliseconds);  // default 10000
+    int busyTimeout() const;
+
+    // Opens the file and runs the after-connect step: busy timeout, WAL journal, SQL functions
+    // (UCASE, LCASE, CURDATE, CURTIME, NOW, YEAR, MONTH, DAYOFMONTH), the SQLite version check
+    // (3.33 or later), the kind check, the user check (dictionary kind) and the authorizer.
+    // False with lastError() when anything fails; the connection is then closed again.
+    bool connect();
+    void disconnect();
+    bool isConnected() const;
+    // Credential switch: close, set user and password, reopen.
+    bool reconnectAs(const QString& user, const QString& password);
+
+    // The last error: the driver's (SQLite's) message, or the layer's own for its refusals.
+    QString lastError() const;
+    // Always "Local": there is no server.
+    QString connectionType() const;
+    // "Select", "Update", "Insert", "Delete" for the connected user on the table. ADSSYS and the
+    // free-table kind have every right.
+    bool hasRight(const QString& table, const QString& right) const;
+    // Rereads _ads_grants and _ads_encrypted (the layer does this itself after its own changes and
+    // when another connection has committed).
+    void reloadRights();
+
+    // Transactions on this connection. "Open exclusively" is beginImmediate().
+    bool begin();
+    bool beginImmediate();
+    bool commit();
+    bool rollback();
+    bool inTransaction() const;
+
+    // The Qt connection, for code that needs it directly (the authorizer still applies).
+    QSqlDatabase database() const;
+
+    // Used by Query: the tables whose password the next statement was given, and the refusal, if
+    // any, that the layer recorded while SQLite prepared it.
+    void setStatementPasswords(const QMap<QString, QString>* passwords);
+    QString takeRefusal();
+    // True when the table is marked encrypted (free-table kind only).
+    bool isEncrypted(const QString& table) const;
+
+    void setLastError(const QString& error);
+    // The layer's own administration (table rebuilds, index work) runs with the free-table gate open,
+    // as the original decrypted a table before altering it.
+    void setLayerOperation(bool on);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace db

@@ -1,0 +1,350 @@
+#include "platform/db/Query.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace db {
+
+namespace {
+
+QString sqlErrorText(const QSqlError& e)
+{
+    const QString t = e.databaseText().trimmed();
+    return t.isEmpty() ? e.driverText().trimmed() : t;
+}
+
+bool isIdentStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
+bool isIdentChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
+
+// One statement of a script: its text with "?" for every ":NAME", and the names in order.
+struct Statement {
+    QString text;
+    QStringList params;
+};
+
+// Splits the script at top-level ";" and turns named placeholders into positional ones, skipping
+// quoted text, quoted names and comments. A CREATE TRIGGER body keeps its inner ";".
+std::vector<Statement> parseScript(const QString& sql)
+{
+    std::vector<Statement> out;
+    const bool trigger = sql.contains(QLatin1String("CREATE TRIGGER"), Qt::CaseInsensitive);
+    Statement cur;
+    const int n = static_cast<int>(sql.size());
+    int i = 0;
+    auto flush = [&] {
+        if (!cur.text.trimmed().isEmpty())
+            out.push_back(cur);
+        cur = Statement{};
+    };
+    while (i < n) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
+            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
+            int j = i + 1;
+            while (j < n) {
+                if (sql[j] == close) {
+                    if (close != QLatin1Char(']') && j + 1 < n && sql[j + 1] == close) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            cur.text += sql.mid(i, j - i + 1);
+            i = j + 1;
+        } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
+            int j = sql.indexOf(QLatin1Char('\n'), i);
+            if (j < 0)
+                j = n;
+            cur.text += sql.mid(i, j - i);
+            i = j;
+        } else if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
+            int j = sql.indexOf(QLatin1String("*/"), i + 2);
+            j = j < 0 ? n : j + 2;
+            cur.text += sql.mid(i, j - i);
+            i = j;
+        } else if (c == QLatin1Char(':') && i + 1 < n && isIdentStart(sql[i + 1])
+                   && (i == 0 || (sql[i - 1] != QLatin1Char(':') && !isIdentChar(sql[i - 1])))) {
+            int j = i + 1;
+            while (j < n && isIdentChar(sql[j]))
+                ++j;
+            cur.params << sql.mid(i + 1, j - i - 1).toUpper();
+            cur.text += QLatin1Char('?');
+            i = j;
+        } else if (c == QLatin1Char(';') && !trigger) {
+            flush();
+            ++i;
+        } else {
+            cur.text += c;
+            ++i;
+        }
+    }
+    flush();
+    return out;
+}
+
+QString bareName(const QString& name)
+{
+    QString n = name.trimmed();
+    if (n.startsWith(QLatin1Char(':')))
+        n.remove(0, 1);
+    return n.toUpper();
+}
+
+} // namespace
+
+Query::Query(Connection& connection) : conn_(&connection) {}
+
+void Query::setSql(const QString& sql)
+{
+    close();
+    lines_ = sql.split(QLatin1Char('\n'));
+}
+
+void Query::addLine(const QString& line)
+{
+    close();
+    lines_ << line;
+}
+
+void Query::clear()
+{
+    close();
+    lines_.clear();
+    binds_.clear();
+    passwords_.clear();
+}
+
+QString Query::sql() const { return lines_.join(QLatin1Char('\n')); }
+
+void Query::bind(const QString& name, const QVariant& value) { binds_.insert(bareName(name), value); }
+
+void Query::bindAll(const QVariantMap& values)
+{
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        bind(it.key(), it.value());
+}
+
+void Query::clearBinds() { binds_.clear(); }
+
+QStringList Query::parameterNames() const
+{
+    QStringList names;
+    for (const Statement& s : parseScript(sql()))
+        for (const QString& p : s.params)
+            if (!names.contains(p))
+                names << p;
+    return names;
+}
+
+void Query::setTablePassword(const QString& table, const QString& password)
+{
+    passwords_.insert(normaliseTableName(table), password);
+}
+
+bool Query::open() { return run(true); }
+bool Query::exec() { return run(false); }
+
+void Query::close()
+{
+    active_ = false;
+    fields_.clear();
+    rows_.clear();
+    pos_ = -1;
+    eof_ = bof_ = true;
+}
+
+bool Query::run(bool select)
+{
+    close();
+    error_.clear();
+    rowsAffected_ = 0;
+    lastInsertId_ = QVariant();
+    if (!conn_->isConnected() && !conn_->connect()) {
+        error_ = conn_->lastError();
+        return false;
+    }
+    const std::vector<Statement> statements = parseScript(sql());
+    if (statements.empty()) {
+        error_ = QStringLiteral("The query has no SQL text.");
+        return false;
+    }
+    for (const Statement& st : statements) {
+        for (const QString& p : st.params)
+            if (!binds_.contains(p)) {
+                error_ = QStringLiteral("The parameter %1 was given no value.").arg(p);
+                return false;
+            }
+    }
+    for (std::size_t s = 0; s < statements.size(); ++s) {
+        const Statement& st = statements[s];
+        QSqlQuery q(conn_->database());
+        q.setForwardOnly(true);
+        conn_->setStatementPasswords(&passwords_);
+        bool ok = q.prepare(st.text);
+        if (ok) {
+            for (const QString& p : st.params)
+                q.addBindValue(toSqlValue(binds_.value(p)));
+            ok = q.exec();
+        }
+        if (!ok) {
+            const QString refusal = conn_->takeRefusal();
+            conn_->setStatementPasswords(nullptr);
+            error_ = refusal.isEmpty() ? sqlErrorText(q.lastError()) : refusal;
+            if (error_.isEmpty())
+                error_ = QStringLiteral("The statement failed.");
+            conn_->setLastError(error_);
+            return false;
+        }
+        conn_->setStatementPasswords(nullptr);
+        rowsAffected_ = q.numRowsAffected();
+        lastInsertId_ = q.lastInsertId();
+        const bool last = s + 1 == statements.size();
+        if (last && select && q.isSelect()) {
+            const QSqlRecord rec = q.record();
+            QStringList seen;
+            for (int i = 0; i < rec.count(); ++i) {
+                // A repeated name gets "_1", "_2" like the original's field list, so both stay readable.
+                QString name = rec.fieldName(i);
+                QString unique = name;
+                for (int k = 1; seen.contains(unique.toUpper()); ++k)
+                    unique = QStringLiteral("%1_%2").arg(name).arg(k);
+                seen << unique.toUpper();
+                fields_ << unique;
+            }
+            while (q.next()) {
+                QVariantList row;
+                row.reserve(rec.count());
+                for (int i = 0; i < rec.count(); ++i)
+                    row << q.value(i);
+                rows_.push_back(std::move(row));
+            }
+            if (q.lastError().isValid()) {
+                error_ = sqlErrorText(q.lastError());
+                conn_->setLastError(error_);
+                close();
+                return false;
+            }
+            active_ = true;
+            first();
+        }
+        q.finish();
+    }
+    return true;
+}
+
+bool Query::first()
+{
+    bof_ = true;
+    eof_ = rows_.empty();
+    pos_ = rows_.empty() ? -1 : 0;
+    return !rows_.empty();
+}
+
+bool Query::last()
+{
+    pos_ = static_cast<int>(rows_.size()) - 1;
+    eof_ = true;
+    bof_ = rows_.empty();
+    return !rows_.empty();
+}
+
+bool Query::next()
+{
+    if (pos_ + 1 < static_cast<int>(rows_.size())) {
+        ++pos_;
+        bof_ = false;
+        eof_ = false;
+        return true;
+    }
+    eof_ = true;
+    return false;
+}
+
+bool Query::prior()
+{
+    if (pos_ > 0) {
+        --pos_;
+        bof_ = false;
+        eof_ = false;
+        return true;
+    }
+    bof_ = true;
+    return false;
+}
+
+bool Query::eof() const { return eof_; }
+bool Query::bof() const { return bof_; }
+
+bool Query::seek(int row)
+{
+    if (row < 0 || row >= static_cast<int>(rows_.size()))
+        return false;
+    pos_ = row;
+    bof_ = row == 0;
+    eof_ = false;
+    return true;
+}
+
+int Query::fieldIndex(const QString& field) const
+{
+    for (int i = 0; i < fields_.size(); ++i)
+        if (fields_[i].compare(field, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+bool Query::hasField(const QString& field) const { return fieldIndex(field) >= 0; }
+
+QVariant Query::value(int column) const
+{
+    if (pos_ < 0 || column < 0 || column >= fields_.size())
+        return QVariant();
+    return rows_[static_cast<std::size_t>(pos_)][column];
+}
+
+QVariant Query::value(const QString& field) const { return value(fieldIndex(field)); }
+
+bool Query::isNull(const QString& field) const { return value(field).isNull(); }
+QString Query::asString(const QString& field) const { return value(field).toString(); }
+int Query::asInt(const QString& field) const { return value(field).toInt(); }
+qint64 Query::asInt64(const QString& field) const { return value(field).toLongLong(); }
+double Query::asDouble(const QString& field) const { return value(field).toDouble(); }
+
+bool Query::asBool(const QString& field) const
+{
+    const QVariant v = value(field);
+    if (v.isNull())
+        return false;
+    const QString t = v.toString().trimmed().toUpper();
+    return t == QLatin1String("1") || t == QLatin1String("T") || t == QLatin1String("Y") || t == QLatin1String("TRUE");
+}
+
+QDate Query::asDate(const QString& field) const
+{
+    const QVariant v = value(field);
+    if (v.isNull())
+        return {};
+    return QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd"));
+}
+
+QDateTime Query::asDateTime(const QString& field) const
+{
+    const QVariant v = value(field);
+    if (v.isNull())
+        return {};
+    const QString t = v.toString();
+    QDateTime dt = QDateTime::fromString(t.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!dt.isValid())
+        dt = QDateTime::fromString(t.left(19), QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    if (!dt.isValid()) {
+        const QDate d = QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
+        if (d.isValid())
+            dt = QDateTime(d, QTime(0, 0));
+    }
+    return dt;
+}
+
+} // namespace db

@@ -1,0 +1,98 @@
+#pragma once
+// An SQL query over a Connection, standing in for the original's query component: SQL as lines,
+// named parameters (":NAME", case-insensitive, bound by value), open (a select, whose rows are read
+// at once) or exec (a statement), and a cursor over the rows.
+#include "platform/db/Connection.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QMap>
+#include <QStringList>
+#include <QVariant>
+#include <vector>
+
+namespace db {
+
+class Query {
+public:
+    explicit Query(Connection& connection);
+
+    Connection& connection() const { return *conn_; }
+
+    // The SQL text, line by line. Closing happens first, as the original did when SQL changed.
+    void setSql(const QString& sql);
+    void addLine(const QString& line);
+    void clear();  // SQL, parameters and table passwords
+    QString sql() const;
+    QStringList lines() const { return lines_; }
+
+    // Binds ":NAME" (the colon optional). Empty text and null dates bind as NULL.
+    void bind(const QString& name, const QVariant& value);
+    void bindAll(const QVariantMap& values);
+    void clearBinds();
+    // The ":NAME" placeholders of the SQL, in order of first appearance, upper case, without colon.
+    QStringList parameterNames() const;
+
+    // Free-table kind: the statement may read or write an encrypted table only when its password is
+    // given here and is the right one. Ignored on a dictionary connection.
+    void setTablePassword(const QString& table, const QString& password);
+
+    // Runs a select and reads its rows; positioned on the first row. False with lastError().
+    bool open();
+    // Runs a statement (several statements separated by ";" run one after the other).
+    bool exec();
+    void close();
+    bool isActive() const { return active_; }
+    QString lastError() const { return error_; }
+
+    // Cursor.
+    bool first();
+    bool last();
+    bool next();   // true while on a row
+    bool prior();
+    bool eof() const;
+    bool bof() const;
+    int recordCount() const { return static_cast<int>(rows_.size()); }
+    int recNo() const { return pos_; }  // 0-based, -1 when empty
+    bool seek(int row);
+
+    // Field access on the current row; names are case-insensitive. A missing field or no row gives
+    // an invalid QVariant; hasField tells them apart.
+    QStringList fieldNames() const { return fields_; }
+    bool hasField(const QString& field) const;
+    QVariant value(const QString& field) const;
+    QVariant value(int column) const;
+    bool isNull(const QString& field) const;
+    QString asString(const QString& field) const;  // NULL gives ""
+    int asInt(const QString& field) const;
+    qint64 asInt64(const QString& field) const;
+    double asDouble(const QString& field) const;
+    bool asBool(const QString& field) const;       // 1, "T", "Y", "TRUE" are true
+    QDate asDate(const QString& field) const;      // from "YYYY-MM-DD"; null when NULL/invalid
+    QDateTime asDateTime(const QString& field) const;
+
+    // Rows changed by the last exec().
+    int rowsAffected() const { return rowsAffected_; }
+    // The rowid of the row inserted by the last exec().
+    QVariant lastInsertId() const { return lastInsertId_; }
+
+private:
+    bool run(bool select);
+    int fieldIndex(const QString& field) const;
+
+    Connection* conn_;
+    QStringList lines_;
+    QVariantMap binds_;  // upper-case name -> value
+    QMap<QString, QString> passwords_;  // normalised table -> password
+    QStringList fields_;
+    std::vector<QVariantList> rows_;
+    int pos_ = -1;
+    bool eof_ = true;
+    bool bof_ = true;
+    bool active_ = false;
+    int rowsAffected_ = 0;
+    QVariant lastInsertId_;
+    QString error_;
+};
+
+} // namespace db

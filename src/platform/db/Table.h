@@ -1,0 +1,109 @@
+#pragma once
+// A table over a Connection, standing in for the original's table component: an order (index or key
+// columns), FindKey, Locate, a range or filter, a cursor, and edit/append/post.
+// The rows of the current range are read at open() and after every post or remove.
+#include "platform/db/Connection.h"
+
+#include <QDate>
+#include <QStringList>
+#include <QVariant>
+#include <vector>
+
+namespace db {
+
+struct LocateOptions {
+    bool caseInsensitive = false;
+    bool partialKey = false;  // the row's value starts with the given text
+};
+
+class Table {
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+    using LocateOptions = db::LocateOptions;
+
+    Table(Connection& connection, const QString& tableName = {});
+
+    // Normalised: "PAYPARA1.adt", "paypara1" and "PAYPARA1" are one table.
+    void setTableName(const QString& name);
+    QString tableName() const { return table_; }
+
+    // Order by a logical index of the table ("CODE" -> physical "<TABLE>__CODE") or by columns given
+    // as "A;B;C". FindKey and SetRange work on these columns. Without either: rowid order.
+    void setIndexName(const QString& indexName);
+    void setIndexFields(const QString& fields);
+    QStringList keyFields() const { return keys_; }
+
+    // Free-table kind: the password of an encrypted table; give it before open().
+    void setPassword(const QString& password);
+
+    // Range on the leading key columns (inclusive), and/or a filter condition with bound values.
+    // Both take effect at the next open() or refresh().
+    void setRange(const QVariantList& start, const QVariantList& end);
+    void cancelRange();
+    void setFilter(const QString& condition, const QVariantMap& binds = {});
+    void clearFilter();
+
+    bool open();
+    void close();
+    bool refresh();  // rereads the range, staying on the current row when it is still there
+    bool isOpen() const { return state_ != State::Inactive; }
+    State state() const { return state_; }
+    QString lastError() const { return error_; }
+
+    bool first();
+    bool last();
+    bool next();
+    bool prior();
+    bool eof() const;
+    bool bof() const;
+    int recordCount() const { return static_cast<int>(rows_.size()); }
+
+    // Exact match on the leading key columns; moves to the first matching row.
+    bool findKey(const QVariantList& values);
+    // "A;B" with one value per field.
+    bool locate(const QString& fields, const QVariantList& values, LocateOptions options = {});
+
+    QStringList fieldNames() const { return fields_; }
+    bool hasField(const QString& field) const;
+    QVariant value(const QString& field) const;  // the buffer while editing or inserting
+    QString asString(const QString& field) const;
+    double asDouble(const QString& field) const;
+    int asInt(const QString& field) const;
+    QDate asDate(const QString& field) const;
+
+    // Editing. setValue() outside edit/insert fails. post() writes the row with a bound UPDATE or
+    // INSERT; on error the row stays in edit/insert with lastError().
+    bool edit();
+    bool append();
+    bool setValue(const QString& field, const QVariant& value);
+    bool post();
+    void cancel();
+    bool remove();  // deletes the current row
+
+private:
+    bool load(qint64 keepRowid, int fallbackPos);
+    int fieldIndex(const QString& field) const;
+    bool onRow() const;
+    qint64 currentRowid() const;
+
+    Connection* conn_;
+    QString table_;
+    QString indexName_;
+    QString indexFields_;
+    QStringList keys_;
+    QString password_;
+    QVariantList rangeStart_, rangeEnd_;
+    QString filter_;
+    QVariantMap filterBinds_;
+    QStringList fields_;               // the table's columns
+    std::vector<QVariantList> rows_;   // rowid first, then the columns
+    int pos_ = -1;
+    bool eof_ = true;
+    bool bof_ = true;
+    QVariantList buffer_;  // the edit or insert buffer (columns only)
+    std::vector<bool> changed_;
+    State state_ = State::Inactive;
+    QString error_;
+};
+
+} // namespace db

@@ -1,0 +1,77 @@
+#pragma once
+// Database and configuration helpers used all over the program: the free-table password and its
+// convention, running SQL with an error dialog, customer switches, the multi-select filter, the
+// standard employee select, the audit row of a changed value, and opening a file in Excel.
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "platform/db/Table.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+
+namespace shell {
+
+// The free-table password (the administrator password of the private settings); empty when it is
+// not configured. GetAdsTablePassword is its twin.
+QString GetTablePassword();
+QString GetAdsTablePassword();
+
+// Makes the layer expect GetTablePassword for encrypted tables and `securityTablePassword` for PASS
+// and PASSTBL; the program calls it once at start with the shared security-table password function.
+void InstallTablePasswords(std::function<QString()> securityTablePassword);
+
+// The convention for encrypted free tables: on a free-table connection the query gets the table's
+// password (the security-table password for PASS and PASSTBL); on a dictionary nothing is given.
+void GiveTablePassword(db::Query& query, const QString& table);
+void GiveTablePassword(db::Table& table);
+
+// True when the table has the column. With `usePassword` the security-table password is given on a
+// free-table connection. An error opening the table is returned in `error` (and the result is false).
+bool TableHasField(db::Connection& conn, const QString& table, const QString& column, bool usePassword,
+                   QString* error = nullptr);
+
+enum SqlMode { SqlOpen = 0, SqlExecute = 1 };
+
+// Replaces the query's SQL by `sql` and opens (0) or executes (1) it; another mode only sets the
+// text. On error: a dialog "<driver's text> SQL : <sql>", the query closed, false.
+bool RunSql(db::Query& query, const QString& sql, int mode);
+
+// As RunSql with the parameters bound first. On error: a dialog with the driver's text alone, the
+// statement saved to the user's own work folder (sqlFailureFile()), false.
+bool ExecSqlWithParams(db::Query& query, const QString& sql, int mode, const QVariantMap& params);
+// <user root>/work/SQL.txt
+QString sqlFailureFile();
+
+// PARAMETER_VALUE of the CUSTOM row (MODULE, PARAMETER); empty when there is none.
+QString GetCustomParameter(db::Query& query, const QString& module, const QString& parameter);
+
+// True when AdsConnection1 is not a dictionary, is connected and its connection type is "Local".
+bool IsLocalServer();
+
+// Adds "<conjunction> <column> in (" and one bound placeholder per code to the query's SQL; the
+// kind picks the column: PRO EMP_PROS.CODE, MED MEDICAL.MEDICAL_CODE, DEP DEPARTMENT_CODE,
+// CST COST_CENTRE_CODE, SEC SECTION_CDE, COM COMPANY_CODE, LEA LEAVE_CODE, LV1 CODE,
+// EMP_NO EMPLOYEE.EMP_NO, EMP_NAME EMPLOYEE.EMP_NAME. False (nothing added) for an unknown kind or no
+// codes.
+bool AddSelectedCodesFilter(const QStringList& codes, db::Query& query, const QString& kind,
+                            const QString& conjunction);
+// The column of a kind; empty for an unknown kind.
+QString SelectedCodesColumn(const QString& kind);
+
+// Adds the standard employee select of the user (EMPLOYEE joined with EMPSERV, the user bound as
+// :USERID); the caller clears the SQL first and adds its own conditions after.
+void PrepareEmployeeQuery(db::Query& query, const QString& userId);
+
+// Appends an audit row to `auditTable` (USERAUDIT for the allowance-code setup). `employee`, when
+// given, supplies EMP_NAME and emp_no of its current row. Shows "<error> Field : <field>" and
+// returns false when the row cannot be written.
+bool LogAuditChange(const QString& userId, const QString& operation, const QString& tableName,
+                    const db::Query* employee, db::Table& auditTable, const QVariant& newValue,
+                    const QVariant& oldValue, const QString& fieldName);
+
+// Opens the file with the desktop's default application (the spreadsheet program for .xls/.xlsx).
+bool OpenInExcel(const QString& path);
+
+} // namespace shell

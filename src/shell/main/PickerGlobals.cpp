@@ -1,0 +1,7 @@
+#include "PickerGlobals.h"
+
+QString DataFolder;
+QString DictionaryMode;
+qint32 TotalStaff = 0;
+QString PickedCompanyCode;
+QString CompanyDbPath;

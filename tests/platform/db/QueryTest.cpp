@@ -1,0 +1,154 @@
+#include "DbFixture.h"
+
+#include "platform/db/CompanyList.h"
+
+#include <QDate>
+
+using namespace dbtest;
+
+namespace {
+
+class QueryTest : public DbFixture {
+protected:
+    void SetUp() override
+    {
+        DbFixture::SetUp();
+        conn = newCompany(db::Kind::FreeTables);
+        exec(*conn, "CREATE TABLE EMPLOYEE (EMP_NO CHAR(12), EMP_NAME CHAR(40), DEPARTMENT_CODE CHAR(8), "
+                    "HIRED_DATE DATE, SALARY CURDOUBLE)");
+        exec(*conn, "INSERT INTO EMPLOYEE VALUES ('E1', 'Tan', 'D1', '2020-01-15', 1000.25), "
+                    "('E2', 'Lim', 'D2', NULL, 2000), ('E3', 'Ong', 'D1', '2021-07-01', 1500)");
+    }
+    std::unique_ptr<db::Connection> conn;
+};
+
+TEST_F(QueryTest, EmptyTextAndNullDatesBindAsNull)
+{
+    db::Query q(*conn);
+    q.setSql("INSERT INTO EMPLOYEE (EMP_NO, EMP_NAME, DEPARTMENT_CODE, HIRED_DATE) VALUES (:NO, :NAME, :DEP, :HIRED)");
+    q.bind("NO", "E4");
+    q.bind(":name", QString(""));
+    q.bind("DEP", QString());
+    q.bind("HIRED", QDate());
+    ASSERT_TRUE(q.exec()) << q.lastError().toStdString();
+    EXPECT_EQ(q.rowsAffected(), 1);
+    EXPECT_EQ(scalar(*conn, "SELECT COUNT(*) FROM EMPLOYEE WHERE EMP_NO = 'E4' AND EMP_NAME IS NULL "
+                            "AND DEPARTMENT_CODE IS NULL AND HIRED_DATE IS NULL").toInt(), 1);
+
+    q.bind("NO", "E5");
+    q.bind("NAME", "Koh");
+    q.bind("HIRED", QDate(2022, 12, 31));
+    ASSERT_TRUE(q.exec());
+    db::Query r(*conn);
+    r.setSql("SELECT HIRED_DATE, EMP_NAME FROM EMPLOYEE WHERE EMP_NO = :NO");
+    r.bind("no", "E5");
+    ASSERT_TRUE(r.open());
+    EXPECT_EQ(r.asString("hired_date"), "2022-12-31");
+    EXPECT_EQ(r.asDate("HIRED_DATE"), QDate(2022, 12, 31));
+}
+
+TEST_F(QueryTest, NamedParametersRepeatedAndInsideLiteralsAreHandled)
+{
+    db::Query q(*conn);
+    q.addLine("SELECT EMP_NO, ':NOTAPARAM' AS LIT FROM EMPLOYEE -- :COMMENT");
+    q.addLine("WHERE DEPARTMENT_CODE = :DEP OR (EMP_NO = :NO AND :dep <> '')");
+    q.addLine("ORDER BY EMP_NO");
+    EXPECT_EQ(q.parameterNames(), (QStringList{"DEP", "NO"}));
+    q.bind("DEP", "D1");
+    EXPECT_FALSE(q.open());
+    EXPECT_EQ(q.lastError(), "The parameter NO was given no value.");
+    q.bind("NO", "E2");
+    ASSERT_TRUE(q.open()) << q.lastError().toStdString();
+    EXPECT_EQ(q.recordCount(), 3);
+    EXPECT_EQ(q.asString("LIT"), ":NOTAPARAM");
+    EXPECT_EQ(q.asString("emp_no"), "E1");
+}
+
+TEST_F(QueryTest, InListGetsOnePlaceholderPerValue)
+{
+    QVariantMap binds;
+    const QString list = db::inListPlaceholders("code", {"D1", "X' OR 1=1 --"}, binds);
+    EXPECT_EQ(list, ":CODE1, :CODE2");
+    db::Query q(*conn);
+    q.setSql("SELECT COUNT(*) AS N FROM EMPLOYEE WHERE DEPARTMENT_CODE IN (" + list + ")");
+    q.bindAll(binds);
+    ASSERT_TRUE(q.open());
+    EXPECT_EQ(q.asInt("N"), 2);
+}
+
+TEST_F(QueryTest, CursorWalksRowsLikeADataset)
+{
+    db::Query q(*conn);
+    q.setSql("SELECT EMP_NO, SALARY FROM EMPLOYEE ORDER BY EMP_NO");
+    ASSERT_TRUE(q.open());
+    EXPECT_TRUE(q.isActive());
+    EXPECT_TRUE(q.bof());
+    QStringList seen;
+    while (!q.eof()) {
+        seen << q.asString("EMP_NO");
+        q.next();
+    }
+    EXPECT_EQ(seen, (QStringList{"E1", "E2", "E3"}));
+    EXPECT_EQ(q.asString("EMP_NO"), "E3");
+    EXPECT_TRUE(q.last());
+    EXPECT_TRUE(q.eof());
+    EXPECT_TRUE(q.prior());
+    EXPECT_EQ(q.asString("EMP_NO"), "E2");
+    EXPECT_DOUBLE_EQ(q.asDouble("SALARY"), 2000);
+    EXPECT_FALSE(q.hasField("NOPE"));
+    EXPECT_FALSE(q.value("NOPE").isValid());
+
+    q.setSql("SELECT EMP_NO FROM EMPLOYEE WHERE EMP_NO = 'none'");
+    EXPECT_FALSE(q.isActive());
+    ASSERT_TRUE(q.open());
+    EXPECT_TRUE(q.eof());
+    EXPECT_EQ(q.recordCount(), 0);
+    EXPECT_FALSE(q.value("EMP_NO").isValid());
+}
+
+TEST_F(QueryTest, RepeatedColumnNamesStayReadable)
+{
+    exec(*conn, "CREATE TABLE EMPSERV (EMP_NO CHAR(12), USERID CHAR(8))");
+    exec(*conn, "INSERT INTO EMPSERV VALUES ('E1', 'U1')");
+    db::Query q(*conn);
+    q.setSql("SELECT EMPLOYEE.EMP_NO, EMPSERV.EMP_NO FROM EMPLOYEE, EMPSERV WHERE EMPLOYEE.EMP_NO = EMPSERV.EMP_NO");
+    ASSERT_TRUE(q.open());
+    EXPECT_EQ(q.fieldNames(), (QStringList{"EMP_NO", "EMP_NO_1"}));
+    EXPECT_EQ(q.asString("EMP_NO_1"), "E1");
+}
+
+TEST_F(QueryTest, ScriptRunsStatementByStatementAndReportsTheFailingOne)
+{
+    db::Query q(*conn);
+    q.setSql("UPDATE EMPLOYEE SET SALARY = 1 WHERE EMP_NO = :NO; DELETE FROM EMPLOYEE WHERE EMP_NO = 'E3';");
+    q.bind("NO", "E1");
+    ASSERT_TRUE(q.exec()) << q.lastError().toStdString();
+    EXPECT_EQ(scalar(*conn, "SELECT COUNT(*) FROM EMPLOYEE").toInt(), 2);
+    q.setSql("SELECT * FROM NO_SUCH_TABLE");
+    EXPECT_FALSE(q.open());
+    EXPECT_EQ(q.lastError(), "no such table: NO_SUCH_TABLE");
+    EXPECT_FALSE(q.isActive());
+}
+
+TEST_F(QueryTest, CompanyListOpensReadOnly)
+{
+    const QString dataFolder = env.path() + "/data";
+    ASSERT_TRUE(db::createCompanyList(dataFolder));
+    {
+        db::Connection writer;
+        writer.setKind(db::Kind::FreeTables);
+        writer.setConnectPath(dataFolder);
+        writer.setFileName(db::CompanyListFile);
+        ASSERT_TRUE(writer.connect()) << writer.lastError().toStdString();
+        exec(writer, "INSERT INTO MCOMPANY (COMPANY_CODE, COMPANY_NAME, TOTAL_STAFF) VALUES ('DEMO', 'Demo Pte Ltd', 12)");
+    }
+    db::Connection list("AdsConnection2");
+    ASSERT_TRUE(db::openCompanyList(list, dataFolder)) << list.lastError().toStdString();
+    EXPECT_EQ(scalar(list, "SELECT TOTAL_STAFF FROM MCOMPANY WHERE COMPANY_CODE = 'DEMO'").toInt(), 12);
+    db::Query q(list);
+    q.setSql("DELETE FROM MCOMPANY");
+    EXPECT_FALSE(q.exec());
+    EXPECT_TRUE(q.lastError().contains("readonly")) << q.lastError().toStdString();
+}
+
+} // namespace

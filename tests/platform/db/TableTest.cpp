@@ -1,0 +1,157 @@
+#include "DbFixture.h"
+
+#include "platform/db/Table.h"
+
+using namespace dbtest;
+
+namespace {
+
+class TableTest : public DbFixture {
+protected:
+    void SetUp() override
+    {
+        DbFixture::SetUp();
+        conn = newCompany(db::Kind::FreeTables);
+        exec(*conn, "CREATE TABLE IRASAPI_SETUP (CODE CHAR(20) NOT NULL UNIQUE, PARAMETER CHAR(150))");
+        ASSERT_TRUE(db::createIndex(*conn, "IRASAPI_SETUP", "CODE", "CODE"));
+        exec(*conn, "INSERT INTO IRASAPI_SETUP VALUES ('API_URL', 'old'), ('PROXY', 'p1')");
+        exec(*conn, "CREATE TABLE PAYHIST (EMP_NO CHAR(12), PERIOD CHAR(6), AMOUNT CURDOUBLE)");
+        exec(*conn, "INSERT INTO PAYHIST VALUES ('E2', '202201', 5), ('E1', '202202', 2), ('E1', '202201', 1), "
+                    "('E3', '202201', 7), ('Ea', '202203', 9)");
+    }
+    std::unique_ptr<db::Connection> conn;
+};
+
+// The upsert every setup writer does: find the row by its key, edit it or append it, post.
+TEST_F(TableTest, FindKeyThenEditOrAppendAndPost)
+{
+    db::Table t(*conn, "irasapi_setup.ADT");
+    t.setIndexName("CODE");
+    ASSERT_TRUE(t.open()) << t.lastError().toStdString();
+    EXPECT_EQ(t.keyFields(), QStringList{"CODE"});
+    for (const char* code : {"API_URL", "API_CLIENTID", "API_CLIENTSECRET"}) {
+        if (t.findKey({code}))
+            ASSERT_TRUE(t.edit());
+        else {
+            ASSERT_TRUE(t.append());
+            ASSERT_TRUE(t.setValue("CODE", code));
+        }
+        ASSERT_TRUE(t.setValue("parameter", QString("value of ") + code));
+        ASSERT_TRUE(t.post()) << t.lastError().toStdString();
+        EXPECT_EQ(t.state(), db::Table::State::Browse);
+        EXPECT_EQ(t.asString("CODE"), code);
+    }
+    EXPECT_EQ(t.recordCount(), 4);
+    EXPECT_EQ(scalar(*conn, "SELECT PARAMETER FROM IRASAPI_SETUP WHERE CODE = 'API_URL'").toString(), "value of API_URL");
+    EXPECT_EQ(scalar(*conn, "SELECT PARAMETER FROM IRASAPI_SETUP WHERE CODE = 'PROXY'").toString(), "p1");
+    QStringList order;
+    for (t.first(); !t.eof(); t.next())
+        order << t.asString("CODE");
+    EXPECT_EQ(order, (QStringList{"API_CLIENTID", "API_CLIENTSECRET", "API_URL", "PROXY"}));
+}
+
+TEST_F(TableTest, FailedPostKeepsTheRowInEditAndWritesNothing)
+{
+    db::Table t(*conn, "IRASAPI_SETUP");
+    ASSERT_TRUE(t.open());
+    EXPECT_FALSE(t.setValue("CODE", "X"));
+    ASSERT_TRUE(t.append());
+    ASSERT_TRUE(t.setValue("CODE", "PROXY"));
+    EXPECT_FALSE(t.post());
+    EXPECT_TRUE(t.lastError().contains("UNIQUE")) << t.lastError().toStdString();
+    EXPECT_EQ(t.state(), db::Table::State::Insert);
+    EXPECT_FALSE(t.setValue("NO_SUCH", 1));
+    t.cancel();
+    EXPECT_EQ(t.state(), db::Table::State::Browse);
+    EXPECT_EQ(scalar(*conn, "SELECT COUNT(*) FROM IRASAPI_SETUP").toInt(), 2);
+}
+
+TEST_F(TableTest, LocateWithCaseAndPartialOptions)
+{
+    db::Table t(*conn, "PAYHIST");
+    t.setIndexFields("EMP_NO;PERIOD");
+    ASSERT_TRUE(t.open());
+    struct Case {
+        QString fields;
+        QVariantList values;
+        db::LocateOptions options;
+        bool found;
+        QString period;
+    } cases[] = {
+        {"EMP_NO;PERIOD", {"E1", "202202"}, {}, true, "202202"},
+        {"emp_no", {"ea"}, {}, false, {}},
+        {"EMP_NO", {"ea"}, {true, false}, true, "202203"},
+        {"PERIOD", {"2022"}, {false, true}, true, "202201"},
+        {"AMOUNT", {7}, {}, true, "202201"},
+        {"PERIOD", {"2022"}, {}, false, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(t.locate(c.fields, c.values, c.options), c.found) << c.fields.toStdString();
+        if (c.found) {
+            EXPECT_EQ(t.asString("PERIOD"), c.period) << c.fields.toStdString();
+        }
+    }
+    EXPECT_FALSE(t.locate("NOPE", {1}));
+    EXPECT_TRUE(t.lastError().contains("no column NOPE"));
+    ASSERT_TRUE(t.findKey({"E1"}));
+    EXPECT_EQ(t.asString("PERIOD"), "202201");
+    EXPECT_FALSE(t.findKey({"E1", "202203"}));
+}
+
+TEST_F(TableTest, RangeAndFilterLimitTheRows)
+{
+    db::Table t(*conn, "PAYHIST");
+    t.setIndexFields("EMP_NO;PERIOD");
+    t.setRange({"E1"}, {"E2"});
+    ASSERT_TRUE(t.open());
+    EXPECT_EQ(t.recordCount(), 3);
+    t.setRange({"E1", "202202"}, {"E3", "202201"});
+    ASSERT_TRUE(t.refresh());
+    EXPECT_EQ(t.recordCount(), 3);
+    t.cancelRange();
+    t.setFilter("AMOUNT > :MIN", {{"MIN", 4}});
+    ASSERT_TRUE(t.refresh());
+    EXPECT_EQ(t.recordCount(), 3);
+    ASSERT_TRUE(t.first());
+    EXPECT_EQ(t.asString("EMP_NO"), "E2");
+}
+
+TEST_F(TableTest, RemoveMovesToTheNextRow)
+{
+    db::Table t(*conn, "PAYHIST");
+    t.setIndexFields("EMP_NO;PERIOD");
+    ASSERT_TRUE(t.open());
+    ASSERT_TRUE(t.findKey({"E1", "202202"}));
+    ASSERT_TRUE(t.remove());
+    EXPECT_EQ(t.recordCount(), 4);
+    EXPECT_EQ(t.asString("EMP_NO"), "E2");
+    EXPECT_EQ(scalar(*conn, "SELECT COUNT(*) FROM PAYHIST WHERE EMP_NO = 'E1'").toInt(), 1);
+}
+
+TEST_F(TableTest, EncryptedTableOpensOnlyWithItsPassword)
+{
+    ASSERT_TRUE(db::markEncrypted(*conn, "PAYHIST"));
+    db::Table t(*conn, "PAYHIST");
+    EXPECT_FALSE(t.open());
+    EXPECT_TRUE(t.lastError().contains("encrypted"));
+    t.setPassword(TablePw);
+    ASSERT_TRUE(t.open()) << t.lastError().toStdString();
+    ASSERT_TRUE(t.first());
+    ASSERT_TRUE(t.edit());
+    ASSERT_TRUE(t.setValue("AMOUNT", 99));
+    ASSERT_TRUE(t.post()) << t.lastError().toStdString();
+}
+
+TEST_F(TableTest, MissingTableOrIndexIsAClearError)
+{
+    db::Table t(*conn, "NOPE");
+    EXPECT_FALSE(t.open());
+    EXPECT_EQ(t.lastError(), "The table NOPE does not exist.");
+    db::Table u(*conn, "PAYHIST");
+    u.setIndexName("NOINDEX");
+    EXPECT_FALSE(u.open());
+    EXPECT_EQ(u.lastError(), "The index NOINDEX of the table PAYHIST does not exist.");
+    EXPECT_FALSE(u.isOpen());
+}
+
+} // namespace
