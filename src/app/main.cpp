@@ -1,5 +1,6 @@
 // The program: reads no command-line parameters; starts on the company picker.
 #include "shell/core/Connections.h"
+#include "shell/core/DbHelpers.h"
 #include "shell/main/FormCompany.h"
 
 #include <QApplication>
@@ -8,6 +9,8 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName("kovra-iras");
+    // Encrypted free tables open with the stored table passwords.
+    shell::InstallTablePasswords();
     FormCompany = new TFormCompany;
     FormCompany->show();
     const int exitCode = app.exec();

@@ -1,6 +1,6 @@
 #include "shell/core/DbHelpers.h"
 
-#include "common/PrivateSettings.h"
+#include "common/StoredPasswords.h"
 #include "platform/db/Admin.h"
 #include "platform/paths/Paths.h"
 #include "platform/ui/Ui.h"
@@ -57,11 +57,13 @@ QSet<QString> columnSet(db::Connection& conn, const QString& table)
 
 } // namespace
 
-QString GetTablePassword() { return PrivateSettings::value(PrivateSettings::AdminPassword).value_or(QString()); }
+QString GetTablePassword() { return ::GetTablePassword().value_or(QString()); }
 QString GetAdsTablePassword() { return GetTablePassword(); }
 
 void InstallTablePasswords(std::function<QString()> securityTablePassword)
 {
+    if (!securityTablePassword)
+        securityTablePassword = [] { return ::GetSecurityTablePassword().value_or(QString()); };
     db::setPasswordProviders({[] { return GetTablePassword(); }, std::move(securityTablePassword)});
 }
 

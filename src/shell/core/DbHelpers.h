@@ -19,8 +19,8 @@ QString GetTablePassword();
 QString GetAdsTablePassword();
 
 // Makes the layer expect GetTablePassword for encrypted tables and `securityTablePassword` for PASS
-// and PASSTBL; the program calls it once at start with the shared security-table password function.
-void InstallTablePasswords(std::function<QString()> securityTablePassword);
+// and PASSTBL (by default the stored security-table password); the program calls it once at start.
+void InstallTablePasswords(std::function<QString()> securityTablePassword = {});
 
 // The convention for encrypted free tables: on a free-table connection the query gets the table's
 // password (the security-table password for PASS and PASSTBL); on a dictionary nothing is given.
