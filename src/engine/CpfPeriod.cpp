@@ -16,6 +16,10 @@ QString PeriodOf(const QDate& date)
     return date.isValid() ? date.toString(QStringLiteral("yyyyMM")) : QString();
 }
 
+QString FirstPeriod(int incomeYear) { return QString::number(incomeYear) + QStringLiteral("01"); }
+
+QString LastPeriod(int incomeYear) { return QString::number(incomeYear) + QStringLiteral("12"); }
+
 int YearsToPeriod(const QDate& date, const QString& period)
 {
     const int months = 12 * period.left(4).toInt() + period.mid(4, 2).toInt() - 12 * date.year() - date.month();

@@ -4,7 +4,9 @@
 #include <QString>
 
 bool IsValidPeriod(const QString& period);
-QString PeriodOf(const QDate& date);  // "YYYYMM"; empty for an invalid date
+QString PeriodOf(const QDate& date);
+QString FirstPeriod(int incomeYear);  // "YYYY01"
+QString LastPeriod(int incomeYear);   // "YYYY12"  // "YYYYMM"; empty for an invalid date
 
 // Years from the date's month to the period's month in hundredths of a year (the day plays no
 // part), rounded half away from zero: 13 months give 108 (1.08 years).

@@ -124,8 +124,8 @@ void noteNull(QList<EngineIssue>& issues, const CpfEmployee& e, const CpfMonth& 
 // The year's months in period order, one per period, with empty amounts reported.
 std::vector<Month> yearMonths(const CpfEmployee& employee, const std::vector<CpfMonth>& months, int incomeYear, QList<EngineIssue>& issues)
 {
-    const QString first = QStringLiteral("%101").arg(incomeYear);
-    const QString last = QStringLiteral("%112").arg(incomeYear);
+    const QString first = FirstPeriod(incomeYear);
+    const QString last = LastPeriod(incomeYear);
     std::map<QString, Month> byPeriod;
     for (const CpfMonth& m : months) {
         if (!IsValidPeriod(m.PERIOD)) {
@@ -226,9 +226,9 @@ CpfYearResult ComputeEmployeeCpfYear(const CpfEmployee& employee, const std::vec
         plain.push_back({m.period, m.ow, m.aw, m.paid, m.employeeCpf, m.employerCpf});
     }
 
-    const QString firstPeriod = QStringLiteral("%101").arg(input.incomeYear);
+    const QString firstPeriod = FirstPeriod(input.incomeYear);
     const CpfLeaverDates leaver{employee.TERMINATION_DATE, employee.LAST_PAYMENT_DATE};
-    f.OWAW = *GetCeiling(QStringLiteral("OWAW"), QStringLiteral("%112").arg(input.incomeYear), leaver).value;
+    f.OWAW = *GetCeiling(QStringLiteral("OWAW"), LastPeriod(input.incomeYear), leaver).value;
     f.EARNED_ORD_WAGES = GetCappedAnnualOW(plain, firstPeriod, input.kind);
     Currency paidWithOthers = f.PAID;
     f.CPFMAX = f.OWAW - f.EARNED_ORD_WAGES;
