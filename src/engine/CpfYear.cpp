@@ -99,7 +99,9 @@ private:
             voluntary = it->second;
         const Currency wageBase = CapOrdinaryWage(m.period, m.ow) + m.paid;
         const CpfWageBand band = SelectWageBand(*row, wageBase, voluntary);
-        if (varianceMode) {
+        // A band's deductions would turn a zero amount into a contribution of its own; a month
+        // without additional wages to correct adds no variance.
+        if (varianceMode && !x.isZero()) {
             const CpfContribution extra = ComputeBandContribution(band, x);
             empeeVariance -= extra.employee;
             emperVariance += extra.employer;

@@ -126,6 +126,32 @@ TEST_F(CpfYearTest, ShortAmountsAreTakenUntilTheyReachTheVarianceTheLastOneCut)
     EXPECT_EQ(f.EmperVariance, dollars(-5100));
 }
 
+TEST_F(CpfYearTest, MonthsWithoutAdditionalWagesAddNoVarianceInThePhaseInBand)
+{
+    // 600 a month lies in the band where the employee's share is 60 per cent of the wage above 500;
+    // only December's 1000 of unpaid additional wages is short, at that band's rates.
+    std::vector<CpfMonth> months;
+    for (int m = 1; m <= 12; ++m)
+        months.push_back(month(period2022(m), 600, m == 12 ? 1000 : 0, 0, -60, 102));
+    const CpfYearFigures f = compute(months);
+    EXPECT_EQ(f.CPFWAGE_VARIANCE, dollars(1000));
+    EXPECT_EQ(f.empeeVariance, dollars(-300));
+    EXPECT_EQ(f.EmperVariance, dollars(-170));
+}
+
+TEST_F(CpfYearTest, RecordedTotalThatCoversTheVarianceClearsIt)
+{
+    // CPF paid on 15000 of a 20000 bonus, yet the contributions recorded are those on all of it.
+    std::vector<CpfMonth> months = year(5000, {{12, {20000, 15000}}});
+    months[11].EMPLOYEECPF = dollars(-5000);
+    months[11].EMPLOYERCPF = dollars(4250);
+    const CpfYearFigures f = compute(months);
+    EXPECT_EQ(f.CPFWAGE_VARIANCE, dollars(5000));
+    EXPECT_EQ(f.variance, Currency());
+    EXPECT_EQ(f.empeeVariance, Currency());
+    EXPECT_EQ(f.EmperVariance, Currency());
+}
+
 TEST_F(CpfYearTest, RecordedShareDifferingFromTheRecomputationAdjustsAnExcess)
 {
     const struct {
