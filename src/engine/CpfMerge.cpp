@@ -86,3 +86,18 @@ CpfSameAccountResult SumSameAccount(const CpfAccountRecord& employee, const std:
     }
     return result;
 }
+
+CpfMergeCheck CheckEmployeeCpf(const CpfEmployee& employee, const std::vector<CpfMonth>& months,
+                               const std::vector<CpfAccountRecord>& companyRecords, const QString& periodBox, const CpfYearInput& input)
+{
+    const CpfAccountRecord self{employee.EMP_NO, employee.FUND_AC_NO, employee.TERMINATION_DATE, {}};
+    const CpfSameAccountResult others = SumSameAccount(self, companyRecords, periodBox.left(4) + QStringLiteral("01"), periodBox);
+    CpfYearInput older = input;
+    older.kind = CpfModuleKind::Older;
+    older.sameAccount = others.sums;
+    const CpfYearResult year = ComputeEmployeeCpfYear(employee, months, older);
+    CpfMergeCheck check;
+    check.issues = others.issues + year.issues;
+    check.candidate = check.issues.isEmpty() && year.figures && IsMergeCandidate(*year.figures);
+    return check;
+}

@@ -32,3 +32,14 @@ struct CpfSameAccountResult {
 };
 CpfSameAccountResult SumSameAccount(const CpfAccountRecord& employee, const std::vector<CpfAccountRecord>& companyRecords,
                                   const QString& firstPeriod, const QString& lastPeriod);
+
+// The older module's check of one employee in merged-account mode: the year recomputed with the
+// other records' capped ordinary wages and additional wages paid from the period box's year up to
+// the period box, and whether that puts the employee on the merge list. With missing data the
+// employee is not listed and the issues say why.
+struct CpfMergeCheck {
+    bool candidate = false;
+    QList<EngineIssue> issues;
+};
+CpfMergeCheck CheckEmployeeCpf(const CpfEmployee& employee, const std::vector<CpfMonth>& months,
+                               const std::vector<CpfAccountRecord>& companyRecords, const QString& periodBox, const CpfYearInput& input);

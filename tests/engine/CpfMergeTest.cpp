@@ -1,3 +1,4 @@
+#include "CpfRateFixture.h"
 #include "engine/CpfMerge.h"
 
 #include "CurrencyPrinter.h"
@@ -114,6 +115,44 @@ TEST(CpfMergeCandidate, ReachingTheOldCeilingOrAVarianceMakesACandidate)
         f.EmperVariance = dollars(c.er);
         EXPECT_EQ(IsMergeCandidate(f), c.candidate) << c.ow << " " << c.aw << " " << c.ee << " " << c.er;
     }
+}
+
+TEST_F(CpfMergeTest, OlderCheckListsAnEmployeeWhoseAccountReachesTheCeilingTogether)
+{
+    const CpfRateTables rates = cpf_fixture::rates2022();
+    CpfEmployee employee;
+    employee.EMP_NO = QStringLiteral("A2");
+    employee.FUND_AC_NO = QStringLiteral("S1234567D");
+    employee.DOB = QDate(1980, 3, 10);
+    employee.FUND_LEVY = QStringLiteral("CLASS1");
+    // 6000 a month from May and a 35000 bonus in December, CPF paid on all of it: below 85000 and
+    // within the 54000 left on its own, but the earlier record's 24000 (four months capped at 6000)
+    // leaves only 30000.
+    std::vector<CpfMonth> months;
+    for (int m = 5; m <= 12; ++m) {
+        const QByteArray period = QStringLiteral("2022%1").arg(m, 2, 10, QLatin1Char('0')).toLatin1();
+        months.push_back(m == 12 ? month(period.constData(), 6000, 35000, 35000, -8200, 6970) : month(period.constData(), 6000, 0, 0, -1200, 1020));
+    }
+    std::vector<CpfAccountRecord> records = {
+        record("A1", "S1234567D", QDate(2022, 4, 30),
+               {month("202201", 12000, 0, 0, -1200, 1020), month("202202", 12000, 0, 0, -1200, 1020),
+                month("202203", 12000, 0, 0, -1200, 1020), month("202204", 12000, 0, 0, -1200, 1020)}),
+        record("A2", "S1234567D", QDate(), months),
+    };
+    const CpfYearInput input{2022, &rates};
+    const CpfMergeCheck together = CheckEmployeeCpf(employee, months, records, QStringLiteral("202212"), input);
+    EXPECT_TRUE(together.issues.isEmpty());
+    EXPECT_TRUE(together.candidate);
+
+    records[0].FUND_AC_NO = QStringLiteral("S0000000X");
+    const CpfMergeCheck alone = CheckEmployeeCpf(employee, months, records, QStringLiteral("202212"), input);
+    EXPECT_FALSE(alone.candidate);
+
+    employee.FUND_LEVY.clear();
+    const CpfMergeCheck missing = CheckEmployeeCpf(employee, months, records, QStringLiteral("202212"), input);
+    EXPECT_FALSE(missing.candidate);
+    ASSERT_EQ(missing.issues.size(), 1);
+    EXPECT_EQ(missing.issues.first().kind, EngineIssueKind::MissingCpfClass);
 }
 
 }  // namespace
