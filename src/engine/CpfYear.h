@@ -1,0 +1,98 @@
+#pragma once
+// An employee's CPF for the income year recomputed month by month from the CPF wages and rate
+// tables, and the employee's and employer's variance against what the payroll recorded.
+#include "CpfCeilings.h"
+#include "CpfRateTable.h"
+#include "EngineIssue.h"
+#include "common/Currency.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <map>
+#include <optional>
+#include <vector>
+
+// What the recomputation needs of one employee, from EMPLOYEE (and EMPVOL for the voluntary rates).
+// An invalid QDate is an empty column.
+struct CpfEmployee {
+    QString EMP_NO;
+    QString EMP_NAME;
+    QString FUND_AC_NO;
+    QDate DOB;
+    QString FUND_LEVY;  // the CPF fund class
+    QDate PR_APPROVE_DATE;
+    QDate TERMINATION_DATE;
+    QDate LAST_PAYMENT_DATE;
+    std::map<QString, CpfVoluntaryRate> voluntaryRates;  // EMPVOL rows by PERIOD
+};
+
+// One period of the employee's pay-to-date rows, summed over the payroll cycles (YTDEMPL, or the
+// user's work rows in merged-account mode). An empty amount is one whose rows held a null.
+struct CpfMonth {
+    QString PERIOD;
+    std::optional<Currency> CPFOWWAGE;
+    std::optional<Currency> CPFAWWAGE;
+    std::optional<Currency> PAID;  // ACTUAL_AW_PAID
+    std::optional<Currency> EMPLOYEECPF;  // recorded as negative amounts
+    std::optional<Currency> EMPLOYERCPF;
+};
+
+// Which module's variant of the computation to run.
+enum class CpfModuleKind {
+    Current,  // every month capped with the first period's ceiling; reconciliation on |(|EE| + ER)|
+    Older,    // every month capped with its own ceiling; other records of the account; ER + |EE|
+};
+
+// Other records sharing the employee's CPF account, for the older module in merged-account mode.
+struct CpfSameAccountSums {
+    Currency cappedOrdinaryWages;
+    Currency additionalWagesPaid;
+};
+
+struct CpfYearInput {
+    int incomeYear = 0;
+    const CpfRateTables* rates = nullptr;
+    CpfModuleKind kind = CpfModuleKind::Current;
+    CpfSameAccountSums sameAccount;  // Older only; zero when merging is off
+};
+
+// The per-employee figures, named as the variance report and the record completion read them.
+struct CpfYearFigures {
+    Currency CPFOWWAGE;
+    Currency CPFAWWAGE;
+    Currency SUMOFEMPLOYEECPF;
+    Currency SUMOFEMPLOYERCPF;
+    Currency PAID;
+    Currency OWAW;
+    Currency EARNED_ORD_WAGES;
+    Currency CPFMAX;
+    Currency EARNED_WAGES;
+    Currency CPFWAGE_VARIANCE;
+    Currency variance;
+    Currency empeeVariance;  // positive: excess contribution to claim back; negative: short
+    Currency EmperVariance;
+};
+
+struct CpfYearResult {
+    // Empty when an issue kept the recomputation from being trusted; then issues says why.
+    std::optional<CpfYearFigures> figures;
+    QList<EngineIssue> issues;
+};
+
+// The whole computation for one employee. Months outside the income year are ignored, months of
+// one period are added together, and they are taken in period order.
+CpfYearResult ComputeEmployeeCpfYear(const CpfEmployee& employee, const std::vector<CpfMonth>& months, const CpfYearInput& input);
+
+// The category of the rate table for a fund class and month, or empty when the class pays no CPF.
+QString CpfCategoryFor(const QString& fundClass, int prYearsHundredths);
+// PR years at the month; an empty approval date counts as 30 December 1899.
+int GetPrYears(const QDate& prApproveDate, const QString& period);
+
+// Ordinary wages of the months with any ordinary wage or contribution, each capped: with the first
+// period's ceiling (current module) or the month's own (older module).
+Currency GetCappedAnnualOW(const std::vector<CpfMonth>& months, const QString& firstPeriod, CpfModuleKind kind);
+
+// The period of the employee's additional wages: the first month with additional wages not fully
+// paid, else the first with additional wages, else empty. Months in the order given.
+QString FindAwPeriod(const std::vector<CpfMonth>& months);
