@@ -68,6 +68,9 @@ QString join(const QString& folder, const QString& name)
     QString n = name;
     while (n.startsWith('/') || n.startsWith('\\'))
         n.remove(0, 1);
+    // The root folder keeps its one separator.
+    if (f == "/" || f == "\\")
+        return "/" + n;
     return f + "/" + n;
 }
 

@@ -1,0 +1,34 @@
+#include "GlobalFunctions.h"
+
+#include "DateFunctions.h"
+
+QString EscapeSubmitterArg(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == u' ')
+            out += QStringLiteral("%sb");
+        else if (c == u'\'')
+            out += QStringLiteral("%q");
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString NegateHideWageQuery(const QString& condition)
+{
+    const QString head = condition.left(6);
+    const QString rest = condition.mid(6);
+    return (head.count(u'(') >= 2 ? QStringLiteral("AND NOT (( ") : QStringLiteral("AND NOT ( ")) + rest;
+}
+
+QDate MakeMonthDate(int month, int year, int day)
+{
+    return QDate(year, month, day == 0 ? MonthLength(year, month) : day);
+}
+
+bool UserHasRight(const QString&, const QString&) { return true; }
+
+QString GetDefaultPrinterName() { return QStringLiteral("Default"); }

@@ -1,0 +1,38 @@
+#include "common/GlobalFunctions.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(EscapeSubmitterArg, EncodesBlanksAndSingleQuotes)
+{
+    EXPECT_EQ(EscapeSubmitterArg(QStringLiteral("a b'c d")), QStringLiteral("a%sbb%qc%sbd"));
+    EXPECT_EQ(EscapeSubmitterArg(QStringLiteral("http://proxy:8080")), QStringLiteral("http://proxy:8080"));
+    EXPECT_EQ(EscapeSubmitterArg(QString()), QString());
+    EXPECT_EQ(EscapeSubmitterArg(QStringLiteral("\t%")), QStringLiteral("\t%"));
+}
+
+TEST(NegateHideWageQuery, ReplacesTheLeadingConjunctionWithItsNegation)
+{
+    EXPECT_EQ(NegateHideWageQuery(QStringLiteral("AND ((EMPLOYEE.X = 1) OR Y = 2)")),
+              QStringLiteral("AND NOT (( EMPLOYEE.X = 1) OR Y = 2)"));
+    EXPECT_EQ(NegateHideWageQuery(QStringLiteral("AND  (EMPLOYEE.X = 1)")), QStringLiteral("AND NOT ( EMPLOYEE.X = 1)"));
+    EXPECT_EQ(NegateHideWageQuery(QStringLiteral("AND")), QStringLiteral("AND NOT ( "));
+}
+
+TEST(MakeMonthDate, DayZeroIsTheLastDayOfTheMonth)
+{
+    EXPECT_EQ(MakeMonthDate(2, 2024, 0), QDate(2024, 2, 29));
+    EXPECT_EQ(MakeMonthDate(2, 2023, 0), QDate(2023, 2, 28));
+    EXPECT_EQ(MakeMonthDate(4, 2022, 15), QDate(2022, 4, 15));
+    EXPECT_FALSE(MakeMonthDate(13, 2022, 0).isValid());
+    EXPECT_FALSE(MakeMonthDate(4, 2022, 31).isValid());
+}
+
+TEST(SmallServices, RightsAndPrinterName)
+{
+    EXPECT_TRUE(UserHasRight(QStringLiteral("ANY"), QStringLiteral("X")));
+    EXPECT_EQ(GetDefaultPrinterName(), QStringLiteral("Default"));
+}
+
+}  // namespace
