@@ -1,4 +1,5 @@
 // The program: reads no command-line parameters; starts on the company picker.
+#include "shell/core/Connections.h"
 #include "shell/main/FormCompany.h"
 
 #include <QApplication>
@@ -12,5 +13,6 @@ int main(int argc, char** argv)
     const int exitCode = app.exec();
     delete FormCompany;
     FormCompany = nullptr;
+    releaseConnections();
     return exitCode;
 }

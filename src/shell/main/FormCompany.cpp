@@ -1,5 +1,6 @@
 #include "FormCompany.h"
 
+#include "common/FormMsg.h"
 #include "common/PrivateSettings.h"
 #include "platform/db/Admin.h"
 #include "platform/db/CompanyList.h"
@@ -171,7 +172,7 @@ QString TFormCompany::ReadIniSettings()
         DataFolder = dataFolderFor(programFolder, ini.dir);
     AdsConnection1.setKind(ini.dictionaryMode() ? db::Kind::Dictionary : db::Kind::FreeTables);
     if (!ini.taxAgentValid())
-        report(QString::fromLatin1(TaxAgentMessage));
+        report(QString::fromLatin1(TaxAgentMessage), false);
     return ini.dir;
 }
 
@@ -319,8 +320,10 @@ void TFormCompany::BitBtn4Click()
 
 void TFormCompany::FormClose()
 {
-    // The main window and the progress window are created by the logon; they are released here
-    // once they exist.
+    // The logon creates the progress window (and the main window) once per run; the picker's close
+    // is where the run gives them back.
+    if (FormMsg)
+        FreeFormMsg();
 }
 
 void TFormCompany::AdsConnection1AfterConnect()
