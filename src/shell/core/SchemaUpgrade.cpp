@@ -323,8 +323,10 @@ bool TableExists(db::Connection& conn, const QString& table, bool encrypted)
         return db::tableExists(conn, name);
     db::Query q(conn);
     q.setSql(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(quoted(name)));
-    if (encrypted)
-        ApplyFreeTablePasswords(q, {name});
+    // The payroll encrypts more tables than the callers' flags expect; a table that needs its
+    // password gets it, so an encrypted table is never taken for a missing one.
+    Q_UNUSED(encrypted);
+    ApplyFreeTablePasswords(q, {name});
     const bool ok = q.open();
     q.close();
     return ok;

@@ -52,7 +52,8 @@ Currency ReadUpgradeLevel(db::Connection& conn);
 bool WriteUpgradeLevel(db::Connection& conn, Currency level, QString* error = nullptr);
 
 // Dictionary: the table is in the dictionary. Free tables: "SELECT * FROM <table>" opens, given the
-// free-table password when `encrypted` says so; an encrypted table asked for without it is missing.
+// free-table password of an encrypted table whatever `encrypted` says (the payroll encrypts more
+// tables than the callers name as encrypted).
 bool TableExists(db::Connection& conn, const QString& table, bool encrypted);
 
 // Creates the missing tables of a group, each with a "Creating table - <name>" step in a "System
