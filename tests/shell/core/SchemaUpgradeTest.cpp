@@ -341,7 +341,7 @@ TEST_P(SchemaUpgradeTest, LockedDatabaseGivesTheDriversMessageAndChangesNothing)
 INSTANTIATE_TEST_SUITE_P(BothKinds, SchemaUpgradeTest, ::testing::Values(db::Kind::Dictionary, db::Kind::FreeTables),
                          [](const auto& info) { return shelltest::kindName(info.param).toStdString(); });
 
-// AddField on one table of the free-table demo: what each case must do to the column and its data.
+// AddField on a work table of the demo dictionary: what each case must do to the column and its data.
 TEST(AddFieldTest, ComparesThenAltersOrAddsAndKeepsData)
 {
     DemoCompanyFixture demo(db::Kind::Dictionary);
