@@ -8,6 +8,7 @@
 #include "platform/ui/Ui.h"
 #include "shell/main/IniSettings.h"
 #include "shell/main/PickerGlobals.h"
+#include "shell/core/SchemaUpgrade.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -33,7 +34,6 @@ TFormCompany* FormCompany = nullptr;
 
 namespace {
 const char* const LogonNotAvailableText = "The logon is not available in this version yet.";
-const char* const ReindexNotAvailableText = "Re-indexing is not available in this version yet.";
 const char* const WorkFolderText = "C:\\TEMP";
 const char* const FallbackWorkFolderText = "C:\\KOVRATMP";
 } // namespace
@@ -309,7 +309,13 @@ void TFormCompany::wwDBGrid1DblClick() { BitBtn3Click(); }
 
 void TFormCompany::runLogon() { ui::showMessage(QString::fromLatin1(LogonNotAvailableText)); }
 
-void TFormCompany::runReindex() { ui::showMessage(QString::fromLatin1(ReindexNotAvailableText)); }
+void TFormCompany::runReindex()
+{
+    const QString code = currentCompanyCode();
+    if (code.isEmpty())
+        return;
+    shell::ReindexCompany(AdsConnection1, companyDbPathFor(code));
+}
 
 void TFormCompany::BitBtn4Click()
 {
