@@ -14,6 +14,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QSet>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace payroll;
@@ -453,4 +456,56 @@ TEST(DemoBuilderProgram, BuildsFromTheCommandLineAndRejectsBadArguments)
     run.start(program, {dir.path() + "/data", "--program-folder", dir.path() + "/program"});
     ASSERT_TRUE(run.waitForFinished(60000));
     EXPECT_EQ(run.exitCode(), 1) << "the data folder is in use";
+}
+
+namespace {
+// Reads one value straight from a company file, beside the layer.
+QVariant readValue(const QString& file, const QString& sql)
+{
+    QVariant out;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "demo-program-read");
+        db.setDatabaseName(file);
+        db.setConnectOptions("QSQLITE_OPEN_READONLY");
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(sql) && q.next())
+                out = q.value(0);
+        }
+    }
+    QSqlDatabase::removeDatabase("demo-program-read");
+    return out;
+}
+} // namespace
+
+TEST(DemoBuilderProgram, BringsTheCompaniesToTheProgramsSchemaLevelUnlessToldBeforeUpgrade)
+{
+    const QString program = QCoreApplication::applicationDirPath() + "/kovra-demo";
+    QTemporaryDir dir;
+    QProcess run;
+
+    struct Case {
+        QStringList options;
+        QString file;
+    };
+    const Case cases[] = {
+        {{"--employees", "3"}, "/upgraded/COMPANY/DEMO/DEMO.ADD"},
+        {{"--employees", "3", "--free-tables"}, "/upgraded/COMPANY/DEMOFT/FREETABLES.sqlite"},
+    };
+    for (const Case& c : cases) {
+        QDir(dir.path() + "/upgraded").removeRecursively();
+        run.start(program, QStringList{dir.path() + "/upgraded", "--program-folder", dir.path() + "/program"} + c.options);
+        ASSERT_TRUE(run.waitForFinished(60000));
+        ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+        const QString file = dir.path() + c.file;
+        EXPECT_NEAR(readValue(file, "SELECT IR8A_VERSION FROM PAYPARA").toDouble(), 2.6, 1e-9) << c.file.toStdString();
+        EXPECT_EQ(readValue(file, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'IRASAPI'").toInt(), 1);
+    }
+
+    run.start(program, {dir.path() + "/before", "--before-upgrade", "--employees", "3", "--program-folder",
+                        dir.path() + "/program"});
+    ASSERT_TRUE(run.waitForFinished(60000));
+    ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+    EXPECT_EQ(readValue(dir.path() + "/before/COMPANY/DEMO/DEMO.ADD",
+                        "SELECT COUNT(*) FROM sqlite_master WHERE name = 'IRASAPI'").toInt(), 0);
 }

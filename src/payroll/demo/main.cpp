@@ -1,17 +1,59 @@
 // kovra-demo DATAFOLDER [--employees N] [--free-tables] [--before-upgrade] [--program-folder DIR]
 // Builds the demo installation the program starts on.
 #include "payroll/DemoBuilder.h"
+#include "payroll/DemoCompanyWriter.h"
+#include "payroll/DemoSecrets.h"
+#include "platform/db/Connection.h"
 #include "platform/paths/Paths.h"
+#include "platform/ui/ConsoleUi.h"
+#include "shell/core/FormUpdate.h"
+#include "shell/core/SchemaUpgrade.h"
 
+#include <QApplication>
 #include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTextStream>
 
+namespace {
+
+// Brings each company to the program's current schema level, as the first logon would.
+bool upgradeCompanies(const payroll::DemoSummary& summary, bool freeTables, QString* error)
+{
+    const db::Kind kind = freeTables ? db::Kind::FreeTables : db::Kind::Dictionary;
+    const payroll::DemoPasswords& passwords = payroll::demoPasswords();
+    db::setPasswordProviders({[] { return payroll::demoPasswords().admin; },
+                              [] { return payroll::demoPasswords().securityTable; }});
+    TFormUpdate::StepDelayMs = 0;
+    for (const QString& code : summary.companies) {
+        db::Connection conn(QStringLiteral("kovra-demo-upgrade-") + code);
+        conn.setKind(kind);
+        conn.setConnectPath(payroll::DemoCompanyWriter::connectPath(summary.dataFolder, code, kind));
+        conn.setUserName(QString::fromLatin1(db::PayrollUser));
+        conn.setPassword(passwords.payrollUser);
+        if (!conn.connect()) {
+            *error = code + ": " + conn.lastError();
+            return false;
+        }
+        const shell::UpgradeResult result = shell::UpgradeCompanyDatabase(conn);
+        conn.disconnect();
+        if (!result.complete) {
+            *error = code + ": the schema upgrade did not complete. " + result.error;
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("kovra-demo"));
+    // The schema upgrade shows its progress window; a command-line tool draws it nowhere.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("kovra-demo"));
+    ui::install(std::make_unique<ui::ConsoleService>());
     QTextStream out(stdout);
     QTextStream err(stderr);
 
@@ -53,6 +95,10 @@ int main(int argc, char** argv)
     payroll::DemoSummary summary;
     QString error;
     if (!payroll::buildDemo(args.front(), options, &summary, &error)) {
+        err << "kovra-demo: " << error << "\n";
+        return 1;
+    }
+    if (!options.beforeUpgrade && !upgradeCompanies(summary, options.freeTables, &error)) {
         err << "kovra-demo: " << error << "\n";
         return 1;
     }
