@@ -11,7 +11,7 @@ class QPrinter;
 namespace ui {
 
 enum class Icon { None, Information, Warning, Error, Question };
-enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class Buttons { Ok, OkCancel, YesNo, YesCancel, YesNoCancel };
 enum class Answer { Ok, Cancel, Yes, No };
 
 class Service {

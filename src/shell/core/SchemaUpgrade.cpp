@@ -659,8 +659,7 @@ bool ReindexCompany(db::Connection& conn, const QString& companyDbPath)
     ui::showMessage(QStringLiteral("System update require! Please ensure all users logout."));
     conn.disconnect();
     conn.setConnectPath(companyDbPath);
-    // The dialog service has no Yes/Cancel pair; anything but Yes cancels.
-    if (ui::ask(QStringLiteral("Re-indexing tables ?"), ui::Buttons::YesNoCancel, ui::Answer::Yes) != ui::Answer::Yes)
+    if (ui::ask(QStringLiteral("Re-indexing tables ?"), ui::Buttons::YesCancel, ui::Answer::Yes) != ui::Answer::Yes)
         return false;
     QString error;
     if (!SwitchToAdmin(conn, &error))

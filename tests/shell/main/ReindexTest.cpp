@@ -59,9 +59,9 @@ TEST_F(ReindexTest, F10ReindexesAndSetsTheLevelBackSoTheNextLogonUpgradesAgain)
     EXPECT_EQ(levelNow(), "2.0");
 }
 
-TEST_F(ReindexTest, AnsweringNoLeavesTheCompanyAsItWas)
+TEST_F(ReindexTest, CancelLeavesTheCompanyAsItWas)
 {
-    ui->answer(ui::Answer::No, "Re-indexing tables ?");
+    ui->answer(ui::Answer::Cancel, "Re-indexing tables ?");
     form->wwDBGrid1KeyDown(Qt::Key_F10);
     EXPECT_FALSE(ui->sawText("completed"));
     EXPECT_EQ(levelNow(), "2.6");
