@@ -2,6 +2,7 @@
 
 #include "platform/paths/Paths.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDate>
 #include <QDateTime>
@@ -248,8 +249,10 @@ Connection::Connection(const QString& name) : d(std::make_unique<Impl>())
 
 Connection::~Connection()
 {
-    disconnect();
-    QSqlDatabase::removeDatabase(d->qtName);
+    // At process exit (after the application object) Qt's connection registry may already be gone;
+    // there is nothing left to close then.
+    if (QCoreApplication::instance())
+        disconnect();
 }
 
 QString Connection::name() const { return d->name; }
@@ -359,8 +362,11 @@ void Connection::disconnect()
     d->statementPasswords = nullptr;
     d->dataVersion = -1;
     if (QSqlDatabase::contains(d->qtName)) {
-        QSqlDatabase db = QSqlDatabase::database(d->qtName, false);
-        db.close();
+        {
+            QSqlDatabase db = QSqlDatabase::database(d->qtName, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(d->qtName);
     }
 }
 

@@ -1,38 +1,36 @@
 #include "shell/core/Connections.h"
 
-#include <memory>
+#include <QCoreApplication>
 
 namespace {
-std::unique_ptr<db::Connection>& slot1()
+
+// Plain pointers, freed by releaseConnections: Qt's connection registry is gone by the time static
+// objects are destroyed, so the connections must go with the application object at the latest.
+db::Connection* connection1 = nullptr;
+db::Connection* connection2 = nullptr;
+
+db::Connection& create(db::Connection*& slot, const char* name)
 {
-    static std::unique_ptr<db::Connection> c;
-    return c;
+    if (!slot) {
+        static bool routineAdded = false;
+        if (!routineAdded) {
+            qAddPostRoutine(releaseConnections);
+            routineAdded = true;
+        }
+        slot = new db::Connection(QString::fromLatin1(name));
+    }
+    return *slot;
 }
-std::unique_ptr<db::Connection>& slot2()
-{
-    static std::unique_ptr<db::Connection> c;
-    return c;
-}
+
 } // namespace
 
-db::Connection& AdsConnection1()
-{
-    auto& c = slot1();
-    if (!c)
-        c = std::make_unique<db::Connection>(QStringLiteral("AdsConnection1"));
-    return *c;
-}
-
-db::Connection& AdsConnection2()
-{
-    auto& c = slot2();
-    if (!c)
-        c = std::make_unique<db::Connection>(QStringLiteral("AdsConnection2"));
-    return *c;
-}
+db::Connection& AdsConnection1() { return create(connection1, "AdsConnection1"); }
+db::Connection& AdsConnection2() { return create(connection2, "AdsConnection2"); }
 
 void releaseConnections()
 {
-    slot1().reset();
-    slot2().reset();
+    delete connection1;
+    connection1 = nullptr;
+    delete connection2;
+    connection2 = nullptr;
 }

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 
 namespace shell {
 
@@ -16,6 +17,10 @@ namespace shell {
 // not configured. GetAdsTablePassword is its twin.
 QString GetTablePassword();
 QString GetAdsTablePassword();
+
+// Makes the layer expect GetTablePassword for encrypted tables and `securityTablePassword` for PASS
+// and PASSTBL; the program calls it once at start with the shared security-table password function.
+void InstallTablePasswords(std::function<QString()> securityTablePassword);
 
 // The convention for encrypted free tables: on a free-table connection the query gets the table's
 // password (the security-table password for PASS and PASSTBL); on a dictionary nothing is given.

@@ -1,5 +1,6 @@
 #include "FormCompany.h"
 
+#include "common/FormMsg.h"
 #include "common/PrivateSettings.h"
 #include "platform/db/Admin.h"
 #include "platform/db/CompanyList.h"
@@ -319,8 +320,10 @@ void TFormCompany::BitBtn4Click()
 
 void TFormCompany::FormClose()
 {
-    // The main window and the progress window are created by the logon; they are released here
-    // once they exist.
+    // The logon creates the progress window (and the main window) once per run; the picker's close
+    // is where the run gives them back.
+    if (FormMsg)
+        FreeFormMsg();
 }
 
 void TFormCompany::AdsConnection1AfterConnect()

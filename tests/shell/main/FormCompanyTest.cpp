@@ -1,5 +1,7 @@
 #include "shell/main/FormCompany.h"
 
+#include "common/FormMsg.h"
+
 #include "platform/db/CompanyList.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
@@ -386,11 +388,25 @@ TEST_F(FormCompanyTest, ExitDisconnectsBothConnectionsAndEndsTheProgram)
 {
     makeCompanyList(env.programFolder(), fourCompanies);
     auto form = makeForm();
+    form->show();
     ASSERT_TRUE(form->AdsConnection2.isConnected());
     form->BitBtn4Click();
     EXPECT_FALSE(form->AdsConnection1.isConnected());
     EXPECT_FALSE(form->AdsConnection2.isConnected());
     EXPECT_EQ(ui->quitCode, 0);
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(FormCompanyTest, ClosingThePickerFreesTheProgressWindow)
+{
+    makeCompanyList(env.programFolder(), fourCompanies);
+    auto form = makeForm();
+    ASSERT_NE(EnsureFormMsg(), nullptr);
+    form->show();
+    form->close();
+    EXPECT_EQ(FormMsg, nullptr);
+    form->FormClose();  // nothing left to free
+    EXPECT_EQ(FormMsg, nullptr);
 }
 
 TEST_F(FormCompanyTest, ConnectionsAreTheRunsNamedConnections)

@@ -1,0 +1,169 @@
+#include "DemoBuilder.h"
+
+#include "common/PrivateSettings.h"
+#include "payroll/DemoSecrets.h"
+#include "platform/db/CompanyList.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "platform/paths/Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryDir>
+
+namespace payroll {
+
+namespace {
+
+constexpr int MaxEmployees = 99999;  // employee numbers E00001 to E99999
+
+bool fail(QString* error, const QString& message)
+{
+    if (error)
+        *error = message;
+    return false;
+}
+
+bool writeCompanyList(const QString& folder, const std::vector<DemoCompanyWriter>& writers, QString* error)
+{
+    QString listError;
+    if (!db::createCompanyList(folder, &listError))
+        return fail(error, listError);
+    db::Connection conn(QStringLiteral("kovra-demo-list"));
+    conn.setKind(db::Kind::FreeTables);
+    conn.setConnectPath(folder);
+    conn.setFileName(QString::fromLatin1(db::CompanyListFile));
+    if (!conn.connect())
+        return fail(error, conn.lastError());
+    bool ok = conn.begin();
+    int accessNo = 1;
+    for (const DemoCompanyWriter& w : writers) {
+        if (!ok)
+            break;
+        db::Query insert(conn);
+        insert.setSql(QStringLiteral("INSERT INTO MCOMPANY (COMPANY_CODE, COMPANY_NAME, TOTAL_STAFF, "
+                                     "PAYROLL_ACCESS_NO, MERGE, BACKUPDATE2, BACKUPDATE) "
+                                     "VALUES (:CODE, :NAME, :STAFF, :ACCESS, :MERGE, :BACKUP2, :BACKUP)"));
+        insert.bind(QStringLiteral("CODE"), w.company().code);
+        insert.bind(QStringLiteral("NAME"), w.company().name);
+        insert.bind(QStringLiteral("STAFF"), static_cast<int>(w.staff().size()));
+        insert.bind(QStringLiteral("ACCESS"), accessNo++);
+        insert.bind(QStringLiteral("MERGE"), QStringLiteral("N"));
+        insert.bind(QStringLiteral("BACKUP2"), QDate(2022, 12, 30));
+        insert.bind(QStringLiteral("BACKUP"), QDate(2022, 12, 31));
+        ok = insert.exec();
+        if (!ok)
+            listError = insert.lastError();
+    }
+    if (ok)
+        ok = conn.commit();
+    if (!ok) {
+        if (listError.isEmpty())
+            listError = conn.lastError();
+        conn.rollback();
+    }
+    conn.disconnect();
+    return ok ? true : fail(error, QStringLiteral("Company list: ") + listError);
+}
+
+bool writeTextFile(const QString& path, const QByteArray& content, QString* error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
+        return fail(error, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+    return true;
+}
+
+bool writeProgramFolder(const QString& programFolder, const QString& dataFolder, bool freeTables, QString* error)
+{
+    if (!QDir().mkpath(programFolder))
+        return fail(error, QStringLiteral("Cannot create the program folder %1").arg(programFolder));
+    QByteArray ini = "[PATH]\r\nDIR=" + QDir::toNativeSeparators(dataFolder + '/').toUtf8() + "\r\n";
+    ini += freeTables ? "DICTIONARY=NO\r\n" : "DICTIONARY=YES\r\n";
+    if (!writeTextFile(paths::join(programFolder, QStringLiteral("KOVRA.ini")), ini, error))
+        return false;
+    if (!writeTextFile(paths::join(programFolder, QStringLiteral("COMDLL.DLL")), QByteArray(), error))
+        return false;
+    QString settingsError;
+    if (!PrivateSettings::write(demoPrivateSettings(), &settingsError))
+        return fail(error, settingsError);
+    return true;
+}
+
+} // namespace
+
+std::vector<DemoCompany> demoCompanies(const DemoOptions& options)
+{
+    if (options.freeTables) {
+        const QString name = QStringLiteral("Kovra Free-Table Demo Pte Ltd");
+        return {{QStringLiteral("DEMOFT"), name, db::Kind::FreeTables, QString(),
+                 {{QStringLiteral("DEMOFT"), name, QStringLiteral("200812345D")}}, options.employees, 20221231}};
+    }
+    const QString demoName = QStringLiteral("Kovra Demo Pte Ltd");
+    return {
+        {QStringLiteral("DEMO"), demoName, db::Kind::Dictionary, QString(),
+         {{QStringLiteral("DEMO"), demoName, QStringLiteral("199901234K")}}, options.employees, 20221231},
+        {QStringLiteral("MULTI"), QStringLiteral("Kovra Group (Multi-company)"), db::Kind::Dictionary,
+         QStringLiteral("@2019"),
+         {{QStringLiteral("KVA"), QStringLiteral("Kovra Alpha Pte Ltd"), QStringLiteral("201912345K")},
+          {QStringLiteral("KVB"), QStringLiteral("Kovra Beta Pte Ltd"), QStringLiteral("202054321M")},
+          {QStringLiteral("KVC"), QStringLiteral("Kovra Gamma Pte Ltd"), QStringLiteral("201633333W")}},
+         40, 20220707},
+    };
+}
+
+bool buildDemo(const QString& dataFolder, const DemoOptions& options, DemoSummary* summary, QString* error)
+{
+    if (dataFolder.trimmed().isEmpty())
+        return fail(error, QStringLiteral("No data folder given."));
+    if (options.employees < 1 || options.employees > MaxEmployees)
+        return fail(error, QStringLiteral("The number of employees must be from 1 to %1.").arg(MaxEmployees));
+    const QString target = QDir::cleanPath(QFileInfo(dataFolder).absoluteFilePath());
+    const QFileInfo targetInfo(target);
+    if (targetInfo.exists() && (!targetInfo.isDir() || !QDir(target).isEmpty()))
+        return fail(error, QStringLiteral("The data folder %1 already exists and is not empty.").arg(target));
+    const QString parent = targetInfo.absolutePath();
+    if (!QDir().mkpath(parent))
+        return fail(error, QStringLiteral("Cannot create the folder %1").arg(parent));
+
+    // Built beside the target and moved into place at the end, so a failure leaves nothing behind.
+    QTemporaryDir staging(paths::join(parent, QLatin1Char('.') + targetInfo.fileName() + QStringLiteral("-XXXXXX")));
+    if (!staging.isValid())
+        return fail(error, QStringLiteral("Cannot create a work folder in %1: %2").arg(parent, staging.errorString()));
+
+    std::vector<DemoCompanyWriter> writers;
+    for (const DemoCompany& company : demoCompanies(options))
+        writers.emplace_back(company);
+    const CompanyStep upgrade = options.beforeUpgrade ? CompanyStep() : options.upgrade;
+    for (DemoCompanyWriter& w : writers) {
+        if (!w.write(staging.path(), upgrade, error))
+            return false;
+    }
+    if (!writeCompanyList(staging.path(), writers, error))
+        return false;
+    if (targetInfo.exists() && !QDir().rmdir(target))
+        return fail(error, QStringLiteral("Cannot replace the empty folder %1").arg(target));
+    if (!QDir().rename(staging.path(), target))
+        return fail(error, QStringLiteral("Cannot move the demo data to %1").arg(target));
+    staging.setAutoRemove(false);
+    // The work folder was private to us; the data folder is shared like any other.
+    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                      | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                      | QFileDevice::ExeOther);
+
+    const QString programFolder = paths::programFolder();
+    if (!writeProgramFolder(programFolder, target, options.freeTables, error))
+        return false;
+    if (summary) {
+        summary->dataFolder = target;
+        summary->programFolder = programFolder;
+        summary->companies.clear();
+        for (const DemoCompanyWriter& w : writers)
+            summary->companies << w.company().code;
+    }
+    return true;
+}
+
+} // namespace payroll

@@ -1,0 +1,471 @@
+#include "DemoCompanyWriter.h"
+
+#include "payroll/Cpf2022.h"
+#include "payroll/DemoSecrets.h"
+#include "payroll/PayrollSchema.h"
+#include "payroll/PayrollYear.h"
+#include "platform/db/Admin.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Transaction.h"
+
+#include <QDir>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <algorithm>
+#include <map>
+#include <tuple>
+#include <memory>
+
+namespace payroll {
+
+namespace {
+
+constexpr int Year = 2022;
+const char* const PayGroup = "MTHLY";
+
+QVariant money(Currency amount) { return amount.toVariant(); }
+QVariant text(const char* value) { return QString::fromLatin1(value); }
+
+// Inserts rows through statements prepared once per table and column list; the first failure is
+// kept and every later insert is skipped.
+class RowWriter {
+public:
+    explicit RowWriter(QSqlDatabase database) : database_(std::move(database)) {}
+
+    void insert(const QString& table, const QStringList& columns, const QVariantList& values)
+    {
+        if (!error_.isEmpty())
+            return;
+        const QString key = table + '|' + columns.join(',');
+        auto it = statements_.find(key);
+        if (it == statements_.end()) {
+            QStringList quoted;
+            QStringList marks;
+            for (const QString& c : columns) {
+                quoted << '"' + c + '"';
+                marks << QStringLiteral("?");
+            }
+            auto query = std::make_unique<QSqlQuery>(database_);
+            const QString sql = QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
+                                    .arg(table, quoted.join(','), marks.join(','));
+            if (!query->prepare(sql)) {
+                error_ = QStringLiteral("Cannot prepare the rows of %1: %2").arg(table, query->lastError().text());
+                return;
+            }
+            it = statements_.emplace(key, std::move(query)).first;
+        }
+        QSqlQuery& query = *it->second;
+        for (int i = 0; i < values.size(); ++i)
+            query.bindValue(i, db::toSqlValue(values[i]));
+        if (!query.exec())
+            error_ = QStringLiteral("Cannot write a row of %1: %2").arg(table, query.lastError().text());
+    }
+
+    const QString& error() const { return error_; }
+    void finish() { statements_.clear(); }
+
+private:
+    QSqlDatabase database_;
+    std::map<QString, std::unique_ptr<QSqlQuery>> statements_;
+    QString error_;
+};
+
+QStringList cols(const char* list) { return QString::fromLatin1(list).split(','); }
+
+int weekdays(const QDate& from, const QDate& to)
+{
+    int n = 0;
+    for (QDate d = from; d <= to; d = d.addDays(1))
+        n += d.dayOfWeek() <= 5 ? 1 : 0;
+    return n;
+}
+
+// Skills development levy: 0.25 % of the month's wages, at least 2.00 and at most 11.25.
+Currency skillsLevy(Currency wages)
+{
+    if (wages <= Currency())
+        return {};
+    const Currency levy = wages.multiplied(Currency::Rate{25, 4}, 2, RoundingMode::HalfAwayFromZero);
+    return std::clamp(levy, Currency::fromRaw(20000), Currency::fromRaw(112500));
+}
+
+class CompanyFiller {
+public:
+    CompanyFiller(RowWriter& rows, const DemoCompany& company, const std::vector<StaffMember>& staff)
+        : rows_(rows), company_(company), staff_(staff)
+    {
+    }
+
+    void fill()
+    {
+        parameters();
+        users();
+        lookups();
+        paySetup();
+        for (const StaffMember& s : staff_)
+            employee(s);
+    }
+
+private:
+    void parameters()
+    {
+        const DemoCompany::PayCompany& main = company_.payCompanies.front();
+        rows_.insert("PAYPARA", cols("VERSION,DBVERSION,COMPUTE_RESIDENCE"), {9.28, company_.dbVersion, text("T")});
+        rows_.insert("PAYPARA1", cols("YEAR,COMPANY,CO_REG,MASTER,ISINCPREFIXS"),
+                     {text("2022"), main.name, main.coReg, demoMasterPassword(), text("T")});
+        const QStringList para = cols("YEAR,CO_REG,COMPANY_CODE,COMPANY,AUTHORISED_PERSON,DESIGNATION,EMAIL_ADDR,"
+                                      "RECALCULATE_CPF,IS_CONVERTED,ALLW,GROUPID,METHOD,PAID_1997_1998,"
+                                      "BONUS_PAID_1999,INCLUDE1,INCLUDE2,IS_OVERWRITE_HLP");
+        for (const DemoCompany::PayCompany& pc : company_.payCompanies) {
+            rows_.insert("PAYPARA2", cols("CODE,COMPANY,CO_REG"), {pc.code, pc.name, pc.coReg});
+            rows_.insert("IR8APARA", para,
+                         {text("2022"), pc.coReg, pc.code, pc.name, text("Tan Mei Ling"), text("Finance Manager"),
+                          QStringLiteral("payroll@%1.demo.invalid").arg(pc.code.toLower()), true, text("F"), 0.0,
+                          text("Y"), text("H"), text("F"), text("F"), text("T"), text("T"), false});
+        }
+        // The reference row whose INCLUDE2 decides the employer CPF of next-year bonuses.
+        rows_.insert("IR8APARA", cols("YEAR,INCLUDE1,INCLUDE2"), {text("9998"), text("T"), text("T")});
+        const QStringList custom = cols("MODULE,PARAMETER,PARAMETER_VALUE");
+        rows_.insert("CUSTOM", custom, {text("IRAS"), text("E-IR8A"), text("T")});
+        rows_.insert("CUSTOM", custom, {text("IRAS"), text("E-IRASZIP"), text("T")});
+    }
+
+    void users()
+    {
+        int uid = 1;
+        for (const DemoUser& u : demoUsers()) {
+            rows_.insert("PASS", cols("ID,PASSWORD,UID,USER_NAME,HIDEWAGE,VIEWDATA,QUERY"),
+                         {u.id, u.password, uid++, u.name, u.hideWage, u.viewData, u.query});
+            for (const QString& menu : u.granted)
+                rows_.insert("PASSTBL", cols("ID,MENU,ACCESS"), {u.id, menu, true});
+            for (const QString& menu : u.denied)
+                rows_.insert("PASSTBL", cols("ID,MENU,ACCESS"), {u.id, menu, false});
+        }
+        const QStringList line = cols("CODE,STATUS,FIELDNO,DESCRIPTION,OP,VALUE,STATUS2,RELATION,TYPE,FIELD");
+        // HRUSER sees no management staff; CLERK may not see the wages of finance staff.
+        rows_.insert("PQUERY", line, {text("HRUSER"), QString(), 3, text("Department"), text("<>"), text("MGT"),
+                                      QString(), QString(), text("A"), text("DEPARTMENT_CODE")});
+        rows_.insert("CQUERY", line, {text("CLERK"), QString(), 3, text("Department"), text("="), text("FIN"),
+                                      QString(), QString(), text("A"), text("DEPARTMENT_CODE")});
+    }
+
+    void codes(const char* category, std::initializer_list<std::pair<const char*, const char*>> entries)
+    {
+        for (const auto& [code, desc] : entries)
+            rows_.insert("CODE", cols("CATEGORY,CODE,DESC"), {text(category), text(code), text(desc)});
+    }
+
+    void lookups()
+    {
+        codes("DEP", {{"MGT", "Management"}, {"FIN", "Finance"}, {"OPS", "Operations"}, {"SAL", "Sales"},
+                      {"HR", "Human Resource"}});
+        codes("OCU", {{"DIR", "DIRECTOR"}, {"MGR", "MANAGER"}, {"EXEC", "EXECUTIVE"}, {"CLK", "CLERK"},
+                      {"TECH", "TECHNICIAN"}, {"ENG", "ENGINEER"}, {"SALES", "SALES EXECUTIVE"},
+                      {"PT", "PART-TIME ASSISTANT"}});
+        codes("RAC", {{"C", "Chinese"}, {"M", "Malay"}, {"I", "Indian"}, {"E", "Eurasian"}, {"O", "Others"}});
+        codes("CAT", {{"MGMT", "Management"}, {"STAFF", "Staff"}});
+        codes("LOC", {{"SG", "Singapore"}});
+        codes("BRH", {{"HQ", "Head Office"}});
+        codes("NAT", {{"MY", "Malaysian"}, {"IN", "Indian"}, {"CN", "Chinese"}, {"PH", "Filipino"},
+                      {"GB", "British"}, {"US", "American"}});
+        rows_.insert("CODE", cols("CATEGORY,CODE,DESC,N1CLAIM"),
+                     {text("NAT"), text("SG"), text("Singaporean"), text("301")});
+        for (const DemoCompany::PayCompany& pc : company_.payCompanies)
+            rows_.insert("CODE", cols("CATEGORY,CODE,DESC"), {text("COM"), pc.code, pc.name});
+
+        const QStringList list = cols("TYPE,ID,VALUE,DESC");
+        const auto listRows = [&](const char* type, std::initializer_list<std::pair<const char*, const char*>> e) {
+            int id = 1;
+            for (const auto& [value, desc] : e)
+                rows_.insert("LIST", list, {text(type), id++, text(value), text(desc)});
+        };
+        listRows("SEX", {{"M", "Male"}, {"F", "Female"}});
+        listRows("PAYTYPE", {{"M", "Monthly"}, {"D", "Daily"}, {"H", "Hourly"}});
+        listRows("CASUAL", {{"0", "Regular"}, {"1", "Casual"}});
+        listRows("MARITAL", {{"S", "Single"}, {"M", "Married"}, {"D", "Divorced"}, {"W", "Widowed"}});
+        listRows("TITLE", {{"MR", "Mister"}, {"MS", "Miss"}, {"MDM", "Madam"}});
+        listRows("FUND", {{"CDAC", "CDAC Fund"}, {"SINDA", "SINDA Fund"}, {"MOSQ", "Mosque and Mendaki Fund"},
+                          {"EUCF", "Eurasian Community Fund"}});
+        listRows("REP", {{"26", "Basic / 26 days"}, {"22", "Basic / working days"}});
+
+        const QStringList rtable = cols("NO2,HEADING,FIELD,TYPE1,DATABASE1");
+        struct Field { int no; const char* heading; const char* field; const char* type; const char* table; };
+        static const Field fields[] = {
+            {1, "Employee No", "EMP_NO", "A", "EMPLOYEE"},      {2, "Employee Name", "EMP_NAME", "A", "EMPLOYEE"},
+            {3, "Department", "DEPARTMENT_CODE", "A", "EMPLOYEE"}, {4, "Hired Date", "HIRED_DATE", "D", "EMPLOYEE"},
+            {5, "Last Payment Date", "LAST_PAYMENT_DATE", "D", "EMPLOYEE"},
+            {6, "Termination Date", "TERMINATION_DATE", "D", "EMPLOYEE"}, {7, "Age", "AGE", "N", "EMPSERV"},
+            {8, "Pay Group", "PAY_GROUP", "A", "EMPLOYEE"},     {9, "Fund Class", "FUND_LEVY", "A", "EMPLOYEE"},
+            {10, "Nationality", "NATIONAL_CODE", "A", "EMPLOYEE"}, {11, "Company", "COMPANY_CODE", "A", "EMPSERV"},
+            {12, "Occupation", "OCCUPATION", "A", "EMPSERV"},   {13, "Sex", "SEX", "A", "EMPLOYEE"},
+            {14, "Race", "RACE_CODE", "A", "EMPLOYEE"},
+        };
+        for (const Field& f : fields)
+            rows_.insert("RTABLE", rtable, {f.no, text(f.heading), text(f.field), text(f.type), text(f.table)});
+
+        const QStringList line = cols("CODE,STATUS,FIELDNO,DESCRIPTION,OP,VALUE,STATUS2,RELATION,TYPE,FIELD");
+        rows_.insert("QUERYHD", cols("CODE,DESCRIPTION"), {text("MGT"), text("Management staff")});
+        rows_.insert("QUERY", line, {text("MGT"), QString(), 3, text("Department"), text("="), text("MGT"), QString(),
+                                     QString(), text("A"), text("DEPARTMENT_CODE")});
+        rows_.insert("QUERYHD", cols("CODE,DESCRIPTION"), {text("PR"), text("Permanent residents")});
+        rows_.insert("QUERY", line, {text("PR"), QString(), 9, text("Fund Class"), text("="), text("PR"), QString(),
+                                     QString(), text("A"), text("FUND_LEVY")});
+        rows_.insert("QUERYHD", cols("CODE,DESCRIPTION"), {text("HIRE22"), text("Hired in 2022")});
+        rows_.insert("QUERY", line, {text("HIRE22"), QString(), 4, text("Hired Date"), text("="), text("YEAR=2022"),
+                                     QString(), QString(), text("D"), text("HIRED_DATE")});
+
+        for (const char* cls : {"CLASS1", "PR", "FOREIGN"}) {
+            static const std::map<QString, QString> desc = {{"CLASS1", "Singapore Citizen"},
+                                                            {"PR", "Singapore Permanent Resident"},
+                                                            {"FOREIGN", "Foreigner (no CPF)"}};
+            rows_.insert("FW_LEVY", cols("YEAR,CLASS,DESC"), {text("2022"), text(cls), desc.at(cls)});
+        }
+        rows_.insert("PGRP_HDR", cols("PAY_GROUP,YEAR,DESCRIPTION"), {text(PayGroup), Year, text("Monthly staff")});
+        for (int m = 1; m <= 12; ++m) {
+            const QDate first(Year, m, 1);
+            const QDate last(Year, m, first.daysInMonth());
+            rows_.insert("PGRP_TRX", cols("PAY_GROUP,PERIOD,START_DATE,MID_DATE,END_DATE,WORK_DAYS"),
+                         {text(PayGroup), QStringLiteral("%1%2").arg(Year).arg(m, 2, 10, QLatin1Char('0')), first,
+                          QDate(Year, m, 15), last, weekdays(first, last)});
+        }
+        for (const auto& [id, name] : std::initializer_list<std::pair<const char*, const char*>>{
+                 {"7171", "DBS Bank"}, {"7339", "OCBC Bank"}, {"7375", "UOB"}})
+            rows_.insert("PAY_BANK", cols("BANK_ID,BANK_BRANCH,BANK_NAME"), {text(id), text("001"), text(name)});
+    }
+
+    void paySetup()
+    {
+        const QStringList allowance = cols("ALLOW_CODE,YEAR,DESC,IS_TAX");
+        for (const auto& [code, desc, line] : std::initializer_list<std::tuple<const char*, const char*, const char*>>{
+                 {"TRANSP", "Transport Allowance", "61"}, {"MEAL", "Meal Allowance", "6"},
+                 {"ENTERT", "Entertainment Allowance", "62"}, {"COMM", "Sales Commission", "4"},
+                 {"BONUS", "Annual Bonus", "2"}, {"AWS", "Annual Wage Supplement", "2"},
+                 {"DIRFEE", "Director Fee", "3"}, {"CDAC", "CDAC Fund", "0"}, {"SINDA", "SINDA Fund", "0"},
+                 {"MOSQ", "Mosque Building and Mendaki Fund", "0"}, {"EUCF", "Eurasian Community Fund", "0"}})
+            rows_.insert("ALLOWNCE", allowance, {text(code), text("2022"), text(desc), text(line)});
+        rows_.insert("PPARA_OT", cols("YEAR,OTTYPE,OT_DESC,IS_TAX"), {text("2022"), text("OT15"), text("Overtime 1.5x"), 1});
+        rows_.insert("PPARA_OT", cols("YEAR,OTTYPE,OT_DESC,IS_TAX"), {text("2022"), text("OT20"), text("Overtime 2.0x"), 1});
+        rows_.insert("PPARA_SF", cols("YEAR,SHIFT_STATUS,SHIFT_DESC,IS_TAX"), {text("2022"), text("N"), text("Night shift"), 1});
+        rows_.insert("PPARA_RD", cols("YEAR,RESTDAY_TYPE,RESTDAY_DESC,RESTDAY_TAX"), {text("2022"), text("RD1"), text("Rest day work"), 1});
+
+        // Wage bands: up to 50.00 nothing, to 500.00 employer only, to 750.00 the employee's share
+        // phased in at three times the rate on the wages above 500.00, and the full rates above.
+        const QStringList rate = cols("YEAR,CPF_CAT,CPF_AGE_TYPE,AGE_FROM,AGE_TO,SALARY_TO1,SALARY_TO2,SALARY_TO3,"
+                                      "SALARY_TO4,SALARY_TO5,S1_ER%,S1_EE%,S2_ER%,S2_EE%,S2_MINUS_EE,S3_ER%,S3_EE%,"
+                                      "S4_ER%,S4_EE%,S5_ER_OW,S5_AW_EE");
+        for (const cpf::RateBand& b : cpf::cpfRateBands()) {
+            const double er = b.rates.employer / 10.0;
+            const double ee = b.rates.employee / 10.0;
+            rows_.insert("CPFNEW2", rate,
+                         {QString::number(b.year), b.category, b.ageType, double(b.ageFrom), double(b.ageTo),
+                          money(cpf::NoContributionLimit), money(cpf::EmployerOnlyLimit), money(cpf::PhaseInLimit),
+                          money(cpf::PhaseInLimit), money(cpf::PhaseInLimit), er, 0.0, er, 3 * ee,
+                          money(cpf::EmployerOnlyLimit), 0.0, 0.0, 0.0, 0.0, er, ee});
+        }
+    }
+
+    QString companyAt(const StaffMember& s, int month) const
+    {
+        return s.terms.transferMonth > 0 && month >= s.terms.transferMonth ? s.terms.transferCompany : s.terms.company;
+    }
+
+    void employee(const StaffMember& s)
+    {
+        const PayTerms& t = s.terms;
+        const bool cpfMember = t.residency != cpf::Residency::Foreigner;
+        rows_.insert("EMPLOYEE",
+                     cols("EMP_NO,EMP_NAME,NEW_IC,SEX,SEX_TITLE,MARITAL_STATUS,DOB,RACE_CODE,NATIONAL_CODE,"
+                          "PR_APPROVE_DATE,HIRED_DATE,CONFIRM_DUE_DATE,CONFIRM_ON_DATE,TERMINATION_DATE,"
+                          "LAST_PAYMENT_DATE,TERMINATION_STATUS,OCCUPATION_CODE,DEPARTMENT_CODE,CATEGORY_CODE,"
+                          "COST_CENTRE_CODE,LOCATION_CODE,BRANCH_CODE,PAY_GROUP,PAY_TYPE,BANK_ID,FUND_LEVY,"
+                          "FUND_AC_NO,SOCSO_CLASS,INCOME_TAX_AC_NO,HIDE_WAGE,LEAVE_SCHEME,BENEFIT_SCHEME,"
+                          "DAY_WORK_PERWEEK,HRS_WORK_PERYEAR,RFUND_CODE1"),
+                     {s.empNo, s.name, s.nric, s.sex, s.title, t.dob.year() < 1992 ? text("M") : text("S"), t.dob,
+                      s.raceCode, s.nationality, t.prApproved, t.hired, t.hired.addMonths(3), t.hired.addMonths(3),
+                      t.terminated, s.lastPaymentDate(), t.terminated.isValid() ? text("R") : QVariant(),
+                      s.occupation, s.department, s.category, s.department, text("SG"), text("HQ"), text(PayGroup),
+                      text("M"), text("7171"), s.fundLevy, cpfMember ? s.nric : QString(), s.socsoClass, s.nric,
+                      s.hideWage ? text("T") : text("F"), text("STD"), text("STD"), 5.0, 2288.0, t.fundCode});
+        rows_.insert("EMPMISC", cols("EMP_NO,IR21"), {s.empNo, s.ir21 ? text("T") : text("F")});
+
+        // Career rows: the hire, a raise and a transfer within the year.
+        const QStringList career = cols("EMP_CODE,PAY_EFFECTIVE_DATE,ID,CODE,PROGRESSION_DATE,OCCUPATION,OLD_SALARY,"
+                                        "INCREMENT_AMT,NEW_SALARY,COST_CENTRE,DEPARTMENT,CATEGORY,COMPANY");
+        int id = 1;
+        rows_.insert("EMP_PROS", career,
+                     {s.empNo, t.hired, id++, text("NEW"), t.hired, s.occupation, 0.0, money(t.salary), money(t.salary),
+                      s.department, s.department, s.category, t.company});
+        Currency salary = t.salary;
+        if (t.raiseMonth > 0) {
+            const QDate on(Year, t.raiseMonth, 1);
+            rows_.insert("EMP_PROS", career,
+                         {s.empNo, on, id++, text("INC"), on, s.occupation, money(salary),
+                          money(t.raisedSalary - salary), money(t.raisedSalary), s.department, s.department,
+                          s.category, companyAt(s, t.raiseMonth)});
+            salary = t.raisedSalary;
+        }
+        if (t.transferMonth > 0) {
+            const QDate on(Year, t.transferMonth, 1);
+            rows_.insert("EMP_PROS", career,
+                         {s.empNo, on, id++, text("TRF"), on, s.occupation, money(salary), 0.0, money(salary),
+                          s.department, s.department, s.category, t.transferCompany});
+        }
+        const QString latestCompany = companyAt(s, 12);
+        rows_.insert("EMPSERV", cols("EMP_NO,USERID,OCCUPATION,DEPARTMENT,COST_CENTRE,CATEGORY,COMPANY,OLD_COMPANY,NEW_SALARY"),
+                     {s.empNo, text("MASTER"), s.occupation, s.department, s.department, s.category, latestCompany,
+                      latestCompany, money(salary)});
+        for (const DemoUser& u : demoUsers())
+            rows_.insert("EMPSERV",
+                         cols("EMP_NO,USERID,OCCUPATION,DEPARTMENT,COST_CENTRE,CATEGORY,COMPANY,OLD_COMPANY,NEW_SALARY"),
+                         {s.empNo, u.id, s.occupation, s.department, s.department, s.category, latestCompany,
+                          latestCompany, money(salary)});
+
+        const PayrollYear year(Year, t);
+        for (const PayMonth& pay : year.months())
+            payMonth(s, pay);
+    }
+
+    void item(const StaffMember& s, const PayMonth& pay, const char* cycle, const QString& code, Currency amount)
+    {
+        if (!amount.isZero())
+            rows_.insert("P_DTRXAW", cols("EMPCODE,PERIOD,CYCLE,ALLW_DED_CODE,AMOUNT"),
+                         {s.empNo, pay.period, text(cycle), code, money(amount)});
+    }
+
+    void payMonth(const StaffMember& s, const PayMonth& pay)
+    {
+        const QStringList history = cols("EMPCODE,PERIOD,CYCLE,COMPANY,BASIC,SHIFTAMT,GROSS_WAGE,CPFEMPER,CPFEMPEE,"
+                                         "CPF_WAGE,SDF,FWL,TOTAL_NPL,OTAMT,RESTAMT,ANLV_BAL");
+        const QStringList ytd = cols("EMPCODE,PERIOD,CYCLE,CPFOWWAGE,CPFAWWAGE,ACTUAL_AW_PAID,EMPLOYEECPF,EMPLOYERCPF,"
+                                     "NSPDAILY,NSPRATE,BONUSP,BONUSPEE,BONUSPER");
+        // The employee's CPF and every deduction are stored negative.
+        rows_.insert("P_HTRX", history,
+                     {s.empNo, pay.period, text("E"), pay.company, money(pay.basic), money(pay.shift),
+                      money(pay.ordinaryGross()), money(pay.ordinaryCpf.employer), money(-pay.ordinaryCpf.employee),
+                      money(pay.ordinarySubject), money(skillsLevy(pay.grossWage())), 0.0, money(pay.unpaidLeave),
+                      money(pay.overtime), money(pay.restDay), 0.0});
+        rows_.insert("YTDEMPL", ytd,
+                     {s.empNo, pay.period, text("E"), money(pay.ordinaryWages), 0.0, 0.0,
+                      money(-pay.ordinaryCpf.employee), money(pay.ordinaryCpf.employer), 0.0, 0.0, 0.0, 0.0, 0.0});
+        item(s, pay, "E", QStringLiteral("TRANSP"), pay.transport);
+        item(s, pay, "E", QStringLiteral("MEAL"), pay.meal);
+        item(s, pay, "E", QStringLiteral("ENTERT"), pay.entertainment);
+        item(s, pay, "E", QStringLiteral("COMM"), pay.commission);
+        item(s, pay, "E", s.terms.fundCode, pay.fundDeduction);
+        if (!pay.overtime.isZero())
+            rows_.insert("P_DTRXOT", cols("EMPCODE,PERIOD,CYCLE,OTTYPE,OTHOURS,OTAMT"),
+                         {s.empNo, pay.period, text("E"), text("OT15"), pay.overtime.toDouble() / 20.0,
+                          money(pay.overtime)});
+        if (!pay.shift.isZero())
+            rows_.insert("P_DTRXSF", cols("EMPCODE,PERIOD,CYCLE,SHIFT_STATUS,SHIFTAMT"),
+                         {s.empNo, pay.period, text("E"), text("N"), money(pay.shift)});
+        if (!pay.restDay.isZero())
+            rows_.insert("P_DTRXRD", cols("EMPCODE,PERIOD,CYCLE,RESTDAY_TYPE,AMOUNT"),
+                         {s.empNo, pay.period, text("E"), text("RD1"), money(pay.restDay)});
+        if (!pay.hasAdditionalRun())
+            return;
+        rows_.insert("P_HTRX", history,
+                     {s.empNo, pay.period, text("B"), pay.company, 0.0, 0.0, money(pay.bonus + pay.directorFee),
+                      money(pay.additionalCpf.employer), money(-pay.additionalCpf.employee),
+                      money(pay.additionalSubject), 0.0, 0.0, 0.0, 0.0, 0.0, 0.0});
+        rows_.insert("YTDEMPL", ytd,
+                     {s.empNo, pay.period, text("B"), 0.0, money(pay.additionalWages), money(pay.additionalSubject),
+                      money(-pay.additionalCpf.employee), money(pay.additionalCpf.employer), 0.0, 0.0, 0.0, 0.0, 0.0});
+        item(s, pay, "B", s.bonusCode, pay.bonus);
+        item(s, pay, "B", QStringLiteral("DIRFEE"), pay.directorFee);
+    }
+
+    RowWriter& rows_;
+    const DemoCompany& company_;
+    const std::vector<StaffMember>& staff_;
+};
+
+} // namespace
+
+DemoCompanyWriter::DemoCompanyWriter(DemoCompany company) : company_(std::move(company))
+{
+    QStringList codes;
+    for (const DemoCompany::PayCompany& pc : company_.payCompanies)
+        codes << pc.code;
+    staff_ = DemoStaff::build({company_.employees, codes, company_.seed});
+}
+
+QString DemoCompanyWriter::connectPath(const QString& dataFolder, const QString& code, db::Kind kind)
+{
+    const QString folder = QDir(dataFolder).filePath(QStringLiteral("COMPANY/") + code);
+    return kind == db::Kind::Dictionary ? folder + '/' + code + QStringLiteral(".ADD") : folder;
+}
+
+QString DemoCompanyWriter::adminPassword() const
+{
+    return company_.dbVersion == QLatin1String("@2019") ? demoPasswords().admin2019 : demoPasswords().admin;
+}
+
+bool DemoCompanyWriter::write(const QString& dataFolder, const CompanyStep& afterFill, QString* error)
+{
+    const auto fail = [&](const QString& message) {
+        if (error)
+            *error = QStringLiteral("Company %1: %2").arg(company_.code, message);
+        return false;
+    };
+    if (company_.payCompanies.empty())
+        return fail(QStringLiteral("no company in PAYPARA2"));
+    const QString path = connectPath(dataFolder, company_.code, company_.kind);
+    QString dbError;
+    if (!db::createCompanyDatabase(path, company_.kind, adminPassword(), demoPasswords().payrollUser, &dbError))
+        return fail(dbError);
+
+    db::Connection conn(QStringLiteral("kovra-demo-") + company_.code);
+    conn.setConnectPath(path);
+    conn.setKind(company_.kind);
+    conn.setUserName(QString::fromLatin1(db::AdminUser));
+    conn.setPassword(adminPassword());
+    if (!conn.connect())
+        return fail(conn.lastError());
+
+    bool ok = true;
+    QString message;
+    {
+        db::Transaction tx(conn);
+        if (!tx.isOpen())
+            return fail(conn.lastError());
+        std::vector<const TableDef*> tables;
+        for (const TableDef& table : payrollTables())
+            tables.push_back(&table);
+        if (company_.kind == db::Kind::FreeTables)
+            tables.push_back(&freeTableEIras());
+        for (const TableDef* table : tables) {
+            if (!createTable(conn, *table, &message)) {
+                ok = false;
+                break;
+            }
+        }
+        if (ok) {
+            RowWriter rows(conn.database());
+            CompanyFiller(rows, company_, staff_).fill();
+            rows.finish();
+            if (!rows.error().isEmpty()) {
+                ok = false;
+                message = rows.error();
+            }
+        }
+        for (const TableDef* table : tables) {
+            if (!ok)
+                break;
+            if (company_.kind == db::Kind::Dictionary)
+                ok = db::GrantTableRights(conn, table->name, {}, QString::fromLatin1(db::PayrollUser), &message);
+            else
+                ok = db::markEncrypted(conn, table->name, std::nullopt, &message);
+        }
+        if (ok && afterFill)
+            ok = afterFill(conn, &message);
+        if (ok && !tx.commit()) {
+            ok = false;
+            message = conn.lastError();
+        }
+    }
+    conn.disconnect();
+    return ok ? true : fail(message);
+}
+
+} // namespace payroll

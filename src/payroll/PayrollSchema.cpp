@@ -1,0 +1,394 @@
+#include "PayrollSchema.h"
+
+#include "platform/db/Admin.h"
+#include "platform/db/Db.h"
+#include "platform/db/Query.h"
+
+namespace payroll {
+
+namespace {
+
+using Columns = std::vector<ColumnDef>;
+
+ColumnDef ch(const char* name, int size) { return {QString::fromLatin1(name), QStringLiteral("CHAR(%1)").arg(size)}; }
+ColumnDef money(const char* name) { return {QString::fromLatin1(name), QStringLiteral("CURDOUBLE")}; }
+ColumnDef real(const char* name) { return {QString::fromLatin1(name), QStringLiteral("DOUBLE")}; }
+ColumnDef integer(const char* name) { return {QString::fromLatin1(name), QStringLiteral("INTEGER")}; }
+ColumnDef logical(const char* name) { return {QString::fromLatin1(name), QStringLiteral("LOGICAL")}; }
+ColumnDef date(const char* name) { return {QString::fromLatin1(name), QStringLiteral("DATE")}; }
+ColumnDef time(const char* name) { return {QString::fromLatin1(name), QStringLiteral("TIME")}; }
+ColumnDef memo(const char* name) { return {QString::fromLatin1(name), QStringLiteral("MEMO TEXT")}; }
+ColumnDef blob(const char* name) { return {QString::fromLatin1(name), QStringLiteral("BLOB")}; }
+ColumnDef autoInc(const char* name)
+{
+    return {QString::fromLatin1(name), QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT")};
+}
+
+Columns join(std::initializer_list<Columns> parts)
+{
+    Columns all;
+    for (const Columns& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+Columns moneys(std::initializer_list<const char*> names)
+{
+    Columns cols;
+    for (const char* n : names)
+        cols.push_back(money(n));
+    return cols;
+}
+
+QStringList keys(const char* list) { return QString::fromLatin1(list).split(';', Qt::SkipEmptyParts); }
+
+QString quoted(const QString& name) { return '"' + name + '"'; }
+
+// The pay-transaction tables share their leading key columns.
+Columns payKey() { return {ch("EMPCODE", 12), ch("PERIOD", 6), ch("CYCLE", 1)}; }
+
+// Condition lines of stored selections (QUERY), access queries (PQUERY) and hide-wage queries (CQUERY).
+Columns queryLine()
+{
+    return {ch("CODE", 8),        autoInc("ID"),      ch("STATUS", 3),   integer("FIELDNO"),
+            ch("DESCRIPTION", 30), ch("OP", 2),        ch("VALUE", 40),   ch("STATUS2", 3),
+            ch("RELATION", 3),    ch("TYPE", 1),      ch("FIELD", 30),   ch("USERID", 8),
+            ch("OPTION", 1)};
+}
+
+// The CPF rate tables: one row per rate year, category and age band, five wage bands.
+Columns cpfRates()
+{
+    Columns cols = {ch("YEAR", 4), ch("CPF_CAT", 6), integer("CPF_AGE_TYPE"), real("AGE_FROM"), real("AGE_TO")};
+    for (int i = 1; i <= 5; ++i)
+        cols.push_back({QStringLiteral("SALARY_TO%1").arg(i), QStringLiteral("CURDOUBLE")});
+    for (int i = 1; i <= 4; ++i) {
+        const QString s = QStringLiteral("S%1_").arg(i);
+        cols.push_back({s + "ER%", QStringLiteral("DOUBLE")});
+        cols.push_back({s + "EE%", QStringLiteral("DOUBLE")});
+        cols.push_back({s + "ADD_ER", QStringLiteral("CURDOUBLE")});
+        cols.push_back({s + "ADD_EE", QStringLiteral("CURDOUBLE")});
+        cols.push_back({s + "MINUS_ER", QStringLiteral("CURDOUBLE")});
+        cols.push_back({s + "MINUS_EE", QStringLiteral("CURDOUBLE")});
+    }
+    cols.push_back(real("S5_ER_OW"));
+    cols.push_back(real("S5_AW_EE"));
+    return cols;
+}
+
+Columns ir8aAdjustmentAmounts()
+{
+    return moneys({"GROSSWAGE", "BONUS", "ENTERAMT", "TRANSAMT", "OTHERAMT", "FUNDAMT", "MOSQ", "COMMISSIONAMT",
+                   "VALUEINKIND", "VARIANCE", "PENSIONAMT", "DIRECTORFEE", "GRATUITY1", "GRATUITY2", "GRATUITY3",
+                   "GRATUITY4", "GRATUITY5", "GRATUITYAMT", "PROFIT", "PROFIT_BEFORE_2003", "PROFIT_AFTER_2003",
+                   "LIPD", "CPFEE", "NSPAMT"});
+}
+
+std::vector<TableDef> buildTables()
+{
+    std::vector<TableDef> t;
+
+    // Parameters, users and rights.
+    t.push_back({"PAYPARA", {money("VERSION"), ch("DBVERSION", 10), ch("COMPUTE_RESIDENCE", 1)}, {}, {}});
+    t.push_back({"PAYPARA1",
+                 {ch("YEAR", 4), ch("COMPANY", 40), ch("CO_REG", 20), ch("MASTER", 20), ch("ISINCPREFIXS", 1)},
+                 keys("YEAR"),
+                 {}});
+    t.push_back({"PAYPARA2", {ch("CODE", 8), ch("COMPANY", 40), ch("CO_REG", 20)}, keys("CODE"), {}});
+    t.push_back({"PASS",
+                 {ch("ID", 8), ch("PASSWORD", 40), integer("UID"), ch("USER_NAME", 40), ch("HIDEWAGE", 1),
+                  ch("VIEWDATA", 1), ch("QUERY", 1)},
+                 keys("ID"),
+                 {}});
+    t.push_back({"PASSTBL", {ch("ID", 8), ch("MENU", 30), logical("ACCESS")}, keys("ID;MENU"), {}});
+    t.push_back({"USER_ENTITY",
+                 {integer("UID"), ch("WIN_ID", 50), ch("COMPANY_CODE", 8), date("DEACTIVATE_DATE")},
+                 {},
+                 {{"UID", "UID"}}});
+    t.push_back({"CUSTOM", {ch("MODULE", 20), ch("PARAMETER", 30), ch("PARAMETER_VALUE", 60)}, keys("MODULE;PARAMETER"), {}});
+    t.push_back({"USERAUDIT",
+                 {ch("OPERATION", 10), ch("USERID", 8), ch("TABLE_NAME", 20), ch("FIELD_NAME", 30),
+                  ch("OLD_VALUE", 100), ch("NEW_VALUE", 100), date("CREATION_DATE"), time("CREATION_TIMES"),
+                  ch("HIDEWAGE", 1), ch("EMP_NAME", 40), ch("EMP_NO", 12), ch("SALARY_FIELD", 1)},
+                 {},
+                 {}});
+
+    // Stored selections and look-up lists.
+    t.push_back({"QUERYHD", {ch("CODE", 8), ch("DESCRIPTION", 30), ch("USERID", 8), ch("OPTION", 1)}, keys("CODE"), {}});
+    t.push_back({"QUERY", queryLine(), {}, {{"CODE", "CODE;ID"}}});
+    t.push_back({"PQUERY", queryLine(), {}, {{"CODE", "CODE;ID"}}});
+    t.push_back({"CQUERY", queryLine(), {}, {{"CODE", "CODE;ID"}}});
+    t.push_back({"ADHOC", {ch("USERID", 8), memo("MEMO")}, keys("USERID"), {}});
+    t.push_back({"RTABLE",
+                 {integer("NO2"), ch("HEADING", 40), ch("FIELD", 30), ch("TYPE1", 1), ch("DATABASE1", 10)},
+                 {},
+                 {{"NO2", "NO2"}}});
+    t.push_back({"LIST", {ch("TYPE", 10), integer("ID"), ch("VALUE", 10), ch("DESC", 30)}, {}, {{"TYPE", "TYPE;ID"}}});
+    t.push_back({"CODE",
+                 {ch("CATEGORY", 3), ch("CODE", 8), ch("DESC", 40), ch("N1CLAIM", 10), ch("APY_MSG", 40),
+                  ch("MAPFIELD", 10)},
+                 keys("CODE;CATEGORY"),
+                 {{"BY_CATEGORY", "CATEGORY;CODE"}}});
+    t.push_back({"FW_LEVY", {ch("YEAR", 4), ch("CLASS", 10), ch("DESC", 30)}, keys("YEAR;CLASS"), {}});
+    t.push_back({"PGRP_HDR", {ch("PAY_GROUP", 10), integer("YEAR"), ch("DESCRIPTION", 30)}, keys("PAY_GROUP;YEAR"), {}});
+    t.push_back({"PGRP_TRX",
+                 {ch("PAY_GROUP", 10), ch("PERIOD", 6), date("START_DATE"), date("MID_DATE"), date("END_DATE"),
+                  integer("WORK_DAYS")},
+                 keys("PAY_GROUP;PERIOD"),
+                 {}});
+    t.push_back({"PAY_BANK", {ch("BANK_ID", 4), ch("BANK_BRANCH", 6), ch("BANK_NAME", 40)}, keys("BANK_ID;BANK_BRANCH"), {}});
+
+    // Employees. EMPLOYEE and EMPSERV share no column but EMP_NO: the program's statements name
+    // their columns unqualified.
+    t.push_back({"EMPLOYEE",
+                 join({{ch("EMP_NO", 12), ch("EMP_NAME", 40), ch("NEW_IC", 18), ch("SEX", 1), ch("SEX_TITLE", 4),
+                        ch("MARITAL_STATUS", 1), date("DOB"), ch("RACE_CODE", 8), ch("RELIGION_CODE", 8),
+                        ch("NATIONAL_CODE", 8), date("NTL_DATE"), date("PR_APPROVE_DATE"), date("HIRED_DATE"),
+                        date("CONFIRM_DUE_DATE"), date("CONFIRM_ON_DATE"), date("TERMINATION_DATE"),
+                        date("LAST_PAYMENT_DATE"), ch("TERMINATION_STATUS", 1), ch("REASON_TERMINATE_CODE", 8),
+                        ch("OCCUPATION_CODE", 8), ch("DEPARTMENT_CODE", 8), ch("CATEGORY_CODE", 8),
+                        ch("COST_CENTRE_CODE", 8), ch("SECTION_CODE", 8), ch("DIVISION_CODE", 8),
+                        ch("LOCATION_CODE", 8), ch("BRANCH_CODE", 8), ch("JOB_GRADE_CODE", 8),
+                        ch("CLASSIFICATION_CODE", 8), ch("EDUCATION_C0DE", 8), ch("SUPERVISOR_CODE", 12),
+                        ch("PAY_GROUP", 10), ch("PAY_TYPE", 1), ch("IS_SEMI_MTH", 1), ch("BANK_ID", 4),
+                        ch("FUND_LEVY", 10), ch("FUND_CLASS", 1), ch("FUND_AC_NO", 18), ch("FUND_INITIAL", 1),
+                        ch("IS_CHG_FUND", 1), date("CHANGE_DATE"), date("FWL_TO_PR_DATE"), ch("RFUND_CODE1", 8),
+                        ch("RFUND_CODE2", 8), money("EE_VOLNTRY_FUND"), money("ER_VOLNTRY_FUND"),
+                        ch("IS_SOCSO_OLD", 1), ch("SOCSO_CLASS", 1), ch("IS_CP22A_OLD", 1),
+                        ch("INCOME_TAX_AC_NO", 20), ch("HIDE_WAGE", 1), ch("LEAVE_SCHEME", 8),
+                        ch("BENEFIT_SCHEME", 8), ch("DAYRATE_FMLR_CODE", 8), ch("NPLRATE_FMLR_CODE", 8),
+                        real("DAY_WORK_PERWEEK"), real("HRS_WORK_PERYEAR"), real("MID_MTH_PERCENT"),
+                        money("MID_MTH_AMT"), real("BONUS_FACTOR"), real("SERVICE_POINT"), money("POINT_AMT"),
+                        ch("SERVICE_CODE", 8), integer("SVS_PERIOD"), real("SVS_PERCENT"), money("TOTAL_SERVAMT"),
+                        date("EMP_PASS_ISSUE_DATE"), date("EMP_PASS_EXPIRY"), date("EMP_PASS_CANCEL"),
+                        ch("WIFE_WORK_STATUS", 1), integer("DEPENDENT_CHILD"), ch("NK_NO", 18), ch("STOP_IND", 1),
+                        ch("RENEWAL", 1)}}),
+                 keys("EMP_NO"),
+                 {{"NEW_IC", "NEW_IC"}}});
+    t.push_back({"EMPSERV",
+                 {ch("EMP_NO", 12), ch("USERID", 8), ch("OCCUPATION", 8), real("AGE"), real("LEN_OF_SVS_MTH"),
+                  real("LEN_OF_SVS_YRS"), money("OLD_SALARY"), money("INCREMENT_SALARY"), money("NEW_SALARY"),
+                  date("EFFECTIVE_DATE"), date("PAYMENT_DATE"), ch("COST_CENTRE", 8), ch("DEPARTMENT", 8),
+                  ch("CATEGORY", 8), ch("SECTION", 8), ch("DIVISION", 8), ch("COMPANY", 8), ch("OLD_COMPANY", 8),
+                  ch("JOB_GRADE", 8), ch("SHIFT_WORKER", 1), ch("UNIT", 8), ch("JOBLEVEL", 8),
+                  ch("SERVICE_GRADE", 8), ch("FESTIVAL_ADVANCE", 1), ch("TENURE_SERV", 8), ch("EMPSTATUS", 8),
+                  ch("EMP_STATUS", 8)},
+                 keys("EMP_NO;USERID"),
+                 {{"USERID", "USERID;EMP_NO"}}});
+    t.push_back({"EMPMISC", {ch("EMP_NO", 12), ch("IR21", 1)}, keys("EMP_NO"), {}});
+    t.push_back({"EMPMISC3", {ch("EMP_NO", 12)}, keys("EMP_NO"), {}});
+    t.push_back({"EMP_PROS",
+                 {ch("EMP_CODE", 12), date("PAY_EFFECTIVE_DATE"), integer("ID"), ch("CODE", 8),
+                  date("PROGRESSION_DATE"), ch("OCCUPATION", 8), money("OLD_SALARY"), money("INCREMENT_AMT"),
+                  money("NEW_SALARY"), ch("COST_CENTRE", 8), ch("DEPARTMENT", 8), ch("CATEGORY", 8),
+                  ch("SECTION", 8), ch("COMPANY", 8)},
+                 keys("EMP_CODE;PAY_EFFECTIVE_DATE;ID"),
+                 {}});
+    t.push_back({"EMPMERGE", {ch("EMP_NO1", 12), ch("EMP_NO2", 12), date("HIRED_DATE")}, keys("EMP_NO1"), {}});
+    t.push_back({"EMPVOL", {ch("EMP_NO", 12), ch("PERIOD", 6), real("EE_VOL"), real("ER_VOL")}, keys("EMP_NO;PERIOD"), {}});
+    t.push_back({"MEDICAL",
+                 {ch("EMPCODE", 12), ch("MEDICAL_CODE", 8), ch("SUBCODE", 8), date("MEDICAL_DATE"),
+                  money("EMPLOYER_AMOUNT"), logical("CLAIM_APPROVED")},
+                 {},
+                 {{"EMPCODE", "EMPCODE;MEDICAL_CODE"}}});
+
+    // Pay history: one row per employee, period and payroll cycle, with its detail items.
+    t.push_back({"P_HTRX",
+                 join({payKey(),
+                       {ch("COMPANY", 8)},
+                       moneys({"BASIC", "SHIFTAMT", "GROSS_WAGE", "CPFEMPER", "CPFEMPEE", "CPF_WAGE", "SDF", "FWL",
+                               "TOTAL_NPL", "OTAMT", "RESTAMT"}),
+                       {real("ANLV_BAL")}}),
+                 keys("EMPCODE;PERIOD;CYCLE"),
+                 {{"PERIOD", "PERIOD;COMPANY"}}});
+    t.push_back({"P_DTRXAW", join({payKey(), {ch("ALLW_DED_CODE", 10), money("AMOUNT")}}), {},
+                 {{"EMPCODE", "EMPCODE;PERIOD;CYCLE;ALLW_DED_CODE"}, {"PERIOD", "PERIOD;ALLW_DED_CODE"}}});
+    t.push_back({"P_DTRXOT", join({payKey(), {ch("OTTYPE", 4), real("OTHOURS"), money("OTAMT")}}), {},
+                 {{"EMPCODE", "EMPCODE;PERIOD;CYCLE;OTTYPE"}}});
+    t.push_back({"P_DTRXSF", join({payKey(), {ch("SHIFT_STATUS", 4), money("SHIFTAMT")}}), {},
+                 {{"EMPCODE", "EMPCODE;PERIOD;CYCLE;SHIFT_STATUS"}}});
+    t.push_back({"P_DTRXRD", join({payKey(), {ch("RESTDAY_TYPE", 4), money("AMOUNT")}}), {},
+                 {{"EMPCODE", "EMPCODE;PERIOD;CYCLE;RESTDAY_TYPE"}}});
+    t.push_back({"YTDEMPL",
+                 join({payKey(),
+                       moneys({"CPFOWWAGE", "CPFAWWAGE", "ACTUAL_AW_PAID", "EMPLOYEECPF", "EMPLOYERCPF", "NSPDAILY",
+                               "NSPRATE", "BONUSP", "BONUSPEE", "BONUSPER"})}),
+                 keys("EMPCODE;PERIOD;CYCLE"),
+                 {}});
+    t.push_back({"EMPBONUS", join({payKey(), {money("BONUS")}}), keys("EMPCODE;PERIOD;CYCLE"), {}});
+    t.push_back({"WK_YTDEMPL",
+                 join({{ch("USERID", 8), ch("EMPCODE", 12), ch("PERIOD", 6)},
+                       moneys({"CPFOWWAGE", "CPFAWWAGE", "EMPLOYEECPF", "EMPLOYERCPF", "ACTUAL_AW_PAID"})}),
+                 keys("USERID;EMPCODE;PERIOD"),
+                 {}});
+
+    // CPF rates and pay-code setup.
+    for (const char* name : {"CPF", "CPFNEW", "CPFNEW2"})
+        t.push_back({name, cpfRates(), keys("YEAR;CPF_CAT;CPF_AGE_TYPE"), {}});
+    t.push_back({"ALLOWNCE", {ch("ALLOW_CODE", 10), ch("YEAR", 4), ch("DESC", 40), ch("IS_TAX", 2), ch("BFIELD", 30)},
+                 keys("ALLOW_CODE;YEAR"), {}});
+    t.push_back({"PPARA_OT", {ch("YEAR", 4), ch("OTTYPE", 4), ch("OT_DESC", 30), integer("IS_TAX")},
+                 keys("YEAR;OTTYPE;OT_DESC"), {}});
+    t.push_back({"PPARA_SF", {ch("YEAR", 4), ch("SHIFT_STATUS", 4), ch("SHIFT_DESC", 30), integer("IS_TAX")},
+                 keys("YEAR;SHIFT_STATUS;SHIFT_DESC"), {}});
+    t.push_back({"PPARA_RD", {ch("YEAR", 4), ch("RESTDAY_TYPE", 4), ch("RESTDAY_DESC", 30), integer("RESTDAY_TAX")},
+                 keys("YEAR;RESTDAY_TYPE"), {}});
+    t.push_back({"CONTR_FUND",
+                 join({{ch("YEAR", 4), ch("EMP_NO", 15), ch("CATEGORY", 4)},
+                       moneys({"CODE1_AMT", "CODE2_AMT", "TOTAL_AMT"}),
+                       {ch("ADJUST", 1), ch("MODIFIED_BY", 8), date("MODIFIED_DATE"), time("MODIFIED_TIME")}}),
+                 keys("YEAR;EMP_NO;CATEGORY"),
+                 {}});
+
+    // Tax-year parameters and the tax records.
+    t.push_back({"IR8APARA",
+                 {ch("YEAR", 4), ch("CO_REG", 20), ch("COMPANY_CODE", 12), ch("COMPANY", 40),
+                  ch("AUTHORISED_PERSON", 40), ch("DESIGNATION", 40), ch("EMAIL_ADDR", 100),
+                  logical("RECALCULATE_CPF"), ch("IS_CONVERTED", 1), ch("CONVERTPERIOD", 6), ch("NSP1", 10),
+                  ch("NSP2", 10), logical("IS_OVERWRITE_HLP"), money("ALLW"), ch("GROUPID", 1), ch("METHOD", 1),
+                  ch("PAID_1997_1998", 1), ch("BONUS_PERIOD", 6), ch("BONUS_PAID_1999", 1), ch("INCLUDE1", 1),
+                  ch("INCLUDE2", 1)},
+                 {},
+                 {{"YEAR", "YEAR;CO_REG;COMPANY_CODE"}}});
+    t.push_back({"IR8AR",
+                 join({{ch("USERID", 8), ch("EMPCODE", 12), ch("TYPE", 1), ch("BATCH_IND", 1)},
+                       moneys({"BONUS", "GROSSWAGE", "ENTERAMT", "TRANSAMT", "OTHERAMT", "FUNDAMT"}),
+                       {ch("ISSINDA", 1), ch("ISCDAC", 1), ch("ISMOSQ", 1), ch("ISEUCF", 1), ch("ISCOMC", 1)},
+                       moneys({"NSPAMT", "GRATUITYAMT", "RETIREAMT", "PENSIONAMT", "COMMISSIONAMT", "TOTAL",
+                               "VALUEINKIND"}),
+                       {ch("PAIDCPF", 1)},
+                       moneys({"DIRECTORFEE", "VARIANCE", "CPFEE", "FOOD", "PAYMENT_IN_LIEU", "LEAVEPAY", "VOLEMPEE",
+                               "VOLEMPER", "PROFIT", "MOSQ", "GRATUITY1", "GRATUITY2", "GRATUITY3", "GRATUITY4",
+                               "GRATUITY5", "OTHER_FUND", "PROFIT_BEFORE_2003", "PROFIT_AFTER_2003", "LIPD",
+                               "OVOLEMPEE", "OVOLEMPER"})}),
+                 keys("USERID;EMPCODE;TYPE"),
+                 {}});
+    t.push_back({"IRDX8A",
+                 join({{ch("EMPCODE", 12), ch("YEAR", 4), ch("REC_ID", 1), ch("DOCUMENT", 1), integer("NO_OF_EMP_SHARE"),
+                        integer("NO_OF_DAY")},
+                       moneys({"AV/RENT_EMPLOYER"}),
+                       {ch("FURNITURE_INDICATOR", 1)},
+                       moneys({"FURNITURE_RENT", "AVRENT_EMPLOYEE1", "AV/RENT_EMPLOYEE", "RESIDENCE_VALUE",
+                               "FURNITURE_VALUE"}),
+                       {logical("OVERWRITE"), ch("IS_MANDATORY", 1), ch("IS_CHARGED", 1)},
+                       moneys({"FUND_PAID_EMPLOYER", "ACCRUED_2", "DIRECTOR_FEE"}),
+                       {ch("ID_TYPE", 1)},
+                       moneys({"OTHER_CPFEE", "OTHER_CPFER"}),
+                       {ch("RECORD_INDICATOR", 1), ch("RETRENCH_APPROVED", 1), ch("ID_NOS", 1)},
+                       moneys({"SUPP_EE", "HOTEL_ACCOMMODATION", "HOTEL_AMT", "COST_OF_HOME", "HOME_LEAVE_PASSAGE",
+                               "INTEREST_PAYMENT", "INTEREST_PAYMENT1", "LIFE_INSURANCE", "LIFE_INSURANCE1",
+                               "FREE_HOLIDAY", "FREE_HOLIDAY1", "EDUCATIOANL_EXPENSE", "EDUCATIOANL_EXPENSE1",
+                               "NON_MONETORY_AWARD", "NON_MONETORY_AWARD1", "CLUD_FEE", "CLUD_FEE1", "ASSET_GAIN",
+                               "ASSET_GAIN1", "VEHICLE_COST", "VEHICLE_COST1", "CAR_BENEFIT", "CAR_BENEFIT1",
+                               "OTHER_BENEFIT", "OTHER_BENEFIT1", "TOTAL_BENEFIT", "PUBLICUTILITIES", "TEL", "PAGER",
+                               "SUITCASE", "GOLFBAG", "CAMERA", "SERVANT", "DRIVER", "UPKEEP"})}),
+                 {},
+                 {{"EMPCODE", "EMPCODE;YEAR;REC_ID;DOCUMENT"}}});
+    t.push_back({"IR8A_ADJ",
+                 join({{ch("EMPCODE", 12), ch("IRYEAR", 4), ch("TYPE", 1), ch("BATCH_IND", 1), ch("COMPANY_CODE", 12)},
+                       ir8aAdjustmentAmounts()}),
+                 {},
+                 {{"IR8A_ADJ", "IRYEAR;EMPCODE;TYPE"}}});
+    t.push_back({"APPD8B", {ch("EMP_NO", 12), ch("YEAR", 4), money("GROSS_SOG"), date("DATE_SOG"), ch("SHARE_TYPE", 4)},
+                 {}, {{"EMP_NO", "EMP_NO;YEAR"}}});
+    t.push_back({"IRREFUND",
+                 {ch("EMPCODE", 12), ch("YEAR1", 4), integer("RECNO"), money("EE_REFUND"), money("ER_REFUND")},
+                 keys("EMPCODE;YEAR1;RECNO"),
+                 {}});
+    t.push_back({"IR8AREC", {ch("EMPCODE", 12), ch("YEAR", 4), ch("REC_ID", 1), ch("CODE", 8)}, {},
+                 {{"EMPCODE", "EMPCODE;YEAR;REC_ID;CODE"}}});
+
+    // Work and log tables.
+    t.push_back({"IRASDIAGNOSTIC", {autoInc("SEQID"), memo("CONTENT")}, {}, {}});
+    t.push_back({"P_HIST1",
+                 join({{ch("USERID", 8), ch("EMPCODE", 12), integer("ID"), ch("ALW_CODE", 10), ch("ALW_DESC", 40),
+                        ch("DESC01", 40)},
+                       moneys({"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"})}),
+                 {},
+                 {{"USERID", "USERID;EMPCODE;ID;ALW_CODE;DESC01"}}});
+    t.push_back({"ERRORLOG", {ch("USERID", 8), memo("MSG")}, {}, {{"USERID", "USERID"}}});
+    return t;
+}
+
+} // namespace
+
+const ColumnDef* TableDef::column(const QString& columnName) const
+{
+    for (const ColumnDef& c : columns) {
+        if (c.name.compare(columnName, Qt::CaseInsensitive) == 0)
+            return &c;
+    }
+    return nullptr;
+}
+
+QStringList TableDef::columnNames() const
+{
+    QStringList names;
+    for (const ColumnDef& c : columns)
+        names << c.name;
+    return names;
+}
+
+const std::vector<TableDef>& payrollTables()
+{
+    static const std::vector<TableDef> tables = buildTables();
+    return tables;
+}
+
+const TableDef& freeTableEIras()
+{
+    static const TableDef table{"E_IRAS",
+                                {ch("EMPNO", 15), ch("YEAR", 4), blob("REPORT"), ch("TYPE", 2), ch("USERID", 8),
+                                 ch("COMPANY_CODE", 8)},
+                                {},
+                                {{"EMPNO", "EMPNO;YEAR;TYPE"},
+                                 {"EMPNO2", "EMPNO;YEAR;TYPE;COMPANY_CODE"},
+                                 {"COMPANY", "EMPNO;YEAR;COMPANY_CODE"}}};
+    return table;
+}
+
+const TableDef* findPayrollTable(const QString& name)
+{
+    const QString wanted = db::normaliseTableName(name);
+    for (const TableDef& table : payrollTables()) {
+        if (table.name == wanted)
+            return &table;
+    }
+    return nullptr;
+}
+
+QString createTableSql(const TableDef& table)
+{
+    QStringList parts;
+    for (const ColumnDef& c : table.columns)
+        parts << quoted(c.name) + ' ' + c.type;
+    if (!table.uniqueKey.isEmpty()) {
+        QStringList cols;
+        for (const QString& k : table.uniqueKey)
+            cols << quoted(k);
+        parts << QStringLiteral("UNIQUE (%1)").arg(cols.join(QStringLiteral(", ")));
+    }
+    return QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(table.name), parts.join(QStringLiteral(", ")));
+}
+
+bool createTable(db::Connection& conn, const TableDef& table, QString* error)
+{
+    db::Query query(conn);
+    query.setSql(createTableSql(table));
+    if (!query.exec()) {
+        if (error)
+            *error = QStringLiteral("Cannot create table %1: %2").arg(table.name, query.lastError());
+        return false;
+    }
+    for (const IndexDef& index : table.indexes) {
+        QString indexError;
+        if (!db::createIndex(conn, table.name, index.name, index.expression, false, &indexError)) {
+            if (error)
+                *error = QStringLiteral("Cannot create index %1 of %2: %3").arg(index.name, table.name, indexError);
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace payroll

@@ -1,0 +1,51 @@
+#include "DemoInstall.h"
+
+#include "payroll/DemoSecrets.h"
+#include "platform/paths/Paths.h"
+
+namespace testing_payroll {
+
+DemoInstall::DemoInstall(const payroll::DemoOptions& options)
+{
+    ProgramFolderScope scope(programFolder());
+    ok_ = payroll::buildDemo(dataFolder(), options, nullptr, &error_);
+}
+
+std::unique_ptr<db::Connection> DemoInstall::open(const QString& code, db::Kind kind, const QString& user,
+                                                  const QString& password) const
+{
+    static int serial = 0;
+    auto conn = std::make_unique<db::Connection>(QStringLiteral("payroll-test-%1").arg(++serial));
+    conn->setConnectPath(payroll::DemoCompanyWriter::connectPath(dataFolder(), code, kind));
+    conn->setKind(kind);
+    conn->setUserName(user);
+    conn->setPassword(password);
+    conn->connect();
+    return conn;
+}
+
+std::unique_ptr<db::Connection> DemoInstall::openAsAdmin(const QString& code) const
+{
+    const payroll::DemoPasswords& p = payroll::demoPasswords();
+    return open(code, db::Kind::Dictionary, QString::fromLatin1(db::AdminUser),
+                code == QLatin1String("MULTI") ? p.admin2019 : p.admin);
+}
+
+std::unique_ptr<db::Connection> DemoInstall::openFreeTables(const QString& code) const
+{
+    return open(code, db::Kind::FreeTables, QString::fromLatin1(db::PayrollUser), QString());
+}
+
+DemoPasswordGate::DemoPasswordGate()
+{
+    db::setPasswordProviders({[] { return payroll::demoPasswords().admin; },
+                              [] { return payroll::demoPasswords().securityTable; }});
+}
+
+DemoPasswordGate::~DemoPasswordGate() { db::setPasswordProviders({}); }
+
+ProgramFolderScope::ProgramFolderScope(const QString& folder) { paths::setProgramFolder(folder); }
+
+ProgramFolderScope::~ProgramFolderScope() { paths::setProgramFolder({}); }
+
+} // namespace testing_payroll

@@ -1,0 +1,49 @@
+#pragma once
+// A demo installation built into a temporary folder for the tests of this folder: data folder and
+// program folder side by side, plus connections to its companies through the database layer.
+#include "payroll/DemoBuilder.h"
+#include "platform/db/Connection.h"
+
+#include <QTemporaryDir>
+#include <memory>
+
+namespace testing_payroll {
+
+class DemoInstall {
+public:
+    explicit DemoInstall(const payroll::DemoOptions& options = {});
+
+    bool ok() const { return ok_; }
+    QString error() const { return error_; }
+    QString dataFolder() const { return dir_.path() + QStringLiteral("/data"); }
+    QString programFolder() const { return dir_.path() + QStringLiteral("/program"); }
+
+    // A connection to one of the companies; connect() has been tried (see isConnected/lastError).
+    std::unique_ptr<db::Connection> open(const QString& code, db::Kind kind, const QString& user,
+                                         const QString& password) const;
+    // As ADSSYS with the company's administrator password (the 2019 one for MULTI).
+    std::unique_ptr<db::Connection> openAsAdmin(const QString& code) const;
+    // Free tables; the password gate is answered by the demo's passwords (see DemoPasswordGate).
+    std::unique_ptr<db::Connection> openFreeTables(const QString& code) const;
+
+private:
+    QTemporaryDir dir_;
+    bool ok_ = false;
+    QString error_;
+};
+
+// Installs the demo passwords as the layer's expected free-table passwords while it lives.
+class DemoPasswordGate {
+public:
+    DemoPasswordGate();
+    ~DemoPasswordGate();
+};
+
+// Points paths::programFolder() at a folder while it lives.
+class ProgramFolderScope {
+public:
+    explicit ProgramFolderScope(const QString& folder);
+    ~ProgramFolderScope();
+};
+
+} // namespace testing_payroll
