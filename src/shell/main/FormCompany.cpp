@@ -26,6 +26,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <sqlite3.h>
 
 TFormCompany* FormCompany = nullptr;
@@ -151,7 +152,7 @@ void TFormCompany::FormCreate()
 
 QString TFormCompany::ReadIniSettings()
 {
-    const QString programFolder = DataFolder;
+    const QString programFolder = paths::programFolder();
     DataFolder = dataFolderFor(programFolder, {});
     const IniSettings ini = readIniSettings(DataFolder + QLatin1String(IniFileName));
     if (!ini.readError.isEmpty())
