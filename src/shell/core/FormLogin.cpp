@@ -6,7 +6,10 @@
 #include "platform/db/Admin.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Ui.h"
+#include "shell/core/HideWageClause.h"
 #include "shell/core/LoginTables.h"
+#include "shell/core/SelectionQuery.h"
+#include "shell/core/WorkingContext.h"
 
 #include <QCloseEvent>
 #include <QDateEdit>
@@ -43,15 +46,6 @@ bool clientSwitchOn(db::Connection& conn)
 }
 
 } // namespace
-
-QString NegateHideWageQuery(const QString& condition)
-{
-    if (condition.trimmed().isEmpty())
-        return {};
-    const QString head = condition.left(6);
-    const QString rest = condition.mid(6);
-    return (head.count(QLatin1Char('(')) >= 2 ? QStringLiteral("AND NOT (( ") : QStringLiteral("AND NOT ( ")) + rest;
-}
 
 bool StoredPasswordMatches(const QString& cipherMethod, const QString& stored, const QString& typed)
 {
@@ -324,11 +318,16 @@ bool TFormLogin::payrollRights(const QString& id, LoginRights& r)
 
     r.SelectionFilter.clear();
     const auto storedQuery = [&](const QString& table) -> std::optional<QString> {
-        if (!settings_.storedQueryToSql) {
-            ui::showError(QStringLiteral("The stored queries of user %1 cannot be read.").arg(r.UserId));
+        if (settings_.storedQueryToSql)
+            return settings_.storedQueryToSql(conn, table, r.UserId);
+        const shell::WorkingContext fallback;
+        const shell::WorkingContext* context = shell::WorkingContext::current();
+        const shell::SqlFragment f = shell::StoredQueryToSql(conn, table, r.UserId, context ? *context : fallback);
+        if (!f.ok()) {
+            ui::showError(f.error);
             return std::nullopt;
         }
-        return settings_.storedQueryToSql(conn, table, r.UserId);
+        return f.sql;
     };
     if (LogonUtil->passValue(QStringLiteral("QUERY")).toString().trimmed() == QLatin1String("T")) {
         const auto access = storedQuery(QStringLiteral("PQUERY"));
@@ -340,7 +339,7 @@ bool TFormLogin::payrollRights(const QString& id, LoginRights& r)
         const auto hide = storedQuery(QStringLiteral("CQUERY"));
         if (!hide)
             return false;
-        r.HideWageFilter = NegateHideWageQuery(*hide);
+        r.HideWageFilter = shell::NegateHideWageQuery(*hide);
     } else if (r.HideWageRight == QLatin1String("T")) {
         r.HideWageFilter = HideWageT;
     }

@@ -36,13 +36,10 @@ struct LoginSettings {
     QString cipherMethod;          // "Cryptograph" or empty
     QString incomeYear = QStringLiteral("2022");
     // The condition of a user's stored query lines (table PQUERY or CQUERY, code = the user id);
-    // nothing when the lines cannot be turned into a condition (the reason already shown).
+    // nothing when the lines cannot be turned into a condition (the reason already shown). Unset:
+    // the selection engine's StoredQueryToSql.
     std::function<std::optional<QString>(db::Connection&, const QString& table, const QString& code)> storedQueryToSql;
 };
-
-// The hide-wage query turned round: the first six characters dropped, "AND NOT (( " when two "("
-// were among them, else "AND NOT ( ". A blank condition gives an empty text.
-QString NegateHideWageQuery(const QString& condition);
 
 // True when the typed password matches the stored one after deciphering with the method. An empty
 // stored or typed password, or an enciphered text the cipher cannot have written, never matches.

@@ -138,7 +138,7 @@ TEST_F(FormLoginTest, PayrollUsersGetTheirOwnRightsAndFilters)
     const std::vector<Case> cases = {
         {"CLERK", "N", "T", "F", "", "", {}},
         {"HIDER", "T", "N", "F", "", "and (Employee.\"hide_wage\" <> 'T' ) ", {}},
-        {"QHIDER", "Q", "N", "F", "", "AND NOT ( (EMPLOYEE.EMP_NO = 'E001') or (EMPLOYEE.EMP_NO = 'E002'))",
+        {"QHIDER", "Q", "N", "F", "", "AND NOT IFNULL(( (EMPLOYEE.EMP_NO = 'E001') or (EMPLOYEE.EMP_NO = 'E002')), 0) ",
          {"CQUERY:QHIDER"}},
         {"LIMITED", "N", "N", "T", " and (EMPLOYEE.DEPARTMENT_CODE = 'FIN')", "", {"PQUERY:LIMITED"}},
     };
@@ -167,7 +167,7 @@ TEST_F(FormLoginTest, HideWageQueryWithoutLinesGivesNoCondition)
     EXPECT_TRUE(rights.HideWageFilter.isEmpty());
 }
 
-TEST_F(FormLoginTest, StoredQueryThatCannotBeReadKeepsTheDialogOpen)
+TEST_F(FormLoginTest, StoredQueryThatIsRefusedKeepsTheDialogOpen)
 {
     addUser("LIMITED", "pw", "N", "N", "T");
     storedConditions.remove("PQUERY");
@@ -319,14 +319,6 @@ TEST_F(FormLoginTest, StoredPasswordMatchesTable)
     for (const Case& c : cases)
         EXPECT_EQ(StoredPasswordMatches(c.method, c.stored, c.typed), c.match)
             << c.method.toStdString() << " " << c.stored.toStdString();
-}
-
-TEST(NegateHideWageQueryTest, TurnsTheConditionRound)
-{
-    EXPECT_EQ(NegateHideWageQuery(" and ((A = 1) or (B = 2))"), "AND NOT ( (A = 1) or (B = 2))");
-    EXPECT_EQ(NegateHideWageQuery("and ((A = 1))"), "AND NOT (( A = 1))");
-    EXPECT_EQ(NegateHideWageQuery(" "), "");
-    EXPECT_EQ(NegateHideWageQuery(""), "");
 }
 
 class DirectoryLoginTest : public FormLoginTest {
