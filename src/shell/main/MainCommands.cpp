@@ -26,7 +26,7 @@ QString plain(QString caption) { return caption.remove(QLatin1Char('&')).trimmed
 
 QString parentOf(const QString& path)
 {
-    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    const int slash = path.lastIndexOf(QLatin1Char('|'));
     return slash < 0 ? QString() : path.left(slash);
 }
 
@@ -72,7 +72,7 @@ void TMainCommands::build(QGridLayout& grid)
         };
     };
     auto add = [this](const QString& parent, const QString& caption, K kind, S shown, std::function<void()> run) {
-        const QString path = parent.isEmpty() ? caption : parent + QLatin1Char('/') + caption;
+        const QString path = parent.isEmpty() ? caption : parent + QLatin1Char('|') + caption;
         commands_.push_back({path, caption, kind, shown, std::move(run)});
         return path;
     };

@@ -19,7 +19,8 @@ public:
     enum class Shown { Always, MultiCompany, ApiRight, CustomerSwitchEIras, CustomerSwitchArchive };
 
     struct Command {
-        QString path;     // "IR8A Report/E- IRAS (For Email / Web Report)/E - IR8S Report"
+        // Captions joined by "|" (captions may hold "/"): "IR8A Report|E- IRAS (For Email / Web Report)|E - IR8S Report"
+        QString path;
         QString caption;  // as shown, "&" marks the accelerator
         Kind kind = Kind::Item;
         Shown shown = Shown::Always;

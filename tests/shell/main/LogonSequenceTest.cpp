@@ -296,3 +296,49 @@ TEST_F(LogonSequenceTest, MissingCompanyDatabaseKeepsThePicker)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LogonSequenceTest, MainWindowCommandsFollowTheirRules)
+{
+    MainWindowSeen seen;
+    QStringList queryItems, submissionItems, reportSubMenus;
+    QString panelAfterCancel, filterAfterCancel, nameAfterCancel;
+    answerLogin("MASTER", payroll::demoMasterPassword());
+    answerMainWindow(seen, [&](TFormMain& m) {
+        TMainCommands& c = m.commands();
+        queryItems = c.visibleItems("&Query");
+        submissionItems = c.visibleItems("4.) e-Submission");
+        for (const char* sub : {"IR8A Report|E- IRAS (For Email / Web Report)", "IR8A Report|Archive and Manifest File"})
+            if (c.isVisible(QString::fromLatin1(sub)))
+                reportSubMenus << QString::fromLatin1(sub);
+        EXPECT_EQ(c.commands().size(), 57u);
+        EXPECT_TRUE(c.execute("Shares Option"));
+        EXPECT_FALSE(c.execute("No Such Command"));
+        // A selection that is in force, then a cancelled choice of another one.
+        m.Context.QueryName = "PREV";
+        m.Context.QueryFilter = m.Context.SelectionFilter = " and (EMPLOYEE.EMP_NO = 'X')";
+        m.setPanelText(2, "Query : PREV");
+        ui->onDialog([](QDialog&) { return int(QDialog::Rejected); });
+        EXPECT_TRUE(c.execute("&Query|Query Selection"));
+        panelAfterCancel = m.panelText(2);
+        filterAfterCancel = m.Context.SelectionFilter;
+        nameAfterCancel = m.Context.QueryName;
+    });
+    picker->BitBtn3Click();
+    const bool api = FormMain->Context.ApiRight == "T";
+    EXPECT_EQ(queryItems, (QStringList{"Query Expert", "Query Selection", "Adhoc Query", "Quick Search By NRIC", "-"}));
+    QStringList expectedSubmission{"Income Tax Format", "Crimson Logic Format", "IRAS File Checker",
+                                   "Cancellation of IRAS API Submission"};
+    if (api)
+        expectedSubmission.insert(1, "IRAS AIS API Submission");
+    EXPECT_EQ(submissionItems, expectedSubmission);
+    // The demo's CUSTOM rows switch both customer sub-menus on.
+    EXPECT_EQ(reportSubMenus.size(), 2) << reportSubMenus.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(ui->messages(), QStringList{TMainCommands::notAvailableText("Shares Option")});
+    EXPECT_EQ(panelAfterCancel, "Query : PREV");
+    EXPECT_EQ(filterAfterCancel, " and (EMPLOYEE.EMP_NO = 'X')");
+    EXPECT_EQ(nameAfterCancel, "PREV");
+}
+
+} // namespace
