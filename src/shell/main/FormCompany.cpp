@@ -7,6 +7,7 @@
 #include "platform/paths/Paths.h"
 #include "platform/ui/Ui.h"
 #include "shell/main/IniSettings.h"
+#include "shell/main/LogonSequence.h"
 #include "shell/main/PickerGlobals.h"
 #include "shell/core/SchemaUpgrade.h"
 
@@ -33,7 +34,6 @@
 TFormCompany* FormCompany = nullptr;
 
 namespace {
-const char* const LogonNotAvailableText = "The logon is not available in this version yet.";
 const char* const WorkFolderText = "C:\\TEMP";
 const char* const FallbackWorkFolderText = "C:\\KOVRATMP";
 } // namespace
@@ -307,7 +307,7 @@ void TFormCompany::BitBtn3Click() { runLogon(); }
 
 void TFormCompany::wwDBGrid1DblClick() { BitBtn3Click(); }
 
-void TFormCompany::runLogon() { ui::showMessage(QString::fromLatin1(LogonNotAvailableText)); }
+void TFormCompany::runLogon() { RunLogonSequence(*this); }
 
 void TFormCompany::runReindex()
 {

@@ -1,0 +1,282 @@
+#include "shell/main/FormMain.h"
+
+#include "platform/ui/Ui.h"
+#include "shell/core/EmpServRows.h"
+#include "shell/core/FreeTablePassword.h"
+#include "shell/core/LoginTables.h"
+#include "shell/core/SelectionQuery.h"
+#include "shell/main/MainCommands.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPageSize>
+#include <QPrinterInfo>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+TFormMain* FormMain = nullptr;
+
+namespace {
+
+const char* const ParameterMessage = "IRAS Parameter not defined!. Please update the setup.";
+
+} // namespace
+
+QString MainWindowCaption(const shell::WorkingContext& context, const QString& company)
+{
+    return context.AssessmentYear + QStringLiteral(" ASSESSMENT") + QStringLiteral(" FOR YEAR ") + context.IncomeYear +
+           QStringLiteral(" INCOME. ") + QStringLiteral(" [") + company + QStringLiteral("]");
+}
+
+QString PaperNameForCode(int paperCode)
+{
+    if (paperCode == 9)
+        return QStringLiteral("A4");
+    if (paperCode == 1)
+        return QStringLiteral("Letter");
+    return QStringLiteral("Letter 8 1/2 x 11 in");
+}
+
+TFormMain::TFormMain(db::Connection& connection, QWidget* parent) : QDialog(parent), conn_(connection)
+{
+    setWindowTitle(QStringLiteral("Year End Program"));
+    shell::WorkingContext::makeCurrent(&Context);
+    auto* grid = new QGridLayout;
+    commands_ = std::make_unique<TMainCommands>(*this, *grid);
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setSizeGripEnabled(false);
+    for (QLabel*& panel : panels_) {
+        panel = new QLabel(StatusBar1);
+        StatusBar1->addWidget(panel, 1);
+    }
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addWidget(StatusBar1);
+    FormCreate();
+}
+
+TFormMain::~TFormMain()
+{
+    if (shell::WorkingContext::current() == &Context)
+        shell::WorkingContext::makeCurrent(nullptr);
+}
+
+bool TFormMain::readCompanyYear(QString* company)
+{
+    db::Query q(conn_);
+    shell::ApplyFreeTablePasswords(q, {QStringLiteral("PAYPARA1")});
+    q.setSql(QStringLiteral("SELECT * FROM PAYPARA1 WHERE YEAR = :YEAR"));
+    q.bind(QStringLiteral("YEAR"), Context.IncomeYear);
+    if (!q.open()) {
+        ui::showError(q.lastError());
+        return false;
+    }
+    if (q.eof()) {
+        ui::showMessage(QStringLiteral("Unable to Locate Company Year ") + Context.IncomeYear);
+        return false;
+    }
+    *company = q.asString(QStringLiteral("COMPANY")).trimmed();
+    return true;
+}
+
+void TFormMain::FormCreate()
+{
+    // The income year, its dates and EditPeriod come with the context itself.
+    QString company;
+    if (readCompanyYear(&company))
+        Context.CompanyName = company;
+}
+
+void TFormMain::FormShow()
+{
+    closeRequested_ = false;
+    commands_->applyVisibility(Context.MultiCompany, Context.ApiRight == QLatin1String("T"));
+    QString company;
+    const bool found = readCompanyYear(&company);
+    if (found)
+        Context.CompanyName = company;
+    SetCoReg({});
+    Context.PrinterIndex = -1;
+    setWindowTitle(MainWindowCaption(Context, found ? company : QString()));
+    Context.QueryName = QStringLiteral("ALL");
+    setPanelText(0, QStringLiteral("User ID :") + Context.UserId);
+    setPanelText(2, QStringLiteral("Query: ") + Context.QueryName);
+    CountUserEmployees();
+    customerSwitches();
+
+    bool empty = false;
+    if (!parameterRow(false, &empty)) {
+        ui::showMessage(QString::fromLatin1(ParameterMessage));
+        ParametersCommand();
+    }
+    if (parameterRow(false, &empty) && empty) {
+        ui::showMessage(QString::fromLatin1(ParameterMessage));
+        ParametersCommand();
+    }
+    if (parameterRow(false, &empty) && empty)
+        requestClose();
+}
+
+int TFormMain::Execute(const QDate& printDate)
+{
+    Context.PrintDate = printDate;
+    FormShow();
+    if (closeRequested_)
+        return QDialog::Rejected;
+    running_ = true;
+    const int result = ui::execDialog(*this);
+    running_ = false;
+    return result;
+}
+
+void TFormMain::requestClose()
+{
+    closeRequested_ = true;
+    if (running_)
+        done(QDialog::Rejected);
+}
+
+void TFormMain::customerSwitches()
+{
+    db::Query q(conn_);
+    shell::ApplyFreeTablePasswords(q, {QStringLiteral("CUSTOM")});
+    q.setSql(QStringLiteral("SELECT PARAMETER FROM CUSTOM"));
+    bool eIras = false;
+    bool archive = false;
+    if (q.open()) {
+        for (bool on = q.first(); on && !q.eof(); on = q.next()) {
+            const QString p = q.asString(QStringLiteral("PARAMETER")).trimmed();
+            eIras = eIras || p == QLatin1String("E-PAYSLIP") || p == QLatin1String("E-IR8A");
+            archive = archive || p == QLatin1String("E-IRASZIP");
+        }
+    }
+    if (Context.UserId == login::supportAccountName())
+        eIras = archive = true;
+    commands_->showCustomerMenus(eIras, archive);
+}
+
+bool TFormMain::parameterRow(bool withCoReg, bool* contactsEmpty)
+{
+    db::Query q(conn_);
+    shell::ApplyFreeTablePasswords(q, {QStringLiteral("IR8APARA")});
+    q.setSql(withCoReg ? QStringLiteral("SELECT * FROM IR8APARA WHERE YEAR = :YEAR AND CO_REG = :CO_REG "
+                                        "ORDER BY YEAR, CO_REG, COMPANY_CODE LIMIT 1")
+                       : QStringLiteral("SELECT * FROM IR8APARA WHERE YEAR = :YEAR ORDER BY YEAR, COMPANY_CODE LIMIT 1"));
+    q.bind(QStringLiteral("YEAR"), Context.IncomeYear);
+    if (withCoReg)
+        q.bind(QStringLiteral("CO_REG"), Context.CoReg);
+    if (!q.open()) {
+        ui::showError(q.lastError());
+        return false;
+    }
+    if (q.eof())
+        return false;
+    *contactsEmpty = q.asString(QStringLiteral("AUTHORISED_PERSON")).trimmed().isEmpty() &&
+                     q.asString(QStringLiteral("DESIGNATION")).trimmed().isEmpty() &&
+                     q.asString(QStringLiteral("EMAIL_ADDR")).trimmed().isEmpty();
+    return true;
+}
+
+void TFormMain::ParametersCommand()
+{
+    ui::showMessage(TMainCommands::notAvailableText(QStringLiteral("IRAS Parameter Setup")));
+    bool empty = false;
+    if (!parameterRow(true, &empty) || empty)
+        requestClose();
+}
+
+void TFormMain::QuerySelectionCommand()
+{
+    const shell::WorkingContext before = Context;
+    const shell::QuerySelectionOutcome outcome = shell::QueryClick(conn_, Context);
+    if (!outcome.applied) {
+        Context.QueryFilter = before.QueryFilter;
+        Context.SelectionFilter = before.SelectionFilter;
+        Context.QueryName = before.QueryName;
+        Context.QueryDescription = before.QueryDescription;
+        return;
+    }
+    setPanelText(2, outcome.statusText);
+    CountUserEmployees();
+}
+
+bool TFormMain::EmployedInYear(const db::Query& employee) const
+{
+    return ::EmployedInYear(employee.asDate(QStringLiteral("LAST_PAYMENT_DATE")),
+                            employee.asDate(QStringLiteral("HIRED_DATE")), Context.YearStart, Context.YearEnd);
+}
+
+void TFormMain::CountUserEmployees()
+{
+    db::Query q(conn_);
+    shell::ApplyFreeTablePasswords(q, {QStringLiteral("EMPLOYEE"), QStringLiteral("EMPSERV")});
+    q.addLine(QStringLiteral("SELECT EMPLOYEE.EMP_NO,EMPLOYEE.TERMINATION_DATE,"));
+    q.addLine(QStringLiteral("EMPLOYEE.PAY_GROUP,EMPLOYEE.HIRED_DATE,EMPLOYEE.LAST_PAYMENT_DATE"));
+    q.addLine(QStringLiteral("FROM EMPLOYEE,EMPSERV WHERE EMPLOYEE.EMP_NO = EMPSERV.EMP_NO AND "));
+    q.addLine(QStringLiteral("EMPSERV.USERID = :USERID"));
+    q.addLine(Context.AccessFilter);
+    q.addLine(Context.SelectionFilter);
+    q.bind(QStringLiteral("USERID"), Context.UserId);
+    int count = 0;
+    if (q.open()) {
+        for (bool on = q.first(); on && !q.eof(); on = q.next())
+            if (EmployedInYear(q))
+                ++count;
+    } else {
+        ui::showError(q.lastError());
+    }
+    employeeCount_ = count;
+    setPanelText(1, QStringLiteral("Emp Size : ") + QString::number(count));
+}
+
+void TFormMain::SetCoReg(const QString& coReg)
+{
+    if (!coReg.isEmpty()) {
+        Context.CoReg = coReg;
+    } else {
+        db::Query q(conn_);
+        shell::ApplyFreeTablePasswords(q, {QStringLiteral("PAYPARA1")});
+        q.setSql(QStringLiteral("SELECT CO_REG FROM PAYPARA1 WHERE YEAR = :YEAR"));
+        q.bind(QStringLiteral("YEAR"), Context.IncomeYear);
+        Context.CoReg = q.open() && !q.eof() ? q.asString(QStringLiteral("CO_REG")).trimmed() : QString();
+    }
+    setPanelText(3, QStringLiteral("Company Registration No. : ") + Context.CoReg);
+}
+
+QString TFormMain::GetPrinterName() const
+{
+    if (Context.PrinterIndex < 0)
+        return QStringLiteral("Default");
+    const QStringList names = QPrinterInfo::availablePrinterNames();
+    return Context.PrinterIndex < names.size() ? names.at(Context.PrinterIndex) : QString();
+}
+
+QString TFormMain::GetPaperName() const
+{
+    QPrinterInfo printer = QPrinterInfo::defaultPrinter();
+    if (Context.PrinterIndex >= 0) {
+        const QList<QPrinterInfo> all = QPrinterInfo::availablePrinters();
+        printer = Context.PrinterIndex < all.size() ? all.at(Context.PrinterIndex) : QPrinterInfo();
+    }
+    if (printer.isNull())
+        return PaperNameForCode(0);
+    switch (printer.defaultPageSize().id()) {
+    case QPageSize::A4:
+        return PaperNameForCode(9);
+    case QPageSize::Letter:
+        return PaperNameForCode(1);
+    default:
+        return PaperNameForCode(0);
+    }
+}
+
+QString TFormMain::panelText(int index) const
+{
+    return index >= 0 && index < 4 ? panels_[index]->text() : QString();
+}
+
+void TFormMain::setPanelText(int index, const QString& text)
+{
+    if (index >= 0 && index < 4)
+        panels_[index]->setText(text);
+}

@@ -1,0 +1,344 @@
+// The logon from the picker to the main window and back, over the demo installation.
+#include "shell/main/LogonSequence.h"
+
+#include "common/FormMsg.h"
+#include "common/PrivateSettings.h"
+#include "payroll/DemoBuilder.h"
+#include "payroll/DemoSecrets.h"
+#include "platform/db/Query.h"
+#include "shell/core/FormLogin.h"
+#include "shell/main/FormCompany.h"
+#include "shell/main/FormMain.h"
+#include "shell/main/MainCommands.h"
+#include "shell/main/PickerGlobals.h"
+#include "support/ScriptedUi.h"
+#include "support/TempDir.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace {
+
+using testing_support::ScriptedUiGuard;
+
+struct MainWindowSeen {
+    QString caption;
+    QStringList panels;
+    QString queryName;
+    bool pickerVisible = true;
+    int employeeCount = -1;
+};
+
+class LogonSequenceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        payroll::DemoOptions options;
+        QString error;
+        ASSERT_TRUE(payroll::buildDemo(env.path() + "/data", options, &summary, &error)) << error.toStdString();
+        for (const payroll::DemoCompany& c : payroll::demoCompanies(options))
+            if (c.code == QLatin1String("DEMO"))
+                demo = std::make_unique<payroll::DemoCompanyWriter>(c);
+        picker = std::make_unique<TFormCompany>();
+        picker->show();
+        selectCompany("DEMO");
+    }
+
+    void TearDown() override
+    {
+        delete FormMain;
+        FormMain = nullptr;
+        FreeFormMsg();
+        picker.reset();
+        AdsConnection1().disconnect();
+        AdsConnection2().disconnect();
+    }
+
+    void selectCompany(const QString& code)
+    {
+        for (int row = 0; row < static_cast<int>(picker->TableMCompany->rows().size()); ++row)
+            if (picker->TableMCompany->rows().at(row).code == code)
+                picker->setCurrentRow(row);
+        ASSERT_EQ(picker->currentCompanyCode(), code);
+    }
+
+    void answerLogin(const QString& id, const QString& password)
+    {
+        ui->onDialog([id, password](QDialog& d) {
+            auto& f = dynamic_cast<TFormLogin&>(d);
+            f.EditUser->setText(id);
+            f.EditPwd->setText(password);
+            f.BitBtn1Click();
+            if (f.result() != QDialog::Accepted)
+                f.BitBtn2Click();
+            return f.result();
+        });
+    }
+
+    void answerMainWindow(MainWindowSeen& seen, std::function<void(TFormMain&)> work = {})
+    {
+        ui->onDialog([this, &seen, work](QDialog& d) {
+            auto& m = dynamic_cast<TFormMain&>(d);
+            seen.caption = m.windowTitle();
+            for (int i = 0; i < 4; ++i)
+                seen.panels << m.panelText(i);
+            seen.queryName = m.Context.QueryName;
+            seen.pickerVisible = picker->isVisible();
+            seen.employeeCount = m.employeeCount();
+            if (work)
+                work(m);
+            return int(QDialog::Rejected);
+        });
+    }
+
+    void exec(const QString& sql, const QVariantMap& binds = {})
+    {
+        db::Query q(AdsConnection1());
+        q.setSql(sql);
+        q.bindAll(binds);
+        ASSERT_TRUE(q.exec()) << q.lastError().toStdString();
+    }
+
+    QVariant scalar(const QString& sql, const QVariantMap& binds = {})
+    {
+        db::Query q(AdsConnection1());
+        q.setSql(sql);
+        q.bindAll(binds);
+        EXPECT_TRUE(q.open()) << q.lastError().toStdString();
+        return q.value(0);
+    }
+
+    // A statement on the demo company through a connection of our own, as its administrator.
+    void adminExec(const QString& sql)
+    {
+        db::Connection c(QStringLiteral("test-admin"));
+        c.setKind(db::Kind::Dictionary);
+        c.setConnectPath(TFormCompany::companyDbPathFor("DEMO"));
+        c.setUserName(QString::fromLatin1(db::AdminUser));
+        c.setPassword(demo->adminPassword());
+        ASSERT_TRUE(c.connect()) << c.lastError().toStdString();
+        {
+            db::Query q(c);
+            q.setSql(sql);
+            ASSERT_TRUE(q.exec()) << q.lastError().toStdString();
+        }
+        c.disconnect();
+    }
+
+    // Employees employed at some time in 2022, counted from the demo's own staff list.
+    int staffOf2022() const
+    {
+        int n = 0;
+        for (const payroll::StaffMember& s : demo->staff()) {
+            const QDate last = s.lastPaymentDate();
+            if (s.terms.hired <= QDate(2022, 12, 31) && (!last.isValid() || last >= QDate(2022, 1, 1)))
+                ++n;
+        }
+        return n;
+    }
+
+    testing_support::TestEnvironment env;
+    ScriptedUiGuard ui;
+    payroll::DemoSummary summary;
+    std::unique_ptr<payroll::DemoCompanyWriter> demo;
+    std::unique_ptr<TFormCompany> picker;
+};
+
+TEST_F(LogonSequenceTest, MasterLogonShowsMainWindowAndReturnsToPicker)
+{
+    MainWindowSeen first;
+    answerLogin("MASTER", payroll::demoMasterPassword());
+    answerMainWindow(first, [](TFormMain& m) { m.Context.QueryName = "STAFF"; });
+    picker->BitBtn3Click();
+
+    ASSERT_NE(FormMain, nullptr);
+    const QString company = scalar("SELECT COMPANY FROM PAYPARA1 WHERE YEAR = '2022'").toString();
+    const QString coReg = scalar("SELECT CO_REG FROM PAYPARA1 WHERE YEAR = '2022'").toString();
+    EXPECT_EQ(first.caption, "2023 ASSESSMENT FOR YEAR 2022 INCOME.  [" + company + "]");
+    EXPECT_EQ(first.panels, (QStringList{"User ID :MASTER", "Emp Size : " + QString::number(staffOf2022()),
+                                         "Query: ALL", "Company Registration No. : " + coReg}));
+    EXPECT_EQ(first.employeeCount, staffOf2022());
+    EXPECT_GT(first.employeeCount, 30);
+    EXPECT_FALSE(first.pickerVisible);
+    EXPECT_TRUE(picker->isVisible());
+    EXPECT_EQ(FormLogin, nullptr);
+    EXPECT_TRUE(ui->messages().isEmpty()) << ui->messages().join('|').toStdString();
+
+    TFormMain* window = FormMain;
+    MainWindowSeen second;
+    answerLogin("MASTER", payroll::demoMasterPassword());
+    answerMainWindow(second);
+    picker->BitBtn3Click();
+    EXPECT_EQ(FormMain, window);
+    EXPECT_EQ(second.queryName, "ALL");
+    EXPECT_EQ(second.panels.value(2), "Query: ALL");
+    EXPECT_EQ(ui->dialogTitles.size(), 4u);
+}
+
+TEST_F(LogonSequenceTest, LogonWritesApiSettingsAndClearsFurnitureOfEmptyResidences)
+{
+    MainWindowSeen seen;
+    answerLogin("MASTER", payroll::demoMasterPassword());
+    answerMainWindow(seen);
+    picker->BitBtn3Click();
+    exec("UPDATE IRASAPI_SETUP SET PARAMETER = 'old' WHERE CODE = 'API_URL'");
+    exec("DELETE FROM IRASAPI_SETUP WHERE CODE = 'API_CLIENTID'");
+    exec("UPDATE IRASAPI_SETUP SET PARAMETER = 'leaked' WHERE CODE = 'API_CLIENTSECRET'");
+
+    answerLogin("MASTER", payroll::demoMasterPassword());
+    answerMainWindow(seen);
+    picker->BitBtn3Click();
+    const QMap<QString, QString> settings = payroll::demoPrivateSettings();
+    EXPECT_EQ(scalar("SELECT PARAMETER FROM IRASAPI_SETUP WHERE CODE = 'API_URL'").toString(),
+              settings.value(PrivateSettings::ApiUrl));
+    EXPECT_EQ(scalar("SELECT PARAMETER FROM IRASAPI_SETUP WHERE CODE = 'API_CLIENTID'").toString(),
+              settings.value(PrivateSettings::ApiClientId));
+    EXPECT_TRUE(scalar("SELECT PARAMETER FROM IRASAPI_SETUP WHERE CODE = 'API_CLIENTSECRET'").isNull() ||
+                scalar("SELECT PARAMETER FROM IRASAPI_SETUP WHERE CODE = 'API_CLIENTSECRET'").toString().isEmpty());
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM IRASAPI_SETUP").toInt(), 3);
+}
+
+TEST_F(LogonSequenceTest, DemoEmployeesGetTheirWorkRows)
+{
+    adminExec("DELETE FROM EMPSERV");
+    MainWindowSeen seen;
+    answerLogin("MASTER", payroll::demoMasterPassword());
+    answerMainWindow(seen);
+    picker->BitBtn3Click();
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM EMPSERV WHERE USERID = 'MASTER'").toInt(), staffOf2022());
+    int checked = 0;
+    for (const payroll::StaffMember& s : demo->staff()) {
+        if (checked == 4)
+            break;
+        ++checked;
+        SCOPED_TRACE(s.empNo.toStdString());
+        db::Query q(AdsConnection1());
+        q.setSql("SELECT * FROM EMPSERV WHERE EMP_NO = :NO AND USERID = 'MASTER'");
+        q.bind("NO", s.empNo);
+        ASSERT_TRUE(q.open());
+        ASSERT_FALSE(q.eof());
+        const double age = (2022 - s.terms.dob.year()) + std::round(s.terms.dob.month() * 100.0 / 12.0) / 100.0;
+        EXPECT_DOUBLE_EQ(q.asDouble("AGE"), age);
+        const qint64 days = s.terms.terminated.isValid() ? s.terms.hired.daysTo(s.terms.terminated)
+                                                         : s.terms.hired.daysTo(QDate(2022, 12, 31)) + 1;
+        const double months = std::round(std::max<qint64>(days, 0) * 12.0 / 365.0 * 10000.0) / 10000.0;
+        EXPECT_DOUBLE_EQ(q.asDouble("LEN_OF_SVS_MTH"), months);
+        EXPECT_DOUBLE_EQ(q.asDouble("LEN_OF_SVS_YRS"), std::round(months / 12.0 * 100.0) / 100.0);
+        db::Query p(AdsConnection1());
+        p.setSql("SELECT * FROM EMP_PROS WHERE EMP_CODE = :NO AND PAY_EFFECTIVE_DATE <= '2022-12-31' "
+                 "ORDER BY PAY_EFFECTIVE_DATE DESC, ID DESC");
+        p.bind("NO", s.empNo);
+        ASSERT_TRUE(p.open());
+        ASSERT_FALSE(p.eof());
+        EXPECT_DOUBLE_EQ(q.asDouble("NEW_SALARY"), p.asDouble("NEW_SALARY"));
+        EXPECT_DOUBLE_EQ(q.asDouble("OLD_SALARY"), p.asDouble("OLD_SALARY"));
+        EXPECT_EQ(q.asString("PAYMENT_DATE"), p.asString("PAY_EFFECTIVE_DATE"));
+        EXPECT_EQ(q.asString("COMPANY"), p.asString("COMPANY"));
+        EXPECT_EQ(q.asString("OCCUPATION"),
+                  p.asString("OCCUPATION").trimmed().isEmpty() ? s.occupation : p.asString("OCCUPATION"));
+    }
+}
+
+TEST_F(LogonSequenceTest, UserWithoutAccessEndsTheProgram)
+{
+    const payroll::DemoUser* viewer = nullptr;
+    for (const payroll::DemoUser& u : payroll::demoUsers())
+        if (u.granted.isEmpty() && u.denied.isEmpty())
+            viewer = &u;
+    ASSERT_NE(viewer, nullptr);
+    adminExec("DELETE FROM EMPSERV");
+    answerLogin(viewer->id, viewer->password);
+    picker->BitBtn3Click();
+    EXPECT_EQ(ui->messages(), QStringList{QString::fromLatin1(NoAccessText)});
+    EXPECT_EQ(ui->quitCode, 0);
+    EXPECT_FALSE(picker->isVisible());
+    EXPECT_EQ(FormLogin, nullptr);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM EMPSERV WHERE USERID = :U", {{"U", viewer->id}}).toInt(), 0);
+}
+
+TEST_F(LogonSequenceTest, EmptyIrasContactsCloseBackToThePicker)
+{
+    adminExec("UPDATE IR8APARA SET AUTHORISED_PERSON = NULL, DESIGNATION = '', EMAIL_ADDR = NULL WHERE YEAR = '2022'");
+    answerLogin("MASTER", payroll::demoMasterPassword());
+    picker->BitBtn3Click();
+    EXPECT_EQ(ui->messages(), (QStringList{"IRAS Parameter not defined!. Please update the setup.",
+                                           TMainCommands::notAvailableText("IRAS Parameter Setup")}))
+        << ui->messages().join('|').toStdString();
+    EXPECT_EQ(ui->dialogTitles, std::vector<QString>{"Login Dialog"});
+    EXPECT_TRUE(FormMain->closeRequested());
+    EXPECT_TRUE(picker->isVisible());
+}
+
+TEST_F(LogonSequenceTest, LogoutAtTheLoginReturnsToThePickerWithoutWork)
+{
+    adminExec("DELETE FROM EMPSERV");
+    ui->onDialog([](QDialog& d) {
+        auto& f = dynamic_cast<TFormLogin&>(d);
+        f.BitBtn2Click();
+        return f.result();
+    });
+    picker->BitBtn3Click();
+    EXPECT_TRUE(picker->isVisible());
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM EMPSERV").toInt(), 0);
+    EXPECT_EQ(FormLogin, nullptr);
+}
+
+TEST_F(LogonSequenceTest, MissingCompanyDatabaseKeepsThePicker)
+{
+    QFile::rename(TFormCompany::companyDbPathFor("DEMO"), TFormCompany::companyDbPathFor("DEMO") + ".gone");
+    picker->BitBtn3Click();
+    ASSERT_EQ(ui->messages().size(), 1);
+    EXPECT_TRUE(picker->isVisible());
+    EXPECT_EQ(FormMain, nullptr);
+    EXPECT_TRUE(ui->dialogTitles.empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LogonSequenceTest, MainWindowCommandsFollowTheirRules)
+{
+    MainWindowSeen seen;
+    QStringList queryItems, submissionItems, reportSubMenus;
+    QString panelAfterCancel, filterAfterCancel, nameAfterCancel;
+    answerLogin("MASTER", payroll::demoMasterPassword());
+    answerMainWindow(seen, [&](TFormMain& m) {
+        TMainCommands& c = m.commands();
+        queryItems = c.visibleItems("&Query");
+        submissionItems = c.visibleItems("4.) e-Submission");
+        for (const char* sub : {"IR8A Report|E- IRAS (For Email / Web Report)", "IR8A Report|Archive and Manifest File"})
+            if (c.isVisible(QString::fromLatin1(sub)))
+                reportSubMenus << QString::fromLatin1(sub);
+        EXPECT_EQ(c.commands().size(), 57u);
+        EXPECT_TRUE(c.execute("Shares Option"));
+        EXPECT_FALSE(c.execute("No Such Command"));
+        // A selection that is in force, then a cancelled choice of another one.
+        m.Context.QueryName = "PREV";
+        m.Context.QueryFilter = m.Context.SelectionFilter = " and (EMPLOYEE.EMP_NO = 'X')";
+        m.setPanelText(2, "Query : PREV");
+        ui->onDialog([](QDialog&) { return int(QDialog::Rejected); });
+        EXPECT_TRUE(c.execute("&Query|Query Selection"));
+        panelAfterCancel = m.panelText(2);
+        filterAfterCancel = m.Context.SelectionFilter;
+        nameAfterCancel = m.Context.QueryName;
+    });
+    picker->BitBtn3Click();
+    const bool api = FormMain->Context.ApiRight == "T";
+    EXPECT_EQ(queryItems, (QStringList{"Query Expert", "Query Selection", "Adhoc Query", "Quick Search By NRIC", "-"}));
+    QStringList expectedSubmission{"Income Tax Format", "Crimson Logic Format", "IRAS File Checker",
+                                   "Cancellation of IRAS API Submission"};
+    if (api)
+        expectedSubmission.insert(1, "IRAS AIS API Submission");
+    EXPECT_EQ(submissionItems, expectedSubmission);
+    // The demo's CUSTOM rows switch both customer sub-menus on.
+    EXPECT_EQ(reportSubMenus.size(), 2) << reportSubMenus.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(ui->messages(), QStringList{TMainCommands::notAvailableText("Shares Option")});
+    EXPECT_EQ(panelAfterCancel, "Query : PREV");
+    EXPECT_EQ(filterAfterCancel, " and (EMPLOYEE.EMP_NO = 'X')");
+    EXPECT_EQ(nameAfterCancel, "PREV");
+}
+
+} // namespace
