@@ -136,7 +136,11 @@ void TFormCompany::FormCreate()
     if (inSetup_)
         return;
     inSetup_ = true;
-    AdsConnection1.setPassword(PrivateSettings::value(PrivateSettings::PayrollUserPassword).value_or(QString()));
+    // The set-up also runs when the picker is reactivated in the middle of a logon, whose schema
+    // upgrade may have switched the connection to the administrator: only the payroll user's
+    // password is set here, never over the administrator's.
+    if (AdsConnection1.userName() == QLatin1String(db::PayrollUser))
+        AdsConnection1.setPassword(PrivateSettings::value(PrivateSettings::PayrollUserPassword).value_or(QString()));
     ProcessYear = 2022;
     DataFolder = paths::programFolder();
     setWindowTitle(QString::fromLatin1(ApplicationTitle));

@@ -175,6 +175,7 @@ TEST_F(LogonSequenceTest, MasterLogonShowsMainWindowAndReturnsToPicker)
     EXPECT_EQ(second.queryName, "ALL");
     EXPECT_EQ(second.panels.value(2), "Query: ALL");
     EXPECT_EQ(ui->dialogTitles.size(), 4u);
+    EXPECT_TRUE(ui->messages().isEmpty()) << ui->messages().join('|').toStdString();
 }
 
 TEST_F(LogonSequenceTest, LogonWritesApiSettingsAndClearsFurnitureOfEmptyResidences)
