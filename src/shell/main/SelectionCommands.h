@@ -20,5 +20,12 @@ SelectionCommandResult RunAdhocQuery(db::Connection& conn, shell::WorkingContext
 // "Quick Search By NRIC": a read-only look-up; the chosen row is not used.
 void RunQuickSearchByNric(db::Connection& conn, const shell::WorkingContext& context);
 
+// "Select Company" (multi-company mode only; otherwise nothing happens). `runParameters` runs the
+// main window's Parameters command when the chosen company's IRAS parameters are missing.
+SelectionCommandResult RunSelectCompany(db::Connection& conn, shell::WorkingContext& context,
+                                        const std::function<void()>& runParameters);
+// "&Parameter - Company Selection": only the registration number changes.
+SelectionCommandResult RunParameterCompanySelection(db::Connection& conn, shell::WorkingContext& context);
+
 // Recounts the user's selected employees into the status text (a refused selection shows its error).
 QString RecountEmpSize(db::Connection& conn, const shell::WorkingContext& context);
