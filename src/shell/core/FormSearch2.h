@@ -1,0 +1,54 @@
+#pragma once
+// "Search Dialog": lets the user find one row of a table by a text contained in one of its columns.
+// The opener gives the base statement, the searchable columns and the tables that need the
+// free-table password, and reads the wanted column of the current row afterwards.
+#include "platform/db/Query.h"
+
+#include <QDialog>
+#include <QStringList>
+#include <memory>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+class TFormSearch2 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormSearch2(db::Connection& conn, QWidget* parent = nullptr);
+    ~TFormSearch2() override;
+
+    void setBaseSql(const QString& sql) { baseSql_ = sql; }
+    void setSearchColumns(const QStringList& columns) { columns_ = columns; }
+    // Tables paired with their flags; "Y" gives the table its free-table password.
+    void setPasswordTables(const QStringList& flags, const QStringList& tables);
+
+    // On show: passwords, the column list with its first entry chosen, a first search, focus in the text.
+    void FormShow();
+    // "Search" or Enter in the text box. False after a message when the database refuses the search.
+    bool SearchClick();
+    // A double-click on a row ends the dialog as "&OK" does.
+    void GridDoubleClick(int row);
+
+    // A column of the current row of the result (empty without a row).
+    QString currentValue(const QString& column) const;
+    int resultCount() const;
+    bool setCurrentRow(int row);
+
+    QComboBox* ComboSearchBy;
+    QLineEdit* EditSearchText;
+    QPushButton* ButtonSearch;
+    QPushButton* ButtonOk;
+    QTableWidget* Grid;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    mutable db::Query query_;
+    QString baseSql_;
+    QStringList columns_;
+    QStringList passwordTables_;
+    bool shown_ = false;
+};

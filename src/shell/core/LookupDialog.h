@@ -1,0 +1,43 @@
+#pragma once
+// The look-up dialog the shell's commands show over a query: chosen columns with their widths (in
+// characters) and titles, one highlighted row, OK or a double-click picks it.
+#include "platform/db/Query.h"
+
+#include <QDialog>
+#include <QString>
+#include <QVariant>
+#include <vector>
+
+class QTableWidget;
+
+namespace shell {
+
+struct LookupColumn {
+    QString field;
+    int width = 10;
+    QString title;
+};
+
+class LookupDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit LookupDialog(const QString& caption, QWidget* parent = nullptr);
+
+    // Fills the grid with every row of the open query; empty `columns` shows all its fields.
+    void load(db::Query& query, std::vector<LookupColumn> columns = {});
+    int rowCount() const;
+    // Highlights the first row whose field holds the value; false when there is none.
+    bool selectWhere(const QString& field, const QString& value);
+    bool selectRow(int row);
+    // A field of the highlighted row (every field of the query is kept, shown or not).
+    QVariant value(const QString& field) const;
+    QString text(const QString& field) const;
+
+    QTableWidget* Grid;
+
+private:
+    QStringList fields_;
+    std::vector<QVariantList> rows_;
+};
+
+} // namespace shell

@@ -1,0 +1,26 @@
+#pragma once
+// The search of the "Search Dialog": the caller's base select with a condition on one of the columns
+// the caller lists, the typed text bound as a contained, case-ignoring match.
+#include "platform/db/Query.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace shell {
+
+// True for a column name the statement may carry: a (possibly table-qualified) identifier.
+bool IsSearchableColumnName(const QString& column);
+
+// base + "WHERE UCASE(column) LIKE :SEARCHTEXT ORDER BY column" on `query`, with "%" + the upper-cased
+// text + "%" bound; "%" and "_" typed by the user keep their wildcard meaning. False, without
+// touching the query, when the column is not one of `allowed`.
+bool SetSearchStatement(db::Query& query, const QString& baseSql, const QString& column, const QStringList& allowed,
+                        const QString& text);
+
+// Opens the search dialog over the base statement and the searchable columns; `flags` and `tables`
+// pair up ("Y": the table needs the free-table password). Afterwards `value` holds the result column
+// of the dialog's current row (empty when there is none). True when the user ended it with OK.
+bool ShowSearchDialog(const QString& baseSql, const QString& resultColumn, const QStringList& columns, QString& value,
+                      const QStringList& flags, const QStringList& tables);
+
+} // namespace shell

@@ -1,0 +1,82 @@
+// The stored-selection operations of the query generator on the demo company's selections.
+#include "shell/core/QueryGenerator.h"
+#include "shell/core/SelectedEmployees.h"
+#include "shell/core/SelectionDemo.h"
+
+namespace {
+
+class QueryGeneratorTest : public selectiontest::SelectionDemo {
+protected:
+    void SetUp() override { openDemo(); }
+
+    QStringList lines(const QString& code)
+    {
+        return column("SELECT COALESCE(STATUS,'') || '|' || FIELDNO || '|' || COALESCE(FIELD,'') || '|' || OP || '|' || "
+                      "COALESCE(VALUE,'') || '|' || COALESCE(RELATION,'') FROM QUERY WHERE CODE = :C ORDER BY ID",
+                      {{"C", code}});
+    }
+};
+
+TEST_F(QueryGeneratorTest, SaveAsCopiesHeaderAndLinesAndRefusesDuplicates)
+{
+    const QStringList original = lines("MGT");
+    ASSERT_FALSE(original.isEmpty());
+    EXPECT_EQ(shell::SaveQueryAs(conn(), "MGT", "mgtcopy99"), "MGTCOPY9");
+    EXPECT_EQ(lines("MGTCOPY9"), original);
+    EXPECT_EQ(column("SELECT DESCRIPTION FROM QUERYHD WHERE CODE = 'MGTCOPY9'"), QStringList{"Management staff"});
+    EXPECT_EQ(lines("MGT"), original);
+
+    EXPECT_EQ(shell::SaveQueryAs(conn(), "MGT", "pr"), QString());
+    EXPECT_EQ(ui->messages(), QStringList{"Duplicated Query Code!"});
+    EXPECT_EQ(column("SELECT COUNT(*) FROM QUERYHD WHERE CODE = 'PR'"), QStringList{"1"});
+}
+
+TEST_F(QueryGeneratorTest, DeleteRemovesHeaderAndLines)
+{
+    ASSERT_TRUE(shell::DeleteQuery(conn(), "PR"));
+    EXPECT_TRUE(lines("PR").isEmpty());
+    EXPECT_TRUE(column("SELECT CODE FROM QUERYHD WHERE CODE = 'PR'").isEmpty());
+    EXPECT_FALSE(lines("MGT").isEmpty());
+}
+
+TEST_F(QueryGeneratorTest, CheckQueryDropsEmptyLinesAndReportsRefusedConditions)
+{
+    exec("INSERT INTO QUERY (CODE, FIELDNO, FIELD) VALUES ('MGT', NULL, NULL)");
+    exec("INSERT INTO QUERY (CODE, FIELDNO, FIELD, VALUE) VALUES ('MGT', NULL, 'SEX', NULL)");
+    const int before = lines("MGT").size();
+    EXPECT_TRUE(shell::CheckQuery(conn(), context, "MGT")) << ui->messages().join('|').toStdString();
+    EXPECT_EQ(lines("MGT").size(), before - 2);
+
+    exec("UPDATE QUERY SET VALUE = 'MGT;DROP' WHERE CODE = 'MGT'");
+    EXPECT_FALSE(shell::CheckQuery(conn(), context, "MGT"));
+    EXPECT_EQ(ui->messages(), QStringList{"Invalid delimiter [;] found!"});
+}
+
+TEST_F(QueryGeneratorTest, UseQuerySetsTheSelectionWithTheCompanyFilter)
+{
+    context.CompanyFilter = " and EMPSERV.\"COMPANY\" = 'DEMO'";
+    context.QueryFilter = "kept";
+    EXPECT_EQ(shell::UseQuery(conn(), context, "MGT", "Management staff"), "Query: MGT");
+    EXPECT_EQ(context.QueryName, "MGT");
+    EXPECT_EQ(context.QueryDescription, "Management staff");
+    EXPECT_TRUE(context.SelectionFilter.startsWith(" and ("));
+    EXPECT_TRUE(context.SelectionFilter.endsWith(context.CompanyFilter));
+    EXPECT_EQ(context.QueryFilter, "kept");
+    int n = 0;
+    ASSERT_TRUE(shell::CountSelectedEmployees(conn(), context, &n));
+    EXPECT_EQ(n, column("SELECT COUNT(*) FROM EMPSERV WHERE USERID = 'ADMIN' AND DEPARTMENT = 'MGT'").value(0).toInt());
+
+    context.AccessFilter = " and 1 = 1";
+    EXPECT_EQ(shell::UseQuery(conn(), context, "PR", "Permanent residents"), "Query: PR (AR)");
+}
+
+TEST(NewQueryCode, RefusesReservedAndBlankCodes)
+{
+    EXPECT_EQ(shell::NewQueryCodeRefusal("AD-HOC"),
+              "AD-HOC is the reserved code, please use other code to create the query.");
+    EXPECT_EQ(shell::NewQueryCodeRefusal(""), "Invalid blank Query code!");
+    EXPECT_EQ(shell::NewQueryCodeRefusal("TERM"), "Reserved Code!");
+    EXPECT_EQ(shell::NewQueryCodeRefusal("SALES"), QString());
+}
+
+} // namespace
