@@ -1,0 +1,14 @@
+#pragma once
+// Safe SQL literals for the condition fragments that the working context carries as text (they are
+// appended to other statements, so their values cannot be bound there).
+#include <QString>
+
+namespace shell {
+
+// 'text' with every single quote doubled; SQLite knows no other escape inside a literal.
+QString QuoteSqlText(const QString& text);
+
+// The text as an SQL number literal when it is one ("12", "-3.5", ".25"); empty otherwise.
+QString SqlNumberLiteral(const QString& text);
+
+} // namespace shell

@@ -1,0 +1,72 @@
+#pragma once
+// The logged-in state that every subsystem reads: income year, user, rights, selection filters and
+// company. The main window owns the one instance of the run and makes it current; everybody else
+// reads it through WorkingContext::current(), never through the window's widgets.
+#include <QDate>
+#include <QString>
+
+namespace shell {
+
+class WorkingContext {
+public:
+    // The values of the main window's creation: income year 2022, assessment year 2023.
+    WorkingContext();
+    ~WorkingContext();
+    WorkingContext(const WorkingContext&) = default;
+    WorkingContext& operator=(const WorkingContext&) = default;
+
+    // The instance the main window registered; null before it exists and after it is freed.
+    static WorkingContext* current();
+    // Registers `context` (null clears). A context that is destroyed while current clears itself.
+    static void makeCurrent(WorkingContext* context);
+
+    // The first and last payroll period of the income year: IncomeYear + "01" and + "12".
+    QString FirstPeriod() const { return IncomeYear + QStringLiteral("01"); }
+    QString LastPeriod() const { return IncomeYear + QStringLiteral("12"); }
+
+    QString IncomeYear;
+    int IncomeYearNo = 0;
+    QString AssessmentYear;
+    QDate YearStart;
+    QDate YearEnd;
+    // The main window's hidden period edit: IncomeYear + "12". Kept here because the period
+    // selections and several subsystems read it.
+    QString EditPeriod;
+
+    QString UserId;
+    QString AccessFilter;     // the user's access query; empty: no limit
+    QString SelectionFilter;  // QueryFilter followed by CompanyFilter (multi-company), or the ad-hoc condition
+    QString QueryFilter;      // the chosen stored selection alone
+    QString CompanyFilter;    // the chosen company in multi-company mode
+    QString QueryName;
+    QString QueryDescription;
+
+    QString HideWageRight;    // "T", "Q", or anything else for no hiding
+    QString HideWageFilter;
+    QString ViewDataRight;
+    QString ApiRight;
+
+    bool MultiCompany = false;
+    QString SelectedCompany;
+    QString SelectedCompanyName;
+    QString ActiveCompanyCode;
+    QString CompanyName;
+    QString CoReg;
+
+    qint16 PrinterIndex = -1;  // -1: the system's default printer
+    QDate PrintDate;
+    QString WorkFolder;
+    QString CipherMethod;
+    QString PayHistoryKind;
+
+    // Read by other subsystems and never set: they keep these values for the whole run.
+    QString PeriodText;
+    bool ShowMedical = false;
+    QString ClientCode;
+    QString ClientName;
+    QString ExtraAllowance1;
+    QString ExtraAllowance2;
+    QString ExtraAllowance3;
+};
+
+} // namespace shell
