@@ -332,8 +332,22 @@ private:
                          {s.empNo, pay.period, text(cycle), code, money(amount)});
     }
 
-    void payMonth(const StaffMember& s, const PayMonth& pay)
+    // The planted mistake of the bonus month: CPF paid on more or less additional wages than due,
+    // with the contributions the payroll would then have recorded.
+    static PayMonth withPlantedMistake(const StaffMember& s, PayMonth pay)
     {
+        if (s.awPaidChange.isZero() || pay.additionalWages.isZero() || pay.scheme == cpf::Scheme::None)
+            return pay;
+        pay.additionalSubject = std::max(Currency(), pay.additionalSubject + s.awPaidChange);
+        const cpf::Contribution total = cpf::monthlyContribution(pay.ordinarySubject + pay.additionalSubject,
+                                                                 cpf::ratesFor(Year, pay.scheme, pay.ageMonths));
+        pay.additionalCpf = {total.employee - pay.ordinaryCpf.employee, total.employer - pay.ordinaryCpf.employer};
+        return pay;
+    }
+
+    void payMonth(const StaffMember& s, const PayMonth& computed)
+    {
+        const PayMonth pay = withPlantedMistake(s, computed);
         const QStringList history = cols("EMPCODE,PERIOD,CYCLE,COMPANY,BASIC,SHIFTAMT,GROSS_WAGE,CPFEMPER,CPFEMPEE,"
                                          "CPF_WAGE,SDF,FWL,TOTAL_NPL,OTAMT,RESTAMT,ANLV_BAL");
         const QStringList ytd = cols("EMPCODE,PERIOD,CYCLE,CPFOWWAGE,CPFAWWAGE,ACTUAL_AW_PAID,EMPLOYEECPF,EMPLOYERCPF,"

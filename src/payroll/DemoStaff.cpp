@@ -234,6 +234,7 @@ void addCast(CastMaker& m, std::vector<StaffMember>& out)
     StaffMember pr3 = m.make("C", R::PermanentResident, d(1970, 9, 9), d(2014, 1, 2), 7000, "OPS", "MGR", "MY");
     pr3.terms.prApproved = d(2015, 3, 1);
     pr3.terms.bonus = Currency::fromWhole(14000);
+    pr3.awPaidChange = Currency::fromWhole(-2000);  // short: CPF paid on 12000 of 14000
     out.push_back(pr3);
 
     // Foreigners: no CPF.
@@ -277,10 +278,12 @@ void addCast(CastMaker& m, std::vector<StaffMember>& out)
     StaffMember earner = m.make("C", R::Citizen, d(1979, 1, 9), d(2006, 8, 1), 9000, "MGT", "MGR", "SG");
     earner.terms.bonus = Currency::fromWhole(40000);
     earner.terms.bonusMonth = 3;
+    earner.awPaidChange = Currency::fromWhole(1500);  // excess: CPF paid 1500 above the ceiling
     out.push_back(earner);
     StaffMember aws = m.make("M", R::Citizen, d(1993, 4, 22), d(2018, 12, 3), 4000, "FIN", "EXEC", "SG");
     aws.terms.bonus = Currency::fromWhole(4000);
     aws.bonusCode = QStringLiteral("AWS");
+    aws.awPaidChange = Currency::fromWhole(-500);  // short: CPF paid on 3500 of 4000
     out.push_back(aws);
 }
 
@@ -319,6 +322,15 @@ QDate StaffMember::lastPaymentDate() const
 }
 
 int DemoStaff::castSize() { return 30; }
+
+QStringList DemoStaff::plantedCpfVarianceEmpNos()
+{
+    QStringList planted;
+    for (const StaffMember& s : build({castSize(), {}, Options().seed}))
+        if (!s.awPaidChange.isZero())
+            planted << s.empNo;
+    return planted;
+}
 
 std::vector<StaffMember> DemoStaff::build(const Options& options)
 {

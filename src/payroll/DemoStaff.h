@@ -29,6 +29,9 @@ struct StaffMember {
     QString socsoClass = QStringLiteral("0");  // "1" marks casual staff
     QString bonusCode = QStringLiteral("BONUS");  // pay code of the additional wages
     PayTerms terms;
+    // Planted CPF mistakes for the variance listing: the payroll paid CPF on this much more (or,
+    // negative, less) additional wages than due in the bonus month. Zero for correct pay.
+    Currency awPaidChange;
 
     QDate lastPaymentDate() const;  // the end of the month of termination; null while employed
 };
@@ -45,6 +48,8 @@ public:
     static std::vector<StaffMember> build(const Options& options);
     // Size of the fixed cast.
     static int castSize();
+    // The cast members whose recorded CPF is planted wrong (awPaidChange not zero).
+    static QStringList plantedCpfVarianceEmpNos();
 };
 
 } // namespace payroll

@@ -4,6 +4,7 @@
 #include "IndependentCpf.h"
 #include "common/Currency.h"
 #include "payroll/DemoSecrets.h"
+#include "payroll/DemoStaff.h"
 #include "platform/db/Query.h"
 
 #include <QSet>
@@ -69,8 +70,12 @@ void checkCpf(db::Connection& conn, Coverage& seen)
 {
     const std::map<QString, Employee> staff = readPay(conn);
     ASSERT_FALSE(staff.empty());
+    // Their CPF is wrong on purpose, for the variance listing.
+    const QStringList planted = DemoStaff::plantedCpfVarianceEmpNos();
     for (const auto& [empNo, e] : staff) {
         SCOPED_TRACE(empNo.toStdString());
+        if (planted.contains(empNo))
+            continue;
         const bool member = e.fundLevy == QLatin1String("CLASS1") || e.fundLevy == QLatin1String("PR");
         qint64 yearOrdinary = 0;
         for (const MonthRow& m : e.months)
@@ -174,6 +179,21 @@ TEST_F(DemoPay, EveryRecordedMonthlyCpfAgreesWithThe2022Rules)
     DemoPasswordGate gate;
     Coverage seen;
     checkCpf(*freeTables->openFreeTables(QStringLiteral("DEMOFT")), seen);
+}
+
+TEST_F(DemoPay, PlantedEmployeesPaidCpfOnTheWrongAdditionalWages)
+{
+    const QStringList planted = DemoStaff::plantedCpfVarianceEmpNos();
+    ASSERT_FALSE(planted.isEmpty());
+    auto conn = dictionary->openAsAdmin(QStringLiteral("DEMO"));
+    QVariantMap binds;
+    const QString list = db::inListPlaceholders(QStringLiteral("E"), QVariantList(planted.begin(), planted.end()), binds);
+    // Each planted employee's paid additional wages differ from those due under the yearly ceiling.
+    EXPECT_EQ(column(*conn, QStringLiteral("SELECT COUNT(*) FROM (SELECT EMPCODE, SUM(ACTUAL_AW_PAID) AS PAID, "
+                                           "MIN(SUM(CPFAWWAGE), 102000 - SUM(MIN(CPFOWWAGE, 6000))) AS DUE FROM YTDEMPL "
+                                           "WHERE EMPCODE IN (%1) GROUP BY EMPCODE) WHERE ROUND(PAID - DUE, 4) <> 0")
+                                .arg(list), binds),
+              QStringList{QString::number(planted.size())});
 }
 
 TEST_F(DemoPay, PayHistoryAgreesWithTheYearToDateRowsAndItsItems)

@@ -1,0 +1,82 @@
+// The CPF recomputation over a demo company scaled to 10,000 employees: builds the company in a
+// temporary folder, then times the current CPF module's opening (inputs read and every employee's
+// year recomputed). Prints employees, pay rows and seconds.
+#include "engine/DataModuleCPFMAX.h"
+#include "payroll/DemoBuilder.h"
+#include "payroll/DemoCompanyWriter.h"
+#include "payroll/DemoSecrets.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "platform/paths/Paths.h"
+#include "shell/core/WorkingContext.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int employees = argc > 1 ? QByteArray(argv[1]).toInt() : 10000;
+
+    QTemporaryDir dir;
+    paths::setProgramFolder(dir.filePath(QStringLiteral("program")));
+    payroll::DemoOptions options;
+    options.employees = employees;
+    QElapsedTimer clock;
+    clock.start();
+    QString error;
+    if (!payroll::buildDemo(dir.filePath(QStringLiteral("data")), options, nullptr, &error)) {
+        std::fprintf(stderr, "demo build failed: %s\n", qPrintable(error));
+        return 1;
+    }
+    const double buildSeconds = clock.elapsed() / 1000.0;
+
+    db::Connection conn(QStringLiteral("bench"));
+    conn.setConnectPath(payroll::DemoCompanyWriter::connectPath(dir.filePath(QStringLiteral("data")),
+                                                                QStringLiteral("DEMO"), db::Kind::Dictionary));
+    conn.setKind(db::Kind::Dictionary);
+    conn.setUserName(QString::fromLatin1(db::AdminUser));
+    conn.setPassword(payroll::demoPasswords().admin);
+    if (!conn.connect()) {
+        std::fprintf(stderr, "cannot connect: %s\n", qPrintable(conn.lastError()));
+        return 1;
+    }
+    db::Query rows(conn);
+    rows.setSql(QStringLiteral("SELECT COUNT(*) FROM YTDEMPL"));
+    rows.open();
+    const int payRows = rows.value(0).toInt();
+
+    shell::WorkingContext context;
+    context.IncomeYear = QStringLiteral("2022");
+    context.EditPeriod = QStringLiteral("202212");
+    context.UserId = QStringLiteral("MASTER");
+    clock.restart();
+    int computed = 0;
+    int withVariance = 0;
+    int listed = 0;
+    int messages = 0;
+    {
+        TDataModuleCPFMAX module(conn, context);
+        if (!module.lastError().isEmpty()) {
+            std::fprintf(stderr, "recomputation failed: %s\n", qPrintable(module.lastError()));
+            return 1;
+        }
+        listed = static_cast<int>(module.wwQuery1().size());
+        messages = static_cast<int>(module.messages().size());
+        for (const QString& line : module.messages().mid(0, 5))
+            std::printf("message: %s\n", qPrintable(line));
+        for (const CpfMaxRow& row : module.wwQuery1()) {
+            computed += row.figures ? 1 : 0;
+            withVariance += row.figures && !(row.figures->empeeVariance + row.figures->EmperVariance).isZero();
+        }
+    }
+    const double seconds = clock.elapsed() / 1000.0;
+    std::printf("employees %d\npay rows %d\nemployees paid in the year %d\ncomputed %d\nmessage lines %d\n"
+                "with variance %d\ndemo build seconds %.2f\nrecomputation seconds %.3f\n",
+                employees, payRows, listed, computed, messages, withVariance, buildSeconds, seconds);
+    conn.disconnect();
+    return 0;
+}

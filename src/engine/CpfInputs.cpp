@@ -1,0 +1,219 @@
+#include "CpfInputs.h"
+
+#include "CpfPeriod.h"
+#include "platform/db/Query.h"
+#include "shell/core/FreeTablePassword.h"
+
+#include <QStringList>
+
+namespace {
+
+const QStringList PayTables = {QStringLiteral("EMPLOYEE"), QStringLiteral("EMPSERV"), QStringLiteral("YTDEMPL"),
+                               QStringLiteral("WK_YTDEMPL"), QStringLiteral("EMPVOL")};
+
+bool openQuery(db::Query& q, const QStringList& tables, QString* error)
+{
+    shell::ApplyFreeTablePasswords(q, tables);
+    if (q.open())
+        return true;
+    if (error)
+        *error = q.lastError() + QStringLiteral(" SQL ") + q.sql();
+    return false;
+}
+
+// A column of the month that is null when any of the period's rows held a null, so a missing amount
+// is reported instead of summed as zero.
+QString nullableSum(const QString& table, const QString& column, const QString& as)
+{
+    return QStringLiteral("CASE WHEN COUNT(%1.%2) = COUNT(*) THEN SUM(%1.%2) END AS %3").arg(table, column, as);
+}
+
+std::optional<Currency> amount(const db::Query& q, const QString& field)
+{
+    if (q.isNull(field))
+        return std::nullopt;
+    return Currency::fromVariant(q.value(field));
+}
+
+QString monthColumns(const QString& table)
+{
+    return QStringList{nullableSum(table, QStringLiteral("CPFOWWAGE"), QStringLiteral("CPFOWWAGE")),
+                       nullableSum(table, QStringLiteral("CPFAWWAGE"), QStringLiteral("CPFAWWAGE")),
+                       nullableSum(table, QStringLiteral("ACTUAL_AW_PAID"), QStringLiteral("PAID")),
+                       nullableSum(table, QStringLiteral("EMPLOYEECPF"), QStringLiteral("EMPLOYEECPF")),
+                       nullableSum(table, QStringLiteral("EMPLOYERCPF"), QStringLiteral("EMPLOYERCPF"))}
+        .join(QStringLiteral(", "));
+}
+
+CpfMonth monthOf(const db::Query& q)
+{
+    return {q.asString(QStringLiteral("PERIOD")), amount(q, QStringLiteral("CPFOWWAGE")),
+            amount(q, QStringLiteral("CPFAWWAGE")), amount(q, QStringLiteral("PAID")),
+            amount(q, QStringLiteral("EMPLOYEECPF")), amount(q, QStringLiteral("EMPLOYERCPF"))};
+}
+
+// The conditions every statement over the user's employees ends with.
+void addSelection(db::Query& q, const CpfSelection& s)
+{
+    for (const QString& fragment : {s.accessFilter, s.selectionFilter, s.hideWageClause})
+        if (!fragment.trimmed().isEmpty())
+            q.addLine(fragment);
+    if (!s.empNo.isEmpty())
+        q.addLine(QStringLiteral("AND EMPLOYEE.EMP_NO = :EMP_NO"));
+}
+
+void bindSelection(db::Query& q, const CpfSelection& s)
+{
+    q.bind(QStringLiteral("USERID"), s.userId);
+    q.bind(QStringLiteral("PERIOD1"), FirstPeriod(s.incomeYear));
+    q.bind(QStringLiteral("PERIOD2"), LastPeriod(s.incomeYear));
+    if (!s.empNo.isEmpty())
+        q.bind(QStringLiteral("EMP_NO"), s.empNo);
+}
+
+Currency::Rate rateOf(const db::Query& q, const QString& field)
+{
+    return Currency::Rate::fromDouble(q.asDouble(field));
+}
+
+} // namespace
+
+bool LoadCpfRateTables(db::Connection& conn, CpfRateTables& rates, QString* error)
+{
+    rates = {};
+    for (const CpfRateTableName table : {CpfRateTableName::CPF, CpfRateTableName::CPFNEW, CpfRateTableName::CPFNEW2}) {
+        db::Query q(conn);
+        q.setSql(QStringLiteral("SELECT * FROM %1 ORDER BY YEAR, CPF_CAT, CPF_AGE_TYPE").arg(SqlTableName(table)));
+        if (!openQuery(q, {SqlTableName(table)}, error))
+            return false;
+        for (bool more = q.first(); more && !q.eof(); more = q.next()) {
+            CpfRateRow row;
+            row.YEAR = q.asString(QStringLiteral("YEAR")).trimmed().toInt();
+            row.CPF_CAT = q.asString(QStringLiteral("CPF_CAT")).trimmed();
+            row.ageFrom = YearsInHundredths(q.asDouble(QStringLiteral("AGE_FROM")));
+            row.ageTo = YearsInHundredths(q.asDouble(QStringLiteral("AGE_TO")));
+            for (int i = 0; i < 5; ++i)
+                row.SALARY_TO[i] = Currency::fromVariant(q.value(QStringLiteral("SALARY_TO%1").arg(i + 1)));
+            for (int i = 0; i < 4; ++i) {
+                const QString s = QStringLiteral("S%1_").arg(i + 1);
+                CpfBandColumns& b = row.bandColumns[i];
+                b.employerRate = rateOf(q, s + QStringLiteral("ER%"));
+                b.employeeRate = rateOf(q, s + QStringLiteral("EE%"));
+                b.employerAddition = Currency::fromVariant(q.value(s + QStringLiteral("ADD_ER")));
+                b.employeeAddition = Currency::fromVariant(q.value(s + QStringLiteral("ADD_EE")));
+                b.employerDeduction = Currency::fromVariant(q.value(s + QStringLiteral("MINUS_ER")));
+                b.employeeDeduction = Currency::fromVariant(q.value(s + QStringLiteral("MINUS_EE")));
+            }
+            row.S5_ER_OW = rateOf(q, QStringLiteral("S5_ER_OW"));
+            row.S5_AW_EE = rateOf(q, QStringLiteral("S5_AW_EE"));
+            rates.addRow(table, row);
+        }
+    }
+    return true;
+}
+
+bool LoadSelectedCpfEmployees(db::Connection& conn, const CpfSelection& selection, bool fromWorkRows,
+                              std::vector<CpfEmployeeYear>& employees, QString* error)
+{
+    employees.clear();
+    const QString pay = fromWorkRows ? QStringLiteral("WK_YTDEMPL") : QStringLiteral("YTDEMPL");
+    const QString ownRows = fromWorkRows ? QStringLiteral(" AND WK_YTDEMPL.USERID = :USERID") : QString();
+
+    db::Query people(conn);
+    people.addLine(QStringLiteral("SELECT EMPLOYEE.EMP_NO, EMPLOYEE.EMP_NAME, EMPLOYEE.FUND_AC_NO, EMPLOYEE.DOB, "
+                                  "EMPLOYEE.FUND_LEVY, EMPLOYEE.PR_APPROVE_DATE, EMPLOYEE.TERMINATION_DATE, "
+                                  "EMPLOYEE.LAST_PAYMENT_DATE"));
+    people.addLine(QStringLiteral("FROM EMPLOYEE, EMPSERV"));
+    people.addLine(QStringLiteral("WHERE EMPLOYEE.EMP_NO = EMPSERV.EMP_NO AND EMPSERV.USERID = :USERID"));
+    people.addLine(QStringLiteral("AND EXISTS (SELECT 1 FROM %1 WHERE %1.EMPCODE = EMPLOYEE.EMP_NO AND "
+                                  "%1.PERIOD >= :PERIOD1 AND %1.PERIOD <= :PERIOD2%2)")
+                       .arg(pay, ownRows));
+    addSelection(people, selection);
+    people.addLine(QStringLiteral("ORDER BY EMPLOYEE.EMP_NO"));
+    bindSelection(people, selection);
+    if (!openQuery(people, PayTables, error))
+        return false;
+    std::map<QString, std::size_t> index;
+    for (bool more = people.first(); more && !people.eof(); more = people.next()) {
+        CpfEmployeeYear e;
+        e.employee.EMP_NO = people.asString(QStringLiteral("EMP_NO"));
+        e.employee.EMP_NAME = people.asString(QStringLiteral("EMP_NAME"));
+        e.employee.FUND_AC_NO = people.asString(QStringLiteral("FUND_AC_NO"));
+        e.employee.DOB = people.asDate(QStringLiteral("DOB"));
+        e.employee.FUND_LEVY = people.asString(QStringLiteral("FUND_LEVY")).trimmed();
+        e.employee.PR_APPROVE_DATE = people.asDate(QStringLiteral("PR_APPROVE_DATE"));
+        e.employee.TERMINATION_DATE = people.asDate(QStringLiteral("TERMINATION_DATE"));
+        e.employee.LAST_PAYMENT_DATE = people.asDate(QStringLiteral("LAST_PAYMENT_DATE"));
+        index[e.employee.EMP_NO] = employees.size();
+        employees.push_back(std::move(e));
+    }
+    if (employees.empty())
+        return true;
+
+    db::Query months(conn);
+    months.addLine(QStringLiteral("SELECT %1.EMPCODE, %1.PERIOD, %2").arg(pay, monthColumns(pay)));
+    months.addLine(QStringLiteral("FROM EMPLOYEE, %1, EMPSERV").arg(pay));
+    months.addLine(QStringLiteral("WHERE %1.EMPCODE = EMPLOYEE.EMP_NO AND EMPLOYEE.EMP_NO = EMPSERV.EMP_NO "
+                                  "AND EMPSERV.USERID = :USERID%2")
+                       .arg(pay, ownRows));
+    months.addLine(QStringLiteral("AND %1.PERIOD >= :PERIOD1 AND %1.PERIOD <= :PERIOD2").arg(pay));
+    addSelection(months, selection);
+    months.addLine(QStringLiteral("GROUP BY %1.EMPCODE, %1.PERIOD ORDER BY %1.EMPCODE, %1.PERIOD").arg(pay));
+    bindSelection(months, selection);
+    if (!openQuery(months, PayTables, error))
+        return false;
+    for (bool more = months.first(); more && !months.eof(); more = months.next()) {
+        const auto it = index.find(months.asString(QStringLiteral("EMPCODE")));
+        if (it != index.end())
+            employees[it->second].months.push_back(monthOf(months));
+    }
+
+    db::Query vol(conn);
+    vol.addLine(QStringLiteral("SELECT EMP_NO, PERIOD, EE_VOL, ER_VOL FROM EMPVOL WHERE PERIOD >= :PERIOD1 AND "
+                               "PERIOD <= :PERIOD2 ORDER BY EMP_NO, PERIOD"));
+    vol.bind(QStringLiteral("PERIOD1"), FirstPeriod(selection.incomeYear));
+    vol.bind(QStringLiteral("PERIOD2"), LastPeriod(selection.incomeYear));
+    if (!openQuery(vol, PayTables, error))
+        return false;
+    for (bool more = vol.first(); more && !vol.eof(); more = vol.next()) {
+        const auto it = index.find(vol.asString(QStringLiteral("EMP_NO")));
+        if (it != index.end())
+            employees[it->second].employee.voluntaryRates[vol.asString(QStringLiteral("PERIOD"))] = {
+                rateOf(vol, QStringLiteral("EE_VOL")), rateOf(vol, QStringLiteral("ER_VOL"))};
+    }
+    return true;
+}
+
+bool LoadCompanyAccountRecords(db::Connection& conn, int incomeYear, std::vector<CpfAccountRecord>& records,
+                               QString* error)
+{
+    records.clear();
+    db::Query people(conn);
+    people.setSql(QStringLiteral("SELECT EMP_NO, FUND_AC_NO, TERMINATION_DATE FROM EMPLOYEE ORDER BY EMP_NO"));
+    if (!openQuery(people, PayTables, error))
+        return false;
+    std::map<QString, std::size_t> index;
+    for (bool more = people.first(); more && !people.eof(); more = people.next()) {
+        CpfAccountRecord r;
+        r.EMP_NO = people.asString(QStringLiteral("EMP_NO"));
+        r.FUND_AC_NO = people.asString(QStringLiteral("FUND_AC_NO")).trimmed();
+        r.TERMINATION_DATE = people.asDate(QStringLiteral("TERMINATION_DATE"));
+        index[r.EMP_NO] = records.size();
+        records.push_back(std::move(r));
+    }
+    db::Query months(conn);
+    months.addLine(QStringLiteral("SELECT YTDEMPL.EMPCODE, YTDEMPL.PERIOD, %1 FROM YTDEMPL")
+                       .arg(monthColumns(QStringLiteral("YTDEMPL"))));
+    months.addLine(QStringLiteral("WHERE YTDEMPL.PERIOD >= :PERIOD1 AND YTDEMPL.PERIOD <= :PERIOD2"));
+    months.addLine(QStringLiteral("GROUP BY YTDEMPL.EMPCODE, YTDEMPL.PERIOD ORDER BY YTDEMPL.EMPCODE, YTDEMPL.PERIOD"));
+    months.bind(QStringLiteral("PERIOD1"), FirstPeriod(incomeYear));
+    months.bind(QStringLiteral("PERIOD2"), LastPeriod(incomeYear));
+    if (!openQuery(months, PayTables, error))
+        return false;
+    for (bool more = months.first(); more && !months.eof(); more = months.next()) {
+        const auto it = index.find(months.asString(QStringLiteral("EMPCODE")));
+        if (it != index.end())
+            records[it->second].months.push_back(monthOf(months));
+    }
+    return true;
+}

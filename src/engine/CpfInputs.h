@@ -1,0 +1,43 @@
+#pragma once
+// Reading what the CPF modules compute from: the rate tables, the user's employees with their months
+// of the income year, every employee record of the company with its months (for shared CPF
+// accounts), and the user's work rows. Each is one statement over the whole employee set.
+#include "CpfMerge.h"
+#include "CpfYear.h"
+
+#include <QString>
+#include <map>
+#include <vector>
+
+namespace db {
+class Connection;
+}
+
+// Which employees a CPF module works on: the user's selection, optionally one employee.
+struct CpfSelection {
+    QString userId;
+    int incomeYear = 0;
+    QString accessFilter;     // SQL fragments of the working context, each appended as a line
+    QString selectionFilter;
+    QString hideWageClause;
+    QString empNo;            // empty: every selected employee
+};
+
+struct CpfEmployeeYear {
+    CpfEmployee employee;
+    std::vector<CpfMonth> months;  // in period order
+};
+
+// All rows of CPF, CPFNEW and CPFNEW2 in their index order.
+bool LoadCpfRateTables(db::Connection& conn, CpfRateTables& rates, QString* error);
+
+// The selected employees with pay-to-date rows in the income year, in EMP_NO order, with their EMPVOL
+// rates of the year. Months come from YTDEMPL, or from the user's work rows when `fromWorkRows`
+// (then only employees that have work rows are returned).
+bool LoadSelectedCpfEmployees(db::Connection& conn, const CpfSelection& selection, bool fromWorkRows,
+                              std::vector<CpfEmployeeYear>& employees, QString* error);
+
+// Every employee record of the company with its months of the income year from YTDEMPL: the other
+// records of a shared account are not limited to the user's selection.
+bool LoadCompanyAccountRecords(db::Connection& conn, int incomeYear, std::vector<CpfAccountRecord>& records,
+                               QString* error);

@@ -1,0 +1,131 @@
+#include "MosqSplitRebuild.h"
+
+#include "MosqSplit.h"
+#include "common/FormInit.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "shell/core/FreeTablePassword.h"
+#include "shell/core/WorkingContext.h"
+
+namespace {
+
+const QStringList Tables = {QStringLiteral("P_DTRXAW"), QStringLiteral("P_HTRX"), QStringLiteral("CONTR_FUND")};
+
+bool fail(db::Query& q, QString* error)
+{
+    if (error)
+        *error = q.lastError() + QStringLiteral(" SQL : ") + q.sql();
+    return false;
+}
+
+// In multi-company mode the rebuild covers the employees the selected company paid in the year.
+QString companyEmployees()
+{
+    return QStringLiteral("SELECT P_HTRX.EMPCODE FROM P_HTRX WHERE P_HTRX.COMPANY = :COMPANY_CODE AND "
+                          "P_HTRX.PERIOD >= :PERIOD1 AND P_HTRX.PERIOD <= :PERIOD2");
+}
+
+} // namespace
+
+bool GenerateMosqSplit(db::Connection& connection, const shell::WorkingContext& context, QString* error)
+{
+    const bool multi = context.MultiCompany;
+    const QVariantMap periods{{QStringLiteral("PERIOD1"), context.FirstPeriod()},
+                              {QStringLiteral("PERIOD2"), context.LastPeriod()}};
+
+    db::Query wwQueryALLW(connection);
+    wwQueryALLW.addLine(QStringLiteral("SELECT P_DTRXAW.EMPCODE, P_DTRXAW.PERIOD, CASE WHEN COUNT(P_DTRXAW.AMOUNT) = "
+                                       "COUNT(*) THEN SUM(P_DTRXAW.AMOUNT) END AS AMOUNT FROM P_DTRXAW"));
+    if (multi)
+        wwQueryALLW.addLine(QStringLiteral("JOIN P_HTRX ON P_HTRX.EMPCODE = P_DTRXAW.EMPCODE AND P_HTRX.PERIOD = "
+                                           "P_DTRXAW.PERIOD AND P_HTRX.CYCLE = P_DTRXAW.CYCLE AND "
+                                           "P_HTRX.COMPANY = :COMPANY_CODE"));
+    wwQueryALLW.addLine(QStringLiteral("WHERE P_DTRXAW.PERIOD >= :PERIOD1 AND P_DTRXAW.PERIOD <= :PERIOD2 AND "
+                                       "P_DTRXAW.ALLW_DED_CODE = 'MOSQ'"));
+    wwQueryALLW.addLine(QStringLiteral("GROUP BY P_DTRXAW.EMPCODE, P_DTRXAW.PERIOD ORDER BY P_DTRXAW.EMPCODE, P_DTRXAW.PERIOD"));
+    wwQueryALLW.bindAll(periods);
+    if (multi)
+        wwQueryALLW.bind(QStringLiteral("COMPANY_CODE"), context.SelectedCompany);
+    shell::ApplyFreeTablePasswords(wwQueryALLW, Tables);
+    if (!wwQueryALLW.open())
+        return fail(wwQueryALLW, error);
+    std::vector<MosqDeductionRow> deductions;
+    for (bool more = wwQueryALLW.first(); more && !wwQueryALLW.eof(); more = wwQueryALLW.next()) {
+        MosqDeductionRow d{wwQueryALLW.asString(QStringLiteral("EMPCODE")), wwQueryALLW.asString(QStringLiteral("PERIOD")), {}};
+        if (!wwQueryALLW.isNull(QStringLiteral("AMOUNT")))
+            d.amount = Currency::fromVariant(wwQueryALLW.value(QStringLiteral("AMOUNT")));
+        deductions.push_back(d);
+    }
+
+    db::Query kept(connection);
+    kept.setSql(QStringLiteral("SELECT EMP_NO, CODE1_AMT, CODE2_AMT, TOTAL_AMT FROM CONTR_FUND WHERE YEAR = :YEAR AND "
+                               "CATEGORY = 'MOSQ' AND ADJUST = 'T'"));
+    kept.bind(QStringLiteral("YEAR"), context.IncomeYear);
+    shell::ApplyFreeTablePasswords(kept, Tables);
+    if (!kept.open())
+        return fail(kept, error);
+    std::vector<ContrFundRow> adjusted;
+    for (bool more = kept.first(); more && !kept.eof(); more = kept.next()) {
+        ContrFundRow r;
+        r.YEAR = context.IncomeYear;
+        r.EMP_NO = kept.asString(QStringLiteral("EMP_NO"));
+        r.CODE1_AMT = Currency::fromVariant(kept.value(QStringLiteral("CODE1_AMT")));
+        r.CODE2_AMT = Currency::fromVariant(kept.value(QStringLiteral("CODE2_AMT")));
+        r.TOTAL_AMT = Currency::fromVariant(kept.value(QStringLiteral("TOTAL_AMT")));
+        r.ADJUST = true;
+        adjusted.push_back(r);
+    }
+
+    const MosqSplitResult split = BuildMosqSplit(context.IncomeYear, deductions, adjusted);
+    if (!split.messages.isEmpty()) {
+        TFormInit* list = EnsureFormInit();
+        for (const EngineIssue& issue : split.messages)
+            list->AddLine(issue.messageLine());
+    }
+    if (!split.error.isEmpty()) {
+        if (error)
+            *error = split.error;
+        return false;
+    }
+
+    db::Transaction tx(connection);
+    if (!tx.isOpen()) {
+        if (error)
+            *error = connection.lastError();
+        return false;
+    }
+    db::Query remove(connection);
+    remove.addLine(QStringLiteral("DELETE FROM CONTR_FUND WHERE YEAR = :YEAR AND CATEGORY = 'MOSQ' AND "
+                                  "COALESCE(ADJUST, '') <> 'T'"));
+    if (multi)
+        remove.addLine(QStringLiteral("AND EMP_NO IN (") + companyEmployees() + QStringLiteral(")"));
+    remove.bind(QStringLiteral("YEAR"), context.IncomeYear);
+    if (multi) {
+        remove.bindAll(periods);
+        remove.bind(QStringLiteral("COMPANY_CODE"), context.SelectedCompany);
+    }
+    shell::ApplyFreeTablePasswords(remove, Tables);
+    if (!remove.exec())
+        return fail(remove, error);
+
+    db::Query insert(connection);
+    insert.setSql(QStringLiteral("INSERT INTO CONTR_FUND (YEAR, EMP_NO, CATEGORY, CODE1_AMT, CODE2_AMT, TOTAL_AMT, ADJUST) "
+                                 "VALUES (:YEAR, :EMP_NO, :CATEGORY, :CODE1_AMT, :CODE2_AMT, :TOTAL_AMT, NULL)"));
+    shell::ApplyFreeTablePasswords(insert, Tables);
+    for (const ContrFundRow& row : split.rows) {
+        insert.bind(QStringLiteral("YEAR"), row.YEAR);
+        insert.bind(QStringLiteral("EMP_NO"), row.EMP_NO);
+        insert.bind(QStringLiteral("CATEGORY"), row.CATEGORY);
+        insert.bind(QStringLiteral("CODE1_AMT"), row.CODE1_AMT.toVariant());
+        insert.bind(QStringLiteral("CODE2_AMT"), row.CODE2_AMT.toVariant());
+        insert.bind(QStringLiteral("TOTAL_AMT"), row.TOTAL_AMT.toVariant());
+        if (!insert.exec())
+            return fail(insert, error);
+    }
+    if (!tx.commit()) {
+        if (error)
+            *error = connection.lastError();
+        return false;
+    }
+    return true;
+}

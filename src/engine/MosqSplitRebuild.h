@@ -1,0 +1,17 @@
+#pragma once
+// The rebuild of the income year's MOSQ/MENDAKI split in CONTR_FUND from the year's MOSQ deductions.
+// Only the income year's rows (in multi-company mode, of the selected company's employees) are
+// replaced, inside one transaction; rows the user overwrote ("T") and other years' rows stay.
+#include <QString>
+
+namespace db {
+class Connection;
+}
+namespace shell {
+class WorkingContext;
+}
+
+// False with the reason in *error (a failing statement, or "Employee# ... Invalid MOSQ amount
+// found!"); then CONTR_FUND is as it was. Message-list lines (empty amounts, deductions below the
+// band's MOSQ part) go to the message list window.
+bool GenerateMosqSplit(db::Connection& connection, const shell::WorkingContext& context, QString* error);
