@@ -400,6 +400,45 @@ TEST(AddFieldTest, ComparesThenAltersOrAddsAndKeepsData)
     EXPECT_TRUE(ui->messages().isEmpty());
 }
 
+// A failed add shows the statement exactly as the original wrote it for the code, and adds nothing.
+TEST(AddFieldTest, FailedAddShowsTheCodesOwnClause)
+{
+    DemoCompanyFixture demo(db::Kind::Dictionary);
+    ASSERT_TRUE(demo.ok());
+    testing_support::ScriptedUiGuard ui;
+    auto conn = demo.connect({}, "ADSSYS");
+    DemoCompanyFixture::exec(*conn, "CREATE TABLE WORKT (NAME CHAR(10))");
+    conn->setBusyTimeout(50);
+    conn->disconnect();
+    ASSERT_TRUE(conn->connect());
+    auto other = demo.connect();
+    ASSERT_TRUE(other->beginImmediate()) << other->lastError().toStdString();
+
+    struct Case {
+        const char* code;
+        const char* size;
+        const char* clause;
+    };
+    const Case cases[] = {
+        {"C", "5", "add column NEWCOL char(5)"},         {"$", "1", "add column NEWCOL curdouble "},
+        {"Z", "1", "add column NEWCOL double "},         {"I", "1", "add column NEWCOL INTEGER "},
+        {"L", "1", "add column NEWCOL LOGICAL "},        {"D", "1", "add column NEWCOL date "},
+        {"T", "1", "ADD column NEWCOL TIME "},           {"TS", "1", "add column NEWCOL TIMESTAMP "},
+        {"B", "1", "add column NEWCOL BLOB "},           {"+", "1", "add column NEWCOL AutoInc "},
+        {"AI", "1", "alter column NEWCOL NEWCOL INTEGER "}, {"IC", "6", "alter column NEWCOL \"NEWCOL\" char(6)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        ui->clear();
+        EXPECT_EQ(shell::AddField(*conn, "WORKT", "NEWCOL", false, c.size, c.code), shell::AddFieldResult::Failed);
+        ASSERT_EQ(ui->messages().size(), 1);
+        EXPECT_TRUE(ui->messages().first().endsWith(QString(" Table Name WORKT\n SQL ALTER TABLE \"WORKT.ADT\"\n") + c.clause))
+            << ui->messages().first().toStdString();
+    }
+    ASSERT_TRUE(other->rollback());
+    EXPECT_EQ(columnNames(*conn, "WORKT"), QStringList({"NAME"}));
+}
+
 TEST(AddFieldTest, FreeTableAlterationKeepsTheTableEncrypted)
 {
     DemoCompanyFixture demo(db::Kind::FreeTables);
