@@ -639,8 +639,10 @@ UpgradeResult RunSchemaUpgrade(db::Connection& conn)
     level = ReadUpgradeLevel(conn);
     if (level <= Level25) {
         result.worked = true;
+        // This level's window opens without a step text of its own; its one step is the index.
         TFormUpdate window;
-        StepUpdateProgress(window, QStringLiteral("Updating Tables column"));
+        window.show();
+        QCoreApplication::processEvents();
         const AddFieldResult r =
             AddField(conn, QStringLiteral("IRDX8A"), QStringLiteral("REC_COUNT_ID"), true, QStringLiteral("1"), QStringLiteral("I"));
         if (r == AddFieldResult::OpenFailed)

@@ -281,6 +281,36 @@ TEST_P(SchemaUpgradeTest, ReindexSetsLevelTwoAndTheNextLogonRepeatsTheLaterWork)
     expectCompleteSchema(*conn);
 }
 
+// Each starting level runs its own steps of the ladder, shown in the "System Update" window in order.
+TEST_P(SchemaUpgradeTest, EachLevelRunsOnlyItsOwnStepsAndEndsAtTheCurrentLevel)
+{
+    auto conn = demo.connect();
+    ASSERT_TRUE(shell::UpgradeCompanyDatabase(*conn).complete);
+    const QStringList levelTwoFive = {"Updating Tables column", "Creating Index - IRASAPI_TEMP",
+                                      "Creating Index - IR8A_ADJ_CHECK", "Update IR8A_ADJ  - Revision ",
+                                      "Update IRDX8A  - Revision "};
+    const QStringList levelTwoSix = {"Creating Index - IRDX8A"};
+    struct Case {
+        double level;
+        QStringList steps;
+    };
+    const Case cases[] = {
+        {2.0, levelTwoFive + levelTwoSix},
+        {2.45, levelTwoFive + levelTwoSix},
+        {2.5, levelTwoSix},
+        {2.6, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        DemoCompanyFixture::exec(*conn, "UPDATE PAYPARA SET IR8A_VERSION = :V", {"PAYPARA"}, {{"V", c.level}});
+        TFormUpdate::StepHistory().clear();
+        const shell::UpgradeResult result = shell::UpgradeCompanyDatabase(*conn);
+        EXPECT_TRUE(result.complete) << ui->messages().join("\n").toStdString();
+        EXPECT_EQ(shell::ReadUpgradeLevel(*conn), shell::LevelCurrent);
+        EXPECT_EQ(TFormUpdate::StepHistory().join(" | ").toStdString(), c.steps.join(" | ").toStdString());
+    }
+}
+
 TEST_P(SchemaUpgradeTest, FailedColumnChangeKeepsTheTableAndLeavesTheLevelForTheNextLogon)
 {
     // Someone's own IRASAPI_DTL holds a text amount that the currency type cannot keep under its
