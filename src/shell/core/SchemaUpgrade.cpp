@@ -188,6 +188,23 @@ QString typeWords(const QString& code, int size)
     return {};
 }
 
+// The clause for a column the table lacks, word for word as the original's statements had it (its
+// error messages show them).
+QString missingColumnClause(const QString& code, const QString& field, int size)
+{
+    if (code == QLatin1String("C"))
+        return QStringLiteral("add column %1 char(%2)").arg(field).arg(size);
+    if (code == QLatin1String("L"))
+        return QStringLiteral("add column %1 LOGICAL ").arg(field);
+    if (code == QLatin1String("T"))
+        return QStringLiteral("ADD column %1 TIME ").arg(field);
+    if (code == QLatin1String("AI"))
+        return QStringLiteral("alter column %1 %1 INTEGER ").arg(field);
+    if (code == QLatin1String("IC"))
+        return QStringLiteral("alter column %1 \"%1\" char(%2)").arg(field).arg(size);
+    return QStringLiteral("add column %1 %2 ").arg(field, typeWords(code, size));
+}
+
 bool knownCode(const QString& code)
 {
     static const QStringList codes = {QStringLiteral("C"), QStringLiteral("$"), QStringLiteral("Z"),
@@ -407,7 +424,7 @@ AddFieldResult AddField(db::Connection& conn, const QString& table, const QStrin
         if (!knownCode(c) || c == QLatin1String("AS"))
             return AddFieldResult::Unchanged;
         const QString addCode = c == QLatin1String("AI") ? QStringLiteral("I") : c == QLatin1String("IC") ? QStringLiteral("C") : c;
-        statement = alterStatement(t, QStringLiteral("add column %1 %2 ").arg(f, typeWords(c, n)));
+        statement = alterStatement(t, missingColumnClause(c, f, n));
         ok = db::addColumn(conn, t, f, addCode, n, &why);
         done = AddFieldResult::Added;
     } else {
@@ -622,8 +639,10 @@ UpgradeResult RunSchemaUpgrade(db::Connection& conn)
     level = ReadUpgradeLevel(conn);
     if (level <= Level25) {
         result.worked = true;
+        // This level's window opens without a step text of its own; its one step is the index.
         TFormUpdate window;
-        StepUpdateProgress(window, QStringLiteral("Updating Tables column"));
+        window.show();
+        QCoreApplication::processEvents();
         const AddFieldResult r =
             AddField(conn, QStringLiteral("IRDX8A"), QStringLiteral("REC_COUNT_ID"), true, QStringLiteral("1"), QStringLiteral("I"));
         if (r == AddFieldResult::OpenFailed)

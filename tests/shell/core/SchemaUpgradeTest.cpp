@@ -281,6 +281,36 @@ TEST_P(SchemaUpgradeTest, ReindexSetsLevelTwoAndTheNextLogonRepeatsTheLaterWork)
     expectCompleteSchema(*conn);
 }
 
+// Each starting level runs its own steps of the ladder, shown in the "System Update" window in order.
+TEST_P(SchemaUpgradeTest, EachLevelRunsOnlyItsOwnStepsAndEndsAtTheCurrentLevel)
+{
+    auto conn = demo.connect();
+    ASSERT_TRUE(shell::UpgradeCompanyDatabase(*conn).complete);
+    const QStringList levelTwoFive = {"Updating Tables column", "Creating Index - IRASAPI_TEMP",
+                                      "Creating Index - IR8A_ADJ_CHECK", "Update IR8A_ADJ  - Revision ",
+                                      "Update IRDX8A  - Revision "};
+    const QStringList levelTwoSix = {"Creating Index - IRDX8A"};
+    struct Case {
+        double level;
+        QStringList steps;
+    };
+    const Case cases[] = {
+        {2.0, levelTwoFive + levelTwoSix},
+        {2.45, levelTwoFive + levelTwoSix},
+        {2.5, levelTwoSix},
+        {2.6, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        DemoCompanyFixture::exec(*conn, "UPDATE PAYPARA SET IR8A_VERSION = :V", {"PAYPARA"}, {{"V", c.level}});
+        TFormUpdate::StepHistory().clear();
+        const shell::UpgradeResult result = shell::UpgradeCompanyDatabase(*conn);
+        EXPECT_TRUE(result.complete) << ui->messages().join("\n").toStdString();
+        EXPECT_EQ(shell::ReadUpgradeLevel(*conn), shell::LevelCurrent);
+        EXPECT_EQ(TFormUpdate::StepHistory().join(" | ").toStdString(), c.steps.join(" | ").toStdString());
+    }
+}
+
 TEST_P(SchemaUpgradeTest, FailedColumnChangeKeepsTheTableAndLeavesTheLevelForTheNextLogon)
 {
     // Someone's own IRASAPI_DTL holds a text amount that the currency type cannot keep under its
@@ -398,6 +428,45 @@ TEST(AddFieldTest, ComparesThenAltersOrAddsAndKeepsData)
     }
     EXPECT_EQ(shell::AddField(*conn, "NOSUCHTABLE", "X", false, "1", "C"), shell::AddFieldResult::NoTable);
     EXPECT_TRUE(ui->messages().isEmpty());
+}
+
+// A failed add shows the statement exactly as the original wrote it for the code, and adds nothing.
+TEST(AddFieldTest, FailedAddShowsTheCodesOwnClause)
+{
+    DemoCompanyFixture demo(db::Kind::Dictionary);
+    ASSERT_TRUE(demo.ok());
+    testing_support::ScriptedUiGuard ui;
+    auto conn = demo.connect({}, "ADSSYS");
+    DemoCompanyFixture::exec(*conn, "CREATE TABLE WORKT (NAME CHAR(10))");
+    conn->setBusyTimeout(50);
+    conn->disconnect();
+    ASSERT_TRUE(conn->connect());
+    auto other = demo.connect();
+    ASSERT_TRUE(other->beginImmediate()) << other->lastError().toStdString();
+
+    struct Case {
+        const char* code;
+        const char* size;
+        const char* clause;
+    };
+    const Case cases[] = {
+        {"C", "5", "add column NEWCOL char(5)"},         {"$", "1", "add column NEWCOL curdouble "},
+        {"Z", "1", "add column NEWCOL double "},         {"I", "1", "add column NEWCOL INTEGER "},
+        {"L", "1", "add column NEWCOL LOGICAL "},        {"D", "1", "add column NEWCOL date "},
+        {"T", "1", "ADD column NEWCOL TIME "},           {"TS", "1", "add column NEWCOL TIMESTAMP "},
+        {"B", "1", "add column NEWCOL BLOB "},           {"+", "1", "add column NEWCOL AutoInc "},
+        {"AI", "1", "alter column NEWCOL NEWCOL INTEGER "}, {"IC", "6", "alter column NEWCOL \"NEWCOL\" char(6)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        ui->clear();
+        EXPECT_EQ(shell::AddField(*conn, "WORKT", "NEWCOL", false, c.size, c.code), shell::AddFieldResult::Failed);
+        ASSERT_EQ(ui->messages().size(), 1);
+        EXPECT_TRUE(ui->messages().first().endsWith(QString(" Table Name WORKT\n SQL ALTER TABLE \"WORKT.ADT\"\n") + c.clause))
+            << ui->messages().first().toStdString();
+    }
+    ASSERT_TRUE(other->rollback());
+    EXPECT_EQ(columnNames(*conn, "WORKT"), QStringList({"NAME"}));
 }
 
 TEST(AddFieldTest, FreeTableAlterationKeepsTheTableEncrypted)
