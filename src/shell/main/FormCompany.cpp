@@ -6,6 +6,7 @@
 #include "platform/db/CompanyList.h"
 #include "platform/paths/Paths.h"
 #include "platform/ui/Ui.h"
+#include "shell/main/FormMain.h"
 #include "shell/main/IniSettings.h"
 #include "shell/main/LogonSequence.h"
 #include "shell/main/PickerGlobals.h"
@@ -331,8 +332,13 @@ void TFormCompany::BitBtn4Click()
 
 void TFormCompany::FormClose()
 {
-    // The logon creates the progress window (and the main window) once per run; the picker's close
+    // The logon creates the main window and the progress window once per run; the picker's close
     // is where the run gives them back.
+    if (FormMain) {
+        TFormMain* form = FormMain;
+        FormMain = nullptr;
+        delete form;
+    }
     if (FormMsg)
         FreeFormMsg();
 }

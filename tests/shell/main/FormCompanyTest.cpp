@@ -6,6 +6,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/paths/Paths.h"
+#include "shell/main/FormMain.h"
 #include "shell/main/IniSettings.h"
 #include "shell/main/PickerGlobals.h"
 #include "support/ScriptedUi.h"
@@ -19,6 +20,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTableView>
 #include <gtest/gtest.h>
 #include <memory>
@@ -407,6 +409,20 @@ TEST_F(FormCompanyTest, ClosingThePickerFreesTheProgressWindow)
     EXPECT_EQ(FormMsg, nullptr);
     form->FormClose();  // nothing left to free
     EXPECT_EQ(FormMsg, nullptr);
+}
+
+TEST_F(FormCompanyTest, ClosingThePickerFreesTheMainWindow)
+{
+    makeCompanyList(env.programFolder(), fourCompanies);
+    auto form = makeForm();
+    FormMain = new TFormMain(form->AdsConnection1);
+    QPointer<TFormMain> mainWindow(FormMain);
+    form->show();
+    form->close();
+    EXPECT_EQ(FormMain, nullptr);
+    EXPECT_TRUE(mainWindow.isNull()) << "the main window of the run is freed, not only forgotten";
+    form->FormClose();
+    EXPECT_EQ(FormMain, nullptr);
 }
 
 TEST_F(FormCompanyTest, ConnectionsAreTheRunsNamedConnections)
