@@ -146,7 +146,11 @@ void TFormCompany::FormCreate()
     DataFolder = paths::programFolder();
     setWindowTitle(QString::fromLatin1(ApplicationTitle));
     ReadIniSettings();
-    openCompanyList();
+    if (!openCompanyList()) {
+        // A list that cannot be opened ends the set-up: no staff total, no work folder, no caption.
+        inSetup_ = false;
+        return;
+    }
     SumTotalStaff();
     chooseWorkFolder();
     setWindowTitle(QString::fromLatin1(ApplicationTitle) + QLatin1Char(' ') +
@@ -182,17 +186,19 @@ QString TFormCompany::ReadIniSettings()
     return ini.dir;
 }
 
-void TFormCompany::openCompanyList()
+bool TFormCompany::openCompanyList()
 {
     AdsConnection2.disconnect();
-    if (!db::openCompanyList(AdsConnection2, DataFolder)) {
-        TableMCompany->clear();
+    // A failed connection is reported and start-up goes on: the opening of the list that follows
+    // then fails with the database's own message.
+    if (!db::openCompanyList(AdsConnection2, DataFolder))
         report(AdsConnection2.lastError() + QStringLiteral(" Connection Path : ") + DataFolder);
-        return;
-    }
     QString error;
-    if (!TableMCompany->load(AdsConnection2, &error))
+    if (!TableMCompany->load(AdsConnection2, &error)) {
         report(error);
+        return false;
+    }
+    return true;
 }
 
 void TFormCompany::SumTotalStaff()
