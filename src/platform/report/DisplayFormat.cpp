@@ -310,6 +310,9 @@ QString formatDateTime(const QString& format, const QDateTime& value)
     const QTime time = value.time();
     QString out;
     bool lastWasHour = false;
+    // An am/pm marker anywhere in the pattern puts its hours on the 12-hour clock.
+    const bool twelveHour = format.contains(QLatin1String("am/pm"), Qt::CaseInsensitive);
+    const int hour = twelveHour ? (time.hour() % 12 == 0 ? 12 : time.hour() % 12) : time.hour();
     for (int i = 0; i < format.size();) {
         const QChar c = format[i];
         const QChar lc = c.toLower();
@@ -322,7 +325,8 @@ QString formatDateTime(const QString& format, const QDateTime& value)
             continue;
         }
         if (format.mid(i, 5).compare("am/pm", Qt::CaseInsensitive) == 0) {
-            out += time.hour() < 12 ? "am" : "pm";
+            // Written in the letter case the pattern gives it ("AM/PM" -> "PM").
+            out += time.hour() < 12 ? format.mid(i, 2) : format.mid(i + 3, 2);
             i += 5;
             continue;
         }
@@ -350,7 +354,7 @@ QString formatDateTime(const QString& format, const QDateTime& value)
             else
                 out += QString::fromLatin1(dayNames[date.dayOfWeek() - 1]);
         } else if (lc == 'h') {
-            out += n == 1 ? QString::number(time.hour()) : pad(time.hour(), 2);
+            out += n == 1 ? QString::number(hour) : pad(hour, 2);
         } else if (lc == 'n') {
             out += n == 1 ? QString::number(time.minute()) : pad(time.minute(), 2);
         } else if (lc == 's') {

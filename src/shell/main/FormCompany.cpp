@@ -6,6 +6,7 @@
 #include "platform/db/CompanyList.h"
 #include "platform/paths/Paths.h"
 #include "platform/ui/Ui.h"
+#include "shell/main/FormMain.h"
 #include "shell/main/IniSettings.h"
 #include "shell/main/LogonSequence.h"
 #include "shell/main/PickerGlobals.h"
@@ -145,7 +146,11 @@ void TFormCompany::FormCreate()
     DataFolder = paths::programFolder();
     setWindowTitle(QString::fromLatin1(ApplicationTitle));
     ReadIniSettings();
-    openCompanyList();
+    if (!openCompanyList()) {
+        // A list that cannot be opened ends the set-up: no staff total, no work folder, no caption.
+        inSetup_ = false;
+        return;
+    }
     SumTotalStaff();
     chooseWorkFolder();
     setWindowTitle(QString::fromLatin1(ApplicationTitle) + QLatin1Char(' ') +
@@ -181,17 +186,19 @@ QString TFormCompany::ReadIniSettings()
     return ini.dir;
 }
 
-void TFormCompany::openCompanyList()
+bool TFormCompany::openCompanyList()
 {
     AdsConnection2.disconnect();
-    if (!db::openCompanyList(AdsConnection2, DataFolder)) {
-        TableMCompany->clear();
+    // A failed connection is reported and start-up goes on: the opening of the list that follows
+    // then fails with the database's own message.
+    if (!db::openCompanyList(AdsConnection2, DataFolder))
         report(AdsConnection2.lastError() + QStringLiteral(" Connection Path : ") + DataFolder);
-        return;
-    }
     QString error;
-    if (!TableMCompany->load(AdsConnection2, &error))
+    if (!TableMCompany->load(AdsConnection2, &error)) {
         report(error);
+        return false;
+    }
+    return true;
 }
 
 void TFormCompany::SumTotalStaff()
@@ -331,8 +338,13 @@ void TFormCompany::BitBtn4Click()
 
 void TFormCompany::FormClose()
 {
-    // The logon creates the progress window (and the main window) once per run; the picker's close
+    // The logon creates the main window and the progress window once per run; the picker's close
     // is where the run gives them back.
+    if (FormMain) {
+        TFormMain* form = FormMain;
+        FormMain = nullptr;
+        delete form;
+    }
     if (FormMsg)
         FreeFormMsg();
 }

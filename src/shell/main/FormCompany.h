@@ -84,7 +84,8 @@ protected:
 
 private:
     void buildWindow();
-    void openCompanyList();
+    // False when the list cannot be opened; the list is then empty and the message shown.
+    bool openCompanyList();
     void chooseWorkFolder();
     void onActivated();
     // Every message of the set-up goes through here, so the activation that follows the closing of

@@ -106,12 +106,23 @@ TEST(DisplayFormat, FormatsDatesAndTimes)
         {"YYYYMMDDHHMM", "202201051304"},
         {"YYMMDDHHNNSS", "220105130409"},
         {"YYYYMMDDHHNNSS", "20220105130409"},
-        {"dd/mm/yyyy hh:nn am/pm", "05/01/2022 13:04 pm"},
+        {"dd/mm/yyyy hh:nn am/pm", "05/01/2022 01:04 pm"},
+        {"h:nn AM/PM", "1:04 PM"},
         {"'Date: 'dd/mm/yyyy", "Date: 05/01/2022"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(formatDateTime(QString::fromUtf8(c.format), when).toStdString(), c.expected) << c.format;
     EXPECT_EQ(formatDate("dd/mm/yyyy", QDate()), "");
+
+    // The 12-hour clock around midnight and noon.
+    const struct {
+        QTime time;
+        const char* expected;
+    } clock[] = {{QTime(0, 5), "12:05 am"}, {QTime(11, 59), "11:59 am"}, {QTime(12, 0), "12:00 pm"},
+                 {QTime(23, 1), "11:01 pm"}};
+    for (const auto& c : clock)
+        EXPECT_EQ(formatDateTime("hh:nn am/pm", QDateTime(QDate(2022, 1, 5), c.time)).toStdString(), c.expected);
+    EXPECT_EQ(formatDateTime("hh:nn", QDateTime(QDate(2022, 1, 5), QTime(0, 5))).toStdString(), "00:05");
 }
 
 TEST(DisplayFormat, FormatsFieldValuesByTheirType)

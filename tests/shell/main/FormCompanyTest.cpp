@@ -6,6 +6,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/paths/Paths.h"
+#include "shell/main/FormMain.h"
 #include "shell/main/IniSettings.h"
 #include "shell/main/PickerGlobals.h"
 #include "support/ScriptedUi.h"
@@ -19,6 +20,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTableView>
 #include <gtest/gtest.h>
 #include <memory>
@@ -166,15 +168,20 @@ TEST_F(FormCompanyTest, MissingDataFolderGivesItsMessageAndAnEmptyList)
     const QString missing = env.path() + "/no-such-folder/";
     writeIni("[PATH]\nDIR=" + missing.toUtf8() + "\n");
     auto form = makeForm();
-    ASSERT_EQ(ui->messages().size(), 1);
+    // The connection's message with its path, then the database's own when the list fails to open.
+    ASSERT_EQ(ui->messages().size(), 2) << ui->messages().join('|').toStdString();
     EXPECT_TRUE(ui->messages().first().endsWith(" Connection Path : " + missing)) << ui->messages().first().toStdString();
+    EXPECT_FALSE(ui->messages().last().isEmpty());
+    EXPECT_FALSE(ui->messages().last().contains(" Connection Path : "));
     EXPECT_EQ(form->TableMCompany->rowCount(), 0);
-    EXPECT_EQ(TotalStaff, 0);
     EXPECT_EQ(form->PanelTotalStaff->text(), "0");
     EXPECT_EQ(form->currentRow(), -1);
     EXPECT_TRUE(form->currentCompanyCode().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(missing)) << "a read-only list must not create the folder";
-    EXPECT_TRUE(form->windowTitle().startsWith(QString::fromLatin1(ApplicationTitle) + " "));
+    // The failure ends the set-up: no work folder is chosen and the caption is the title alone.
+    EXPECT_TRUE(form->TempFolder.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(paths::mapWindowsPath("C:\\KOVRATMP")));
+    EXPECT_EQ(form->windowTitle(), QString::fromLatin1(ApplicationTitle));
 
     // A list that goes missing between two set-ups empties the grid instead of keeping stale rows.
     const QString data = env.path() + "/data";
@@ -182,10 +189,13 @@ TEST_F(FormCompanyTest, MissingDataFolderGivesItsMessageAndAnEmptyList)
     writeIni("[PATH]\nDIR=" + data.toUtf8() + "\n");
     form->FormCreate();
     EXPECT_EQ(codes(*form).size(), 4);
+    EXPECT_EQ(TotalStaff, 49);
     ASSERT_TRUE(QFile::remove(data + "/" + db::CompanyListFile));
+    ui->clear();
     form->FormCreate();
+    EXPECT_EQ(ui->messages().size(), 2) << ui->messages().join('|').toStdString();
     EXPECT_EQ(form->TableMCompany->rowCount(), 0);
-    EXPECT_EQ(TotalStaff, 0);
+    EXPECT_EQ(form->windowTitle(), QString::fromLatin1(ApplicationTitle));
 }
 
 TEST_F(FormCompanyTest, ListWithoutCompanyTableGivesTheDatabaseMessage)
@@ -208,12 +218,14 @@ TEST_F(FormCompanyTest, ListWithoutCompanyTableGivesTheDatabaseMessage)
     EXPECT_TRUE(ui->messages().first().contains("MCOMPANY", Qt::CaseInsensitive)) << ui->messages().first().toStdString();
     EXPECT_EQ(form->TableMCompany->rowCount(), 0);
     EXPECT_EQ(form->PanelTotalStaff->text(), "0");
+    EXPECT_EQ(form->windowTitle(), QString::fromLatin1(ApplicationTitle)) << "the set-up ends at the failed list";
 }
 
 TEST_F(FormCompanyTest, WorkFolderIsTempWhenPresentElseKovraTmpIsCreated)
 {
     const QString temp = paths::mapWindowsPath("C:\\TEMP");
     const QString kovraTmp = paths::mapWindowsPath("C:\\KOVRATMP");
+    makeCompanyList(env.programFolder(), fourCompanies);
     {
         auto form = makeForm();
         EXPECT_EQ(form->TempFolder, "C:\\KOVRATMP");
@@ -244,6 +256,7 @@ TEST_F(FormCompanyTest, WorkFolderThatCannotBeCreatedIsReportedAndTheCaptionStil
 
 TEST_F(FormCompanyTest, CaptionIsTitleProgramDateAndClientVersion)
 {
+    makeCompanyList(env.programFolder(), fourCompanies);
     auto form = makeForm();
     const QString date = GetFileDateText(QCoreApplication::applicationFilePath());
     ASSERT_EQ(date.size(), 10);
@@ -317,7 +330,7 @@ TEST_F(FormCompanyTest, PageKeysMoveOneCompanyAndStopAtTheEnds)
 
 TEST_F(FormCompanyTest, PageKeysOnAnEmptyListDoNothing)
 {
-    auto form = makeForm();  // no list: one message
+    auto form = makeForm();  // no list: its messages
     ui->clear();
     EXPECT_TRUE(form->FormKeyDown(Qt::Key_PageDown));
     EXPECT_TRUE(form->FormKeyDown(Qt::Key_PageUp));
@@ -407,6 +420,20 @@ TEST_F(FormCompanyTest, ClosingThePickerFreesTheProgressWindow)
     EXPECT_EQ(FormMsg, nullptr);
     form->FormClose();  // nothing left to free
     EXPECT_EQ(FormMsg, nullptr);
+}
+
+TEST_F(FormCompanyTest, ClosingThePickerFreesTheMainWindow)
+{
+    makeCompanyList(env.programFolder(), fourCompanies);
+    auto form = makeForm();
+    FormMain = new TFormMain(form->AdsConnection1);
+    QPointer<TFormMain> mainWindow(FormMain);
+    form->show();
+    form->close();
+    EXPECT_EQ(FormMain, nullptr);
+    EXPECT_TRUE(mainWindow.isNull()) << "the main window of the run is freed, not only forgotten";
+    form->FormClose();
+    EXPECT_EQ(FormMain, nullptr);
 }
 
 TEST_F(FormCompanyTest, ConnectionsAreTheRunsNamedConnections)
