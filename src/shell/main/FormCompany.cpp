@@ -147,7 +147,9 @@ void TFormCompany::FormCreate()
     setWindowTitle(QString::fromLatin1(ApplicationTitle));
     ReadIniSettings();
     if (!openCompanyList()) {
-        // A list that cannot be opened ends the set-up: no staff total, no work folder, no caption.
+        // A list that cannot be opened ends the set-up: no work folder, no caption. The emptied list
+        // still shows its own total (0), never the total of the list it replaced.
+        SumTotalStaff();
         inSetup_ = false;
         return;
     }

@@ -195,6 +195,8 @@ TEST_F(FormCompanyTest, MissingDataFolderGivesItsMessageAndAnEmptyList)
     form->FormCreate();
     EXPECT_EQ(ui->messages().size(), 2) << ui->messages().join('|').toStdString();
     EXPECT_EQ(form->TableMCompany->rowCount(), 0);
+    EXPECT_EQ(TotalStaff, 0);
+    EXPECT_EQ(form->PanelTotalStaff->text(), "0");
     EXPECT_EQ(form->windowTitle(), QString::fromLatin1(ApplicationTitle));
 }
 
