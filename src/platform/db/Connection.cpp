@@ -128,6 +128,7 @@ struct Connection::Impl {
     int busyTimeout = 10000;
     bool connected = false;
     QString lastError;
+    std::function<void(Connection&)> afterConnect;
 
     // Authorizer state; the callback reads it through a pointer to this struct.
     sqlite3* handle = nullptr;
@@ -267,6 +268,7 @@ void Connection::setUserName(const QString& user) { d->user = user.trimmed().toU
 QString Connection::userName() const { return d->user; }
 void Connection::setPassword(const QString& password) { d->password = password; }
 void Connection::setReadOnly(bool readOnly) { d->readOnly = readOnly; }
+void Connection::setAfterConnect(std::function<void(Connection&)> handler) { d->afterConnect = std::move(handler); }
 bool Connection::isReadOnly() const { return d->readOnly; }
 void Connection::setBusyTimeout(int milliseconds) { d->busyTimeout = milliseconds; }
 int Connection::busyTimeout() const { return d->busyTimeout; }
@@ -348,6 +350,8 @@ bool Connection::connect()
     d->admin = d->dictionary() && d->user == QLatin1String(AdminUser);
     reloadRights();
     sqlite3_set_authorizer(h, &Impl::callback, d.get());
+    if (d->afterConnect)
+        d->afterConnect(*this);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QSqlDatabase>
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace db {
@@ -47,6 +48,8 @@ public:
     // (3.33 or later), the kind check, the user check (dictionary kind) and the authorizer.
     // False with lastError() when anything fails; the connection is then closed again.
     bool connect();
+    // Runs after every successful connect, the reconnections of a credential switch included.
+    void setAfterConnect(std::function<void(Connection&)> handler);
     void disconnect();
     bool isConnected() const;
     // Credential switch: close, set user and password, reopen.

@@ -56,6 +56,7 @@ QString databaseClientVersionText()
 TFormCompany::TFormCompany(QWidget* parent) : QWidget(parent, Qt::Dialog)
 {
     AdsConnection1.setUserName(QString::fromLatin1(db::PayrollUser));
+    AdsConnection1.setAfterConnect([this](db::Connection&) { AdsConnection1AfterConnect(); });
     AdsConnection2.setKind(db::Kind::FreeTables);
     buildWindow();
     FormCreate();
@@ -63,6 +64,7 @@ TFormCompany::TFormCompany(QWidget* parent) : QWidget(parent, Qt::Dialog)
 
 TFormCompany::~TFormCompany()
 {
+    AdsConnection1.setAfterConnect({});
     AdsConnection1.disconnect();
     AdsConnection2.disconnect();
     if (FormCompany == this)

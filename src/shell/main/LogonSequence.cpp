@@ -158,7 +158,6 @@ void RunLogonSequence(TFormCompany& picker)
         ui::showError(conn.lastError());
         return;
     }
-    picker.AdsConnection1AfterConnect();
 
     QString error;
     if (!WarnOutdatedDatabase(conn, &error) && !error.isEmpty()) {

@@ -121,6 +121,17 @@ TEST_F(ConnectionTest, CredentialSwitchReconnectsWithTheNewUsersRights)
     EXPECT_FALSE(conn->hasRight("E_IRAS", "SELECT"));
 }
 
+TEST_F(ConnectionTest, AfterConnectHandlerRunsOnEveryGoodConnectOnly)
+{
+    auto conn = newCompany(db::Kind::Dictionary, "PENDRA8");
+    QStringList seen;
+    conn->setAfterConnect([&seen](db::Connection& c) { seen << c.userName(); });
+    ASSERT_TRUE(conn->reconnectAs("ADSSYS", AdminPw));
+    EXPECT_FALSE(conn->reconnectAs("ADSSYS", "nope"));
+    ASSERT_TRUE(conn->reconnectAs("PENDRA8", UserPw));
+    EXPECT_EQ(seen, QStringList({"ADSSYS", "PENDRA8"}));
+}
+
 TEST_F(ConnectionTest, KindMismatchNamesBothKinds)
 {
     // Each file is made as one kind and opened as the other, at the path the other kind would use.
