@@ -5,7 +5,7 @@
 #include "platform/ui/Ui.h"
 #include "shell/core/FreeTablePassword.h"
 #include "shell/core/HideWageClause.h"
-#include "shell/core/QueryLookupDialog.h"
+#include "shell/core/LookupDialog.h"
 #include "shell/core/SqlText.h"
 
 #include <QDate>
@@ -376,13 +376,15 @@ QuerySelectionOutcome QueryClick(db::Connection& conn, WorkingContext& context)
     }
     context.QueryFilter.clear();
     context.SelectionFilter.clear();
-    QueryLookupDialog dialog;
-    for (bool on = headers.first(); on && !headers.eof(); on = headers.next())
-        dialog.addRow(headers.asString(QStringLiteral("CODE")).trimmed(),
-                      headers.asString(QStringLiteral("DESCRIPTION")).trimmed());
-    if (ui::execDialog(dialog) != QDialog::Accepted || dialog.selectedCode().isEmpty())
+    LookupDialog dialog(QStringLiteral("Query Selection"));
+    dialog.load(headers, {{QStringLiteral("CODE"), 8, QStringLiteral("CODE")},
+                          {QStringLiteral("DESCRIPTION"), 30, QStringLiteral("DESCRIPTION")}});
+    if (ui::execDialog(dialog) != QDialog::Accepted)
         return {};
-    return ApplyQuerySelection(conn, context, dialog.selectedCode(), dialog.selectedDescription());
+    const QString code = dialog.text(QStringLiteral("CODE")).trimmed();
+    if (code.isEmpty())
+        return {};
+    return ApplyQuerySelection(conn, context, code, dialog.text(QStringLiteral("DESCRIPTION")).trimmed());
 }
 
 } // namespace shell

@@ -3,7 +3,7 @@
 #include "DemoCompanyFixture.h"
 #include "shell/core/EmployeeList.h"
 #include "shell/core/HideWageClause.h"
-#include "shell/core/QueryLookupDialog.h"
+#include "shell/core/LookupDialog.h"
 
 #include <QDate>
 #include <functional>
@@ -294,8 +294,8 @@ TEST_F(SelectionQueryTest, QuerySelectionSetsTheContextFromTheChosenSelection)
 {
     context.QueryName = "ALL";
     ui->onDialog([](QDialog& d) {
-        auto& lookup = dynamic_cast<shell::QueryLookupDialog&>(d);
-        return lookup.selectCode("MGT") ? QDialog::Accepted : QDialog::Rejected;
+        auto& lookup = dynamic_cast<shell::LookupDialog&>(d);
+        return lookup.selectWhere("CODE", "MGT") ? QDialog::Accepted : QDialog::Rejected;
     });
     shell::QuerySelectionOutcome out = shell::QueryClick(*conn, context);
     ASSERT_TRUE(out.applied);
