@@ -37,7 +37,8 @@ LookupDialog::LookupDialog(const QString& caption, QWidget* parent) : QDialog(pa
     connect(Grid, &QTableWidget::cellDoubleClicked, this, [this](int, int) { accept(); });
 }
 
-void LookupDialog::load(db::Query& query, std::vector<LookupColumn> columns)
+void LookupDialog::load(db::Query& query, std::vector<LookupColumn> columns,
+                        const std::function<bool(const db::Query&)>& keep)
 {
     fields_ = query.fieldNames();
     if (columns.empty())
@@ -55,6 +56,8 @@ void LookupDialog::load(db::Query& query, std::vector<LookupColumn> columns)
     }
     Grid->setHorizontalHeaderLabels(titles);
     for (bool on = query.first(); on && !query.eof(); on = query.next()) {
+        if (keep && !keep(query))
+            continue;
         QVariantList row;
         for (int i = 0; i < fields_.size(); ++i)
             row << query.value(i);

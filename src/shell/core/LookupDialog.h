@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <vector>
 
 class QTableWidget;
@@ -23,8 +24,10 @@ class LookupDialog : public QDialog {
 public:
     explicit LookupDialog(const QString& caption, QWidget* parent = nullptr);
 
-    // Fills the grid with every row of the open query; empty `columns` shows all its fields.
-    void load(db::Query& query, std::vector<LookupColumn> columns = {});
+    // Fills the grid with every row of the open query (or those `keep` accepts); empty `columns`
+    // shows all its fields.
+    void load(db::Query& query, std::vector<LookupColumn> columns = {},
+              const std::function<bool(const db::Query&)>& keep = {});
     int rowCount() const;
     // Highlights the first row whose field holds the value; false when there is none.
     bool selectWhere(const QString& field, const QString& value);

@@ -6,6 +6,7 @@
 #include "shell/core/LoginTables.h"
 #include "shell/core/SelectionQuery.h"
 #include "shell/main/MainCommands.h"
+#include "shell/main/SelectionCommands.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -198,6 +199,20 @@ void TFormMain::QuerySelectionCommand()
     }
     setPanelText(2, outcome.statusText);
     CountUserEmployees();
+}
+
+void TFormMain::ApplySelectionResult(const SelectionCommandResult& result)
+{
+    if (!result.statusQuery.isEmpty())
+        setPanelText(2, result.statusQuery);
+    if (!result.statusEmpSize.isEmpty()) {
+        setPanelText(1, result.statusEmpSize);
+        employeeCount_ = result.employeeCount;
+    }
+    if (!result.statusCoReg.isEmpty())
+        setPanelText(3, result.statusCoReg);
+    if (!result.caption.isEmpty())
+        setWindowTitle(result.caption);
 }
 
 bool TFormMain::EmployedInYear(const db::Query& employee) const

@@ -14,6 +14,7 @@
 class QLabel;
 class QStatusBar;
 class TMainCommands;
+struct SelectionCommandResult;
 
 // The caption of the window for a year and the company name of PAYPARA1.
 QString MainWindowCaption(const shell::WorkingContext& context, const QString& company);
@@ -46,6 +47,8 @@ public:
     void ParametersCommand();
     // "Query Selection": a cancelled or refused choice keeps the previous selection and its text.
     void QuerySelectionCommand();
+    // Shows what a selection command changed: status texts, the employee count and the caption.
+    void ApplySelectionResult(const SelectionCommandResult& result);
 
     // The status bar's four panels, left to right.
     QString panelText(int index) const;

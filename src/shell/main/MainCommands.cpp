@@ -4,6 +4,7 @@
 #include "platform/ui/Ui.h"
 #include "shell/main/FormMain.h"
 #include "shell/main/PickerGlobals.h"
+#include "shell/main/SelectionCommands.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -99,13 +100,20 @@ void TMainCommands::build(QGridLayout& grid)
     // Row 3.
     add({}, QStringLiteral("3.) Recalculate CPF *"), K::Button, S::Always, later(QStringLiteral("3.) Recalculate CPF *")));
     const QString query = add({}, QStringLiteral("&Query"), K::Menu, S::Always, {});
-    item(query, QStringLiteral("Query Expert"));
+    add(query, QStringLiteral("Query Expert"), K::Item, S::Always,
+        [this] { form_.ApplySelectionResult(RunQueryGenerator(form_.connection(), form_.Context)); });
     add(query, QStringLiteral("Query Selection"), K::Item, S::Always, [this] { form_.QuerySelectionCommand(); });
-    item(query, QStringLiteral("Adhoc Query"));
-    item(query, QStringLiteral("Select Company"), S::MultiCompany);
-    item(query, QStringLiteral("Quick Search By NRIC"));
+    add(query, QStringLiteral("Adhoc Query"), K::Item, S::Always,
+        [this] { form_.ApplySelectionResult(RunAdhocQuery(form_.connection(), form_.Context)); });
+    add(query, QStringLiteral("Select Company"), K::Item, S::MultiCompany, [this] {
+        form_.ApplySelectionResult(
+            RunSelectCompany(form_.connection(), form_.Context, [this] { form_.ParametersCommand(); }));
+    });
+    add(query, QStringLiteral("Quick Search By NRIC"), K::Item, S::Always,
+        [this] { RunQuickSearchByNric(form_.connection(), form_.Context); });
     add(query, QStringLiteral("-"), K::Separator, S::Always, {});
-    item(query, QStringLiteral("&Parameter - Company Selection"), S::MultiCompany);
+    add(query, QStringLiteral("&Parameter - Company Selection"), K::Item, S::MultiCompany,
+        [this] { form_.ApplySelectionResult(RunParameterCompanySelection(form_.connection(), form_.Context)); });
     add({}, QStringLiteral("Appendix 8B"), K::Button, S::Always, later(QStringLiteral("Appendix 8B")));
     add({}, QStringLiteral("Shares Option"), K::Button, S::Always, checked(checkB, QStringLiteral("Shares Option")));
     // Row 4.

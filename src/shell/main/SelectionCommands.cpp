@@ -6,16 +6,33 @@
 #include "shell/core/LookupDialog.h"
 #include "shell/core/SelectedEmployees.h"
 #include "shell/main/FormACQuery.h"
+#include "shell/main/FormQuery.h"
 
 #include <QTableWidget>
 
-QString RecountEmpSize(db::Connection& conn, const shell::WorkingContext& context)
+QString RecountEmpSize(db::Connection& conn, const shell::WorkingContext& context, int* count)
 {
-    int count = 0;
+    int n = 0;
     QString error;
-    if (!shell::CountSelectedEmployees(conn, context, &count, &error))
+    if (!shell::CountSelectedEmployees(conn, context, &n, &error))
         ui::showError(error);
-    return shell::EmpSizeText(count);
+    if (count)
+        *count = n;
+    return shell::EmpSizeText(n);
+}
+
+SelectionCommandResult RunQueryGenerator(db::Connection& conn, shell::WorkingContext& context)
+{
+    SelectionCommandResult result;
+    {
+        TFormQuery form(conn, context);
+        form.FormShow();
+        ui::execDialog(form);
+        result.selectionChanged = !form.StatusText.isEmpty();
+        result.statusQuery = form.StatusText;
+    }
+    result.statusEmpSize = RecountEmpSize(conn, context, &result.employeeCount);
+    return result;
 }
 
 SelectionCommandResult RunAdhocQuery(db::Connection& conn, shell::WorkingContext& context)
@@ -27,7 +44,7 @@ SelectionCommandResult RunAdhocQuery(db::Connection& conn, shell::WorkingContext
         return result;
     result.selectionChanged = true;
     result.statusQuery = form.StatusText;
-    result.statusEmpSize = RecountEmpSize(conn, context);
+    result.statusEmpSize = RecountEmpSize(conn, context, &result.employeeCount);
     return result;
 }
 
@@ -73,7 +90,7 @@ SelectionCommandResult RunSelectCompany(db::Connection& conn, shell::WorkingCont
         const shell::CompanySelectionOutcome outcome = shell::ApplyCompanySelection(conn, context, chosen);
         result.selectionChanged = true;
         result.caption = outcome.caption;
-        result.statusEmpSize = RecountEmpSize(conn, context);
+        result.statusEmpSize = RecountEmpSize(conn, context, &result.employeeCount);
         result.statusCoReg = shell::SetCoReg(conn, context, outcome.rememberedCoReg);
         if (outcome.rememberedCoReg.isEmpty())
             return result;

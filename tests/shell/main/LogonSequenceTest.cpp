@@ -7,8 +7,12 @@
 #include "payroll/DemoSecrets.h"
 #include "platform/db/Query.h"
 #include "shell/core/FormLogin.h"
+#include "shell/core/LookupDialog.h"
+#include "shell/main/FormACQuery.h"
 #include "shell/main/FormCompany.h"
 #include "shell/main/FormMain.h"
+#include "shell/main/FormQuery.h"
+#include "shell/main/FormQueryOp.h"
 #include "shell/main/MainCommands.h"
 #include "shell/main/PickerGlobals.h"
 #include "support/ScriptedUi.h"
@@ -340,6 +344,74 @@ TEST_F(LogonSequenceTest, MainWindowCommandsFollowTheirRules)
     EXPECT_EQ(panelAfterCancel, "Query : PREV");
     EXPECT_EQ(filterAfterCancel, " and (EMPLOYEE.EMP_NO = 'X')");
     EXPECT_EQ(nameAfterCancel, "PREV");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LogonSequenceTest, QueryMenuCommandsSetTheSelectionAndStatusBar)
+{
+    MainWindowSeen seen;
+    QString expertPanel, expertSize, adhocPanel, adhocFilter;
+    int expertCount = -1;
+    int mgtCount = -1;
+    int adhocCount = -1;
+    std::vector<QString> titles;
+    answerLogin("MASTER", payroll::demoMasterPassword());
+    answerMainWindow(seen, [&](TFormMain& m) {
+        mgtCount = scalar("SELECT COUNT(*) FROM EMPLOYEE, EMPSERV WHERE EMPLOYEE.EMP_NO = EMPSERV.EMP_NO AND "
+                          "EMPSERV.USERID = 'MASTER' AND DEPARTMENT_CODE = 'MGT' AND HIRED_DATE <= '2022-12-31' AND "
+                          "(LAST_PAYMENT_DATE IS NULL OR LAST_PAYMENT_DATE >= '2022-01-01')")
+                       .toInt();
+        ui->onDialog([](QDialog& d) {
+            auto& f = dynamic_cast<TFormQuery&>(d);
+            f.CodeLookupClick();
+            f.CloseClick();
+            return f.result();
+        });
+        ui->onDialog([](QDialog& d) {
+            auto& lookup = dynamic_cast<shell::LookupDialog&>(d);
+            EXPECT_TRUE(lookup.selectWhere("CODE", "MGT"));
+            return int(QDialog::Accepted);
+        });
+        ui->onDialog([](QDialog& d) {
+            auto& op = dynamic_cast<TFormQueryOp&>(d);
+            op.CloseClick();
+            return op.result();
+        });
+        EXPECT_TRUE(m.commands().execute("&Query|Query Expert"));
+        expertPanel = m.panelText(2);
+        expertSize = m.panelText(1);
+        expertCount = m.employeeCount();
+
+        // "Adhoc Query" replaces it with the highlighted employee alone.
+        ui->onDialog([](QDialog& d) {
+            auto& f = dynamic_cast<TFormACQuery&>(d);
+            f.highlightRow(0);
+            f.UseQueryClick();
+            return f.result();
+        });
+        EXPECT_TRUE(m.commands().execute("&Query|Adhoc Query"));
+        adhocPanel = m.panelText(2);
+        adhocFilter = m.Context.SelectionFilter;
+        adhocCount = m.employeeCount();
+
+        ui->onDialog([](QDialog&) { return int(QDialog::Rejected); });
+        EXPECT_TRUE(m.commands().execute("&Query|Quick Search By NRIC"));
+        titles = ui->dialogTitles;
+    });
+    picker->BitBtn3Click();
+    EXPECT_TRUE(ui->messages().isEmpty()) << ui->messages().join('|').toStdString();
+    ASSERT_GT(mgtCount, 0);
+    EXPECT_EQ(expertPanel, "Query: MGT");
+    EXPECT_EQ(expertCount, mgtCount);
+    EXPECT_EQ(expertSize, "Emp Size : " + QString::number(mgtCount));
+    EXPECT_EQ(adhocPanel, "Query : AD-HOC");
+    EXPECT_TRUE(adhocFilter.startsWith("and  EMPLOYEE.EMP_NO in ('")) << adhocFilter.toStdString();
+    EXPECT_EQ(adhocCount, 1);
+    ASSERT_FALSE(titles.empty());
+    EXPECT_EQ(titles.back(), "Quick Search By NRIC");
 }
 
 } // namespace
