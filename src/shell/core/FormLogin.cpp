@@ -51,7 +51,8 @@ bool clientSwitchOn(db::Connection& conn)
 
 bool StoredPasswordMatches(const QString& cipherMethod, const QString& stored, const QString& typed)
 {
-    if (typed.isEmpty() || stored.isEmpty())
+    // The payroll pads its fixed-width fields, so a stored password of blanks is an empty one.
+    if (typed.isEmpty() || stored.trimmed().isEmpty())
         return false;
     if (cipherMethod != QLatin1String("Cryptograph"))
         return stored == typed;
