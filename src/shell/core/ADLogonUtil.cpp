@@ -1,8 +1,8 @@
 #include "shell/core/ADLogonUtil.h"
 
 #include "platform/ui/Ui.h"
+#include "shell/core/DbHelpers.h"
 #include "shell/core/DirectoryClient.h"
-#include "shell/core/LoginTables.h"
 
 #include <QDate>
 
@@ -12,7 +12,7 @@ bool TADLogonUtil::findPassRow(const QString& id)
 {
     found_ = false;
     passQuery_.clear();
-    login::giveTablePassword(passQuery_, QStringLiteral("PASS"));
+    shell::GiveTablePassword(passQuery_, QStringLiteral("PASS"));
     passQuery_.setSql(QStringLiteral("SELECT * FROM PASS WHERE ID=:ID"));
     passQuery_.bind(QStringLiteral("ID"), id);
     if (id.isEmpty())
@@ -44,7 +44,7 @@ QString TADLogonUtil::FindUserByWindowsId(const QString& companyCode, const QStr
         "select PASS.*,USER_ENTITY.* FROM PASS,USER_ENTITY WHERE USER_ENTITY.UID=PASS.UID AND "
         "upper(WIN_ID)=:WIN_ID AND COMPANY_CODE=:COMPANY_CODE");
     db::Query q(conn_);
-    login::giveTablePassword(q, QStringLiteral("PASS"));
+    shell::GiveTablePassword(q, QStringLiteral("PASS"));
     q.setSql(sql);
     q.bind(QStringLiteral("WIN_ID"), windowsId.toUpper());
     q.bind(QStringLiteral("COMPANY_CODE"), companyCode);

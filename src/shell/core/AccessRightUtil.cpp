@@ -3,6 +3,7 @@
 #include "common/StoredPasswords.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Ui.h"
+#include "shell/core/DbHelpers.h"
 #include "shell/core/LoginTables.h"
 
 namespace {
@@ -12,7 +13,7 @@ bool passtblAccess(db::Connection& conn, const QString& userId, const QString& m
     if (login::isBuiltInAccount(userId))
         return true;
     db::Query q(conn);
-    login::giveTablePassword(q, QStringLiteral("PASSTBL"));
+    shell::GiveTablePassword(q, QStringLiteral("PASSTBL"));
     q.setSql(QStringLiteral("SELECT * FROM PASSTBL WHERE ID=:ID AND MENU=:MENU"));
     q.bind(QStringLiteral("ID"), userId);
     q.bind(QStringLiteral("MENU"), menu);

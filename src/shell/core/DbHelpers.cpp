@@ -135,6 +135,7 @@ bool ExecSqlWithParams(db::Query& query, const QString& sql, int mode, const QVa
 QString GetCustomParameter(db::Query& query, const QString& module, const QString& parameter)
 {
     query.clear();
+    GiveTablePassword(query, QStringLiteral("CUSTOM"));
     query.addLine(QStringLiteral("select PARAMETER_VALUE from  CUSTOM"));
     query.addLine(QStringLiteral("where MODULE=:MODULE AND parameter=:PARAMETER"));
     query.bind(QStringLiteral("MODULE"), module);

@@ -44,7 +44,8 @@ bool ExecSqlWithParams(db::Query& query, const QString& sql, int mode, const QVa
 // <user root>/work/SQL.txt
 QString sqlFailureFile();
 
-// PARAMETER_VALUE of the CUSTOM row (MODULE, PARAMETER); empty when there is none.
+// PARAMETER_VALUE of the CUSTOM row (MODULE, PARAMETER); empty when there is none. The query is
+// cleared first and given CUSTOM's password.
 QString GetCustomParameter(db::Query& query, const QString& module, const QString& parameter);
 
 // True when AdsConnection1 is not a dictionary, is connected and its connection type is "Local".

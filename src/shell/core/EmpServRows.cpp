@@ -3,8 +3,8 @@
 #include "common/FormMsg.h"
 #include "common/RoundingFunctions.h"
 #include "platform/ui/Ui.h"
+#include "shell/core/DbHelpers.h"
 #include "shell/core/FormLogin.h"
-#include "shell/core/LoginTables.h"
 
 #include <QCoreApplication>
 
@@ -46,7 +46,7 @@ bool EmployedInYear(const QDate& lastPayment, const QDate& hired, const QDate& y
 std::optional<Progression> ApplyLatestProgression(db::Connection& conn, const QString& empNo, int processYear)
 {
     db::Query q(conn);
-    login::giveTablePassword(q, QStringLiteral("EMP_PROS"));
+    shell::GiveTablePassword(q, QStringLiteral("EMP_PROS"));
     q.setSql(QStringLiteral(
         "SELECT * FROM EMP_PROS WHERE EMP_CODE = :EMP_CODE AND COALESCE(PAY_EFFECTIVE_DATE, '1899-12-30') <= :YEAREND "
         "ORDER BY COALESCE(PAY_EFFECTIVE_DATE, '1899-12-30') DESC, ID DESC LIMIT 1"));
@@ -72,7 +72,7 @@ std::optional<Progression> ApplyLatestProgression(db::Connection& conn, const QS
 bool RefreshUserEmpServ(db::Connection& conn, const QString& userId, int processYear)
 {
     db::Query employees(conn);
-    login::giveTablePassword(employees, QStringLiteral("EMPLOYEE"));
+    shell::GiveTablePassword(employees, QStringLiteral("EMPLOYEE"));
     employees.addLine(QStringLiteral(
         "SELECT EMPLOYEE.occupation_code,EMPLOYEE.EMP_NO,EMPLOYEE.TERMINATION_DATE,DOB,NTL_DATE,IS_SOCSO_OLD,PR_APPROVE_DATE,"));
     employees.addLine(QStringLiteral("EMPLOYEE.PAY_GROUP,EMPLOYEE.HIRED_DATE,EMPLOYEE.LAST_PAYMENT_DATE,FUND_LEVY"));
@@ -150,7 +150,7 @@ bool FillEmpServRows(db::Connection& conn, db::Query& employees, const QString& 
         }
 
         db::Query exists(conn);
-        login::giveTablePassword(exists, QStringLiteral("EMPSERV"));
+        shell::GiveTablePassword(exists, QStringLiteral("EMPSERV"));
         exists.setSql(QStringLiteral("SELECT COUNT(*) AS N FROM EMPSERV WHERE EMP_NO = :EMP_NO AND USERID = :USERID"));
         exists.bind(QStringLiteral("EMP_NO"), empNo);
         exists.bind(QStringLiteral("USERID"), userId);
@@ -175,7 +175,7 @@ bool FillEmpServRows(db::Connection& conn, db::Query& employees, const QString& 
                   QStringLiteral(") VALUES (") + params.join(QStringLiteral(", ")) + QLatin1Char(')');
         }
         db::Query write(conn);
-        login::giveTablePassword(write, QStringLiteral("EMPSERV"));
+        shell::GiveTablePassword(write, QStringLiteral("EMPSERV"));
         write.setSql(sql);
         write.bindAll(values);
         if (!write.exec())

@@ -8,9 +8,7 @@
 
 namespace shell {
 
-namespace {
-
-bool selectEmployees(db::Query& query, bool excludeIr21, const WorkingContext& context, QStringList& numbers)
+bool SelectUserEmployeeNumbers(db::Query& query, bool excludeIr21, const WorkingContext& context, QStringList& numbers)
 {
     query.clear();
     query.addLine(QStringLiteral("SELECT EMPLOYEE.EMP_NO FROM EMPLOYEE INNER JOIN EMPSERV ON EMPSERV.EMP_NO = EMPLOYEE.EMP_NO "));
@@ -33,13 +31,11 @@ bool selectEmployees(db::Query& query, bool excludeIr21, const WorkingContext& c
     return true;
 }
 
-} // namespace
-
 bool BuildEmployeeInList(db::Query& query, bool excludeIr21, QString& condition, const WorkingContext& context)
 {
     condition.clear();
     QStringList numbers;
-    if (!selectEmployees(query, excludeIr21, context, numbers))
+    if (!SelectUserEmployeeNumbers(query, excludeIr21, context, numbers))
         return false;
     if (numbers.isEmpty())
         return true;
@@ -66,7 +62,7 @@ bool BuildEmployeeInListBound(db::Query& query, bool excludeIr21, QString& condi
 {
     condition.clear();
     QStringList numbers;
-    if (!selectEmployees(query, excludeIr21, context, numbers))
+    if (!SelectUserEmployeeNumbers(query, excludeIr21, context, numbers))
         return false;
     if (numbers.isEmpty())
         return true;

@@ -4,9 +4,15 @@
 #include "shell/core/WorkingContext.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 namespace shell {
+
+// The employee numbers of the user's employee query (see BuildEmployeeInList), in the rows' order.
+// False after a message when the query fails.
+bool SelectUserEmployeeNumbers(db::Query& query, bool excludeIr21, const WorkingContext& context,
+                               QStringList& numbers);
 
 // Runs the user's employee query (EMPLOYEE joined with EMPSERV for the context's UserId, with the
 // AccessFilter and SelectionFilter; with `excludeIr21`, only employees with an EMPMISC row whose IR21

@@ -6,6 +6,7 @@
 #include "platform/db/Admin.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Ui.h"
+#include "shell/core/DbHelpers.h"
 #include "shell/core/HideWageClause.h"
 #include "shell/core/LoginTables.h"
 #include "shell/core/SelectionQuery.h"
@@ -41,7 +42,8 @@ public:
 
 bool clientSwitchOn(db::Connection& conn)
 {
-    return login::customParameter(conn, QStringLiteral("CUSTOMID1"), QStringLiteral("VELMORA")) ==
+    db::Query q(conn);
+    return shell::GetCustomParameter(q, QStringLiteral("CUSTOMID1"), QStringLiteral("VELMORA")).trimmed() ==
            QLatin1String("VELMORA");
 }
 
@@ -49,7 +51,8 @@ bool clientSwitchOn(db::Connection& conn)
 
 bool StoredPasswordMatches(const QString& cipherMethod, const QString& stored, const QString& typed)
 {
-    if (typed.isEmpty() || stored.isEmpty())
+    // The payroll pads its fixed-width fields, so a stored password of blanks is an empty one.
+    if (typed.isEmpty() || stored.trimmed().isEmpty())
         return false;
     if (cipherMethod != QLatin1String("Cryptograph"))
         return stored == typed;
@@ -126,10 +129,12 @@ void TFormLogin::FormCreate()
 
     TableEmpServ = std::make_unique<db::Table>(company, QStringLiteral("EMPSERV.ADT"));
     TableEmpServ->setIndexFields(QStringLiteral("EMP_NO;USERID"));
-    login::giveTablePassword(company, *TableEmpServ);
     TableEmployee = std::make_unique<db::Table>(company, QStringLiteral("EMPLOYEE.ADT"));
     TableEmployee->setIndexFields(QStringLiteral("EMP_NO"));
-    login::giveTablePassword(company, *TableEmployee);
+    if (!company.isDictionary()) {
+        shell::GiveTablePassword(*TableEmpServ);
+        shell::GiveTablePassword(*TableEmployee);
+    }
     if (company.isConnected()) {
         if (!TableEmpServ->open())
             ui::showError(TableEmpServ->lastError());
@@ -167,7 +172,7 @@ void TFormLogin::EditPwdClick() { EditPwd->selectAll(); }
 std::optional<QString> TFormLogin::masterPassword() const
 {
     db::Query q(*settings_.company);
-    login::giveTablePassword(q, QStringLiteral("PAYPARA1"));
+    shell::GiveTablePassword(q, QStringLiteral("PAYPARA1"));
     q.setSql(QStringLiteral("SELECT MASTER FROM PAYPARA1 WHERE YEAR=:YEAR"));
     q.bind(QStringLiteral("YEAR"), settings_.incomeYear);
     if (!q.open() || q.eof())
@@ -292,7 +297,7 @@ bool TFormLogin::payrollRights(const QString& id, LoginRights& r)
     int denied = 0;
     for (const char* menu : {"PayHistory1", "Processitem"}) {
         db::Query q(conn);
-        login::giveTablePassword(q, QStringLiteral("PASSTBL"));
+        shell::GiveTablePassword(q, QStringLiteral("PASSTBL"));
         q.setSql(QStringLiteral("select * from PASSTBL WHERE ID=:ID AND MENU=:MENU"));
         q.bind(QStringLiteral("ID"), r.UserId);
         q.bind(QStringLiteral("MENU"), QString::fromLatin1(menu));

@@ -42,7 +42,8 @@ struct LoginSettings {
 };
 
 // True when the typed password matches the stored one after deciphering with the method. An empty
-// stored or typed password, or an enciphered text the cipher cannot have written, never matches.
+// or blank stored password, an empty typed one, or an enciphered text the cipher cannot have written,
+// never matches.
 bool StoredPasswordMatches(const QString& cipherMethod, const QString& stored, const QString& typed);
 
 class TFormLogin : public QDialog {

@@ -1,5 +1,6 @@
 #include "shell/core/SelectedEmployees.h"
 
+#include "shell/core/EmpServRows.h"
 #include "shell/core/FreeTablePassword.h"
 
 namespace shell {
@@ -8,13 +9,6 @@ namespace {
 
 const QStringList EmployeeTables = {QStringLiteral("EMPLOYEE"), QStringLiteral("EMPSERV")};
 
-}
-
-bool EmployedInIncomeYear(const QDate& lastPayment, const QDate& hired, const WorkingContext& context)
-{
-    if (lastPayment.isValid() && lastPayment < context.YearStart)
-        return false;
-    return !(hired.isValid() && hired > context.YearEnd);
 }
 
 bool CountSelectedEmployees(db::Connection& conn, const WorkingContext& context, int* count, QString* error)
@@ -35,8 +29,8 @@ bool CountSelectedEmployees(db::Connection& conn, const WorkingContext& context,
     }
     int n = 0;
     for (bool on = q.first(); on && !q.eof(); on = q.next())
-        if (EmployedInIncomeYear(q.asDate(QStringLiteral("LAST_PAYMENT_DATE")), q.asDate(QStringLiteral("HIRED_DATE")),
-                                 context))
+        if (EmployedInYear(q.asDate(QStringLiteral("LAST_PAYMENT_DATE")), q.asDate(QStringLiteral("HIRED_DATE")),
+                           context.YearStart, context.YearEnd))
             ++n;
     *count = n;
     return true;

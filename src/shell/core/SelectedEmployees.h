@@ -4,14 +4,9 @@
 #include "platform/db/Query.h"
 #include "shell/core/WorkingContext.h"
 
-#include <QDate>
-
 namespace shell {
 
-// False when the employee's last payment lies before the year or the hire after it.
-bool EmployedInIncomeYear(const QDate& lastPayment, const QDate& hired, const WorkingContext& context);
-
-// Counts the user's selected employees who are employed in the income year. False, with the
+// Counts the user's selected employees who are employed in the income year (EmployedInYear). False, with the
 // database's message in `error`, when the query fails (a selection the database rejects).
 bool CountSelectedEmployees(db::Connection& conn, const WorkingContext& context, int* count, QString* error = nullptr);
 

@@ -1,9 +1,11 @@
 #include "shell/main/FormMain.h"
 
 #include "platform/ui/Ui.h"
+#include "shell/core/CompanySelection.h"
 #include "shell/core/EmpServRows.h"
 #include "shell/core/FreeTablePassword.h"
 #include "shell/core/LoginTables.h"
+#include "shell/core/SelectedEmployees.h"
 #include "shell/core/SelectionQuery.h"
 #include "shell/main/MainCommands.h"
 #include "shell/main/SelectionCommands.h"
@@ -22,12 +24,6 @@ namespace {
 const char* const ParameterMessage = "IRAS Parameter not defined!. Please update the setup.";
 
 } // namespace
-
-QString MainWindowCaption(const shell::WorkingContext& context, const QString& company)
-{
-    return context.AssessmentYear + QStringLiteral(" ASSESSMENT") + QStringLiteral(" FOR YEAR ") + context.IncomeYear +
-           QStringLiteral(" INCOME. ") + QStringLiteral(" [") + company + QStringLiteral("]");
-}
 
 QString PaperNameForCode(int paperCode)
 {
@@ -98,7 +94,7 @@ void TFormMain::FormShow()
         Context.CompanyName = company;
     SetCoReg({});
     Context.PrinterIndex = -1;
-    setWindowTitle(MainWindowCaption(Context, found ? company : QString()));
+    setWindowTitle(shell::MainWindowCaption(Context, found ? company : QString()));
     Context.QueryName = QStringLiteral("ALL");
     setPanelText(0, QStringLiteral("User ID :") + Context.UserId);
     setPanelText(2, QStringLiteral("Query: ") + Context.QueryName);
@@ -223,40 +219,15 @@ bool TFormMain::EmployedInYear(const db::Query& employee) const
 
 void TFormMain::CountUserEmployees()
 {
-    db::Query q(conn_);
-    shell::ApplyFreeTablePasswords(q, {QStringLiteral("EMPLOYEE"), QStringLiteral("EMPSERV")});
-    q.addLine(QStringLiteral("SELECT EMPLOYEE.EMP_NO,EMPLOYEE.TERMINATION_DATE,"));
-    q.addLine(QStringLiteral("EMPLOYEE.PAY_GROUP,EMPLOYEE.HIRED_DATE,EMPLOYEE.LAST_PAYMENT_DATE"));
-    q.addLine(QStringLiteral("FROM EMPLOYEE,EMPSERV WHERE EMPLOYEE.EMP_NO = EMPSERV.EMP_NO AND "));
-    q.addLine(QStringLiteral("EMPSERV.USERID = :USERID"));
-    q.addLine(Context.AccessFilter);
-    q.addLine(Context.SelectionFilter);
-    q.bind(QStringLiteral("USERID"), Context.UserId);
     int count = 0;
-    if (q.open()) {
-        for (bool on = q.first(); on && !q.eof(); on = q.next())
-            if (EmployedInYear(q))
-                ++count;
-    } else {
-        ui::showError(q.lastError());
-    }
+    QString error;
+    if (!shell::CountSelectedEmployees(conn_, Context, &count, &error))
+        ui::showError(error);
     employeeCount_ = count;
-    setPanelText(1, QStringLiteral("Emp Size : ") + QString::number(count));
+    setPanelText(1, shell::EmpSizeText(count));
 }
 
-void TFormMain::SetCoReg(const QString& coReg)
-{
-    if (!coReg.isEmpty()) {
-        Context.CoReg = coReg;
-    } else {
-        db::Query q(conn_);
-        shell::ApplyFreeTablePasswords(q, {QStringLiteral("PAYPARA1")});
-        q.setSql(QStringLiteral("SELECT CO_REG FROM PAYPARA1 WHERE YEAR = :YEAR"));
-        q.bind(QStringLiteral("YEAR"), Context.IncomeYear);
-        Context.CoReg = q.open() && !q.eof() ? q.asString(QStringLiteral("CO_REG")).trimmed() : QString();
-    }
-    setPanelText(3, QStringLiteral("Company Registration No. : ") + Context.CoReg);
-}
+void TFormMain::SetCoReg(const QString& coReg) { setPanelText(3, shell::SetCoReg(conn_, Context, coReg)); }
 
 QString TFormMain::GetPrinterName() const
 {

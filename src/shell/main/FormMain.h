@@ -16,8 +16,6 @@ class QStatusBar;
 class TMainCommands;
 struct SelectionCommandResult;
 
-// The caption of the window for a year and the company name of PAYPARA1.
-QString MainWindowCaption(const shell::WorkingContext& context, const QString& company);
 // "A4" for paper size 9, "Letter" for 1, "Letter 8 1/2 x 11 in" for anything else.
 QString PaperNameForCode(int paperCode);
 

@@ -2,6 +2,7 @@
 
 #include "common/PrivateSettings.h"
 #include "platform/ui/Ui.h"
+#include "shell/main/ClearEIrasRecords.h"
 #include "shell/main/FormMain.h"
 #include "shell/main/PickerGlobals.h"
 #include "shell/main/SelectionCommands.h"
@@ -128,8 +129,10 @@ void TMainCommands::build(QGridLayout& grid)
     const QString eIras =
         add(reports, QStringLiteral("E- IRAS (For Email / Web Report)"), K::Menu, S::CustomerSwitchEIras, {});
     for (const char* c : {"E - IR8A Report", "E - IR8S Report", "E - Appendix 8A", "E - Appendix 8B", "E - Pay History",
-                          "Mail E - IRAS", "Clear All E-IRAS Records"})
+                          "Mail E - IRAS"})
         item(eIras, QString::fromLatin1(c));
+    add(eIras, QStringLiteral("Clear All E-IRAS Records"), K::Item, S::Always,
+        [this] { ClearAllEIrasRecords(form_.connection(), form_.Context); });
     const QString archive = add(reports, QStringLiteral("Archive and Manifest File"), K::Menu, S::CustomerSwitchArchive, {});
     item(archive, QStringLiteral("Annual Tax Statement"));
     item(archive, QStringLiteral("Pay History Report"));

@@ -106,6 +106,16 @@ TEST_F(DbHelpersTest, CustomParameterIsTheMatchingRowsValueOrEmpty)
     EXPECT_EQ(shell::GetCustomParameter(q, "IRAS' OR '1'='1", "ROUNDDOWN"), "");
 }
 
+TEST_F(DbHelpersTest, CustomParameterOfAnEncryptedFreeTableIsRead)
+{
+    exec("CREATE TABLE CUSTOM (MODULE CHAR(20), PARAMETER CHAR(40), PARAMETER_VALUE CHAR(100))");
+    exec("INSERT INTO CUSTOM VALUES ('CUSTOMID1', 'VELMORA', 'VELMORA')");
+    ASSERT_TRUE(db::markEncrypted(*conn, "CUSTOM"));
+    db::Query q(*conn);
+    EXPECT_EQ(shell::GetCustomParameter(q, "CUSTOMID1", "VELMORA"), "VELMORA");
+    EXPECT_TRUE(ui->texts().isEmpty()) << ui->texts().join('|').toStdString();
+}
+
 TEST_F(DbHelpersTest, SelectedCodesBecomeOneBoundPlaceholderEach)
 {
     exec("CREATE TABLE EMPLOYEE (EMP_NO CHAR(12), EMP_NAME CHAR(40), DEPARTMENT_CODE CHAR(8), COST_CENTRE_CODE CHAR(8))");

@@ -305,6 +305,37 @@ TEST_F(FormLoginTest, MalformedEncipheredPasswordNeverLogsIn)
     EXPECT_FALSE(login({{"BAD2", ""}, {"BAD2", "x"}}));
 }
 
+TEST_F(FormLoginTest, MalformedStoredPasswordsNeverLogAnyoneIn)
+{
+    struct Case {
+        QString cipher;
+        QVariant stored;  // of the user's PASS row, and of PAYPARA1.MASTER in the MASTER round
+        QStringList typed;
+    };
+    const std::vector<Case> cases = {
+        {"", QVariant(), {"", " "}},
+        {"", "   ", {"   ", ""}},
+        {"Cryptograph", QVariant(), {"", "x"}},
+        {"Cryptograph", QString::fromUtf8("ab\u20acd"), {"ab\u20acd", "x"}},
+        {"Cryptograph", "    ", {"    ", ""}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        cipher = c.cipher;
+        const QString id = QStringLiteral("BAD%1").arg(++n);
+        exec("INSERT INTO PASS (ID, PASSWORD, HIDEWAGE) VALUES (:ID, :PW, 'N')", {{"ID", id}, {"PW", c.stored}});
+        exec("UPDATE PAYPARA1 SET MASTER = :M", {{"M", c.stored}});
+        for (const QString& who : {id, QStringLiteral("MASTER")}) {
+            SCOPED_TRACE((who + " " + c.cipher + " [" + c.stored.toString() + "]").toStdString());
+            std::vector<Attempt> attempts;
+            for (const QString& t : c.typed)
+                attempts.push_back({who, t});
+            EXPECT_FALSE(login(attempts));
+            EXPECT_TRUE(rights.UserId.isEmpty());
+        }
+    }
+}
+
 TEST_F(FormLoginTest, StoredPasswordMatchesTable)
 {
     struct Case {

@@ -6,7 +6,9 @@
 #include "payroll/DemoBuilder.h"
 #include "payroll/DemoSecrets.h"
 #include "platform/db/Query.h"
+#include "platform/paths/Paths.h"
 #include "shell/core/FormLogin.h"
+#include "shell/core/FormUpdate.h"
 #include "shell/core/LookupDialog.h"
 #include "shell/main/FormACQuery.h"
 #include "shell/main/FormCompany.h"
@@ -18,8 +20,12 @@
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -39,6 +45,7 @@ class LogonSequenceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        TFormUpdate::StepDelayMs = 0;
         payroll::DemoOptions options;
         QString error;
         ASSERT_TRUE(payroll::buildDemo(env.path() + "/data", options, &summary, &error)) << error.toStdString();
@@ -298,6 +305,160 @@ TEST_F(LogonSequenceTest, MissingCompanyDatabaseKeepsThePicker)
     EXPECT_TRUE(picker->isVisible());
     EXPECT_EQ(FormMain, nullptr);
     EXPECT_TRUE(ui->dialogTitles.empty());
+}
+
+const QString OutdatedDatabaseText =
+    QStringLiteral("Current database Version is %1.\n"
+                   "Your program is outdated. Kindly login to your Pendra8 application for database update before "
+                   "login to IRAS.\nThank you.");
+
+// The submitter program in the program folder, dated `stamp`.
+void placeSubmitter(const QDateTime& stamp)
+{
+    const QString folder = paths::join(paths::programFolder(), "IRASAPI");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile file(paths::join(folder, "Kovrasys.IRASAPI"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\n");
+    ASSERT_TRUE(file.flush());
+    ASSERT_TRUE(file.setFileTime(stamp, QFileDevice::FileModificationTime));
+}
+
+QString outdatedSubmitterText(const QString& stamp)
+{
+    return "The Kovrasys.IRASAPI.exe dated " + stamp + " is outdated. please contacts support for assistance!";
+}
+
+TEST_F(LogonSequenceTest, SubmitterDatedBeforeTheCutOffIsReported)
+{
+    ui->clear();
+    EXPECT_FALSE(WarnOutdatedSubmitter());
+    struct Case {
+        QDateTime stamp;
+        QString shown;  // empty: no warning
+    };
+    const std::vector<Case> cases = {
+        {QDateTime(QDate(2020, 12, 15), QTime(23, 59, 59)), "15/12/2020 23:59:59"},
+        {QDateTime(QDate(2020, 12, 16), QTime(0, 0, 0)), ""},
+        {QDateTime(QDate(2019, 3, 1), QTime(8, 5, 0)), "01/03/2019 08:05:00"},
+        {QDateTime(QDate(2023, 1, 9), QTime(12, 0, 0)), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stamp.toString(Qt::ISODate).toStdString());
+        ui->clear();
+        placeSubmitter(c.stamp);
+        EXPECT_EQ(WarnOutdatedSubmitter(), !c.shown.isEmpty());
+        EXPECT_EQ(ui->messages(), c.shown.isEmpty() ? QStringList() : QStringList{outdatedSubmitterText(c.shown)});
+    }
+}
+
+TEST_F(LogonSequenceTest, OutdatedSubmitterOnlyWarnsBeforeTheLogon)
+{
+    placeSubmitter(QDateTime(QDate(2020, 12, 1), QTime(9, 30, 0)));
+    MainWindowSeen seen;
+    answerLogin("MASTER", payroll::demoMasterPassword());
+    answerMainWindow(seen);
+    picker->BitBtn3Click();
+    EXPECT_EQ(ui->messages(), QStringList{outdatedSubmitterText("01/12/2020 09:30:00")});
+    EXPECT_EQ(ui->dialogTitles.size(), 2u);
+    EXPECT_EQ(seen.panels.value(0), "User ID :MASTER");
+}
+
+TEST_F(LogonSequenceTest, PayrollVersionOtherThan928WarnsAndTheLogonGoesOn)
+{
+    struct Case {
+        const char* stored;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"9.27", "9.27"}, Case{"9.29", "9.29"}, Case{"9.2", "9.20"}, Case{"9.28", nullptr}}) {
+        SCOPED_TRACE(c.stored);
+        adminExec(QStringLiteral("UPDATE PAYPARA SET VERSION = %1").arg(c.stored));
+        ui->clear();
+        ui->dialogTitles.clear();
+        MainWindowSeen seen;
+        answerLogin("MASTER", payroll::demoMasterPassword());
+        answerMainWindow(seen);
+        picker->BitBtn3Click();
+        EXPECT_EQ(ui->messages(), c.shown ? QStringList{OutdatedDatabaseText.arg(c.shown)} : QStringList());
+        EXPECT_EQ(ui->dialogTitles.size(), 2u);
+        EXPECT_EQ(seen.panels.value(0), "User ID :MASTER");
+    }
+}
+
+TEST_F(LogonSequenceTest, MultiCompanyModeNeedsComdllAndSeveralPayCompanies)
+{
+    struct Case {
+        const char* company;
+        bool comdll;
+        bool multi;
+    };
+    const QString comdll = paths::join(paths::programFolder(), "COMDLL.DLL");
+    const std::vector<Case> cases = {
+        {"DEMO", true, false}, {"MULTI", true, true}, {"MULTI", false, false}, {"DEMO", false, false}};
+    TFormMain* window = nullptr;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.company) + (c.comdll ? " with COMDLL.DLL" : " without COMDLL.DLL"));
+        QFile::remove(comdll);
+        if (c.comdll) {
+            QFile f(comdll);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        selectCompany(c.company);
+        bool multi = !c.multi;
+        QStringList queryItems;
+        MainWindowSeen seen;
+        answerLogin("MASTER", payroll::demoMasterPassword());
+        answerMainWindow(seen, [&](TFormMain& m) {
+            multi = m.Context.MultiCompany;
+            queryItems = m.commands().visibleItems("&Query");
+        });
+        picker->BitBtn3Click();
+        ASSERT_FALSE(seen.panels.isEmpty()) << ui->messages().join('|').toStdString();
+        EXPECT_EQ(multi, c.multi);
+        EXPECT_EQ(queryItems.contains("Select Company"), c.multi);
+        EXPECT_EQ(queryItems.contains("&Parameter - Company Selection"), c.multi);
+        // One main window for the run, whichever company is logged on to.
+        if (window) {
+            EXPECT_EQ(FormMain, window);
+        }
+        window = FormMain;
+    }
+}
+
+TEST_F(LogonSequenceTest, LockedCompanyDatabaseReturnsToThePickerWithTheDriversMessage)
+{
+    const int previousTimeout = AdsConnection1().busyTimeout();
+    AdsConnection1().setBusyTimeout(100);
+    {
+        // Another program holds the write lock of the company database.
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "logon-test-locker");
+        other.setDatabaseName(TFormCompany::companyDbPathFor("DEMO"));
+        ASSERT_TRUE(other.open()) << other.lastError().text().toStdString();
+        QSqlQuery lock(other);
+        ASSERT_TRUE(lock.exec("BEGIN EXCLUSIVE")) << lock.lastError().text().toStdString();
+
+        picker->BitBtn3Click();
+        ASSERT_EQ(ui->messages().size(), 1) << ui->messages().join('|').toStdString();
+        EXPECT_TRUE(ui->messages().first().contains("database is locked")) << ui->messages().first().toStdString();
+        EXPECT_TRUE(picker->isVisible());
+        EXPECT_TRUE(ui->dialogTitles.empty());
+        EXPECT_EQ(FormMain, nullptr);
+
+        ASSERT_TRUE(lock.exec("ROLLBACK"));
+        lock.finish();
+        other.close();
+    }
+    QSqlDatabase::removeDatabase("logon-test-locker");
+
+    // Once the other program lets go, the same company logs on.
+    ui->clear();
+    MainWindowSeen seen;
+    answerLogin("MASTER", payroll::demoMasterPassword());
+    answerMainWindow(seen);
+    picker->BitBtn3Click();
+    AdsConnection1().setBusyTimeout(previousTimeout);
+    EXPECT_EQ(seen.panels.value(0), "User ID :MASTER");
+    EXPECT_TRUE(ui->messages().isEmpty()) << ui->messages().join('|').toStdString();
 }
 
 } // namespace
