@@ -376,6 +376,7 @@ bool TFormLogin::FormCloseQuery()
         }
         Rights = r;
         LoginOk = true;
+        login::setSupportLoginVerified(support);
         return true;
     }
     LoginOk = false;
@@ -383,5 +384,6 @@ bool TFormLogin::FormCloseQuery()
         return false;
     Rights = r;
     LoginOk = true;
+    login::setSupportLoginVerified(false);
     return true;
 }

@@ -4,16 +4,32 @@
 
 namespace login {
 
+namespace {
+
+bool& supportVerified()
+{
+    static bool verified = false;
+    return verified;
+}
+
+} // namespace
+
 QString supportAccountName()
 {
     const auto name = PrivateSettings::value(PrivateSettings::SupportAccount);
     return name ? name->trimmed().toUpper() : QStringLiteral("OVERLORD");
 }
 
+void setSupportLoginVerified(bool verified) { supportVerified() = verified; }
+
+bool isVerifiedSupportLogin(const QString& userId)
+{
+    return supportVerified() && userId.trimmed().toUpper() == supportAccountName();
+}
+
 bool isBuiltInAccount(const QString& userId)
 {
-    const QString id = userId.trimmed().toUpper();
-    return id == QLatin1String("MASTER") || id == supportAccountName();
+    return userId.trimmed().toUpper() == QLatin1String("MASTER") || isVerifiedSupportLogin(userId);
 }
 
 } // namespace login

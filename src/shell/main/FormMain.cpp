@@ -147,7 +147,7 @@ void TFormMain::customerSwitches()
             archive = archive || p == QLatin1String("E-IRASZIP");
         }
     }
-    if (Context.UserId == login::supportAccountName())
+    if (login::isVerifiedSupportLogin(Context.UserId))
         eIras = archive = true;
     commands_->showCustomerMenus(eIras, archive);
 }

@@ -2,6 +2,7 @@
 #include "shell/core/AccessRightUtil.h"
 
 #include "LoginFixture.h"
+#include "shell/core/LoginTables.h"
 
 #include <gtest/gtest.h>
 
@@ -27,9 +28,33 @@ TEST_F(AccessRightTest, MenuAccessComesFromPasstblAndBuiltInAccountsAlwaysPass)
     };
     TACCESSRIGHT_UTIL checker(*conn, {});
     EXPECT_FALSE(checker.RightsConnected);
+    login::setSupportLoginVerified(true);
     for (const Case& c : cases) {
         EXPECT_EQ(HasMenuAccess(*conn, c.user, c.menu), c.access) << c.user << " " << c.menu;
         EXPECT_EQ(checker.HasAccess(c.user, c.menu), c.access) << c.user << " " << c.menu;
+    }
+}
+
+TEST_F(AccessRightTest, SupportAccountNameAloneIsNotBuiltIn)
+{
+    grant("OVERLORD", "PayHistory1", false);
+    grant("OVERLORD", "Processitem", true);
+    TACCESSRIGHT_UTIL checker(*conn, {});
+    struct Case {
+        bool verified;
+        const char* menu;
+        bool access;
+    };
+    // Without a verified support login the name follows its own PASSTBL rows.
+    const Case cases[] = {
+        {false, "PayHistory1", false}, {false, "Processitem", true}, {false, "Anything", false},
+        {true, "PayHistory1", true},   {true, "Anything", true},
+    };
+    for (const Case& c : cases) {
+        login::setSupportLoginVerified(c.verified);
+        EXPECT_EQ(HasMenuAccess(*conn, "OVERLORD", c.menu), c.access) << c.verified << " " << c.menu;
+        EXPECT_EQ(checker.HasAccess("OVERLORD", c.menu), c.access) << c.verified << " " << c.menu;
+        EXPECT_TRUE(HasMenuAccess(*conn, "MASTER", c.menu));
     }
 }
 

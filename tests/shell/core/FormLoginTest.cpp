@@ -214,6 +214,8 @@ TEST_F(FormLoginTest, SupportAccountNeedsItsConfiguredPassword)
     EXPECT_EQ(rights.HideWageRight, "N");
     EXPECT_EQ(rights.ApiRight, "F");
     EXPECT_EQ(ui->messages(), QStringList{"Invalid UserId/Password!"});
+    EXPECT_TRUE(login::isVerifiedSupportLogin("OVERLORD"));
+    EXPECT_TRUE(HasMenuAccess(*conn, "OVERLORD", "PayHistory1"));
 }
 
 TEST_F(FormLoginTest, SupportAccountOnThirdAttemptLogsIn)
@@ -237,6 +239,16 @@ TEST_F(FormLoginTest, PayrollUserNamedLikeSupportGetsOwnRights)
     EXPECT_EQ(rights.HideWageRight, "T");
     EXPECT_EQ(rights.ViewDataRight, "T");
     EXPECT_EQ(rights.HideWageFilter, "and (Employee.\"hide_wage\" <> 'T' ) ");
+    // The same holds after the real support account logged in earlier in the run.
+    ASSERT_TRUE(login({{"OVERLORD", logintest::SupportPw}}));
+    ASSERT_TRUE(login({{"OVERLORD", "own-pw"}}));
+    EXPECT_EQ(rights.HideWageRight, "T");
+    EXPECT_FALSE(login::isVerifiedSupportLogin("OVERLORD"));
+    EXPECT_FALSE(HasMenuAccess(*conn, "OVERLORD", "PayHistory1"));
+    // Without a configured support account the name is only ever the payroll user.
+    writeSettings(false);
+    ASSERT_TRUE(login({{"OVERLORD", "own-pw"}}));
+    EXPECT_FALSE(HasMenuAccess(*conn, "OVERLORD", "PayHistory1"));
 }
 
 TEST_F(FormLoginTest, MasterWithOwnPassRowGetsFullRightsOnlyWhenTypingTheMasterPassword)

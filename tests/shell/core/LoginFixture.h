@@ -7,6 +7,7 @@
 #include "platform/db/Admin.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "shell/core/LoginTables.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 
@@ -30,6 +31,7 @@ class LoginFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        login::setSupportLoginVerified(false);
         writeSettings(true);
         const QString path = env.path() + QStringLiteral("/COMPANY/TST/TST.ADD");
         QString error;

@@ -270,6 +270,41 @@ TEST_F(LogonSequenceTest, UserWithoutAccessEndsTheProgram)
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM EMPSERV WHERE USERID = :U", {{"U", viewer->id}}).toInt(), 0);
 }
 
+TEST_F(LogonSequenceTest, PayrollUserNamedLikeSupportGetsNoBuiltInRights)
+{
+    adminExec("DELETE FROM CUSTOM");
+    adminExec("INSERT INTO PASS (ID, PASSWORD, UID, HIDEWAGE, VIEWDATA, QUERY) VALUES ('OVERLORD', 'own-pw', 99, 'N', 'N', 'F')");
+    const QStringList subMenus{"IR8A Report|E- IRAS (For Email / Web Report)", "IR8A Report|Archive and Manifest File"};
+    auto logonAs = [&](const QString& password) {
+        QStringList shown;
+        MainWindowSeen seen;
+        answerLogin("OVERLORD", password);
+        answerMainWindow(seen, [&](TFormMain& m) {
+            for (const QString& sub : subMenus)
+                if (m.commands().isVisible(sub))
+                    shown << sub;
+        });
+        picker->BitBtn3Click();
+        return shown;
+    };
+
+    // No PASSTBL rows: the logon's access check refuses him.
+    answerLogin("OVERLORD", "own-pw");
+    picker->BitBtn3Click();
+    EXPECT_EQ(ui->messages(), QStringList{QString::fromLatin1(NoAccessText)});
+    EXPECT_EQ(ui->quitCode, 0);
+
+    adminExec("INSERT INTO PASSTBL (ID, MENU, ACCESS) VALUES ('OVERLORD', 'PayHistory1', 1)");
+    ui->clear();
+    picker->show();
+    EXPECT_EQ(logonAs("own-pw"), QStringList());
+    EXPECT_TRUE(ui->messages().isEmpty()) << ui->messages().join('|').toStdString();
+    EXPECT_EQ(FormMain->Context.UserId, "OVERLORD");
+
+    // The support account itself sees both customer sub-menus.
+    EXPECT_EQ(logonAs(payroll::demoPasswords().support), subMenus);
+}
+
 TEST_F(LogonSequenceTest, EmptyIrasContactsCloseBackToThePicker)
 {
     adminExec("UPDATE IR8APARA SET AUTHORISED_PERSON = NULL, DESIGNATION = '', EMAIL_ADDR = NULL WHERE YEAR = '2022'");
