@@ -2,6 +2,8 @@
 
 #include "common/PrivateSettings.h"
 #include "platform/ui/Ui.h"
+#include "shell/core/CompanySelection.h"
+#include "shell/core/FreeTablePassword.h"
 #include "shell/main/ClearEIrasRecords.h"
 #include "shell/main/FormMain.h"
 #include "shell/main/PickerGlobals.h"
@@ -147,16 +149,19 @@ void TMainCommands::build(QGridLayout& grid)
     add(submission, QStringLiteral("IRAS AIS API Submission"), K::Item, S::ApiRight, [this] {
         // The console itself comes later; its entry checks hold already.
         shell::WorkingContext& c = form_.Context;
-        if (c.MultiCompany) {
-            notAvailable(QStringLiteral("IRAS AIS API Submission"));
+        if (c.MultiCompany && !shell::CheckSameCoReg(form_.connection(), c, true))
             return;
-        }
         db::Query q(form_.connection());
+        shell::ApplyFreeTablePasswords(q, {QStringLiteral("IR8APARA")});
         q.setSql(QStringLiteral("SELECT EMAIL_ADDR FROM IR8APARA WHERE YEAR = :YEAR AND CO_REG = :CO_REG "
                                 "ORDER BY YEAR, CO_REG, COMPANY_CODE LIMIT 1"));
         q.bind(QStringLiteral("YEAR"), c.IncomeYear);
         q.bind(QStringLiteral("CO_REG"), c.CoReg);
-        if (!q.open() || q.eof())
+        if (!q.open()) {
+            ui::showError(q.lastError());
+            return;
+        }
+        if (q.eof())
             return;
         if (q.asString(QStringLiteral("EMAIL_ADDR")).trimmed().isEmpty()) {
             ui::showMessage(QStringLiteral("Please fill up - Email address of contact person\n"

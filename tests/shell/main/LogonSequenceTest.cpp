@@ -7,6 +7,8 @@
 #include "payroll/DemoSecrets.h"
 #include "platform/db/Query.h"
 #include "platform/paths/Paths.h"
+#include "platform/db/Db.h"
+#include "shell/core/DbHelpers.h"
 #include "shell/core/FormLogin.h"
 #include "shell/core/FormUpdate.h"
 #include "shell/core/LookupDialog.h"
@@ -47,14 +49,16 @@ protected:
     {
         TFormUpdate::StepDelayMs = 0;
         payroll::DemoOptions options;
+        options.freeTables = freeTables;
+        const QString code = freeTables ? QStringLiteral("DEMOFT") : QStringLiteral("DEMO");
         QString error;
         ASSERT_TRUE(payroll::buildDemo(env.path() + "/data", options, &summary, &error)) << error.toStdString();
         for (const payroll::DemoCompany& c : payroll::demoCompanies(options))
-            if (c.code == QLatin1String("DEMO"))
+            if (c.code == code)
                 demo = std::make_unique<payroll::DemoCompanyWriter>(c);
         picker = std::make_unique<TFormCompany>();
         picker->show();
-        selectCompany("DEMO");
+        selectCompany(code);
     }
 
     void TearDown() override
@@ -150,6 +154,7 @@ protected:
         return n;
     }
 
+    bool freeTables = false;  // DEMOFT of the free-table demo instead of DEMO
     testing_support::TestEnvironment env;
     ScriptedUiGuard ui;
     payroll::DemoSummary summary;
@@ -608,6 +613,101 @@ TEST_F(LogonSequenceTest, QueryMenuCommandsSetTheSelectionAndStatusBar)
     EXPECT_EQ(adhocCount, 1);
     ASSERT_FALSE(titles.empty());
     EXPECT_EQ(titles.back(), "Quick Search By NRIC");
+}
+
+} // namespace
+
+namespace {
+
+const QString ApiSubmission = QStringLiteral("4.) e-Submission|IRAS AIS API Submission");
+
+TEST_F(LogonSequenceTest, ApiSubmissionChecksTheContactEmailBeforeTheConsole)
+{
+    struct Case {
+        const char* name;
+        QString email;  // of the year's parameter row
+        bool otherCoReg;
+        QStringList shown;
+    };
+    const std::vector<Case> cases = {
+        {"contact e-mail", "payroll@example.com", false, {TMainCommands::notAvailableText("IRAS AIS API Submission")}},
+        {"no contact e-mail", "", false,
+         {"Please fill up - Email address of contact person\nFrom menu : IRAS Settings -> Parameters "}},
+        {"no parameter row", "payroll@example.com", true, {}},
+    };
+    std::vector<QStringList> seen;
+    MainWindowSeen window;
+    answerLogin("MASTER", payroll::demoMasterPassword());
+    answerMainWindow(window, [&](TFormMain& m) {
+        for (const Case& c : cases) {
+            exec("UPDATE IR8APARA SET EMAIL_ADDR = :E WHERE YEAR = '2022'", {{"E", c.email}});
+            const QString coReg = m.Context.CoReg;
+            if (c.otherCoReg)
+                m.Context.CoReg = "NO-SUCH-REG";
+            ui->clear();
+            EXPECT_TRUE(m.commands().execute(ApiSubmission));
+            seen.push_back(ui->messages());
+            m.Context.CoReg = coReg;
+        }
+    });
+    picker->BitBtn3Click();
+    ASSERT_EQ(seen.size(), cases.size()) << ui->messages().join('|').toStdString();
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(seen[i], cases[i].shown) << cases[i].name;
+}
+
+TEST_F(LogonSequenceTest, ApiSubmissionInMultiCompanyModeNeedsOneRegistrationNumber)
+{
+    QFile comdll(paths::join(paths::programFolder(), "COMDLL.DLL"));
+    ASSERT_TRUE(comdll.open(QIODevice::WriteOnly));
+    comdll.close();
+    selectCompany("MULTI");
+    QStringList shown;
+    MainWindowSeen window;
+    answerLogin("MASTER", payroll::demoMasterPassword());
+    answerMainWindow(window, [&](TFormMain& m) {
+        ASSERT_TRUE(m.Context.MultiCompany);
+        ui->clear();
+        EXPECT_TRUE(m.commands().execute(ApiSubmission));
+        shown = ui->messages();
+    });
+    picker->BitBtn3Click();
+    // All companies are selected and they do not share one registration number.
+    ASSERT_EQ(shown.size(), 1) << shown.join('|').toStdString();
+    EXPECT_TRUE(shown.first().startsWith("Company : ")) << shown.first().toStdString();
+    EXPECT_TRUE(shown.first().endsWith(" with different company registration number\nPlease check your Query Selected!"))
+        << shown.first().toStdString();
+}
+
+class FreeTableLogonTest : public LogonSequenceTest {
+protected:
+    FreeTableLogonTest() { freeTables = true; }
+    void SetUp() override
+    {
+        // The program's start gives the database layer the table passwords of the private settings.
+        shell::InstallTablePasswords();
+        LogonSequenceTest::SetUp();
+    }
+    void TearDown() override
+    {
+        LogonSequenceTest::TearDown();
+        db::setPasswordProviders({});
+    }
+};
+
+TEST_F(FreeTableLogonTest, ApiSubmissionSaysFreeTableDatabasesAreNotSupported)
+{
+    QStringList shown;
+    MainWindowSeen window;
+    answerLogin("MASTER", payroll::demoMasterPassword());
+    answerMainWindow(window, [&](TFormMain& m) {
+        ui->clear();
+        EXPECT_TRUE(m.commands().execute(ApiSubmission));
+        shown = ui->messages();
+    });
+    picker->BitBtn3Click();
+    EXPECT_EQ(window.panels.value(0), "User ID :MASTER") << ui->texts().join('|').toStdString();
+    EXPECT_EQ(shown, QStringList{"IRAS API Submission is currently not supported in your NON-DD Database."});
 }
 
 } // namespace
