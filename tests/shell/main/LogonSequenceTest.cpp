@@ -533,6 +533,8 @@ TEST_F(LogonSequenceTest, MainWindowCommandsFollowTheirRules)
     });
     picker->BitBtn3Click();
     const bool api = FormMain->Context.ApiRight == "T";
+    // The master account's API right follows the IRAS_API column of PASS.
+    EXPECT_EQ(api, scalar("SELECT COUNT(*) FROM pragma_table_info('PASS') WHERE UPPER(name) = 'IRAS_API'").toInt() == 1);
     EXPECT_EQ(queryItems, (QStringList{"Query Expert", "Query Selection", "Adhoc Query", "Quick Search By NRIC", "-"}));
     QStringList expectedSubmission{"Income Tax Format", "Crimson Logic Format", "IRAS File Checker",
                                    "Cancellation of IRAS API Submission"};
