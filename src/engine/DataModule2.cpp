@@ -2,6 +2,7 @@
 
 #include "CpfInputs.h"
 #include "CpfPeriod.h"
+#include "CustomParameter.h"
 #include "common/FormInit.h"
 #include "common/FormMsg.h"
 #include "platform/db/Query.h"
@@ -12,9 +13,8 @@ TDataModule2* DataModule2 = nullptr;
 
 bool ReadCpfMergeSwitch(db::Connection& connection)
 {
-    db::Query q(connection);
-    return shell::GetCustomParameter(q, QStringLiteral("PAYROLL"), QStringLiteral("GETCPFMAX")).trimmed()
-        == QLatin1String("YES");
+    return ReadCustomParameter(connection, QStringLiteral("PAYROLL"), QStringLiteral("GETCPFMAX")).trimmed() ==
+           QLatin1String("YES");
 }
 
 bool BuildMergeEmployeeList(db::Connection& connection, const shell::WorkingContext& context, QStringList& list,

@@ -1,6 +1,8 @@
 #include "shell/main/MainCommands.h"
 
 #include "common/PrivateSettings.h"
+#include "engine/FormMOSQ.h"
+#include "engine/FormVariance.h"
 #include "platform/ui/Ui.h"
 #include "shell/core/CompanySelection.h"
 #include "shell/core/FreeTablePassword.h"
@@ -14,6 +16,7 @@
 #include <QMap>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QUrl>
 
 struct TMainCommands::Widgets {
@@ -99,7 +102,7 @@ void TMainCommands::build(QGridLayout& grid)
     add({}, QStringLiteral("2.) Tax Line Setup"), K::Button, S::Always, later(QStringLiteral("2.) Tax Line Setup")));
     add({}, QStringLiteral("Modify IR8S "), K::Button, S::Always, later(QStringLiteral("Modify IR8S ")));
     add({}, QStringLiteral("IR8S Report"), K::Button, S::Always, later(QStringLiteral("IR8S Report")));
-    add({}, QStringLiteral("MOSQ Setup"), K::Button, S::Always, later(QStringLiteral("MOSQ Setup")));
+    add({}, QStringLiteral("MOSQ Setup"), K::Button, S::Always, [this] { RunMosqSetup(form_.Context); });
     // Row 3.
     add({}, QStringLiteral("3.) Recalculate CPF *"), K::Button, S::Always, later(QStringLiteral("3.) Recalculate CPF *")));
     const QString query = add({}, QStringLiteral("&Query"), K::Menu, S::Always, {});
@@ -177,7 +180,17 @@ void TMainCommands::build(QGridLayout& grid)
     item(submission, QStringLiteral("Crimson Logic Format"));
     item(submission, QStringLiteral("IRAS File Checker"));
     item(submission, QStringLiteral("Cancellation of IRAS API Submission"));
-    add({}, QStringLiteral("CPF Excess/Short"), K::Button, S::Always, later(QStringLiteral("CPF Excess/Short")));
+    add({}, QStringLiteral("CPF Excess/Short"), K::Button, S::Always, [this] {
+        // The run processes window messages; a second click must not start another run meanwhile.
+        QPushButton* b = button(QStringLiteral("CPF Excess/Short"));
+        if (b)
+            b->setEnabled(false);
+        const auto enable = qScopeGuard([b] {
+            if (b)
+                b->setEnabled(true);
+        });
+        RunCpfVarianceReport(form_.Context);
+    });
     add({}, QStringLiteral("E-FAQ"), K::Button, S::Always, [this] {
         // The vendor's help host is a deployment setting; the page is fixed.
         const auto host = PrivateSettings::value("Help/InfoHost");

@@ -1,0 +1,193 @@
+#include "DataModuleEmp.h"
+
+#include "CustomParameter.h"
+#include "EmployeeActivity.h"
+#include "common/FormMsg.h"
+#include "shell/core/DbHelpers.h"
+#include "shell/core/WorkingContext.h"
+
+TDataModuleEmp* DataModuleEmp = nullptr;
+
+namespace {
+
+const QString LookupColumns = QStringLiteral("EMPLOYEE.EMP_NO,EMP_NAME,PAY_GROUP,HIRED_DATE,LAST_PAYMENT_DATE,TERMINATION_DATE");
+
+} // namespace
+
+TDataModuleEmp::TDataModuleEmp(db::Connection& connection, const shell::WorkingContext& context)
+    : wwTableEmp(connection),
+      Query1(connection),
+      AdsQueryEmp(connection),
+      wwQuery1(connection),
+      wwTableCode(connection, QStringLiteral("CODE")),
+      wwTableGroup(connection, QStringLiteral("PGRP_TRX")),
+      conn_(connection),
+      context_(context)
+{
+    wwTableEmp.setSql(QStringLiteral("SELECT * FROM EMPLOYEE ORDER BY EMP_NO"));
+    Query1.setSql(QStringLiteral("SELECT ") + LookupColumns +
+                  QStringLiteral(" FROM EMPLOYEE WHERE EMPLOYEE.EMP_NO IN (SELECT EMPSERV.EMP_NO FROM EMPSERV) "
+                                 "ORDER BY EMPLOYEE.EMP_NO"));
+    AdsQueryEmp.addLine(QStringLiteral("SELECT ") + LookupColumns + QStringLiteral(" FROM EMPLOYEE"));
+    AdsQueryEmp.addLine(QStringLiteral("JOIN EMPSERV ON EMPLOYEE.EMP_NO = EMPSERV.EMP_NO"));
+    AdsQueryEmp.addLine(QStringLiteral("WHERE EMPSERV.USERID = :USERID"));
+    AdsQueryEmp.addLine(QStringLiteral("ORDER BY EMPLOYEE.EMP_NO"));
+    wwTableCode.setIndexFields(QStringLiteral("CODE;CATEGORY"));
+    wwTableGroup.setIndexFields(QStringLiteral("PAY_GROUP;PERIOD"));
+    DataModuleEmp = this;
+    DataModuleEmpCreate();
+}
+
+TDataModuleEmp::~TDataModuleEmp()
+{
+    DataModuleEmpDestroy();
+    if (DataModuleEmp == this)
+        DataModuleEmp = nullptr;
+}
+
+void TDataModuleEmp::giveEmployeePasswords(db::Query& dataset)
+{
+    if (conn_.isDictionary())
+        return;
+    shell::GiveTablePassword(dataset, QStringLiteral("EMPLOYEE"));
+    shell::GiveTablePassword(dataset, QStringLiteral("EMPSERV"));
+}
+
+void TDataModuleEmp::wwTableEmpBeforeOpen() { giveEmployeePasswords(wwTableEmp); }
+void TDataModuleEmp::Query1BeforeOpen() { giveEmployeePasswords(Query1); }
+void TDataModuleEmp::wwQuery1BeforeOpen() { giveEmployeePasswords(wwQuery1); }
+
+void TDataModuleEmp::AdsQueryEmpBeforeOpen()
+{
+    giveEmployeePasswords(AdsQueryEmp);
+    AdsQueryEmp.bind(QStringLiteral("USERID"), context_.UserId);
+}
+
+void TDataModuleEmp::DataModuleEmpCreate()
+{
+    error_.clear();
+    wwTableEmp.close();
+
+    allEmployees_ = ReadCustomParameter(conn_, QStringLiteral("CUSTOMID1"), QStringLiteral("VELMORA")) ==
+                    QLatin1String("VELMORA");
+
+    // The selection and access conditions are stored SQL fragments of the program's own query
+    // tables; every value the module adds is bound.
+    wwTableEmp.clear();
+    if (!allEmployees_) {
+        wwTableEmp.addLine(QStringLiteral("SELECT EMPLOYEE.EMP_NO,EMP_NAME,PAY_GROUP,HIRED_DATE,TERMINATION_DATE,"
+                                          "LAST_PAYMENT_DATE FROM EMPLOYEE,EMPSERV "));
+        wwTableEmp.addLine(QStringLiteral("WHERE EMPLOYEE.EMP_NO=EMPSERV.EMP_NO AND EMPSERV.USERID=:USERID"));
+        wwTableEmp.addLine(context_.SelectionFilter);
+        wwTableEmp.addLine(context_.AccessFilter);
+        wwTableEmp.addLine(QStringLiteral("AND (LAST_PAYMENT_DATE IS NULL OR LAST_PAYMENT_DATE>=:DATE1) "));
+        wwTableEmp.addLine(QStringLiteral("order by EMPLOYEE.EMP_NO"));
+        wwTableEmp.bind(QStringLiteral("USERID"), context_.UserId);
+    } else {
+        wwTableEmp.addLine(QStringLiteral("SELECT * FROM EMPLOYEE WHERE EMP_NO IS NOT NULL"));
+        wwTableEmp.addLine(QStringLiteral("AND (LAST_PAYMENT_DATE IS NULL OR LAST_PAYMENT_DATE>=:DATE1) "));
+        if (!context_.AccessFilter.trimmed().isEmpty())
+            wwTableEmp.addLine(context_.AccessFilter);
+        // The whole-company list keeps the employee-number order of its table.
+        wwTableEmp.addLine(QStringLiteral("ORDER BY EMP_NO"));
+    }
+    wwTableEmp.bind(QStringLiteral("DATE1"), QDate(context_.IncomeYear.toInt(), 1, 1));
+
+    ShowProgress(3, QStringLiteral("Opening File wwTableGroup in progress, please wait !"));
+    if (!wwTableGroup.isOpen() && !OpenDataset(wwTableGroup)) {
+        CloseProgress();
+        return;
+    }
+    ShowProgress(3, QStringLiteral("Opening File wwTableEmp in progress, please wait !"));
+    if (!OpenDataset(wwTableEmp)) {
+        CloseProgress();
+        return;
+    }
+    ShowProgress(3, QStringLiteral("Opening File wwTableCode in progress, please wait !"));
+    if (!wwTableCode.isOpen()) {
+        applyCodeFilter();
+        OpenDataset(wwTableCode);
+    }
+    CloseProgress();
+}
+
+void TDataModuleEmp::DataModuleEmpDestroy()
+{
+    wwTableGroup.close();
+    wwTableCode.close();
+    wwTableEmp.close();
+    wwQuery1.close();
+    Query1.close();
+}
+
+bool TDataModuleEmp::OpenDataset(db::Query& dataset)
+{
+    if (&dataset == &wwTableEmp)
+        wwTableEmpBeforeOpen();
+    else if (&dataset == &Query1)
+        Query1BeforeOpen();
+    else if (&dataset == &AdsQueryEmp)
+        AdsQueryEmpBeforeOpen();
+    else if (&dataset == &wwQuery1)
+        wwQuery1BeforeOpen();
+    if (!dataset.open()) {
+        error_ = dataset.lastError();
+        return false;
+    }
+    return true;
+}
+
+bool TDataModuleEmp::OpenDataset(db::Table& dataset)
+{
+    if (!conn_.isDictionary())
+        shell::GiveTablePassword(dataset);
+    if (!dataset.open()) {
+        error_ = dataset.lastError();
+        return false;
+    }
+    return true;
+}
+
+bool TDataModuleEmp::Query1FilterRecord(const db::Query& dataset)
+{
+    const int year = context_.IncomeYear.toInt();
+    firstDay_ = QDate(year, 1, 1);
+    lastDay_ = QDate(year, 12, 31);
+    return IsActiveInIncomeYear(dataset.asDate(QStringLiteral("LAST_PAYMENT_DATE")),
+                                dataset.asDate(QStringLiteral("HIRED_DATE")), year);
+}
+
+std::vector<EmpLookupRow> TDataModuleEmp::FilteredEmployees(db::Query& dataset)
+{
+    std::vector<EmpLookupRow> out;
+    for (bool more = dataset.first(); more && !dataset.eof(); more = dataset.next()) {
+        if (!Query1FilterRecord(dataset))
+            continue;
+        out.push_back({dataset.asString(QStringLiteral("EMP_NO")), dataset.asString(QStringLiteral("EMP_NAME")),
+                       dataset.asString(QStringLiteral("PAY_GROUP")), dataset.asDate(QStringLiteral("HIRED_DATE")),
+                       dataset.asDate(QStringLiteral("LAST_PAYMENT_DATE")),
+                       dataset.asDate(QStringLiteral("TERMINATION_DATE"))});
+    }
+    dataset.first();
+    return out;
+}
+
+bool TDataModuleEmp::wwTableCodeFilterRecord(const db::Table& table) const
+{
+    return table.asString(QStringLiteral("CATEGORY")) == codeCategory_;
+}
+
+void TDataModuleEmp::applyCodeFilter()
+{
+    // An empty category matches the codes without one, whether stored empty or NULL.
+    wwTableCode.setFilter(QStringLiteral("COALESCE(CATEGORY, '') = COALESCE(:CATEGORY, '')"),
+                          {{QStringLiteral("CATEGORY"), codeCategory_}});
+}
+
+void TDataModuleEmp::setCodeCategory(const QString& category)
+{
+    codeCategory_ = category;
+    applyCodeFilter();
+    if (wwTableCode.isOpen() && !wwTableCode.refresh())
+        error_ = wwTableCode.lastError();
+}

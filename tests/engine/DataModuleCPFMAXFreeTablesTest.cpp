@@ -1,0 +1,106 @@
+// The current CPF module over the free-table demo company, whose tables are encrypted: with the
+// table passwords it computes as on a dictionary and builds and removes its merged-account work rows;
+// without them it stops with the layer's error and holds no rows.
+#include "CurrencyPrinter.h"
+#include "FreeTablesFixture.h"
+#include "common/FormInit.h"
+#include "common/FormMsg.h"
+#include "engine/DataModule2.h"
+#include "engine/DataModuleCPFMAX.h"
+#include "payroll/DemoStaff.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "shell/core/DbHelpers.h"
+#include "support/ScriptedUi.h"
+
+using cpf_demo::contextFor;
+
+namespace {
+
+int count(db::Connection& conn, const QString& sql, const QStringList& tables, const QVariantMap& binds = {})
+{
+    db::Query q(conn);
+    q.setSql(sql);
+    q.bindAll(binds);
+    for (const QString& t : tables)
+        shell::GiveTablePassword(q, t);
+    EXPECT_TRUE(q.open()) << q.lastError().toStdString();
+    return q.value(0).toInt();
+}
+
+int workRows(db::Connection& conn, const QString& user)
+{
+    return count(conn, QStringLiteral("SELECT COUNT(*) FROM WK_YTDEMPL WHERE USERID = :U"), {"WK_YTDEMPL"}, {{"U", user}});
+}
+
+class CpfMaxFreeTables : public cpf_demo::FreeTablesCompany {
+protected:
+    void TearDown() override
+    {
+        FreeFormInit();
+        FreeFormMsg();
+    }
+};
+
+} // namespace
+
+TEST_F(CpfMaxFreeTables, ComputesTheUsersEmployeesWithTheTablePasswords)
+{
+    auto conn = connect(true);
+    const shell::WorkingContext context = contextFor(QStringLiteral("MASTER"));
+    TDataModuleCPFMAX module(*conn, context);
+    ASSERT_TRUE(module.lastError().isEmpty()) << module.lastError().toStdString();
+    EXPECT_TRUE(module.messages().isEmpty()) << module.messages().join('\n').toStdString();
+    EXPECT_EQ(static_cast<int>(module.wwQuery1().size()),
+              count(*conn, QStringLiteral("SELECT COUNT(DISTINCT S.EMP_NO) FROM EMPSERV S JOIN YTDEMPL Y ON "
+                                          "Y.EMPCODE = S.EMP_NO WHERE S.USERID = 'MASTER' AND Y.PERIOD LIKE '2022%'"),
+                    {"EMPSERV", "YTDEMPL"}));
+    const QStringList planted = payroll::DemoStaff::plantedCpfVarianceEmpNos();
+    for (const CpfMaxRow& row : module.wwQuery1()) {
+        SCOPED_TRACE(row.employee.EMP_NO.toStdString());
+        ASSERT_TRUE(row.figures.has_value());
+        const bool variance = !row.figures->empeeVariance.isZero() || !row.figures->EmperVariance.isZero();
+        EXPECT_EQ(variance, planted.contains(row.employee.EMP_NO));
+    }
+    const CpfMaxRow* excess = module.Locate(QStringLiteral("E00029"));
+    ASSERT_TRUE(excess && excess->figures);
+    EXPECT_EQ(excess->figures->empeeVariance, Currency::fromWhole(300));
+    EXPECT_EQ(excess->figures->EmperVariance, Currency::fromWhole(255));
+}
+
+TEST_F(CpfMaxFreeTables, MergedAccountWorkRowsAreWrittenAndRemovedThroughTheTablePassword)
+{
+    auto conn = connect(true);
+    db::Transaction undo(*conn);
+    {
+        db::Query q(*conn);
+        q.setSql(QStringLiteral("INSERT INTO CUSTOM (MODULE, PARAMETER, PARAMETER_VALUE) VALUES ('PAYROLL', 'GETCPFMAX', 'YES')"));
+        shell::GiveTablePassword(q, QStringLiteral("CUSTOM"));
+        ASSERT_TRUE(q.exec()) << q.lastError().toStdString();
+    }
+    const shell::WorkingContext master = contextFor(QStringLiteral("MASTER"));
+    TDataModule2 older(*conn, master);
+    ASSERT_TRUE(older.CpfMergeMode);
+    const int listed = older.MergeEmployeeList.size();
+    ASSERT_GT(listed, 0);
+    {
+        TDataModuleCPFMAX module(*conn, master);
+        ASSERT_TRUE(module.lastError().isEmpty()) << module.lastError().toStdString();
+        EXPECT_EQ(workRows(*conn, QStringLiteral("MASTER")), 12 * listed);
+        EXPECT_EQ(static_cast<int>(module.wwQuery1().size()), listed);
+    }
+    EXPECT_EQ(workRows(*conn, QStringLiteral("MASTER")), 0);
+}
+
+TEST_F(CpfMaxFreeTables, WithoutTheTablePasswordTheModuleStopsWithTheLayersErrorAndHoldsNoRows)
+{
+    testing_support::ScriptedUiGuard ui;
+    auto conn = connect(false);
+    const shell::WorkingContext context = contextFor(QStringLiteral("MASTER"));
+    TDataModuleCPFMAX module(*conn, context);
+    EXPECT_FALSE(module.lastError().isEmpty());
+    EXPECT_TRUE(module.wwQuery1().empty());
+    EXPECT_EQ(module.Locate(QStringLiteral("E00029")), nullptr);
+    // The missing secret is named to the user, never shown.
+    EXPECT_TRUE(ui->sawText(QStringLiteral("kovra-private.ini"))) << ui->texts().join('\n').toStdString();
+}
