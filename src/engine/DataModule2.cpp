@@ -2,7 +2,6 @@
 
 #include "CpfInputs.h"
 #include "CpfPeriod.h"
-#include "CustomParameter.h"
 #include "common/FormInit.h"
 #include "common/FormMsg.h"
 #include "platform/db/Query.h"
@@ -13,7 +12,8 @@ TDataModule2* DataModule2 = nullptr;
 
 bool ReadCpfMergeSwitch(db::Connection& connection)
 {
-    return ReadCustomParameter(connection, QStringLiteral("PAYROLL"), QStringLiteral("GETCPFMAX")).trimmed() ==
+    db::Query query(connection);
+    return shell::GetCustomParameter(query, QStringLiteral("PAYROLL"), QStringLiteral("GETCPFMAX")).trimmed() ==
            QLatin1String("YES");
 }
 

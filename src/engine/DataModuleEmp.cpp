@@ -1,6 +1,5 @@
 #include "DataModuleEmp.h"
 
-#include "CustomParameter.h"
 #include "EmployeeActivity.h"
 #include "common/FormMsg.h"
 #include "shell/core/DbHelpers.h"
@@ -68,7 +67,8 @@ void TDataModuleEmp::DataModuleEmpCreate()
     error_.clear();
     wwTableEmp.close();
 
-    allEmployees_ = ReadCustomParameter(conn_, QStringLiteral("CUSTOMID1"), QStringLiteral("VELMORA")) ==
+    db::Query custom(conn_);
+    allEmployees_ = shell::GetCustomParameter(custom, QStringLiteral("CUSTOMID1"), QStringLiteral("VELMORA")) ==
                     QLatin1String("VELMORA");
 
     // The selection and access conditions are stored SQL fragments of the program's own query
