@@ -3,6 +3,7 @@
 // makes the layer expect the demo's table passwords and points the program folder at the demo's
 // private settings, so the program's own statements can give them.
 #include "CpfDemoFixture.h"
+#include "shell/core/DbHelpers.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -24,11 +25,16 @@ protected:
         install = nullptr;
     }
     void SetUp() override { ASSERT_TRUE(install->ok()) << install->error().toStdString(); }
+    void TearDown() override { db::setPasswordProviders({}); }
 
-    // A connection to DEMOFT; the program folder is the demo's (with passwords) or an empty one.
+    // A connection to DEMOFT; the program folder is the demo's (with passwords) or an empty one,
+    // where the passwords come, as in the program, from the missing private settings.
     std::unique_ptr<db::Connection> connect(bool withPasswords)
     {
-        gate.emplace();
+        if (withPasswords)
+            gate.emplace();
+        else
+            shell::InstallTablePasswords();
         program.emplace(withPasswords ? install->programFolder() : emptyProgram.path());
         auto conn = install->openFreeTables(QStringLiteral("DEMOFT"));
         EXPECT_TRUE(conn->isConnected()) << conn->lastError().toStdString();

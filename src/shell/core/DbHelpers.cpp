@@ -5,6 +5,7 @@
 #include "platform/paths/Paths.h"
 #include "platform/ui/Ui.h"
 #include "shell/core/Connections.h"
+#include "shell/core/FreeTablePassword.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -67,12 +68,7 @@ void InstallTablePasswords(std::function<QString()> securityTablePassword)
     db::setPasswordProviders({[] { return GetTablePassword(); }, std::move(securityTablePassword)});
 }
 
-void GiveTablePassword(db::Query& query, const QString& table)
-{
-    if (query.connection().isDictionary())
-        return;
-    query.setTablePassword(table, db::isSecurityTable(table) ? securityTablePassword() : GetTablePassword());
-}
+void GiveTablePassword(db::Query& query, const QString& table) { ApplyFreeTablePasswords(query, {table}); }
 
 void GiveTablePassword(db::Table& table)
 {

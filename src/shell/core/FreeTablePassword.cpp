@@ -1,6 +1,5 @@
 #include "shell/core/FreeTablePassword.h"
 
-#include "common/StoredPasswords.h"
 #include "platform/db/Db.h"
 
 namespace shell {
@@ -9,9 +8,10 @@ QString FreeTablePasswordFor(const db::Connection& conn, const QString& table)
 {
     if (conn.isDictionary() || !conn.isEncrypted(table))
         return {};
-    const std::optional<QString> password =
-        db::isSecurityTable(table) ? GetSecurityTablePassword() : GetTablePassword();
-    return password.value_or(QString());
+    // The layer's gate compares with the same providers, so what is given here is what it expects.
+    const db::PasswordProviders& providers = db::passwordProviders();
+    const auto& provider = db::isSecurityTable(table) ? providers.securityTable : providers.table;
+    return provider ? provider() : QString();
 }
 
 void ApplyFreeTablePasswords(db::Query& query, const QStringList& tables)
