@@ -69,8 +69,12 @@ bool CheckQuery(db::Connection& conn, const WorkingContext& context, const QStri
 QString SaveQueryAs(db::Connection& conn, const QString& code, const QString& answer)
 {
     const QString newCode = answer.left(8).toUpper();
-    if (newCode.trimmed().isEmpty())
+    // The copy stores lines under the new code, so it is held to the rules of a new query.
+    const QString refusal = NewQueryCodeRefusal(newCode);
+    if (!refusal.isEmpty()) {
+        ui::showMessage(refusal);
         return {};
+    }
     db::Query q(conn);
     q.setSql(QStringLiteral("SELECT CODE FROM QUERYHD WHERE CODE = :CODE"));
     q.bind(QStringLiteral("CODE"), newCode);

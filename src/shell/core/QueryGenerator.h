@@ -19,9 +19,10 @@ bool DeleteEmptyQueryLines(db::Connection& conn, const QString& code);
 // condition shows its message (the database's + " Invalid Query String Found ! " + the statement).
 bool CheckQuery(db::Connection& conn, const WorkingContext& context, const QString& code);
 
-// "&Save As": the answer cut to 8 characters and upper-cased; "Duplicated Query Code!" when the code
-// exists; otherwise the header and every line are copied under it in one transaction. Returns the
-// new code, empty when nothing was copied.
+// "&Save As": the answer cut to 8 characters and upper-cased; a code a new query may not take is
+// refused with its message, "Duplicated Query Code!" when the code exists; otherwise the header and
+// every line are copied under it in one transaction. Returns the new code, empty when nothing was
+// copied.
 QString SaveQueryAs(db::Connection& conn, const QString& code, const QString& answer);
 
 // "&Delete ": every line of the code and its header, in one transaction.

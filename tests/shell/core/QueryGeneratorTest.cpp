@@ -31,6 +31,30 @@ TEST_F(QueryGeneratorTest, SaveAsCopiesHeaderAndLinesAndRefusesDuplicates)
     EXPECT_EQ(column("SELECT COUNT(*) FROM QUERYHD WHERE CODE = 'PR'"), QStringList{"1"});
 }
 
+TEST_F(QueryGeneratorTest, SaveAsRefusesCodesANewQueryMayNotTake)
+{
+    struct Case {
+        const char* answer;
+        const char* message;
+    } cases[] = {
+        {"all", "Reserved Code!"},
+        {"TERM", "Reserved Code!"},
+        {"conf", "Reserved Code!"},
+        {"HIRE", "Reserved Code!"},
+        {"ad-hoc", "AD-HOC is the reserved code, please use other code to create the query."},
+        {"", "Invalid blank Query code!"},
+    };
+    const QStringList headers = column("SELECT CODE FROM QUERYHD ORDER BY CODE");
+    const QStringList allLines = column("SELECT CODE || '|' || ID FROM QUERY ORDER BY ID");
+    for (const Case& c : cases) {
+        ui->clear();
+        EXPECT_EQ(shell::SaveQueryAs(conn(), "MGT", c.answer), QString()) << c.answer;
+        EXPECT_EQ(ui->messages(), QStringList{c.message}) << c.answer;
+    }
+    EXPECT_EQ(column("SELECT CODE FROM QUERYHD ORDER BY CODE"), headers);
+    EXPECT_EQ(column("SELECT CODE || '|' || ID FROM QUERY ORDER BY ID"), allLines);
+}
+
 TEST_F(QueryGeneratorTest, DeleteRemovesHeaderAndLines)
 {
     ASSERT_TRUE(shell::DeleteQuery(conn(), "PR"));
