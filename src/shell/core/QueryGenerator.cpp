@@ -39,8 +39,9 @@ QString NewQueryCodeRefusal(const QString& code)
 bool DeleteEmptyQueryLines(db::Connection& conn, const QString& code)
 {
     db::Query q(conn);
+    // A line that still names a field is kept even without a value or field number.
     return run(q, QStringLiteral("DELETE FROM QUERY WHERE CODE = :CODE AND COALESCE(TRIM(VALUE), '') = '' "
-                                 "AND FIELDNO IS NULL"),
+                                 "AND COALESCE(FIELDNO, 0) = 0 AND COALESCE(TRIM(FIELD), '') = ''"),
                {{QStringLiteral("CODE"), code}});
 }
 

@@ -12,7 +12,7 @@ namespace shell {
 // The message refusing a code a new header may not take, or empty when the code is allowed.
 QString NewQueryCodeRefusal(const QString& code);
 
-// Deletes the lines of the code that have neither a value nor a field number.
+// Deletes the lines of the code that have neither a value nor a field number nor a field.
 bool DeleteEmptyQueryLines(db::Connection& conn, const QString& code);
 
 // Clean-up, then the code's condition test-run over the user's employees. A refused or rejected
