@@ -441,10 +441,11 @@ TEST_F(QueryGeneratorFormTest, PreviewListsTheMatchedEmployeesWithTheirTotal)
     EXPECT_TRUE(file.read(5).startsWith("%PDF"));
 }
 
-TEST_F(QueryGeneratorFormTest, SupportAccountGetsTheStatementInTheWorkFolder)
+TEST_F(QueryGeneratorFormTest, SupportAccountGetsTheStatementInCTemp)
 {
     report::OutputGuard output;
-    context.WorkFolder = "C:\\TEMP";
+    // The logon's fallback work folder does not move the statement out of C:\TEMP.
+    context.WorkFolder = "C:\\KOVRATMP";
     const QString path = paths::mapWindowsPath("C:\\TEMP\\QUERY.SQL");
     ASSERT_TRUE(RunQueryListing(conn(), context, "MGT", "Management staff", "employee.EMP_NO"));
     EXPECT_FALSE(QFile::exists(path));
@@ -457,6 +458,7 @@ TEST_F(QueryGeneratorFormTest, SupportAccountGetsTheStatementInTheWorkFolder)
     EXPECT_TRUE(text.startsWith("select employee.pay_group,employee.emp_no,employee.emp_name,"));
     EXPECT_TRUE(text.contains("EMPSERV.userid = :USERID\r\n and ("));
     EXPECT_TRUE(text.endsWith("ORDER BY employee.emp_name\r\n"));
+    EXPECT_FALSE(QFile::exists(paths::mapWindowsPath("C:\\KOVRATMP\\QUERY.SQL")));
     EXPECT_EQ(output->count(report::RecordingOutput::Kind::Preview), 2);
 }
 
