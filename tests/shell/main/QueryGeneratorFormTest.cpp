@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <algorithm>
 
 namespace {
 
@@ -299,6 +300,62 @@ TEST_F(QueryGeneratorFormTest, ValuePicksSetTheLineValue)
     EXPECT_FALSE(listed.contains(gone));
     EXPECT_EQ(listed.size(), column("SELECT COUNT(*) FROM EMPSERV WHERE USERID = 'ADMIN'").value(0).toInt() - 1);
     EXPECT_EQ(form->lines().at(2).value, listed.value(listed.size() - 1));
+}
+
+TEST_F(QueryGeneratorFormTest, FieldLookupSortsByNumberOrHeadingAndSetsTheLineField)
+{
+    ASSERT_TRUE(newQuery("FIELDS"));
+    const QStringList numbers = column("SELECT NO2 FROM RTABLE WHERE database1 IN ('EMPLOYEE', 'EMPSERV') AND NO2 > 0");
+    ASSERT_GE(numbers.size(), 3);
+    QList<int> byNumber;
+    for (const QString& n : numbers)
+        byNumber << n.toInt();
+    std::sort(byNumber.begin(), byNumber.end());
+
+    QList<QList<int>> orders;
+    QStringList headingOrder;
+    ui->onDialog([&](QDialog& d) {
+        auto& lookup = dynamic_cast<shell::LookupDialog&>(d);
+        auto listed = [&lookup] {
+            QList<int> nos;
+            for (int r = 0; r < lookup.rowCount(); ++r) {
+                lookup.selectRow(r);
+                nos << lookup.value("NO2").toInt();
+            }
+            return nos;
+        };
+        QPushButton* sortNo = nullptr;
+        QPushButton* sortDesc = nullptr;
+        for (QPushButton* b : lookup.findChildren<QPushButton*>()) {
+            if (b->text() == "Sort by No")
+                sortNo = b;
+            if (b->text() == "Sort By Desc")
+                sortDesc = b;
+        }
+        EXPECT_TRUE(sortNo && sortDesc);
+        if (!sortNo || !sortDesc)
+            return int(QDialog::Rejected);
+        orders << listed();  // opened from a title that is not "NO": heading order
+        sortNo->click();
+        orders << listed();
+        sortDesc->click();
+        for (int r = 0; r < lookup.rowCount(); ++r) {
+            lookup.selectRow(r);
+            headingOrder << lookup.text("HEADING");
+        }
+        EXPECT_TRUE(lookup.selectWhere("NO2", "3"));
+        return int(QDialog::Accepted);
+    });
+    form->FieldLookup(false);
+    ASSERT_EQ(orders.size(), 2);
+    EXPECT_EQ(orders.at(1), byNumber);
+    QStringList sortedHeadings = headingOrder;
+    std::sort(sortedHeadings.begin(), sortedHeadings.end());
+    EXPECT_EQ(headingOrder, sortedHeadings);
+    EXPECT_EQ(orders.at(0).size(), byNumber.size());
+    EXPECT_NE(orders.at(0), byNumber);
+    EXPECT_EQ(form->lines().at(0).field, "DEPARTMENT_CODE");
+    EXPECT_EQ(lines("FIELDS"), QStringList{"|3|DEPARTMENT_CODE|||||ADMIN|E"});
 }
 
 TEST(QueryValuePick, FieldsOfferTheirLists)
