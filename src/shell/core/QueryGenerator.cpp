@@ -45,9 +45,9 @@ bool DeleteEmptyQueryLines(db::Connection& conn, const QString& code)
                {{QStringLiteral("CODE"), code}});
 }
 
-bool CheckQuery(db::Connection& conn, const WorkingContext& context, const QString& code)
+bool CheckQuery(db::Connection& conn, const WorkingContext& context, const QString& code, bool cleanUp)
 {
-    if (!DeleteEmptyQueryLines(conn, code))
+    if (cleanUp && !DeleteEmptyQueryLines(conn, code))
         return false;
     const SqlFragment fragment = StoredQueryToSql(conn, QStringLiteral("QUERY"), code, context);
     if (!fragment.ok()) {

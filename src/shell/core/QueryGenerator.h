@@ -15,9 +15,10 @@ QString NewQueryCodeRefusal(const QString& code);
 // Deletes the lines of the code that have neither a value nor a field number nor a field.
 bool DeleteEmptyQueryLines(db::Connection& conn, const QString& code);
 
-// Clean-up, then the code's condition test-run over the user's employees. A refused or rejected
-// condition shows its message (the database's + " Invalid Query String Found ! " + the statement).
-bool CheckQuery(db::Connection& conn, const WorkingContext& context, const QString& code);
+// Clean-up (unless `cleanUp` is false), then the code's condition test-run over the user's
+// employees. A refused or rejected condition shows its message (the database's + " Invalid Query
+// String Found ! " + the statement).
+bool CheckQuery(db::Connection& conn, const WorkingContext& context, const QString& code, bool cleanUp = true);
 
 // "&Save As": the answer cut to 8 characters and upper-cased; a code a new query may not take is
 // refused with its message, "Duplicated Query Code!" when the code exists; otherwise the header and

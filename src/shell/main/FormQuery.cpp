@@ -437,7 +437,9 @@ bool TFormQuery::CheckQuery()
     const QString code = headerStored_ ? header_.code : EditCode->text().trimmed().toUpper();
     if (code.isEmpty())
         return true;
-    const bool ok = shell::CheckQuery(conn_, context_, code);
+    // Only the lines on screen are cleaned: a typed code that is not one of the listed headers may
+    // be another user's selection, which is test-run but left as it is.
+    const bool ok = shell::CheckQuery(conn_, context_, code, headerStored_);
     // The clean-up may have dropped lines; show what is stored now.
     if (linesCode_ == code)
         openLines(code, linesReadOnly_);

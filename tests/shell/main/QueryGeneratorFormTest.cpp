@@ -427,6 +427,27 @@ TEST_F(QueryGeneratorFormTest, ClosingKeepsTheSelectionWhenAskedAndQuestionsPend
     EXPECT_EQ(ui->pendingAnswers(), 0);
 }
 
+TEST_F(QueryGeneratorFormTest, AnotherUsersExclusiveQueryIsNotListedAndClosingOnItsCodeLeavesItsLines)
+{
+    exec("INSERT INTO QUERYHD (CODE, DESCRIPTION, USERID, OPTION) VALUES ('BOBQ', 'Bob only', 'BOB', 'E')");
+    exec("INSERT INTO QUERY (CODE, FIELDNO, FIELD, OP, VALUE, USERID, OPTION) "
+         "VALUES ('BOBQ', 3, 'DEPARTMENT_CODE', '=', 'FIN', 'BOB', 'E')");
+    exec("INSERT INTO QUERY (CODE, USERID, OPTION) VALUES ('BOBQ', 'BOB', 'E')");
+    const QStringList bobLines = lines("BOBQ");
+    ASSERT_EQ(bobLines.size(), 2);
+    form->FormShow();
+    for (const shell::QueryHeader& h : form->headers())
+        EXPECT_NE(h.code, "BOBQ");
+
+    form->EditCode->setText("BOBQ");
+    form->CodeExit();
+    EXPECT_FALSE(form->LineGrid->isEnabled());
+    answerQueryOp(false);
+    form->CloseClick();
+    EXPECT_EQ(form->result(), QDialog::Accepted);
+    EXPECT_EQ(lines("BOBQ"), bobLines);
+}
+
 TEST_F(QueryGeneratorFormTest, QueryExpertCommandRecountsAfterTheWindow)
 {
     form.reset();
