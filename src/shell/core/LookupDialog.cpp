@@ -3,6 +3,7 @@
 #include <QDialogButtonBox>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -30,10 +31,10 @@ LookupDialog::LookupDialog(const QString& caption, QWidget* parent) : QDialog(pa
     Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Grid->verticalHeader()->hide();
     layout->addWidget(Grid);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    buttons_ = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    layout->addWidget(buttons_);
+    connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(Grid, &QTableWidget::cellDoubleClicked, this, [this](int, int) { accept(); });
 }
 
@@ -103,5 +104,12 @@ QVariant LookupDialog::value(const QString& field) const
 }
 
 QString LookupDialog::text(const QString& field) const { return value(field).toString().trimmed(); }
+
+QPushButton* LookupDialog::addButton(const QString& caption)
+{
+    QPushButton* button = buttons_->addButton(caption, QDialogButtonBox::ActionRole);
+    button->setAutoDefault(false);
+    return button;
+}
 
 } // namespace shell

@@ -9,6 +9,8 @@
 #include <functional>
 #include <vector>
 
+class QDialogButtonBox;
+class QPushButton;
 class QTableWidget;
 
 namespace shell {
@@ -35,10 +37,13 @@ public:
     // A field of the highlighted row (every field of the query is kept, shown or not).
     QVariant value(const QString& field) const;
     QString text(const QString& field) const;
+    // An extra button beside OK and Cancel that leaves the dialog open (a caller's re-sort, say).
+    QPushButton* addButton(const QString& caption);
 
     QTableWidget* Grid;
 
 private:
+    QDialogButtonBox* buttons_;
     QStringList fields_;
     std::vector<QVariantList> rows_;
 };

@@ -39,14 +39,15 @@ QString NewQueryCodeRefusal(const QString& code)
 bool DeleteEmptyQueryLines(db::Connection& conn, const QString& code)
 {
     db::Query q(conn);
+    // A line that still names a field is kept even without a value or field number.
     return run(q, QStringLiteral("DELETE FROM QUERY WHERE CODE = :CODE AND COALESCE(TRIM(VALUE), '') = '' "
-                                 "AND FIELDNO IS NULL"),
+                                 "AND COALESCE(FIELDNO, 0) = 0 AND COALESCE(TRIM(FIELD), '') = ''"),
                {{QStringLiteral("CODE"), code}});
 }
 
-bool CheckQuery(db::Connection& conn, const WorkingContext& context, const QString& code)
+bool CheckQuery(db::Connection& conn, const WorkingContext& context, const QString& code, bool cleanUp)
 {
-    if (!DeleteEmptyQueryLines(conn, code))
+    if (cleanUp && !DeleteEmptyQueryLines(conn, code))
         return false;
     const SqlFragment fragment = StoredQueryToSql(conn, QStringLiteral("QUERY"), code, context);
     if (!fragment.ok()) {
@@ -69,8 +70,12 @@ bool CheckQuery(db::Connection& conn, const WorkingContext& context, const QStri
 QString SaveQueryAs(db::Connection& conn, const QString& code, const QString& answer)
 {
     const QString newCode = answer.left(8).toUpper();
-    if (newCode.trimmed().isEmpty())
+    // The copy stores lines under the new code, so it is held to the rules of a new query.
+    const QString refusal = NewQueryCodeRefusal(newCode);
+    if (!refusal.isEmpty()) {
+        ui::showMessage(refusal);
         return {};
+    }
     db::Query q(conn);
     q.setSql(QStringLiteral("SELECT CODE FROM QUERYHD WHERE CODE = :CODE"));
     q.bind(QStringLiteral("CODE"), newCode);

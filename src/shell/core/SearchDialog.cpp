@@ -22,7 +22,8 @@ bool SetSearchStatement(db::Query& query, const QString& baseSql, const QString&
     if (!allowed.contains(column) || !IsSearchableColumnName(column))
         return false;
     query.setSql(baseSql);
-    query.addLine(QStringLiteral("WHERE UCASE(") + column + QStringLiteral(") LIKE :SEARCHTEXT "));
+    // Empty texts are stored as NULL; an empty search must still list those rows.
+    query.addLine(QStringLiteral("WHERE UCASE(COALESCE(") + column + QStringLiteral(", '')) LIKE :SEARCHTEXT "));
     query.addLine(QStringLiteral("ORDER BY ") + column);
     query.clearBinds();
     query.bind(QStringLiteral("SEARCHTEXT"), QLatin1Char('%') + text.toUpper() + QLatin1Char('%'));

@@ -11,7 +11,7 @@ namespace shell {
 // True for a column name the statement may carry: a (possibly table-qualified) identifier.
 bool IsSearchableColumnName(const QString& column);
 
-// base + "WHERE UCASE(column) LIKE :SEARCHTEXT ORDER BY column" on `query`, with "%" + the upper-cased
+// base + "WHERE UCASE(COALESCE(column, '')) LIKE :SEARCHTEXT ORDER BY column" on `query`, with "%" + the upper-cased
 // text + "%" bound; "%" and "_" typed by the user keep their wildcard meaning. False, without
 // touching the query, when the column is not one of `allowed`.
 bool SetSearchStatement(db::Query& query, const QString& baseSql, const QString& column, const QStringList& allowed,

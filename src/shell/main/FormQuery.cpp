@@ -437,7 +437,9 @@ bool TFormQuery::CheckQuery()
     const QString code = headerStored_ ? header_.code : EditCode->text().trimmed().toUpper();
     if (code.isEmpty())
         return true;
-    const bool ok = shell::CheckQuery(conn_, context_, code);
+    // Only the lines on screen are cleaned: a typed code that is not one of the listed headers may
+    // be another user's selection, which is test-run but left as it is.
+    const bool ok = shell::CheckQuery(conn_, context_, code, headerStored_);
     // The clean-up may have dropped lines; show what is stored now.
     if (linesCode_ == code)
         openLines(code, linesReadOnly_);
@@ -705,17 +707,26 @@ void TFormQuery::FieldLookup(bool byNumber)
     if (!LineGrid->isEnabled() || currentLine_ < 0)
         return;
     db::Query q(conn_);
-    q.setSql(QStringLiteral("SELECT * FROM RTABLE WHERE (database1 = 'EMPLOYEE' or database1 = 'EMPSERV') "
-                            "and no2 <> 0 ORDER BY ")
-             + (byNumber ? QStringLiteral("NO2") : QStringLiteral("HEADING")));
-    shell::ApplyFreeTablePasswords(q, {QStringLiteral("RTABLE")});
-    if (!q.open()) {
-        ui::showError(q.lastError());
-        return;
-    }
     shell::LookupDialog dialog(QStringLiteral("Field"));
-    dialog.load(q, {{QStringLiteral("NO2"), 10, QStringLiteral("NO")}, {QStringLiteral("HEADING"), 60, QStringLiteral("HEADING")}},
-                [](const db::Query& row) { return row.asInt(QStringLiteral("NO2")) > 0; });
+    auto load = [&](bool number) {
+        q.setSql(QStringLiteral("SELECT * FROM RTABLE WHERE (database1 = 'EMPLOYEE' or database1 = 'EMPSERV') "
+                                "and no2 <> 0 ORDER BY ")
+                 + (number ? QStringLiteral("NO2") : QStringLiteral("HEADING")));
+        shell::ApplyFreeTablePasswords(q, {QStringLiteral("RTABLE")});
+        if (!q.open()) {
+            ui::showError(q.lastError());
+            return false;
+        }
+        dialog.load(q,
+                    {{QStringLiteral("NO2"), 10, QStringLiteral("NO")},
+                     {QStringLiteral("HEADING"), 60, QStringLiteral("HEADING")}},
+                    [](const db::Query& row) { return row.asInt(QStringLiteral("NO2")) > 0; });
+        return true;
+    };
+    if (!load(byNumber))
+        return;
+    connect(dialog.addButton(QStringLiteral("Sort by No")), &QPushButton::clicked, &dialog, [&] { load(true); });
+    connect(dialog.addButton(QStringLiteral("Sort By Desc")), &QPushButton::clicked, &dialog, [&] { load(false); });
     if (ui::execDialog(dialog) == QDialog::Accepted && dialog.Grid->currentRow() >= 0)
         setLineFieldNo(currentLine_, dialog.value(QStringLiteral("NO2")).toInt());
 }

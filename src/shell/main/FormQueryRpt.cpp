@@ -130,10 +130,10 @@ bool LoadQueryListing(db::Query& query, const shell::WorkingContext& context, re
     return true;
 }
 
-bool SaveQueryStatement(const shell::WorkingContext& context, const db::Query& query)
+bool SaveQueryStatement(const db::Query& query)
 {
-    const QString folder =
-        paths::mapWindowsPath(context.WorkFolder.isEmpty() ? QStringLiteral("C:\\TEMP") : context.WorkFolder);
+    // Support looks for the statement in C:\TEMP whatever work folder the logon chose.
+    const QString folder = paths::mapWindowsPath(QStringLiteral("C:\\TEMP"));
     const QString path = paths::join(folder, QStringLiteral("QUERY.SQL"));
     QSaveFile file(path);
     const QByteArray text = (query.lines().join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLocal8Bit();
@@ -151,7 +151,7 @@ bool RunQueryListing(db::Connection& conn, const shell::WorkingContext& context,
     if (!SetQueryListingStatement(query, context, code, orderBy))
         return false;
     if (context.UserId == login::supportAccountName())
-        SaveQueryStatement(context, query);
+        SaveQueryStatement(query);
     TFormQueryRpt form(description, context.CompanyName);
     if (!LoadQueryListing(query, context, form.DataSource1))
         return false;

@@ -31,8 +31,8 @@ bool SetQueryListingStatement(db::Query& query, const shell::WorkingContext& con
 // after the database's message when the statement fails.
 bool LoadQueryListing(db::Query& query, const shell::WorkingContext& context, report::MemoryDataSource& rows);
 
-// "QUERY.SQL" in the work folder ("C:\TEMP" when none is set): the statement as it runs, for support.
-bool SaveQueryStatement(const shell::WorkingContext& context, const db::Query& query);
+// "C:\TEMP\QUERY.SQL": the statement as it runs, for support.
+bool SaveQueryStatement(const db::Query& query);
 
 // Preview of the generator: the listing to its preview window; the support account also gets the
 // statement saved. False when nothing was previewed.

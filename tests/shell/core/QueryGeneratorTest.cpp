@@ -31,6 +31,30 @@ TEST_F(QueryGeneratorTest, SaveAsCopiesHeaderAndLinesAndRefusesDuplicates)
     EXPECT_EQ(column("SELECT COUNT(*) FROM QUERYHD WHERE CODE = 'PR'"), QStringList{"1"});
 }
 
+TEST_F(QueryGeneratorTest, SaveAsRefusesCodesANewQueryMayNotTake)
+{
+    struct Case {
+        const char* answer;
+        const char* message;
+    } cases[] = {
+        {"all", "Reserved Code!"},
+        {"TERM", "Reserved Code!"},
+        {"conf", "Reserved Code!"},
+        {"HIRE", "Reserved Code!"},
+        {"ad-hoc", "AD-HOC is the reserved code, please use other code to create the query."},
+        {"", "Invalid blank Query code!"},
+    };
+    const QStringList headers = column("SELECT CODE FROM QUERYHD ORDER BY CODE");
+    const QStringList allLines = column("SELECT CODE || '|' || ID FROM QUERY ORDER BY ID");
+    for (const Case& c : cases) {
+        ui->clear();
+        EXPECT_EQ(shell::SaveQueryAs(conn(), "MGT", c.answer), QString()) << c.answer;
+        EXPECT_EQ(ui->messages(), QStringList{c.message}) << c.answer;
+    }
+    EXPECT_EQ(column("SELECT CODE FROM QUERYHD ORDER BY CODE"), headers);
+    EXPECT_EQ(column("SELECT CODE || '|' || ID FROM QUERY ORDER BY ID"), allLines);
+}
+
 TEST_F(QueryGeneratorTest, DeleteRemovesHeaderAndLines)
 {
     ASSERT_TRUE(shell::DeleteQuery(conn(), "PR"));
@@ -42,14 +66,41 @@ TEST_F(QueryGeneratorTest, DeleteRemovesHeaderAndLines)
 TEST_F(QueryGeneratorTest, CheckQueryDropsEmptyLinesAndReportsRefusedConditions)
 {
     exec("INSERT INTO QUERY (CODE, FIELDNO, FIELD) VALUES ('MGT', NULL, NULL)");
-    exec("INSERT INTO QUERY (CODE, FIELDNO, FIELD, VALUE) VALUES ('MGT', NULL, 'SEX', NULL)");
     const int before = lines("MGT").size();
     EXPECT_TRUE(shell::CheckQuery(conn(), context, "MGT")) << ui->messages().join('|').toStdString();
-    EXPECT_EQ(lines("MGT").size(), before - 2);
+    EXPECT_EQ(lines("MGT").size(), before - 1);
 
     exec("UPDATE QUERY SET VALUE = 'MGT;DROP' WHERE CODE = 'MGT'");
     EXPECT_FALSE(shell::CheckQuery(conn(), context, "MGT"));
     EXPECT_EQ(ui->messages(), QStringList{"Invalid delimiter [;] found!"});
+}
+
+TEST_F(QueryGeneratorTest, CleanUpDeletesOnlyLinesWithoutValueFieldNumberAndField)
+{
+    struct Case {
+        QVariant fieldNo;
+        QVariant field;
+        QVariant value;
+        bool kept;
+    } cases[] = {
+        {QVariant(), QVariant(), QVariant(), false},
+        {0, QVariant(), " ", false},
+        {QVariant(), "SEX", QVariant(), true},  // a field without value or field number survives
+        {5, QVariant(), QVariant(), true},
+        {QVariant(), QVariant(), "M", true},
+    };
+    QStringList expected;
+    for (const Case& c : cases) {
+        db::Query q(conn());
+        q.setSql("INSERT INTO QUERY (CODE, FIELDNO, FIELD, VALUE) VALUES ('CLEAN', :N, :F, :V)");
+        q.bindAll({{"N", c.fieldNo}, {"F", c.field}, {"V", c.value}});
+        ASSERT_TRUE(q.exec()) << q.lastError().toStdString();
+        if (c.kept)
+            expected << QString::number(q.lastInsertId().toLongLong());
+    }
+    ASSERT_TRUE(shell::DeleteEmptyQueryLines(conn(), "CLEAN"));
+    EXPECT_EQ(column("SELECT ID FROM QUERY WHERE CODE = 'CLEAN' ORDER BY ID"), expected);
+    EXPECT_FALSE(lines("MGT").isEmpty());
 }
 
 TEST_F(QueryGeneratorTest, UseQuerySetsTheSelectionWithTheCompanyFilter)

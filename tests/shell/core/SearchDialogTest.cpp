@@ -28,7 +28,13 @@ protected:
 
 TEST_F(SearchDialogTest, FindsByContainedTextIgnoringCase)
 {
-    QStringList descs = column("SELECT \"DESC\" FROM CODE");
+    // A code without a description: its DESC is stored as NULL and an empty search still lists it.
+    db::Query add(conn());
+    add.setSql("INSERT INTO CODE (CATEGORY, CODE, \"DESC\") VALUES ('DEP', 'NODESC', :D)");
+    add.bind("D", QString());
+    ASSERT_TRUE(add.exec()) << add.lastError().toStdString();
+    ASSERT_EQ(column("SELECT COUNT(*) FROM CODE WHERE \"DESC\" IS NULL"), QStringList{"1"});
+    QStringList descs = column("SELECT COALESCE(\"DESC\", '') FROM CODE");
     struct Case {
         const char* typed;
     } cases[] = {{"man"}, {"MAN"}, {"eR"}, {""}, {"zzz"}};

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <algorithm>
 
 namespace {
 
@@ -301,6 +302,62 @@ TEST_F(QueryGeneratorFormTest, ValuePicksSetTheLineValue)
     EXPECT_EQ(form->lines().at(2).value, listed.value(listed.size() - 1));
 }
 
+TEST_F(QueryGeneratorFormTest, FieldLookupSortsByNumberOrHeadingAndSetsTheLineField)
+{
+    ASSERT_TRUE(newQuery("FIELDS"));
+    const QStringList numbers = column("SELECT NO2 FROM RTABLE WHERE database1 IN ('EMPLOYEE', 'EMPSERV') AND NO2 > 0");
+    ASSERT_GE(numbers.size(), 3);
+    QList<int> byNumber;
+    for (const QString& n : numbers)
+        byNumber << n.toInt();
+    std::sort(byNumber.begin(), byNumber.end());
+
+    QList<QList<int>> orders;
+    QStringList headingOrder;
+    ui->onDialog([&](QDialog& d) {
+        auto& lookup = dynamic_cast<shell::LookupDialog&>(d);
+        auto listed = [&lookup] {
+            QList<int> nos;
+            for (int r = 0; r < lookup.rowCount(); ++r) {
+                lookup.selectRow(r);
+                nos << lookup.value("NO2").toInt();
+            }
+            return nos;
+        };
+        QPushButton* sortNo = nullptr;
+        QPushButton* sortDesc = nullptr;
+        for (QPushButton* b : lookup.findChildren<QPushButton*>()) {
+            if (b->text() == "Sort by No")
+                sortNo = b;
+            if (b->text() == "Sort By Desc")
+                sortDesc = b;
+        }
+        EXPECT_TRUE(sortNo && sortDesc);
+        if (!sortNo || !sortDesc)
+            return int(QDialog::Rejected);
+        orders << listed();  // opened from a title that is not "NO": heading order
+        sortNo->click();
+        orders << listed();
+        sortDesc->click();
+        for (int r = 0; r < lookup.rowCount(); ++r) {
+            lookup.selectRow(r);
+            headingOrder << lookup.text("HEADING");
+        }
+        EXPECT_TRUE(lookup.selectWhere("NO2", "3"));
+        return int(QDialog::Accepted);
+    });
+    form->FieldLookup(false);
+    ASSERT_EQ(orders.size(), 2);
+    EXPECT_EQ(orders.at(1), byNumber);
+    QStringList sortedHeadings = headingOrder;
+    std::sort(sortedHeadings.begin(), sortedHeadings.end());
+    EXPECT_EQ(headingOrder, sortedHeadings);
+    EXPECT_EQ(orders.at(0).size(), byNumber.size());
+    EXPECT_NE(orders.at(0), byNumber);
+    EXPECT_EQ(form->lines().at(0).field, "DEPARTMENT_CODE");
+    EXPECT_EQ(lines("FIELDS"), QStringList{"|3|DEPARTMENT_CODE|||||ADMIN|E"});
+}
+
 TEST(QueryValuePick, FieldsOfferTheirLists)
 {
     struct Case {
@@ -368,6 +425,27 @@ TEST_F(QueryGeneratorFormTest, ClosingKeepsTheSelectionWhenAskedAndQuestionsPend
     EXPECT_EQ(context.QueryName, "PREV");
     EXPECT_EQ(context.SelectionFilter, " and (EMPLOYEE.EMP_NO = 'X')");
     EXPECT_EQ(ui->pendingAnswers(), 0);
+}
+
+TEST_F(QueryGeneratorFormTest, AnotherUsersExclusiveQueryIsNotListedAndClosingOnItsCodeLeavesItsLines)
+{
+    exec("INSERT INTO QUERYHD (CODE, DESCRIPTION, USERID, OPTION) VALUES ('BOBQ', 'Bob only', 'BOB', 'E')");
+    exec("INSERT INTO QUERY (CODE, FIELDNO, FIELD, OP, VALUE, USERID, OPTION) "
+         "VALUES ('BOBQ', 3, 'DEPARTMENT_CODE', '=', 'FIN', 'BOB', 'E')");
+    exec("INSERT INTO QUERY (CODE, USERID, OPTION) VALUES ('BOBQ', 'BOB', 'E')");
+    const QStringList bobLines = lines("BOBQ");
+    ASSERT_EQ(bobLines.size(), 2);
+    form->FormShow();
+    for (const shell::QueryHeader& h : form->headers())
+        EXPECT_NE(h.code, "BOBQ");
+
+    form->EditCode->setText("BOBQ");
+    form->CodeExit();
+    EXPECT_FALSE(form->LineGrid->isEnabled());
+    answerQueryOp(false);
+    form->CloseClick();
+    EXPECT_EQ(form->result(), QDialog::Accepted);
+    EXPECT_EQ(lines("BOBQ"), bobLines);
 }
 
 TEST_F(QueryGeneratorFormTest, QueryExpertCommandRecountsAfterTheWindow)
@@ -441,10 +519,11 @@ TEST_F(QueryGeneratorFormTest, PreviewListsTheMatchedEmployeesWithTheirTotal)
     EXPECT_TRUE(file.read(5).startsWith("%PDF"));
 }
 
-TEST_F(QueryGeneratorFormTest, SupportAccountGetsTheStatementInTheWorkFolder)
+TEST_F(QueryGeneratorFormTest, SupportAccountGetsTheStatementInCTemp)
 {
     report::OutputGuard output;
-    context.WorkFolder = "C:\\TEMP";
+    // The logon's fallback work folder does not move the statement out of C:\TEMP.
+    context.WorkFolder = "C:\\KOVRATMP";
     const QString path = paths::mapWindowsPath("C:\\TEMP\\QUERY.SQL");
     ASSERT_TRUE(RunQueryListing(conn(), context, "MGT", "Management staff", "employee.EMP_NO"));
     EXPECT_FALSE(QFile::exists(path));
@@ -457,6 +536,7 @@ TEST_F(QueryGeneratorFormTest, SupportAccountGetsTheStatementInTheWorkFolder)
     EXPECT_TRUE(text.startsWith("select employee.pay_group,employee.emp_no,employee.emp_name,"));
     EXPECT_TRUE(text.contains("EMPSERV.userid = :USERID\r\n and ("));
     EXPECT_TRUE(text.endsWith("ORDER BY employee.emp_name\r\n"));
+    EXPECT_FALSE(QFile::exists(paths::mapWindowsPath("C:\\KOVRATMP\\QUERY.SQL")));
     EXPECT_EQ(output->count(report::RecordingOutput::Kind::Preview), 2);
 }
 
