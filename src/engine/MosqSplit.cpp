@@ -1,7 +1,5 @@
 #include "MosqSplit.h"
 
-#include "common/RoundingFunctions.h"
-
 #include <map>
 
 namespace {
@@ -61,7 +59,9 @@ MosqSplitPart SplitMosqDeduction(const QString& period, Currency deduction)
         if (table.fixedPartBelow) {
             mosq = *table.fixedPartBelow;
         } else {
-            const Currency half = RoundDecimals(2, deduction.multiplied(Currency::Rate{5, 1}, 4, RoundingMode::HalfAwayFromZero));
+            // Half of a four-decimal amount has five decimals: it is rounded to cents once, from its
+            // exact value, never through four decimals first.
+            const Currency half = deduction.multiplied(Currency::Rate{5, 1}, 2, RoundingMode::HalfAwayFromZero);
             mosq = deduction - half;
         }
     }
