@@ -20,10 +20,11 @@ void addInto(CpfMonth& into, const CpfMonth& m)
     into.EMPLOYERCPF = plus(into.EMPLOYERCPF, m.EMPLOYERCPF);
 }
 
+// Account numbers are fixed-width text: trailing blanks do not make another account.
 bool sharesAccount(const CpfAccountRecord& employee, const CpfAccountRecord& other)
 {
-    return !employee.FUND_AC_NO.trimmed().isEmpty() && other.FUND_AC_NO == employee.FUND_AC_NO
-        && other.EMP_NO != employee.EMP_NO;
+    const QString account = employee.FUND_AC_NO.trimmed();
+    return !account.isEmpty() && other.FUND_AC_NO.trimmed() == account && other.EMP_NO != employee.EMP_NO;
 }
 
 // A record that has left takes only the records that had left by then, so a re-hire's later wages

@@ -57,6 +57,15 @@ TEST_F(CpfMergeTest, LeaverTakesOnlyRecordsThatLeftByTheSameDay)
     EXPECT_EQ(*earliest[1].CPFOWWAGE, dollars(1000));
 }
 
+TEST_F(CpfMergeTest, TrailingBlanksOfTheAccountNumberStillShareIt)
+{
+    company[0].FUND_AC_NO = QStringLiteral("S1234567D ");
+    const std::vector<CpfMonth> rows = BuildMergedMonths(company[1], company, 2022);
+    EXPECT_EQ(*rows[2].CPFOWWAGE, dollars(3000));  // A1
+    EXPECT_EQ(SumSameAccount(company[0], company, QStringLiteral("202201"), QStringLiteral("202212")).sums.cappedOrdinaryWages,
+              dollars(9000));  // A2 and A0
+}
+
 TEST_F(CpfMergeTest, BlankAccountNumberSharesWithNobody)
 {
     company.push_back(record("C1", "", QDate(), {month("202201", 500, 0, 0, 0, 85)}));
@@ -143,6 +152,12 @@ TEST_F(CpfMergeTest, OlderCheckListsAnEmployeeWhoseAccountReachesTheCeilingToget
     const CpfMergeCheck together = CheckEmployeeCpf(employee, months, records, QStringLiteral("202212"), input);
     EXPECT_TRUE(together.issues.isEmpty());
     EXPECT_TRUE(together.candidate);
+
+    // The employee's own row gives the account number as stored, with its trailing blanks.
+    employee.FUND_AC_NO = QStringLiteral("S1234567D   ");
+    const CpfMergeCheck padded = CheckEmployeeCpf(employee, months, records, QStringLiteral("202212"), input);
+    EXPECT_TRUE(padded.candidate);
+    employee.FUND_AC_NO = QStringLiteral("S1234567D");
 
     records[0].FUND_AC_NO = QStringLiteral("S0000000X");
     const CpfMergeCheck alone = CheckEmployeeCpf(employee, months, records, QStringLiteral("202212"), input);
