@@ -110,7 +110,7 @@ MosqSplitResult BuildMosqSplit(const QString& incomeYear, const std::vector<Mosq
         const MosqSplitPart part = SplitMosqDeduction(d.period, a);
         if (part.cutToDeduction) {
             result.messages.append({EngineIssueKind::MosqDeductionBelowPart, d.empcode, d.period,
-                                    QStringLiteral("MOSQ deduction %1 is less than the MOSQ part %2; MOSQ %1, MENDAKI 0.00")
+                                    QStringLiteral("MOSQ deduction %1 is less than the band's MOSQ amount %2; MOSQ %1, MENDAKI 0.00")
                                         .arg(a.toString(2), part.bandPart.toString(2))});
         }
         row.CODE1_AMT += part.mosq;

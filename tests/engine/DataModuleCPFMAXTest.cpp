@@ -9,12 +9,15 @@
 #include "payroll/DemoStaff.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#include "support/SqlHelpers.h"
 
 #include <QPlainTextEdit>
 
 using cpf_demo::contextFor;
 
 namespace {
+
+using testing_support::exec;
 
 Currency dollars(int d) { return Currency::fromWhole(d); }
 
@@ -25,14 +28,6 @@ int count(db::Connection& conn, const QString& sql, const QVariantMap& binds = {
     q.bindAll(binds);
     EXPECT_TRUE(q.open()) << q.lastError().toStdString();
     return q.value(0).toInt();
-}
-
-void exec(db::Connection& conn, const QString& sql, const QVariantMap& binds = {})
-{
-    db::Query q(conn);
-    q.setSql(sql);
-    q.bindAll(binds);
-    ASSERT_TRUE(q.exec()) << q.lastError().toStdString();
 }
 
 int workRows(db::Connection& conn, const QString& user)

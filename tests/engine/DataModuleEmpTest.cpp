@@ -9,31 +9,15 @@
 #include "platform/db/Transaction.h"
 #include "shell/core/DbHelpers.h"
 #include "support/ScriptedUi.h"
+#include "support/SqlHelpers.h"
 
 
 using cpf_demo::contextFor;
 
 namespace {
 
-QStringList column(db::Connection& conn, const QString& sql, const QVariantMap& binds = {})
-{
-    db::Query q(conn);
-    q.setSql(sql);
-    q.bindAll(binds);
-    EXPECT_TRUE(q.open()) << q.lastError().toStdString();
-    QStringList out;
-    for (bool more = q.first(); more && !q.eof(); more = q.next())
-        out << q.value(0).toString();
-    return out;
-}
-
-void exec(db::Connection& conn, const QString& sql, const QVariantMap& binds = {})
-{
-    db::Query q(conn);
-    q.setSql(sql);
-    q.bindAll(binds);
-    ASSERT_TRUE(q.exec()) << q.lastError().toStdString();
-}
+using testing_support::column;
+using testing_support::exec;
 
 QStringList empNos(db::Query& q)
 {

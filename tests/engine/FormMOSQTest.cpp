@@ -9,6 +9,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "support/ScriptedUi.h"
+#include "support/SqlHelpers.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -23,17 +24,7 @@ using testing_support::ScriptedUiGuard;
 
 namespace {
 
-QStringList column(db::Connection& conn, const QString& sql, const QVariantMap& binds = {})
-{
-    db::Query q(conn);
-    q.setSql(sql);
-    q.bindAll(binds);
-    EXPECT_TRUE(q.open()) << q.lastError().toStdString();
-    QStringList out;
-    for (bool more = q.first(); more && !q.eof(); more = q.next())
-        out << q.value(0).toString();
-    return out;
-}
+using testing_support::column;
 
 // The stored split of one employee: "MOSQ MENDAKI TOTAL ADJUST".
 QString stored(db::Connection& conn, const QString& empNo)

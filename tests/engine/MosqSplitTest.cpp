@@ -100,7 +100,7 @@ TEST(MosqSplitRebuild, TwelveMonthsOfOneEmployeeAddUpInOneRow)
     // The 1.00 of September is below the 1.75 MOSQ part: one message line.
     ASSERT_EQ(r.messages.size(), 1);
     EXPECT_EQ(r.messages.first().messageLine(),
-              QStringLiteral("Employee# M001 period 202209 : MOSQ deduction 1.00 is less than the MOSQ part 1.75; MOSQ 1.00, MENDAKI 0.00"));
+              QStringLiteral("Employee# M001 period 202209 : MOSQ deduction 1.00 is less than the band's MOSQ amount 1.75; MOSQ 1.00, MENDAKI 0.00"));
 }
 
 TEST(MosqSplitRebuild, RefundsAndZeroAddNothingButTheEmployeeStillGetsARow)

@@ -6,6 +6,7 @@
 #include "payroll/DemoSecrets.h"
 #include "payroll/DemoStaff.h"
 #include "platform/db/Query.h"
+#include "support/SqlHelpers.h"
 
 #include <QSet>
 #include <gtest/gtest.h>
@@ -16,6 +17,8 @@ using testing_payroll::DemoInstall;
 using testing_payroll::DemoPasswordGate;
 
 namespace {
+
+using testing_support::column;
 
 qint64 centsOf(const QVariant& v) { return Currency::fromVariant(v).raw() / 100; }
 
@@ -147,18 +150,6 @@ protected:
 };
 DemoInstall* DemoPay::dictionary = nullptr;
 DemoInstall* DemoPay::freeTables = nullptr;
-
-QStringList column(db::Connection& conn, const QString& sql, const QVariantMap& binds = {})
-{
-    db::Query q(conn);
-    q.setSql(sql);
-    q.bindAll(binds);
-    EXPECT_TRUE(q.open()) << q.lastError().toStdString();
-    QStringList out;
-    for (bool more = q.first(); more && !q.eof(); more = q.next())
-        out << q.value(0).toString();
-    return out;
-}
 
 } // namespace
 
