@@ -100,32 +100,7 @@ const std::pair<const char*, const char*> programColumns[] = {
     {"APPD8B", "COMPANY_CODE"},  {"E_IRAS", "SEND_DATE"},
 };
 
-class DemoBuilder : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        dictionary = new DemoInstall();
-        DemoOptions free;
-        free.freeTables = true;
-        freeTables = new DemoInstall(free);
-    }
-    static void TearDownTestSuite()
-    {
-        delete dictionary;
-        delete freeTables;
-        dictionary = freeTables = nullptr;
-    }
-    void SetUp() override
-    {
-        ASSERT_TRUE(dictionary->ok()) << dictionary->error().toStdString();
-        ASSERT_TRUE(freeTables->ok()) << freeTables->error().toStdString();
-    }
-
-    static DemoInstall* dictionary;
-    static DemoInstall* freeTables;
-};
-DemoInstall* DemoBuilder::dictionary = nullptr;
-DemoInstall* DemoBuilder::freeTables = nullptr;
+class DemoBuilder : public testing_payroll::BothDemoKinds<> {};
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "platform/db/Connection.h"
 
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace testing_payroll {
@@ -44,6 +45,36 @@ class ProgramFolderScope {
 public:
     explicit ProgramFolderScope(const QString& folder);
     ~ProgramFolderScope();
+};
+
+// Both demo kinds, dictionaries and free tables, built once for a test suite; a non-zero
+// `FreeTableStaff` sizes the free-table company.
+template <int FreeTableStaff = 0>
+class BothDemoKinds : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        dictionary = new DemoInstall();
+        payroll::DemoOptions free;
+        free.freeTables = true;
+        if (FreeTableStaff > 0)
+            free.employees = FreeTableStaff;
+        freeTables = new DemoInstall(free);
+    }
+    static void TearDownTestSuite()
+    {
+        delete dictionary;
+        delete freeTables;
+        dictionary = freeTables = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(dictionary->ok()) << dictionary->error().toStdString();
+        ASSERT_TRUE(freeTables->ok()) << freeTables->error().toStdString();
+    }
+
+    static inline DemoInstall* dictionary = nullptr;
+    static inline DemoInstall* freeTables = nullptr;
 };
 
 } // namespace testing_payroll

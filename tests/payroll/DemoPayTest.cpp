@@ -124,32 +124,7 @@ void checkCpf(db::Connection& conn, Coverage& seen)
     }
 }
 
-class DemoPay : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        dictionary = new DemoInstall();
-        DemoOptions free;
-        free.freeTables = true;
-        free.employees = 60;
-        freeTables = new DemoInstall(free);
-    }
-    static void TearDownTestSuite()
-    {
-        delete dictionary;
-        delete freeTables;
-        dictionary = freeTables = nullptr;
-    }
-    void SetUp() override
-    {
-        ASSERT_TRUE(dictionary->ok()) << dictionary->error().toStdString();
-        ASSERT_TRUE(freeTables->ok()) << freeTables->error().toStdString();
-    }
-    static DemoInstall* dictionary;
-    static DemoInstall* freeTables;
-};
-DemoInstall* DemoPay::dictionary = nullptr;
-DemoInstall* DemoPay::freeTables = nullptr;
+class DemoPay : public testing_payroll::BothDemoKinds<60> {};
 
 } // namespace
 
