@@ -1,5 +1,6 @@
 #include "shell/core/EmployeeList.h"
 
+#include "platform/db/Db.h"
 #include "platform/ui/Ui.h"
 #include "shell/core/FreeTablePassword.h"
 #include "shell/core/SqlText.h"
@@ -66,13 +67,11 @@ bool BuildEmployeeInListBound(db::Query& query, bool excludeIr21, QString& condi
         return false;
     if (numbers.isEmpty())
         return true;
-    QStringList names;
-    for (int i = 0; i < numbers.size(); ++i) {
-        const QString name = QStringLiteral("EMP%1").arg(i + 1);
-        names << QLatin1Char(':') + name;
-        binds.insert(name, numbers[i]);
-    }
-    condition = QStringLiteral("AND EMPLOYEE.EMP_NO IN(") + names.join(QStringLiteral(" , ")) + QLatin1Char(')');
+    QVariantList values;
+    for (const QString& n : numbers)
+        values << n;
+    condition = QStringLiteral("AND EMPLOYEE.EMP_NO IN(") + db::inListPlaceholders(QStringLiteral("EMP"), values, binds) +
+                QLatin1Char(')');
     return true;
 }
 
