@@ -12,7 +12,7 @@ TFormVariance* FormVariance = nullptr;
 
 namespace {
 
-constexpr int mm(double v) { return static_cast<int>(v * 1000 + 0.5); }
+using report::mm;
 
 QString money(Currency value) { return value.toString(2); }
 
