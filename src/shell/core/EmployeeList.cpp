@@ -32,19 +32,33 @@ bool SelectUserEmployeeNumbers(db::Query& query, bool excludeIr21, const Working
     return true;
 }
 
-bool BuildEmployeeInList(db::Query& query, bool excludeIr21, QString& condition, const WorkingContext& context)
+namespace {
+
+// The user's employee numbers as the list of an IN condition, made by `listOf`; an empty condition
+// when there are none. False after the error message when the employees cannot be read.
+template <typename ListOf>
+bool BuildInCondition(db::Query& query, bool excludeIr21, const WorkingContext& context, QString& condition,
+                      ListOf listOf)
 {
     condition.clear();
     QStringList numbers;
     if (!SelectUserEmployeeNumbers(query, excludeIr21, context, numbers))
         return false;
-    if (numbers.isEmpty())
-        return true;
-    QStringList quoted;
-    for (const QString& n : numbers)
-        quoted << QuoteSqlText(n);
-    condition = QStringLiteral("AND EMPLOYEE.EMP_NO IN(") + quoted.join(QStringLiteral(" , ")) + QLatin1Char(')');
+    if (!numbers.isEmpty())
+        condition = QStringLiteral("AND EMPLOYEE.EMP_NO IN(") + listOf(numbers) + QLatin1Char(')');
     return true;
+}
+
+} // namespace
+
+bool BuildEmployeeInList(db::Query& query, bool excludeIr21, QString& condition, const WorkingContext& context)
+{
+    return BuildInCondition(query, excludeIr21, context, condition, [](const QStringList& numbers) {
+        QStringList quoted;
+        for (const QString& n : numbers)
+            quoted << QuoteSqlText(n);
+        return quoted.join(QStringLiteral(" , "));
+    });
 }
 
 bool BuildEmployeeInList(db::Query& query, bool excludeIr21, QString& condition)
@@ -61,18 +75,12 @@ bool BuildEmployeeInList(db::Query& query, bool excludeIr21, QString& condition)
 bool BuildEmployeeInListBound(db::Query& query, bool excludeIr21, QString& condition, QVariantMap& binds,
                               const WorkingContext& context)
 {
-    condition.clear();
-    QStringList numbers;
-    if (!SelectUserEmployeeNumbers(query, excludeIr21, context, numbers))
-        return false;
-    if (numbers.isEmpty())
-        return true;
-    QVariantList values;
-    for (const QString& n : numbers)
-        values << n;
-    condition = QStringLiteral("AND EMPLOYEE.EMP_NO IN(") + db::inListPlaceholders(QStringLiteral("EMP"), values, binds) +
-                QLatin1Char(')');
-    return true;
+    return BuildInCondition(query, excludeIr21, context, condition, [&binds](const QStringList& numbers) {
+        QVariantList values;
+        for (const QString& n : numbers)
+            values << n;
+        return db::inListPlaceholders(QStringLiteral("EMP"), values, binds);
+    });
 }
 
 } // namespace shell
