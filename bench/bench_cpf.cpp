@@ -8,7 +8,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/paths/Paths.h"
-#include "shell/core/WorkingContext.h"
+#include "shell/WorkingContext.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 // The program: reads no command-line parameters; starts on the company picker.
-#include "shell/core/Connections.h"
-#include "shell/core/DbHelpers.h"
-#include "shell/main/FormCompany.h"
+#include "shell/Connections.h"
+#include "shell/DbHelpers.h"
+#include "app/FormCompany.h"
 
 #include <QApplication>
 

@@ -1,6 +1,6 @@
 #include "PasswordCipher.h"
 
-#include "PrivateSettings.h"
+#include "platform/settings/PrivateSettings.h"
 #include "platform/ui/Ui.h"
 
 std::optional<CipherConstants> CipherConstants::make(const QString& alphabet, std::uint16_t startKey,

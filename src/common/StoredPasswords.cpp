@@ -1,6 +1,6 @@
 #include "StoredPasswords.h"
 
-#include "PrivateSettings.h"
+#include "platform/settings/PrivateSettings.h"
 #include "platform/ui/Ui.h"
 
 #include <QByteArray>

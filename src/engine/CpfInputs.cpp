@@ -2,7 +2,7 @@
 
 #include "CpfPeriod.h"
 #include "platform/db/Query.h"
-#include "shell/core/FreeTablePassword.h"
+#include "shell/FreeTablePassword.h"
 
 #include <QStringList>
 

@@ -2,11 +2,11 @@
 
 #include "CpfInputs.h"
 #include "CpfPeriod.h"
-#include "common/FormInit.h"
-#include "common/FormMsg.h"
+#include "shell/FormInit.h"
+#include "shell/FormMsg.h"
 #include "platform/db/Query.h"
-#include "shell/core/DbHelpers.h"
-#include "shell/core/WorkingContext.h"
+#include "shell/DbHelpers.h"
+#include "shell/WorkingContext.h"
 
 TDataModule2* DataModule2 = nullptr;
 

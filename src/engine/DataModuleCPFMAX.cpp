@@ -4,13 +4,13 @@
 #include "CpfMerge.h"
 #include "CpfPeriod.h"
 #include "DataModule2.h"
-#include "common/FormInit.h"
-#include "common/FormMsg.h"
+#include "shell/FormInit.h"
+#include "shell/FormMsg.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
-#include "shell/core/FreeTablePassword.h"
-#include "shell/core/HideWageClause.h"
-#include "shell/core/WorkingContext.h"
+#include "shell/FreeTablePassword.h"
+#include "shell/HideWageClause.h"
+#include "shell/WorkingContext.h"
 
 #include <QSet>
 #include <algorithm>

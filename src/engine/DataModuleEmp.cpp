@@ -1,9 +1,9 @@
 #include "DataModuleEmp.h"
 
 #include "EmployeeActivity.h"
-#include "common/FormMsg.h"
-#include "shell/core/DbHelpers.h"
-#include "shell/core/WorkingContext.h"
+#include "shell/FormMsg.h"
+#include "shell/DbHelpers.h"
+#include "shell/WorkingContext.h"
 
 TDataModuleEmp* DataModuleEmp = nullptr;
 

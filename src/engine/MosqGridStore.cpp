@@ -1,7 +1,7 @@
 #include "MosqGridStore.h"
 
 #include "platform/db/Query.h"
-#include "shell/core/DbHelpers.h"
+#include "shell/DbHelpers.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "MosqSplitRebuild.h"
 
 #include "MosqSplit.h"
-#include "common/FormInit.h"
+#include "shell/FormInit.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
-#include "shell/core/FreeTablePassword.h"
-#include "shell/core/WorkingContext.h"
+#include "shell/FreeTablePassword.h"
+#include "shell/WorkingContext.h"
 
 namespace {
 

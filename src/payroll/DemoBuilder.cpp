@@ -1,6 +1,6 @@
 #include "DemoBuilder.h"
 
-#include "common/PrivateSettings.h"
+#include "platform/settings/PrivateSettings.h"
 #include "payroll/DemoSecrets.h"
 #include "platform/db/CompanyList.h"
 #include "platform/db/Connection.h"

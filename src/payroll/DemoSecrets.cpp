@@ -1,6 +1,6 @@
 #include "DemoSecrets.h"
 
-#include "common/PrivateSettings.h"
+#include "platform/settings/PrivateSettings.h"
 #include "common/StoredPasswords.h"
 
 namespace payroll {

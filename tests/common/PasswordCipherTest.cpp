@@ -1,6 +1,6 @@
 #include "common/PasswordCipher.h"
 
-#include "common/PrivateSettings.h"
+#include "platform/settings/PrivateSettings.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 

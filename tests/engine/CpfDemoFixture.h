@@ -1,7 +1,7 @@
 #pragma once
 // The demo company once for a test suite, and the working context of a user of it.
 #include "payroll/DemoInstall.h"
-#include "shell/core/WorkingContext.h"
+#include "shell/WorkingContext.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -3,14 +3,14 @@
 // without them it stops with the layer's error and holds no rows.
 #include "CurrencyPrinter.h"
 #include "FreeTablesFixture.h"
-#include "common/FormInit.h"
-#include "common/FormMsg.h"
+#include "shell/FormInit.h"
+#include "shell/FormMsg.h"
 #include "engine/DataModule2.h"
 #include "engine/DataModuleCPFMAX.h"
 #include "payroll/DemoStaff.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
-#include "shell/core/DbHelpers.h"
+#include "shell/DbHelpers.h"
 #include "support/ScriptedUi.h"
 
 using cpf_demo::contextFor;

@@ -3,7 +3,7 @@
 // the per-user work rows of merged accounts belong to their user alone.
 #include "CpfDemoFixture.h"
 #include "CurrencyPrinter.h"
-#include "common/FormInit.h"
+#include "shell/FormInit.h"
 #include "engine/DataModule2.h"
 #include "engine/DataModuleCPFMAX.h"
 #include "payroll/DemoStaff.h"

@@ -3,11 +3,11 @@
 // code category filter, and the table passwords of a free-table company.
 #include "CpfDemoFixture.h"
 #include "FreeTablesFixture.h"
-#include "common/FormMsg.h"
+#include "shell/FormMsg.h"
 #include "engine/DataModuleEmp.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
-#include "shell/core/DbHelpers.h"
+#include "shell/DbHelpers.h"
 #include "support/ScriptedUi.h"
 #include "support/SqlHelpers.h"
 

@@ -3,7 +3,7 @@
 // makes the layer expect the demo's table passwords and points the program folder at the demo's
 // private settings, so the program's own statements can give them.
 #include "CpfDemoFixture.h"
-#include "shell/core/DbHelpers.h"
+#include "shell/DbHelpers.h"
 
 #include <gtest/gtest.h>
 #include <memory>

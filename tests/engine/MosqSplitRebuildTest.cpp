@@ -1,7 +1,7 @@
 // The rebuild of the year's MOSQ/MENDAKI split over the demo company: the year's rows are replaced,
 // overwritten rows and other years survive, and a failing split writes nothing.
 #include "CpfDemoFixture.h"
-#include "common/FormInit.h"
+#include "shell/FormInit.h"
 #include "engine/MosqSplitRebuild.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"

@@ -1,7 +1,7 @@
 // The demo installation: program-folder files, the company list, the companies and their kinds,
 // parameters, users and rights, identity numbers, the before-upgrade mode, scaling and bad input.
 #include "DemoInstall.h"
-#include "common/PrivateSettings.h"
+#include "platform/settings/PrivateSettings.h"
 #include "common/StoredPasswords.h"
 #include "payroll/DemoSecrets.h"
 #include "payroll/PayrollSchema.h"

@@ -1,0 +1,330 @@
+#include "app/MainCommands.h"
+
+#include "platform/settings/PrivateSettings.h"
+#include "engine/ui/FormMOSQ.h"
+#include "engine/ui/FormVariance.h"
+#include "platform/ui/Ui.h"
+#include "shell/CompanySelection.h"
+#include "shell/FreeTablePassword.h"
+#include "app/ClearEIrasRecords.h"
+#include "app/FormMain.h"
+#include "app/PickerGlobals.h"
+#include "app/SelectionCommands.h"
+
+#include <QAction>
+#include <QGridLayout>
+#include <QMap>
+#include <QMenu>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QUrl>
+
+struct TMainCommands::Widgets {
+    QMap<QString, QPushButton*> buttons;
+    QMap<QString, QMenu*> menus;     // a button's pop-up or a sub-menu, by path
+    QMap<QString, QAction*> actions; // items, separators and sub-menu entries, by path
+    bool eIrasShown = false;
+    bool archiveShown = false;
+};
+
+namespace {
+
+QString plain(QString caption) { return caption.remove(QLatin1Char('&')).trimmed(); }
+
+QString parentOf(const QString& path)
+{
+    const int slash = path.lastIndexOf(QLatin1Char('|'));
+    return slash < 0 ? QString() : path.left(slash);
+}
+
+} // namespace
+
+QString TMainCommands::notAvailableText(const QString& caption)
+{
+    return QStringLiteral("\"%1\" is not available in this version yet.").arg(plain(caption));
+}
+
+TMainCommands::TMainCommands(TFormMain& form, QGridLayout& buttons) : form_(form), w_(new Widgets)
+{
+    build(buttons);
+}
+
+TMainCommands::~TMainCommands() { delete w_; }
+
+void TMainCommands::notAvailable(const QString& caption) { ui::showMessage(notAvailableText(caption)); }
+
+bool TMainCommands::companyCheck(const QString& message)
+{
+    if (form_.Context.MultiCompany && form_.Context.SelectedCompany.isEmpty()) {
+        ui::showError(message);
+        return false;
+    }
+    return true;
+}
+
+void TMainCommands::build(QGridLayout& grid)
+{
+    using K = Kind;
+    using S = Shown;
+    const QString checkA = QStringLiteral("Please select Company Code to update Benefits in kind");
+    const QString checkB = QStringLiteral("Please select Company Code to update share option.");
+    const QString checkC = QStringLiteral("Please select Company Code to update IR8A adjustment record.");
+
+    // Later features: their command says so and returns.
+    auto later = [this](const QString& caption) { return [this, caption] { notAvailable(caption); }; };
+    auto checked = [this](const QString& message, const QString& caption) {
+        return [this, message, caption] {
+            if (companyCheck(message))
+                notAvailable(caption);
+        };
+    };
+    auto add = [this](const QString& parent, const QString& caption, K kind, S shown, std::function<void()> run) {
+        const QString path = parent.isEmpty() ? caption : parent + QLatin1Char('|') + caption;
+        commands_.push_back({path, caption, kind, shown, std::move(run)});
+        return path;
+    };
+    auto item = [&](const QString& parent, const QString& caption, S shown = S::Always) {
+        return add(parent, caption, K::Item, shown, later(caption));
+    };
+
+    // Row 1.
+    const QString settings = add({}, QStringLiteral("1.) IRAS Settings"), K::Menu, S::Always, {});
+    add(settings, QStringLiteral("Parameters"), K::Item, S::Always, [this] { form_.ParametersCommand(); });
+    item(settings, QStringLiteral("Linked Employee Setup"));
+    const QString bik = add({}, QStringLiteral("Benefits In Kind"), K::Menu, S::Always, {});
+    item(bik, QStringLiteral("Benefits In Kind"));
+    item(bik, QStringLiteral("Benefits In Kind Amendment"));
+    add({}, QStringLiteral("Appendix 8A"), K::Button, S::Always, later(QStringLiteral("Appendix 8A")));
+    const QString vol = add({}, QStringLiteral("Voluntary CPF Setup"), K::Menu, S::Always, {});
+    item(vol, QStringLiteral("Singaporean"));
+    item(vol, QStringLiteral("PR"));
+    // Row 2.
+    add({}, QStringLiteral("2.) Tax Line Setup"), K::Button, S::Always, later(QStringLiteral("2.) Tax Line Setup")));
+    add({}, QStringLiteral("Modify IR8S "), K::Button, S::Always, later(QStringLiteral("Modify IR8S ")));
+    add({}, QStringLiteral("IR8S Report"), K::Button, S::Always, later(QStringLiteral("IR8S Report")));
+    add({}, QStringLiteral("MOSQ Setup"), K::Button, S::Always, [this] { RunMosqSetup(form_.Context); });
+    // Row 3.
+    add({}, QStringLiteral("3.) Recalculate CPF *"), K::Button, S::Always, later(QStringLiteral("3.) Recalculate CPF *")));
+    const QString query = add({}, QStringLiteral("&Query"), K::Menu, S::Always, {});
+    add(query, QStringLiteral("Query Expert"), K::Item, S::Always,
+        [this] { form_.ApplySelectionResult(RunQueryGenerator(form_.connection(), form_.Context)); });
+    add(query, QStringLiteral("Query Selection"), K::Item, S::Always, [this] { form_.QuerySelectionCommand(); });
+    add(query, QStringLiteral("Adhoc Query"), K::Item, S::Always,
+        [this] { form_.ApplySelectionResult(RunAdhocQuery(form_.connection(), form_.Context)); });
+    add(query, QStringLiteral("Select Company"), K::Item, S::MultiCompany, [this] {
+        form_.ApplySelectionResult(
+            RunSelectCompany(form_.connection(), form_.Context, [this] { form_.ParametersCommand(); }));
+    });
+    add(query, QStringLiteral("Quick Search By NRIC"), K::Item, S::Always,
+        [this] { RunQuickSearchByNric(form_.connection(), form_.Context); });
+    add(query, QStringLiteral("-"), K::Separator, S::Always, {});
+    add(query, QStringLiteral("&Parameter - Company Selection"), K::Item, S::MultiCompany,
+        [this] { form_.ApplySelectionResult(RunParameterCompanySelection(form_.connection(), form_.Context)); });
+    add({}, QStringLiteral("Appendix 8B"), K::Button, S::Always, later(QStringLiteral("Appendix 8B")));
+    add({}, QStringLiteral("Shares Option"), K::Button, S::Always, checked(checkB, QStringLiteral("Shares Option")));
+    // Row 4.
+    const QString reports = add({}, QStringLiteral("IR8A Report"), K::Menu, S::Always, {});
+    item(reports, QStringLiteral("&IR8A Report"));
+    item(reports, QStringLiteral("IR8A &Checking Report"));
+    item(reports, QStringLiteral("Grand Total IR8A Checking Report "));
+    item(reports, QStringLiteral("User Defined IRAS Submission Indicator Checklist Report"));
+    item(reports, QStringLiteral("FORM E"));
+    item(reports, QStringLiteral("Employee Medisave Report"));
+    item(reports, QStringLiteral("IR8A Checking Report Landscape format"));
+    const QString eIras =
+        add(reports, QStringLiteral("E- IRAS (For Email / Web Report)"), K::Menu, S::CustomerSwitchEIras, {});
+    for (const char* c : {"E - IR8A Report", "E - IR8S Report", "E - Appendix 8A", "E - Appendix 8B", "E - Pay History",
+                          "Mail E - IRAS"})
+        item(eIras, QString::fromLatin1(c));
+    add(eIras, QStringLiteral("Clear All E-IRAS Records"), K::Item, S::Always,
+        [this] { ClearAllEIrasRecords(form_.connection(), form_.Context); });
+    const QString archive = add(reports, QStringLiteral("Archive and Manifest File"), K::Menu, S::CustomerSwitchArchive, {});
+    item(archive, QStringLiteral("Annual Tax Statement"));
+    item(archive, QStringLiteral("Pay History Report"));
+    add(reports, QStringLiteral("IR8A Adjustment  Record"), K::Item, S::Always,
+        checked(checkC, QStringLiteral("IR8A Adjustment  Record")));
+    item(reports, QStringLiteral("Voluntary Report"));
+    item(reports, QStringLiteral("Pay History Report By Employee"));
+    item(reports, QStringLiteral("IRAS API Report"), S::ApiRight);
+    item(reports, QStringLiteral("Company Checking Report"));
+    const QString submission = add({}, QStringLiteral("4.) e-Submission"), K::Menu, S::Always, {});
+    item(submission, QStringLiteral("Income Tax Format"));
+    add(submission, QStringLiteral("IRAS AIS API Submission"), K::Item, S::ApiRight, [this] {
+        // The console itself comes later; its entry checks hold already.
+        shell::WorkingContext& c = form_.Context;
+        if (c.MultiCompany && !shell::CheckSameCoReg(form_.connection(), c, true))
+            return;
+        db::Query q(form_.connection());
+        shell::ApplyFreeTablePasswords(q, {QStringLiteral("IR8APARA")});
+        q.setSql(QStringLiteral("SELECT EMAIL_ADDR FROM IR8APARA WHERE YEAR = :YEAR AND CO_REG = :CO_REG "
+                                "ORDER BY YEAR, CO_REG, COMPANY_CODE LIMIT 1"));
+        q.bind(QStringLiteral("YEAR"), c.IncomeYear);
+        q.bind(QStringLiteral("CO_REG"), c.CoReg);
+        if (!q.open()) {
+            ui::showError(q.lastError());
+            return;
+        }
+        if (q.eof())
+            return;
+        if (q.asString(QStringLiteral("EMAIL_ADDR")).trimmed().isEmpty()) {
+            ui::showMessage(QStringLiteral("Please fill up - Email address of contact person\n"
+                                           "From menu : IRAS Settings -> Parameters "));
+            return;
+        }
+        if (DictionaryMode != QLatin1String("YES")) {
+            ui::showMessage(QStringLiteral("IRAS API Submission is currently not supported in your NON-DD Database."));
+            return;
+        }
+        notAvailable(QStringLiteral("IRAS AIS API Submission"));
+    });
+    item(submission, QStringLiteral("Crimson Logic Format"));
+    item(submission, QStringLiteral("IRAS File Checker"));
+    item(submission, QStringLiteral("Cancellation of IRAS API Submission"));
+    add({}, QStringLiteral("CPF Excess/Short"), K::Button, S::Always, [this] {
+        // The run processes window messages; a second click must not start another run meanwhile.
+        QPushButton* b = button(QStringLiteral("CPF Excess/Short"));
+        if (b)
+            b->setEnabled(false);
+        const auto enable = qScopeGuard([b] {
+            if (b)
+                b->setEnabled(true);
+        });
+        RunCpfVarianceReport(form_.Context);
+    });
+    add({}, QStringLiteral("E-FAQ"), K::Button, S::Always, [this] {
+        // The vendor's help host is a deployment setting; the page is fixed.
+        const auto host = PrivateSettings::value("Help/InfoHost");
+        if (!host) {
+            notAvailable(QStringLiteral("E-FAQ"));
+            return;
+        }
+        ui::openDocument(QStringLiteral("https://") + host->trimmed() + QStringLiteral("/update/?drawer=irasinfo"));
+    });
+    // "Benefits In Kind" checks the company before its pop-up opens.
+    for (Command& c : commands_)
+        if (c.path == bik)
+            c.run = [this, checkA, bik] {
+                if (companyCheck(checkA))
+                    popup(bik);
+            };
+
+    // Widgets: sixteen buttons in four rows of four; menus and items under them.
+    int index = 0;
+    for (const Command& c : commands_) {
+        const QString parent = parentOf(c.path);
+        if (parent.isEmpty()) {
+            auto* b = new QPushButton(c.caption);
+            b->setMinimumSize(151, 135);
+            grid.addWidget(b, index / 4, index % 4);
+            ++index;
+            w_->buttons.insert(c.path, b);
+            const QString path = c.path;
+            QObject::connect(b, &QPushButton::clicked, b, [this, path] { execute(path); });
+            if (c.kind == K::Menu)
+                w_->menus.insert(c.path, new QMenu(b));
+            continue;
+        }
+        QMenu* owner = w_->menus.value(parent);
+        if (!owner)
+            continue;
+        if (c.kind == K::Separator) {
+            w_->actions.insert(c.path, owner->addSeparator());
+        } else if (c.kind == K::Menu) {
+            QMenu* sub = owner->addMenu(c.caption);
+            w_->menus.insert(c.path, sub);
+            w_->actions.insert(c.path, sub->menuAction());
+        } else {
+            QAction* a = owner->addAction(c.caption);
+            w_->actions.insert(c.path, a);
+            const QString path = c.path;
+            QObject::connect(a, &QAction::triggered, a, [this, path] { execute(path); });
+        }
+    }
+    applyVisibility(false, false);
+}
+
+void TMainCommands::popup(const QString& path)
+{
+    QMenu* m = w_->menus.value(path);
+    QPushButton* b = w_->buttons.value(path);
+    if (!m || !b)
+        return;
+    // The menu opens at the button's lower-left corner.
+    m->popup(b->mapToGlobal(QPoint(0, b->height())));
+}
+
+bool TMainCommands::execute(const QString& path)
+{
+    for (const Command& c : commands_) {
+        if (c.path != path)
+            continue;
+        if (c.run)
+            c.run();
+        else if (c.kind == Kind::Menu && parentOf(path).isEmpty())
+            popup(path);
+        return true;
+    }
+    return false;
+}
+
+void TMainCommands::applyVisibility(bool multiCompany, bool apiRight)
+{
+    for (const Command& c : commands_) {
+        QAction* a = w_->actions.value(c.path);
+        if (!a)
+            continue;
+        switch (c.shown) {
+        case Shown::Always:
+            break;
+        case Shown::MultiCompany:
+            a->setVisible(multiCompany);
+            break;
+        case Shown::ApiRight:
+            a->setVisible(apiRight);
+            break;
+        case Shown::CustomerSwitchEIras:
+            a->setVisible(w_->eIrasShown);
+            break;
+        case Shown::CustomerSwitchArchive:
+            a->setVisible(w_->archiveShown);
+            break;
+        }
+    }
+}
+
+void TMainCommands::showCustomerMenus(bool eIras, bool archive)
+{
+    w_->eIrasShown = w_->eIrasShown || eIras;
+    w_->archiveShown = w_->archiveShown || archive;
+    for (const Command& c : commands_) {
+        QAction* a = w_->actions.value(c.path);
+        if (a && c.shown == Shown::CustomerSwitchEIras)
+            a->setVisible(w_->eIrasShown);
+        if (a && c.shown == Shown::CustomerSwitchArchive)
+            a->setVisible(w_->archiveShown);
+    }
+}
+
+QAction* TMainCommands::action(const QString& path) const { return w_->actions.value(path); }
+QPushButton* TMainCommands::button(const QString& path) const { return w_->buttons.value(path); }
+QMenu* TMainCommands::menu(const QString& path) const { return w_->menus.value(path); }
+
+bool TMainCommands::isVisible(const QString& path) const
+{
+    if (w_->buttons.contains(path))
+        return !w_->buttons.value(path)->isHidden();
+    QAction* a = w_->actions.value(path);
+    if (!a || !a->isVisible())
+        return false;
+    const QString parent = parentOf(path);
+    return w_->buttons.contains(parent) || isVisible(parent);
+}
+
+QStringList TMainCommands::visibleItems(const QString& path) const
+{
+    QStringList out;
+    for (const Command& c : commands_)
+        if (parentOf(c.path) == path && isVisible(c.path))
+            out << c.caption;
+    return out;
+}

@@ -1,0 +1,59 @@
+#pragma once
+// What a long run (generation, file writers, imports, recalculation, PDF and mail runs) tells the
+// user while it works: a progress bar with a text, the stop question, and a message list shown
+// at the end. The shell shows windows for it; tests and headless tools record or print it.
+#include <QString>
+#include <QStringList>
+
+class RunFeedback {
+public:
+    virtual ~RunFeedback() = default;
+
+    // Starts (or restarts) the bar with its maximum and text.
+    virtual void BeginProgress(int maximum, const QString& text) = 0;
+    // Changes the text without touching the bar.
+    virtual void SetProgressText(const QString& text) = 0;
+    // Advances the bar by one; false when the user confirmed "Terminate processing ?" since the
+    // last step, so the run stops at this point.
+    [[nodiscard]] virtual bool StepProgress() = 0;
+    virtual void EndProgress() = 0;
+
+    // The run's message list: cleared when a run starts, lines added while it works, shown at the
+    // end under the run's title when it holds any.
+    virtual void ClearMessages() = 0;
+    virtual void AddMessage(const QString& line) = 0;
+    virtual void ShowMessages(const QString& title) = 0;
+    virtual QStringList Messages() const = 0;
+};
+
+// Writes progress texts and messages to standard error; never asks to stop.
+class ConsoleRunFeedback : public RunFeedback {
+public:
+    void BeginProgress(int maximum, const QString& text) override;
+    void SetProgressText(const QString& text) override;
+    [[nodiscard]] bool StepProgress() override;
+    void EndProgress() override;
+    void ClearMessages() override;
+    void AddMessage(const QString& line) override;
+    void ShowMessages(const QString& title) override;
+    QStringList Messages() const override;
+
+private:
+    QStringList lines_;
+};
+
+// Feeds nothing back; for callers that only want the result.
+class SilentRunFeedback : public RunFeedback {
+public:
+    void BeginProgress(int, const QString&) override {}
+    void SetProgressText(const QString&) override {}
+    [[nodiscard]] bool StepProgress() override { return true; }
+    void EndProgress() override {}
+    void ClearMessages() override { lines_.clear(); }
+    void AddMessage(const QString& line) override { lines_ << line; }
+    void ShowMessages(const QString&) override {}
+    QStringList Messages() const override { return lines_; }
+
+private:
+    QStringList lines_;
+};

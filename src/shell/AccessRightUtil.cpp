@@ -1,0 +1,62 @@
+#include "shell/AccessRightUtil.h"
+
+#include "common/StoredPasswords.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Ui.h"
+#include "shell/DbHelpers.h"
+#include "shell/LoginTables.h"
+
+namespace {
+
+bool passtblAccess(db::Connection& conn, const QString& userId, const QString& menu)
+{
+    if (login::isBuiltInAccount(userId))
+        return true;
+    db::Query q(conn);
+    shell::GiveTablePassword(q, QStringLiteral("PASSTBL"));
+    q.setSql(QStringLiteral("SELECT * FROM PASSTBL WHERE ID=:ID AND MENU=:MENU"));
+    q.bind(QStringLiteral("ID"), userId);
+    q.bind(QStringLiteral("MENU"), menu);
+    if (!q.open()) {
+        ui::showError(q.lastError());
+        return false;
+    }
+    return !q.eof() && q.asBool(QStringLiteral("ACCESS"));
+}
+
+} // namespace
+
+TACCESSRIGHT_UTIL::TACCESSRIGHT_UTIL(db::Connection& companyConnection, const QString& consolidatedPath)
+    : company_(companyConnection), conn_(std::make_unique<db::Connection>(QStringLiteral("AdsConn")))
+{
+    if (consolidatedPath.trimmed().isEmpty())
+        return;
+    conn_->setKind(db::Kind::Dictionary);
+    conn_->setConnectPath(consolidatedPath);
+    conn_->setUserName(QString::fromLatin1(db::AdminUser));
+    conn_->setReadOnly(true);
+    const auto password = GetAdsSysPassword();
+    if (!password)
+        return;
+    conn_->setPassword(*password);
+    if (!conn_->connect()) {
+        ui::showError(conn_->lastError());
+        return;
+    }
+    RightsConnected = true;
+}
+
+TACCESSRIGHT_UTIL::~TACCESSRIGHT_UTIL()
+{
+    conn_->disconnect();
+}
+
+bool TACCESSRIGHT_UTIL::HasAccess(const QString& userId, const QString& menu)
+{
+    return passtblAccess(RightsConnected ? *conn_ : company_, userId, menu);
+}
+
+bool HasMenuAccess(db::Connection& companyConnection, const QString& userId, const QString& menu)
+{
+    return passtblAccess(companyConnection, userId, menu);
+}

@@ -1,0 +1,389 @@
+#include "shell/FormLogin.h"
+
+#include "common/PasswordCipher.h"
+#include "platform/settings/PrivateSettings.h"
+#include "common/StoredPasswords.h"
+#include "platform/db/Admin.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Ui.h"
+#include "shell/DbHelpers.h"
+#include "shell/HideWageClause.h"
+#include "shell/LoginTables.h"
+#include "shell/SelectionQuery.h"
+#include "shell/WorkingContext.h"
+
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QDateTime>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+TFormLogin* FormLogin = nullptr;
+
+namespace {
+
+const QString BranchClause = QStringLiteral(" and (branch_code<>'SECOND' OR branch_code IS NULL) ");
+const QString HideWageT = QStringLiteral("and (Employee.\"hide_wage\" <> 'T' ) ");
+
+// Upper-cases what is typed, as the payroll's ids are upper case.
+class UpperCaseValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override
+    {
+        input = input.toUpper();
+        return Acceptable;
+    }
+};
+
+bool clientSwitchOn(db::Connection& conn)
+{
+    db::Query q(conn);
+    return shell::GetCustomParameter(q, QStringLiteral("CUSTOMID1"), QStringLiteral("VELMORA")).trimmed() ==
+           QLatin1String("VELMORA");
+}
+
+} // namespace
+
+bool StoredPasswordMatches(const QString& cipherMethod, const QString& stored, const QString& typed)
+{
+    // The payroll pads its fixed-width fields, so a stored password of blanks is an empty one.
+    if (typed.isEmpty() || stored.trimmed().isEmpty())
+        return false;
+    if (cipherMethod != QLatin1String("Cryptograph"))
+        return stored == typed;
+    const auto constants = LoadCipherConstants();
+    if (!constants)
+        return false;
+    // A single character left over, or one outside the alphabet, cannot come from the cipher.
+    if (stored.size() % 4 == 1)
+        return false;
+    for (const QChar ch : stored) {
+        if (ch.unicode() > 0xFF ||
+            std::find(constants->alphabet.begin(), constants->alphabet.end(), static_cast<char>(ch.unicode())) ==
+                constants->alphabet.end())
+            return false;
+    }
+    const QString plain = DecipherPassword(cipherMethod, stored, constants->startKey, *constants);
+    return !plain.isEmpty() && plain == typed;
+}
+
+TFormLogin::TFormLogin(LoginSettings settings, QWidget* parent) : QDialog(parent), settings_(std::move(settings))
+{
+    setWindowTitle(QStringLiteral("Login Dialog"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setModal(true);
+
+    EditUser = new QLineEdit(QStringLiteral("MASTER"), this);
+    EditUser->setValidator(new UpperCaseValidator(EditUser));
+    EditPwd = new QLineEdit(this);
+    EditPwd->setEchoMode(QLineEdit::Password);
+    DatePrint = new QDateEdit(this);
+    DatePrint->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    DatePrint->setCalendarPopup(true);
+    BitBtn1 = new QPushButton(QStringLiteral("&Login"), this);
+    BitBtn2 = new QPushButton(QStringLiteral("&Logout"), this);
+    BitBtn1->setDefault(true);
+    BitBtn1->setAutoDefault(true);
+    BitBtn2->setAutoDefault(false);
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("ID :"), EditUser);
+    form->addRow(QStringLiteral("Password : "), EditPwd);
+    form->addRow(QStringLiteral("Print Date :"), DatePrint);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
+    EditUser->installEventFilter(this);
+    EditPwd->installEventFilter(this);
+
+    FormCreate();
+}
+
+TFormLogin::~TFormLogin()
+{
+    // The work tables first: they read through the connections the checkers may own.
+    TableEmpServ.reset();
+    TableEmployee.reset();
+    LogonUtil.reset();
+    RightsChecker.reset();
+}
+
+void TFormLogin::FormCreate()
+{
+    db::Connection& company = *settings_.company;
+    RightsChecker = std::make_unique<TACCESSRIGHT_UTIL>(company, settings_.consolidatedDatabase);
+    LogonUtil = std::make_unique<TADLogonUtil>(RightsChecker->RightsConnected ? RightsChecker->AdsConn() : company);
+    DatePrint->setDate(QDate::currentDate());
+
+    TableEmpServ = std::make_unique<db::Table>(company, QStringLiteral("EMPSERV.ADT"));
+    TableEmpServ->setIndexFields(QStringLiteral("EMP_NO;USERID"));
+    TableEmployee = std::make_unique<db::Table>(company, QStringLiteral("EMPLOYEE.ADT"));
+    TableEmployee->setIndexFields(QStringLiteral("EMP_NO"));
+    if (!company.isDictionary()) {
+        shell::GiveTablePassword(*TableEmpServ);
+        shell::GiveTablePassword(*TableEmployee);
+    }
+    if (company.isConnected()) {
+        if (!TableEmpServ->open())
+            ui::showError(TableEmpServ->lastError());
+        if (!TableEmployee->open())
+            ui::showError(TableEmployee->lastError());
+    }
+}
+
+void TFormLogin::FormShow()
+{
+    EditPwd->clear();
+    LoginAttempts = 1;
+    DatePrint->setDate(QDate::currentDate());
+    passwordAccepted_ = false;
+    supportVerified_ = false;
+    closing_ = false;
+}
+
+bool TFormLogin::Execute(const QString& companyCode)
+{
+    LoginCompanyCode = companyCode;
+    LogoutFlag.clear();
+    LoginOk = false;
+    Rights = {};
+    FormShow();
+    ui::execDialog(*this);
+    return LoginOk;
+}
+
+QDate TFormLogin::printDate() const { return DatePrint->date(); }
+
+void TFormLogin::EditUserClick() { EditUser->selectAll(); }
+void TFormLogin::EditPwdClick() { EditPwd->selectAll(); }
+
+std::optional<QString> TFormLogin::masterPassword() const
+{
+    db::Query q(*settings_.company);
+    shell::GiveTablePassword(q, QStringLiteral("PAYPARA1"));
+    q.setSql(QStringLiteral("SELECT MASTER FROM PAYPARA1 WHERE YEAR=:YEAR"));
+    q.bind(QStringLiteral("YEAR"), settings_.incomeYear);
+    if (!q.open() || q.eof())
+        return std::nullopt;
+    return q.asString(QStringLiteral("MASTER"));
+}
+
+bool TFormLogin::isMasterLogin(const QString& id, const QString& password) const
+{
+    if (id != QLatin1String("MASTER"))
+        return false;
+    const auto master = masterPassword();
+    return master && StoredPasswordMatches(settings_.cipherMethod, *master, password);
+}
+
+bool TFormLogin::passwordCheck(const QString& id, const QString& password, bool* counts)
+{
+    *counts = true;
+    // The support account exists only when its password is configured.
+    if (id == login::supportAccountName() && PrivateSettings::value(PrivateSettings::SupportPasswordHex)) {
+        const auto support = GetSuperUserPassword();
+        if (support && !support->isEmpty() && password == *support) {
+            supportVerified_ = true;
+            return true;
+        }
+    }
+    if (!settings_.adDomain.isEmpty()) {
+        QString result;
+        if (!LogonUtil->LdapLogin(settings_.adDomain, id, result, password)) {
+            ui::showError(result);
+            *counts = false;
+            return false;
+        }
+        if (result == QLatin1String("100. Login successful"))
+            return true;
+        ui::showError(result);
+        return false;
+    }
+    if (LogonUtil->LocateUser(false, LoginCompanyCode, id)) {
+        if (StoredPasswordMatches(settings_.cipherMethod, LogonUtil->passValue(QStringLiteral("PASSWORD")).toString(),
+                                  password))
+            return true;
+        ui::showError(QStringLiteral("Invalid Pasword !"));
+        return false;
+    }
+    if (isMasterLogin(id, password))
+        return true;
+    ui::showError(QStringLiteral("Invalid UserId/Password!"));
+    return false;
+}
+
+void TFormLogin::BitBtn1Click()
+{
+    ++LoginAttempts;
+    passwordAccepted_ = false;
+    supportVerified_ = false;
+    const QString id = EditUser->text().trimmed().toUpper();
+    bool counts = true;
+    if (passwordCheck(id, EditPwd->text(), &counts)) {
+        passwordAccepted_ = true;
+        tryClose();
+        return;
+    }
+    if (!counts) {
+        --LoginAttempts;
+        return;
+    }
+    if (LoginAttempts > 3) {
+        LogoutFlag = QStringLiteral("T");
+        tryClose();
+    }
+}
+
+void TFormLogin::BitBtn2Click()
+{
+    LogoutFlag = QStringLiteral("T");
+    tryClose();
+}
+
+void TFormLogin::reject() { BitBtn2Click(); }
+
+bool TFormLogin::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease) {
+        if (watched == EditUser)
+            EditUserClick();
+        else if (watched == EditPwd)
+            EditPwdClick();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFormLogin::closeEvent(QCloseEvent* event)
+{
+    if (closing_) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    BitBtn2Click();
+}
+
+void TFormLogin::tryClose()
+{
+    if (!FormCloseQuery())
+        return;
+    closing_ = true;
+    done(LoginOk ? QDialog::Accepted : QDialog::Rejected);
+}
+
+bool TFormLogin::payrollRights(const QString& id, LoginRights& r)
+{
+    db::Connection& conn = LogonUtil->connection();
+    if (!LogonUtil->LocateUser(RightsChecker->RightsConnected, LoginCompanyCode, id)) {
+        ui::showError(QStringLiteral("Invalid Password!"));
+        EditPwd->setFocus();
+        return false;
+    }
+    r.UserId = LogonUtil->FoundUserId;
+
+    // Refused only when both menus have a row and both rows deny.
+    int denied = 0;
+    for (const char* menu : {"PayHistory1", "Processitem"}) {
+        db::Query q(conn);
+        shell::GiveTablePassword(q, QStringLiteral("PASSTBL"));
+        q.setSql(QStringLiteral("select * from PASSTBL WHERE ID=:ID AND MENU=:MENU"));
+        q.bind(QStringLiteral("ID"), r.UserId);
+        q.bind(QStringLiteral("MENU"), QString::fromLatin1(menu));
+        if (!q.open()) {
+            ui::showError(q.lastError());
+            return false;
+        }
+        if (!q.eof() && !q.asBool(QStringLiteral("ACCESS")))
+            ++denied;
+    }
+    if (denied == 2) {
+        ui::showError(QStringLiteral("Sorry, You do not have the access right to run the IRAS program!"));
+        return false;
+    }
+
+    r.HideWageRight = LogonUtil->passValue(QStringLiteral("HIDEWAGE")).toString().trimmed();
+    r.ViewDataRight = LogonUtil->passValue(QStringLiteral("VIEWDATA")).toString().trimmed();
+    if (LogonUtil->passHasColumn(QStringLiteral("IRAS_API")))
+        r.ApiRight = LogonUtil->passValue(QStringLiteral("IRAS_API")).toString().trimmed();
+
+    if (clientSwitchOn(*settings_.company))
+        r.AccessFilter += BranchClause;
+
+    r.SelectionFilter.clear();
+    const auto storedQuery = [&](const QString& table) -> std::optional<QString> {
+        if (settings_.storedQueryToSql)
+            return settings_.storedQueryToSql(conn, table, r.UserId);
+        const shell::WorkingContext fallback;
+        const shell::WorkingContext* context = shell::WorkingContext::current();
+        const shell::SqlFragment f = shell::StoredQueryToSql(conn, table, r.UserId, context ? *context : fallback);
+        if (!f.ok()) {
+            ui::showError(f.error);
+            return std::nullopt;
+        }
+        return f.sql;
+    };
+    if (LogonUtil->passValue(QStringLiteral("QUERY")).toString().trimmed() == QLatin1String("T")) {
+        const auto access = storedQuery(QStringLiteral("PQUERY"));
+        if (!access)
+            return false;
+        r.AccessFilter = *access;
+    }
+    if (r.HideWageRight == QLatin1String("Q")) {
+        const auto hide = storedQuery(QStringLiteral("CQUERY"));
+        if (!hide)
+            return false;
+        r.HideWageFilter = shell::NegateHideWageQuery(*hide);
+    } else if (r.HideWageRight == QLatin1String("T")) {
+        r.HideWageFilter = HideWageT;
+    }
+    return true;
+}
+
+bool TFormLogin::FormCloseQuery()
+{
+    // Any way of closing other than a good login is a logout.
+    if (LogoutFlag == QLatin1String("T") || !passwordAccepted_) {
+        LogoutFlag = QStringLiteral("T");
+        LoginOk = false;
+        Rights = {};
+        return true;
+    }
+    const QString id = EditUser->text().trimmed().toUpper();
+    LoginRights r;
+    r.ApiRight = QStringLiteral("F");
+    const bool support = supportVerified_ && id == login::supportAccountName();
+    if (support || isMasterLogin(id, EditPwd->text())) {
+        r.HideWageRight = QStringLiteral("N");
+        r.ViewDataRight = QStringLiteral("N");
+        r.UserId = id;
+        if (!support && db::hasColumn(*settings_.company, QStringLiteral("PASS"), QStringLiteral("IRAS_API")))
+            r.ApiRight = QStringLiteral("T");
+        if (clientSwitchOn(*settings_.company)) {
+            r.AccessFilter += BranchClause;
+            ui::showMessage(QStringLiteral("Query : ") + r.AccessFilter);
+        }
+        Rights = r;
+        LoginOk = true;
+        login::setSupportLoginVerified(support);
+        return true;
+    }
+    LoginOk = false;
+    if (!payrollRights(id, r))
+        return false;
+    Rights = r;
+    LoginOk = true;
+    login::setSupportLoginVerified(false);
+    return true;
+}

@@ -1,0 +1,32 @@
+#include "shell/HideWageClause.h"
+
+namespace shell {
+
+QString HideWageClause(const QString& hideWageRight, const WorkingContext& context)
+{
+    const QString right = hideWageRight.trimmed().toUpper();
+    // Empty flags are NULL in the database; they must not hide the employee.
+    if (right == QLatin1String("T"))
+        return QStringLiteral("and COALESCE(EMPLOYEE.HIDE_WAGE, '') <> 'T'");
+    if (right == QLatin1String("Q"))
+        return context.HideWageFilter;
+    return {};
+}
+
+QString HideWageClause(const QString& hideWageRight)
+{
+    static const WorkingContext none;
+    const WorkingContext* current = WorkingContext::current();
+    return HideWageClause(hideWageRight, current ? *current : none);
+}
+
+QString NegateHideWageQuery(const QString& condition)
+{
+    if (condition.trimmed().isEmpty())
+        return {};
+    const int brackets = static_cast<int>(condition.left(6).count(QLatin1Char('(')));
+    return QStringLiteral("AND NOT IFNULL(") + QString(brackets, QLatin1Char('(')) + QLatin1Char(' ')
+           + condition.mid(6) + QStringLiteral(", 0) ");
+}
+
+} // namespace shell

@@ -1,0 +1,139 @@
+#include "shell/QueryGenerator.h"
+
+#include "platform/db/Query.h"
+#include "platform/ui/Ui.h"
+#include "shell/FreeTablePassword.h"
+#include "shell/SelectionQuery.h"
+
+namespace shell {
+
+namespace {
+
+const QStringList LineColumns = {QStringLiteral("USERID"),  QStringLiteral("OPTION"),      QStringLiteral("FIELDNO"),
+                                 QStringLiteral("STATUS"),  QStringLiteral("STATUS2"),     QStringLiteral("DESCRIPTION"),
+                                 QStringLiteral("OP"),      QStringLiteral("VALUE"),       QStringLiteral("RELATION"),
+                                 QStringLiteral("FIELD"),   QStringLiteral("TYPE")};
+
+bool run(db::Query& q, const QString& sql, const QVariantMap& binds)
+{
+    q.setSql(sql);
+    q.bindAll(binds);
+    ApplyFreeTablePasswords(q, {QStringLiteral("QUERYHD"), QStringLiteral("QUERY")});
+    return q.exec();
+}
+
+} // namespace
+
+QString NewQueryCodeRefusal(const QString& code)
+{
+    if (code == QLatin1String("AD-HOC"))
+        return QStringLiteral("AD-HOC is the reserved code, please use other code to create the query.");
+    if (code.trimmed().isEmpty())
+        return QStringLiteral("Invalid blank Query code!");
+    if (code == QLatin1String("ALL") || code == QLatin1String("TERM") || code == QLatin1String("CONF")
+        || code == QLatin1String("HIRE"))
+        return QStringLiteral("Reserved Code!");
+    return {};
+}
+
+bool DeleteEmptyQueryLines(db::Connection& conn, const QString& code)
+{
+    db::Query q(conn);
+    // A line that still names a field is kept even without a value or field number.
+    return run(q, QStringLiteral("DELETE FROM QUERY WHERE CODE = :CODE AND COALESCE(TRIM(VALUE), '') = '' "
+                                 "AND COALESCE(FIELDNO, 0) = 0 AND COALESCE(TRIM(FIELD), '') = ''"),
+               {{QStringLiteral("CODE"), code}});
+}
+
+bool CheckQuery(db::Connection& conn, const WorkingContext& context, const QString& code, bool cleanUp)
+{
+    if (cleanUp && !DeleteEmptyQueryLines(conn, code))
+        return false;
+    const SqlFragment fragment = StoredQueryToSql(conn, QStringLiteral("QUERY"), code, context);
+    if (!fragment.ok()) {
+        ui::showError(fragment.error);
+        return false;
+    }
+    db::Query test(conn);
+    test.setSql(QStringLiteral("select EMPLOYEE.PAY_GROUP,EMPLOYEE.HIRED_DATE,EMPLOYEE.LAST_PAYMENT_DATE,"
+                               "employee.emp_no,employee.emp_name from EMPLOYEE,empserv where (employee.emp_no = "
+                               "empSERV.emp_no and EMPSERV.userid = :USERID) ")
+                + fragment.sql);
+    test.bind(QStringLiteral("USERID"), context.UserId);
+    ApplyFreeTablePasswords(test, {QStringLiteral("EMPLOYEE"), QStringLiteral("EMPSERV")});
+    if (test.open())
+        return true;
+    ui::showError(test.lastError() + QStringLiteral(" Invalid Query String Found ! ") + test.sql());
+    return false;
+}
+
+QString SaveQueryAs(db::Connection& conn, const QString& code, const QString& answer)
+{
+    const QString newCode = answer.left(8).toUpper();
+    // The copy stores lines under the new code, so it is held to the rules of a new query.
+    const QString refusal = NewQueryCodeRefusal(newCode);
+    if (!refusal.isEmpty()) {
+        ui::showMessage(refusal);
+        return {};
+    }
+    db::Query q(conn);
+    q.setSql(QStringLiteral("SELECT CODE FROM QUERYHD WHERE CODE = :CODE"));
+    q.bind(QStringLiteral("CODE"), newCode);
+    ApplyFreeTablePasswords(q, {QStringLiteral("QUERYHD")});
+    if (!q.open()) {
+        ui::showError(q.lastError());
+        return {};
+    }
+    if (!q.eof()) {
+        ui::showMessage(QStringLiteral("Duplicated Query Code!"));
+        return {};
+    }
+    const QString lineColumns = LineColumns.join(QLatin1Char(','));
+    const QVariantMap binds{{QStringLiteral("NEW"), newCode}, {QStringLiteral("OLD"), code}};
+    const bool began = conn.begin();
+    const bool ok =
+        began
+        && run(q, QStringLiteral("INSERT INTO QUERYHD (CODE, DESCRIPTION, USERID, OPTION) SELECT :NEW, DESCRIPTION, "
+                                 "USERID, OPTION FROM QUERYHD WHERE CODE = :OLD"), binds)
+        && run(q, QStringLiteral("INSERT INTO QUERY (CODE,%1) SELECT :NEW,%1 FROM QUERY WHERE CODE = :OLD ORDER BY ID")
+                      .arg(lineColumns), binds)
+        && conn.commit();
+    if (ok)
+        return newCode;
+    const QString error = q.lastError().isEmpty() ? conn.lastError() : q.lastError();
+    if (began)
+        conn.rollback();
+    ui::showError(error);
+    return {};
+}
+
+bool DeleteQuery(db::Connection& conn, const QString& code)
+{
+    db::Query q(conn);
+    const QVariantMap binds{{QStringLiteral("CODE"), code}};
+    const bool began = conn.begin();
+    const bool ok = began && run(q, QStringLiteral("DELETE FROM QUERY WHERE CODE = :CODE"), binds)
+                    && run(q, QStringLiteral("DELETE FROM QUERYHD WHERE CODE = :CODE"), binds) && conn.commit();
+    if (ok)
+        return true;
+    const QString error = q.lastError().isEmpty() ? conn.lastError() : q.lastError();
+    if (began)
+        conn.rollback();
+    ui::showError(error);
+    return false;
+}
+
+QString UseQuery(db::Connection& conn, WorkingContext& context, const QString& code, const QString& description)
+{
+    const SqlFragment fragment = StoredQueryToSql(conn, QStringLiteral("QUERY"), code, context);
+    if (!fragment.ok()) {
+        ui::showError(fragment.error);
+        return {};
+    }
+    context.QueryName = code + (context.AccessFilter.isEmpty() ? QString() : QStringLiteral(" (AR)"));
+    context.SelectionFilter = fragment.sql + context.CompanyFilter;
+    context.QueryDescription = description;
+    return QStringLiteral("Query: ") + context.QueryName;
+}
+
+} // namespace shell

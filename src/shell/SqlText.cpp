@@ -1,0 +1,21 @@
+#include "shell/SqlText.h"
+
+#include <QRegularExpression>
+
+namespace shell {
+
+QString QuoteSqlText(const QString& text)
+{
+    QString doubled = text;
+    doubled.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + doubled + QLatin1Char('\'');
+}
+
+QString SqlNumberLiteral(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral("^[+-]?(?:[0-9]+(?:\\.[0-9]*)?|\\.[0-9]+)$"));
+    const QString t = text.trimmed();
+    return number.match(t).hasMatch() ? t : QString();
+}
+
+} // namespace shell

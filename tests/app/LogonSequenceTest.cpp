@@ -1,0 +1,715 @@
+// The logon from the picker to the main window and back, over the demo installation.
+#include "app/LogonSequence.h"
+
+#include "shell/FormMsg.h"
+#include "platform/settings/PrivateSettings.h"
+#include "payroll/DemoBuilder.h"
+#include "payroll/DemoSecrets.h"
+#include "platform/db/Query.h"
+#include "platform/paths/Paths.h"
+#include "platform/db/Db.h"
+#include "shell/DbHelpers.h"
+#include "shell/FormLogin.h"
+#include "shell/FormUpdate.h"
+#include "shell/LookupDialog.h"
+#include "app/FormACQuery.h"
+#include "app/FormCompany.h"
+#include "app/FormMain.h"
+#include "app/FormQuery.h"
+#include "app/FormQueryOp.h"
+#include "app/MainCommands.h"
+#include "app/PickerGlobals.h"
+#include "support/ScriptedUi.h"
+#include "support/TempDir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace {
+
+using testing_support::ScriptedUiGuard;
+
+struct MainWindowSeen {
+    QString caption;
+    QStringList panels;
+    QString queryName;
+    bool pickerVisible = true;
+    int employeeCount = -1;
+};
+
+class LogonSequenceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TFormUpdate::StepDelayMs = 0;
+        payroll::DemoOptions options;
+        options.freeTables = freeTables;
+        const QString code = freeTables ? QStringLiteral("DEMOFT") : QStringLiteral("DEMO");
+        QString error;
+        ASSERT_TRUE(payroll::buildDemo(env.path() + "/data", options, &summary, &error)) << error.toStdString();
+        for (const payroll::DemoCompany& c : payroll::demoCompanies(options))
+            if (c.code == code)
+                demo = std::make_unique<payroll::DemoCompanyWriter>(c);
+        picker = std::make_unique<TFormCompany>();
+        picker->show();
+        selectCompany(code);
+    }
+
+    void TearDown() override
+    {
+        delete FormMain;
+        FormMain = nullptr;
+        FreeFormMsg();
+        picker.reset();
+        AdsConnection1().disconnect();
+        AdsConnection2().disconnect();
+    }
+
+    void selectCompany(const QString& code)
+    {
+        for (int row = 0; row < static_cast<int>(picker->TableMCompany->rows().size()); ++row)
+            if (picker->TableMCompany->rows().at(row).code == code)
+                picker->setCurrentRow(row);
+        ASSERT_EQ(picker->currentCompanyCode(), code);
+    }
+
+    void answerLogin(const QString& id, const QString& password)
+    {
+        ui->onDialog([id, password](QDialog& d) {
+            auto& f = dynamic_cast<TFormLogin&>(d);
+            f.EditUser->setText(id);
+            f.EditPwd->setText(password);
+            f.BitBtn1Click();
+            if (f.result() != QDialog::Accepted)
+                f.BitBtn2Click();
+            return f.result();
+        });
+    }
+
+    void answerMainWindow(MainWindowSeen& seen, std::function<void(TFormMain&)> work = {})
+    {
+        ui->onDialog([this, &seen, work](QDialog& d) {
+            auto& m = dynamic_cast<TFormMain&>(d);
+            seen.caption = m.windowTitle();
+            for (int i = 0; i < 4; ++i)
+                seen.panels << m.panelText(i);
+            seen.queryName = m.Context.QueryName;
+            seen.pickerVisible = picker->isVisible();
+            seen.employeeCount = m.employeeCount();
+            if (work)
+                work(m);
+            return int(QDialog::Rejected);
+        });
+    }
+
+    void exec(const QString& sql, const QVariantMap& binds = {})
+    {
+        db::Query q(AdsConnection1());
+        q.setSql(sql);
+        q.bindAll(binds);
+        ASSERT_TRUE(q.exec()) << q.lastError().toStdString();
+    }
+
+    QVariant scalar(const QString& sql, const QVariantMap& binds = {})
+    {
+        db::Query q(AdsConnection1());
+        q.setSql(sql);
+        q.bindAll(binds);
+        EXPECT_TRUE(q.open()) << q.lastError().toStdString();
+        return q.value(0);
+    }
+
+    // A statement on the demo company through a connection of our own, as its administrator.
+    void adminExec(const QString& sql)
+    {
+        db::Connection c(QStringLiteral("test-admin"));
+        c.setKind(db::Kind::Dictionary);
+        c.setConnectPath(TFormCompany::companyDbPathFor("DEMO"));
+        c.setUserName(QString::fromLatin1(db::AdminUser));
+        c.setPassword(demo->adminPassword());
+        ASSERT_TRUE(c.connect()) << c.lastError().toStdString();
+        {
+            db::Query q(c);
+            q.setSql(sql);
+            ASSERT_TRUE(q.exec()) << q.lastError().toStdString();
+        }
+        c.disconnect();
+    }
+
+    // Employees employed at some time in 2022, counted from the demo's own staff list.
+    int staffOf2022() const
+    {
+        int n = 0;
+        for (const payroll::StaffMember& s : demo->staff()) {
+            const QDate last = s.lastPaymentDate();
+            if (s.terms.hired <= QDate(2022, 12, 31) && (!last.isValid() || last >= QDate(2022, 1, 1)))
+                ++n;
+        }
+        return n;
+    }
+
+    bool freeTables = false;  // DEMOFT of the free-table demo instead of DEMO
+    testing_support::TestEnvironment env;
+    ScriptedUiGuard ui;
+    payroll::DemoSummary summary;
+    std::unique_ptr<payroll::DemoCompanyWriter> demo;
+    std::unique_ptr<TFormCompany> picker;
+};
+
+TEST_F(LogonSequenceTest, MasterLogonShowsMainWindowAndReturnsToPicker)
+{
+    MainWindowSeen first;
+    answerLogin("MASTER", payroll::demoMasterPassword());
+    answerMainWindow(first, [](TFormMain& m) { m.Context.QueryName = "STAFF"; });
+    picker->BitBtn3Click();
+
+    ASSERT_NE(FormMain, nullptr);
+    const QString company = scalar("SELECT COMPANY FROM PAYPARA1 WHERE YEAR = '2022'").toString();
+    const QString coReg = scalar("SELECT CO_REG FROM PAYPARA1 WHERE YEAR = '2022'").toString();
+    EXPECT_EQ(first.caption, "2023 ASSESSMENT FOR YEAR 2022 INCOME.  [" + company + "]");
+    EXPECT_EQ(first.panels, (QStringList{"User ID :MASTER", "Emp Size : " + QString::number(staffOf2022()),
+                                         "Query: ALL", "Company Registration No. : " + coReg}));
+    EXPECT_EQ(first.employeeCount, staffOf2022());
+    EXPECT_GT(first.employeeCount, 30);
+    EXPECT_FALSE(first.pickerVisible);
+    EXPECT_TRUE(picker->isVisible());
+    EXPECT_EQ(FormLogin, nullptr);
+    EXPECT_TRUE(ui->messages().isEmpty()) << ui->messages().join('|').toStdString();
+
+    TFormMain* window = FormMain;
+    MainWindowSeen second;
+    answerLogin("MASTER", payroll::demoMasterPassword());
+    answerMainWindow(second);
+    picker->BitBtn3Click();
+    EXPECT_EQ(FormMain, window);
+    EXPECT_EQ(second.queryName, "ALL");
+    EXPECT_EQ(second.panels.value(2), "Query: ALL");
+    EXPECT_EQ(ui->dialogTitles.size(), 4u);
+    EXPECT_TRUE(ui->messages().isEmpty()) << ui->messages().join('|').toStdString();
+}
+
+TEST_F(LogonSequenceTest, LogonWritesApiSettingsAndClearsFurnitureOfEmptyResidences)
+{
+    MainWindowSeen seen;
+    answerLogin("MASTER", payroll::demoMasterPassword());
+    answerMainWindow(seen);
+    picker->BitBtn3Click();
+    exec("UPDATE IRASAPI_SETUP SET PARAMETER = 'old' WHERE CODE = 'API_URL'");
+    exec("DELETE FROM IRASAPI_SETUP WHERE CODE = 'API_CLIENTID'");
+    exec("UPDATE IRASAPI_SETUP SET PARAMETER = 'leaked' WHERE CODE = 'API_CLIENTSECRET'");
+
+    answerLogin("MASTER", payroll::demoMasterPassword());
+    answerMainWindow(seen);
+    picker->BitBtn3Click();
+    const QMap<QString, QString> settings = payroll::demoPrivateSettings();
+    EXPECT_EQ(scalar("SELECT PARAMETER FROM IRASAPI_SETUP WHERE CODE = 'API_URL'").toString(),
+              settings.value(PrivateSettings::ApiUrl));
+    EXPECT_EQ(scalar("SELECT PARAMETER FROM IRASAPI_SETUP WHERE CODE = 'API_CLIENTID'").toString(),
+              settings.value(PrivateSettings::ApiClientId));
+    EXPECT_TRUE(scalar("SELECT PARAMETER FROM IRASAPI_SETUP WHERE CODE = 'API_CLIENTSECRET'").isNull() ||
+                scalar("SELECT PARAMETER FROM IRASAPI_SETUP WHERE CODE = 'API_CLIENTSECRET'").toString().isEmpty());
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM IRASAPI_SETUP").toInt(), 3);
+}
+
+TEST_F(LogonSequenceTest, DemoEmployeesGetTheirWorkRows)
+{
+    adminExec("DELETE FROM EMPSERV");
+    MainWindowSeen seen;
+    answerLogin("MASTER", payroll::demoMasterPassword());
+    answerMainWindow(seen);
+    picker->BitBtn3Click();
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM EMPSERV WHERE USERID = 'MASTER'").toInt(), staffOf2022());
+    int checked = 0;
+    for (const payroll::StaffMember& s : demo->staff()) {
+        if (checked == 4)
+            break;
+        ++checked;
+        SCOPED_TRACE(s.empNo.toStdString());
+        db::Query q(AdsConnection1());
+        q.setSql("SELECT * FROM EMPSERV WHERE EMP_NO = :NO AND USERID = 'MASTER'");
+        q.bind("NO", s.empNo);
+        ASSERT_TRUE(q.open());
+        ASSERT_FALSE(q.eof());
+        const double age = (2022 - s.terms.dob.year()) + std::round(s.terms.dob.month() * 100.0 / 12.0) / 100.0;
+        EXPECT_DOUBLE_EQ(q.asDouble("AGE"), age);
+        const qint64 days = s.terms.terminated.isValid() ? s.terms.hired.daysTo(s.terms.terminated)
+                                                         : s.terms.hired.daysTo(QDate(2022, 12, 31)) + 1;
+        const double months = std::round(std::max<qint64>(days, 0) * 12.0 / 365.0 * 10000.0) / 10000.0;
+        EXPECT_DOUBLE_EQ(q.asDouble("LEN_OF_SVS_MTH"), months);
+        EXPECT_DOUBLE_EQ(q.asDouble("LEN_OF_SVS_YRS"), std::round(months / 12.0 * 100.0) / 100.0);
+        db::Query p(AdsConnection1());
+        p.setSql("SELECT * FROM EMP_PROS WHERE EMP_CODE = :NO AND PAY_EFFECTIVE_DATE <= '2022-12-31' "
+                 "ORDER BY PAY_EFFECTIVE_DATE DESC, ID DESC");
+        p.bind("NO", s.empNo);
+        ASSERT_TRUE(p.open());
+        ASSERT_FALSE(p.eof());
+        EXPECT_DOUBLE_EQ(q.asDouble("NEW_SALARY"), p.asDouble("NEW_SALARY"));
+        EXPECT_DOUBLE_EQ(q.asDouble("OLD_SALARY"), p.asDouble("OLD_SALARY"));
+        EXPECT_EQ(q.asString("PAYMENT_DATE"), p.asString("PAY_EFFECTIVE_DATE"));
+        EXPECT_EQ(q.asString("COMPANY"), p.asString("COMPANY"));
+        EXPECT_EQ(q.asString("OCCUPATION"),
+                  p.asString("OCCUPATION").trimmed().isEmpty() ? s.occupation : p.asString("OCCUPATION"));
+    }
+}
+
+TEST_F(LogonSequenceTest, UserWithoutAccessEndsTheProgram)
+{
+    const payroll::DemoUser* viewer = nullptr;
+    for (const payroll::DemoUser& u : payroll::demoUsers())
+        if (u.granted.isEmpty() && u.denied.isEmpty())
+            viewer = &u;
+    ASSERT_NE(viewer, nullptr);
+    adminExec("DELETE FROM EMPSERV");
+    answerLogin(viewer->id, viewer->password);
+    picker->BitBtn3Click();
+    EXPECT_EQ(ui->messages(), QStringList{QString::fromLatin1(NoAccessText)});
+    EXPECT_EQ(ui->quitCode, 0);
+    EXPECT_FALSE(picker->isVisible());
+    EXPECT_EQ(FormLogin, nullptr);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM EMPSERV WHERE USERID = :U", {{"U", viewer->id}}).toInt(), 0);
+}
+
+TEST_F(LogonSequenceTest, PayrollUserNamedLikeSupportGetsNoBuiltInRights)
+{
+    adminExec("DELETE FROM CUSTOM");
+    adminExec("INSERT INTO PASS (ID, PASSWORD, UID, HIDEWAGE, VIEWDATA, QUERY) VALUES ('OVERLORD', 'own-pw', 99, 'N', 'N', 'F')");
+    const QStringList subMenus{"IR8A Report|E- IRAS (For Email / Web Report)", "IR8A Report|Archive and Manifest File"};
+    auto logonAs = [&](const QString& password) {
+        QStringList shown;
+        MainWindowSeen seen;
+        answerLogin("OVERLORD", password);
+        answerMainWindow(seen, [&](TFormMain& m) {
+            for (const QString& sub : subMenus)
+                if (m.commands().isVisible(sub))
+                    shown << sub;
+        });
+        picker->BitBtn3Click();
+        return shown;
+    };
+
+    // No PASSTBL rows: the logon's access check refuses him.
+    answerLogin("OVERLORD", "own-pw");
+    picker->BitBtn3Click();
+    EXPECT_EQ(ui->messages(), QStringList{QString::fromLatin1(NoAccessText)});
+    EXPECT_EQ(ui->quitCode, 0);
+
+    adminExec("INSERT INTO PASSTBL (ID, MENU, ACCESS) VALUES ('OVERLORD', 'PayHistory1', 1)");
+    ui->clear();
+    picker->show();
+    EXPECT_EQ(logonAs("own-pw"), QStringList());
+    EXPECT_TRUE(ui->messages().isEmpty()) << ui->messages().join('|').toStdString();
+    EXPECT_EQ(FormMain->Context.UserId, "OVERLORD");
+
+    // The support account itself sees both customer sub-menus.
+    EXPECT_EQ(logonAs(payroll::demoPasswords().support), subMenus);
+}
+
+TEST_F(LogonSequenceTest, EmptyIrasContactsCloseBackToThePicker)
+{
+    adminExec("UPDATE IR8APARA SET AUTHORISED_PERSON = NULL, DESIGNATION = '', EMAIL_ADDR = NULL WHERE YEAR = '2022'");
+    answerLogin("MASTER", payroll::demoMasterPassword());
+    picker->BitBtn3Click();
+    EXPECT_EQ(ui->messages(), (QStringList{"IRAS Parameter not defined!. Please update the setup.",
+                                           TMainCommands::notAvailableText("IRAS Parameter Setup")}))
+        << ui->messages().join('|').toStdString();
+    EXPECT_EQ(ui->dialogTitles, std::vector<QString>{"Login Dialog"});
+    EXPECT_TRUE(FormMain->closeRequested());
+    EXPECT_TRUE(picker->isVisible());
+}
+
+TEST_F(LogonSequenceTest, LogoutAtTheLoginReturnsToThePickerWithoutWork)
+{
+    adminExec("DELETE FROM EMPSERV");
+    ui->onDialog([](QDialog& d) {
+        auto& f = dynamic_cast<TFormLogin&>(d);
+        f.BitBtn2Click();
+        return f.result();
+    });
+    picker->BitBtn3Click();
+    EXPECT_TRUE(picker->isVisible());
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM EMPSERV").toInt(), 0);
+    EXPECT_EQ(FormLogin, nullptr);
+}
+
+TEST_F(LogonSequenceTest, MissingCompanyDatabaseKeepsThePicker)
+{
+    QFile::rename(TFormCompany::companyDbPathFor("DEMO"), TFormCompany::companyDbPathFor("DEMO") + ".gone");
+    picker->BitBtn3Click();
+    ASSERT_EQ(ui->messages().size(), 1);
+    EXPECT_TRUE(picker->isVisible());
+    EXPECT_EQ(FormMain, nullptr);
+    EXPECT_TRUE(ui->dialogTitles.empty());
+}
+
+const QString OutdatedDatabaseText =
+    QStringLiteral("Current database Version is %1.\n"
+                   "Your program is outdated. Kindly login to your Pendra8 application for database update before "
+                   "login to IRAS.\nThank you.");
+
+// The submitter program in the program folder, dated `stamp`.
+void placeSubmitter(const QDateTime& stamp)
+{
+    const QString folder = paths::join(paths::programFolder(), "IRASAPI");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile file(paths::join(folder, "Kovrasys.IRASAPI"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\n");
+    ASSERT_TRUE(file.flush());
+    ASSERT_TRUE(file.setFileTime(stamp, QFileDevice::FileModificationTime));
+}
+
+QString outdatedSubmitterText(const QString& stamp)
+{
+    return "The Kovrasys.IRASAPI.exe dated " + stamp + " is outdated. please contacts support for assistance!";
+}
+
+TEST_F(LogonSequenceTest, SubmitterDatedBeforeTheCutOffIsReported)
+{
+    ui->clear();
+    EXPECT_FALSE(WarnOutdatedSubmitter());
+    struct Case {
+        QDateTime stamp;
+        QString shown;  // empty: no warning
+    };
+    const std::vector<Case> cases = {
+        {QDateTime(QDate(2020, 12, 15), QTime(23, 59, 59)), "15/12/2020 23:59:59"},
+        {QDateTime(QDate(2020, 12, 16), QTime(0, 0, 0)), ""},
+        {QDateTime(QDate(2019, 3, 1), QTime(8, 5, 0)), "01/03/2019 08:05:00"},
+        {QDateTime(QDate(2023, 1, 9), QTime(12, 0, 0)), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stamp.toString(Qt::ISODate).toStdString());
+        ui->clear();
+        placeSubmitter(c.stamp);
+        EXPECT_EQ(WarnOutdatedSubmitter(), !c.shown.isEmpty());
+        EXPECT_EQ(ui->messages(), c.shown.isEmpty() ? QStringList() : QStringList{outdatedSubmitterText(c.shown)});
+    }
+}
+
+TEST_F(LogonSequenceTest, OutdatedSubmitterOnlyWarnsBeforeTheLogon)
+{
+    placeSubmitter(QDateTime(QDate(2020, 12, 1), QTime(9, 30, 0)));
+    MainWindowSeen seen;
+    answerLogin("MASTER", payroll::demoMasterPassword());
+    answerMainWindow(seen);
+    picker->BitBtn3Click();
+    EXPECT_EQ(ui->messages(), QStringList{outdatedSubmitterText("01/12/2020 09:30:00")});
+    EXPECT_EQ(ui->dialogTitles.size(), 2u);
+    EXPECT_EQ(seen.panels.value(0), "User ID :MASTER");
+}
+
+TEST_F(LogonSequenceTest, PayrollVersionOtherThan928WarnsAndTheLogonGoesOn)
+{
+    struct Case {
+        const char* stored;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"9.27", "9.27"}, Case{"9.29", "9.29"}, Case{"9.2", "9.20"}, Case{"9.28", nullptr}}) {
+        SCOPED_TRACE(c.stored);
+        adminExec(QStringLiteral("UPDATE PAYPARA SET VERSION = %1").arg(c.stored));
+        ui->clear();
+        ui->dialogTitles.clear();
+        MainWindowSeen seen;
+        answerLogin("MASTER", payroll::demoMasterPassword());
+        answerMainWindow(seen);
+        picker->BitBtn3Click();
+        EXPECT_EQ(ui->messages(), c.shown ? QStringList{OutdatedDatabaseText.arg(c.shown)} : QStringList());
+        EXPECT_EQ(ui->dialogTitles.size(), 2u);
+        EXPECT_EQ(seen.panels.value(0), "User ID :MASTER");
+    }
+}
+
+TEST_F(LogonSequenceTest, MultiCompanyModeNeedsComdllAndSeveralPayCompanies)
+{
+    struct Case {
+        const char* company;
+        bool comdll;
+        bool multi;
+    };
+    const QString comdll = paths::join(paths::programFolder(), "COMDLL.DLL");
+    const std::vector<Case> cases = {
+        {"DEMO", true, false}, {"MULTI", true, true}, {"MULTI", false, false}, {"DEMO", false, false}};
+    TFormMain* window = nullptr;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.company) + (c.comdll ? " with COMDLL.DLL" : " without COMDLL.DLL"));
+        QFile::remove(comdll);
+        if (c.comdll) {
+            QFile f(comdll);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        selectCompany(c.company);
+        bool multi = !c.multi;
+        QStringList queryItems;
+        MainWindowSeen seen;
+        answerLogin("MASTER", payroll::demoMasterPassword());
+        answerMainWindow(seen, [&](TFormMain& m) {
+            multi = m.Context.MultiCompany;
+            queryItems = m.commands().visibleItems("&Query");
+        });
+        picker->BitBtn3Click();
+        ASSERT_FALSE(seen.panels.isEmpty()) << ui->messages().join('|').toStdString();
+        EXPECT_EQ(multi, c.multi);
+        EXPECT_EQ(queryItems.contains("Select Company"), c.multi);
+        EXPECT_EQ(queryItems.contains("&Parameter - Company Selection"), c.multi);
+        // One main window for the run, whichever company is logged on to.
+        if (window) {
+            EXPECT_EQ(FormMain, window);
+        }
+        window = FormMain;
+    }
+}
+
+TEST_F(LogonSequenceTest, LockedCompanyDatabaseReturnsToThePickerWithTheDriversMessage)
+{
+    const int previousTimeout = AdsConnection1().busyTimeout();
+    AdsConnection1().setBusyTimeout(100);
+    {
+        // Another program holds the write lock of the company database.
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "logon-test-locker");
+        other.setDatabaseName(TFormCompany::companyDbPathFor("DEMO"));
+        ASSERT_TRUE(other.open()) << other.lastError().text().toStdString();
+        QSqlQuery lock(other);
+        ASSERT_TRUE(lock.exec("BEGIN EXCLUSIVE")) << lock.lastError().text().toStdString();
+
+        picker->BitBtn3Click();
+        ASSERT_EQ(ui->messages().size(), 1) << ui->messages().join('|').toStdString();
+        EXPECT_TRUE(ui->messages().first().contains("database is locked")) << ui->messages().first().toStdString();
+        EXPECT_TRUE(picker->isVisible());
+        EXPECT_TRUE(ui->dialogTitles.empty());
+        EXPECT_EQ(FormMain, nullptr);
+
+        ASSERT_TRUE(lock.exec("ROLLBACK"));
+        lock.finish();
+        other.close();
+    }
+    QSqlDatabase::removeDatabase("logon-test-locker");
+
+    // Once the other program lets go, the same company logs on.
+    ui->clear();
+    MainWindowSeen seen;
+    answerLogin("MASTER", payroll::demoMasterPassword());
+    answerMainWindow(seen);
+    picker->BitBtn3Click();
+    AdsConnection1().setBusyTimeout(previousTimeout);
+    EXPECT_EQ(seen.panels.value(0), "User ID :MASTER");
+    EXPECT_TRUE(ui->messages().isEmpty()) << ui->messages().join('|').toStdString();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LogonSequenceTest, MainWindowCommandsFollowTheirRules)
+{
+    MainWindowSeen seen;
+    QStringList queryItems, submissionItems, reportSubMenus;
+    QString panelAfterCancel, filterAfterCancel, nameAfterCancel;
+    answerLogin("MASTER", payroll::demoMasterPassword());
+    answerMainWindow(seen, [&](TFormMain& m) {
+        TMainCommands& c = m.commands();
+        queryItems = c.visibleItems("&Query");
+        submissionItems = c.visibleItems("4.) e-Submission");
+        for (const char* sub : {"IR8A Report|E- IRAS (For Email / Web Report)", "IR8A Report|Archive and Manifest File"})
+            if (c.isVisible(QString::fromLatin1(sub)))
+                reportSubMenus << QString::fromLatin1(sub);
+        EXPECT_EQ(c.commands().size(), 57u);
+        EXPECT_TRUE(c.execute("Shares Option"));
+        EXPECT_FALSE(c.execute("No Such Command"));
+        // A selection that is in force, then a cancelled choice of another one.
+        m.Context.QueryName = "PREV";
+        m.Context.QueryFilter = m.Context.SelectionFilter = " and (EMPLOYEE.EMP_NO = 'X')";
+        m.setPanelText(2, "Query : PREV");
+        ui->onDialog([](QDialog&) { return int(QDialog::Rejected); });
+        EXPECT_TRUE(c.execute("&Query|Query Selection"));
+        panelAfterCancel = m.panelText(2);
+        filterAfterCancel = m.Context.SelectionFilter;
+        nameAfterCancel = m.Context.QueryName;
+    });
+    picker->BitBtn3Click();
+    const bool api = FormMain->Context.ApiRight == "T";
+    // The master account's API right follows the IRAS_API column of PASS.
+    EXPECT_EQ(api, scalar("SELECT COUNT(*) FROM pragma_table_info('PASS') WHERE UPPER(name) = 'IRAS_API'").toInt() == 1);
+    EXPECT_EQ(queryItems, (QStringList{"Query Expert", "Query Selection", "Adhoc Query", "Quick Search By NRIC", "-"}));
+    QStringList expectedSubmission{"Income Tax Format", "Crimson Logic Format", "IRAS File Checker",
+                                   "Cancellation of IRAS API Submission"};
+    if (api)
+        expectedSubmission.insert(1, "IRAS AIS API Submission");
+    EXPECT_EQ(submissionItems, expectedSubmission);
+    // The demo's CUSTOM rows switch both customer sub-menus on.
+    EXPECT_EQ(reportSubMenus.size(), 2) << reportSubMenus.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(ui->messages(), QStringList{TMainCommands::notAvailableText("Shares Option")});
+    EXPECT_EQ(panelAfterCancel, "Query : PREV");
+    EXPECT_EQ(filterAfterCancel, " and (EMPLOYEE.EMP_NO = 'X')");
+    EXPECT_EQ(nameAfterCancel, "PREV");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LogonSequenceTest, QueryMenuCommandsSetTheSelectionAndStatusBar)
+{
+    MainWindowSeen seen;
+    QString expertPanel, expertSize, adhocPanel, adhocFilter;
+    int expertCount = -1;
+    int mgtCount = -1;
+    int adhocCount = -1;
+    std::vector<QString> titles;
+    answerLogin("MASTER", payroll::demoMasterPassword());
+    answerMainWindow(seen, [&](TFormMain& m) {
+        mgtCount = scalar("SELECT COUNT(*) FROM EMPLOYEE, EMPSERV WHERE EMPLOYEE.EMP_NO = EMPSERV.EMP_NO AND "
+                          "EMPSERV.USERID = 'MASTER' AND DEPARTMENT_CODE = 'MGT' AND HIRED_DATE <= '2022-12-31' AND "
+                          "(LAST_PAYMENT_DATE IS NULL OR LAST_PAYMENT_DATE >= '2022-01-01')")
+                       .toInt();
+        ui->onDialog([](QDialog& d) {
+            auto& f = dynamic_cast<TFormQuery&>(d);
+            f.CodeLookupClick();
+            f.CloseClick();
+            return f.result();
+        });
+        ui->onDialog([](QDialog& d) {
+            auto& lookup = dynamic_cast<shell::LookupDialog&>(d);
+            EXPECT_TRUE(lookup.selectWhere("CODE", "MGT"));
+            return int(QDialog::Accepted);
+        });
+        ui->onDialog([](QDialog& d) {
+            auto& op = dynamic_cast<TFormQueryOp&>(d);
+            op.CloseClick();
+            return op.result();
+        });
+        EXPECT_TRUE(m.commands().execute("&Query|Query Expert"));
+        expertPanel = m.panelText(2);
+        expertSize = m.panelText(1);
+        expertCount = m.employeeCount();
+
+        // "Adhoc Query" replaces it with the highlighted employee alone.
+        ui->onDialog([](QDialog& d) {
+            auto& f = dynamic_cast<TFormACQuery&>(d);
+            f.highlightRow(0);
+            f.UseQueryClick();
+            return f.result();
+        });
+        EXPECT_TRUE(m.commands().execute("&Query|Adhoc Query"));
+        adhocPanel = m.panelText(2);
+        adhocFilter = m.Context.SelectionFilter;
+        adhocCount = m.employeeCount();
+
+        ui->onDialog([](QDialog&) { return int(QDialog::Rejected); });
+        EXPECT_TRUE(m.commands().execute("&Query|Quick Search By NRIC"));
+        titles = ui->dialogTitles;
+    });
+    picker->BitBtn3Click();
+    EXPECT_TRUE(ui->messages().isEmpty()) << ui->messages().join('|').toStdString();
+    ASSERT_GT(mgtCount, 0);
+    EXPECT_EQ(expertPanel, "Query: MGT");
+    EXPECT_EQ(expertCount, mgtCount);
+    EXPECT_EQ(expertSize, "Emp Size : " + QString::number(mgtCount));
+    EXPECT_EQ(adhocPanel, "Query : AD-HOC");
+    EXPECT_TRUE(adhocFilter.startsWith("and  EMPLOYEE.EMP_NO in ('")) << adhocFilter.toStdString();
+    EXPECT_EQ(adhocCount, 1);
+    ASSERT_FALSE(titles.empty());
+    EXPECT_EQ(titles.back(), "Quick Search By NRIC");
+}
+
+} // namespace
+
+namespace {
+
+const QString ApiSubmission = QStringLiteral("4.) e-Submission|IRAS AIS API Submission");
+
+TEST_F(LogonSequenceTest, ApiSubmissionChecksTheContactEmailBeforeTheConsole)
+{
+    struct Case {
+        const char* name;
+        QString email;  // of the year's parameter row
+        bool otherCoReg;
+        QStringList shown;
+    };
+    const std::vector<Case> cases = {
+        {"contact e-mail", "payroll@example.com", false, {TMainCommands::notAvailableText("IRAS AIS API Submission")}},
+        {"no contact e-mail", "", false,
+         {"Please fill up - Email address of contact person\nFrom menu : IRAS Settings -> Parameters "}},
+        {"no parameter row", "payroll@example.com", true, {}},
+    };
+    std::vector<QStringList> seen;
+    MainWindowSeen window;
+    answerLogin("MASTER", payroll::demoMasterPassword());
+    answerMainWindow(window, [&](TFormMain& m) {
+        for (const Case& c : cases) {
+            exec("UPDATE IR8APARA SET EMAIL_ADDR = :E WHERE YEAR = '2022'", {{"E", c.email}});
+            const QString coReg = m.Context.CoReg;
+            if (c.otherCoReg)
+                m.Context.CoReg = "NO-SUCH-REG";
+            ui->clear();
+            EXPECT_TRUE(m.commands().execute(ApiSubmission));
+            seen.push_back(ui->messages());
+            m.Context.CoReg = coReg;
+        }
+    });
+    picker->BitBtn3Click();
+    ASSERT_EQ(seen.size(), cases.size()) << ui->messages().join('|').toStdString();
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(seen[i], cases[i].shown) << cases[i].name;
+}
+
+TEST_F(LogonSequenceTest, ApiSubmissionInMultiCompanyModeNeedsOneRegistrationNumber)
+{
+    QFile comdll(paths::join(paths::programFolder(), "COMDLL.DLL"));
+    ASSERT_TRUE(comdll.open(QIODevice::WriteOnly));
+    comdll.close();
+    selectCompany("MULTI");
+    QStringList shown;
+    MainWindowSeen window;
+    answerLogin("MASTER", payroll::demoMasterPassword());
+    answerMainWindow(window, [&](TFormMain& m) {
+        ASSERT_TRUE(m.Context.MultiCompany);
+        ui->clear();
+        EXPECT_TRUE(m.commands().execute(ApiSubmission));
+        shown = ui->messages();
+    });
+    picker->BitBtn3Click();
+    // All companies are selected and they do not share one registration number.
+    ASSERT_EQ(shown.size(), 1) << shown.join('|').toStdString();
+    EXPECT_TRUE(shown.first().startsWith("Company : ")) << shown.first().toStdString();
+    EXPECT_TRUE(shown.first().endsWith(" with different company registration number\nPlease check your Query Selected!"))
+        << shown.first().toStdString();
+}
+
+class FreeTableLogonTest : public LogonSequenceTest {
+protected:
+    FreeTableLogonTest() { freeTables = true; }
+    void SetUp() override
+    {
+        // The program's start gives the database layer the table passwords of the private settings.
+        shell::InstallTablePasswords();
+        LogonSequenceTest::SetUp();
+    }
+    void TearDown() override
+    {
+        LogonSequenceTest::TearDown();
+        db::setPasswordProviders({});
+    }
+};
+
+TEST_F(FreeTableLogonTest, ApiSubmissionSaysFreeTableDatabasesAreNotSupported)
+{
+    QStringList shown;
+    MainWindowSeen window;
+    answerLogin("MASTER", payroll::demoMasterPassword());
+    answerMainWindow(window, [&](TFormMain& m) {
+        ui->clear();
+        EXPECT_TRUE(m.commands().execute(ApiSubmission));
+        shown = ui->messages();
+    });
+    picker->BitBtn3Click();
+    EXPECT_EQ(window.panels.value(0), "User ID :MASTER") << ui->texts().join('|').toStdString();
+    EXPECT_EQ(shown, QStringList{"IRAS API Submission is currently not supported in your NON-DD Database."});
+}
+
+} // namespace

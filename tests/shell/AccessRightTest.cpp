@@ -1,0 +1,84 @@
+#include "shell/ADLogonUtil.h"
+#include "shell/AccessRightUtil.h"
+
+#include "LoginFixture.h"
+#include "shell/LoginTables.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class AccessRightTest : public logintest::LoginFixture {
+protected:
+    testing_support::ScriptedUiGuard ui;
+};
+
+TEST_F(AccessRightTest, MenuAccessComesFromPasstblAndBuiltInAccountsAlwaysPass)
+{
+    grant("CLERK", "PayHistory1", true);
+    grant("CLERK", "Processitem", false);
+    struct Case {
+        const char* user;
+        const char* menu;
+        bool access;
+    };
+    const Case cases[] = {
+        {"CLERK", "PayHistory1", true}, {"CLERK", "Processitem", false}, {"CLERK", "Other", false},
+        {"NOBODY", "PayHistory1", false}, {"master", "Anything", true}, {"OVERLORD", "Anything", true},
+    };
+    TACCESSRIGHT_UTIL checker(*conn, {});
+    EXPECT_FALSE(checker.RightsConnected);
+    login::setSupportLoginVerified(true);
+    for (const Case& c : cases) {
+        EXPECT_EQ(HasMenuAccess(*conn, c.user, c.menu), c.access) << c.user << " " << c.menu;
+        EXPECT_EQ(checker.HasAccess(c.user, c.menu), c.access) << c.user << " " << c.menu;
+    }
+}
+
+TEST_F(AccessRightTest, SupportAccountNameAloneIsNotBuiltIn)
+{
+    grant("OVERLORD", "PayHistory1", false);
+    grant("OVERLORD", "Processitem", true);
+    TACCESSRIGHT_UTIL checker(*conn, {});
+    struct Case {
+        bool verified;
+        const char* menu;
+        bool access;
+    };
+    // Without a verified support login the name follows its own PASSTBL rows.
+    const Case cases[] = {
+        {false, "PayHistory1", false}, {false, "Processitem", true}, {false, "Anything", false},
+        {true, "PayHistory1", true},   {true, "Anything", true},
+    };
+    for (const Case& c : cases) {
+        login::setSupportLoginVerified(c.verified);
+        EXPECT_EQ(HasMenuAccess(*conn, "OVERLORD", c.menu), c.access) << c.verified << " " << c.menu;
+        EXPECT_EQ(checker.HasAccess("OVERLORD", c.menu), c.access) << c.verified << " " << c.menu;
+        EXPECT_TRUE(HasMenuAccess(*conn, "MASTER", c.menu));
+    }
+}
+
+TEST_F(AccessRightTest, WindowsIdMapsToPassUserSkippingDeactivatedRows)
+{
+    addUser("OLDID", "x", "N", "N", "F", 1);
+    addUser("NEWID", "x", "N", "N", "F", 2);
+    addUser("LATER", "x", "N", "N", "F", 3);
+    addUser("OTHERCO", "x", "N", "N", "F", 4);
+    exec("INSERT INTO USER_ENTITY VALUES (1, 'corp\\jtan', 'TST', '2000-01-01')");
+    exec("INSERT INTO USER_ENTITY VALUES (3, 'corp\\jtan', 'TST', '2999-01-01')");
+    exec("INSERT INTO USER_ENTITY VALUES (2, 'CORP\\JTAN', 'TST', NULL)");
+    exec("INSERT INTO USER_ENTITY VALUES (4, 'corp\\ali', 'XYZ', NULL)");
+    exec("INSERT INTO USER_ENTITY VALUES (3, 'corp\\lee', 'TST', '2999-01-01')");
+    TADLogonUtil util(*conn);
+    EXPECT_EQ(util.FindUserByWindowsId("TST", "corp\\JTan"), "NEWID");
+    EXPECT_EQ(util.FindUserByWindowsId("TST", "corp\\lee"), "LATER");
+    EXPECT_EQ(util.FindUserByWindowsId("TST", "corp\\ali"), "");
+    ASSERT_TRUE(util.LocateUser(true, "TST", "corp\\jtan"));
+    EXPECT_EQ(util.FoundUserId, "NEWID");
+    EXPECT_TRUE(util.LoginName.isEmpty());
+    EXPECT_FALSE(util.LocateUser(true, "TST", "corp\\nobody"));
+    ASSERT_TRUE(util.LocateUser(false, "TST", "LATER"));
+    EXPECT_EQ(util.LoginName, "LATER");
+}
+
+} // namespace

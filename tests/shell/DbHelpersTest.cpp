@@ -1,0 +1,329 @@
+#include "shell/DbHelpers.h"
+
+#include "platform/settings/PrivateSettings.h"
+#include "platform/db/Admin.h"
+#include "platform/paths/Paths.h"
+#include "shell/Connections.h"
+#include "support/ScriptedUi.h"
+#include "support/TempDir.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+const QString AdminPw = "Admin1234";
+const QString SecurityPw = "Security-77";
+
+class DbHelpersTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(PrivateSettings::write({{PrivateSettings::AdminPassword, AdminPw}}));
+        shell::InstallTablePasswords([] { return SecurityPw; });
+        const QString folder = env.path() + "/COMPANY/DEMOFT";
+        QString error;
+        ASSERT_TRUE(db::createCompanyDatabase(folder, db::Kind::FreeTables, AdminPw, "PayrollUser", &error))
+            << error.toStdString();
+        conn = std::make_unique<db::Connection>("AdsConnection1");
+        conn->setConnectPath(folder);
+        ASSERT_TRUE(conn->connect()) << conn->lastError().toStdString();
+    }
+    void TearDown() override
+    {
+        db::setPasswordProviders({});
+        releaseConnections();
+    }
+
+    void exec(const QString& sql)
+    {
+        db::Query q(*conn);
+        q.setSql(sql);
+        ASSERT_TRUE(q.exec()) << q.lastError().toStdString() << " SQL: " << sql.toStdString();
+    }
+
+    testing_support::TestEnvironment env;
+    testing_support::ScriptedUiGuard ui;
+    std::unique_ptr<db::Connection> conn;
+};
+
+TEST_F(DbHelpersTest, RunSqlReportsTheDriversTextAndTheStatement)
+{
+    exec("CREATE TABLE ERRORLOG (USERID CHAR(8), MSG CHAR(200))");
+    db::Query q(*conn);
+    EXPECT_TRUE(shell::RunSql(q, "INSERT INTO ERRORLOG VALUES ('U1', 'one')", shell::SqlExecute));
+    EXPECT_TRUE(shell::RunSql(q, "SELECT MSG FROM ERRORLOG", shell::SqlOpen));
+    EXPECT_EQ(q.asString("MSG"), "one");
+    EXPECT_TRUE(ui->texts().isEmpty());
+
+    EXPECT_FALSE(shell::RunSql(q, "SELECT NOPE FROM ERRORLOG", shell::SqlOpen));
+    EXPECT_EQ(ui->messages(), QStringList{"no such column: NOPE SQL : SELECT NOPE FROM ERRORLOG"});
+    EXPECT_EQ(ui->shown().back().icon, ui::Icon::Error);
+    EXPECT_FALSE(q.isActive());
+
+    // Another mode only sets the text.
+    EXPECT_TRUE(shell::RunSql(q, "DELETE FROM ERRORLOG", 2));
+    EXPECT_EQ(q.sql(), "DELETE FROM ERRORLOG");
+    db::Query count(*conn);
+    count.setSql("SELECT COUNT(*) AS N FROM ERRORLOG");
+    ASSERT_TRUE(count.open());
+    EXPECT_EQ(count.asInt("N"), 1);
+}
+
+TEST_F(DbHelpersTest, ExecSqlWithParamsBindsAndSavesTheFailingStatementInTheUsersFolder)
+{
+    exec("CREATE TABLE ERRORLOG (USERID CHAR(8), MSG CHAR(200))");
+    db::Query q(*conn);
+    const QString insert = "INSERT INTO ERRORLOG (USERID, MSG) VALUES (:USERID, :MSG)";
+    EXPECT_TRUE(shell::ExecSqlWithParams(q, insert, shell::SqlExecute, {{"USERID", "O'NEIL"}, {"MSG", "it's fine"}}));
+    EXPECT_TRUE(shell::ExecSqlWithParams(q, "SELECT MSG FROM ERRORLOG WHERE USERID = :USERID", shell::SqlOpen,
+                                         {{"USERID", "O'NEIL"}}));
+    EXPECT_EQ(q.asString("MSG"), "it's fine");
+
+    const QString file = shell::sqlFailureFile();
+    EXPECT_TRUE(file.startsWith(paths::userRoot()));
+    EXPECT_NE(file, paths::mapWindowsPath("C:\\TEMP\\SQL.txt"));
+    for (const QString& bad : {QString("UPDATE ERRORLOG SET NOPE = 1"), QString("DELETE FROM NOTABLE")}) {
+        ui->clear();
+        EXPECT_FALSE(shell::ExecSqlWithParams(q, bad, shell::SqlExecute, {}));
+        ASSERT_EQ(ui->messages().size(), 1);
+        EXPECT_FALSE(ui->messages().front().contains(" SQL : "));
+        QFile saved(file);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(saved.readAll()), bad);
+    }
+}
+
+TEST_F(DbHelpersTest, CustomParameterIsTheMatchingRowsValueOrEmpty)
+{
+    exec("CREATE TABLE CUSTOM (MODULE CHAR(20), PARAMETER CHAR(40), PARAMETER_VALUE CHAR(100))");
+    exec("INSERT INTO CUSTOM VALUES ('IRAS', 'ROUNDDOWN', 'Y'), ('PAY', 'ROUNDDOWN', 'N')");
+    db::Query q(*conn);
+    EXPECT_EQ(shell::GetCustomParameter(q, "IRAS", "ROUNDDOWN"), "Y");
+    EXPECT_EQ(shell::GetCustomParameter(q, "PAY", "ROUNDDOWN"), "N");
+    EXPECT_EQ(shell::GetCustomParameter(q, "IRAS", "MISSING"), "");
+    EXPECT_EQ(shell::GetCustomParameter(q, "IRAS' OR '1'='1", "ROUNDDOWN"), "");
+}
+
+TEST_F(DbHelpersTest, CustomParameterOfAnEncryptedFreeTableIsRead)
+{
+    exec("CREATE TABLE CUSTOM (MODULE CHAR(20), PARAMETER CHAR(40), PARAMETER_VALUE CHAR(100))");
+    exec("INSERT INTO CUSTOM VALUES ('CUSTOMID1', 'VELMORA', 'VELMORA')");
+    ASSERT_TRUE(db::markEncrypted(*conn, "CUSTOM"));
+    db::Query q(*conn);
+    EXPECT_EQ(shell::GetCustomParameter(q, "CUSTOMID1", "VELMORA"), "VELMORA");
+    EXPECT_TRUE(ui->texts().isEmpty()) << ui->texts().join('|').toStdString();
+}
+
+TEST_F(DbHelpersTest, SelectedCodesBecomeOneBoundPlaceholderEach)
+{
+    exec("CREATE TABLE EMPLOYEE (EMP_NO CHAR(12), EMP_NAME CHAR(40), DEPARTMENT_CODE CHAR(8), COST_CENTRE_CODE CHAR(8))");
+    exec("INSERT INTO EMPLOYEE VALUES ('E1', 'A', 'D1', 'C1'), ('E2', 'B', 'D2', 'C1'), ('E3', 'C', 'D3', 'C2'), "
+         "('E4', 'D', 'D1', 'C2')");
+    db::Query q(*conn);
+    q.addLine("SELECT EMP_NO FROM EMPLOYEE WHERE 1 = 1");
+    ASSERT_TRUE(shell::AddSelectedCodesFilter({"D1", "D2"}, q, "DEP", "AND"));
+    EXPECT_EQ(q.lines().mid(1), (QStringList{"AND DEPARTMENT_CODE in (", ":CODES0_1, ", ":CODES0_2) "}));
+    ASSERT_TRUE(shell::AddSelectedCodesFilter({"C1", "x') OR ('1'='1"}, q, "CST", "AND"));
+    q.addLine("ORDER BY EMP_NO");
+    ASSERT_TRUE(q.open()) << q.lastError().toStdString();
+    QStringList found;
+    for (; !q.eof(); q.next())
+        found << q.asString("EMP_NO");
+    EXPECT_EQ(found, (QStringList{"E1", "E2"}));
+
+    const int before = static_cast<int>(q.lines().size());
+    EXPECT_FALSE(shell::AddSelectedCodesFilter({"X"}, q, "XYZ", "AND"));
+    EXPECT_FALSE(shell::AddSelectedCodesFilter({}, q, "DEP", "AND"));
+    EXPECT_EQ(q.lines().size(), before);
+
+    const std::pair<const char*, const char*> kinds[] = {
+        {"PRO", "EMP_PROS.CODE"},    {"MED", "MEDICAL.MEDICAL_CODE"}, {"DEP", "DEPARTMENT_CODE"},
+        {"CST", "COST_CENTRE_CODE"}, {"SEC", "SECTION_CDE"},          {"COM", "COMPANY_CODE"},
+        {"LEA", "LEAVE_CODE"},       {"LV1", "CODE"},                 {"EMP_NO", "EMPLOYEE.EMP_NO"},
+        {"EMP_NAME", "EMPLOYEE.EMP_NAME"},
+    };
+    for (const auto& [kind, column] : kinds)
+        EXPECT_EQ(shell::SelectedCodesColumn(kind), column) << kind;
+}
+
+TEST_F(DbHelpersTest, EmployeeQuerySelectsTheUsersRowsAndQualifiesSharedColumns)
+{
+    QStringList employeeColumns = {
+        "EMP_NAME", "EMP_NO", "LEAVE_SCHEME", "BENEFIT_SCHEME", "IS_SEMI_MTH", "IS_CHG_FUND", "CHANGE_DATE",
+        "TERMINATION_DATE", "HIDE_WAGE", "PAY_TYPE", "PR_APPROVE_DATE", "PAY_GROUP", "HIRED_DATE", "FUND_LEVY",
+        "TERMINATION_STATUS", "FWL_TO_PR_DATE", "DAY_WORK_PERWEEK", "HRS_WORK_PERYEAR", "FUND_INITIAL", "DOB",
+        "RACE_CODE", "RFUND_CODE1", "RFUND_CODE2", "DAYRATE_FMLR_CODE", "NPLRATE_FMLR_CODE", "REASON_TERMINATE_CODE",
+        "IS_CP22A_OLD", "MID_MTH_PERCENT", "MID_MTH_AMT", "CONFIRM_ON_DATE", "BONUS_FACTOR", "SOCSO_CLASS",
+        "CLASSIFICATION_CODE", "SERVICE_POINT", "POINT_AMT", "FUND_CLASS", "EMP_PASS_ISSUE_DATE", "EMP_PASS_EXPIRY",
+        "SVS_PERIOD", "EE_VOLNTRY_FUND", "ER_VOLNTRY_FUND", "TOTAL_SERVAMT", "CATEGORY", "LAST_PAYMENT_DATE",
+        "SERVICE_CODE", "SVS_PERCENT", "DEPARTMENT_CODE", "CATEGORY_CODE", "JOB_GRADE_CODE", "WIFE_WORK_STATUS",
+        "DEPENDENT_CHILD", "SEX", "MARITAL_STATUS", "NK_NO", "STOP_IND", "RENEWAL", "EMP_PASS_CANCEL",
+    };
+    exec("CREATE TABLE EMPLOYEE (" + employeeColumns.join(" CHAR(20), ") + " CHAR(20))");
+    // EMPSERV shares EMP_NO, DEPARTMENT_CODE and SVS_PERIOD with EMPLOYEE.
+    exec("CREATE TABLE EMPSERV (EMP_NO CHAR(12), USERID CHAR(8), EMP_STATUS CHAR(1), OLD_SALARY CURDOUBLE, "
+         "INCREMENT_SALARY CURDOUBLE, NEW_SALARY CURDOUBLE, LEN_OF_SVS_MTH INTEGER, LEN_OF_SVS_YRS INTEGER, "
+         "DEPARTMENT_CODE CHAR(8), SVS_PERIOD CHAR(20))");
+    exec("INSERT INTO EMPLOYEE (EMP_NO, EMP_NAME, SVS_PERIOD) VALUES ('E1', 'Tan', 'EMP'), ('E2', 'Lim', 'EMP')");
+    exec("INSERT INTO EMPSERV (EMP_NO, USERID, LEN_OF_SVS_MTH, SVS_PERIOD) VALUES ('E1', 'O''NEIL', 7, 'SRV'), "
+         "('E2', 'OTHER', 3, 'SRV')");
+    ASSERT_TRUE(db::markEncrypted(*conn, "EMPLOYEE"));
+    ASSERT_TRUE(db::markEncrypted(*conn, "EMPSERV"));
+
+    db::Query q(*conn);
+    shell::PrepareEmployeeQuery(q, "O'NEIL");
+    q.addLine("ORDER BY EMPLOYEE.EMP_NO");
+    EXPECT_EQ(q.lines().size(), 4);
+    EXPECT_TRUE(q.lines()[0].startsWith("SELECT EMPLOYEE.EMP_NAME,EMPLOYEE.EMP_NO,LEAVE_SCHEME,"));
+    EXPECT_EQ(q.lines()[2], "EMPSERV.USERID = :USERID");
+    ASSERT_TRUE(q.open()) << q.lastError().toStdString();
+    ASSERT_EQ(q.recordCount(), 1);
+    EXPECT_EQ(q.asString("EMP_NO"), "E1");
+    EXPECT_EQ(q.asString("SVS_PERIOD"), "EMP");
+    EXPECT_EQ(q.asInt("LEN_OF_SVS_MTH_1"), 7);
+}
+
+TEST_F(DbHelpersTest, TableHasFieldUsesTheSecurityPasswordOnFreeTables)
+{
+    exec("CREATE TABLE PASS (USERID CHAR(8), IRAS_API CHAR(1))");
+    ASSERT_TRUE(db::markEncrypted(*conn, "PASS"));
+    QString error;
+    EXPECT_TRUE(shell::TableHasField(*conn, "PASS", "iras_api", true, &error)) << error.toStdString();
+    EXPECT_FALSE(shell::TableHasField(*conn, "PASS.ADT", "IRAS_EXPORT_FOLDER", true, &error));
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_FALSE(shell::TableHasField(*conn, "PASS", "IRAS_API", false, &error));
+    EXPECT_TRUE(error.contains("encrypted"));
+    error.clear();
+    EXPECT_FALSE(shell::TableHasField(*conn, "NO_TABLE", "X", true, &error));
+    EXPECT_TRUE(error.contains("no such table"));
+}
+
+TEST_F(DbHelpersTest, TablePasswordConventionFollowsTheConnectionKind)
+{
+    EXPECT_EQ(shell::GetTablePassword(), AdminPw);
+    EXPECT_EQ(shell::GetAdsTablePassword(), AdminPw);
+    exec("CREATE TABLE IR8AR (EMPCODE CHAR(12))");
+    exec("CREATE TABLE PASSTBL (USERID CHAR(8))");
+    ASSERT_TRUE(db::markEncrypted(*conn, "IR8AR"));
+    ASSERT_TRUE(db::markEncrypted(*conn, "PASSTBL"));
+    for (const char* table : {"IR8AR", "PASSTBL"}) {
+        db::Query q(*conn);
+        q.setSql(QString("SELECT * FROM ") + table);
+        shell::GiveTablePassword(q, table);
+        EXPECT_TRUE(q.open()) << table << ": " << q.lastError().toStdString();
+        db::Table t(*conn, table);
+        shell::GiveTablePassword(t);
+        EXPECT_TRUE(t.open()) << table << ": " << t.lastError().toStdString();
+    }
+}
+
+TEST_F(DbHelpersTest, IsLocalServerOnlyForAConnectedFreeTableCompany)
+{
+    db::Connection& c = AdsConnection1();
+    EXPECT_EQ(c.name(), "AdsConnection1");
+    EXPECT_EQ(AdsConnection2().name(), "AdsConnection2");
+    c.setKind(db::Kind::FreeTables);
+    c.setConnectPath(env.path() + "/COMPANY/DEMOFT");
+    EXPECT_FALSE(shell::IsLocalServer());
+    ASSERT_TRUE(c.connect());
+    EXPECT_TRUE(shell::IsLocalServer());
+
+    const QString dict = env.path() + "/COMPANY/DEMO/DEMO.ADD";
+    ASSERT_TRUE(db::createCompanyDatabase(dict, db::Kind::Dictionary, AdminPw, "PayrollUser"));
+    c.disconnect();
+    c.setKind(db::Kind::Dictionary);
+    c.setConnectPath(dict);
+    c.setUserName("PENDRA8");
+    c.setPassword("PayrollUser");
+    ASSERT_TRUE(c.connect()) << c.lastError().toStdString();
+    EXPECT_FALSE(shell::IsLocalServer());
+}
+
+class AuditTest : public DbHelpersTest {
+protected:
+    void SetUp() override
+    {
+        DbHelpersTest::SetUp();
+        exec("CREATE TABLE USERAUDIT (operation CHAR(10), USERID CHAR(8), TABLE_NAME CHAR(20), FIELD_NAME CHAR(30), "
+             "old_value CHAR(100), new_value CHAR(100), CREATION_DATE DATE, CREATION_TIMES TIMESTAMP, HIDEWAGE CHAR(1), "
+             "EMP_NAME CHAR(40), emp_no CHAR(12), SALARY_FIELD CHAR(1))");
+        exec("CREATE TABLE EMPLOYEE (EMP_NO CHAR(12), EMP_NAME CHAR(40))");
+        exec("INSERT INTO EMPLOYEE VALUES ('E7', 'Goh')");
+    }
+};
+
+TEST_F(AuditTest, WritesOneRowPerRealChangeWithItsSalaryKind)
+{
+    struct Case {
+        const char* operation;
+        const char* table;
+        const char* field;
+        QVariant oldValue;
+        QVariant newValue;
+        bool withEmployee;
+        bool written;
+        const char* salaryField;  // nullptr: NULL
+        const char* hideWage;
+        const char* empNo;
+    } cases[] = {
+        {"EDIT", "ALLOWNCE", "DESC", "a ", "a", false, false, nullptr, nullptr, nullptr},
+        {"EDIT", "ALLOWNCE", "DESC", QVariant(), QVariant(), false, false, nullptr, nullptr, nullptr},
+        {"NEW", "ALLOWNCE", "CODE", QVariant(), "", false, true, "A", nullptr, nullptr},
+        {"EDIT", "EMPLOYEE", "NEW_SALARY", 100, 200, true, true, nullptr, "T", "E7"},
+        {"EDIT", "LEAVESET", "DAYS", 1, 2, true, true, "L", nullptr, "NONE"},
+        {"EDIT", "EMPCLD", "NAME", "x", "y", false, true, "D", nullptr, nullptr},
+        {"RENAME", "EMPLEAVE", "CODE", "x", "x", false, true, "R", nullptr, nullptr},
+        {"EDIT", "PAY", "RATE", 1, 2, false, true, "Y", nullptr, nullptr},
+        {"EDIT", "PAYPARA1", "MASTER", 1, 2, false, true, "P", nullptr, nullptr},
+    };
+    db::Query employee(*conn);
+    employee.setSql("SELECT EMP_NO, EMP_NAME FROM EMPLOYEE");
+    shell::GiveTablePassword(employee, "EMPLOYEE");
+    ASSERT_TRUE(employee.open());
+    db::Table audit(*conn, "USERAUDIT.ADT");
+    int expected = 0;
+    for (const Case& c : cases) {
+        ASSERT_TRUE(shell::LogAuditChange("U1", c.operation, c.table, c.withEmployee ? &employee : nullptr, audit,
+                                          c.newValue, c.oldValue, c.field));
+        db::Query q(*conn);
+        q.setSql("SELECT * FROM USERAUDIT ORDER BY rowid DESC LIMIT 1");
+        ASSERT_TRUE(q.open());
+        expected += c.written ? 1 : 0;
+        EXPECT_EQ(audit.recordCount(), expected) << c.operation << " " << c.table;
+        if (!c.written)
+            continue;
+        EXPECT_EQ(q.asString("TABLE_NAME"), c.table);
+        EXPECT_EQ(q.asString("USERID"), "U1");
+        if (c.salaryField) {
+            EXPECT_EQ(q.asString("SALARY_FIELD"), c.salaryField) << c.table;
+        } else {
+            EXPECT_TRUE(q.isNull("SALARY_FIELD")) << c.table;
+        }
+        EXPECT_EQ(q.asString("HIDEWAGE"), c.hideWage ? c.hideWage : "") << c.table;
+        EXPECT_EQ(q.asString("emp_no"), c.empNo ? c.empNo : "") << c.table;
+        EXPECT_EQ(q.asString("old_value"), c.oldValue.toString());
+        EXPECT_EQ(q.asDate("CREATION_DATE"), QDate::currentDate());
+    }
+    EXPECT_TRUE(ui->texts().isEmpty());
+}
+
+TEST_F(AuditTest, AFailedWriteIsReportedWithTheFieldName)
+{
+    exec("CREATE TABLE NARROWAUDIT (operation CHAR(10) NOT NULL CHECK (length(operation) < 3))");
+    db::Table audit(*conn, "NARROWAUDIT");
+    EXPECT_FALSE(shell::LogAuditChange("U1", "EDIT", "PAY", nullptr, audit, 2, 1, "RATE"));
+    ASSERT_EQ(ui->messages().size(), 1);
+    EXPECT_TRUE(ui->messages().front().endsWith(" Field : RATE")) << ui->messages().front().toStdString();
+    EXPECT_EQ(audit.recordCount(), 0);
+}
+
+TEST_F(DbHelpersTest, OpenInExcelHandsTheFileToTheDesktop)
+{
+    const QString file = env.path() + "/report.xlsx";
+    EXPECT_TRUE(shell::OpenInExcel(file));
+    EXPECT_EQ(ui->openedDocuments, QStringList{file});
+}
+
+} // namespace

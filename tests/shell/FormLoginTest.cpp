@@ -1,0 +1,427 @@
+#include "shell/FormLogin.h"
+
+#include "LoginFixture.h"
+#include "shell/DirectoryClient.h"
+
+#include <QLineEdit>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+
+using testing_support::ScriptedUi;
+using testing_support::ScriptedUiGuard;
+
+struct Attempt {
+    QString id;
+    QString password;
+};
+
+// A directory that answers from a table of user -> password, or not at all.
+class FakeDirectory : public DirectoryClient {
+public:
+    static inline QMap<QString, QString> accounts;
+    static inline bool unreachable = false;
+    static inline QStringList binds;
+
+    Outcome simpleBind(const QString&, const QString& user, const QString& password) override
+    {
+        binds << user;
+        if (unreachable)
+            return Outcome::Unreachable;
+        return accounts.value(user) == password && !password.isEmpty() ? Outcome::Success : Outcome::Failed;
+    }
+    QString errorText() const override { return QStringLiteral("Can't contact LDAP server"); }
+};
+
+class FormLoginTest : public logintest::LoginFixture {
+protected:
+    void SetUp() override
+    {
+        LoginFixture::SetUp();
+        FakeDirectory::accounts.clear();
+        FakeDirectory::unreachable = false;
+        FakeDirectory::binds.clear();
+    }
+
+    LoginSettings settings()
+    {
+        LoginSettings s;
+        s.company = conn.get();
+        s.cipherMethod = cipher;
+        s.adDomain = domain;
+        s.storedQueryToSql = [this](db::Connection&, const QString& table, const QString& code) -> std::optional<QString> {
+            storedAsked << table + ":" + code;
+            if (!storedConditions.contains(table))
+                return std::nullopt;
+            return storedConditions.value(table);
+        };
+        return s;
+    }
+
+    // Runs the dialog once with the attempts typed in order; the dialog stays open after the last
+    // one unless it closed by itself, in which case the later attempts are not typed.
+    bool login(const std::vector<Attempt>& attempts, TFormLogin** kept = nullptr)
+    {
+        auto form = std::make_unique<TFormLogin>(settings());
+        ui->onDialog([&](QDialog& d) {
+            auto& f = static_cast<TFormLogin&>(d);
+            for (const Attempt& a : attempts) {
+                f.EditUser->setText(a.id);
+                f.EditPwd->setText(a.password);
+                f.BitBtn1Click();
+                if (f.result() == QDialog::Accepted || f.LogoutFlag == QLatin1String("T"))
+                    return f.result();
+                ++clicksLeftOpen;
+            }
+            f.BitBtn2Click();
+            return f.result();
+        });
+        const bool ok = form->Execute(QStringLiteral("TST"));
+        rights = form->Rights;
+        logoutFlag = form->LogoutFlag;
+        if (kept)
+            *kept = form.release();
+        return ok;
+    }
+
+    ScriptedUiGuard ui;
+    QString cipher;
+    QString domain;
+    QMap<QString, QString> storedConditions;
+    QStringList storedAsked;
+    LoginRights rights;
+    QString logoutFlag;
+    int clicksLeftOpen = 0;
+};
+
+TEST_F(FormLoginTest, MasterAccountGetsFullRights)
+{
+    exec("ALTER TABLE PASS ADD COLUMN IRAS_API CHAR(1)");
+    EXPECT_TRUE(login({{"master", logintest::MasterPw}}));
+    EXPECT_EQ(rights.UserId, "MASTER");
+    EXPECT_EQ(rights.HideWageRight, "N");
+    EXPECT_EQ(rights.ViewDataRight, "N");
+    EXPECT_EQ(rights.ApiRight, "T");
+    EXPECT_TRUE(rights.AccessFilter.isEmpty());
+    EXPECT_TRUE(rights.HideWageFilter.isEmpty());
+    EXPECT_TRUE(ui->messages().isEmpty()) << ui->messages().join('|').toStdString();
+}
+
+TEST_F(FormLoginTest, MasterWithoutApiColumnHasNoApiRight)
+{
+    EXPECT_TRUE(login({{"MASTER", logintest::MasterPw}}));
+    EXPECT_EQ(rights.ApiRight, "F");
+}
+
+TEST_F(FormLoginTest, ClientSwitchAddsBranchClauseAndShowsIt)
+{
+    exec("INSERT INTO CUSTOM VALUES ('CUSTOMID1', 'VELMORA', 'VELMORA')");
+    EXPECT_TRUE(login({{"MASTER", logintest::MasterPw}}));
+    EXPECT_EQ(rights.AccessFilter, " and (branch_code<>'SECOND' OR branch_code IS NULL) ");
+    EXPECT_EQ(ui->messages(), QStringList{"Query :  and (branch_code<>'SECOND' OR branch_code IS NULL) "});
+}
+
+TEST_F(FormLoginTest, PayrollUsersGetTheirOwnRightsAndFilters)
+{
+    struct Case {
+        const char* id;
+        const char* hideWage;
+        const char* viewData;
+        const char* query;
+        QString expectedAccess;
+        QString expectedHide;
+        QStringList expectedAsked;
+    };
+    storedConditions["PQUERY"] = " and (EMPLOYEE.DEPARTMENT_CODE = 'FIN')";
+    storedConditions["CQUERY"] = " and ((EMPLOYEE.EMP_NO = 'E001') or (EMPLOYEE.EMP_NO = 'E002'))";
+    const std::vector<Case> cases = {
+        {"CLERK", "N", "T", "F", "", "", {}},
+        {"HIDER", "T", "N", "F", "", "and (Employee.\"hide_wage\" <> 'T' ) ", {}},
+        {"QHIDER", "Q", "N", "F", "", "AND NOT IFNULL(( (EMPLOYEE.EMP_NO = 'E001') or (EMPLOYEE.EMP_NO = 'E002')), 0) ",
+         {"CQUERY:QHIDER"}},
+        {"LIMITED", "N", "N", "T", " and (EMPLOYEE.DEPARTMENT_CODE = 'FIN')", "", {"PQUERY:LIMITED"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        addUser(c.id, "pw-" + QString::fromLatin1(c.id), c.hideWage, c.viewData, c.query);
+        storedAsked.clear();
+        ASSERT_TRUE(login({{c.id, "pw-" + QString::fromLatin1(c.id)}}));
+        EXPECT_EQ(rights.UserId, c.id);
+        EXPECT_EQ(rights.HideWageRight, c.hideWage);
+        EXPECT_EQ(rights.ViewDataRight, c.viewData);
+        EXPECT_EQ(rights.ApiRight, "F");
+        EXPECT_EQ(rights.AccessFilter, c.expectedAccess);
+        EXPECT_EQ(rights.HideWageFilter, c.expectedHide);
+        EXPECT_TRUE(rights.SelectionFilter.isEmpty());
+        EXPECT_EQ(storedAsked, c.expectedAsked);
+    }
+    EXPECT_TRUE(ui->messages().isEmpty()) << ui->messages().join('|').toStdString();
+}
+
+TEST_F(FormLoginTest, HideWageQueryWithoutLinesGivesNoCondition)
+{
+    addUser("QHIDER", "pw", "Q");
+    storedConditions["CQUERY"] = " ";
+    ASSERT_TRUE(login({{"QHIDER", "pw"}}));
+    EXPECT_TRUE(rights.HideWageFilter.isEmpty());
+}
+
+TEST_F(FormLoginTest, StoredQueryThatIsRefusedKeepsTheDialogOpen)
+{
+    addUser("LIMITED", "pw", "N", "N", "T");
+    storedConditions.remove("PQUERY");
+    EXPECT_FALSE(login({{"LIMITED", "pw"}}));
+    EXPECT_EQ(clicksLeftOpen, 1);
+    EXPECT_TRUE(rights.UserId.isEmpty());
+}
+
+TEST_F(FormLoginTest, ThreeWrongPasswordsLogOut)
+{
+    addUser("CLERK", "right");
+    EXPECT_FALSE(login({{"CLERK", "a"}, {"CLERK", "b"}, {"CLERK", "c"}, {"CLERK", "right"}}));
+    EXPECT_EQ(logoutFlag, "T");
+    EXPECT_EQ(clicksLeftOpen, 2);
+    EXPECT_EQ(ui->messages(), QStringList(3, "Invalid Pasword !"));
+    EXPECT_TRUE(rights.UserId.isEmpty());
+}
+
+TEST_F(FormLoginTest, TwoWrongThenRightLogsIn)
+{
+    addUser("CLERK", "right");
+    EXPECT_TRUE(login({{"NOBODY", "x"}, {"CLERK", "b"}, {"CLERK", "right"}}));
+    EXPECT_EQ(ui->messages(), (QStringList{"Invalid UserId/Password!", "Invalid Pasword !"}));
+    EXPECT_EQ(rights.UserId, "CLERK");
+}
+
+TEST_F(FormLoginTest, WrongMasterPasswordIsRefused)
+{
+    EXPECT_FALSE(login({{"MASTER", "wrong"}}));
+    EXPECT_EQ(ui->messages(), QStringList{"Invalid UserId/Password!"});
+}
+
+TEST_F(FormLoginTest, EmptyStoredPasswordNeverLogsIn)
+{
+    addUser("BLANK", "");
+    EXPECT_FALSE(login({{"BLANK", ""}, {"BLANK", " "}}));
+    EXPECT_EQ(ui->messages(), QStringList(2, "Invalid Pasword !"));
+}
+
+TEST_F(FormLoginTest, SupportAccountNeedsItsConfiguredPassword)
+{
+    EXPECT_TRUE(login({{"overlord", "wrong"}, {"OVERLORD", logintest::SupportPw}}));
+    EXPECT_EQ(rights.UserId, "OVERLORD");
+    EXPECT_EQ(rights.HideWageRight, "N");
+    EXPECT_EQ(rights.ApiRight, "F");
+    EXPECT_EQ(ui->messages(), QStringList{"Invalid UserId/Password!"});
+    EXPECT_TRUE(login::isVerifiedSupportLogin("OVERLORD"));
+    EXPECT_TRUE(HasMenuAccess(*conn, "OVERLORD", "PayHistory1"));
+}
+
+TEST_F(FormLoginTest, SupportAccountOnThirdAttemptLogsIn)
+{
+    EXPECT_TRUE(login({{"X", "1"}, {"Y", "2"}, {"OVERLORD", logintest::SupportPw}}));
+    EXPECT_EQ(rights.UserId, "OVERLORD");
+}
+
+TEST_F(FormLoginTest, SupportAccountDoesNotExistWhenNotConfigured)
+{
+    writeSettings(false);
+    EXPECT_FALSE(login({{"OVERLORD", logintest::SupportPw}}));
+    EXPECT_EQ(ui->messages(), QStringList{"Invalid UserId/Password!"});
+}
+
+TEST_F(FormLoginTest, PayrollUserNamedLikeSupportGetsOwnRights)
+{
+    addUser("OVERLORD", "own-pw", "T", "T");
+    ASSERT_TRUE(login({{"OVERLORD", "own-pw"}}));
+    EXPECT_EQ(rights.UserId, "OVERLORD");
+    EXPECT_EQ(rights.HideWageRight, "T");
+    EXPECT_EQ(rights.ViewDataRight, "T");
+    EXPECT_EQ(rights.HideWageFilter, "and (Employee.\"hide_wage\" <> 'T' ) ");
+    // The same holds after the real support account logged in earlier in the run.
+    ASSERT_TRUE(login({{"OVERLORD", logintest::SupportPw}}));
+    ASSERT_TRUE(login({{"OVERLORD", "own-pw"}}));
+    EXPECT_EQ(rights.HideWageRight, "T");
+    EXPECT_FALSE(login::isVerifiedSupportLogin("OVERLORD"));
+    EXPECT_FALSE(HasMenuAccess(*conn, "OVERLORD", "PayHistory1"));
+    // Without a configured support account the name is only ever the payroll user.
+    writeSettings(false);
+    ASSERT_TRUE(login({{"OVERLORD", "own-pw"}}));
+    EXPECT_FALSE(HasMenuAccess(*conn, "OVERLORD", "PayHistory1"));
+}
+
+TEST_F(FormLoginTest, MasterWithOwnPassRowGetsFullRightsOnlyWhenTypingTheMasterPassword)
+{
+    addUser("MASTER", "row-pw", "T");
+    ASSERT_TRUE(login({{"MASTER", "row-pw"}}));
+    EXPECT_EQ(rights.HideWageRight, "T");
+    // The row's password decides the click, so the master password alone is refused here.
+    EXPECT_FALSE(login({{"MASTER", logintest::MasterPw}}));
+    EXPECT_EQ(ui->messages(), QStringList{"Invalid Pasword !"});
+    exec("UPDATE PASS SET PASSWORD = :PW WHERE ID = 'MASTER'", {{"PW", logintest::MasterPw}});
+    ASSERT_TRUE(login({{"MASTER", logintest::MasterPw}}));
+    EXPECT_EQ(rights.HideWageRight, "N");
+    EXPECT_TRUE(rights.HideWageFilter.isEmpty());
+}
+
+TEST_F(FormLoginTest, BothMenusDeniedKeepsTheDialogOpen)
+{
+    addUser("DENIED", "pw");
+    grant("DENIED", "PayHistory1", false);
+    grant("DENIED", "Processitem", false);
+    addUser("HALF", "pw");
+    grant("HALF", "PayHistory1", false);
+    EXPECT_FALSE(login({{"DENIED", "pw"}}));
+    EXPECT_EQ(ui->messages(), QStringList{"Sorry, You do not have the access right to run the IRAS program!"});
+    EXPECT_EQ(clicksLeftOpen, 1);
+    EXPECT_TRUE(login({{"HALF", "pw"}}));
+}
+
+TEST_F(FormLoginTest, ClosingOtherwiseGrantsNothing)
+{
+    addUser("CLERK", "pw");
+    TFormLogin form(settings());
+    ui->onDialog([](QDialog& d) {
+        auto& f = static_cast<TFormLogin&>(d);
+        f.EditUser->setText("CLERK");
+        f.EditPwd->setText("pw");
+        f.reject();
+        return f.result();
+    });
+    EXPECT_FALSE(form.Execute("TST"));
+    EXPECT_TRUE(form.Rights.UserId.isEmpty());
+    EXPECT_FALSE(form.FormCloseQuery() && form.LoginOk);
+}
+
+TEST_F(FormLoginTest, EncipheredPasswordsWithCryptograph)
+{
+    cipher = "Cryptograph";
+    addUser("CLERK", encipher("s3cret"));
+    exec("UPDATE PAYPARA1 SET MASTER = :M", {{"M", encipher("mast3r")}});
+    EXPECT_TRUE(login({{"CLERK", "s3cret"}}));
+    EXPECT_TRUE(login({{"MASTER", "mast3r"}}));
+    EXPECT_EQ(rights.HideWageRight, "N");
+    // The stored text itself is not the password.
+    EXPECT_FALSE(login({{"CLERK", encipher("s3cret")}}));
+    cipher = "cryptograph";
+    EXPECT_FALSE(login({{"CLERK", "s3cret"}}));
+}
+
+TEST_F(FormLoginTest, MalformedEncipheredPasswordNeverLogsIn)
+{
+    cipher = "Cryptograph";
+    addUser("BAD1", encipher("abc") + "Q");  // a stray character left over
+    addUser("BAD2", "ab*d");                  // a character outside the alphabet
+    EXPECT_FALSE(login({{"BAD1", "abc"}}));
+    EXPECT_FALSE(login({{"BAD2", ""}, {"BAD2", "x"}}));
+}
+
+TEST_F(FormLoginTest, MalformedStoredPasswordsNeverLogAnyoneIn)
+{
+    struct Case {
+        QString cipher;
+        QVariant stored;  // of the user's PASS row, and of PAYPARA1.MASTER in the MASTER round
+        QStringList typed;
+    };
+    const std::vector<Case> cases = {
+        {"", QVariant(), {"", " "}},
+        {"", "   ", {"   ", ""}},
+        {"Cryptograph", QVariant(), {"", "x"}},
+        {"Cryptograph", QString::fromUtf8("ab\u20acd"), {"ab\u20acd", "x"}},
+        {"Cryptograph", "    ", {"    ", ""}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        cipher = c.cipher;
+        const QString id = QStringLiteral("BAD%1").arg(++n);
+        exec("INSERT INTO PASS (ID, PASSWORD, HIDEWAGE) VALUES (:ID, :PW, 'N')", {{"ID", id}, {"PW", c.stored}});
+        exec("UPDATE PAYPARA1 SET MASTER = :M", {{"M", c.stored}});
+        for (const QString& who : {id, QStringLiteral("MASTER")}) {
+            SCOPED_TRACE((who + " " + c.cipher + " [" + c.stored.toString() + "]").toStdString());
+            std::vector<Attempt> attempts;
+            for (const QString& t : c.typed)
+                attempts.push_back({who, t});
+            EXPECT_FALSE(login(attempts));
+            EXPECT_TRUE(rights.UserId.isEmpty());
+        }
+    }
+}
+
+TEST_F(FormLoginTest, StoredPasswordMatchesTable)
+{
+    struct Case {
+        QString method, stored, typed;
+        bool match;
+    };
+    const std::vector<Case> cases = {
+        {"", "abc", "abc", true},    {"", "abc", "ABC", false}, {"", "", "", false},
+        {"Cryptograph", encipher("pw"), "pw", true},            {"Cryptograph", "", "", false},
+        {"other", encipher("pw"), encipher("pw"), true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(StoredPasswordMatches(c.method, c.stored, c.typed), c.match)
+            << c.method.toStdString() << " " << c.stored.toStdString();
+}
+
+class DirectoryLoginTest : public FormLoginTest {
+protected:
+    void SetUp() override
+    {
+        FormLoginTest::SetUp();
+        domain = "corp.example";
+        previous = setDirectoryClientFactory([] { return std::make_unique<FakeDirectory>(); });
+    }
+    void TearDown() override
+    {
+        setDirectoryClientFactory(previous);
+        FormLoginTest::TearDown();
+    }
+    DirectoryClientFactory previous;
+};
+
+TEST_F(DirectoryLoginTest, DirectoryPasswordLogsInThePayrollUser)
+{
+    addUser("JTAN", "payroll-pw-ignored", "T");
+    FakeDirectory::accounts["JTAN@corp.example"] = "ad-pw";
+    ASSERT_TRUE(login({{"JTAN", "payroll-pw-ignored"}, {"JTAN", "ad-pw"}}));
+    EXPECT_EQ(rights.UserId, "JTAN");
+    EXPECT_EQ(rights.HideWageRight, "T");
+    EXPECT_EQ(ui->messages(), QStringList{"200. Login failed"});
+    EXPECT_EQ(FakeDirectory::binds, (QStringList{"JTAN@corp.example", "JTAN@corp.example"}));
+}
+
+TEST_F(DirectoryLoginTest, BlankPasswordIsRefusedWithoutCountingOrAsking)
+{
+    addUser("JTAN", "x");
+    FakeDirectory::accounts["JTAN@corp.example"] = "ad-pw";
+    EXPECT_TRUE(login({{"JTAN", ""}, {"JTAN", ""}, {"JTAN", ""}, {"JTAN", "bad"}, {"JTAN", "ad-pw"}}));
+    EXPECT_EQ(ui->messages(), (QStringList{"Invalid blank password!", "Invalid blank password!",
+                                           "Invalid blank password!", "200. Login failed"}));
+    EXPECT_EQ(FakeDirectory::binds.size(), 2);
+}
+
+TEST_F(DirectoryLoginTest, UnreachableServerSaysSo)
+{
+    FakeDirectory::unreachable = true;
+    EXPECT_FALSE(login({{"JTAN", "a"}}));
+    EXPECT_EQ(ui->messages(), QStringList{"400. Unable to perform LDAP login!"});
+}
+
+TEST_F(DirectoryLoginTest, AcceptedByDirectoryButNoPayrollUserStaysOpen)
+{
+    FakeDirectory::accounts["GHOST@corp.example"] = "ad-pw";
+    EXPECT_FALSE(login({{"GHOST", "ad-pw"}}));
+    EXPECT_EQ(ui->messages(), QStringList{"Invalid Password!"});
+    EXPECT_EQ(clicksLeftOpen, 1);
+}
+
+TEST_F(DirectoryLoginTest, MasterPasswordStillGivesFullRights)
+{
+    FakeDirectory::accounts["MASTER@corp.example"] = logintest::MasterPw;
+    ASSERT_TRUE(login({{"MASTER", logintest::MasterPw}}));
+    EXPECT_EQ(rights.UserId, "MASTER");
+    EXPECT_EQ(rights.HideWageRight, "N");
+}
+
+} // namespace

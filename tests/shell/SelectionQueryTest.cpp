@@ -1,0 +1,385 @@
+#include "shell/SelectionQuery.h"
+
+#include "DemoCompanyFixture.h"
+#include "shell/EmployeeList.h"
+#include "shell/HideWageClause.h"
+#include "shell/LookupDialog.h"
+
+#include <QDate>
+#include <functional>
+#include <gtest/gtest.h>
+
+using shelltest::DemoCompanyFixture;
+
+namespace {
+
+struct Emp {
+    QString empNo, name, department, sex, fundLevy, hideWage, terminationStatus, company;
+    QDate hired, lastPayment, terminated, confirmDue, dob;
+    double age = 0, newSalary = 0;
+    bool ir21 = false;
+};
+using Pred = std::function<bool(const Emp&)>;
+
+struct Line {
+    QString status, field, type, op, value, status2, relation;
+};
+
+// The demo dictionary company, built once: the user ADMIN's work rows carry ages as the service
+// refresh writes them, and one extra employee has a quote in the number and no EMPMISC row.
+class SelectionQueryTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        demo = new DemoCompanyFixture(db::Kind::Dictionary);
+        ASSERT_TRUE(demo->ok()) << demo->error().toStdString();
+        conn = demo->connect().release();
+        DemoCompanyFixture::exec(*conn, "INSERT INTO EMPLOYEE (EMP_NO, EMP_NAME, DEPARTMENT_CODE, SEX, HIRED_DATE, DOB) "
+                                        "VALUES ('O''NEIL', 'Anne O''Neil', 'OPS', 'F', '2010-03-01', '1970-03-15')");
+        DemoCompanyFixture::exec(*conn, "INSERT INTO EMPSERV (EMP_NO, USERID, DEPARTMENT, COMPANY, NEW_SALARY) "
+                                        "VALUES ('O''NEIL', 'ADMIN', 'OPS', 'DEMO', 4200)");
+        DemoCompanyFixture::exec(*conn, "UPDATE EMPSERV SET AGE = (SELECT 2022 - CAST(strftime('%Y', E.DOB) AS INTEGER) "
+                                        "FROM EMPLOYEE E WHERE E.EMP_NO = EMPSERV.EMP_NO) WHERE USERID = 'ADMIN'");
+        for (const QVariantMap& r : DemoCompanyFixture::rows(
+                 *conn, "SELECT E.EMP_NO AS NO, E.EMP_NAME, E.DEPARTMENT_CODE, E.SEX, E.FUND_LEVY, E.HIDE_WAGE, "
+                        "E.TERMINATION_STATUS, E.HIRED_DATE, E.LAST_PAYMENT_DATE, E.TERMINATION_DATE, "
+                        "E.CONFIRM_DUE_DATE, E.DOB, S.AGE, S.NEW_SALARY, S.COMPANY, M.IR21 "
+                        "FROM EMPLOYEE E JOIN EMPSERV S ON S.EMP_NO = E.EMP_NO AND S.USERID = 'ADMIN' "
+                        "LEFT JOIN EMPMISC M ON M.EMP_NO = E.EMP_NO")) {
+            Emp e;
+            e.empNo = r.value("NO").toString();
+            e.name = r.value("EMP_NAME").toString();
+            e.department = r.value("DEPARTMENT_CODE").toString();
+            e.sex = r.value("SEX").toString();
+            e.fundLevy = r.value("FUND_LEVY").toString();
+            e.hideWage = r.value("HIDE_WAGE").toString();
+            e.terminationStatus = r.value("TERMINATION_STATUS").toString();
+            e.company = r.value("COMPANY").toString();
+            e.hired = QDate::fromString(r.value("HIRED_DATE").toString(), Qt::ISODate);
+            e.lastPayment = QDate::fromString(r.value("LAST_PAYMENT_DATE").toString(), Qt::ISODate);
+            e.terminated = QDate::fromString(r.value("TERMINATION_DATE").toString(), Qt::ISODate);
+            e.confirmDue = QDate::fromString(r.value("CONFIRM_DUE_DATE").toString(), Qt::ISODate);
+            e.dob = QDate::fromString(r.value("DOB").toString(), Qt::ISODate);
+            e.age = r.value("AGE").toDouble();
+            e.newSalary = r.value("NEW_SALARY").toDouble();
+            e.ir21 = r.value("IR21").toString() == "T";
+            staff.push_back(e);
+        }
+        ASSERT_GT(staff.size(), 30u);
+    }
+    static void TearDownTestSuite()
+    {
+        delete conn;
+        delete demo;
+        staff.clear();
+    }
+
+    void SetUp() override
+    {
+        context.UserId = "ADMIN";
+        db::setPasswordProviders({[] { return payroll::demoPasswords().admin; },
+                                  [] { return payroll::demoPasswords().securityTable; }});
+    }
+
+    static QStringList expected(const Pred& pred)
+    {
+        QStringList out;
+        for (const Emp& e : staff)
+            if (pred(e))
+                out << e.empNo;
+        out.sort();
+        return out;
+    }
+
+    // The employees an ordinary employee query of the user selects with the context's filters.
+    QStringList selected(const QString& extra = {}) const
+    {
+        QStringList out;
+        const QString sql = "SELECT EMPLOYEE.EMP_NO AS NO FROM EMPLOYEE,EMPSERV WHERE EMPLOYEE.EMP_NO = EMPSERV.EMP_NO AND "
+                            "EMPSERV.USERID = :USERID\n" + context.AccessFilter + "\n" + context.SelectionFilter + "\n" + extra;
+        for (const QVariantMap& r : DemoCompanyFixture::rows(*conn, sql, {}, {{"USERID", context.UserId}}))
+            out << r.value("NO").toString();
+        out.sort();
+        return out;
+    }
+
+    static void storeLines(const QString& code, const std::vector<Line>& lines)
+    {
+        DemoCompanyFixture::exec(*conn, "DELETE FROM QUERY WHERE CODE = :C", {}, {{"C", code}});
+        for (const Line& l : lines)
+            DemoCompanyFixture::exec(*conn,
+                                     "INSERT INTO QUERY (CODE, STATUS, FIELD, TYPE, OP, VALUE, STATUS2, RELATION) "
+                                     "VALUES (:CODE, :S, :F, :T, :O, :V, :E, :R)",
+                                     {}, {{"CODE", code}, {"S", l.status}, {"F", l.field}, {"T", l.type}, {"O", l.op},
+                                          {"V", l.value}, {"E", l.status2}, {"R", l.relation}});
+    }
+
+    shell::SqlFragment build(const QString& code) { return shell::StoredQueryToSql(*conn, "QUERY", code, context); }
+
+    static DemoCompanyFixture* demo;
+    static db::Connection* conn;
+    static std::vector<Emp> staff;
+    shell::WorkingContext context;
+    testing_support::ScriptedUiGuard ui;
+};
+
+DemoCompanyFixture* SelectionQueryTest::demo = nullptr;
+db::Connection* SelectionQueryTest::conn = nullptr;
+std::vector<Emp> SelectionQueryTest::staff;
+
+bool within(const QDate& d, const QDate& from, const QDate& to) { return d.isValid() && d >= from && d <= to; }
+
+TEST_F(SelectionQueryTest, StoredConditionsSelectTheEmployeesTheyDescribe)
+{
+    struct Case {
+        const char* name;
+        std::vector<Line> lines;
+        Pred pred;
+    };
+    const std::vector<Case> cases = {
+        {"text equals", {{"", "DEPARTMENT_CODE", "A", "=", "MGT", "", ""}}, [](const Emp& e) { return e.department == "MGT"; }},
+        {"numeric age on the work rows", {{"", "AGE", "I", ">", "40", "", ""}}, [](const Emp& e) { return e.age > 40; }},
+        {"salary on the work rows", {{"", "NEW_SALARY", "N", ">=", "5000", "", ""}},
+         [](const Emp& e) { return e.newSalary >= 5000; }},
+        {"date before", {{"", "HIRED_DATE", "D", "<", "01/01/2015", "", ""}},
+         [](const Emp& e) { return e.hired.isValid() && e.hired < QDate(2015, 1, 1); }},
+        {"empty date", {{"", "TERMINATION_DATE", "D", "=", "", "", ""}}, [](const Emp& e) { return !e.terminated.isValid(); }},
+        {"date not empty", {{"", "TERMINATION_DATE", "D", "<>", "", "", ""}}, [](const Emp& e) { return e.terminated.isValid(); }},
+        {"month of a date", {{"", "DOB", "D", "=", "MONTH=03", "", ""}}, [](const Emp& e) { return e.dob.month() == 3; }},
+        {"year of a date", {{"", "HIRED_DATE", "D", ">=", "YEAR=2020", "", ""}}, [](const Emp& e) { return e.hired.year() >= 2020; }},
+        {"like", {{"", "EMP_NAME", "A", "%", "a%", "", ""}}, [](const Emp& e) { return e.name.startsWith('A', Qt::CaseInsensitive); }},
+        {"empty text", {{"", "TERMINATION_STATUS", "A", "=", "", "", ""}}, [](const Emp& e) { return e.terminationStatus.isEmpty(); }},
+        {"text not empty", {{"", "TERMINATION_STATUS", "A", "<>", "", "", ""}},
+         [](const Emp& e) { return !e.terminationStatus.isEmpty(); }},
+        {"company code on the work rows", {{"", "COMPANY_CODE", "A", "=", "DEMO", "", ""}},
+         [](const Emp& e) { return e.company == "DEMO"; }},
+        {"brackets and relations",
+         {{"(", "DEPARTMENT_CODE", "A", "=", "FIN", "", "OR"}, {"", "DEPARTMENT_CODE", "A", "=", "MGT", ")", "AND"},
+          {"", "SEX", "A", "=", "F", "", ""}},
+         [](const Emp& e) { return (e.department == "FIN" || e.department == "MGT") && e.sex == "F"; }},
+        {"a quote in a value is only text", {{"", "EMP_NAME", "A", "=", "Anne O'Neil", "", ""}},
+         [](const Emp& e) { return e.name == "Anne O'Neil"; }},
+        {"lines without a field", {{"", "", "A", "=", "X", "", ""}}, [](const Emp&) { return true; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        storeLines("T1", c.lines);
+        const shell::SqlFragment f = build("T1");
+        ASSERT_TRUE(f.ok()) << f.error.toStdString();
+        context.SelectionFilter = f.sql;
+        EXPECT_EQ(selected(), expected(c.pred)) << f.sql.toStdString();
+    }
+    // The demo's own stored selections.
+    context.SelectionFilter = build("MGT").sql;
+    EXPECT_EQ(selected(), expected([](const Emp& e) { return e.department == "MGT"; }));
+    context.SelectionFilter = build("HIRE22").sql;
+    EXPECT_EQ(selected(), expected([](const Emp& e) { return e.hired.year() == 2022; }));
+    EXPECT_FALSE(selected().isEmpty());
+}
+
+TEST_F(SelectionQueryTest, ReservedCodesSelectByThePayGroupsPeriod)
+{
+    context.SelectionFilter = build("ALL").sql;
+    EXPECT_TRUE(context.SelectionFilter.isEmpty());
+    EXPECT_EQ(selected(), expected([](const Emp&) { return true; }));
+
+    QMap<QString, int> monthsWithSomebody;
+    for (int month = 1; month <= 12; ++month) {
+        context.EditPeriod = QString("2022%1").arg(month, 2, 10, QChar('0'));
+        const QDate start(2022, month, 1);
+        const QDate end(2022, month, start.daysInMonth());
+        const std::pair<const char*, Pred> codes[] = {
+            {"ACTIVE", [&](const Emp& e) { return e.hired.isValid() && e.hired <= end && (!e.lastPayment.isValid() || e.lastPayment >= start); }},
+            {"TERM", [&](const Emp& e) { return within(e.terminated, start, end); }},
+            {"HIRE", [&](const Emp& e) { return within(e.hired, start, end); }},
+            {"CONF", [&](const Emp& e) { return within(e.confirmDue, start, end); }},
+        };
+        for (const auto& [code, pred] : codes) {
+            SCOPED_TRACE(std::string(code) + " " + context.EditPeriod.toStdString());
+            const shell::SqlFragment f = build(code);
+            ASSERT_TRUE(f.ok()) << f.error.toStdString();
+            context.SelectionFilter = f.sql;
+            const QStringList want = expected(pred);
+            EXPECT_EQ(selected(), want);
+            monthsWithSomebody[code] += want.isEmpty() ? 0 : 1;
+        }
+    }
+    for (const char* code : {"ACTIVE", "TERM", "HIRE", "CONF"})
+        EXPECT_GT(monthsWithSomebody.value(code), 0) << code;
+
+    // A period without pay-group dates compares with 30/12/1899: nobody hired by then is active.
+    context.EditPeriod = "203001";
+    context.SelectionFilter = build("ACTIVE").sql;
+    EXPECT_TRUE(context.SelectionFilter.contains("1899-12-30"));
+    EXPECT_TRUE(selected().isEmpty());
+}
+
+TEST_F(SelectionQueryTest, StoredValuesCannotChangeTheStatementOrEscapeTheAccessFilter)
+{
+    const shell::SqlFragment access = shell::AccessQueryFilter(*conn, "HRUSER", context);
+    ASSERT_TRUE(access.ok()) << access.error.toStdString();
+    ASSERT_FALSE(access.sql.isEmpty());
+    context.AccessFilter = access.sql;
+    const QStringList visible = expected([](const Emp& e) { return e.department != "MGT"; });
+    EXPECT_EQ(selected(), visible);
+
+    // An OR inside the selection stays inside it.
+    storeLines("T2", {{"", "DEPARTMENT_CODE", "A", "=", "MGT", "", "OR"}, {"", "SEX", "A", "=", "M", "", ""}});
+    context.SelectionFilter = build("T2").sql;
+    EXPECT_EQ(selected(), expected([](const Emp& e) { return e.department != "MGT" && e.sex == "M"; }));
+
+    // A quoted attempt is only a value that nobody has.
+    storeLines("T3", {{"", "DEPARTMENT_CODE", "A", "=", "X' OR '1'='1", "", ""}});
+    context.SelectionFilter = build("T3").sql;
+    EXPECT_TRUE(selected().isEmpty());
+
+    struct Refused {
+        const char* name;
+        std::vector<Line> lines;
+        const char* message;
+    };
+    const std::vector<Refused> refused = {
+        {"field with SQL", {{"", "EMP_NO) OR (1=1", "A", "=", "E1", "", ""}}, "unknown field \"EMP_NO) OR (1=1\""},
+        {"unknown column", {{"", "SALARY_X", "A", "=", "1", "", ""}}, "unknown field \"SALARY_X\""},
+        {"operator with SQL", {{"", "SEX", "A", "= 'M' OR 1=1 --", "M", "", ""}}, "unknown operator \"= 'M' OR 1=1 --\""},
+        {"bracket with SQL", {{"( 1=1 OR (", "SEX", "A", "=", "M", "", ""}}, "not plain brackets"},
+        {"closing the access filter's bracket",
+         {{"", "SEX", "A", "=", "M", ")", "OR"}, {"(", "SEX", "A", "=", "F", "", ""}}, "closes a bracket"},
+        {"unbalanced", {{"((", "SEX", "A", "=", "M", ")", ""}}, "open"},
+        {"number with SQL", {{"", "AGE", "I", ">", "0 OR 1=1", "", ""}}, "is not a number"},
+        {"relation with SQL", {{"", "SEX", "A", "=", "M", "", "OR 1=1 OR"}, {"", "SEX", "A", "=", "F", "", ""}},
+         "unknown relation"},
+        {"missing relation", {{"", "SEX", "A", "=", "M", "", ""}, {"", "SEX", "A", "=", "F", "", ""}}, "no relation"},
+        {"dangling relation", {{"", "SEX", "A", "=", "M", "", "AND"}}, "ends with a relation"},
+        {"second statement", {{"", "SEX", "A", "=", "M; DELETE FROM EMPLOYEE", "", ""}}, "Invalid delimiter [;] found!"},
+        {"year with SQL", {{"", "HIRED_DATE", "D", "=", "YEAR=1 OR", "", ""}}, "is not a number"},
+        {"invalid date", {{"", "HIRED_DATE", "D", "=", "31/02/2022", "", ""}}, "is not a valid date"},
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.name);
+        storeLines("T4", r.lines);
+        const shell::SqlFragment f = build("T4");
+        EXPECT_FALSE(f.ok());
+        EXPECT_TRUE(f.sql.isEmpty());
+        EXPECT_TRUE(f.error.contains(r.message)) << f.error.toStdString();
+    }
+    EXPECT_EQ(DemoCompanyFixture::rows(*conn, "SELECT COUNT(*) AS N FROM EMPLOYEE")[0].value("N").toInt(),
+              static_cast<int>(staff.size()));
+}
+
+TEST_F(SelectionQueryTest, HideWageQueryHidesTheQueriedEmployeesAndNoLinesHideNobody)
+{
+    const shell::SqlFragment clerk = shell::HideWageQueryFilter(*conn, "Q", "CLERK", context);
+    ASSERT_TRUE(clerk.ok()) << clerk.error.toStdString();
+    context.HideWageFilter = clerk.sql;
+    EXPECT_EQ(selected(shell::HideWageClause("Q", context)), expected([](const Emp& e) { return e.department != "FIN"; }));
+
+    const shell::SqlFragment flagged = shell::HideWageQueryFilter(*conn, "T", "HRUSER", context);
+    context.HideWageFilter = flagged.sql;
+    EXPECT_EQ(selected(flagged.sql), expected([](const Emp& e) { return e.hideWage != "T"; }));
+    EXPECT_EQ(selected(shell::HideWageClause("T", context)), selected(flagged.sql));
+    EXPECT_LT(selected(flagged.sql).size(), staff.size());
+
+    const shell::SqlFragment none = shell::HideWageQueryFilter(*conn, "Q", "ADMIN", context);
+    ASSERT_TRUE(none.ok());
+    EXPECT_TRUE(none.sql.isEmpty());
+    context.HideWageFilter = none.sql;
+    EXPECT_TRUE(shell::HideWageClause("Q", context).isEmpty());
+    EXPECT_TRUE(shell::HideWageClause("N", context).isEmpty());
+    EXPECT_TRUE(shell::HideWageClause("", context).isEmpty());
+    EXPECT_EQ(selected(shell::HideWageClause("Q", context)).size(), staff.size());
+}
+
+TEST_F(SelectionQueryTest, QuerySelectionSetsTheContextFromTheChosenSelection)
+{
+    context.QueryName = "ALL";
+    ui->onDialog([](QDialog& d) {
+        auto& lookup = dynamic_cast<shell::LookupDialog&>(d);
+        return lookup.selectWhere("CODE", "MGT") ? QDialog::Accepted : QDialog::Rejected;
+    });
+    shell::QuerySelectionOutcome out = shell::QueryClick(*conn, context);
+    ASSERT_TRUE(out.applied);
+    EXPECT_EQ(out.statusText, "Query : MGT");
+    EXPECT_EQ(context.QueryName, "MGT");
+    EXPECT_EQ(context.QueryDescription, "Management staff");
+    EXPECT_EQ(context.SelectionFilter, context.QueryFilter);
+    EXPECT_EQ(selected(), expected([](const Emp& e) { return e.department == "MGT"; }));
+
+    // Multi-company mode adds the chosen company; an access filter marks the status.
+    context.MultiCompany = true;
+    context.CompanyFilter = " and EMPSERV.COMPANY = 'NONE'";
+    context.AccessFilter = shell::AccessQueryFilter(*conn, "HRUSER", context).sql;
+    out = shell::ApplyQuerySelection(*conn, context, "PR", "Permanent residents");
+    EXPECT_EQ(out.statusText, "Query : PR (AR)");
+    EXPECT_EQ(context.SelectionFilter, context.QueryFilter + context.CompanyFilter);
+    EXPECT_TRUE(selected().isEmpty());
+
+    // Cancel: both filters empty, the rest unchanged.
+    ui->onDialog([](QDialog&) { return int(QDialog::Rejected); });
+    out = shell::QueryClick(*conn, context);
+    EXPECT_FALSE(out.applied);
+    EXPECT_TRUE(context.QueryFilter.isEmpty());
+    EXPECT_TRUE(context.SelectionFilter.isEmpty());
+    EXPECT_EQ(context.QueryName, "PR");
+
+    // A refused selection names its field and leaves all employees selected.
+    context.AccessFilter.clear();
+    storeLines("BAD", {{"", "NO_SUCH", "A", "=", "1", "", ""}});
+    out = shell::ApplyQuerySelection(*conn, context, "BAD", "Broken");
+    EXPECT_FALSE(out.applied);
+    ASSERT_EQ(ui->messages().size(), 1);
+    EXPECT_TRUE(ui->messages().first().contains("NO_SUCH"));
+    EXPECT_TRUE(context.SelectionFilter.isEmpty());
+    EXPECT_EQ(selected().size(), staff.size());
+
+    // The support account sees the condition.
+    ui->clear();
+    context.UserId = "OVERLORD";
+    context.MultiCompany = false;
+    shell::ApplyQuerySelection(*conn, context, "MGT", "Management staff");
+    ASSERT_EQ(ui->messages().size(), 1);
+    EXPECT_EQ(ui->messages().first(), "SQL : " + context.SelectionFilter);
+}
+
+TEST_F(SelectionQueryTest, EmployeeInListHoldsTheSelectedEmployeesAsSafeLiterals)
+{
+    db::Query query(*conn);
+    QString condition;
+    auto listed = [&](const QString& cond) {
+        QStringList out;
+        for (const QVariantMap& r : DemoCompanyFixture::rows(*conn, "SELECT EMP_NO FROM EMPLOYEE WHERE 1 = 1 " + cond))
+            out << r.value("EMP_NO").toString();
+        out.sort();
+        return out;
+    };
+
+    context.SelectionFilter = build("ALL").sql;
+    ASSERT_TRUE(shell::BuildEmployeeInList(query, false, condition, context));
+    EXPECT_TRUE(condition.startsWith("AND EMPLOYEE.EMP_NO IN('"));
+    EXPECT_TRUE(condition.contains("' , '"));
+    EXPECT_TRUE(condition.contains("'O''NEIL'"));
+    EXPECT_EQ(listed(condition), expected([](const Emp&) { return true; }));
+
+    // Excluding IR21 cases also drops employees without an EMPMISC row.
+    ASSERT_TRUE(shell::BuildEmployeeInList(query, true, condition, context));
+    const QStringList withoutIr21 = expected([](const Emp& e) { return !e.ir21 && e.empNo != "O'NEIL"; });
+    EXPECT_EQ(listed(condition), withoutIr21);
+    EXPECT_LT(withoutIr21.size(), static_cast<qsizetype>(staff.size()) - 1);
+
+    QVariantMap binds;
+    context.SelectionFilter = build("MGT").sql;
+    ASSERT_TRUE(shell::BuildEmployeeInListBound(query, false, condition, binds, context));
+    QStringList bound;
+    for (const QVariantMap& r : DemoCompanyFixture::rows(*conn, "SELECT EMP_NO FROM EMPLOYEE WHERE 1 = 1 " + condition, {}, binds))
+        bound << r.value("EMP_NO").toString();
+    bound.sort();
+    EXPECT_EQ(bound, expected([](const Emp& e) { return e.department == "MGT"; }));
+
+    storeLines("T5", {{"", "EMP_NO", "A", "=", "NOBODY", "", ""}});
+    context.SelectionFilter = build("T5").sql;
+    ASSERT_TRUE(shell::BuildEmployeeInList(query, false, condition, context));
+    EXPECT_TRUE(condition.isEmpty());
+    EXPECT_TRUE(ui->messages().isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,45 @@
+#pragma once
+// Records what a run tells the user, and answers the stop question from a script: the step whose
+// number is in stopAtStep (1-based, counted over the whole run) reports that the user chose to stop.
+#include "common/RunFeedback.h"
+
+class RecordingRunFeedback : public RunFeedback {
+public:
+    void BeginProgress(int maximum, const QString& text) override
+    {
+        lastMaximum = maximum;
+        progressTexts << text;
+        ++begun;
+    }
+    void SetProgressText(const QString& text) override { progressTexts << text; }
+    [[nodiscard]] bool StepProgress() override
+    {
+        ++steps;
+        return stopAtStep <= 0 || steps < stopAtStep;
+    }
+    void EndProgress() override { ++ended; }
+    void ClearMessages() override
+    {
+        lines.clear();
+        ++cleared;
+    }
+    void AddMessage(const QString& line) override { lines << line; }
+    void ShowMessages(const QString& title) override
+    {
+        if (lines.isEmpty()) return;
+        shownTitles << title;
+        shownLines << lines;
+    }
+    QStringList Messages() const override { return lines; }
+
+    int stopAtStep = 0;
+    int steps = 0;
+    int begun = 0;
+    int ended = 0;
+    int cleared = 0;
+    int lastMaximum = 0;
+    QStringList progressTexts;
+    QStringList lines;
+    QStringList shownTitles;
+    QList<QStringList> shownLines;
+};
