@@ -110,13 +110,16 @@ struct AllowanceContext {
 struct AllowanceEffects {
     QStringList messages;
     bool cancelEdit = false;  // a setup problem: the employee's record changes are not to be kept
-    std::optional<Currency> supplementaryBonus;  // a line-21 item, which does nothing else
+    // A line-21 item, which does nothing else; the caller adds it to the employee's supplementary
+    // bonus, so two such items both count.
+    std::optional<Currency> supplementaryBonus;
     bool nspItem = false;
     std::optional<LineTotal> lineTotal;  // add the item's amount to this total
     Currency fundPaidByEmployer;         // add to the employee's overseas employer contribution
     QList<ColumnChange> record;          // the employee's IR8AR row, in order
     QStringList recordFlags;             // IR8AR flag columns set to "X"
-    QList<ColumnChange> appendix;        // the Appendix 8A main row (opened or appended when not empty)
+    // The Appendix 8A main row, opened (or appended) when this is not empty or markRetrenchment is set.
+    QList<ColumnChange> appendix;
     bool markRetrenchment = false;
     bool logItem = false;  // handed to the negative-item log
 };

@@ -17,7 +17,10 @@ protected:
     {
         DemoCompany::SetUp();
         if (HasFatalFailure()) return;
-        // Periods far from the demo's own pay history, so only these rows fall in the range.
+        // Periods far from the demo's own pay history, so only these rows fall in the range; the suite
+        // shares one company, so each test starts from the same rows.
+        for (const char* table : {"P_HTRX", "P_DTRXAW", "YTDEMPL"})
+            exec(*conn, QStringLiteral("DELETE FROM %1 WHERE PERIOD LIKE '2099%'").arg(QString::fromLatin1(table)));
         for (const char* row : {"('Z1','209901','1','C1')", "('Z1','209902','1','C2')", "('Z2','209901','1','C1')",
                                 "('Z2','209901','2','C2')", "('Z1','209912','1','C1')"})
             exec(*conn, QStringLiteral("INSERT INTO P_HTRX (EMPCODE, PERIOD, CYCLE, COMPANY) VALUES ") +
