@@ -22,10 +22,8 @@ bool BuildMergeEmployeeList(db::Connection& connection, const shell::WorkingCont
 {
     list.clear();
     CpfSelection selection;
-    selection.userId = context.UserId;
-    selection.incomeYear = context.IncomeYear.toInt();
-    selection.accessFilter = context.AccessFilter;
-    selection.selectionFilter = context.SelectionFilter;
+    selection.context = context;
+    selection.incomeYear = context.IncomeYearNo();
 
     CpfRateTables rates;
     std::vector<CpfEmployeeYear> employees;
@@ -43,7 +41,7 @@ bool BuildMergeEmployeeList(db::Connection& connection, const shell::WorkingCont
     input.incomeYear = selection.incomeYear;
     input.rates = &rates;
     input.kind = CpfModuleKind::Older;
-    const QString periodBox = context.EditPeriod.isEmpty() ? LastPeriod(selection.incomeYear) : context.EditPeriod;
+    const QString periodBox = context.EditPeriod();
     for (const CpfEmployeeYear& e : employees) {
         if (!StepProgress())
             break;

@@ -9,7 +9,6 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "shell/FreeTablePassword.h"
-#include "shell/HideWageClause.h"
 #include "shell/WorkingContext.h"
 
 #include <QSet>
@@ -75,10 +74,8 @@ bool TDataModuleCPFMAX::OpenCpfQueries(const QString& employee)
     mergeMode_ = ReadCpfMergeSwitch(conn_);
 
     CpfSelection selection;
-    selection.userId = context_.UserId;
-    selection.incomeYear = context_.IncomeYear.toInt();
-    selection.accessFilter = context_.AccessFilter;
-    selection.selectionFilter = context_.SelectionFilter;
+    selection.context = context_;
+    selection.incomeYear = context_.IncomeYearNo();
     selection.empNo = employee;
 
     if (mergeMode_) {
@@ -92,7 +89,7 @@ bool TDataModuleCPFMAX::OpenCpfQueries(const QString& employee)
         if (!FillWorkYtdEmpl(list))
             return false;
     } else {
-        selection.hideWageClause = shell::HideWageClause(context_.HideWageRight, context_);
+        selection.hideWage = true;
     }
 
     CpfRateTables rates;
