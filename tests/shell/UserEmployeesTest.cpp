@@ -132,6 +132,8 @@ TEST_F(DemoLoginTest, UserCalledAllWithHrUsersRowsSeesHrUsersEmployees)
     DemoCompanyFixture::exec(*admin, "INSERT INTO PQUERY (CODE, STATUS, FIELDNO, DESCRIPTION, OP, VALUE, STATUS2, "
                                      "RELATION, TYPE, FIELD) SELECT 'ALL', STATUS, FIELDNO, DESCRIPTION, OP, VALUE, "
                                      "STATUS2, RELATION, TYPE, FIELD FROM PQUERY WHERE CODE = 'HRUSER'", {"PQUERY"});
+    // Both users' work rows come from their own logon.
+    DemoCompanyFixture::exec(*admin, "DELETE FROM EMPSERV WHERE USERID = 'HRUSER'", {"EMPSERV"});
     // HRUSER hides flagged wages: an empty flag, NULL or '', hides nobody.
     const auto unflagged = DemoCompanyFixture::rows(
         *admin, "SELECT EMP_NO FROM EMPLOYEE WHERE COALESCE(DEPARTMENT_CODE, '') <> 'MGT' AND HIRED_DATE <= "
@@ -151,7 +153,7 @@ TEST_F(DemoLoginTest, UserCalledAllWithHrUsersRowsSeesHrUsersEmployees)
     logIn(QStringLiteral("ALL"), hrPassword);
     EXPECT_EQ(context.UserId, "ALL");
     const QStringList all = userEmployees(*conn, context);
-    EXPECT_EQ(all, hrUser);
+    EXPECT_EQ(all.join(QLatin1Char(' ')).toStdString(), hrUser.join(QLatin1Char(' ')).toStdString());
 
     QStringList expected;
     for (const QVariantMap& r : DemoCompanyFixture::rows(
@@ -159,7 +161,7 @@ TEST_F(DemoLoginTest, UserCalledAllWithHrUsersRowsSeesHrUsersEmployees)
                      "WHERE EMPSERV.USERID = 'ALL' AND COALESCE(DEPARTMENT_CODE, '') <> 'MGT' "
                      "AND COALESCE(HIDE_WAGE, '') <> 'T' ORDER BY EMPLOYEE.EMP_NO", {"EMPLOYEE", "EMPSERV"}))
         expected << r.value("EMP_NO").toString();
-    EXPECT_EQ(all, expected);
+    EXPECT_EQ(all.join(QLatin1Char(' ')).toStdString(), expected.join(QLatin1Char(' ')).toStdString());
     EXPECT_TRUE(all.contains(unflagged[0].value("EMP_NO").toString()));
     EXPECT_TRUE(all.contains(unflagged[1].value("EMP_NO").toString()));
     EXPECT_FALSE(all.contains(flagged));
