@@ -54,7 +54,6 @@ int main(int argc, char** argv)
 
     shell::WorkingContext context;
     context.IncomeYear = QStringLiteral("2022");
-    context.EditPeriod = QStringLiteral("202212");
     context.UserId = QStringLiteral("MASTER");
     clock.restart();
     int computed = 0;

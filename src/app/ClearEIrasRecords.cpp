@@ -1,34 +1,35 @@
 #include "app/ClearEIrasRecords.h"
 
-#include "platform/db/Db.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Ui.h"
 #include "shell/DbHelpers.h"
 #include "shell/EmployeeList.h"
+#include "shell/FreeTablePassword.h"
+#include "shell/UserEmployees.h"
 
-bool DeleteEIrasRecords(db::Connection& conn, const shell::WorkingContext& context)
+ClearEIrasOutcome DeleteEIrasRecords(db::Connection& conn, const shell::WorkingContext& context)
 {
+    // Counted first: with nobody selected the deletion must not lose its employee condition.
     db::Query employees(conn);
     QStringList numbers;
     if (!shell::SelectUserEmployeeNumbers(employees, false, context, numbers))
-        return false;
+        return ClearEIrasOutcome::Failed;
+    if (numbers.isEmpty())
+        return ClearEIrasOutcome::NobodySelected;
 
+    db::Query remove(conn);
+    remove.addLine(context.SelectedCompany.isEmpty()
+                       ? QStringLiteral("delete from E_IRAS WHERE [YEAR]=:YEAR AND (COMPANY_CODE = '' OR COMPANY_CODE IS NULL) ")
+                       : QStringLiteral("delete from E_IRAS WHERE [YEAR]=:YEAR AND COMPANY_CODE = :COMPANY_CODE "));
+    remove.addLine(QStringLiteral("AND EMPNO IN (SELECT EMPLOYEE.EMP_NO"));
+    shell::AppendUserEmployees(remove, context, {true, false});
+    remove.addLine(QStringLiteral(")"));
     QVariantMap binds{{QStringLiteral("YEAR"), context.IncomeYear}};
-    QString sql = context.SelectedCompany.isEmpty()
-                      ? QStringLiteral("delete from E_IRAS WHERE [YEAR]=:YEAR AND (COMPANY_CODE = '' OR COMPANY_CODE IS NULL) ")
-                      : QStringLiteral("delete from E_IRAS WHERE [YEAR]=:YEAR AND COMPANY_CODE = :COMPANY_CODE ");
     if (!context.SelectedCompany.isEmpty())
         binds.insert(QStringLiteral("COMPANY_CODE"), context.SelectedCompany);
-    if (!numbers.isEmpty()) {
-        QVariantList values;
-        for (const QString& n : numbers)
-            values << n;
-        sql += QStringLiteral(" AND EMPNO IN (") + db::inListPlaceholders(QStringLiteral("EMP"), values, binds) +
-               QLatin1Char(')');
-    }
-    db::Query remove(conn);
-    shell::GiveTablePassword(remove, QStringLiteral("E_IRAS"));
-    return shell::ExecSqlWithParams(remove, sql, shell::SqlExecute, binds);
+    shell::ApplyFreeTablePasswords(remove, {QStringLiteral("E_IRAS"), QStringLiteral("EMPLOYEE"), QStringLiteral("EMPSERV")});
+    return shell::ExecSqlWithParams(remove, remove.sql(), shell::SqlExecute, binds) ? ClearEIrasOutcome::Deleted
+                                                                                    : ClearEIrasOutcome::Failed;
 }
 
 void ClearAllEIrasRecords(db::Connection& conn, const shell::WorkingContext& context)
@@ -36,6 +37,14 @@ void ClearAllEIrasRecords(db::Connection& conn, const shell::WorkingContext& con
     if (ui::ask(QString::fromLatin1(ClearEIrasQuestion), ui::Buttons::OkCancel, ui::Answer::Cancel,
                 ui::Icon::Question, QString::fromLatin1(ClearEIrasCaption)) != ui::Answer::Ok)
         return;
-    if (DeleteEIrasRecords(conn, context))
+    switch (DeleteEIrasRecords(conn, context)) {
+    case ClearEIrasOutcome::Deleted:
         ui::showMessage(QStringLiteral("Success"));
+        break;
+    case ClearEIrasOutcome::NobodySelected:
+        ui::showMessage(QString::fromLatin1(ClearEIrasNobodyText));
+        break;
+    case ClearEIrasOutcome::Failed:
+        break;
+    }
 }

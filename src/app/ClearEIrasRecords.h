@@ -10,11 +10,15 @@ inline constexpr const char* ClearEIrasQuestion =
     "You are about to clear all records in E-IRAS database. Are you sure ?";
 inline constexpr const char* ClearEIrasCaption = "Clear confirmation..";
 
-// Deletes the E_IRAS rows of IncomeYear whose company is SelectedCompany (the rows without company
-// when none is chosen) and whose employee is one of the user's selected employees; when the selection
-// holds nobody, every row of the year and company choice. Nothing is deleted when the employee query
-// fails. False after the error was shown.
-bool DeleteEIrasRecords(db::Connection& conn, const shell::WorkingContext& context);
+inline constexpr const char* ClearEIrasNobodyText = "No employee is selected: no E-IRAS record was cleared.";
 
-// The command: the OK/Cancel confirmation, the deletion, then "Success".
+enum class ClearEIrasOutcome { Deleted, NobodySelected, Failed };
+
+// Deletes the E_IRAS rows of IncomeYear whose company is SelectedCompany (the rows without company
+// when none is chosen) and whose employee is one of the user's selected employees within the access
+// filter. With nobody selected, or when the employee query fails (its error shown), nothing is
+// deleted.
+ClearEIrasOutcome DeleteEIrasRecords(db::Connection& conn, const shell::WorkingContext& context);
+
+// The command: the OK/Cancel confirmation, the deletion, then "Success" (or the nobody-selected text).
 void ClearAllEIrasRecords(db::Connection& conn, const shell::WorkingContext& context);

@@ -214,7 +214,7 @@ void TFormMain::ApplySelectionResult(const SelectionCommandResult& result)
 bool TFormMain::EmployedInYear(const db::Query& employee) const
 {
     return ::EmployedInYear(employee.asDate(QStringLiteral("LAST_PAYMENT_DATE")),
-                            employee.asDate(QStringLiteral("HIRED_DATE")), Context.YearStart, Context.YearEnd);
+                            employee.asDate(QStringLiteral("HIRED_DATE")), Context.YearStart(), Context.YearEnd());
 }
 
 void TFormMain::CountUserEmployees()

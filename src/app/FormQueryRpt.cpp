@@ -7,6 +7,7 @@
 #include "shell/LoginTables.h"
 #include "shell/QueryValuePick.h"
 #include "shell/SelectionQuery.h"
+#include "shell/UserEmployees.h"
 
 #include <QDir>
 #include <QSaveFile>
@@ -97,14 +98,13 @@ bool SetQueryListingStatement(db::Query& query, const shell::WorkingContext& con
     const QString order = orderBy.compare(QLatin1String("employee.emp_name"), Qt::CaseInsensitive) == 0
                               ? QStringLiteral("employee.emp_name")
                               : QStringLiteral("employee.EMP_NO");
+    // The previewed selection stands in for the current one.
+    shell::WorkingContext listed = context;
+    listed.SelectionFilter = fragment.sql;
     query.setSql(QStringLiteral("select employee.pay_group,employee.emp_no,employee.emp_name,hired_date,"
-                                "last_payment_date,termination_date,EMPSERV.department,EMPSERV.category "
-                                "from EMPLOYEE,empserv "));
-    query.addLine(QStringLiteral("where employee.emp_no = empSERV.emp_no and EMPSERV.userid = :USERID"));
-    query.addLine(fragment.sql);
-    query.addLine(context.AccessFilter);
+                                "last_payment_date,termination_date,EMPSERV.department,EMPSERV.category"));
+    shell::AppendUserEmployees(query, listed, {true, false});
     query.addLine(QStringLiteral("ORDER BY ") + order);
-    query.bind(QStringLiteral("USERID"), context.UserId);
     shell::ApplyFreeTablePasswords(query, {QStringLiteral("EMPLOYEE"), QStringLiteral("EMPSERV")});
     return true;
 }
@@ -150,7 +150,7 @@ bool RunQueryListing(db::Connection& conn, const shell::WorkingContext& context,
     db::Query query(conn);
     if (!SetQueryListingStatement(query, context, code, orderBy))
         return false;
-    if (context.UserId == login::supportAccountName())
+    if (login::isVerifiedSupportLogin(context.UserId))
         SaveQueryStatement(query);
     TFormQueryRpt form(description, context.CompanyName);
     if (!LoadQueryListing(query, context, form.DataSource1))

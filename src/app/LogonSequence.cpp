@@ -176,6 +176,7 @@ void RunLogonSequence(TFormCompany& picker)
     if (!FormMain)
         FormMain = new TFormMain(conn);
     shell::WorkingContext& context = FormMain->Context;
+    context.IncomeYear = QString::number(picker.ProcessYear);
     context.CipherMethod = picker.CipherName;
     context.WorkFolder = picker.TempFolder;
 
@@ -187,7 +188,7 @@ void RunLogonSequence(TFormCompany& picker)
         settings.consolidatedDatabase = picker.ConsolidatedDatabase;
         settings.adDomain = picker.AdDomain;
         settings.cipherMethod = context.CipherMethod;
-        settings.incomeYear = context.IncomeYear;
+        settings.context = &context;
         FormLogin = new TFormLogin(settings);
         if (FormLogin->Execute(PickedCompanyCode)) {
             applyRights(context, FormLogin->Rights);
@@ -197,7 +198,7 @@ void RunLogonSequence(TFormCompany& picker)
                 ui::showMessage(QString::fromLatin1(NoAccessText));
                 ui::quit(0);
                 showPicker = false;
-            } else if (RefreshUserEmpServ(conn, context.UserId, picker.ProcessYear)) {
+            } else if (RefreshUserEmpServ(conn, context.UserId, context.IncomeYearNo())) {
                 db::Query support(conn);
                 shell::ApplyFreeTablePasswords(support, {QStringLiteral("IRDX8A")});
                 picker.SqlBuffer.clear();

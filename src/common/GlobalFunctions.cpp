@@ -17,13 +17,6 @@ QString EscapeSubmitterArg(const QString& text)
     return out;
 }
 
-QString NegateHideWageQuery(const QString& condition)
-{
-    const QString head = condition.left(6);
-    const QString rest = condition.mid(6);
-    return (head.count(u'(') >= 2 ? QStringLiteral("AND NOT (( ") : QStringLiteral("AND NOT ( ")) + rest;
-}
-
 QDate MakeMonthDate(int month, int year, int day)
 {
     return QDate(year, month, day == 0 ? MonthLength(year, month) : day);

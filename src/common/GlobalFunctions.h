@@ -5,9 +5,6 @@
 
 // Blanks become "%sb" and single quotes "%q", as the submitter decodes its proxy argument.
 QString EscapeSubmitterArg(const QString& text);
-// Turns a stored selection condition round: its first six characters (the leading conjunction and
-// opening brackets) give way to "AND NOT (( " when they held two "(", else "AND NOT ( ".
-QString NegateHideWageQuery(const QString& condition);
 // The date; day 0 means the last day of the month. An invalid date for impossible arguments.
 QDate MakeMonthDate(int month, int year, int day);
 // Every user has every right here; the rights tables decide access elsewhere.

@@ -3,6 +3,7 @@
 #include "CpfPeriod.h"
 #include "platform/db/Query.h"
 #include "shell/FreeTablePassword.h"
+#include "shell/UserEmployees.h"
 
 #include <QStringList>
 
@@ -52,19 +53,16 @@ CpfMonth monthOf(const db::Query& q)
             amount(q, QStringLiteral("EMPLOYEECPF")), amount(q, QStringLiteral("EMPLOYERCPF"))};
 }
 
-// The conditions every statement over the user's employees ends with.
-void addSelection(db::Query& q, const CpfSelection& s)
+// The user's employees (with the pay rows of `joins`), then the one employee when asked for.
+void addSelection(db::Query& q, const CpfSelection& s, const QString& joins = {})
 {
-    for (const QString& fragment : {s.accessFilter, s.selectionFilter, s.hideWageClause})
-        if (!fragment.trimmed().isEmpty())
-            q.addLine(fragment);
+    shell::AppendUserEmployees(q, s.context, {true, s.hideWage}, joins);
     if (!s.empNo.isEmpty())
         q.addLine(QStringLiteral("AND EMPLOYEE.EMP_NO = :EMP_NO"));
 }
 
 void bindSelection(db::Query& q, const CpfSelection& s)
 {
-    q.bind(QStringLiteral("USERID"), s.userId);
     q.bind(QStringLiteral("PERIOD1"), FirstPeriod(s.incomeYear));
     q.bind(QStringLiteral("PERIOD2"), LastPeriod(s.incomeYear));
     if (!s.empNo.isEmpty())
@@ -123,12 +121,10 @@ bool LoadSelectedCpfEmployees(db::Connection& conn, const CpfSelection& selectio
     people.addLine(QStringLiteral("SELECT EMPLOYEE.EMP_NO, EMPLOYEE.EMP_NAME, EMPLOYEE.FUND_AC_NO, EMPLOYEE.DOB, "
                                   "EMPLOYEE.FUND_LEVY, EMPLOYEE.PR_APPROVE_DATE, EMPLOYEE.TERMINATION_DATE, "
                                   "EMPLOYEE.LAST_PAYMENT_DATE"));
-    people.addLine(QStringLiteral("FROM EMPLOYEE, EMPSERV"));
-    people.addLine(QStringLiteral("WHERE EMPLOYEE.EMP_NO = EMPSERV.EMP_NO AND EMPSERV.USERID = :USERID"));
+    addSelection(people, selection);
     people.addLine(QStringLiteral("AND EXISTS (SELECT 1 FROM %1 WHERE %1.EMPCODE = EMPLOYEE.EMP_NO AND "
                                   "%1.PERIOD >= :PERIOD1 AND %1.PERIOD <= :PERIOD2%2)")
                        .arg(pay, ownRows));
-    addSelection(people, selection);
     people.addLine(QStringLiteral("ORDER BY EMPLOYEE.EMP_NO"));
     bindSelection(people, selection);
     if (!openQuery(people, PayTables, error))
@@ -152,12 +148,8 @@ bool LoadSelectedCpfEmployees(db::Connection& conn, const CpfSelection& selectio
 
     db::Query months(conn);
     months.addLine(QStringLiteral("SELECT %1.EMPCODE, %1.PERIOD, %2").arg(pay, monthColumns(pay)));
-    months.addLine(QStringLiteral("FROM EMPLOYEE, %1, EMPSERV").arg(pay));
-    months.addLine(QStringLiteral("WHERE %1.EMPCODE = EMPLOYEE.EMP_NO AND EMPLOYEE.EMP_NO = EMPSERV.EMP_NO "
-                                  "AND EMPSERV.USERID = :USERID%2")
-                       .arg(pay, ownRows));
-    months.addLine(QStringLiteral("AND %1.PERIOD >= :PERIOD1 AND %1.PERIOD <= :PERIOD2").arg(pay));
-    addSelection(months, selection);
+    addSelection(months, selection, QStringLiteral("INNER JOIN %1 ON %1.EMPCODE = EMPLOYEE.EMP_NO").arg(pay));
+    months.addLine(QStringLiteral("AND %1.PERIOD >= :PERIOD1 AND %1.PERIOD <= :PERIOD2%2").arg(pay, ownRows));
     months.addLine(QStringLiteral("GROUP BY %1.EMPCODE, %1.PERIOD ORDER BY %1.EMPCODE, %1.PERIOD").arg(pay));
     bindSelection(months, selection);
     if (!openQuery(months, PayTables, error))

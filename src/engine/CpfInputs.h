@@ -4,6 +4,7 @@
 // accounts), and the user's work rows. Each is one statement over the whole employee set.
 #include "CpfMerge.h"
 #include "CpfYear.h"
+#include "shell/WorkingContext.h"
 
 #include <QString>
 #include <map>
@@ -13,13 +14,12 @@ namespace db {
 class Connection;
 }
 
-// Which employees a CPF module works on: the user's selection, optionally one employee.
+// Which employees a CPF module works on: the user's employees of the working context (with the
+// hide-wage filter when `hideWage`), optionally one employee.
 struct CpfSelection {
-    QString userId;
+    shell::WorkingContext context;
     int incomeYear = 0;
-    QString accessFilter;     // SQL fragments of the working context, each appended as a line
-    QString selectionFilter;
-    QString hideWageClause;
+    bool hideWage = false;
     QString empNo;            // empty: every selected employee
 };
 

@@ -19,10 +19,8 @@ CpfMergeListResult BuildMergeEmployeeList(db::Connection& connection, const shel
     CpfMergeListResult result;
     result.CpfMergeMode = true;
     CpfSelection selection;
-    selection.userId = context.UserId;
-    selection.incomeYear = context.IncomeYear.toInt();
-    selection.accessFilter = context.AccessFilter;
-    selection.selectionFilter = context.SelectionFilter;
+    selection.context = context;
+    selection.incomeYear = context.IncomeYearNo();
 
     CpfRateTables rates;
     std::vector<CpfEmployeeYear> employees;
@@ -43,7 +41,7 @@ CpfMergeListResult BuildMergeEmployeeList(db::Connection& connection, const shel
     input.incomeYear = selection.incomeYear;
     input.rates = &rates;
     input.kind = CpfModuleKind::Older;
-    const QString periodBox = context.EditPeriod.isEmpty() ? LastPeriod(selection.incomeYear) : context.EditPeriod;
+    const QString periodBox = context.EditPeriod();
     for (const CpfEmployeeYear& e : employees) {
         if (!feedback.StepProgress()) {
             result.Status = RunStatus::Cancelled;

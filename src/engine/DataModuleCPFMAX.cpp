@@ -7,7 +7,6 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "shell/FreeTablePassword.h"
-#include "shell/HideWageClause.h"
 #include "shell/WorkingContext.h"
 
 #include <QSet>
@@ -87,10 +86,8 @@ CpfMaxResult TDataModuleCPFMAX::OpenCpfQueries(RunFeedback& feedback, const QStr
     mergeMode_ = ReadCpfMergeSwitch(conn_);
 
     CpfSelection selection;
-    selection.userId = context_.UserId;
-    selection.incomeYear = context_.IncomeYear.toInt();
-    selection.accessFilter = context_.AccessFilter;
-    selection.selectionFilter = context_.SelectionFilter;
+    selection.context = context_;
+    selection.incomeYear = context_.IncomeYearNo();
     selection.empNo = employee;
 
     if (mergeMode_) {
@@ -107,7 +104,7 @@ CpfMaxResult TDataModuleCPFMAX::OpenCpfQueries(RunFeedback& feedback, const QStr
         if (!FillWorkYtdEmpl(*mergeList_, feedback, result))
             return result;
     } else {
-        selection.hideWageClause = shell::HideWageClause(context_.HideWageRight, context_);
+        selection.hideWage = true;
     }
 
     CpfRateTables rates;

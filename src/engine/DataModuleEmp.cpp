@@ -2,6 +2,7 @@
 
 #include "EmployeeActivity.h"
 #include "shell/DbHelpers.h"
+#include "shell/UserEmployees.h"
 #include "shell/WorkingContext.h"
 
 TDataModuleEmp* DataModuleEmp = nullptr;
@@ -26,9 +27,8 @@ TDataModuleEmp::TDataModuleEmp(db::Connection& connection, const shell::WorkingC
     Query1.setSql(QStringLiteral("SELECT ") + LookupColumns +
                   QStringLiteral(" FROM EMPLOYEE WHERE EMPLOYEE.EMP_NO IN (SELECT EMPSERV.EMP_NO FROM EMPSERV) "
                                  "ORDER BY EMPLOYEE.EMP_NO"));
-    AdsQueryEmp.addLine(QStringLiteral("SELECT ") + LookupColumns + QStringLiteral(" FROM EMPLOYEE"));
-    AdsQueryEmp.addLine(QStringLiteral("JOIN EMPSERV ON EMPLOYEE.EMP_NO = EMPSERV.EMP_NO"));
-    AdsQueryEmp.addLine(QStringLiteral("WHERE EMPSERV.USERID = :USERID"));
+    AdsQueryEmp.addLine(QStringLiteral("SELECT ") + LookupColumns);
+    shell::AppendUserEmployees(AdsQueryEmp, context_, {false, false});
     AdsQueryEmp.addLine(QStringLiteral("ORDER BY EMPLOYEE.EMP_NO"));
     wwTableCode.setIndexFields(QStringLiteral("CODE;CATEGORY"));
     wwTableGroup.setIndexFields(QStringLiteral("PAY_GROUP;PERIOD"));
@@ -73,13 +73,10 @@ RunResult TDataModuleEmp::DataModuleEmpCreate(RunFeedback& feedback)
     wwTableEmp.clear();
     if (!allEmployees_) {
         wwTableEmp.addLine(QStringLiteral("SELECT EMPLOYEE.EMP_NO,EMP_NAME,PAY_GROUP,HIRED_DATE,TERMINATION_DATE,"
-                                          "LAST_PAYMENT_DATE FROM EMPLOYEE,EMPSERV "));
-        wwTableEmp.addLine(QStringLiteral("WHERE EMPLOYEE.EMP_NO=EMPSERV.EMP_NO AND EMPSERV.USERID=:USERID"));
-        wwTableEmp.addLine(context_.SelectionFilter);
-        wwTableEmp.addLine(context_.AccessFilter);
+                                          "LAST_PAYMENT_DATE"));
+        shell::AppendUserEmployees(wwTableEmp, context_, {true, false});
         wwTableEmp.addLine(QStringLiteral("AND (LAST_PAYMENT_DATE IS NULL OR LAST_PAYMENT_DATE>=:DATE1) "));
         wwTableEmp.addLine(QStringLiteral("order by EMPLOYEE.EMP_NO"));
-        wwTableEmp.bind(QStringLiteral("USERID"), context_.UserId);
     } else {
         wwTableEmp.addLine(QStringLiteral("SELECT * FROM EMPLOYEE WHERE EMP_NO IS NOT NULL"));
         wwTableEmp.addLine(QStringLiteral("AND (LAST_PAYMENT_DATE IS NULL OR LAST_PAYMENT_DATE>=:DATE1) "));

@@ -149,7 +149,7 @@ std::vector<TableDef> buildTables()
                         ch("OCCUPATION_CODE", 8), ch("DEPARTMENT_CODE", 8), ch("CATEGORY_CODE", 8),
                         ch("COST_CENTRE_CODE", 8), ch("SECTION_CODE", 8), ch("DIVISION_CODE", 8),
                         ch("LOCATION_CODE", 8), ch("BRANCH_CODE", 8), ch("JOB_GRADE_CODE", 8),
-                        ch("CLASSIFICATION_CODE", 8), ch("EDUCATION_C0DE", 8), ch("SUPERVISOR_CODE", 12),
+                        ch("CLASSIFICATION_CODE", 8), ch("EDUCATION_CODE", 8), ch("SUPERVISOR_CODE", 12),
                         ch("PAY_GROUP", 10), ch("PAY_TYPE", 1), ch("IS_SEMI_MTH", 1), ch("BANK_ID", 4),
                         ch("FUND_LEVY", 10), ch("FUND_CLASS", 1), ch("FUND_AC_NO", 18), ch("FUND_INITIAL", 1),
                         ch("IS_CHG_FUND", 1), date("CHANGE_DATE"), date("FWL_TO_PR_DATE"), ch("RFUND_CODE1", 8),

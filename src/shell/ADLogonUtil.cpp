@@ -42,7 +42,7 @@ QString TADLogonUtil::FindUserByWindowsId(const QString& companyCode, const QStr
     // PASS and USER_ENTITY both have UID; the link is the user's UID in both.
     const QString sql = QStringLiteral(
         "select PASS.*,USER_ENTITY.* FROM PASS,USER_ENTITY WHERE USER_ENTITY.UID=PASS.UID AND "
-        "upper(WIN_ID)=:WIN_ID AND COMPANY_CODE=:COMPANY_CODE");
+        "upper(WIN_ID)=:WIN_ID AND COMPANY_CODE=:COMPANY_CODE ORDER BY USER_ENTITY.UID, PASS.ID");
     db::Query q(conn_);
     shell::GiveTablePassword(q, QStringLiteral("PASS"));
     q.setSql(sql);
@@ -52,11 +52,10 @@ QString TADLogonUtil::FindUserByWindowsId(const QString& companyCode, const QStr
         ui::showError(q.lastError() + QStringLiteral(" SQL ") + sql);
         return {};
     }
-    if (q.eof())
-        return {};
-    // An active row wins at once; a row deactivated in the future is used while the walk goes on;
-    // one deactivated already is passed over.
-    QString id = q.asString(QStringLiteral("ID"));
+    // Walked in UID order: an active row wins at once; a row deactivated in the future is used while
+    // the walk goes on; one deactivated already (today included) is passed over, so a Windows account
+    // whose every row is deactivated finds nobody.
+    QString id;
     const QDate today = QDate::currentDate();
     for (bool more = q.first(); more && !q.eof(); more = q.next()) {
         const QDate deactivated = q.asDate(QStringLiteral("DEACTIVATE_DATE"));

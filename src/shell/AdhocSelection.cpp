@@ -3,6 +3,7 @@
 #include "platform/ui/Ui.h"
 #include "shell/FreeTablePassword.h"
 #include "shell/SqlText.h"
+#include "shell/UserEmployees.h"
 
 #include <QDate>
 #include <map>
@@ -69,14 +70,11 @@ bool OpenAdhocList(db::Query& query, const QString& field, const WorkingContext&
             query.addLine(QStringLiteral("SELECT EMPLOYEE.emp_name as code1 ,employee.EMP_No as code2"));
         else
             query.addLine(QStringLiteral("SELECT EMPLOYEE.NEW_IC as code1 ,employee.EMP_NAME as code2"));
-        query.addLine(QStringLiteral("FROM EMPLOYEE,EMPSERV "));
-        query.addLine(QStringLiteral("where (LAST_PAYMENT_DATE is Null or LAST_PAYMENT_DATE >=:Date)"));
-        query.addLine(QStringLiteral("and EMPLOYEE.EMP_NO=EMPSERV.EMP_NO AND  EMPSERV.USERID=:USERID"));
-        query.addLine(context.AccessFilter);
+        AppendUserEmployees(query, context, {false, false});
+        query.addLine(QStringLiteral("and (LAST_PAYMENT_DATE is Null or LAST_PAYMENT_DATE >=:Date)"));
         query.addLine(field == QLatin1String("EMP_NAME") ? QStringLiteral("order by EMPLOYEE.emp_name")
                                                          : QStringLiteral("order by EMPLOYEE.emp_no"));
-        query.bind(QStringLiteral("Date"), QDate(context.IncomeYearNo, 1, 1));
-        query.bind(QStringLiteral("USERID"), context.UserId);
+        query.bind(QStringLiteral("Date"), context.YearStart());
         ApplyFreeTablePasswords(query, {QStringLiteral("EMPLOYEE"), QStringLiteral("EMPSERV")});
     } else if (field == QLatin1String("PAY_TYPE")) {
         query.addLine(QStringLiteral("SELECT Value as Code1 ,\"DESC\" as Code2 FROM LIST where type=:PAYTYPE ORDER BY Value"));
@@ -90,7 +88,7 @@ bool OpenAdhocList(db::Query& query, const QString& field, const WorkingContext&
     } else if (field == QLatin1String("PAY_GROUP")) {
         query.addLine(QStringLiteral("SELECT PAY_GROUP as Code1, PAY_GROUP as Code2 FROM PGRP_HDR WHERE \"YEAR\"=:YEAR "
                                      "ORDER BY PAY_GROUP"));
-        query.bind(QStringLiteral("YEAR"), context.IncomeYearNo);
+        query.bind(QStringLiteral("YEAR"), context.IncomeYearNo());
         ApplyFreeTablePasswords(query, {QStringLiteral("PGRP_HDR")});
     } else {
         query.addLine(QStringLiteral("SELECT CODE as Code1 ,\"DESC\" as Code2 FROM CODE where CATEGORY=:CATEGORY "
@@ -103,30 +101,31 @@ bool OpenAdhocList(db::Query& query, const QString& field, const WorkingContext&
 
 QString AdhocColumnPhrase(const QString& field)
 {
-    static const std::map<QString, QString> phrases = {
-        {QStringLiteral("EMP_NO"), QStringLiteral(" EMPLOYEE.EMP_NO in (")},
-        {QStringLiteral("EMP_NAME"), QStringLiteral(" EMPLOYEE.emp_no in (")},
-        {QStringLiteral("CLS"), QStringLiteral(" EMPLOYEE.CLASSIFICATION_CODE in (")},
-        {QStringLiteral("LOC"), QStringLiteral(" EMPLOYEE.LOCATION_CODE in (")},
-        {QStringLiteral("PAY_TYPE"), QStringLiteral(" EMPLOYEE.PAY_TYPE in (")},
-        {QStringLiteral("PAY_GROUP"), QStringLiteral(" EMPLOYEE.PAY_GROUP in (")},
-        {QStringLiteral("NEW_IC"), QStringLiteral(" EMPLOYEE.NEW_IC in (")},
-        {QStringLiteral("FUND"), QStringLiteral(" EMPLOYEE.FUND_LEVY in (")},
-        {QStringLiteral("BEN"), QStringLiteral(" EMPLOYEE.BENEFIT_SCHEME in (")},
-        {QStringLiteral("LSC"), QStringLiteral(" EMPLOYEE.LEAVE_SCHEME in (")},
-        {QStringLiteral("DEP"), QStringLiteral(" EMPSERV.DEPARTMENT in (")},
-        {QStringLiteral("CST"), QStringLiteral(" EMPSERV.COST_CENTRE in (")},
-        {QStringLiteral("SEC"), QStringLiteral(" EMPSERV.SECTION in (")},
-        {QStringLiteral("DIV"), QStringLiteral(" EMPSERV.DIVISION in (")},
-        {QStringLiteral("COM"), QStringLiteral(" EMPSERV.COMPANY in (")},
-        {QStringLiteral("CAT"), QStringLiteral(" EMPSERV.CATEGORY in (")},
-        {QStringLiteral("SVS"), QStringLiteral(" EMPSERV.SERVICE_GRADE in (")},
-        {QStringLiteral("TEN"), QStringLiteral(" EMPSERV.TENURE_SERV in (")},
-        {QStringLiteral("OCU"), QStringLiteral(" EMPSERV.OCCUPATION in (")},
-        {QStringLiteral("JOB"), QStringLiteral(" EMPLOYEE.JOB_GRADE_CODE in (")},
+    static const std::map<QString, QString> columns = {
+        {QStringLiteral("EMP_NO"), QStringLiteral("EMPLOYEE.EMP_NO")},
+        {QStringLiteral("EMP_NAME"), QStringLiteral("EMPLOYEE.emp_no")},
+        {QStringLiteral("CLS"), QStringLiteral("EMPLOYEE.CLASSIFICATION_CODE")},
+        {QStringLiteral("LOC"), QStringLiteral("EMPLOYEE.LOCATION_CODE")},
+        {QStringLiteral("PAY_TYPE"), QStringLiteral("EMPLOYEE.PAY_TYPE")},
+        {QStringLiteral("PAY_GROUP"), QStringLiteral("EMPLOYEE.PAY_GROUP")},
+        {QStringLiteral("NEW_IC"), QStringLiteral("EMPLOYEE.NEW_IC")},
+        {QStringLiteral("FUND"), QStringLiteral("EMPLOYEE.FUND_LEVY")},
+        {QStringLiteral("BEN"), QStringLiteral("EMPLOYEE.BENEFIT_SCHEME")},
+        {QStringLiteral("LSC"), QStringLiteral("EMPLOYEE.LEAVE_SCHEME")},
+        {QStringLiteral("DEP"), QStringLiteral("EMPSERV.DEPARTMENT")},
+        {QStringLiteral("CST"), QStringLiteral("EMPSERV.COST_CENTRE")},
+        {QStringLiteral("SEC"), QStringLiteral("EMPSERV.SECTION")},
+        {QStringLiteral("DIV"), QStringLiteral("EMPSERV.DIVISION")},
+        {QStringLiteral("COM"), QStringLiteral("EMPSERV.COMPANY")},
+        {QStringLiteral("CAT"), QStringLiteral("EMPSERV.CATEGORY")},
+        {QStringLiteral("SVS"), QStringLiteral("EMPSERV.SERVICE_GRADE")},
+        {QStringLiteral("TEN"), QStringLiteral("EMPSERV.TENURE_SERV")},
+        {QStringLiteral("OCU"), QStringLiteral("EMPSERV.OCCUPATION")},
+        {QStringLiteral("JOB"), QStringLiteral("EMPLOYEE.JOB_GRADE_CODE")},
     };
-    const auto it = phrases.find(field);
-    return it == phrases.end() ? QString() : it->second;
+    const auto it = columns.find(field);
+    // An empty code is NULL or '' in the database; both compare as '', so an exclusion keeps them.
+    return it == columns.end() ? QString() : QStringLiteral(" COALESCE(") + it->second + QStringLiteral(", '') in (");
 }
 
 QString AdhocCondition(const QString& field, const QStringList& values, bool exclude)
@@ -144,6 +143,11 @@ QString AdhocCondition(const QString& field, const QStringList& values, bool exc
 AdhocOutcome ApplyAdhocSelection(db::Connection& conn, WorkingContext& context, const QString& field,
                                  const QStringList& values, bool exclude)
 {
+    for (const QString& v : values)
+        if (HasControlCharacter(v)) {
+            ui::showError(QStringLiteral("A highlighted value holds a control character and cannot be selected."));
+            return {};
+        }
     const QString condition = AdhocCondition(field, values, exclude);
     if (condition.isEmpty())
         return {};

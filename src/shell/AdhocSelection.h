@@ -30,7 +30,7 @@ std::vector<AdhocGridColumn> AdhocGridColumns(const QString& field);
 // Sets the list statement of the field on `query` (Code1, Code2), binds it and opens it.
 bool OpenAdhocList(db::Query& query, const QString& field, const WorkingContext& context);
 
-// " EMPSERV.DEPARTMENT in (" and the like; empty for a field that selects no column.
+// " COALESCE(EMPSERV.DEPARTMENT, '') in (" and the like; empty for a field that selects no column.
 QString AdhocColumnPhrase(const QString& field);
 
 // joiner + column phrase + the values quoted and joined by "," + ")". Empty when the field has no
@@ -43,8 +43,8 @@ struct AdhocOutcome {
 };
 
 // "Use Query" for the highlighted values: QueryName "AD-HOC", SelectionFilter := the condition alone,
-// and the condition stored in the user's ADHOC row. Nothing changes without values; a failed write
-// shows the database's message and leaves the working context as it was.
+// and the condition stored in the user's ADHOC row. Nothing changes without values; a value holding a
+// control character or a failed write shows its message and leaves the working context as it was.
 AdhocOutcome ApplyAdhocSelection(db::Connection& conn, WorkingContext& context, const QString& field,
                                  const QStringList& values, bool exclude);
 

@@ -4,6 +4,7 @@
 #include "platform/ui/Ui.h"
 #include "shell/FreeTablePassword.h"
 #include "shell/SqlText.h"
+#include "shell/UserEmployees.h"
 
 namespace shell {
 
@@ -121,15 +122,13 @@ bool CheckSameCoReg(db::Connection& conn, const WorkingContext& context, bool sh
     a.bind(QStringLiteral("CO_REG"), context.CoReg);
     ApplyFreeTablePasswords(a, {QStringLiteral("PAYPARA2")});
     db::Query b(conn);
-    b.setSql(QStringLiteral("SELECT DISTINCT COMPANY FROM EMPLOYEE,EMPSERV WHERE EMPLOYEE.EMP_NO=EMPSERV.EMP_NO      "
-                            "AND ( EMPSERV.USERID =:USERID) "));
-    b.addLine(QStringLiteral("AND EMPLOYEE.HIRED_DATE < :YEAREND AND (EMPLOYEE.LAST_PAYMENT_DATE IS NULL OR "
+    b.setSql(QStringLiteral("SELECT DISTINCT COMPANY"));
+    AppendUserEmployees(b, context, {true, false});
+    // Hired on the year's last day still counts in the year.
+    b.addLine(QStringLiteral("AND EMPLOYEE.HIRED_DATE <= :YEAREND AND (EMPLOYEE.LAST_PAYMENT_DATE IS NULL OR "
                              "EMPLOYEE.LAST_PAYMENT_DATE >= :YEARSTART)"));
-    b.addLine(context.SelectionFilter);
-    b.addLine(context.AccessFilter);
-    b.bind(QStringLiteral("USERID"), context.UserId);
-    b.bind(QStringLiteral("YEAREND"), context.YearEnd);
-    b.bind(QStringLiteral("YEARSTART"), context.YearStart);
+    b.bind(QStringLiteral("YEAREND"), context.YearEnd());
+    b.bind(QStringLiteral("YEARSTART"), context.YearStart());
     ApplyFreeTablePasswords(b, {QStringLiteral("EMPLOYEE"), QStringLiteral("EMPSERV")});
     if (!a.open() || !b.open()) {
         if (showMessage)

@@ -176,7 +176,7 @@ bool AddSelectedCodesFilter(const QStringList& codes, db::Query& query, const QS
     return true;
 }
 
-void PrepareEmployeeQuery(db::Query& query, const QString& userId)
+void PrepareEmployeeQuery(db::Query& query, const WorkingContext& context, UserEmployeeFilters filters)
 {
     db::Connection& conn = query.connection();
     GiveTablePassword(query, QStringLiteral("EMPLOYEE"));
@@ -190,9 +190,7 @@ void PrepareEmployeeQuery(db::Query& query, const QString& userId)
     }
     select << QStringLiteral("EMPSERV.LEN_OF_SVS_MTH AS LEN_OF_SVS_MTH_1,EMPSERV.LEN_OF_SVS_YRS AS LEN_OF_SVS_YRS_1");
     query.addLine(QStringLiteral("SELECT ") + select.join(QLatin1Char(',')));
-    query.addLine(QStringLiteral("FROM EMPLOYEE,EMPSERV WHERE EMPLOYEE.EMP_NO = EMPSERV.EMP_NO AND "));
-    query.addLine(QStringLiteral("EMPSERV.USERID = :USERID"));
-    query.bind(QStringLiteral("USERID"), userId);
+    AppendUserEmployees(query, context, filters);
 }
 
 bool LogAuditChange(const QString& userId, const QString& operation, const QString& tableName, const db::Query* employee,

@@ -5,6 +5,8 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
+#include "shell/UserEmployees.h"
+#include "shell/WorkingContext.h"
 
 #include <QString>
 #include <QStringList>
@@ -61,9 +63,9 @@ bool AddSelectedCodesFilter(const QStringList& codes, db::Query& query, const QS
 // The column of a kind; empty for an unknown kind.
 QString SelectedCodesColumn(const QString& kind);
 
-// Adds the standard employee select of the user (EMPLOYEE joined with EMPSERV, the user bound as
-// :USERID); the caller clears the SQL first and adds its own conditions after.
-void PrepareEmployeeQuery(db::Query& query, const QString& userId);
+// Adds the standard employee select over the user's employees (AppendUserEmployees with `filters`);
+// the caller clears the SQL first and adds its own conditions and ordering after.
+void PrepareEmployeeQuery(db::Query& query, const WorkingContext& context, UserEmployeeFilters filters);
 
 // Appends an audit row to `auditTable` (USERAUDIT for the allowance-code setup). `employee`, when
 // given, supplies EMP_NAME and emp_no of its current row. Shows "<error> Field : <field>" and

@@ -7,7 +7,6 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Ui.h"
 #include "shell/DbHelpers.h"
-#include "shell/HideWageClause.h"
 #include "shell/LoginTables.h"
 #include "shell/SelectionQuery.h"
 #include "shell/WorkingContext.h"
@@ -27,7 +26,6 @@ TFormLogin* FormLogin = nullptr;
 namespace {
 
 const QString BranchClause = QStringLiteral(" and (branch_code<>'SECOND' OR branch_code IS NULL) ");
-const QString HideWageT = QStringLiteral("and (Employee.\"hide_wage\" <> 'T' ) ");
 
 // Upper-cases what is typed, as the payroll's ids are upper case.
 class UpperCaseValidator : public QValidator {
@@ -174,7 +172,7 @@ std::optional<QString> TFormLogin::masterPassword() const
     db::Query q(*settings_.company);
     shell::GiveTablePassword(q, QStringLiteral("PAYPARA1"));
     q.setSql(QStringLiteral("SELECT MASTER FROM PAYPARA1 WHERE YEAR=:YEAR"));
-    q.bind(QStringLiteral("YEAR"), settings_.incomeYear);
+    q.bind(QStringLiteral("YEAR"), settings_.context ? settings_.context->IncomeYear : QString());
     if (!q.open() || q.eof())
         return std::nullopt;
     return q.asString(QStringLiteral("MASTER"));
@@ -322,32 +320,21 @@ bool TFormLogin::payrollRights(const QString& id, LoginRights& r)
         r.AccessFilter += BranchClause;
 
     r.SelectionFilter.clear();
-    const auto storedQuery = [&](const QString& table) -> std::optional<QString> {
-        if (settings_.storedQueryToSql)
-            return settings_.storedQueryToSql(conn, table, r.UserId);
-        const shell::WorkingContext fallback;
-        const shell::WorkingContext* context = shell::WorkingContext::current();
-        const shell::SqlFragment f = shell::StoredQueryToSql(conn, table, r.UserId, context ? *context : fallback);
-        if (!f.ok()) {
-            ui::showError(f.error);
-            return std::nullopt;
-        }
-        return f.sql;
-    };
+    // The same functions that the selection tests check; a refused query keeps the dialog open.
     if (LogonUtil->passValue(QStringLiteral("QUERY")).toString().trimmed() == QLatin1String("T")) {
-        const auto access = storedQuery(QStringLiteral("PQUERY"));
-        if (!access)
+        const shell::SqlFragment access = shell::AccessQueryFilter(conn, r.UserId);
+        if (!access.ok()) {
+            ui::showError(access.error);
             return false;
-        r.AccessFilter = *access;
+        }
+        r.AccessFilter = access.sql;
     }
-    if (r.HideWageRight == QLatin1String("Q")) {
-        const auto hide = storedQuery(QStringLiteral("CQUERY"));
-        if (!hide)
-            return false;
-        r.HideWageFilter = shell::NegateHideWageQuery(*hide);
-    } else if (r.HideWageRight == QLatin1String("T")) {
-        r.HideWageFilter = HideWageT;
+    const shell::SqlFragment hide = shell::HideWageQueryFilter(conn, r.HideWageRight, r.UserId);
+    if (!hide.ok()) {
+        ui::showError(hide.error);
+        return false;
     }
+    r.HideWageFilter = hide.sql;
     return true;
 }
 

@@ -6,11 +6,11 @@
 #include "platform/db/Table.h"
 #include "shell/ADLogonUtil.h"
 #include "shell/AccessRightUtil.h"
+#include "shell/WorkingContext.h"
 
 #include <QDate>
 #include <QDialog>
 #include <QString>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -34,11 +34,8 @@ struct LoginSettings {
     QString consolidatedDatabase;  // connect path; empty: rights come from the company database
     QString adDomain;              // not empty: the directory checks the password
     QString cipherMethod;          // "Cryptograph" or empty
-    QString incomeYear = QStringLiteral("2022");
-    // The condition of a user's stored query lines (table PQUERY or CQUERY, code = the user id);
-    // nothing when the lines cannot be turned into a condition (the reason already shown). Unset:
-    // the selection engine's StoredQueryToSql.
-    std::function<std::optional<QString>(db::Connection&, const QString& table, const QString& code)> storedQueryToSql;
+    // The working context whose income year picks the PAYPARA1 row of the master password.
+    const shell::WorkingContext* context = nullptr;
 };
 
 // True when the typed password matches the stored one after deciphering with the method. An empty

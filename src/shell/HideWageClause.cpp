@@ -2,22 +2,15 @@
 
 namespace shell {
 
-QString HideWageClause(const QString& hideWageRight, const WorkingContext& context)
+QString HideWageClause(const QString& hideWageRight, const QString& negatedQuery)
 {
     const QString right = hideWageRight.trimmed().toUpper();
     // Empty flags are NULL in the database; they must not hide the employee.
     if (right == QLatin1String("T"))
-        return QStringLiteral("and COALESCE(EMPLOYEE.HIDE_WAGE, '') <> 'T'");
+        return QStringLiteral("and (COALESCE(EMPLOYEE.HIDE_WAGE, '') <> 'T' ) ");
     if (right == QLatin1String("Q"))
-        return context.HideWageFilter;
+        return negatedQuery;
     return {};
-}
-
-QString HideWageClause(const QString& hideWageRight)
-{
-    static const WorkingContext none;
-    const WorkingContext* current = WorkingContext::current();
-    return HideWageClause(hideWageRight, current ? *current : none);
 }
 
 QString NegateHideWageQuery(const QString& condition)

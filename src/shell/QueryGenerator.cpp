@@ -4,6 +4,8 @@
 #include "platform/ui/Ui.h"
 #include "shell/FreeTablePassword.h"
 #include "shell/SelectionQuery.h"
+#include "shell/SqlText.h"
+#include "shell/UserEmployees.h"
 
 namespace shell {
 
@@ -30,6 +32,8 @@ QString NewQueryCodeRefusal(const QString& code)
         return QStringLiteral("AD-HOC is the reserved code, please use other code to create the query.");
     if (code.trimmed().isEmpty())
         return QStringLiteral("Invalid blank Query code!");
+    if (HasControlCharacter(code))
+        return QStringLiteral("The query code holds a control character.");
     if (code == QLatin1String("ALL") || code == QLatin1String("TERM") || code == QLatin1String("CONF")
         || code == QLatin1String("HIRE"))
         return QStringLiteral("Reserved Code!");
@@ -54,12 +58,13 @@ bool CheckQuery(db::Connection& conn, const WorkingContext& context, const QStri
         ui::showError(fragment.error);
         return false;
     }
+    // The candidate condition stands in for the current selection.
+    WorkingContext candidate = context;
+    candidate.SelectionFilter = fragment.sql;
     db::Query test(conn);
     test.setSql(QStringLiteral("select EMPLOYEE.PAY_GROUP,EMPLOYEE.HIRED_DATE,EMPLOYEE.LAST_PAYMENT_DATE,"
-                               "employee.emp_no,employee.emp_name from EMPLOYEE,empserv where (employee.emp_no = "
-                               "empSERV.emp_no and EMPSERV.userid = :USERID) ")
-                + fragment.sql);
-    test.bind(QStringLiteral("USERID"), context.UserId);
+                               "employee.emp_no,employee.emp_name"));
+    AppendUserEmployees(test, candidate, {true, false});
     ApplyFreeTablePasswords(test, {QStringLiteral("EMPLOYEE"), QStringLiteral("EMPSERV")});
     if (test.open())
         return true;

@@ -2,6 +2,7 @@
 
 #include "platform/db/Query.h"
 #include "shell/FreeTablePassword.h"
+#include "shell/SqlText.h"
 
 namespace shell {
 
@@ -112,6 +113,8 @@ QString QueryLineRefusal(const QString& code, const QueryLine& line, const std::
     if (code == QLatin1String("ALL") || code == QLatin1String("TERM") || code == QLatin1String("CONF")
         || code == QLatin1String("HIRE"))
         return QStringLiteral("Reserved Code!");
+    if (HasControlCharacter(line.value))
+        return QStringLiteral("The value of the field %1 holds a control character.").arg(line.field);
     if (!line.op.isEmpty() && !QueryOperatorCaptions().contains(OperatorCaption(line.op)))
         return QStringLiteral("\"%1\" is not one of the operators of the list.").arg(line.op);
     if (!onlyOf(line.status, QLatin1Char('(')) || !onlyOf(line.status2, QLatin1Char(')')))

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Ui.h"
 #include "shell/FreeTablePassword.h"
+#include "shell/UserEmployees.h"
 
 namespace shell {
 
@@ -19,7 +20,7 @@ const CodeField CodeFields[] = {
     {"TENURE_SERV", "TEN"},      {"BENEFIT_SCHEME", "BEN"},   {"LEAVE_SCHEME", "LSC"},
     {"CATEGORY_CODE", "CAT"},    {"CATEGORY", "CAT"},         {"DEPARTMENT_CODE", "DEP"},
     {"DEPARTMENT", "DEP"},       {"LOCATION_CODE", "LOC"},    {"BRANCH_CODE", "BRH"},
-    {"DIVISION_CODE", "DIV"},    {"EDUCATION_C0DE", "EDU"},   {"JOB_GRADE_CODE", "JOB"},
+    {"DIVISION_CODE", "DIV"},    {"EDUCATION_CODE", "EDU"},   {"JOB_GRADE_CODE", "JOB"},
     {"CLASSIFICATION_CODE", "CLS"}, {"RELIGION_CODE", "REL"}, {"COST_CENTRE_CODE", "CST"},
     {"COST_CENTRE", "CST"},      {"OCCUPATION_CODE", "OCU"},  {"OCCUPATION", "OCU"},
     {"NATIONAL_CODE", "NAT"},    {"RACE_CODE", "RAC"},        {"SECTION_CODE", "SEC"},
@@ -109,18 +110,16 @@ bool OpenValuePick(db::Query& query, const ValuePick& pick, const WorkingContext
         break;
     case Kind::PayGroup:
         query.setSql(QStringLiteral("SELECT PAY_GROUP FROM PGRP_HDR WHERE \"YEAR\" = :YEAR ORDER BY PAY_GROUP"));
-        query.bind(QStringLiteral("YEAR"), context.IncomeYear.toInt());
+        query.bind(QStringLiteral("YEAR"), context.IncomeYearNo());
         tables << QStringLiteral("PGRP_HDR");
         break;
     case Kind::EmployeesByNo:
     case Kind::EmployeesByName:
         query.setSql(QStringLiteral("select EMPLOYEE.PAY_GROUP,EMPLOYEE.HIRED_DATE,EMPLOYEE.LAST_PAYMENT_DATE,"
-                                    "employee.emp_no,employee.emp_name from EMPLOYEE,EMPSERV "));
-        query.addLine(QStringLiteral("where EMPLOYEE.EMP_NO=EMPSERV.EMP_NO AND EMPSERV.USERID=:USERID"));
-        query.addLine(context.AccessFilter);
+                                    "employee.emp_no,employee.emp_name"));
+        AppendUserEmployees(query, context, {false, false});
         query.addLine(pick.kind == Kind::EmployeesByNo ? QStringLiteral("ORDER BY EMPLOYEE.EMP_NO")
                                                        : QStringLiteral("ORDER BY EMPLOYEE.EMP_Name"));
-        query.bind(QStringLiteral("USERID"), context.UserId);
         tables << QStringLiteral("EMPLOYEE") << QStringLiteral("EMPSERV");
         break;
     case Kind::FundClass:

@@ -1,10 +1,10 @@
 #include "shell/SelectionQuery.h"
 
-#include "platform/settings/PrivateSettings.h"
 #include "platform/db/Admin.h"
 #include "platform/ui/Ui.h"
 #include "shell/FreeTablePassword.h"
 #include "shell/HideWageClause.h"
+#include "shell/LoginTables.h"
 #include "shell/LookupDialog.h"
 #include "shell/SqlText.h"
 
@@ -68,7 +68,7 @@ public:
         const QString value = line.asString(QStringLiteral("VALUE")).trimmed();
         if (value.contains(QLatin1Char(';')))
             return fail(QStringLiteral("Invalid delimiter [;] found!"));
-        if (value.contains(QChar(0)))
+        if (HasControlCharacter(value))
             return fail(QStringLiteral("The value of the field %1 in the selection %2 holds a control character.")
                             .arg(field, code_));
         QString op = line.asString(QStringLiteral("OP")).trimmed();
@@ -159,7 +159,8 @@ private:
         if (EmpservNumbers.contains(f) || numericType) {
             if (!column(EmpservNumbers.contains(f) ? Empserv : Employee, f, &col) || !number(f, v, &literal))
                 return false;
-            *out = s + QLatin1Char(' ') + col + QLatin1Char(' ') + op + QLatin1Char(' ') + literal + QLatin1Char(' ') + e;
+            *out = s + QStringLiteral(" NULLIF(") + col + QStringLiteral(", '') ") + op + QLatin1Char(' ') + literal
+                   + QLatin1Char(' ') + e;
             return true;
         }
         // Empty codes are NULL in the database and compare as empty texts, as the payroll's did.
@@ -187,9 +188,11 @@ private:
                        QString* out)
     {
         const bool service = f == QLatin1String("EFFECTIVE_DATE") || f == QLatin1String("PAYMENT_DATE");
-        QString col;
-        if (!column(service ? Empserv : Employee, f, &col))
+        QString qualified;
+        if (!column(service ? Empserv : Employee, f, &qualified))
             return false;
+        // An empty date stored as '' is the same as one stored as NULL.
+        const QString col = QStringLiteral("NULLIF(") + qualified + QStringLiteral(", '')");
         const QString upper = v.toUpper();
         struct Part {
             const char* word;
@@ -238,12 +241,6 @@ private:
     bool pendingRelation_ = false;
 };
 
-bool isSupportAccount(const QString& userId)
-{
-    const std::optional<QString> account = PrivateSettings::value(PrivateSettings::SupportAccount);
-    return account && !userId.isEmpty() && account->compare(userId.trimmed(), Qt::CaseInsensitive) == 0;
-}
-
 } // namespace
 
 bool IsReservedSelectionCode(const QString& code)
@@ -267,8 +264,10 @@ SqlFragment PeriodCondition(db::Connection& conn, const QString& code, const QSt
     const QString s = dateLiteral(start.isValid() ? start : ZeroDate);
     const QString e = dateLiteral(end.isValid() ? end : ZeroDate);
     if (code == QLatin1String("ACTIVE"))
-        return {QStringLiteral(" and ( (EMPLOYEE.HIRED_DATE <= %1 AND EMPLOYEE.LAST_PAYMENT_DATE >= %2)"
-                               " OR (EMPLOYEE.HIRED_DATE <= %1 and EMPLOYEE.LAST_PAYMENT_DATE IS NULL ))").arg(e, s),
+        // Dates stored as '' count as empty, as NULL ones do.
+        return {QStringLiteral(" and ( (NULLIF(EMPLOYEE.HIRED_DATE, '') <= %1 AND EMPLOYEE.LAST_PAYMENT_DATE >= %2)"
+                               " OR (NULLIF(EMPLOYEE.HIRED_DATE, '') <= %1 and NULLIF(EMPLOYEE.LAST_PAYMENT_DATE, '') IS NULL ))")
+                    .arg(e, s),
                 QString()};
     QString column;
     if (code == QLatin1String("TERM"))
@@ -282,12 +281,11 @@ SqlFragment PeriodCondition(db::Connection& conn, const QString& code, const QSt
     return {QStringLiteral(" and ( (%1 >= %2) and (%1 <= %3 ))").arg(column, s, e), QString()};
 }
 
-SqlFragment QueryToSql(db::Query& lines, const QString& code, const WorkingContext& context)
+namespace {
+
+// The condition of the code's own lines, whatever the code is called.
+SqlFragment LinesToSql(db::Query& lines, const QString& code)
 {
-    if (code == QLatin1String("ALL"))
-        return {};
-    if (IsReservedSelectionCode(code))
-        return PeriodCondition(lines.connection(), code, context.EditPeriod);
     LineBuilder builder(lines.connection(), code);
     for (bool on = lines.first(); on && !lines.eof(); on = lines.next()) {
         QString lineCode = lines.asString(QStringLiteral("CODE"));
@@ -301,44 +299,57 @@ SqlFragment QueryToSql(db::Query& lines, const QString& code, const WorkingConte
     return builder.finish();
 }
 
-SqlFragment StoredQueryToSql(db::Connection& conn, const QString& lineTable, const QString& code,
-                             const WorkingContext& context)
+SqlFragment StoredLinesToSql(db::Connection& conn, const QString& lineTable, const QString& code)
 {
     const QString table = db::normaliseTableName(lineTable);
     if (table != QLatin1String("QUERY") && table != QLatin1String("PQUERY") && table != QLatin1String("CQUERY"))
         return {QString(), QStringLiteral("%1 is not a table of selection lines.").arg(lineTable)};
-    if (IsReservedSelectionCode(code)) {
-        db::Query none(conn);
-        return QueryToSql(none, code, context);
-    }
     db::Query lines(conn);
     lines.setSql(QStringLiteral("SELECT * FROM %1 WHERE CODE = :CODE ORDER BY CODE, ID").arg(table));
     lines.bind(QStringLiteral("CODE"), code);
     ApplyFreeTablePasswords(lines, {table});
     if (!lines.open())
         return {QString(), lines.lastError()};
-    return QueryToSql(lines, code, context);
+    return LinesToSql(lines, code);
 }
 
-SqlFragment AccessQueryFilter(db::Connection& conn, const QString& userId, const WorkingContext& context)
+} // namespace
+
+SqlFragment QueryToSql(db::Query& lines, const QString& code, const WorkingContext& context)
 {
-    SqlFragment f = StoredQueryToSql(conn, QStringLiteral("PQUERY"), userId, context);
+    if (code == QLatin1String("ALL"))
+        return {};
+    if (IsReservedSelectionCode(code))
+        return PeriodCondition(lines.connection(), code, context.EditPeriod());
+    return LinesToSql(lines, code);
+}
+
+SqlFragment StoredQueryToSql(db::Connection& conn, const QString& lineTable, const QString& code,
+                             const WorkingContext& context)
+{
+    if (IsReservedSelectionCode(code)) {
+        db::Query none(conn);
+        return QueryToSql(none, code, context);
+    }
+    return StoredLinesToSql(conn, lineTable, code);
+}
+
+SqlFragment AccessQueryFilter(db::Connection& conn, const QString& userId)
+{
+    // A user id is never a selection code: a user called "ALL" has the access query of its own lines.
+    SqlFragment f = StoredLinesToSql(conn, QStringLiteral("PQUERY"), userId);
     if (f.ok() && f.sql.trimmed().isEmpty())
         f.sql.clear();
     return f;
 }
 
-SqlFragment HideWageQueryFilter(db::Connection& conn, const QString& hideWageRight, const QString& userId,
-                                const WorkingContext& context)
+SqlFragment HideWageQueryFilter(db::Connection& conn, const QString& hideWageRight, const QString& userId)
 {
-    const QString right = hideWageRight.trimmed().toUpper();
-    if (right == QLatin1String("T"))
-        return {QStringLiteral("and (COALESCE(EMPLOYEE.HIDE_WAGE, '') <> 'T' ) "), QString()};
-    if (right != QLatin1String("Q"))
-        return {};
-    SqlFragment f = StoredQueryToSql(conn, QStringLiteral("CQUERY"), userId, context);
+    if (hideWageRight.trimmed().toUpper() != QLatin1String("Q"))
+        return {HideWageClause(hideWageRight), QString()};
+    SqlFragment f = StoredLinesToSql(conn, QStringLiteral("CQUERY"), userId);
     if (f.ok())
-        f.sql = NegateHideWageQuery(f.sql);
+        f.sql = HideWageClause(hideWageRight, NegateHideWageQuery(f.sql));
     return f;
 }
 
@@ -354,7 +365,7 @@ QuerySelectionOutcome ApplyQuerySelection(db::Connection& conn, WorkingContext& 
     }
     context.QueryFilter = f.sql;
     context.SelectionFilter = context.MultiCompany ? context.QueryFilter + context.CompanyFilter : context.QueryFilter;
-    if (isSupportAccount(context.UserId))
+    if (login::isVerifiedSupportLogin(context.UserId))
         ui::showMessage(QStringLiteral("SQL : ") + context.SelectionFilter);
     QuerySelectionOutcome outcome;
     outcome.applied = true;

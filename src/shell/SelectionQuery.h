@@ -37,13 +37,13 @@ SqlFragment QueryToSql(db::Query& lines, const QString& code, const WorkingConte
 SqlFragment StoredQueryToSql(db::Connection& conn, const QString& lineTable, const QString& code,
                              const WorkingContext& context);
 
-// The user's access filter from PQUERY (empty when the user has no usable lines).
-SqlFragment AccessQueryFilter(db::Connection& conn, const QString& userId, const WorkingContext& context);
+// The user's access filter from the user's own PQUERY lines, also for a user whose id is a reserved
+// selection code (empty when the user has no usable lines).
+SqlFragment AccessQueryFilter(db::Connection& conn, const QString& userId);
 
-// The HideWageFilter of a right: "T" leaves out employees flagged HIDE_WAGE; "Q" the negated
-// CQUERY condition of the user (no lines: no condition); other rights: none.
-SqlFragment HideWageQueryFilter(db::Connection& conn, const QString& hideWageRight, const QString& userId,
-                                const WorkingContext& context);
+// The HideWageFilter of a right (HideWageClause): for "Q" the negated condition of the user's own
+// CQUERY lines (no lines: no condition).
+SqlFragment HideWageQueryFilter(db::Connection& conn, const QString& hideWageRight, const QString& userId);
 
 struct QuerySelectionOutcome {
     bool applied = false;

@@ -18,4 +18,12 @@ QString SqlNumberLiteral(const QString& text)
     return number.match(t).hasMatch() ? t : QString();
 }
 
+bool HasControlCharacter(const QString& text)
+{
+    for (const QChar ch : text)
+        if (ch.category() == QChar::Other_Control)
+            return true;
+    return false;
+}
+
 } // namespace shell

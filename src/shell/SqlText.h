@@ -11,4 +11,8 @@ QString QuoteSqlText(const QString& text);
 // The text as an SQL number literal when it is one ("12", "-3.5", ".25"); empty otherwise.
 QString SqlNumberLiteral(const QString& text);
 
+// True when the text holds a NUL or another control character (tab, line break, escape, ...): such a
+// text is never taken into a selection, where it would cut or bend the condition.
+bool HasControlCharacter(const QString& text);
+
 } // namespace shell

@@ -8,11 +8,7 @@ WorkingContext* currentContext = nullptr;
 
 WorkingContext::WorkingContext()
     : IncomeYear(QStringLiteral("2022")),
-      IncomeYearNo(2022),
       AssessmentYear(QStringLiteral("2023")),
-      YearStart(2022, 1, 1),
-      YearEnd(2022, 12, 31),
-      EditPeriod(QStringLiteral("202212")),
       QueryName(QStringLiteral("ALL"))
 {
 }

@@ -20,18 +20,18 @@ public:
     // Registers `context` (null clears). A context that is destroyed while current clears itself.
     static void makeCurrent(WorkingContext* context);
 
+    // The income year is kept once; everything else about the year is derived from it.
+    int IncomeYearNo() const { return IncomeYear.toInt(); }
     // The first and last payroll period of the income year: IncomeYear + "01" and + "12".
     QString FirstPeriod() const { return IncomeYear + QStringLiteral("01"); }
     QString LastPeriod() const { return IncomeYear + QStringLiteral("12"); }
+    // The main window's hidden period edit, which the period selections and several subsystems read.
+    QString EditPeriod() const { return LastPeriod(); }
+    QDate YearStart() const { return QDate(IncomeYearNo(), 1, 1); }
+    QDate YearEnd() const { return QDate(IncomeYearNo(), 12, 31); }
 
     QString IncomeYear;
-    int IncomeYearNo = 0;
     QString AssessmentYear;
-    QDate YearStart;
-    QDate YearEnd;
-    // The main window's hidden period edit: IncomeYear + "12". Kept here because the period
-    // selections and several subsystems read it.
-    QString EditPeriod;
 
     QString UserId;
     QString AccessFilter;     // the user's access query; empty: no limit
@@ -42,7 +42,7 @@ public:
     QString QueryDescription;
 
     QString HideWageRight;    // "T", "Q", or anything else for no hiding
-    QString HideWageFilter;
+    QString HideWageFilter;   // the login's condition for HideWageRight (HideWageQueryFilter); empty: none
     QString ViewDataRight;
     QString ApiRight;
 

@@ -59,7 +59,7 @@ TEST_F(AdhocQueryTest, ExcludingTwoDepartmentsLowersTheCountAndStoresTheConditio
     form.CheckExclusion->setChecked(true);
     form.UseQueryClick();
 
-    const QString expected = "and not  EMPSERV.DEPARTMENT in ('MGT','FIN')";
+    const QString expected = "and not  COALESCE(EMPSERV.DEPARTMENT, '') in ('MGT','FIN')";
     EXPECT_EQ(form.Tag, 99);
     EXPECT_EQ(form.StatusText, "Query : AD-HOC");
     EXPECT_EQ(context.QueryName, "AD-HOC");
@@ -86,7 +86,7 @@ TEST_F(AdhocQueryTest, NameListSelectsByEmployeeNumberAndRewritesTheOneAdhocRow)
     form.highlightRow(1);
     form.highlightRow(0);
     form.UseQueryClick();
-    const QString expected = QString("and  EMPLOYEE.emp_no in ('%1','%2')").arg(numbers.at(1), numbers.at(0));
+    const QString expected = QString("and  COALESCE(EMPLOYEE.emp_no, '') in ('%1','%2')").arg(numbers.at(1), numbers.at(0));
     EXPECT_EQ(context.SelectionFilter, expected);  // the company restriction is replaced
     EXPECT_EQ(column("SELECT MEMO FROM ADHOC WHERE USERID = 'ADMIN'"), QStringList{expected});
     EXPECT_EQ(count(), 2);
@@ -131,8 +131,8 @@ TEST_F(AdhocQueryTest, SearchBoxJumpsToTheFirstRowBeginningWithTheText)
 
 TEST(AdhocCondition, QuotesValuesAndRefusesUnknownFields)
 {
-    EXPECT_EQ(shell::AdhocCondition("COM", {"KV'A"}, false), "and  EMPSERV.COMPANY in ('KV''A')");
-    EXPECT_EQ(shell::AdhocCondition("PAY_GROUP", {"M1", "M2"}, true), "and not  EMPLOYEE.PAY_GROUP in ('M1','M2')");
+    EXPECT_EQ(shell::AdhocCondition("COM", {"KV'A"}, false), "and  COALESCE(EMPSERV.COMPANY, '') in ('KV''A')");
+    EXPECT_EQ(shell::AdhocCondition("PAY_GROUP", {"M1", "M2"}, true), "and not  COALESCE(EMPLOYEE.PAY_GROUP, '') in ('M1','M2')");
     EXPECT_EQ(shell::AdhocCondition("EMPLOYEE.X) OR (1=1", {"A"}, false), QString());
     EXPECT_EQ(shell::AdhocCondition("DEP", {}, false), QString());
 }
@@ -145,7 +145,7 @@ protected:
 TEST_F(QuickSearchTest, ListsTheUsersSelectedEmployeesByNric)
 {
     context.UserId = "HRUSER";
-    const shell::SqlFragment access = shell::AccessQueryFilter(conn(), "HRUSER", context);
+    const shell::SqlFragment access = shell::AccessQueryFilter(conn(), "HRUSER");
     ASSERT_TRUE(access.ok()) << access.error.toStdString();
     context.AccessFilter = access.sql;
     context.SelectionFilter = " and EMPSERV.CATEGORY = 'STAFF'";

@@ -83,29 +83,37 @@ TEST_F(ClearEIrasRecordsTest, DeletesTheYearsRowsOfTheCompanyChoiceAndTheSelecte
     struct Case {
         const char* name;
         QString selectedCompany;
-        QString selection;  // appended to the user's employee query
+        QString selection;  // the user's selection
+        QString access;     // the user's access filter
         QStringList left;
+        QString message;
     };
     const QString onlyA = " and EMPLOYEE.EMP_NO = '" + a + "'";
+    const QString notA = " and EMPLOYEE.EMP_NO <> '" + a + "'";
+    const QStringList all = {"A/2021/", "A/2022/", "A/2022/OTHER", "B/2022/-", "B/2022/DEMOFT", "NOT-MINE/2022/", "O'BRIEN/2022/"};
     const std::vector<Case> cases = {
-        {"no company chosen", "", "", {"A/2021/", "A/2022/OTHER", "B/2022/DEMOFT", "NOT-MINE/2022/"}},
-        {"a company chosen", "DEMOFT", "", {"A/2021/", "A/2022/", "A/2022/OTHER", "B/2022/-", "NOT-MINE/2022/", "O'BRIEN/2022/"}},
-        {"one employee selected", "", onlyA, {"A/2021/", "A/2022/OTHER", "B/2022/-", "B/2022/DEMOFT", "NOT-MINE/2022/", "O'BRIEN/2022/"}},
-        // Nobody selected: no employee condition at all, as the command always did.
-        {"nobody selected", "", " and EMPLOYEE.EMP_NO = 'NOBODY'", {"A/2021/", "A/2022/OTHER", "B/2022/DEMOFT"}},
+        {"no company chosen", "", "", "", {"A/2021/", "A/2022/OTHER", "B/2022/DEMOFT", "NOT-MINE/2022/"}, "Success"},
+        {"a company chosen", "DEMOFT", "", "", {"A/2021/", "A/2022/", "A/2022/OTHER", "B/2022/-", "NOT-MINE/2022/", "O'BRIEN/2022/"}, "Success"},
+        {"one employee selected", "", onlyA, "", {"A/2021/", "A/2022/OTHER", "B/2022/-", "B/2022/DEMOFT", "NOT-MINE/2022/", "O'BRIEN/2022/"}, "Success"},
+        {"the access filter limits", "", "", notA, {"A/2021/", "A/2022/", "A/2022/OTHER", "B/2022/DEMOFT", "NOT-MINE/2022/"}, "Success"},
+        // Nobody selected deletes nothing and says so.
+        {"nobody selected", "", " and EMPLOYEE.EMP_NO = 'NOBODY'", "", all, ClearEIrasNobodyText},
+        {"selected but not accessible", "", onlyA, notA, all, ClearEIrasNobodyText},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         storeRows();
+        ASSERT_EQ(remaining(), all);
         ui->clear();
         form->Context.SelectedCompany = c.selectedCompany;
         form->Context.SelectionFilter = c.selection;
+        form->Context.AccessFilter = c.access;
         ui->answer(ui::Answer::Ok, ClearEIrasQuestion);
         ASSERT_TRUE(form->commands().execute(Command));
         EXPECT_EQ(remaining(), c.left);
         ASSERT_EQ(ui->shown().size(), 2u) << ui->texts().join('|').toStdString();
         EXPECT_EQ(ui->shown()[0].caption, ClearEIrasCaption);
-        EXPECT_EQ(ui->messages(), QStringList{"Success"});
+        EXPECT_EQ(ui->messages(), QStringList{c.message});
     }
     EXPECT_EQ(ui->pendingAnswers(), 0);
 }

@@ -611,7 +611,7 @@ TEST_F(LogonSequenceTest, QueryMenuCommandsSetTheSelectionAndStatusBar)
     EXPECT_EQ(expertCount, mgtCount);
     EXPECT_EQ(expertSize, "Emp Size : " + QString::number(mgtCount));
     EXPECT_EQ(adhocPanel, "Query : AD-HOC");
-    EXPECT_TRUE(adhocFilter.startsWith("and  EMPLOYEE.EMP_NO in ('")) << adhocFilter.toStdString();
+    EXPECT_TRUE(adhocFilter.startsWith("and  COALESCE(EMPLOYEE.EMP_NO, '') in ('")) << adhocFilter.toStdString();
     EXPECT_EQ(adhocCount, 1);
     ASSERT_FALSE(titles.empty());
     EXPECT_EQ(titles.back(), "Quick Search By NRIC");

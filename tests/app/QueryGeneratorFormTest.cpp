@@ -379,7 +379,7 @@ TEST(QueryValuePick, FieldsOfferTheirLists)
         {"FUND_LEVY", "A", Kind::FundClass, "", "CLASS"},
         {"BANK_ID", "A", Kind::Bank, "", "BANK_ID"},
         {"DEPARTMENT", "A", Kind::Code, "DEP", "CODE"},
-        {"EDUCATION_C0DE", "A", Kind::Code, "EDU", "CODE"},
+        {"EDUCATION_CODE", "A", Kind::Code, "EDU", "CODE"},
         {"COMPANY_CODE", "A", Kind::Code, "COM", "CODE"},
         {"AGE", "N", Kind::None, "", ""},
     };
@@ -528,16 +528,24 @@ TEST_F(QueryGeneratorFormTest, SupportAccountGetsTheStatementInCTemp)
     ASSERT_TRUE(RunQueryListing(conn(), context, "MGT", "Management staff", "employee.EMP_NO"));
     EXPECT_FALSE(QFile::exists(path));
 
+    // A payroll user named like the support account is not the support account.
     context.UserId = login::supportAccountName();
-    ASSERT_TRUE(RunQueryListing(conn(), context, "MGT", "Management staff", "employee.emp_name"));
+    login::setSupportLoginVerified(false);
+    ASSERT_TRUE(RunQueryListing(conn(), context, "MGT", "Management staff", "employee.EMP_NO"));
+    EXPECT_FALSE(QFile::exists(path));
+
+    login::setSupportLoginVerified(true);
+    const bool listed = RunQueryListing(conn(), context, "MGT", "Management staff", "employee.emp_name");
+    login::setSupportLoginVerified(false);
+    ASSERT_TRUE(listed);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromLatin1(file.readAll());
     EXPECT_TRUE(text.startsWith("select employee.pay_group,employee.emp_no,employee.emp_name,"));
-    EXPECT_TRUE(text.contains("EMPSERV.userid = :USERID\r\n and ("));
+    EXPECT_TRUE(text.contains("WHERE EMPSERV.USERID = :USERID\r\n and ("));
     EXPECT_TRUE(text.endsWith("ORDER BY employee.emp_name\r\n"));
     EXPECT_FALSE(QFile::exists(paths::mapWindowsPath("C:\\KOVRATMP\\QUERY.SQL")));
-    EXPECT_EQ(output->count(report::RecordingOutput::Kind::Preview), 2);
+    EXPECT_EQ(output->count(report::RecordingOutput::Kind::Preview), 3);
 }
 
 } // namespace

@@ -51,7 +51,7 @@ TEST_F(SelectCompanyTest, ChosenCompanyUpdatesWorkRowsCaptionRegistrationAndSele
     ASSERT_TRUE(expectedRows.contains(kva.at(1) + "=KVA"));
     const QStringList masterRows = workRows("MASTER");
 
-    const QString adhoc = "and not  EMPSERV.DEPARTMENT in ('MGT')";
+    const QString adhoc = "and not  COALESCE(EMPSERV.DEPARTMENT, '') in ('MGT')";
     context.SelectionFilter = adhoc;
     context.QueryName = "AD-HOC";
     int parameterRuns = 0;

@@ -12,14 +12,6 @@ TEST(EscapeSubmitterArg, EncodesBlanksAndSingleQuotes)
     EXPECT_EQ(EscapeSubmitterArg(QStringLiteral("\t%")), QStringLiteral("\t%"));
 }
 
-TEST(NegateHideWageQuery, ReplacesTheLeadingConjunctionWithItsNegation)
-{
-    EXPECT_EQ(NegateHideWageQuery(QStringLiteral("AND ((EMPLOYEE.X = 1) OR Y = 2)")),
-              QStringLiteral("AND NOT (( EMPLOYEE.X = 1) OR Y = 2)"));
-    EXPECT_EQ(NegateHideWageQuery(QStringLiteral("AND  (EMPLOYEE.X = 1)")), QStringLiteral("AND NOT ( EMPLOYEE.X = 1)"));
-    EXPECT_EQ(NegateHideWageQuery(QStringLiteral("AND")), QStringLiteral("AND NOT ( "));
-}
-
 TEST(MakeMonthDate, DayZeroIsTheLastDayOfTheMonth)
 {
     EXPECT_EQ(MakeMonthDate(2, 2024, 0), QDate(2024, 2, 29));

@@ -12,8 +12,6 @@ inline shell::WorkingContext contextFor(const QString& userId)
 {
     shell::WorkingContext context;
     context.IncomeYear = QStringLiteral("2022");
-    context.IncomeYearNo = 2022;
-    context.EditPeriod = QStringLiteral("202212");
     context.UserId = userId;
     context.CompanyName = QStringLiteral("Demo Company Pte Ltd");
     return context;

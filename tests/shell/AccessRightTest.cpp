@@ -73,6 +73,19 @@ TEST_F(AccessRightTest, WindowsIdMapsToPassUserSkippingDeactivatedRows)
     EXPECT_EQ(util.FindUserByWindowsId("TST", "corp\\JTan"), "NEWID");
     EXPECT_EQ(util.FindUserByWindowsId("TST", "corp\\lee"), "LATER");
     EXPECT_EQ(util.FindUserByWindowsId("TST", "corp\\ali"), "");
+    // Every row deactivated: refused as an unknown account, whatever row comes first.
+    addUser("GONE", "x", "N", "N", "F", 5);
+    addUser("GONE2", "x", "N", "N", "F", 6);
+    exec("INSERT INTO USER_ENTITY VALUES (6, 'corp\\gone', 'TST', '2001-01-01')");
+    exec("INSERT INTO USER_ENTITY VALUES (5, 'corp\\gone', 'TST', :D)", {{"D", QDate::currentDate()}});
+    EXPECT_EQ(util.FindUserByWindowsId("TST", "corp\\gone"), "");
+    EXPECT_FALSE(util.LocateUser(true, "TST", "corp\\gone"));
+    // Several active rows: the lowest UID, whatever order the rows were written in.
+    addUser("SECOND", "x", "N", "N", "F", 8);
+    addUser("FIRST", "x", "N", "N", "F", 7);
+    exec("INSERT INTO USER_ENTITY VALUES (8, 'corp\\two', 'TST', NULL)");
+    exec("INSERT INTO USER_ENTITY VALUES (7, 'corp\\two', 'TST', NULL)");
+    EXPECT_EQ(util.FindUserByWindowsId("TST", "corp\\two"), "FIRST");
     ASSERT_TRUE(util.LocateUser(true, "TST", "corp\\jtan"));
     EXPECT_EQ(util.FoundUserId, "NEWID");
     EXPECT_TRUE(util.LoginName.isEmpty());

@@ -173,11 +173,12 @@ TEST_F(DbHelpersTest, EmployeeQuerySelectsTheUsersRowsAndQualifiesSharedColumns)
     ASSERT_TRUE(db::markEncrypted(*conn, "EMPSERV"));
 
     db::Query q(*conn);
-    shell::PrepareEmployeeQuery(q, "O'NEIL");
+    shell::WorkingContext context;
+    context.UserId = "O'NEIL";
+    shell::PrepareEmployeeQuery(q, context, {true, false});
     q.addLine("ORDER BY EMPLOYEE.EMP_NO");
-    EXPECT_EQ(q.lines().size(), 4);
     EXPECT_TRUE(q.lines()[0].startsWith("SELECT EMPLOYEE.EMP_NAME,EMPLOYEE.EMP_NO,LEAVE_SCHEME,"));
-    EXPECT_EQ(q.lines()[2], "EMPSERV.USERID = :USERID");
+    EXPECT_FALSE(q.sql().contains("NEIL"));
     ASSERT_TRUE(q.open()) << q.lastError().toStdString();
     ASSERT_EQ(q.recordCount(), 1);
     EXPECT_EQ(q.asString("EMP_NO"), "E1");

@@ -4,6 +4,7 @@
 #include "shell/DirectoryClient.h"
 
 #include <QLineEdit>
+#include <array>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -50,12 +51,7 @@ protected:
         s.company = conn.get();
         s.cipherMethod = cipher;
         s.adDomain = domain;
-        s.storedQueryToSql = [this](db::Connection&, const QString& table, const QString& code) -> std::optional<QString> {
-            storedAsked << table + ":" + code;
-            if (!storedConditions.contains(table))
-                return std::nullopt;
-            return storedConditions.value(table);
-        };
+        s.context = &context;
         return s;
     }
 
@@ -85,11 +81,21 @@ protected:
         return ok;
     }
 
+    // The user's stored access (PQUERY) or hide-wage (CQUERY) lines: field, operator, value, relation.
+    void storeLines(const QString& table, const QString& code, const std::vector<std::array<const char*, 4>>& lines)
+    {
+        exec("CREATE TABLE IF NOT EXISTS " + table + " (ID INTEGER PRIMARY KEY AUTOINCREMENT, CODE CHAR(8), "
+             "STATUS CHAR(3), FIELDNO INTEGER, DESCRIPTION CHAR(30), OP CHAR(2), VALUE CHAR(40), STATUS2 CHAR(3), "
+             "RELATION CHAR(3), TYPE CHAR(1), FIELD CHAR(30))");
+        for (const auto& l : lines)
+            exec("INSERT INTO " + table + " (CODE, FIELD, TYPE, OP, VALUE, RELATION) VALUES (:C, :F, 'A', :O, :V, :R)",
+                 {{"C", code}, {"F", l[0]}, {"O", l[1]}, {"V", l[2]}, {"R", l[3]}});
+    }
+
     ScriptedUiGuard ui;
+    shell::WorkingContext context;
     QString cipher;
     QString domain;
-    QMap<QString, QString> storedConditions;
-    QStringList storedAsked;
     LoginRights rights;
     QString logoutFlag;
     int clicksLeftOpen = 0;
@@ -131,21 +137,29 @@ TEST_F(FormLoginTest, PayrollUsersGetTheirOwnRightsAndFilters)
         const char* query;
         QString expectedAccess;
         QString expectedHide;
-        QStringList expectedAsked;
     };
-    storedConditions["PQUERY"] = " and (EMPLOYEE.DEPARTMENT_CODE = 'FIN')";
-    storedConditions["CQUERY"] = " and ((EMPLOYEE.EMP_NO = 'E001') or (EMPLOYEE.EMP_NO = 'E002'))";
+    // A user whose id is a reserved selection code ("ALL", "ACTIVE", ...) has the access query and
+    // the hide-wage query of its own lines, like everybody else.
+    const QString access = " and ( COALESCE(EMPLOYEE.BRANCH_CODE, '') = 'FIN' )";
+    const QString hide = "AND NOT IFNULL((  COALESCE(EMPLOYEE.EMP_NO, '') = 'E001' OR COALESCE(EMPLOYEE.EMP_NO, '') = "
+                         "'E002' ), 0) ";
+    const QString flagged = "and (COALESCE(EMPLOYEE.HIDE_WAGE, '') <> 'T' ) ";
     const std::vector<Case> cases = {
-        {"CLERK", "N", "T", "F", "", "", {}},
-        {"HIDER", "T", "N", "F", "", "and (Employee.\"hide_wage\" <> 'T' ) ", {}},
-        {"QHIDER", "Q", "N", "F", "", "AND NOT IFNULL(( (EMPLOYEE.EMP_NO = 'E001') or (EMPLOYEE.EMP_NO = 'E002')), 0) ",
-         {"CQUERY:QHIDER"}},
-        {"LIMITED", "N", "N", "T", " and (EMPLOYEE.DEPARTMENT_CODE = 'FIN')", "", {"PQUERY:LIMITED"}},
+        {"CLERK", "N", "T", "F", "", ""},
+        {"HIDER", "T", "N", "F", "", flagged},
+        {"QHIDER", "Q", "N", "F", "", hide},
+        {"LIMITED", "N", "N", "T", access, ""},
+        {"ALL", "Q", "N", "T", access, hide},
+        {"ACTIVE", "N", "N", "T", access, ""},
+        {"HIRE", "Q", "N", "F", "", hide},
     };
+    for (const Case& c : cases) {
+        storeLines("PQUERY", c.id, {{"BRANCH_CODE", "=", "FIN", ""}});
+        storeLines("CQUERY", c.id, {{"EMP_NO", "=", "E001", "OR"}, {"EMP_NO", "=", "E002", ""}});
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         addUser(c.id, "pw-" + QString::fromLatin1(c.id), c.hideWage, c.viewData, c.query);
-        storedAsked.clear();
         ASSERT_TRUE(login({{c.id, "pw-" + QString::fromLatin1(c.id)}}));
         EXPECT_EQ(rights.UserId, c.id);
         EXPECT_EQ(rights.HideWageRight, c.hideWage);
@@ -154,26 +168,30 @@ TEST_F(FormLoginTest, PayrollUsersGetTheirOwnRightsAndFilters)
         EXPECT_EQ(rights.AccessFilter, c.expectedAccess);
         EXPECT_EQ(rights.HideWageFilter, c.expectedHide);
         EXPECT_TRUE(rights.SelectionFilter.isEmpty());
-        EXPECT_EQ(storedAsked, c.expectedAsked);
     }
     EXPECT_TRUE(ui->messages().isEmpty()) << ui->messages().join('|').toStdString();
 }
 
-TEST_F(FormLoginTest, HideWageQueryWithoutLinesGivesNoCondition)
+TEST_F(FormLoginTest, StoredQueriesWithoutLinesGiveNoCondition)
 {
-    addUser("QHIDER", "pw", "Q");
-    storedConditions["CQUERY"] = " ";
+    // No " (AR)" marks a user whose access query holds nothing.
+    addUser("QHIDER", "pw", "Q", "N", "T");
+    storeLines("PQUERY", "QHIDER", {{"", "=", "X", ""}});
+    storeLines("CQUERY", "OTHER", {{"EMP_NO", "=", "E001", ""}});
     ASSERT_TRUE(login({{"QHIDER", "pw"}}));
+    EXPECT_TRUE(rights.AccessFilter.isEmpty()) << rights.AccessFilter.toStdString();
     EXPECT_TRUE(rights.HideWageFilter.isEmpty());
 }
 
 TEST_F(FormLoginTest, StoredQueryThatIsRefusedKeepsTheDialogOpen)
 {
     addUser("LIMITED", "pw", "N", "N", "T");
-    storedConditions.remove("PQUERY");
+    storeLines("PQUERY", "LIMITED", {{"NO_SUCH_COLUMN", "=", "1", ""}});
     EXPECT_FALSE(login({{"LIMITED", "pw"}}));
     EXPECT_EQ(clicksLeftOpen, 1);
     EXPECT_TRUE(rights.UserId.isEmpty());
+    ASSERT_EQ(ui->messages().size(), 1);
+    EXPECT_TRUE(ui->messages().first().contains("NO_SUCH_COLUMN"));
 }
 
 TEST_F(FormLoginTest, ThreeWrongPasswordsLogOut)
@@ -238,7 +256,7 @@ TEST_F(FormLoginTest, PayrollUserNamedLikeSupportGetsOwnRights)
     EXPECT_EQ(rights.UserId, "OVERLORD");
     EXPECT_EQ(rights.HideWageRight, "T");
     EXPECT_EQ(rights.ViewDataRight, "T");
-    EXPECT_EQ(rights.HideWageFilter, "and (Employee.\"hide_wage\" <> 'T' ) ");
+    EXPECT_EQ(rights.HideWageFilter, "and (COALESCE(EMPLOYEE.HIDE_WAGE, '') <> 'T' ) ");
     // The same holds after the real support account logged in earlier in the run.
     ASSERT_TRUE(login({{"OVERLORD", logintest::SupportPw}}));
     ASSERT_TRUE(login({{"OVERLORD", "own-pw"}}));

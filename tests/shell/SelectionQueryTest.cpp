@@ -3,6 +3,7 @@
 #include "DemoCompanyFixture.h"
 #include "shell/EmployeeList.h"
 #include "shell/HideWageClause.h"
+#include "shell/LoginTables.h"
 #include "shell/LookupDialog.h"
 
 #include <QDate>
@@ -185,7 +186,7 @@ TEST_F(SelectionQueryTest, ReservedCodesSelectByThePayGroupsPeriod)
 
     QMap<QString, int> monthsWithSomebody;
     for (int month = 1; month <= 12; ++month) {
-        context.EditPeriod = QString("2022%1").arg(month, 2, 10, QChar('0'));
+        const QString period = QString("2022%1").arg(month, 2, 10, QChar('0'));
         const QDate start(2022, month, 1);
         const QDate end(2022, month, start.daysInMonth());
         const std::pair<const char*, Pred> codes[] = {
@@ -195,8 +196,8 @@ TEST_F(SelectionQueryTest, ReservedCodesSelectByThePayGroupsPeriod)
             {"CONF", [&](const Emp& e) { return within(e.confirmDue, start, end); }},
         };
         for (const auto& [code, pred] : codes) {
-            SCOPED_TRACE(std::string(code) + " " + context.EditPeriod.toStdString());
-            const shell::SqlFragment f = build(code);
+            SCOPED_TRACE(std::string(code) + " " + period.toStdString());
+            const shell::SqlFragment f = shell::PeriodCondition(*conn, code, period);
             ASSERT_TRUE(f.ok()) << f.error.toStdString();
             context.SelectionFilter = f.sql;
             const QStringList want = expected(pred);
@@ -207,8 +208,11 @@ TEST_F(SelectionQueryTest, ReservedCodesSelectByThePayGroupsPeriod)
     for (const char* code : {"ACTIVE", "TERM", "HIRE", "CONF"})
         EXPECT_GT(monthsWithSomebody.value(code), 0) << code;
 
-    // A period without pay-group dates compares with 30/12/1899: nobody hired by then is active.
-    context.EditPeriod = "203001";
+    // The stored code takes the income year's December; a year without pay-group dates compares with
+    // 30/12/1899, so nobody hired by then is active.
+    context.SelectionFilter = build("ACTIVE").sql;
+    EXPECT_EQ(context.SelectionFilter, shell::PeriodCondition(*conn, "ACTIVE", "202212").sql);
+    context.IncomeYear = "2030";
     context.SelectionFilter = build("ACTIVE").sql;
     EXPECT_TRUE(context.SelectionFilter.contains("1899-12-30"));
     EXPECT_TRUE(selected().isEmpty());
@@ -216,7 +220,7 @@ TEST_F(SelectionQueryTest, ReservedCodesSelectByThePayGroupsPeriod)
 
 TEST_F(SelectionQueryTest, StoredValuesCannotChangeTheStatementOrEscapeTheAccessFilter)
 {
-    const shell::SqlFragment access = shell::AccessQueryFilter(*conn, "HRUSER", context);
+    const shell::SqlFragment access = shell::AccessQueryFilter(*conn, "HRUSER");
     ASSERT_TRUE(access.ok()) << access.error.toStdString();
     ASSERT_FALSE(access.sql.isEmpty());
     context.AccessFilter = access.sql;
@@ -269,25 +273,21 @@ TEST_F(SelectionQueryTest, StoredValuesCannotChangeTheStatementOrEscapeTheAccess
 
 TEST_F(SelectionQueryTest, HideWageQueryHidesTheQueriedEmployeesAndNoLinesHideNobody)
 {
-    const shell::SqlFragment clerk = shell::HideWageQueryFilter(*conn, "Q", "CLERK", context);
+    const shell::SqlFragment clerk = shell::HideWageQueryFilter(*conn, "Q", "CLERK");
     ASSERT_TRUE(clerk.ok()) << clerk.error.toStdString();
-    context.HideWageFilter = clerk.sql;
-    EXPECT_EQ(selected(shell::HideWageClause("Q", context)), expected([](const Emp& e) { return e.department != "FIN"; }));
+    EXPECT_EQ(selected(clerk.sql), expected([](const Emp& e) { return e.department != "FIN"; }));
 
-    const shell::SqlFragment flagged = shell::HideWageQueryFilter(*conn, "T", "HRUSER", context);
-    context.HideWageFilter = flagged.sql;
+    // An empty flag never hides: employees whose flag is NULL stay.
+    const shell::SqlFragment flagged = shell::HideWageQueryFilter(*conn, "T", "HRUSER");
+    EXPECT_EQ(flagged.sql, shell::HideWageClause("T"));
     EXPECT_EQ(selected(flagged.sql), expected([](const Emp& e) { return e.hideWage != "T"; }));
-    EXPECT_EQ(selected(shell::HideWageClause("T", context)), selected(flagged.sql));
     EXPECT_LT(selected(flagged.sql).size(), staff.size());
 
-    const shell::SqlFragment none = shell::HideWageQueryFilter(*conn, "Q", "ADMIN", context);
+    const shell::SqlFragment none = shell::HideWageQueryFilter(*conn, "Q", "ADMIN");
     ASSERT_TRUE(none.ok());
     EXPECT_TRUE(none.sql.isEmpty());
-    context.HideWageFilter = none.sql;
-    EXPECT_TRUE(shell::HideWageClause("Q", context).isEmpty());
-    EXPECT_TRUE(shell::HideWageClause("N", context).isEmpty());
-    EXPECT_TRUE(shell::HideWageClause("", context).isEmpty());
-    EXPECT_EQ(selected(shell::HideWageClause("Q", context)).size(), staff.size());
+    for (const char* right : {"N", ""})
+        EXPECT_TRUE(shell::HideWageQueryFilter(*conn, right, "CLERK").sql.isEmpty()) << right;
 }
 
 TEST_F(SelectionQueryTest, QuerySelectionSetsTheContextFromTheChosenSelection)
@@ -308,7 +308,7 @@ TEST_F(SelectionQueryTest, QuerySelectionSetsTheContextFromTheChosenSelection)
     // Multi-company mode adds the chosen company; an access filter marks the status.
     context.MultiCompany = true;
     context.CompanyFilter = " and EMPSERV.COMPANY = 'NONE'";
-    context.AccessFilter = shell::AccessQueryFilter(*conn, "HRUSER", context).sql;
+    context.AccessFilter = shell::AccessQueryFilter(*conn, "HRUSER").sql;
     out = shell::ApplyQuerySelection(*conn, context, "PR", "Permanent residents");
     EXPECT_EQ(out.statusText, "Query : PR (AR)");
     EXPECT_EQ(context.SelectionFilter, context.QueryFilter + context.CompanyFilter);
@@ -332,52 +332,54 @@ TEST_F(SelectionQueryTest, QuerySelectionSetsTheContextFromTheChosenSelection)
     EXPECT_TRUE(context.SelectionFilter.isEmpty());
     EXPECT_EQ(selected().size(), staff.size());
 
-    // The support account sees the condition.
+    // Only the verified support login sees the condition, not a user who merely has its name.
     ui->clear();
     context.UserId = "OVERLORD";
     context.MultiCompany = false;
+    login::setSupportLoginVerified(false);
     shell::ApplyQuerySelection(*conn, context, "MGT", "Management staff");
+    EXPECT_TRUE(ui->messages().isEmpty()) << ui->messages().join('|').toStdString();
+    login::setSupportLoginVerified(true);
+    shell::ApplyQuerySelection(*conn, context, "MGT", "Management staff");
+    login::setSupportLoginVerified(false);
     ASSERT_EQ(ui->messages().size(), 1);
     EXPECT_EQ(ui->messages().first(), "SQL : " + context.SelectionFilter);
 }
 
-TEST_F(SelectionQueryTest, EmployeeInListHoldsTheSelectedEmployeesAsSafeLiterals)
+TEST_F(SelectionQueryTest, EmployeeInListBindsTheSelectedEmployees)
 {
     db::Query query(*conn);
     QString condition;
-    auto listed = [&](const QString& cond) {
+    QVariantMap binds;
+    auto listed = [&]() {
         QStringList out;
-        for (const QVariantMap& r : DemoCompanyFixture::rows(*conn, "SELECT EMP_NO FROM EMPLOYEE WHERE 1 = 1 " + cond))
+        for (const QVariantMap& r : DemoCompanyFixture::rows(*conn, "SELECT EMP_NO FROM EMPLOYEE WHERE 1 = 1 " + condition, {}, binds))
             out << r.value("EMP_NO").toString();
         out.sort();
         return out;
     };
 
     context.SelectionFilter = build("ALL").sql;
-    ASSERT_TRUE(shell::BuildEmployeeInList(query, false, condition, context));
-    EXPECT_TRUE(condition.startsWith("AND EMPLOYEE.EMP_NO IN('"));
-    EXPECT_TRUE(condition.contains("' , '"));
-    EXPECT_TRUE(condition.contains("'O''NEIL'"));
-    EXPECT_EQ(listed(condition), expected([](const Emp&) { return true; }));
+    ASSERT_TRUE(shell::BuildEmployeeInList(query, false, condition, binds, context));
+    EXPECT_TRUE(condition.startsWith("AND EMPLOYEE.EMP_NO IN(:EMP1, :EMP2"));
+    EXPECT_FALSE(condition.contains("NEIL"));
+    EXPECT_EQ(listed(), expected([](const Emp&) { return true; }));
 
     // Excluding IR21 cases also drops employees without an EMPMISC row.
-    ASSERT_TRUE(shell::BuildEmployeeInList(query, true, condition, context));
+    binds.clear();
+    ASSERT_TRUE(shell::BuildEmployeeInList(query, true, condition, binds, context));
     const QStringList withoutIr21 = expected([](const Emp& e) { return !e.ir21 && e.empNo != "O'NEIL"; });
-    EXPECT_EQ(listed(condition), withoutIr21);
+    EXPECT_EQ(listed(), withoutIr21);
     EXPECT_LT(withoutIr21.size(), static_cast<qsizetype>(staff.size()) - 1);
 
-    QVariantMap binds;
+    binds.clear();
     context.SelectionFilter = build("MGT").sql;
-    ASSERT_TRUE(shell::BuildEmployeeInListBound(query, false, condition, binds, context));
-    QStringList bound;
-    for (const QVariantMap& r : DemoCompanyFixture::rows(*conn, "SELECT EMP_NO FROM EMPLOYEE WHERE 1 = 1 " + condition, {}, binds))
-        bound << r.value("EMP_NO").toString();
-    bound.sort();
-    EXPECT_EQ(bound, expected([](const Emp& e) { return e.department == "MGT"; }));
+    ASSERT_TRUE(shell::BuildEmployeeInList(query, false, condition, binds, context));
+    EXPECT_EQ(listed(), expected([](const Emp& e) { return e.department == "MGT"; }));
 
     storeLines("T5", {{"", "EMP_NO", "A", "=", "NOBODY", "", ""}});
     context.SelectionFilter = build("T5").sql;
-    ASSERT_TRUE(shell::BuildEmployeeInList(query, false, condition, context));
+    ASSERT_TRUE(shell::BuildEmployeeInList(query, false, condition, binds, context));
     EXPECT_TRUE(condition.isEmpty());
     EXPECT_TRUE(ui->messages().isEmpty());
 }

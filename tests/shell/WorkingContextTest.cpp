@@ -10,20 +10,29 @@ namespace {
 TEST(WorkingContextTest, OwnerRegistersTheOneInstanceAndItClearsItselfWhenFreed)
 {
     EXPECT_EQ(shell::WorkingContext::current(), nullptr);
-    EXPECT_EQ(shell::HideWageClause("Q"), QString());
     {
         auto owned = std::make_unique<shell::WorkingContext>();
         shell::WorkingContext::makeCurrent(owned.get());
-        owned->HideWageFilter = "AND NOT IFNULL(( x = 1), 0) ";
         EXPECT_EQ(shell::WorkingContext::current(), owned.get());
-        EXPECT_EQ(shell::HideWageClause("Q"), owned->HideWageFilter);
-        EXPECT_EQ(owned->FirstPeriod(), owned->IncomeYear + "01");
-        EXPECT_EQ(owned->EditPeriod, owned->LastPeriod());
-        EXPECT_EQ(owned->YearStart.year(), owned->IncomeYearNo);
-        EXPECT_EQ(owned->YearEnd, owned->YearStart.addYears(1).addDays(-1));
-        EXPECT_EQ(owned->AssessmentYear.toInt(), owned->IncomeYearNo + 1);
     }
     EXPECT_EQ(shell::WorkingContext::current(), nullptr);
+}
+
+TEST(WorkingContextTest, EveryYearFieldFollowsTheIncomeYear)
+{
+    // The CPF recalculation raises the income year and sets it back: nothing may keep the old year.
+    shell::WorkingContext context;
+    for (const char* year : {"2022", "2023", "2022"}) {
+        SCOPED_TRACE(year);
+        context.IncomeYear = QString::fromLatin1(year);
+        const int y = QString::fromLatin1(year).toInt();
+        EXPECT_EQ(context.IncomeYearNo(), y);
+        EXPECT_EQ(context.FirstPeriod(), QString::number(y) + "01");
+        EXPECT_EQ(context.LastPeriod(), QString::number(y) + "12");
+        EXPECT_EQ(context.EditPeriod(), QString::number(y) + "12");
+        EXPECT_EQ(context.YearStart(), QDate(y, 1, 1));
+        EXPECT_EQ(context.YearEnd(), QDate(y, 12, 31));
+    }
 }
 
 TEST(WorkingContextTest, NegatedHideWageConditionKeepsItsBracketsBalanced)
