@@ -10,6 +10,7 @@
 // rest. A month's variance is C(wages with the wrong part) - C(wages without it).
 #include "CpfDemoFixture.h"
 #include "CurrencyPrinter.h"
+#include "engine/CpfInputs.h"
 #include "engine/DataModuleCPFMAX.h"
 #include "payroll/DemoStaff.h"
 #include "platform/db/Transaction.h"
@@ -194,4 +195,32 @@ TEST_F(CpfVarianceBands, TheVoluntaryEmployeesRecordedCpfAgreesWithTheRecomputat
                                            "WHERE EMPCODE = :E AND PERIOD LIKE '2022%'"),
                      {{"E", empNo}}),
               QStringList{"-1200.00 1800.00"});
+}
+
+TEST_F(CpfVarianceBands, VoluntaryRatesStoredInPercentAddTheirShareOnTop)
+{
+    // EMPVOL holds 2 (employee) and 3 (employer) per cent. On 6,000: full rates ee 1,200, total 2,220,
+    // er 1,020; with the voluntary rates ee 1,320, total 2,520, er 1,200: 120.00 and 180.00 more.
+    const QString empNo = voluntaryEmployee();
+    CpfRateTables rates;
+    QString error;
+    ASSERT_TRUE(LoadCpfRateTables(*conn, rates, &error)) << error.toStdString();
+    std::vector<CpfEmployeeYear> employees;
+    CpfSelection selection;
+    selection.userId = QStringLiteral("MASTER");
+    selection.incomeYear = 2022;
+    selection.empNo = empNo;
+    ASSERT_TRUE(LoadSelectedCpfEmployees(*conn, selection, false, employees, &error)) << error.toStdString();
+    ASSERT_EQ(employees.size(), 1u);
+    const auto& voluntary = employees[0].employee.voluntaryRates;
+    ASSERT_EQ(voluntary.size(), 12u) << "the income year's periods";
+    const CpfVoluntaryRate december = voluntary.at(QStringLiteral("202212"));
+
+    const CpfRateRow* row = rates.findRateRow(CpfRateTableName::CPFNEW2, 2022, QStringLiteral("S"), 4000);
+    ASSERT_NE(row, nullptr);
+    const Currency wage = money("6000");
+    const CpfContribution statutory = ComputeBandContribution(SelectWageBand(*row, wage), wage);
+    const CpfContribution withVoluntary = ComputeBandContribution(SelectWageBand(*row, wage, december), wage);
+    EXPECT_EQ(withVoluntary.employee - statutory.employee, money("-120"));
+    EXPECT_EQ(withVoluntary.employer - statutory.employer, money("180"));
 }
