@@ -171,7 +171,8 @@ bool LoadSelectedCpfEmployees(db::Connection& conn, const CpfSelection& selectio
         const auto it = index.find(vol.asString(QStringLiteral("EMP_NO")));
         if (it != index.end())
             employees[it->second].employee.voluntaryRates[vol.asString(QStringLiteral("PERIOD"))] = {
-                rateOf(vol, QStringLiteral("EE_VOL")), rateOf(vol, QStringLiteral("ER_VOL"))};
+                PercentAsFraction(rateOf(vol, QStringLiteral("EE_VOL"))),
+                PercentAsFraction(rateOf(vol, QStringLiteral("ER_VOL")))};
     }
     return true;
 }

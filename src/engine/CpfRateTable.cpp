@@ -33,7 +33,7 @@ bool isPercentage(const Currency::Rate& rate) { return Int128(rate.mantissa) > p
 // A rate above 1 is stored in percent units.
 Currency::Rate asFraction(const Currency::Rate& rate)
 {
-    return isPercentage(rate) ? makeRate(rate.mantissa, rate.scale + 2) : rate;
+    return isPercentage(rate) ? PercentAsFraction(rate) : rate;
 }
 
 Currency timesRate(Currency amount, const Currency::Rate& rate)
@@ -120,6 +120,8 @@ const CpfRateRow* CpfRateTables::findRateRow(CpfRateTableName table, int rateYea
     }
     return nullptr;
 }
+
+Currency::Rate PercentAsFraction(const Currency::Rate& percent) { return makeRate(percent.mantissa, percent.scale + 2); }
 
 Currency::Rate AddRates(const Currency::Rate& a, const Currency::Rate& b)
 {

@@ -53,7 +53,8 @@ private:
     std::array<std::vector<CpfRateRow>, 3> rows_;
 };
 
-// EMPVOL: voluntary rates of an employee for a period, added on top of the band-5 rates.
+// EMPVOL: voluntary rates of an employee for a period, added on top of the band-5 rates. Held as
+// fractions (0.02 for 2 per cent); EMPVOL stores them in percent (see PercentAsFraction).
 struct CpfVoluntaryRate {
     Currency::Rate EE_VOL;
     Currency::Rate ER_VOL;
@@ -81,5 +82,6 @@ struct CpfContribution {
 CpfContribution ComputeBandContribution(const CpfWageBand& band, Currency amount);
 
 // Rate helpers, exact on the stored decimal value.
+Currency::Rate PercentAsFraction(const Currency::Rate& percent);  // 2 becomes 0.02, 0.5 becomes 0.005
 Currency::Rate AddRates(const Currency::Rate& a, const Currency::Rate& b);
 bool IsZeroRate(const Currency::Rate& rate);

@@ -36,13 +36,13 @@ public:
                 if (s + x > v)
                     x = v - s;
                 s += x;
-                setCpfCategory(m, true, x);
+                setCpfCategory(m, VarianceMode::Short, x);
                 continue;
             }
             Currency x = m.paid;
             if (s + x <= c) {
                 s += x;
-                setCpfCategory(m, false, {});
+                setCpfCategory(m, VarianceMode::None, {});
                 continue;
             }
             if (firstExcess) {
@@ -52,7 +52,7 @@ public:
                 x = m.paid;
             }
             s += m.paid;
-            setCpfCategory(m, true, x);
+            setCpfCategory(m, VarianceMode::Excess, x);
         }
         const Currency magnitude = v.abs();
         if (magnitude >= Currency::fromWhole(1) && magnitude <= Currency::fromWhole(3)) {
@@ -68,7 +68,10 @@ public:
     Currency empeeVariance, emperVariance;
 
 private:
-    void setCpfCategory(const Month& m, bool varianceMode, Currency x)
+    // Whether the month's amount X is additional wages left without CPF or paid above the ceiling.
+    enum class VarianceMode { None, Short, Excess };
+
+    void setCpfCategory(const Month& m, VarianceMode varianceMode, Currency x)
     {
         const QString category = CpfCategoryFor(employee_.FUND_LEVY, GetPrYears(employee_.PR_APPROVE_DATE, m.period));
         if (category.isEmpty())
@@ -78,7 +81,7 @@ private:
         recomputeMonthCpf(m, varianceMode, category, YearsToPeriod(employee_.DOB, m.period), x);
     }
 
-    void recomputeMonthCpf(const Month& m, bool varianceMode, const QString& category, int age, Currency x)
+    void recomputeMonthCpf(const Month& m, VarianceMode varianceMode, const QString& category, int age, Currency x)
     {
         const CpfRateTableName table = CpfRateTableForPeriod(m.period);
         const int rateYear = CpfRateYear(m.period, input_.incomeYear);
@@ -97,16 +100,21 @@ private:
         std::optional<CpfVoluntaryRate> voluntary;
         if (const auto it = employee_.voluntaryRates.find(m.period); it != employee_.voluntaryRates.end())
             voluntary = it->second;
+        const auto contributionOn = [&](Currency base) {
+            return ComputeBandContribution(SelectWageBand(*row, base, voluntary), base);
+        };
         const Currency wageBase = CapOrdinaryWage(m.period, m.ow) + m.paid;
-        const CpfWageBand band = SelectWageBand(*row, wageBase, voluntary);
-        // A band's deductions would turn a zero amount into a contribution of its own; a month
-        // without additional wages to correct adds no variance.
-        if (varianceMode && !x.isZero()) {
-            const CpfContribution extra = ComputeBandContribution(band, x);
-            empeeVariance -= extra.employee;
-            emperVariance += extra.employer;
+        // The month's share of the variance is what its wages with X would have paid less what they
+        // pay without it, each in its own band: the bands below the full rates are not proportional
+        // (a phase-in band deducts before its rate), so X priced alone in the month's band is wrong.
+        if (varianceMode != VarianceMode::None && !x.isZero()) {
+            const bool shortOfCpf = varianceMode == VarianceMode::Short;
+            const CpfContribution with = contributionOn(shortOfCpf ? wageBase + x : wageBase);
+            const CpfContribution without = contributionOn(shortOfCpf ? wageBase : wageBase - x);
+            empeeVariance -= with.employee - without.employee;
+            emperVariance += with.employer - without.employer;
         }
-        const CpfContribution normal = ComputeBandContribution(band, wageBase);
+        const CpfContribution normal = contributionOn(wageBase);
         t += normal.employee.abs() + normal.employer;
         a += normal.employee;
         b += normal.employer;

@@ -25,6 +25,8 @@ const char* const PayGroup = "MTHLY";
 
 QVariant money(Currency amount) { return amount.toVariant(); }
 QVariant text(const char* value) { return QString::fromLatin1(value); }
+// A rate in tenths of a per cent as the per cent the payroll stores (20 is 2.0).
+QVariant percent(int tenths) { return tenths / 10.0; }
 
 // Inserts rows through statements prepared once per table and column list; the first failure is
 // kept and every later insert is skipped.
@@ -279,13 +281,22 @@ private:
                           "LAST_PAYMENT_DATE,TERMINATION_STATUS,OCCUPATION_CODE,DEPARTMENT_CODE,CATEGORY_CODE,"
                           "COST_CENTRE_CODE,LOCATION_CODE,BRANCH_CODE,PAY_GROUP,PAY_TYPE,BANK_ID,FUND_LEVY,"
                           "FUND_AC_NO,SOCSO_CLASS,INCOME_TAX_AC_NO,HIDE_WAGE,LEAVE_SCHEME,BENEFIT_SCHEME,"
-                          "DAY_WORK_PERWEEK,HRS_WORK_PERYEAR,RFUND_CODE1"),
+                          "DAY_WORK_PERWEEK,HRS_WORK_PERYEAR,RFUND_CODE1,EE_VOLNTRY_FUND,ER_VOLNTRY_FUND"),
                      {s.empNo, s.name, s.nric, s.sex, s.title, t.dob.year() < 1992 ? text("M") : text("S"), t.dob,
                       s.raceCode, s.nationality, t.prApproved, t.hired, t.hired.addMonths(3), t.hired.addMonths(3),
                       t.terminated, s.lastPaymentDate(), t.terminated.isValid() ? text("R") : QVariant(),
                       s.occupation, s.department, s.category, s.department, text("SG"), text("HQ"), text(PayGroup),
                       text("M"), text("7171"), s.fundLevy, cpfMember ? s.nric : QString(), s.socsoClass, s.nric,
-                      s.hideWage ? text("T") : text("F"), text("STD"), text("STD"), 5.0, 2288.0, t.fundCode});
+                      s.hideWage ? text("T") : text("F"), text("STD"), text("STD"), 5.0, 2288.0, t.fundCode,
+                      percent(t.voluntary.employee), percent(t.voluntary.employer)});
+        // The voluntary rates of the income year and the next, in percent, as the setup seeds them.
+        if (t.voluntary != cpf::Rates{}) {
+            for (int y = Year; y <= Year + 1; ++y)
+                for (int m = 1; m <= 12; ++m)
+                    rows_.insert("EMPVOL", cols("EMP_NO,PERIOD,EE_VOL,ER_VOL"),
+                                 {s.empNo, QStringLiteral("%1%2").arg(y).arg(m, 2, 10, QLatin1Char('0')),
+                                  percent(t.voluntary.employee), percent(t.voluntary.employer)});
+        }
         rows_.insert("EMPMISC", cols("EMP_NO,IR21"), {s.empNo, s.ir21 ? text("T") : text("F")});
 
         // Career rows: the hire, a raise and a transfer within the year.
@@ -360,7 +371,8 @@ private:
                       money(pay.overtime), money(pay.restDay), 0.0});
         rows_.insert("YTDEMPL", ytd,
                      {s.empNo, pay.period, text("E"), money(pay.ordinaryWages), 0.0, 0.0,
-                      money(-pay.ordinaryCpf.employee), money(pay.ordinaryCpf.employer), 0.0, 0.0, 0.0, 0.0, 0.0});
+                      money(-pay.ordinaryCpf.employee), money(pay.ordinaryCpf.employer),
+                      money(-pay.voluntaryCpf.employee), money(pay.voluntaryCpf.employer), 0.0, 0.0, 0.0});
         item(s, pay, "E", QStringLiteral("TRANSP"), pay.transport);
         item(s, pay, "E", QStringLiteral("MEAL"), pay.meal);
         item(s, pay, "E", QStringLiteral("ENTERT"), pay.entertainment);

@@ -285,6 +285,11 @@ void addCast(CastMaker& m, std::vector<StaffMember>& out)
     aws.bonusCode = QStringLiteral("AWS");
     aws.awPaidChange = Currency::fromWhole(-500);  // short: CPF paid on 3500 of 4000
     out.push_back(aws);
+
+    StaffMember voluntary = m.make("C", R::Citizen, d(1982, 7, 19), d(2015, 4, 1), 5000, "OPS", "ENG", "SG");
+    voluntary.role = DemoRole::VoluntaryCpf;
+    voluntary.terms.voluntary = {30, 20};
+    out.push_back(voluntary);
 }
 
 StaffMember makeOrdinary(Sequence& seq, CastMaker& m)
@@ -321,7 +326,7 @@ QDate StaffMember::lastPaymentDate() const
     return QDate(t.year(), t.month(), t.daysInMonth());
 }
 
-int DemoStaff::castSize() { return 30; }
+int DemoStaff::castSize() { return 31; }
 
 QStringList DemoStaff::plantedCpfVarianceEmpNos()
 {
@@ -330,6 +335,14 @@ QStringList DemoStaff::plantedCpfVarianceEmpNos()
         if (!s.awPaidChange.isZero())
             planted << s.empNo;
     return planted;
+}
+
+StaffMember DemoStaff::withRole(const QString& role)
+{
+    for (StaffMember& s : build({castSize(), {}, Options().seed}))
+        if (!role.isEmpty() && s.role == role)
+            return s;
+    return {};
 }
 
 std::vector<StaffMember> DemoStaff::build(const Options& options)

@@ -12,6 +12,15 @@
 
 namespace payroll {
 
+// Roles of cast members that tests and later work look up by role instead of by employee number.
+namespace DemoRole {
+// A citizen of 55 or below paid 5,000.00 a month (below the ordinary-wage ceiling) with standing
+// voluntary CPF of 2 % (employee) and 3 % (employer): EMPVOL rows at those rates for the 24 periods
+// 202201 to 202312, recorded CPF of the full rates plus the voluntary rates, and the voluntary part
+// in YTDEMPL.NSPDAILY (employee, negative) and NSPRATE (employer). No additional wages.
+inline const QString VoluntaryCpf = QStringLiteral("VOLCPF");
+} // namespace DemoRole
+
 struct StaffMember {
     QString empNo;
     QString name;
@@ -32,6 +41,7 @@ struct StaffMember {
     // Planted CPF mistakes for the variance listing: the payroll paid CPF on this much more (or,
     // negative, less) additional wages than due in the bonus month. Zero for correct pay.
     Currency awPaidChange;
+    QString role;  // a DemoRole value, or empty
 
     QDate lastPaymentDate() const;  // the end of the month of termination; null while employed
 };
@@ -50,6 +60,8 @@ public:
     static int castSize();
     // The cast members whose recorded CPF is planted wrong (awPaidChange not zero).
     static QStringList plantedCpfVarianceEmpNos();
+    // The cast member with that DemoRole (the same in every demo company); empty when none has it.
+    static StaffMember withRole(const QString& role);
 };
 
 } // namespace payroll

@@ -130,13 +130,21 @@ void PayrollYear::applyCpf()
         if (pay.scheme == cpf::Scheme::None)
             continue;
         const cpf::Rates rates = cpf::ratesFor(year_, pay.scheme, pay.ageMonths);
-        pay.ordinaryCpf = cpf::monthlyContribution(pay.ordinarySubject, rates);
-        if (pay.additionalWages.isZero())
-            continue;
-        pay.additionalSubject = std::min(pay.additionalWages, ceilingLeft);
-        ceilingLeft -= pay.additionalSubject;
-        const cpf::Contribution whole = cpf::monthlyContribution(pay.ordinarySubject + pay.additionalSubject, rates);
+        const auto withVoluntary = [&](Currency wages) {
+            if (wages <= cpf::PhaseInLimit)
+                return rates;
+            return cpf::Rates{rates.employer + terms_.voluntary.employer, rates.employee + terms_.voluntary.employee};
+        };
+        pay.ordinaryCpf = cpf::monthlyContribution(pay.ordinarySubject, withVoluntary(pay.ordinarySubject));
+        if (!pay.additionalWages.isZero()) {
+            pay.additionalSubject = std::min(pay.additionalWages, ceilingLeft);
+            ceilingLeft -= pay.additionalSubject;
+        }
+        const Currency wages = pay.ordinarySubject + pay.additionalSubject;
+        const cpf::Contribution whole = cpf::monthlyContribution(wages, withVoluntary(wages));
         pay.additionalCpf = {whole.employee - pay.ordinaryCpf.employee, whole.employer - pay.ordinaryCpf.employer};
+        const cpf::Contribution statutory = cpf::monthlyContribution(wages, rates);
+        pay.voluntaryCpf = {whole.employee - statutory.employee, whole.employer - statutory.employer};
     }
 }
 

@@ -34,6 +34,9 @@ struct PayTerms {
     int bonusMonth = 12;
     Currency directorFee;  // not subject to CPF
     int directorFeeMonth = 12;
+    // Voluntary CPF on top of the full rates (tenths of a per cent, as cpf::Rates); paid only on
+    // wages above the phase-in band, as the payroll's rate tables add it to the top band alone.
+    cpf::Rates voluntary;
     QString fundCode;   // "CDAC", "SINDA", "MOSQ", "EUCF" or empty
     QString company;
     int transferMonth = 0;  // from this month on the employee is paid by `transferCompany`
@@ -64,6 +67,7 @@ struct PayMonth {
     Currency additionalSubject;  // additional wages on which CPF is paid
     cpf::Contribution ordinaryCpf;    // the ordinary run
     cpf::Contribution additionalCpf;  // the additional-wage run: the month's total less the ordinary run
+    cpf::Contribution voluntaryCpf;   // the part of the month's CPF that is voluntary (inside the two above)
 
     Currency ordinaryGross() const;  // everything paid in the ordinary run
     Currency grossWage() const;

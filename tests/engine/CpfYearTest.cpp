@@ -129,13 +129,14 @@ TEST_F(CpfYearTest, ShortAmountsAreTakenUntilTheyReachTheVarianceTheLastOneCut)
 TEST_F(CpfYearTest, MonthsWithoutAdditionalWagesAddNoVarianceInThePhaseInBand)
 {
     // 600 a month lies in the band where the employee's share is 60 per cent of the wage above 500;
-    // only December's 1000 of unpaid additional wages is short, at that band's rates.
+    // only December's 1000 of unpaid additional wages is short: what 1,600 would have paid (ee 320,
+    // total 592, er 272) less what 600 paid (ee 60, er 102).
     std::vector<CpfMonth> months;
     for (int m = 1; m <= 12; ++m)
         months.push_back(month(period2022(m), 600, m == 12 ? 1000 : 0, 0, -60, 102));
     const CpfYearFigures f = compute(months);
     EXPECT_EQ(f.CPFWAGE_VARIANCE, dollars(1000));
-    EXPECT_EQ(f.empeeVariance, dollars(-300));
+    EXPECT_EQ(f.empeeVariance, dollars(-260));
     EXPECT_EQ(f.EmperVariance, dollars(-170));
 }
 
@@ -181,17 +182,21 @@ TEST_F(CpfYearTest, RecordedShareDifferingFromTheRecomputationAdjustsAnExcess)
 TEST_F(CpfYearTest, CpfWageVarianceOfOneToThreeDollarsIsIgnored)
 {
     // Recorded contributions are left at zero so that only the ignore rule decides the variances.
+    // Above 3 the wages of December with the variance (6,000: ee 1,200, total 2,220) against those
+    // without (5,996.99: ee 1,199.39 -> 1,199, total 2,218.89 -> 2,219; 5,996: 1,199.20 -> 1,199,
+    // 2,218.52 -> 2,219): the employee one dollar short, the employer nothing.
     const struct {
         double v;
+        double employeeVariance;
         double employerVariance;
-    } cases[] = {{1, 0}, {2.5, 0}, {3, 0}, {3.01, -1}, {4, -1}};
+    } cases[] = {{1, 0, 0}, {2.5, 0, 0}, {3, 0, 0}, {3.01, -1, 0}, {4, -1, 0}};
     for (const auto& c : cases) {
         std::vector<CpfMonth> months;
         for (int m = 1; m <= 12; ++m)
             months.push_back(month(period2022(m), 5000, m == 12 ? 1000 : 0, m == 12 ? 1000 - c.v : 0, 0, 0));
         const CpfYearFigures f = compute(months);
         EXPECT_EQ(f.CPFWAGE_VARIANCE, dollars(c.v)) << c.v;
-        EXPECT_EQ(f.empeeVariance, Currency()) << c.v;
+        EXPECT_EQ(f.empeeVariance, dollars(c.employeeVariance)) << c.v;
         EXPECT_EQ(f.EmperVariance, dollars(c.employerVariance)) << c.v;
     }
 }

@@ -25,6 +25,7 @@ qint64 centsOf(const QVariant& v) { return Currency::fromVariant(v).raw() / 100;
 struct MonthRow {
     QString period;
     qint64 ordinary = 0, additional = 0, additionalPaid = 0, employeeCpf = 0, employerCpf = 0;
+    independent::PerMille voluntary;  // the month's EMPVOL rates, stored in percent
 };
 
 struct Employee {
@@ -38,7 +39,7 @@ struct Employee {
 struct Coverage {
     QSet<int> ageBands;  // 1 to 5 for citizens and later-year permanent residents
     bool prFirstYear = false, prSecondYear = false, upTo50 = false, employerOnly = false, phaseIn = false,
-         full = false, additionalCapped = false, ordinaryCapped = false, foreigner = false;
+         full = false, additionalCapped = false, ordinaryCapped = false, foreigner = false, voluntary = false;
 };
 
 std::map<QString, Employee> readPay(db::Connection& conn)
@@ -47,9 +48,11 @@ std::map<QString, Employee> readPay(db::Connection& conn)
     q.setSql(QStringLiteral(
         "SELECT E.EMP_NO, E.DOB, E.PR_APPROVE_DATE, E.FUND_LEVY, Y.PERIOD, SUM(Y.CPFOWWAGE) AS OW, "
         "SUM(Y.CPFAWWAGE) AS AW, SUM(Y.ACTUAL_AW_PAID) AS AWPAID, SUM(Y.EMPLOYEECPF) AS EE, "
-        "SUM(Y.EMPLOYERCPF) AS ER FROM EMPLOYEE E JOIN YTDEMPL Y ON Y.EMPCODE = E.EMP_NO "
+        "SUM(Y.EMPLOYERCPF) AS ER, (SELECT ROUND(V.ER_VOL * 10) FROM EMPVOL V WHERE V.EMP_NO = E.EMP_NO AND "
+        "V.PERIOD = Y.PERIOD) AS VER, (SELECT ROUND(V.EE_VOL * 10) FROM EMPVOL V WHERE V.EMP_NO = E.EMP_NO AND "
+        "V.PERIOD = Y.PERIOD) AS VEE FROM EMPLOYEE E JOIN YTDEMPL Y ON Y.EMPCODE = E.EMP_NO "
         "GROUP BY E.EMP_NO, E.DOB, E.PR_APPROVE_DATE, E.FUND_LEVY, Y.PERIOD ORDER BY E.EMP_NO, Y.PERIOD"));
-    for (const char* table : {"EMPLOYEE", "YTDEMPL"})
+    for (const char* table : {"EMPLOYEE", "YTDEMPL", "EMPVOL"})
         q.setTablePassword(table, demoPasswords().admin);
     EXPECT_TRUE(q.open()) << q.lastError().toStdString();
     std::map<QString, Employee> staff;
@@ -59,7 +62,8 @@ std::map<QString, Employee> readPay(db::Connection& conn)
         e.prApproved = q.asDate("PR_APPROVE_DATE");
         e.fundLevy = q.asString("FUND_LEVY");
         e.months.push_back({q.asString("PERIOD"), centsOf(q.value("OW")), centsOf(q.value("AW")),
-                            centsOf(q.value("AWPAID")), centsOf(q.value("EE")), centsOf(q.value("ER"))});
+                            centsOf(q.value("AWPAID")), centsOf(q.value("EE")), centsOf(q.value("ER")),
+                            {q.value("VER").toInt(), q.value("VEE").toInt()}});
     }
     return staff;
 }
@@ -100,8 +104,14 @@ void checkCpf(db::Connection& conn, Coverage& seen)
             const int ageMonths = independent::monthsBetween(e.dob, m.period);
             const int prMonths = e.fundLevy == QLatin1String("PR") ? independent::monthsBetween(e.prApproved, m.period)
                                                                      : 1000;
-            const independent::Share expected =
-                independent::share(wages, independent::rates(e.fundLevy, ageMonths, prMonths));
+            independent::PerMille r = independent::rates(e.fundLevy, ageMonths, prMonths);
+            // Voluntary CPF rides on the full rates only.
+            if (wages > 750 * 100) {
+                r.employer += m.voluntary.employer;
+                r.employee += m.voluntary.employee;
+                seen.voluntary |= m.voluntary.employer != 0 || m.voluntary.employee != 0;
+            }
+            const independent::Share expected = independent::share(wages, r);
             EXPECT_EQ(m.employeeCpf, -expected.employeeDollars * 100) << "the employee's CPF is stored negative";
             EXPECT_EQ(m.employerCpf, expected.employerDollars * 100);
 
@@ -141,6 +151,7 @@ TEST_F(DemoPay, EveryRecordedMonthlyCpfAgreesWithThe2022Rules)
         EXPECT_TRUE(seen.upTo50 && seen.employerOnly && seen.phaseIn && seen.full) << "every wage band";
         EXPECT_TRUE(seen.additionalCapped && seen.ordinaryCapped) << "both ceilings";
         EXPECT_TRUE(seen.foreigner);
+        EXPECT_TRUE(seen.voluntary);
     }
     DemoPasswordGate gate;
     Coverage seen;

@@ -41,6 +41,9 @@ TFormMOSQ::TFormMOSQ(db::Connection& connection, const shell::WorkingContext& co
     top->addStretch();
 
     model_ = new MosqGridModel(conn_, this);
+    // Queued: the message waits until the editor that saved the cell has closed.
+    connect(model_, &MosqGridModel::editRefused, this, [](const QString& message) { ui::showError(message); },
+            Qt::QueuedConnection);
     wwDBGrid1 = new QTableView(this);
     wwDBGrid1->setObjectName(QStringLiteral("wwDBGrid1"));
     wwDBGrid1->setModel(model_);
@@ -193,8 +196,9 @@ void TFormMOSQ::EditSearchChange(const QString& text)
 
 bool TFormMOSQ::eventFilter(QObject* watched, QEvent* event)
 {
-    // While a cell is edited its editor has the keys, so these reach the grid only between edits.
-    if (watched == wwDBGrid1 && event->type() == QEvent::KeyPress) {
+    // Return in a cell's editor comes on to the grid while the editor is still saving the cell; moving
+    // the cursor then would save it a second time under the first. Only keys between edits count.
+    if (watched == wwDBGrid1 && event->type() == QEvent::KeyPress && !wwDBGrid1->indexWidget(wwDBGrid1->currentIndex())) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_F4 || key == Qt::Key_Return || key == Qt::Key_Enter) {
             wwDBGrid1KeyDown(key);

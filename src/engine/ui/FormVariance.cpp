@@ -25,12 +25,13 @@ struct Column {
     bool right;
 };
 
-// Columns 4 to 13 hold amounts, right-aligned.
+// Columns 4 to 13 hold amounts, right-aligned. Widths hold their 8-point headings whole ("CPF CAPPING"
+// needs some 19.2 mm, "CPF Account No" 21 mm).
 const Column columns[] = {
     {"EMP_NO", "Employee#", "", 0, 18, false},
-    {"EMP_NAME", "Name", "", 19, 52, false},
-    {"FUND_AC_NO", "CPF Account No", "", 72, 24, false},
-    {"OWAW", "CPF CAPPING", "", 97, 17, true},
+    {"EMP_NAME", "Name", "", 19, 50, false},
+    {"FUND_AC_NO", "CPF Account No", "", 70, 22, false},
+    {"OWAW", "CPF CAPPING", "", 93, 21, true},
     {"CPFWAGES", "CPF wages", "", 115, 18, true},
     {"CPFOWWAGE", "Ordinary", "Wages", 134, 17, true},
     {"CPFAWWAGE", "Additional", "Wages", 152, 17, true},

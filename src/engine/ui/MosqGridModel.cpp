@@ -1,7 +1,6 @@
 #include "MosqGridModel.h"
 
 #include "engine/MosqGridStore.h"
-#include "platform/ui/Ui.h"
 
 MosqGridModel::MosqGridModel(db::Connection& connection, QObject* parent) : QAbstractTableModel(parent), conn_(connection)
 {
@@ -117,7 +116,7 @@ bool MosqGridModel::setData(const QModelIndex& index, const QVariant& value, int
     MosqGridRow& stored = rows_[static_cast<std::size_t>(index.row())];
     MosqGridRow edited = stored;
     if (!applyEdit(edited, index.column(), value.toString())) {
-        ui::showError(error_);
+        emit editRefused(error_);
         return false;
     }
     // Leaving a cell as it was is no overwrite.
@@ -125,7 +124,7 @@ bool MosqGridModel::setData(const QModelIndex& index, const QVariant& value, int
         (index.column() != ColAdjust || edited.fund.ADJUST == stored.fund.ADJUST))
         return true;
     if (!SaveMosqGridRow(conn_, edited, &error_)) {
-        ui::showError(error_);
+        emit editRefused(error_);
         return false;
     }
     stored = edited;

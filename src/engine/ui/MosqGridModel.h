@@ -1,7 +1,8 @@
 #pragma once
 // The rows of the MOSQ overwrite grid as a table model. An edit of a part is checked, recomputes the
 // other part, marks the row as the user's and is written at once; a refused or failed edit leaves the
-// row as it was and tells the user why.
+// row as it was and says why through editRefused, never with a box of its own: the edit is being
+// saved by the grid's editor at that moment, and a modal box would run events under it.
 #include "engine/MosqGridRow.h"
 
 #include <QAbstractTableModel>
@@ -33,6 +34,10 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+signals:
+    // An edit was refused or could not be stored; the message is also lastError().
+    void editRefused(const QString& message);
 
 private:
     bool applyEdit(MosqGridRow& row, int column, const QString& text);

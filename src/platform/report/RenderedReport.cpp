@@ -8,7 +8,7 @@ bool RenderItem::operator==(const RenderItem& o) const
            font == o.font && alignment == o.alignment && wordWrap == o.wordWrap && visible == o.visible &&
            textColor == o.textColor && background == o.background && linePosition == o.linePosition &&
            penWidth == o.penWidth && doubleLine == o.doubleLine && penColor == o.penColor && brush == o.brush &&
-           brushColor == o.brushColor && checked == o.checked;
+           brushColor == o.brushColor && checked == o.checked && clipped == o.clipped;
 }
 
 const RenderItem* RenderPage::find(const QString& name) const
@@ -55,6 +55,16 @@ QStringList RenderedReport::textsOf(const QString& name) const
     for (const auto* item : findAll(name))
         if (item->visible)
             out << item->text;
+    return out;
+}
+
+std::vector<const RenderItem*> RenderedReport::clippedItems() const
+{
+    std::vector<const RenderItem*> out;
+    for (const auto& page : pages)
+        for (const auto& item : page.items)
+            if (item.visible && item.clipped)
+                out.push_back(&item);
     return out;
 }
 

@@ -31,6 +31,8 @@ struct RenderItem {
     Qt::BrushStyle brush = Qt::NoBrush;
     QColor brushColor = Qt::black;
     bool checked = false;
+    // A visible text that does not fit its box: the page shows it cut, so layouts are checked for it.
+    bool clipped = false;
 
     bool operator==(const RenderItem& other) const;
 };
@@ -59,6 +61,8 @@ public:
     std::vector<const RenderItem*> findAll(const QString& name) const;
     // Visible texts of that element on all pages, in print order.
     QStringList textsOf(const QString& name) const;
+    // The visible texts printed cut, in print order.
+    std::vector<const RenderItem*> clippedItems() const;
     bool operator==(const RenderedReport& other) const;
 };
 

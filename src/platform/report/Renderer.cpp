@@ -70,6 +70,21 @@ QSizeF Renderer::measureText(const QString& text, const QFont& font, int wrapWid
     return QSizeF(pxToUnits(r.width()), pxToUnits(r.height()));
 }
 
+bool Renderer::isClipped(const RenderItem& item)
+{
+    if (!item.visible || !isTextual(item.kind) || item.text.isEmpty())
+        return false;
+    // Measured as the painter lays the text out: one line, or lines broken at the box's width (a word
+    // longer than the width stays whole and sticks out).
+    const QFontMetricsF fm(drawingFont(item.font), &measureDevice());
+    const QRectF box(0, 0, unitsToPx(item.rect.width()), unitsToPx(item.rect.height()));
+    const int flags = item.wordWrap ? Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop : Qt::TextSingleLine | Qt::AlignLeft | Qt::AlignTop;
+    const QRectF needed = fm.boundingRect(QRectF(0, 0, box.width(), 1e9), flags, item.text);
+    // Half a device dot of slack for the rounding of the box to whole units.
+    constexpr double slack = 0.5;
+    return needed.width() > box.width() + slack || needed.height() > box.height() + slack;
+}
+
 int Renderer::lineHeight(const QFont& font)
 {
     const QFontMetricsF fm(drawingFont(font), &measureDevice());
@@ -234,6 +249,8 @@ void Renderer::placeBand(Band& band, bool detail)
             element->textHandler()(*element, text);
         ev.items[index].text = text;
     }
+    for (auto& item : ev.items)
+        item.clipped = isClipped(item);
     auto& items = page().items;
     items.insert(items.end(), std::make_move_iterator(ev.items.begin()), std::make_move_iterator(ev.items.end()));
     y_ += ev.height;

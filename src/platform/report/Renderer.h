@@ -21,6 +21,8 @@ public:
     // Size of a text in units as the painter will draw it; width 0 means a single unwrapped line.
     static QSizeF measureText(const QString& text, const QFont& font, int wrapWidth);
     static int lineHeight(const QFont& font);
+    // Whether the item's text, laid out in its box as the painter draws it, does not fit.
+    static bool isClipped(const RenderItem& item);
 
 private:
     struct Accumulator {

@@ -145,12 +145,20 @@ TEST_F(MosqGrid, RefusedEditsSayWhyAndChangeNothing)
     };
     TFormMOSQ form(*conn, context);
     const QString before = stored(*conn, payers[0]);
+    QStringList refused;
+    QObject::connect(&form.model(), &MosqGridModel::editRefused, [&refused](const QString& m) { refused << m; });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         ui->clear();
+        refused.clear();
         EXPECT_FALSE(form.model().setData(form.model().index(0, c.column), QString::fromLatin1(c.text)));
-        ASSERT_EQ(ui->messages().size(), 1);
-        EXPECT_TRUE(ui->messages()[0].contains(QString::fromLatin1(c.says))) << ui->messages()[0].toStdString();
+        // The model says why without a box of its own; the window shows it once the edit is over.
+        EXPECT_TRUE(ui->messages().isEmpty());
+        ASSERT_EQ(refused.size(), 1);
+        EXPECT_EQ(refused[0], form.model().lastError());
+        EXPECT_TRUE(refused[0].contains(QString::fromLatin1(c.says))) << refused[0].toStdString();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ui->messages(), refused);
         EXPECT_EQ(stored(*conn, payers[0]), before);
     }
     // Neither the employee nor the total is the user's to change.
