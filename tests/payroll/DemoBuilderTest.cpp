@@ -98,6 +98,8 @@ const std::pair<const char*, const char*> programColumns[] = {
     {"IRDX8A", "SUB_DATE"},      {"PASS", "IRAS_EXPORT_FOLDER"}, {"PASS", "IRAS_API"},
     {"IR8APARA", "DATEOFCOMMENCEMENT"}, {"IR8APARA", "NRIC"},    {"IR8APARA", "CTEL_NO"},
     {"APPD8B", "COMPANY_CODE"},  {"E_IRAS", "SEND_DATE"},
+    {"EMAILPROFILE", "PORT_NO"}, {"EMAILPROFILE", "SSLMODE"},    {"EMAILPROFILE", "CLIENT_EMAIL"},
+    {"EMAILPROFILE", "TEMPFOLDER"},
 };
 
 class DemoBuilder : public testing_payroll::BothDemoKinds<> {};
