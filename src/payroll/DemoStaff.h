@@ -2,7 +2,8 @@
 // The demo companies' employees: a fixed cast that covers the cases the program must handle (every
 // CPF age band, the wage bands around 50, 500 and 750 dollars, the ceilings, permanent residents in
 // their first, second and later years, foreigners, a director, hires and leavers of the year, an
-// IR21 case), followed by ordinary staff made from a fixed seed. The same options give the same staff.
+// IR21 case) and the members of the tax-record roles (CastRole), followed by ordinary staff made from
+// a fixed seed. The same options give the same staff.
 #include "payroll/PayrollYear.h"
 
 #include <QDate>
@@ -12,14 +13,39 @@
 
 namespace payroll {
 
-// Roles of cast members that tests and later work look up by role instead of by employee number.
-namespace DemoRole {
-// A citizen of 55 or below paid 5,000.00 a month (below the ordinary-wage ceiling) with standing
-// voluntary CPF of 2 % (employee) and 3 % (employer): EMPVOL rows at those rates for the 24 periods
-// 202201 to 202312, recorded CPF of the full rates plus the voluntary rates, and the voluntary part
-// in YTDEMPL.NSPDAILY (employee, negative) and NSPRATE (employer). No additional wages.
-inline const QString VoluntaryCpf = QStringLiteral("VOLCPF");
-} // namespace DemoRole
+// Members of the demo cast that later code and tests find by what they stand for.
+enum class CastRole {
+    Director,               // director's fees, a bonus, an other benefit and share plans on two groups
+    Commission,             // a monthly sales commission
+    OtherBenefit,           // OTHER_BENEFIT1 on the Appendix 8A record
+    SharesOnTwoGroups,      // share-plan rows on groups 1 and 6
+    EsopBefore2003,         // an "ESOP" grant of 2002, with the Appendix 8A record saying "E"
+    ErisStartUp,            // a "D_ERIS" row of a start-up
+    EesopSme,               // a "B_EESOP" row
+    CsopAllCorporations,    // a "C_CSOP" row
+    PartlyFurnished,        // a house of the employer, partly furnished, rent paid by the employee
+    SharedResidenceFirst,   // two employees sharing one flat, the first all year
+    SharedResidenceSecond,  // the second from April, after a hotel stay
+    HotelStay,
+    RentedFlat,             // a flat the employer rents, first address
+    SecondAddress,          // the same employee's second address (REC_ID "P")
+    AmendedBenefits,        // an amendment document of revision 1 and its amendment adjustment
+    OriginalAdjustment,     // an original IR8A adjustment: an ex-gratia payment to a leaver of 2021
+    AmendedTwice,           // amendment adjustments of revisions 1 and 2
+    MedicalClaims,          // approved and unapproved claims, medical and subsidy
+    FullRefund,             // a CPF refund with all four amounts and their dates
+    EmployeeRefundOnly,     // a CPF refund of the employee's share only
+    NextYearBonus,          // a December 2022 bonus and a bonus for 2022 paid in March 2023
+    LeaverRehired,          // left in April 2022 ...
+    RehiredRecord,          // ... and came back under a new number with the same tax number (EMPMERGE)
+    SocsoOldE,              // ordinary CPF staff: IS_SOCSO_OLD "E"
+    SocsoOldNone,           // a foreigner without CPF: IS_SOCSO_OLD empty
+    // A citizen of 55 or below paid 5,000.00 a month (below the ordinary-wage ceiling) with
+    // standing voluntary CPF of 2 % (employee) and 3 % (employer): EMPVOL rows at those rates for
+    // the 24 periods 202201 to 202312, recorded CPF of the full rates plus the voluntary rates,
+    // and the voluntary part in YTDEMPL.NSPDAILY (employee, negative) and NSPRATE (employer).
+    VoluntaryCpf,
+};
 
 struct StaffMember {
     QString empNo;
@@ -41,7 +67,9 @@ struct StaffMember {
     // Planted CPF mistakes for the variance listing: the payroll paid CPF on this much more (or,
     // negative, less) additional wages than due in the bonus month. Zero for correct pay.
     Currency awPaidChange;
-    QString role;  // a DemoRole value, or empty
+    std::vector<CastRole> roles;
+
+    bool has(CastRole role) const;
 
     QDate lastPaymentDate() const;  // the end of the month of termination; null while employed
 };
@@ -60,8 +88,12 @@ public:
     static int castSize();
     // The cast members whose recorded CPF is planted wrong (awPaidChange not zero).
     static QStringList plantedCpfVarianceEmpNos();
-    // The cast member with that DemoRole (the same in every demo company); empty when none has it.
-    static StaffMember withRole(const QString& role);
+    // The employee number of the cast member in that role.
+    static QString castMember(CastRole role);
+    // The member of `staff` in that role; null when the staff were cut short before it.
+    static const StaffMember* find(const std::vector<StaffMember>& staff, CastRole role);
+    // The cast member in that role (the same in every demo company); empty when none has it.
+    static StaffMember withRole(CastRole role);
 };
 
 } // namespace payroll

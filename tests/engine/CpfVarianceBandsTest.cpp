@@ -52,7 +52,7 @@ QString agedSixtyToSixtyFive()
     return castMember([](const payroll::StaffMember& s) { return s.terms.dob == QDate(1959, 11, 2); });
 }
 
-QString voluntaryEmployee() { return payroll::DemoStaff::withRole(payroll::DemoRole::VoluntaryCpf).empNo; }
+QString voluntaryEmployee() { return payroll::DemoStaff::withRole(payroll::CastRole::VoluntaryCpf).empNo; }
 
 // An additional-wage run: the wages, those CPF was paid on and the CPF the payroll recorded for it.
 struct AdditionalRun {

@@ -25,20 +25,19 @@ protected:
 
 TEST_F(VoluntaryCpfEmployee, IsFoundByRoleAndPaidBelowTheCeiling)
 {
-    const payroll::StaffMember s = payroll::DemoStaff::withRole(payroll::DemoRole::VoluntaryCpf);
+    const payroll::StaffMember s = payroll::DemoStaff::withRole(payroll::CastRole::VoluntaryCpf);
     ASSERT_FALSE(s.empNo.isEmpty());
     EXPECT_EQ(s.fundLevy, QStringLiteral("CLASS1"));
     EXPECT_LT(s.terms.salary, Currency::fromWhole(6000));
     EXPECT_GT(s.terms.salary, Currency::fromWhole(750));
     EXPECT_TRUE(s.terms.bonus.isZero());
-    EXPECT_TRUE(payroll::DemoStaff::withRole(QStringLiteral("NO SUCH ROLE")).empNo.isEmpty());
     EXPECT_FALSE(payroll::DemoStaff::plantedCpfVarianceEmpNos().contains(s.empNo));
 }
 
 TEST_F(VoluntaryCpfEmployee, RatesInPercentAndRecordedCpfWithTheVoluntaryPart)
 {
     ASSERT_TRUE(install->ok()) << install->error().toStdString();
-    const QString empNo = payroll::DemoStaff::withRole(payroll::DemoRole::VoluntaryCpf).empNo;
+    const QString empNo = payroll::DemoStaff::withRole(payroll::CastRole::VoluntaryCpf).empNo;
     for (const char* code : {"DEMO", "MULTI"}) {
         SCOPED_TRACE(code);
         auto conn = install->openAsAdmin(QString::fromLatin1(code));
