@@ -16,7 +16,6 @@ protected:
         openDemo(QStringLiteral("DEMO"), 40);
         context.UserId = QStringLiteral("MASTER");
         context.IncomeYear = QStringLiteral("2022");
-        context.IncomeYearNo = 2022;
         context.CompanyName = QStringLiteral("Demo Company Pte Ltd");
     }
     void TearDown() override
@@ -39,9 +38,12 @@ protected:
 
 TEST_F(EveryLayout, CpfVarianceReportPrintsItsTextsWhole)
 {
-    TDataModule2 older(conn(), context);
+    SilentRunFeedback feedback;
+    const CpfMergeListResult older = TDataModule2(conn(), context).DataModule2Create(feedback);
+    ASSERT_TRUE(older.IsOk()) << older.Message.toStdString();
     TDataModuleCPFMAX current(conn(), context);
-    ASSERT_TRUE(current.lastError().isEmpty()) << current.lastError().toStdString();
+    const CpfMaxResult opened = current.DataModule2Create(feedback, &older);
+    ASSERT_TRUE(opened.IsOk()) << opened.Message.toStdString();
     TFormVariance form(current, context.CompanyName);
     const report::RenderedReport r = form.ppReport1.render();
     ASSERT_GT(r.textsOf(QStringLiteral("txtEMP_NO")).size(), 0) << "rows are listed";

@@ -15,6 +15,7 @@
 #include "payroll/DemoStaff.h"
 #include "platform/db/Transaction.h"
 #include "shell/FormInit.h"
+#include "support/RecordingRunFeedback.h"
 #include "support/SqlHelpers.h"
 
 #include <functional>
@@ -89,13 +90,16 @@ protected:
                   {"ER", money(r.employerCpf).toVariant()}});
         module.reset();
         module = std::make_unique<TDataModuleCPFMAX>(*conn, context);
-        EXPECT_TRUE(module->lastError().isEmpty()) << module->lastError().toStdString();
+        feedback.ClearMessages();
+        const CpfMaxResult opened = module->DataModule2Create(feedback);
+        EXPECT_TRUE(opened.IsOk()) << opened.Message.toStdString();
         const CpfMaxRow* row = module->Locate(empNo);
         return row && row->figures ? &*row->figures : nullptr;
     }
 
     const shell::WorkingContext context = contextFor(QStringLiteral("MASTER"));
     std::unique_ptr<TDataModuleCPFMAX> module;
+    RecordingRunFeedback feedback;
 };
 
 } // namespace
@@ -150,7 +154,7 @@ TEST_F(CpfVarianceBands, EachMonthIsPricedWithAndWithoutItsWrongAdditionalWages)
         const QString empNo = c.empNo();
         ASSERT_FALSE(empNo.isEmpty());
         const CpfYearFigures* f = figuresWith(empNo, c.runs);
-        ASSERT_NE(f, nullptr) << module->messages().join('\n').toStdString();
+        ASSERT_NE(f, nullptr) << feedback.Messages().join('\n').toStdString();
         EXPECT_EQ(f->empeeVariance, money(c.employeeVariance));
         EXPECT_EQ(f->EmperVariance, money(c.employerVariance));
     }
@@ -183,7 +187,7 @@ TEST_F(CpfVarianceBands, TheVoluntaryEmployeesRecordedCpfAgreesWithTheRecomputat
     const QString empNo = voluntaryEmployee();
     ASSERT_FALSE(empNo.isEmpty());
     const CpfYearFigures* f = figuresWith(empNo, {});
-    ASSERT_NE(f, nullptr) << module->messages().join('\n').toStdString();
+    ASSERT_NE(f, nullptr) << feedback.Messages().join('\n').toStdString();
     EXPECT_EQ(f->CPFOWWAGE, money("60000"));
     EXPECT_EQ(f->EARNED_ORD_WAGES, money("60000"));
     EXPECT_EQ(f->CPFMAX, money("42000"));
@@ -207,7 +211,7 @@ TEST_F(CpfVarianceBands, VoluntaryRatesStoredInPercentAddTheirShareOnTop)
     ASSERT_TRUE(LoadCpfRateTables(*conn, rates, &error)) << error.toStdString();
     std::vector<CpfEmployeeYear> employees;
     CpfSelection selection;
-    selection.userId = QStringLiteral("MASTER");
+    selection.context = contextFor(QStringLiteral("MASTER"));
     selection.incomeYear = 2022;
     selection.empNo = empNo;
     ASSERT_TRUE(LoadSelectedCpfEmployees(*conn, selection, false, employees, &error)) << error.toStdString();

@@ -47,8 +47,9 @@ protected:
         ui = modal.get();
         previous = ui::install(std::move(modal));
         undo = std::make_unique<db::Transaction>(*conn);
-        QString error;
-        ASSERT_TRUE(GenerateMosqSplit(*conn, context, &error)) << error.toStdString();
+        SilentRunFeedback feedback;
+        const RunResult split = GenerateMosqSplit(*conn, context, feedback);
+        ASSERT_TRUE(split.IsOk()) << split.Message.toStdString();
     }
     void TearDown() override
     {
