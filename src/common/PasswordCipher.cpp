@@ -33,9 +33,13 @@ std::optional<CipherConstants> CipherConstants::make(const QString& alphabet, st
 
 std::optional<CipherConstants> LoadCipherConstants()
 {
-    const auto alphabet = PrivateSettings::require(PrivateSettings::CipherAlphabet, QStringLiteral("The password cipher alphabet"));
-    if (!alphabet)
+    QString error;
+    const auto alphabet =
+        PrivateSettings::require(PrivateSettings::CipherAlphabet, QStringLiteral("The password cipher alphabet"), &error);
+    if (!alphabet) {
+        ui::showError(error);
         return std::nullopt;
+    }
     struct Number {
         const char* key;
         const char* what;
@@ -45,9 +49,11 @@ std::optional<CipherConstants> LoadCipherConstants()
                         {PrivateSettings::CipherMultiplier, "The password cipher multiplier"},
                         {PrivateSettings::CipherAddend, "The password cipher addend"}};
     for (auto& n : numbers) {
-        const auto text = PrivateSettings::require(n.key, QString::fromLatin1(n.what));
-        if (!text)
+        const auto text = PrivateSettings::require(n.key, QString::fromLatin1(n.what), &error);
+        if (!text) {
+            ui::showError(error);
             return std::nullopt;
+        }
         bool ok = false;
         const uint v = text->trimmed().toUInt(&ok, 0);
         if (!ok || v > 0xFFFF) {

@@ -66,12 +66,21 @@ std::optional<QString> EncryptDesHex(const QString& plain, const QString& key, Q
 
 namespace {
 
+std::optional<QString> requireSetting(const char* key, const QString& what)
+{
+    QString error;
+    auto v = PrivateSettings::require(key, what, &error);
+    if (!v)
+        ui::showError(error);
+    return v;
+}
+
 std::optional<QString> decryptSetting(const char* hexKey, const QString& what)
 {
-    const auto key = PrivateSettings::require(PrivateSettings::DesKey, QStringLiteral("The DES key"));
+    const auto key = requireSetting(PrivateSettings::DesKey, QStringLiteral("The DES key"));
     if (!key)
         return std::nullopt;
-    const auto hex = PrivateSettings::require(hexKey, what);
+    const auto hex = requireSetting(hexKey, what);
     if (!hex)
         return std::nullopt;
     QString why;
@@ -101,18 +110,18 @@ std::optional<QString> GetSecurityTablePassword()
 
 std::optional<QString> GetTablePassword()
 {
-    return PrivateSettings::require(PrivateSettings::AdminPassword, QStringLiteral("The table password"));
+    return requireSetting(PrivateSettings::AdminPassword, QStringLiteral("The table password"));
 }
 
 std::optional<QString> GetUserPassword()
 {
-    return PrivateSettings::require(PrivateSettings::PayrollUserPassword, QStringLiteral("The database user password"));
+    return requireSetting(PrivateSettings::PayrollUserPassword, QStringLiteral("The database user password"));
 }
 
 std::optional<QString> GetAdminPassword(bool dictionary2019)
 {
     if (dictionary2019)
-        return PrivateSettings::require(PrivateSettings::AdminPassword2019,
+        return requireSetting(PrivateSettings::AdminPassword2019,
                                         QStringLiteral("The administrator password of 2019 dictionaries"));
-    return PrivateSettings::require(PrivateSettings::AdminPassword, QStringLiteral("The administrator password"));
+    return requireSetting(PrivateSettings::AdminPassword, QStringLiteral("The administrator password"));
 }

@@ -83,7 +83,8 @@ TEST_F(StoredPasswordsTest, AMissingSecretIsReportedWhereItIsNeeded)
     EXPECT_FALSE(GetAdminPassword(true).has_value());
     ASSERT_EQ(ui->messages().size(), 3);
     for (const QString& m : ui->messages())
-        EXPECT_TRUE(m.endsWith(QStringLiteral("is not configured in kovra-private.ini."))) << m.toStdString();
+        EXPECT_TRUE(m.contains(QStringLiteral(" is not configured: ")) && m.contains(PrivateSettings::filePath()))
+            << m.toStdString();
 }
 
 TEST_F(StoredPasswordsTest, ABadCiphertextIsReportedWithoutShowingSecrets)
