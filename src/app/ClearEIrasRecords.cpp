@@ -28,7 +28,7 @@ bool DeleteEIrasRecords(db::Connection& conn, const shell::WorkingContext& conte
     }
     db::Query remove(conn);
     shell::GiveTablePassword(remove, QStringLiteral("E_IRAS"));
-    return shell::ExecSqlWithParams(remove, sql, shell::SqlExecute, binds);
+    return shell::ExecSqlWithParams(remove, sql, shell::SqlExecute, binds, context.WorkFolder);
 }
 
 void ClearAllEIrasRecords(db::Connection& conn, const shell::WorkingContext& context)
