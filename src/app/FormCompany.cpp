@@ -142,8 +142,8 @@ void TFormCompany::FormCreate()
     inSetup_ = true;
     // The set-up also runs when the picker is reactivated in the middle of a logon, whose schema
     // upgrade may have switched the connection to the administrator: only the payroll user's
-    // password is set here, never over the administrator's.
-    // A password that is not configured is reported by the logon, which needs it.
+    // password is set here, never over the administrator's. One that is not configured is reported
+    // by the logon, which needs it.
     if (AdsConnection1.userName() == QLatin1String(db::PayrollUser))
         AdsConnection1.setPassword(PrivateSettings::value(PrivateSettings::PayrollUserPassword).value_or(QString()));
     if (!exposureReported_) {
