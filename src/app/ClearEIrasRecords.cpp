@@ -27,9 +27,9 @@ ClearEIrasOutcome DeleteEIrasRecords(db::Connection& conn, const shell::WorkingC
     QVariantMap binds{{QStringLiteral("YEAR"), context.IncomeYear}};
     if (!context.SelectedCompany.isEmpty())
         binds.insert(QStringLiteral("COMPANY_CODE"), context.SelectedCompany);
-    shell::ApplyFreeTablePasswords(remove, {QStringLiteral("E_IRAS"), QStringLiteral("EMPLOYEE"), QStringLiteral("EMPSERV")});
-    return shell::ExecSqlWithParams(remove, remove.sql(), shell::SqlExecute, binds) ? ClearEIrasOutcome::Deleted
-                                                                                    : ClearEIrasOutcome::Failed;
+    return shell::ExecSqlWithParams(remove, remove.sql(), shell::SqlExecute, binds, context.WorkFolder)
+               ? ClearEIrasOutcome::Deleted
+               : ClearEIrasOutcome::Failed;
 }
 
 void ClearAllEIrasRecords(db::Connection& conn, const shell::WorkingContext& context)

@@ -5,6 +5,7 @@
 #include "platform/db/Admin.h"
 #include "platform/db/CompanyList.h"
 #include "platform/paths/Paths.h"
+#include "platform/paths/PrivateFiles.h"
 #include "platform/ui/Ui.h"
 #include "app/FormMain.h"
 #include "app/IniSettings.h"
@@ -141,9 +142,16 @@ void TFormCompany::FormCreate()
     inSetup_ = true;
     // The set-up also runs when the picker is reactivated in the middle of a logon, whose schema
     // upgrade may have switched the connection to the administrator: only the payroll user's
-    // password is set here, never over the administrator's.
+    // password is set here, never over the administrator's. One that is not configured is reported
+    // by the logon, which needs it.
     if (AdsConnection1.userName() == QLatin1String(db::PayrollUser))
         AdsConnection1.setPassword(PrivateSettings::value(PrivateSettings::PayrollUserPassword).value_or(QString()));
+    if (!exposureReported_) {
+        if (const auto warning = PrivateSettings::exposureWarning()) {
+            exposureReported_ = true;
+            report(*warning, false);
+        }
+    }
     ProcessYear = 2022;
     DataFolder = paths::programFolder();
     setWindowTitle(QString::fromLatin1(ApplicationTitle));
@@ -222,9 +230,11 @@ void TFormCompany::chooseWorkFolder()
         TempFolder = QString::fromLatin1(WorkFolderText);
         return;
     }
+    // The work folder receives the user's statements and exports: its owner's alone.
     const QString folder = paths::mapWindowsPath(TempFolder);
-    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
-        report(QStringLiteral("Cannot create the folder %1.").arg(folder) + QStringLiteral(" create Error.txt fails!"));
+    QString error;
+    if (!paths::makePrivateFolder(folder, &error))
+        report(error + QStringLiteral(". create Error.txt fails!"));
 }
 
 void TFormCompany::report(const QString& text, bool error)
@@ -322,14 +332,37 @@ void TFormCompany::BitBtn3Click() { runLogon(); }
 
 void TFormCompany::wwDBGrid1DblClick() { BitBtn3Click(); }
 
-void TFormCompany::runLogon() { RunLogonSequence(*this); }
+bool TFormCompany::beginBusy()
+{
+    if (busy_)
+        return false;
+    busy_ = true;
+    setEnabled(false);
+    return true;
+}
+
+void TFormCompany::endBusy()
+{
+    busy_ = false;
+    setEnabled(true);
+}
+
+void TFormCompany::runLogon()
+{
+    if (!beginBusy())
+        return;
+    RunLogonSequence(*this);
+    endBusy();
+}
 
 void TFormCompany::runReindex()
 {
     const QString code = currentCompanyCode();
-    if (code.isEmpty())
+    if (code.isEmpty() || !beginBusy())
         return;
-    shell::ReindexCompany(AdsConnection1, companyDbPathFor(code));
+    CompanyDbPath = companyDbPathFor(code);
+    shell::ReindexCompany(AdsConnection1, CompanyDbPath);
+    endBusy();
 }
 
 void TFormCompany::BitBtn4Click()
@@ -395,6 +428,10 @@ bool TFormCompany::eventFilter(QObject* watched, QEvent* e)
 
 void TFormCompany::closeEvent(QCloseEvent* e)
 {
+    if (busy_) {
+        e->ignore();
+        return;
+    }
     FormClose();
     e->accept();
 }

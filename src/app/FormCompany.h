@@ -50,6 +50,8 @@ public:
     QString currentCompanyCode() const;
     // The connect path of a company database as the INI's DICTIONARY and the data folder say.
     static QString companyDbPathFor(const QString& companyCode);
+    // True while a logon or a re-index runs; the picker is disabled meanwhile.
+    bool busy() const { return busy_; }
 
     // Connections (the run's two named connections, which the picker drives) and components.
     db::Connection& AdsConnection1 = ::AdsConnection1();  // the chosen company's database
@@ -95,9 +97,16 @@ private:
     void runLogon();
     void runReindex();
 
+    // Disables the picker for a logon or re-index, whose "System Update" steps let events run, so
+    // that no click starts a second one inside it; false when one is already running.
+    bool beginBusy();
+    void endBusy();
+
+    bool busy_ = false;
     bool inSetup_ = false;
     bool setupRaisedMessage_ = false;
     bool centred_ = false;
+    bool exposureReported_ = false;
     QString searchTyped_;
 };
 

@@ -229,32 +229,43 @@ void TFormMain::CountUserEmployees()
 
 void TFormMain::SetCoReg(const QString& coReg) { setPanelText(3, shell::SetCoReg(conn_, Context, coReg)); }
 
-QString TFormMain::GetPrinterName() const
+PrinterSetup PrinterSetup::system()
 {
-    if (Context.PrinterIndex < 0)
-        return QStringLiteral("Default");
-    const QStringList names = QPrinterInfo::availablePrinterNames();
-    return Context.PrinterIndex < names.size() ? names.at(Context.PrinterIndex) : QString();
+    PrinterSetup setup;
+    for (const QPrinterInfo& p : QPrinterInfo::availablePrinters())
+        setup.printers.push_back({p.printerName(), p.defaultPageSize().id()});
+    const QPrinterInfo standard = QPrinterInfo::defaultPrinter();
+    if (!standard.isNull())
+        setup.defaultPageSize = standard.defaultPageSize().id();
+    return setup;
 }
 
-QString TFormMain::GetPaperName() const
+QString PrinterNameFor(const PrinterSetup& setup, int printerIndex)
 {
-    QPrinterInfo printer = QPrinterInfo::defaultPrinter();
-    if (Context.PrinterIndex >= 0) {
-        const QList<QPrinterInfo> all = QPrinterInfo::availablePrinters();
-        printer = Context.PrinterIndex < all.size() ? all.at(Context.PrinterIndex) : QPrinterInfo();
-    }
-    if (printer.isNull())
-        return PaperNameForCode(0);
-    switch (printer.defaultPageSize().id()) {
-    case QPageSize::A4:
-        return PaperNameForCode(9);
-    case QPageSize::Letter:
-        return PaperNameForCode(1);
-    default:
-        return PaperNameForCode(0);
-    }
+    if (printerIndex < 0)
+        return QStringLiteral("Default");
+    return printerIndex < static_cast<int>(setup.printers.size()) ? setup.printers[static_cast<size_t>(printerIndex)].name
+                                                                   : QString();
 }
+
+QString PaperNameFor(const PrinterSetup& setup, int printerIndex)
+{
+    std::optional<QPageSize::PageSizeId> size = setup.defaultPageSize;
+    if (printerIndex >= 0) {
+        size.reset();
+        if (printerIndex < static_cast<int>(setup.printers.size()))
+            size = setup.printers[static_cast<size_t>(printerIndex)].pageSize;
+    }
+    if (size == QPageSize::A4)
+        return PaperNameForCode(9);
+    if (size == QPageSize::Letter)
+        return PaperNameForCode(1);
+    return PaperNameForCode(0);
+}
+
+QString TFormMain::GetPrinterName() const { return PrinterNameFor(PrinterSetup::system(), Context.PrinterIndex); }
+
+QString TFormMain::GetPaperName() const { return PaperNameFor(PrinterSetup::system(), Context.PrinterIndex); }
 
 QString TFormMain::panelText(int index) const
 {

@@ -8,8 +8,11 @@
 
 #include <QDate>
 #include <QDialog>
+#include <QPageSize>
 #include <QString>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class QLabel;
 class QStatusBar;
@@ -18,6 +21,25 @@ struct SelectionCommandResult;
 
 // "A4" for paper size 9, "Letter" for 1, "Letter 8 1/2 x 11 in" for anything else.
 QString PaperNameForCode(int paperCode);
+
+// The machine's printers as the main window reads them: their names in the system's order with each
+// one's default page size, and the default printer's page size (nothing without a default printer).
+struct PrinterSetup {
+    struct Printer {
+        QString name;
+        QPageSize::PageSizeId pageSize = QPageSize::Letter;
+    };
+    std::vector<Printer> printers;
+    std::optional<QPageSize::PageSizeId> defaultPageSize;
+
+    static PrinterSetup system();
+};
+
+// The printer name of a printer index: "Default" below 0, empty for a printer that has gone.
+QString PrinterNameFor(const PrinterSetup& setup, int printerIndex);
+// The paper name of the chosen printer (the default one below 0) from its default page size; a
+// printer that has gone, or no default printer, has no device settings and gives code 0's name.
+QString PaperNameFor(const PrinterSetup& setup, int printerIndex);
 
 class TFormMain : public QDialog {
     Q_OBJECT

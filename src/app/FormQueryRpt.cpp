@@ -2,6 +2,7 @@
 
 #include "platform/db/Query.h"
 #include "platform/paths/Paths.h"
+#include "platform/paths/PrivateFiles.h"
 #include "platform/ui/Ui.h"
 #include "shell/FreeTablePassword.h"
 #include "shell/LoginTables.h"
@@ -10,7 +11,6 @@
 #include "shell/UserEmployees.h"
 
 #include <QDir>
-#include <QSaveFile>
 
 namespace {
 
@@ -132,15 +132,15 @@ bool LoadQueryListing(db::Query& query, const shell::WorkingContext& context, re
 
 bool SaveQueryStatement(const db::Query& query)
 {
-    // Support looks for the statement in C:\TEMP whatever work folder the logon chose.
+    // Support looks for the statement in C:\TEMP whatever work folder the logon chose. It names the
+    // user's employees, so only its owner may read it.
     const QString folder = paths::mapWindowsPath(QStringLiteral("C:\\TEMP"));
     const QString path = paths::join(folder, QStringLiteral("QUERY.SQL"));
-    QSaveFile file(path);
     const QByteArray text = (query.lines().join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLocal8Bit();
-    if (QDir().mkpath(folder) && file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit())
+    QString error;
+    if (paths::makePrivateFolder(folder, &error) && paths::writePrivateFile(path, text, &error))
         return true;
-    ui::showError(QStringLiteral("Unable to write ") + QDir::toNativeSeparators(path) + QStringLiteral(": ")
-                  + file.errorString());
+    ui::showError(QStringLiteral("Unable to write ") + QDir::toNativeSeparators(path) + QStringLiteral(": ") + error);
     return false;
 }
 

@@ -143,6 +143,27 @@ bool UserMayRunProgram(const QString& userId)
            HasMenuAccess(company, userId, QStringLiteral("Processitem"));
 }
 
+std::optional<QString> RequireLogonSecrets(QString* error)
+{
+    const auto payroll =
+        PrivateSettings::require(PrivateSettings::PayrollUserPassword, QStringLiteral("The database user password"), error);
+    if (!payroll)
+        return std::nullopt;
+    if (!PrivateSettings::require(PrivateSettings::AdminPassword, QStringLiteral("The administrator password"), error))
+        return std::nullopt;
+    return payroll;
+}
+
+bool ClearFurnitureOfEmptyResidences(db::Connection& conn)
+{
+    db::Query support(conn);
+    shell::ApplyFreeTablePasswords(support, {QStringLiteral("IRDX8A")});
+    return shell::RunSql(support,
+                         QStringLiteral("UPDATE IRDX8A SET FURNITURE_INDICATOR = ''\n"
+                                        "WHERE (RESIDENCE_VALUE = 0 OR RESIDENCE_VALUE IS NULL)"),
+                         shell::SqlExecute);
+}
+
 void RunLogonSequence(TFormCompany& picker)
 {
     WarnOutdatedSubmitter();
@@ -152,14 +173,21 @@ void RunLogonSequence(TFormCompany& picker)
     if (PickedCompanyCode.isEmpty())
         return;
     CompanyDbPath = TFormCompany::companyDbPathFor(PickedCompanyCode);
+    QString error;
+    const std::optional<QString> payrollPassword = RequireLogonSecrets(&error);
+    if (!payrollPassword) {
+        ui::showError(error);
+        return;
+    }
     conn.disconnect();
+    conn.setUserName(QString::fromLatin1(db::PayrollUser));
+    conn.setPassword(*payrollPassword);
     conn.setConnectPath(CompanyDbPath);
     if (!conn.connect()) {
         ui::showError(conn.lastError());
         return;
     }
 
-    QString error;
     if (!WarnOutdatedDatabase(conn, &error) && !error.isEmpty()) {
         ui::showError(error);
         return;
@@ -199,14 +227,10 @@ void RunLogonSequence(TFormCompany& picker)
                 ui::quit(0);
                 showPicker = false;
             } else if (RefreshUserEmpServ(conn, context.UserId, context.IncomeYearNo())) {
-                db::Query support(conn);
-                shell::ApplyFreeTablePasswords(support, {QStringLiteral("IRDX8A")});
                 picker.SqlBuffer.clear();
-                if (shell::RunSql(support,
-                                  QStringLiteral("UPDATE IRDX8A SET FURNITURE_INDICATOR = ''\n"
-                                                 "WHERE (RESIDENCE_VALUE = 0 OR RESIDENCE_VALUE IS NULL)"),
-                                  shell::SqlExecute))
-                    FormMain->Execute(FormLogin->printDate());
+                // A failed fix has shown its error; the user's work goes on without it.
+                ClearFurnitureOfEmptyResidences(conn);
+                FormMain->Execute(FormLogin->printDate());
             }
         }
     }

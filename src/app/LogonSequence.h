@@ -5,12 +5,21 @@
 
 #include <QDate>
 #include <QString>
+#include <optional>
 
 class TFormCompany;
 
 // The whole logon for the picker's highlighted company; the picker shows again afterwards unless the
 // program was asked to end.
 void RunLogonSequence(TFormCompany& picker);
+
+// The secrets every logon needs, read before the company is connected: the payroll database user's
+// password (returned) and the administrator password. Nothing, with the text naming the missing key
+// and the private settings file in `error`, when one cannot be read.
+std::optional<QString> RequireLogonSecrets(QString* error);
+// The logon's IRDX8A fix: rows with no residence value (0 or empty) lose their furniture indicator.
+// False after the error was shown.
+bool ClearFurnitureOfEmptyResidences(db::Connection& conn);
 
 // True (with the message shown) when the submitter program in the program folder is dated before
 // 16 December 2020.

@@ -3,6 +3,7 @@
 #include "shell/StoredSecrets.h"
 #include "platform/db/Admin.h"
 #include "platform/paths/Paths.h"
+#include "platform/paths/PrivateFiles.h"
 #include "platform/ui/Ui.h"
 #include "shell/Connections.h"
 #include "shell/FreeTablePassword.h"
@@ -105,9 +106,13 @@ bool RunSql(db::Query& query, const QString& sql, int mode)
     return ok;
 }
 
-QString sqlFailureFile() { return paths::join(paths::join(paths::userRoot(), QStringLiteral("work")), QStringLiteral("SQL.txt")); }
+QString sqlFailureFile(const QString& workFolder)
+{
+    return paths::join(paths::mapWindowsPath(workFolder), QStringLiteral("SQL.txt"));
+}
 
-bool ExecSqlWithParams(db::Query& query, const QString& sql, int mode, const QVariantMap& params)
+bool ExecSqlWithParams(db::Query& query, const QString& sql, int mode, const QVariantMap& params,
+                       const QString& workFolder)
 {
     query.close();
     query.setSql(sql);
@@ -120,11 +125,11 @@ bool ExecSqlWithParams(db::Query& query, const QString& sql, int mode, const QVa
     const QString error = query.lastError();
     query.close();
     ui::showError(error);
-    const QString file = sqlFailureFile();
-    QFile out(file);
-    if (!QDir().mkpath(QFileInfo(file).absolutePath()) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        || out.write(sql.toUtf8()) < 0)
-        ui::showError(out.errorString() + QStringLiteral(" : ") + QDir::toNativeSeparators(file));
+    const QString file = sqlFailureFile(workFolder);
+    QString saveError;
+    if (!paths::makePrivateFolder(QFileInfo(file).path(), &saveError)
+        || !paths::writePrivateFile(file, sql.toUtf8(), &saveError))
+        ui::showError(saveError);
     return false;
 }
 

@@ -41,10 +41,13 @@ enum SqlMode { SqlOpen = 0, SqlExecute = 1 };
 bool RunSql(db::Query& query, const QString& sql, int mode);
 
 // As RunSql with the parameters bound first. On error: a dialog with the driver's text alone, the
-// statement saved to the user's own work folder (sqlFailureFile()), false.
-bool ExecSqlWithParams(db::Query& query, const QString& sql, int mode, const QVariantMap& params);
-// <user root>/work/SQL.txt
-QString sqlFailureFile();
+// statement saved as SQL.txt in the picker's work folder `workFolder` (the working context's
+// WorkFolder, "C:\TEMP" or "C:\KOVRATMP"), false. The folder, when missing, is created 0700 and
+// the file 0600: the statement may name employees.
+bool ExecSqlWithParams(db::Query& query, const QString& sql, int mode, const QVariantMap& params,
+                       const QString& workFolder);
+// The mapped path of SQL.txt in the work folder.
+QString sqlFailureFile(const QString& workFolder);
 
 // PARAMETER_VALUE of the CUSTOM row (MODULE, PARAMETER); empty when there is none. The query is
 // cleared first and given CUSTOM's password.

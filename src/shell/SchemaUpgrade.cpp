@@ -679,14 +679,19 @@ bool ReindexCompany(db::Connection& conn, const QString& companyDbPath)
     if (ui::ask(QStringLiteral("Re-indexing tables ?"), ui::Buttons::YesCancel, ui::Answer::Yes) != ui::Answer::Yes)
         return false;
     QString error;
-    if (!SwitchToAdmin(conn, &error))
+    // Whatever step fails, the connection goes back to the payroll user, as after the logon's upgrade.
+    auto failed = [&conn] {
+        SwitchToPayrollUser(conn);
         return false;
+    };
+    if (!SwitchToAdmin(conn, &error))
+        return failed();
     if (!CreateINDEXIR8A_ADJ_CHECK(conn, &error) || !CreateINDEXIRDX8A_CHECK(conn, &error)) {
         ui::showError(error);
-        return false;
+        return failed();
     }
     if (!runStatement(conn, RevisionFixIrdx8a, {QStringLiteral("IRDX8A")}, &error))
-        return false;
+        return failed();
     if (!SwitchToPayrollUser(conn, &error))
         return false;
     if (!WriteUpgradeLevel(conn, LevelReindexed, &error)) {

@@ -106,7 +106,8 @@ UpgradeResult UpgradeCompanyDatabase(db::Connection& conn, RunFeedback* headless
 // F10 in the picker's company grid for the company at `companyDbPath`: the warning, the question
 // "Re-indexing tables ?" (Cancel leaves the connection disconnected on that path), the two index
 // rebuilds and the revision fix as ADSSYS, then IR8A_VERSION := 2.0 as PENDRA8 and the completion
-// message. False when cancelled or failed (the driver's message shown).
+// message. False when cancelled or failed (the driver's message shown); after a failed step the
+// connection is switched back to the payroll user.
 bool ReindexCompany(db::Connection& conn, const QString& companyDbPath);
 
 } // namespace shell

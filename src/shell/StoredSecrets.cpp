@@ -6,12 +6,22 @@
 
 namespace {
 
+// A secret the user's action needs: when it cannot be read, the reader's reason is shown.
+std::optional<QString> requireShown(const char* key, const QString& what)
+{
+    QString error;
+    auto value = PrivateSettings::require(key, what, &error);
+    if (!value)
+        ui::showError(error);
+    return value;
+}
+
 std::optional<QString> decryptSetting(const char* hexKey, const QString& what)
 {
-    const auto key = PrivateSettings::require(PrivateSettings::DesKey, QStringLiteral("The DES key"));
+    const auto key = requireShown(PrivateSettings::DesKey, QStringLiteral("The DES key"));
     if (!key)
         return std::nullopt;
-    const auto hex = PrivateSettings::require(hexKey, what);
+    const auto hex = requireShown(hexKey, what);
     if (!hex)
         return std::nullopt;
     QString why;
@@ -41,20 +51,20 @@ std::optional<QString> GetSecurityTablePassword()
 
 std::optional<QString> GetTablePassword()
 {
-    return PrivateSettings::require(PrivateSettings::AdminPassword, QStringLiteral("The table password"));
+    return requireShown(PrivateSettings::AdminPassword, QStringLiteral("The table password"));
 }
 
 std::optional<QString> GetUserPassword()
 {
-    return PrivateSettings::require(PrivateSettings::PayrollUserPassword, QStringLiteral("The database user password"));
+    return requireShown(PrivateSettings::PayrollUserPassword, QStringLiteral("The database user password"));
 }
 
 std::optional<QString> GetAdminPassword(bool dictionary2019)
 {
     if (dictionary2019)
-        return PrivateSettings::require(PrivateSettings::AdminPassword2019,
+        return requireShown(PrivateSettings::AdminPassword2019,
                                         QStringLiteral("The administrator password of 2019 dictionaries"));
-    return PrivateSettings::require(PrivateSettings::AdminPassword, QStringLiteral("The administrator password"));
+    return requireShown(PrivateSettings::AdminPassword, QStringLiteral("The administrator password"));
 }
 
 std::optional<CipherConstants> LoadCipherConstants()
@@ -69,7 +79,7 @@ std::optional<CipherConstants> LoadCipherConstants()
                     {PrivateSettings::CipherMultiplier, "The password cipher multiplier", &texts.multiplier},
                     {PrivateSettings::CipherAddend, "The password cipher addend", &texts.addend}};
     for (const auto& s : settings) {
-        const auto value = PrivateSettings::require(s.key, QString::fromLatin1(s.what));
+        const auto value = requireShown(s.key, QString::fromLatin1(s.what));
         if (!value)
             return std::nullopt;
         *s.text = *value;

@@ -1,10 +1,9 @@
-// The main window's printer and paper names, and its commands that work on the company's data.
+// The main window's printer and paper names.
 #include "app/FormMain.h"
 
 #include "shell/SelectionDemo.h"
 
-#include <QPrinterInfo>
-#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -21,26 +20,37 @@ TEST(PaperNameTest, PaperSizeCodesNameThePaper)
         EXPECT_EQ(PaperNameForCode(code), name) << code;
 }
 
-TEST_F(FormMainTest, PrinterAndPaperNamesFollowThePrinterIndex)
+TEST(PrinterSetupTest, PrinterAndPaperNamesFollowThePrinterIndex)
+{
+    const PrinterSetup office{{{"Office Laser", QPageSize::A4}, {"Label Writer", QPageSize::Letter}, {"Plotter", QPageSize::A3}},
+                              QPageSize::Letter};
+    struct Case {
+        int index;
+        QString printer;
+        QString paper;
+    };
+    const std::vector<Case> cases = {
+        {-1, "Default", "Letter"},        {0, "Office Laser", "A4"},          {1, "Label Writer", "Letter"},
+        {2, "Plotter", "Letter 8 1/2 x 11 in"}, {3, "", "Letter 8 1/2 x 11 in"},  // a printer that has gone
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PrinterNameFor(office, c.index), c.printer) << c.index;
+        EXPECT_EQ(PaperNameFor(office, c.index), c.paper) << c.index;
+    }
+    // Without a default printer there are no device settings to read; without printers no name.
+    const PrinterSetup none;
+    EXPECT_EQ(PrinterNameFor(none, -1), "Default");
+    EXPECT_EQ(PaperNameFor(none, -1), "Letter 8 1/2 x 11 in");
+    EXPECT_EQ(PrinterNameFor(none, 0), "");
+    EXPECT_EQ(PaperNameFor(PrinterSetup{{}, QPageSize::A4}, -1), "A4");
+}
+
+TEST_F(FormMainTest, TheWindowNamesThePrinterOfItsContext)
 {
     TFormMain form(conn());
-    const QStringList printers = QPrinterInfo::availablePrinterNames();
-
     form.Context.PrinterIndex = -1;
     EXPECT_EQ(form.GetPrinterName(), "Default");
-    // Without a default printer there are no device settings to read.
-    if (QPrinterInfo::defaultPrinter().isNull()) {
-        EXPECT_EQ(form.GetPaperName(), "Letter 8 1/2 x 11 in");
-    } else {
-        EXPECT_THAT(form.GetPaperName().toStdString(), testing::AnyOf("A4", "Letter", "Letter 8 1/2 x 11 in"));
-    }
-
-    for (int i = 0; i < printers.size(); ++i) {
-        form.Context.PrinterIndex = static_cast<qint16>(i);
-        EXPECT_EQ(form.GetPrinterName(), printers.at(i));
-    }
-    // A printer that has gone since it was chosen has no name and no device settings.
-    form.Context.PrinterIndex = static_cast<qint16>(printers.size());
+    form.Context.PrinterIndex = 32000;
     EXPECT_EQ(form.GetPrinterName(), "");
     EXPECT_EQ(form.GetPaperName(), "Letter 8 1/2 x 11 in");
     EXPECT_TRUE(ui->texts().isEmpty()) << ui->texts().join('|').toStdString();

@@ -3,12 +3,16 @@
 #include "platform/settings/PrivateSettings.h"
 #include "platform/db/Admin.h"
 #include "platform/paths/Paths.h"
+#include "platform/paths/PrivateFiles.h"
 #include "shell/Connections.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <memory>
 
 namespace {
@@ -71,28 +75,47 @@ TEST_F(DbHelpersTest, RunSqlReportsTheDriversTextAndTheStatement)
     EXPECT_EQ(count.asInt("N"), 1);
 }
 
-TEST_F(DbHelpersTest, ExecSqlWithParamsBindsAndSavesTheFailingStatementInTheUsersFolder)
+TEST_F(DbHelpersTest, ExecSqlWithParamsBindsAndSavesTheFailingStatementPrivatelyInTheWorkFolder)
 {
     exec("CREATE TABLE ERRORLOG (USERID CHAR(8), MSG CHAR(200))");
     db::Query q(*conn);
+    const QString work = "C:\\KOVRATMP";
     const QString insert = "INSERT INTO ERRORLOG (USERID, MSG) VALUES (:USERID, :MSG)";
-    EXPECT_TRUE(shell::ExecSqlWithParams(q, insert, shell::SqlExecute, {{"USERID", "O'NEIL"}, {"MSG", "it's fine"}}));
+    EXPECT_TRUE(shell::ExecSqlWithParams(q, insert, shell::SqlExecute, {{"USERID", "O'NEIL"}, {"MSG", "it's fine"}}, work));
     EXPECT_TRUE(shell::ExecSqlWithParams(q, "SELECT MSG FROM ERRORLOG WHERE USERID = :USERID", shell::SqlOpen,
-                                         {{"USERID", "O'NEIL"}}));
+                                         {{"USERID", "O'NEIL"}}, work));
     EXPECT_EQ(q.asString("MSG"), "it's fine");
 
-    const QString file = shell::sqlFailureFile();
-    EXPECT_TRUE(file.startsWith(paths::userRoot()));
-    EXPECT_NE(file, paths::mapWindowsPath("C:\\TEMP\\SQL.txt"));
+    const QString file = shell::sqlFailureFile(work);
+    EXPECT_EQ(file, paths::mapWindowsPath("C:\\KOVRATMP\\SQL.txt"));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(file).path()));
+    const mode_t previous = ::umask(022);
     for (const QString& bad : {QString("UPDATE ERRORLOG SET NOPE = 1"), QString("DELETE FROM NOTABLE")}) {
         ui->clear();
-        EXPECT_FALSE(shell::ExecSqlWithParams(q, bad, shell::SqlExecute, {}));
+        EXPECT_FALSE(shell::ExecSqlWithParams(q, bad, shell::SqlExecute, {}, work));
         ASSERT_EQ(ui->messages().size(), 1);
         EXPECT_FALSE(ui->messages().front().contains(" SQL : "));
         QFile saved(file);
         ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
         EXPECT_EQ(QString::fromUtf8(saved.readAll()), bad);
+        EXPECT_EQ(paths::modeText(file), "0600");
+        EXPECT_EQ(paths::modeText(QFileInfo(file).path()), "0700");
     }
+    ::umask(previous);
+}
+
+TEST_F(DbHelpersTest, AFailingStatementThatCannotBeSavedIsReportedWithThePath)
+{
+    db::Query q(*conn);
+    // A file where the work folder should be.
+    const QString folder = paths::mapWindowsPath("C:\\TEMP");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(folder).path()));
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_FALSE(shell::ExecSqlWithParams(q, "DELETE FROM NOTABLE", shell::SqlExecute, {}, "C:\\TEMP"));
+    ASSERT_EQ(ui->messages().size(), 2);
+    EXPECT_TRUE(ui->messages().back().contains(folder)) << ui->messages().back().toStdString();
 }
 
 TEST_F(DbHelpersTest, CustomParameterIsTheMatchingRowsValueOrEmpty)
@@ -286,8 +309,11 @@ TEST_F(AuditTest, WritesOneRowPerRealChangeWithItsSalaryKind)
     db::Table audit(*conn, "USERAUDIT.ADT");
     int expected = 0;
     for (const Case& c : cases) {
+        // Read the clock on both sides of the write, so a run across midnight still knows the day.
+        const QDateTime before = QDateTime::currentDateTime();
         ASSERT_TRUE(shell::LogAuditChange("U1", c.operation, c.table, c.withEmployee ? &employee : nullptr, audit,
                                           c.newValue, c.oldValue, c.field));
+        const QDateTime after = QDateTime::currentDateTime();
         db::Query q(*conn);
         q.setSql("SELECT * FROM USERAUDIT ORDER BY rowid DESC LIMIT 1");
         ASSERT_TRUE(q.open());
@@ -305,7 +331,9 @@ TEST_F(AuditTest, WritesOneRowPerRealChangeWithItsSalaryKind)
         EXPECT_EQ(q.asString("HIDEWAGE"), c.hideWage ? c.hideWage : "") << c.table;
         EXPECT_EQ(q.asString("emp_no"), c.empNo ? c.empNo : "") << c.table;
         EXPECT_EQ(q.asString("old_value"), c.oldValue.toString());
-        EXPECT_EQ(q.asDate("CREATION_DATE"), QDate::currentDate());
+        const QDate day = q.asDate("CREATION_DATE");
+        EXPECT_TRUE(day == before.date() || day == after.date()) << day.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(q.asDateTime("CREATION_TIMES").date(), day);
     }
     EXPECT_TRUE(ui->texts().isEmpty());
 }

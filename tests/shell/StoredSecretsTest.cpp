@@ -49,7 +49,8 @@ TEST_F(StoredPasswordsTest, AMissingSecretIsReportedWhereItIsNeeded)
     EXPECT_FALSE(GetAdminPassword(true).has_value());
     ASSERT_EQ(ui->messages().size(), 3);
     for (const QString& m : ui->messages())
-        EXPECT_TRUE(m.endsWith(QStringLiteral("is not configured in kovra-private.ini."))) << m.toStdString();
+        EXPECT_TRUE(m.contains(QStringLiteral(" is not configured: ")) && m.contains(PrivateSettings::filePath()))
+            << m.toStdString();
 }
 
 TEST_F(StoredPasswordsTest, ABadCiphertextIsReportedWithoutShowingSecrets)
@@ -67,7 +68,8 @@ TEST_F(StoredPasswordsTest, CipherConstantsComeFromTheSettingsAndTheirFaultsAreS
 {
     EXPECT_FALSE(LoadCipherConstants().has_value());
     ASSERT_EQ(ui->messages().size(), 1);
-    EXPECT_EQ(ui->messages().first(), QStringLiteral("The password cipher alphabet is not configured in kovra-private.ini."));
+    EXPECT_TRUE(ui->messages().first().startsWith(QStringLiteral("The password cipher alphabet is not configured: ")))
+        << ui->messages().first().toStdString();
 
     ui->clear();
     ASSERT_TRUE(PrivateSettings::write({{PrivateSettings::CipherAlphabet, TestAlphabet},

@@ -1,7 +1,13 @@
 #pragma once
 // The private settings file kovra-private.ini beside the program: every secret the program needs
 // (database passwords, table passwords, the DES key and ciphertexts, the cipher constants, the API
-// credentials). Nothing here is ever logged or shown.
+// credentials). Nothing here is ever logged or shown, and nothing here shows a message: the reasons
+// are returned for the caller to show.
+//
+// The file is INI text in UTF-8: "[Section]" lines, "Key=value" lines, and whole-line comments that
+// begin with ";" or "#". A value is every character after the first "=" of its line up to the line
+// end (a CR before the line feed excepted): no quoting, no escapes, no list splitting, blanks kept,
+// so a secret holding ",", ";", "\", "=" or "#" reads back exactly as written.
 #include <QMap>
 #include <QString>
 #include <optional>
@@ -28,13 +34,22 @@ inline constexpr const char* SupportAccount = "Support/Account";  // name of the
 // <program folder>/kovra-private.ini
 QString filePath();
 
-// The value, or nothing when the file or the key is missing or the value is empty.
+// The value, or nothing when the file or the key is missing, the value is empty or cannot be read.
+// For settings that may be left out; secrets are read with require().
 std::optional<QString> value(const char* key);
 
-// The value; when missing, shows "<what> is not configured in kovra-private.ini." and returns nothing.
-std::optional<QString> require(const char* key, const QString& what);
+// The value; otherwise nothing, and in *error "<what> is not configured: " followed by which key of
+// which file is missing, empty or unreadable, and why.
+std::optional<QString> require(const char* key, const QString& what, QString* error);
 
-// Writes (merges) the values into the file and makes it readable by its owner only (0600).
+// When the file exists and its mode lets other users read or change it: the text that says so, with
+// the file's path and mode. Nothing when the file is private (0600) or absent.
+std::optional<QString> exposureWarning();
+
+// Writes (merges) the values into the file. The file is made anew with mode 0600 and renamed over
+// the old one, so no secret is ever in a file that others can read. A value holding a line break or
+// NUL, or a key that the file's format cannot hold, is refused before anything is written. Lines of
+// other keys and comments are kept.
 bool write(const QMap<QString, QString>& values, QString* error = nullptr);
 
 }  // namespace PrivateSettings
