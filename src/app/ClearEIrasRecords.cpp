@@ -27,7 +27,6 @@ bool DeleteEIrasRecords(db::Connection& conn, const shell::WorkingContext& conte
                QLatin1Char(')');
     }
     db::Query remove(conn);
-    shell::GiveTablePassword(remove, QStringLiteral("E_IRAS"));
     return shell::ExecSqlWithParams(remove, sql, shell::SqlExecute, binds);
 }
 

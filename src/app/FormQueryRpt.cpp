@@ -3,7 +3,6 @@
 #include "platform/db/Query.h"
 #include "platform/paths/Paths.h"
 #include "platform/ui/Ui.h"
-#include "shell/FreeTablePassword.h"
 #include "shell/LoginTables.h"
 #include "shell/QueryValuePick.h"
 #include "shell/SelectionQuery.h"
@@ -105,7 +104,6 @@ bool SetQueryListingStatement(db::Query& query, const shell::WorkingContext& con
     query.addLine(context.AccessFilter);
     query.addLine(QStringLiteral("ORDER BY ") + order);
     query.bind(QStringLiteral("USERID"), context.UserId);
-    shell::ApplyFreeTablePasswords(query, {QStringLiteral("EMPLOYEE"), QStringLiteral("EMPSERV")});
     return true;
 }
 

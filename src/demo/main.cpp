@@ -7,6 +7,7 @@
 #include "platform/paths/Paths.h"
 #include "platform/ui/ConsoleUi.h"
 #include "shell/FormUpdate.h"
+#include "shell/FreeTablePassword.h"
 #include "shell/SchemaUpgrade.h"
 
 #include <QApplication>
@@ -23,6 +24,8 @@ bool upgradeCompanies(const payroll::DemoSummary& summary, bool freeTables, QStr
     const payroll::DemoPasswords& passwords = payroll::demoPasswords();
     db::setPasswordProviders({[] { return payroll::demoPasswords().admin; },
                               [] { return payroll::demoPasswords().securityTable; }});
+    // The statements give the passwords of the settings the builder has just written.
+    shell::InstallFreeTablePasswordRule();
     TFormUpdate::StepDelayMs = 0;
     for (const QString& code : summary.companies) {
         db::Connection conn(QStringLiteral("kovra-demo-upgrade-") + code);

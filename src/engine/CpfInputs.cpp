@@ -2,18 +2,13 @@
 
 #include "CpfPeriod.h"
 #include "platform/db/Query.h"
-#include "shell/FreeTablePassword.h"
 
 #include <QStringList>
 
 namespace {
 
-const QStringList PayTables = {QStringLiteral("EMPLOYEE"), QStringLiteral("EMPSERV"), QStringLiteral("YTDEMPL"),
-                               QStringLiteral("WK_YTDEMPL"), QStringLiteral("EMPVOL")};
-
-bool openQuery(db::Query& q, const QStringList& tables, QString* error)
+bool openQuery(db::Query& q, QString* error)
 {
-    shell::ApplyFreeTablePasswords(q, tables);
     if (q.open())
         return true;
     if (error)
@@ -84,7 +79,7 @@ bool LoadCpfRateTables(db::Connection& conn, CpfRateTables& rates, QString* erro
     for (const CpfRateTableName table : {CpfRateTableName::CPF, CpfRateTableName::CPFNEW, CpfRateTableName::CPFNEW2}) {
         db::Query q(conn);
         q.setSql(QStringLiteral("SELECT * FROM %1 ORDER BY YEAR, CPF_CAT, CPF_AGE_TYPE").arg(SqlTableName(table)));
-        if (!openQuery(q, {SqlTableName(table)}, error))
+        if (!openQuery(q, error))
             return false;
         for (bool more = q.first(); more && !q.eof(); more = q.next()) {
             CpfRateRow row;
@@ -131,7 +126,7 @@ bool LoadSelectedCpfEmployees(db::Connection& conn, const CpfSelection& selectio
     addSelection(people, selection);
     people.addLine(QStringLiteral("ORDER BY EMPLOYEE.EMP_NO"));
     bindSelection(people, selection);
-    if (!openQuery(people, PayTables, error))
+    if (!openQuery(people, error))
         return false;
     std::map<QString, std::size_t> index;
     for (bool more = people.first(); more && !people.eof(); more = people.next()) {
@@ -160,7 +155,7 @@ bool LoadSelectedCpfEmployees(db::Connection& conn, const CpfSelection& selectio
     addSelection(months, selection);
     months.addLine(QStringLiteral("GROUP BY %1.EMPCODE, %1.PERIOD ORDER BY %1.EMPCODE, %1.PERIOD").arg(pay));
     bindSelection(months, selection);
-    if (!openQuery(months, PayTables, error))
+    if (!openQuery(months, error))
         return false;
     for (bool more = months.first(); more && !months.eof(); more = months.next()) {
         const auto it = index.find(months.asString(QStringLiteral("EMPCODE")));
@@ -173,7 +168,7 @@ bool LoadSelectedCpfEmployees(db::Connection& conn, const CpfSelection& selectio
                                "PERIOD <= :PERIOD2 ORDER BY EMP_NO, PERIOD"));
     vol.bind(QStringLiteral("PERIOD1"), FirstPeriod(selection.incomeYear));
     vol.bind(QStringLiteral("PERIOD2"), LastPeriod(selection.incomeYear));
-    if (!openQuery(vol, PayTables, error))
+    if (!openQuery(vol, error))
         return false;
     for (bool more = vol.first(); more && !vol.eof(); more = vol.next()) {
         const auto it = index.find(vol.asString(QStringLiteral("EMP_NO")));
@@ -190,7 +185,7 @@ bool LoadCompanyAccountRecords(db::Connection& conn, int incomeYear, std::vector
     records.clear();
     db::Query people(conn);
     people.setSql(QStringLiteral("SELECT EMP_NO, FUND_AC_NO, TERMINATION_DATE FROM EMPLOYEE ORDER BY EMP_NO"));
-    if (!openQuery(people, PayTables, error))
+    if (!openQuery(people, error))
         return false;
     std::map<QString, std::size_t> index;
     for (bool more = people.first(); more && !people.eof(); more = people.next()) {
@@ -208,7 +203,7 @@ bool LoadCompanyAccountRecords(db::Connection& conn, int incomeYear, std::vector
     months.addLine(QStringLiteral("GROUP BY YTDEMPL.EMPCODE, YTDEMPL.PERIOD ORDER BY YTDEMPL.EMPCODE, YTDEMPL.PERIOD"));
     months.bind(QStringLiteral("PERIOD1"), FirstPeriod(incomeYear));
     months.bind(QStringLiteral("PERIOD2"), LastPeriod(incomeYear));
-    if (!openQuery(months, PayTables, error))
+    if (!openQuery(months, error))
         return false;
     for (bool more = months.first(); more && !months.eof(); more = months.next()) {
         const auto it = index.find(months.asString(QStringLiteral("EMPCODE")));

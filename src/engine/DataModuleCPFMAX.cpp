@@ -8,7 +8,6 @@
 #include "shell/FormMsg.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
-#include "shell/FreeTablePassword.h"
 #include "shell/HideWageClause.h"
 #include "shell/WorkingContext.h"
 
@@ -50,7 +49,6 @@ void TDataModuleCPFMAX::DataModuleDestroy()
     db::Query q(conn_);
     q.setSql(QStringLiteral("DELETE FROM WK_YTDEMPL WHERE USERID = :USERID"));
     q.bind(QStringLiteral("USERID"), context_.UserId);
-    shell::ApplyFreeTablePasswords(q, {QStringLiteral("WK_YTDEMPL")});
     q.exec();
 }
 
@@ -140,7 +138,6 @@ bool TDataModuleCPFMAX::FillWorkYtdEmpl(const QStringList& mergeList)
     db::Query clear(conn_);
     clear.setSql(QStringLiteral("DELETE FROM WK_YTDEMPL WHERE USERID = :USERID"));
     clear.bind(QStringLiteral("USERID"), context_.UserId);
-    shell::ApplyFreeTablePasswords(clear, {QStringLiteral("WK_YTDEMPL")});
     if (!clear.exec()) {
         error_ = clear.lastError();
         return false;
@@ -150,7 +147,6 @@ bool TDataModuleCPFMAX::FillWorkYtdEmpl(const QStringList& mergeList)
     insert.setSql(QStringLiteral("INSERT INTO WK_YTDEMPL (USERID, EMPCODE, PERIOD, CPFOWWAGE, CPFAWWAGE, EMPLOYEECPF, "
                                  "EMPLOYERCPF, ACTUAL_AW_PAID) VALUES (:USERID, :EMPCODE, :PERIOD, :CPFOWWAGE, "
                                  ":CPFAWWAGE, :EMPLOYEECPF, :EMPLOYERCPF, :ACTUAL_AW_PAID)"));
-    shell::ApplyFreeTablePasswords(insert, {QStringLiteral("WK_YTDEMPL")});
     const int year = context_.IncomeYear.toInt();
     ShowProgress(static_cast<int>(mergeList.size()), QStringLiteral("Prepare data in progress!"));
     const QSet<QString> listed(mergeList.begin(), mergeList.end());

@@ -44,21 +44,8 @@ TDataModuleEmp::~TDataModuleEmp()
         DataModuleEmp = nullptr;
 }
 
-void TDataModuleEmp::giveEmployeePasswords(db::Query& dataset)
-{
-    if (conn_.isDictionary())
-        return;
-    shell::GiveTablePassword(dataset, QStringLiteral("EMPLOYEE"));
-    shell::GiveTablePassword(dataset, QStringLiteral("EMPSERV"));
-}
-
-void TDataModuleEmp::wwTableEmpBeforeOpen() { giveEmployeePasswords(wwTableEmp); }
-void TDataModuleEmp::Query1BeforeOpen() { giveEmployeePasswords(Query1); }
-void TDataModuleEmp::wwQuery1BeforeOpen() { giveEmployeePasswords(wwQuery1); }
-
 void TDataModuleEmp::AdsQueryEmpBeforeOpen()
 {
-    giveEmployeePasswords(AdsQueryEmp);
     AdsQueryEmp.bind(QStringLiteral("USERID"), context_.UserId);
 }
 
@@ -122,14 +109,8 @@ void TDataModuleEmp::DataModuleEmpDestroy()
 
 bool TDataModuleEmp::OpenDataset(db::Query& dataset)
 {
-    if (&dataset == &wwTableEmp)
-        wwTableEmpBeforeOpen();
-    else if (&dataset == &Query1)
-        Query1BeforeOpen();
-    else if (&dataset == &AdsQueryEmp)
+    if (&dataset == &AdsQueryEmp)
         AdsQueryEmpBeforeOpen();
-    else if (&dataset == &wwQuery1)
-        wwQuery1BeforeOpen();
     if (!dataset.open()) {
         error_ = dataset.lastError();
         return false;
@@ -139,8 +120,6 @@ bool TDataModuleEmp::OpenDataset(db::Query& dataset)
 
 bool TDataModuleEmp::OpenDataset(db::Table& dataset)
 {
-    if (!conn_.isDictionary())
-        shell::GiveTablePassword(dataset);
     if (!dataset.open()) {
         error_ = dataset.lastError();
         return false;

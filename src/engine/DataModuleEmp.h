@@ -2,7 +2,7 @@
 // The employee and code look-ups that the employee range pickers of several dialogs share. A dialog
 // creates the module into DataModuleEmp when it opens and frees it when it closes; it may replace the
 // statements of wwTableEmp, Query1 and AdsQueryEmp and reopen them through OpenDataset, which runs the
-// dataset's before-open handler (table passwords, the user) first.
+// dataset's before-open handler (the user) first.
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 
@@ -37,10 +37,7 @@ public:
     void DataModuleEmpCreate();
     void DataModuleEmpDestroy();
 
-    void wwTableEmpBeforeOpen();
-    void Query1BeforeOpen();
     void AdsQueryEmpBeforeOpen();
-    void wwQuery1BeforeOpen();
 
     // Runs the dataset's before-open handler and opens it; false with lastError() when it fails.
     bool OpenDataset(db::Query& dataset);
@@ -74,7 +71,6 @@ public:
     db::Table wwTableGroup;
 
 private:
-    void giveEmployeePasswords(db::Query& dataset);
     void applyCodeFilter();
 
     db::Connection& conn_;

@@ -4,12 +4,9 @@
 #include "shell/FormInit.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
-#include "shell/FreeTablePassword.h"
 #include "shell/WorkingContext.h"
 
 namespace {
-
-const QStringList Tables = {QStringLiteral("P_DTRXAW"), QStringLiteral("P_HTRX"), QStringLiteral("CONTR_FUND")};
 
 bool fail(db::Query& q, QString* error)
 {
@@ -46,7 +43,6 @@ bool GenerateMosqSplit(db::Connection& connection, const shell::WorkingContext& 
     wwQueryALLW.bindAll(periods);
     if (multi)
         wwQueryALLW.bind(QStringLiteral("COMPANY_CODE"), context.SelectedCompany);
-    shell::ApplyFreeTablePasswords(wwQueryALLW, Tables);
     if (!wwQueryALLW.open())
         return fail(wwQueryALLW, error);
     std::vector<MosqDeductionRow> deductions;
@@ -61,7 +57,6 @@ bool GenerateMosqSplit(db::Connection& connection, const shell::WorkingContext& 
     kept.setSql(QStringLiteral("SELECT EMP_NO, CODE1_AMT, CODE2_AMT, TOTAL_AMT FROM CONTR_FUND WHERE YEAR = :YEAR AND "
                                "CATEGORY = 'MOSQ' AND ADJUST = 'T'"));
     kept.bind(QStringLiteral("YEAR"), context.IncomeYear);
-    shell::ApplyFreeTablePasswords(kept, Tables);
     if (!kept.open())
         return fail(kept, error);
     std::vector<ContrFundRow> adjusted;
@@ -104,14 +99,12 @@ bool GenerateMosqSplit(db::Connection& connection, const shell::WorkingContext& 
         remove.bindAll(periods);
         remove.bind(QStringLiteral("COMPANY_CODE"), context.SelectedCompany);
     }
-    shell::ApplyFreeTablePasswords(remove, Tables);
     if (!remove.exec())
         return fail(remove, error);
 
     db::Query insert(connection);
     insert.setSql(QStringLiteral("INSERT INTO CONTR_FUND (YEAR, EMP_NO, CATEGORY, CODE1_AMT, CODE2_AMT, TOTAL_AMT, ADJUST) "
                                  "VALUES (:YEAR, :EMP_NO, :CATEGORY, :CODE1_AMT, :CODE2_AMT, :TOTAL_AMT, NULL)"));
-    shell::ApplyFreeTablePasswords(insert, Tables);
     for (const ContrFundRow& row : split.rows) {
         insert.bind(QStringLiteral("YEAR"), row.YEAR);
         insert.bind(QStringLiteral("EMP_NO"), row.EMP_NO);

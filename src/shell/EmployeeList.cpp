@@ -2,7 +2,6 @@
 
 #include "platform/db/Db.h"
 #include "platform/ui/Ui.h"
-#include "shell/FreeTablePassword.h"
 #include "shell/SqlText.h"
 
 #include <QStringList>
@@ -20,7 +19,6 @@ bool SelectUserEmployeeNumbers(db::Query& query, bool excludeIr21, const Working
         query.addLine(QStringLiteral("AND (EMPMISC.IR21 <> 'T' OR EMPMISC.IR21 IS NULL) "));
     query.addLine(context.AccessFilter);
     query.addLine(context.SelectionFilter);
-    ApplyFreeTablePasswords(query, {QStringLiteral("EMPLOYEE"), QStringLiteral("EMPSERV"), QStringLiteral("EMPMISC")});
     query.bind(QStringLiteral("USERID"), context.UserId);
     if (!query.open()) {
         ui::showError(query.lastError() + QStringLiteral(" SQL : ") + query.sql());

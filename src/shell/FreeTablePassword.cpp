@@ -1,17 +1,38 @@
 #include "shell/FreeTablePassword.h"
 
+#include "common/StoredPasswords.h"
 #include "platform/db/Db.h"
+#include "platform/settings/PrivateSettings.h"
 
 namespace shell {
+
+namespace {
+
+QString securityTablePassword()
+{
+    const auto key = PrivateSettings::value(PrivateSettings::DesKey);
+    const auto hex = PrivateSettings::value(PrivateSettings::SecurityTablePasswordHex);
+    if (!key || !hex)
+        return {};
+    return DecryptDesHex(*hex, *key).value_or(QString());
+}
+
+} // namespace
+
+QString FreeTablePassword(const QString& table)
+{
+    if (db::isSecurityTable(table))
+        return securityTablePassword();
+    return PrivateSettings::value(PrivateSettings::AdminPassword).value_or(QString());
+}
+
+void InstallFreeTablePasswordRule() { db::setTablePasswordRule(&FreeTablePassword); }
 
 QString FreeTablePasswordFor(const db::Connection& conn, const QString& table)
 {
     if (conn.isDictionary() || !conn.isEncrypted(table))
         return {};
-    // The layer's gate compares with the same providers, so what is given here is what it expects.
-    const db::PasswordProviders& providers = db::passwordProviders();
-    const auto& provider = db::isSecurityTable(table) ? providers.securityTable : providers.table;
-    return provider ? provider() : QString();
+    return FreeTablePassword(table);
 }
 
 void ApplyFreeTablePasswords(db::Query& query, const QStringList& tables)

@@ -1,15 +1,8 @@
 #include "shell/SelectedEmployees.h"
 
 #include "shell/EmpServRows.h"
-#include "shell/FreeTablePassword.h"
 
 namespace shell {
-
-namespace {
-
-const QStringList EmployeeTables = {QStringLiteral("EMPLOYEE"), QStringLiteral("EMPSERV")};
-
-}
 
 bool CountSelectedEmployees(db::Connection& conn, const WorkingContext& context, int* count, QString* error)
 {
@@ -21,7 +14,6 @@ bool CountSelectedEmployees(db::Connection& conn, const WorkingContext& context,
     q.addLine(context.AccessFilter);
     q.addLine(context.SelectionFilter);
     q.bind(QStringLiteral("USERID"), context.UserId);
-    ApplyFreeTablePasswords(q, EmployeeTables);
     if (!q.open()) {
         if (error)
             *error = q.lastError();
@@ -47,7 +39,6 @@ bool OpenNricSearch(db::Query& query, const WorkingContext& context)
     query.addLine(context.SelectionFilter);
     query.addLine(QStringLiteral("order by EMPLOYEE.NEW_IC"));
     query.bind(QStringLiteral("USERID"), context.UserId);
-    ApplyFreeTablePasswords(query, EmployeeTables);
     return query.open();
 }
 

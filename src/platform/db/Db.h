@@ -37,6 +37,14 @@ struct PasswordProviders {
 void setPasswordProviders(PasswordProviders providers);
 const PasswordProviders& passwordProviders();
 
+// The one rule that gives a statement the password of each encrypted table it names, so no caller
+// lists tables: the layer asks it while the statement is prepared. The shell installs its rule (the
+// private settings); a password it cannot give, or a wrong one, fails with the layer's error. Unset:
+// nothing is given.
+using TablePasswordRule = std::function<QString(const QString& table)>;
+void setTablePasswordRule(TablePasswordRule rule);
+const TablePasswordRule& tablePasswordRule();
+
 // The layer's own tables; never payroll or program tables.
 inline constexpr const char* MetaTable = "_kovra_meta";
 inline constexpr const char* UsersTable = "_ads_users";
