@@ -1,8 +1,8 @@
 #include "shell/QueryGenerator.h"
 
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 #include "platform/ui/Ui.h"
-#include "shell/FreeTablePassword.h"
 #include "shell/SelectionQuery.h"
 
 namespace shell {
@@ -18,7 +18,6 @@ bool run(db::Query& q, const QString& sql, const QVariantMap& binds)
 {
     q.setSql(sql);
     q.bindAll(binds);
-    ApplyFreeTablePasswords(q, {QStringLiteral("QUERYHD"), QStringLiteral("QUERY")});
     return q.exec();
 }
 
@@ -60,7 +59,6 @@ bool CheckQuery(db::Connection& conn, const WorkingContext& context, const QStri
                                "empSERV.emp_no and EMPSERV.userid = :USERID) ")
                 + fragment.sql);
     test.bind(QStringLiteral("USERID"), context.UserId);
-    ApplyFreeTablePasswords(test, {QStringLiteral("EMPLOYEE"), QStringLiteral("EMPSERV")});
     if (test.open())
         return true;
     ui::showError(test.lastError() + QStringLiteral(" Invalid Query String Found ! ") + test.sql());
@@ -79,7 +77,6 @@ QString SaveQueryAs(db::Connection& conn, const QString& code, const QString& an
     db::Query q(conn);
     q.setSql(QStringLiteral("SELECT CODE FROM QUERYHD WHERE CODE = :CODE"));
     q.bind(QStringLiteral("CODE"), newCode);
-    ApplyFreeTablePasswords(q, {QStringLiteral("QUERYHD")});
     if (!q.open()) {
         ui::showError(q.lastError());
         return {};
@@ -90,19 +87,18 @@ QString SaveQueryAs(db::Connection& conn, const QString& code, const QString& an
     }
     const QString lineColumns = LineColumns.join(QLatin1Char(','));
     const QVariantMap binds{{QStringLiteral("NEW"), newCode}, {QStringLiteral("OLD"), code}};
-    const bool began = conn.begin();
+    db::Transaction tx(conn);
     const bool ok =
-        began
+        tx.isOpen()
         && run(q, QStringLiteral("INSERT INTO QUERYHD (CODE, DESCRIPTION, USERID, OPTION) SELECT :NEW, DESCRIPTION, "
                                  "USERID, OPTION FROM QUERYHD WHERE CODE = :OLD"), binds)
         && run(q, QStringLiteral("INSERT INTO QUERY (CODE,%1) SELECT :NEW,%1 FROM QUERY WHERE CODE = :OLD ORDER BY ID")
                       .arg(lineColumns), binds)
-        && conn.commit();
+        && tx.commit();
     if (ok)
         return newCode;
     const QString error = q.lastError().isEmpty() ? conn.lastError() : q.lastError();
-    if (began)
-        conn.rollback();
+    tx.rollback();
     ui::showError(error);
     return {};
 }
@@ -111,14 +107,13 @@ bool DeleteQuery(db::Connection& conn, const QString& code)
 {
     db::Query q(conn);
     const QVariantMap binds{{QStringLiteral("CODE"), code}};
-    const bool began = conn.begin();
-    const bool ok = began && run(q, QStringLiteral("DELETE FROM QUERY WHERE CODE = :CODE"), binds)
-                    && run(q, QStringLiteral("DELETE FROM QUERYHD WHERE CODE = :CODE"), binds) && conn.commit();
+    db::Transaction tx(conn);
+    const bool ok = tx.isOpen() && run(q, QStringLiteral("DELETE FROM QUERY WHERE CODE = :CODE"), binds)
+                    && run(q, QStringLiteral("DELETE FROM QUERYHD WHERE CODE = :CODE"), binds) && tx.commit();
     if (ok)
         return true;
     const QString error = q.lastError().isEmpty() ? conn.lastError() : q.lastError();
-    if (began)
-        conn.rollback();
+    tx.rollback();
     ui::showError(error);
     return false;
 }

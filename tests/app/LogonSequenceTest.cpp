@@ -21,6 +21,7 @@
 #include "app/PickerGlobals.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
+#include "support/WriteLockHolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -694,6 +695,7 @@ protected:
     {
         LogonSequenceTest::TearDown();
         db::setPasswordProviders({});
+        db::setTablePasswordRule({});
     }
 };
 
@@ -711,5 +713,90 @@ TEST_F(FreeTableLogonTest, ApiSubmissionSaysFreeTableDatabasesAreNotSupported)
     EXPECT_EQ(window.panels.value(0), "User ID :MASTER") << ui->texts().join('|').toStdString();
     EXPECT_EQ(shown, QStringList{"IRAS API Submission is currently not supported in your NON-DD Database."});
 }
+
+class WriteLockLogonTest : public LogonSequenceTest {
+protected:
+    int count(const QString& sql, const QVariantMap& binds = {}) { return scalar(sql, binds).toInt(); }
+
+    void logonOnce()
+    {
+        MainWindowSeen seen;
+        answerLogin("MASTER", payroll::demoMasterPassword());
+        answerMainWindow(seen);
+        picker->BitBtn3Click();
+        ASSERT_EQ(seen.panels.value(0), "User ID :MASTER") << ui->texts().join('|').toStdString();
+        ui->clear();
+    }
+
+    // Another user's logon writes its work rows at the moment this one refreshes its own: the
+    // refresh waits for that user's write lock instead of failing, and both users' rows are there.
+    void logonWhileAnotherUserWrites()
+    {
+        std::unique_ptr<testing_support::WriteLockHolder> other;
+        ui->onDialog([&other](QDialog& d) {
+            auto& f = dynamic_cast<TFormLogin&>(d);
+            other = std::make_unique<testing_support::WriteLockHolder>(
+                AdsConnection1().databaseFile(), std::chrono::milliseconds(1500),
+                QStringList{"INSERT INTO EMPSERV (EMP_NO, USERID) VALUES ('OTHER-1', 'HRUSER')"});
+            EXPECT_TRUE(other->held()) << other->error().toStdString();
+            f.EditUser->setText("MASTER");
+            f.EditPwd->setText(payroll::demoMasterPassword());
+            f.BitBtn1Click();
+            return f.result();
+        });
+        QString reached;
+        ui->onDialog([&reached](QDialog& d) {
+            reached = dynamic_cast<TFormMain&>(d).panelText(0);
+            return int(QDialog::Rejected);
+        });
+        picker->BitBtn3Click();
+        ASSERT_NE(other, nullptr);
+        EXPECT_TRUE(other->release().isEmpty());
+        EXPECT_TRUE(ui->messages().isEmpty()) << ui->messages().join('|').toStdString();
+        EXPECT_EQ(reached, "User ID :MASTER");
+        EXPECT_EQ(count("SELECT COUNT(*) FROM EMPSERV WHERE USERID = 'MASTER'"), staffOf2022());
+        EXPECT_EQ(count("SELECT COUNT(*) FROM EMPSERV WHERE USERID = 'HRUSER' AND EMP_NO = 'OTHER-1'"), 1);
+    }
+
+    // The logon's API settings wait for another writer's lock, then overwrite what it left.
+    void apiSettingsWaitForAnotherWriter()
+    {
+        logonOnce();
+        db::Connection& conn = AdsConnection1();
+        ASSERT_TRUE(conn.isConnected());
+        {
+            testing_support::WriteLockHolder other(conn.databaseFile(), std::chrono::milliseconds(1500),
+                                                   {"UPDATE IRASAPI_SETUP SET PARAMETER = 'other' WHERE CODE = 'API_URL'"});
+            ASSERT_TRUE(other.held()) << other.error().toStdString();
+            QString error;
+            EXPECT_TRUE(UpsertApiSetup(conn, &error)) << error.toStdString();
+            EXPECT_TRUE(other.release().isEmpty());
+        }
+        EXPECT_EQ(count("SELECT COUNT(*) FROM IRASAPI_SETUP WHERE CODE = 'API_URL' AND PARAMETER = :URL",
+                        {{"URL", payroll::demoPrivateSettings().value(PrivateSettings::ApiUrl)}}),
+                  1);
+    }
+};
+
+class FreeTableWriteLockLogonTest : public WriteLockLogonTest {
+protected:
+    FreeTableWriteLockLogonTest() { freeTables = true; }
+    void SetUp() override
+    {
+        shell::InstallTablePasswords();
+        WriteLockLogonTest::SetUp();
+    }
+    void TearDown() override
+    {
+        WriteLockLogonTest::TearDown();
+        db::setPasswordProviders({});
+        db::setTablePasswordRule({});
+    }
+};
+
+TEST_F(WriteLockLogonTest, RefreshWaitsForAnotherUsersLogonAndBothReachTheirRows) { logonWhileAnotherUserWrites(); }
+TEST_F(FreeTableWriteLockLogonTest, RefreshWaitsForAnotherUsersLogonAndBothReachTheirRows) { logonWhileAnotherUserWrites(); }
+TEST_F(WriteLockLogonTest, ApiSettingsWaitForAnotherWriter) { apiSettingsWaitForAnotherWriter(); }
+TEST_F(FreeTableWriteLockLogonTest, ApiSettingsWaitForAnotherWriter) { apiSettingsWaitForAnotherWriter(); }
 
 } // namespace

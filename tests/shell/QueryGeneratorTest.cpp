@@ -2,6 +2,7 @@
 #include "shell/QueryGenerator.h"
 #include "shell/SelectedEmployees.h"
 #include "shell/SelectionDemo.h"
+#include "support/WriteLockHolder.h"
 
 namespace {
 
@@ -61,6 +62,28 @@ TEST_F(QueryGeneratorTest, DeleteRemovesHeaderAndLines)
     EXPECT_TRUE(lines("PR").isEmpty());
     EXPECT_TRUE(column("SELECT CODE FROM QUERYHD WHERE CODE = 'PR'").isEmpty());
     EXPECT_FALSE(lines("MGT").isEmpty());
+}
+
+TEST_F(QueryGeneratorTest, SaveAndDeleteWaitForAnotherWritersLock)
+{
+    const QStringList original = lines("MGT");
+    for (const char* step : {"save", "delete"}) {
+        SCOPED_TRACE(step);
+        testing_support::WriteLockHolder other(conn().databaseFile(), std::chrono::milliseconds(1500),
+                                               {"INSERT INTO QUERYHD (CODE, DESCRIPTION) VALUES ('OTHER', 'x')"});
+        ASSERT_TRUE(other.held()) << other.error().toStdString();
+        if (QLatin1String(step) == QLatin1String("save"))
+            EXPECT_EQ(shell::SaveQueryAs(conn(), "MGT", "mgtwait"), "MGTWAIT");
+        else
+            EXPECT_TRUE(shell::DeleteQuery(conn(), "MGTWAIT"));
+        // The other writer's row is there when ours is: our transaction began after its commit.
+        EXPECT_EQ(column("SELECT COUNT(*) FROM QUERYHD WHERE CODE = 'OTHER'"), QStringList{"1"});
+        EXPECT_TRUE(other.release().isEmpty());
+        EXPECT_TRUE(ui->messages().isEmpty()) << ui->messages().join('|').toStdString();
+        exec("DELETE FROM QUERYHD WHERE CODE = 'OTHER'");
+    }
+    EXPECT_TRUE(lines("MGTWAIT").isEmpty());
+    EXPECT_EQ(lines("MGT"), original);
 }
 
 TEST_F(QueryGeneratorTest, CheckQueryDropsEmptyLinesAndReportsRefusedConditions)
