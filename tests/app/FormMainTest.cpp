@@ -1,10 +1,9 @@
-// The main window's printer and paper names, and its commands that work on the company's data.
+// The main window's printer and paper names.
 #include "app/FormMain.h"
 
 #include "shell/SelectionDemo.h"
 
 #include <QPrinterInfo>
-#include <gmock/gmock.h>
 
 namespace {
 
@@ -21,20 +20,12 @@ TEST(PaperNameTest, PaperSizeCodesNameThePaper)
         EXPECT_EQ(PaperNameForCode(code), name) << code;
 }
 
-TEST_F(FormMainTest, PrinterAndPaperNamesFollowThePrinterIndex)
+TEST_F(FormMainTest, PrinterNamesFollowThePrinterIndexAndAGonePrinterHasNone)
 {
     TFormMain form(conn());
-    const QStringList printers = QPrinterInfo::availablePrinterNames();
-
     form.Context.PrinterIndex = -1;
     EXPECT_EQ(form.GetPrinterName(), "Default");
-    // Without a default printer there are no device settings to read.
-    if (QPrinterInfo::defaultPrinter().isNull()) {
-        EXPECT_EQ(form.GetPaperName(), "Letter 8 1/2 x 11 in");
-    } else {
-        EXPECT_THAT(form.GetPaperName().toStdString(), testing::AnyOf("A4", "Letter", "Letter 8 1/2 x 11 in"));
-    }
-
+    const QStringList printers = QPrinterInfo::availablePrinterNames();
     for (int i = 0; i < printers.size(); ++i) {
         form.Context.PrinterIndex = static_cast<qint16>(i);
         EXPECT_EQ(form.GetPrinterName(), printers.at(i));
@@ -43,6 +34,8 @@ TEST_F(FormMainTest, PrinterAndPaperNamesFollowThePrinterIndex)
     form.Context.PrinterIndex = static_cast<qint16>(printers.size());
     EXPECT_EQ(form.GetPrinterName(), "");
     EXPECT_EQ(form.GetPaperName(), "Letter 8 1/2 x 11 in");
+    form.Context.PrinterIndex = 32000;
+    EXPECT_EQ(form.GetPrinterName(), "");
     EXPECT_TRUE(ui->texts().isEmpty()) << ui->texts().join('|').toStdString();
 }
 

@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -519,7 +520,16 @@ TEST_F(LogonSequenceTest, MainWindowCommandsFollowTheirRules)
         for (const char* sub : {"IR8A Report|E- IRAS (For Email / Web Report)", "IR8A Report|Archive and Manifest File"})
             if (c.isVisible(QString::fromLatin1(sub)))
                 reportSubMenus << QString::fromLatin1(sub);
-        EXPECT_EQ(c.commands().size(), 57u);
+        // Every command is reached by its own path, and every runnable item has something to run.
+        QSet<QString> paths;
+        for (const TMainCommands::Command& command : c.commands()) {
+            if (command.kind == TMainCommands::Kind::Separator)
+                continue;
+            EXPECT_FALSE(paths.contains(command.path)) << command.path.toStdString();
+            paths.insert(command.path);
+            if (command.kind == TMainCommands::Kind::Item || command.kind == TMainCommands::Kind::Button)
+                EXPECT_TRUE(bool(command.run)) << command.path.toStdString();
+        }
         EXPECT_TRUE(c.execute("Shares Option"));
         EXPECT_FALSE(c.execute("No Such Command"));
         // A selection that is in force, then a cancelled choice of another one.

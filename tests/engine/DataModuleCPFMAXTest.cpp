@@ -35,7 +35,7 @@ int workRows(db::Connection& conn, const QString& user)
     return count(conn, QStringLiteral("SELECT COUNT(*) FROM WK_YTDEMPL WHERE USERID = :U"), {{"U", user}});
 }
 
-class CpfMaxModule : public cpf_demo::DemoCompany {
+class CpfMaxModule : public cpf_demo::DemoCompanyBothKinds {
 protected:
     void TearDown() override { FreeFormInit(); }
     QString messageList() const { return FormInit ? FormInit->Memo1->toPlainText() : QString(); }
@@ -43,7 +43,7 @@ protected:
 
 } // namespace
 
-TEST_F(CpfMaxModule, OrdinaryDemoEmployeesShowNoVariance)
+TEST_P(CpfMaxModule, OrdinaryDemoEmployeesShowNoVariance)
 {
     const shell::WorkingContext context = contextFor(QStringLiteral("MASTER"));
     TDataModuleCPFMAX module(*conn, context);
@@ -72,7 +72,7 @@ TEST_F(CpfMaxModule, OrdinaryDemoEmployeesShowNoVariance)
     EXPECT_GT(ordinary, 30);
 }
 
-TEST_F(CpfMaxModule, PlantedEmployeesShowTheirExcessOrShortContribution)
+TEST_P(CpfMaxModule, PlantedEmployeesShowTheirExcessOrShortContribution)
 {
     // Rates 17 % employer and 20 % employee on the additional wages wrongly paid or left out:
     // the employee's share cut to dollars, the employer's the rounded total less that.
@@ -102,7 +102,7 @@ TEST_F(CpfMaxModule, PlantedEmployeesShowTheirExcessOrShortContribution)
     EXPECT_EQ(module.Locate(QStringLiteral("E99999")), nullptr);
 }
 
-TEST_F(CpfMaxModule, IncompleteEmployeeDataIsNamedAndTheOthersGoOn)
+TEST_P(CpfMaxModule, IncompleteEmployeeDataIsNamedAndTheOthersGoOn)
 {
     struct Case {
         const char* breakIt;
@@ -131,7 +131,7 @@ TEST_F(CpfMaxModule, IncompleteEmployeeDataIsNamedAndTheOthersGoOn)
     }
 }
 
-TEST_F(CpfMaxModule, MergedAccountWorkRowsBelongToTheirUserAndGoWithTheModule)
+TEST_P(CpfMaxModule, MergedAccountWorkRowsBelongToTheirUserAndGoWithTheModule)
 {
     db::Transaction undo(*conn);
     exec(*conn, QStringLiteral("INSERT INTO CUSTOM (MODULE, PARAMETER, PARAMETER_VALUE) VALUES ('PAYROLL', 'GETCPFMAX', 'YES')"));
@@ -173,7 +173,7 @@ TEST_F(CpfMaxModule, MergedAccountWorkRowsBelongToTheirUserAndGoWithTheModule)
     EXPECT_EQ(DataModuleCPFMAX, nullptr);
 }
 
-TEST_F(CpfMaxModule, SharedAccountMonthsCarryBothRecords)
+TEST_P(CpfMaxModule, SharedAccountMonthsCarryBothRecords)
 {
     db::Transaction undo(*conn);
     exec(*conn, QStringLiteral("INSERT INTO CUSTOM (MODULE, PARAMETER, PARAMETER_VALUE) VALUES ('PAYROLL', 'GETCPFMAX', 'YES')"));
@@ -187,3 +187,5 @@ TEST_F(CpfMaxModule, SharedAccountMonthsCarryBothRecords)
     EXPECT_EQ(count(*conn, QStringLiteral("SELECT ROUND(SUM(CPFOWWAGE)) FROM WK_YTDEMPL WHERE USERID = 'MASTER' AND EMPCODE = 'E00029'")),
               own);
 }
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, CpfMaxModule, KOVRA_BOTH_DEMO_KINDS);

@@ -31,14 +31,14 @@ void exec(db::Connection& conn, const QString& sql)
 const char* const splitRows = "SELECT EMP_NO || ' ' || printf('%.2f', TOTAL_AMT) FROM CONTR_FUND WHERE YEAR = '2022' "
                               "ORDER BY EMP_NO";
 
-class MosqRebuild : public cpf_demo::DemoCompany {
+class MosqRebuild : public cpf_demo::DemoCompanyBothKinds {
 protected:
     void TearDown() override { FreeFormInit(); }
 };
 
 } // namespace
 
-TEST_F(MosqRebuild, BuildsOneRowPerMosqPayerWhoseTotalIsTheYearsDeductions)
+TEST_P(MosqRebuild, BuildsOneRowPerMosqPayerWhoseTotalIsTheYearsDeductions)
 {
     db::Transaction undo(*conn);
     QString error;
@@ -56,7 +56,7 @@ TEST_F(MosqRebuild, BuildsOneRowPerMosqPayerWhoseTotalIsTheYearsDeductions)
     EXPECT_EQ(rows(*conn, QString::fromLatin1(splitRows)), expected);
 }
 
-TEST_F(MosqRebuild, OverwrittenRowsAndOtherYearsSurviveWhileStaleRowsGo)
+TEST_P(MosqRebuild, OverwrittenRowsAndOtherYearsSurviveWhileStaleRowsGo)
 {
     db::Transaction undo(*conn);
     QString error;
@@ -76,7 +76,7 @@ TEST_F(MosqRebuild, OverwrittenRowsAndOtherYearsSurviveWhileStaleRowsGo)
               QStringList{"0"});
 }
 
-TEST_F(MosqRebuild, AnOverwrittenRowThatDoesNotAddUpStopsTheRebuildAndWritesNothing)
+TEST_P(MosqRebuild, AnOverwrittenRowThatDoesNotAddUpStopsTheRebuildAndWritesNothing)
 {
     db::Transaction undo(*conn);
     const QString payer = rows(*conn, QStringLiteral("SELECT MIN(EMPCODE) FROM P_DTRXAW WHERE ALLW_DED_CODE = 'MOSQ'")).value(0);
@@ -88,3 +88,5 @@ TEST_F(MosqRebuild, AnOverwrittenRowThatDoesNotAddUpStopsTheRebuildAndWritesNoth
     EXPECT_EQ(error, QStringLiteral("Employee# %1 Invalid MOSQ amount found!").arg(payer));
     EXPECT_EQ(rows(*conn, QStringLiteral("SELECT COUNT(*) FROM CONTR_FUND")), QStringList{"2"});
 }
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, MosqRebuild, KOVRA_BOTH_DEMO_KINDS);

@@ -6,7 +6,7 @@
 
 namespace {
 
-class QueryGeneratorTest : public selectiontest::SelectionDemo {
+class QueryGeneratorTest : public selectiontest::SelectionDemoBothKinds {
 protected:
     void SetUp() override { openDemo(); }
 
@@ -18,7 +18,7 @@ protected:
     }
 };
 
-TEST_F(QueryGeneratorTest, SaveAsCopiesHeaderAndLinesAndRefusesDuplicates)
+TEST_P(QueryGeneratorTest, SaveAsCopiesHeaderAndLinesAndRefusesDuplicates)
 {
     const QStringList original = lines("MGT");
     ASSERT_FALSE(original.isEmpty());
@@ -32,7 +32,7 @@ TEST_F(QueryGeneratorTest, SaveAsCopiesHeaderAndLinesAndRefusesDuplicates)
     EXPECT_EQ(column("SELECT COUNT(*) FROM QUERYHD WHERE CODE = 'PR'"), QStringList{"1"});
 }
 
-TEST_F(QueryGeneratorTest, SaveAsRefusesCodesANewQueryMayNotTake)
+TEST_P(QueryGeneratorTest, SaveAsRefusesCodesANewQueryMayNotTake)
 {
     struct Case {
         const char* answer;
@@ -56,7 +56,7 @@ TEST_F(QueryGeneratorTest, SaveAsRefusesCodesANewQueryMayNotTake)
     EXPECT_EQ(column("SELECT CODE || '|' || ID FROM QUERY ORDER BY ID"), allLines);
 }
 
-TEST_F(QueryGeneratorTest, DeleteRemovesHeaderAndLines)
+TEST_P(QueryGeneratorTest, DeleteRemovesHeaderAndLines)
 {
     ASSERT_TRUE(shell::DeleteQuery(conn(), "PR"));
     EXPECT_TRUE(lines("PR").isEmpty());
@@ -64,7 +64,7 @@ TEST_F(QueryGeneratorTest, DeleteRemovesHeaderAndLines)
     EXPECT_FALSE(lines("MGT").isEmpty());
 }
 
-TEST_F(QueryGeneratorTest, SaveAndDeleteWaitForAnotherWritersLock)
+TEST_P(QueryGeneratorTest, SaveAndDeleteWaitForAnotherWritersLock)
 {
     const QStringList original = lines("MGT");
     for (const char* step : {"save", "delete"}) {
@@ -86,7 +86,7 @@ TEST_F(QueryGeneratorTest, SaveAndDeleteWaitForAnotherWritersLock)
     EXPECT_EQ(lines("MGT"), original);
 }
 
-TEST_F(QueryGeneratorTest, CheckQueryDropsEmptyLinesAndReportsRefusedConditions)
+TEST_P(QueryGeneratorTest, CheckQueryDropsEmptyLinesAndReportsRefusedConditions)
 {
     exec("INSERT INTO QUERY (CODE, FIELDNO, FIELD) VALUES ('MGT', NULL, NULL)");
     const int before = lines("MGT").size();
@@ -98,7 +98,7 @@ TEST_F(QueryGeneratorTest, CheckQueryDropsEmptyLinesAndReportsRefusedConditions)
     EXPECT_EQ(ui->messages(), QStringList{"Invalid delimiter [;] found!"});
 }
 
-TEST_F(QueryGeneratorTest, CleanUpDeletesOnlyLinesWithoutValueFieldNumberAndField)
+TEST_P(QueryGeneratorTest, CleanUpDeletesOnlyLinesWithoutValueFieldNumberAndField)
 {
     struct Case {
         QVariant fieldNo;
@@ -126,7 +126,7 @@ TEST_F(QueryGeneratorTest, CleanUpDeletesOnlyLinesWithoutValueFieldNumberAndFiel
     EXPECT_FALSE(lines("MGT").isEmpty());
 }
 
-TEST_F(QueryGeneratorTest, UseQuerySetsTheSelectionWithTheCompanyFilter)
+TEST_P(QueryGeneratorTest, UseQuerySetsTheSelectionWithTheCompanyFilter)
 {
     context.CompanyFilter = " and EMPSERV.\"COMPANY\" = 'DEMO'";
     context.QueryFilter = "kept";
@@ -154,3 +154,5 @@ TEST(NewQueryCode, RefusesReservedAndBlankCodes)
 }
 
 } // namespace
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, QueryGeneratorTest, KOVRA_BOTH_DEMO_KINDS);
