@@ -19,6 +19,7 @@
 #include "app/FormQueryOp.h"
 #include "app/MainCommands.h"
 #include "app/PickerGlobals.h"
+#include "support/DemoCompany.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 #include "support/WriteLockHolder.h"
@@ -45,10 +46,14 @@ struct MainWindowSeen {
     int employeeCount = -1;
 };
 
-class LogonSequenceTest : public ::testing::Test {
+class LogonSequenceTest : public ::testing::TestWithParam<db::Kind> {
 protected:
     void SetUp() override
     {
+        freeTables = GetParam() == db::Kind::FreeTables;
+        // The program's start gives the database layer the table passwords of the private settings.
+        if (freeTables)
+            shell::InstallTablePasswords();
         TFormUpdate::StepDelayMs = 0;
         payroll::DemoOptions options;
         options.freeTables = freeTables;
@@ -71,6 +76,16 @@ protected:
         picker.reset();
         AdsConnection1().disconnect();
         AdsConnection2().disconnect();
+        db::setPasswordProviders({});
+        db::setTablePasswordRule({});
+    }
+
+    QString companyCode() const { return freeTables ? QStringLiteral("DEMOFT") : QStringLiteral("DEMO"); }
+    // The SQLite file of the company the picker has highlighted.
+    QString companyFile() const
+    {
+        const QString path = TFormCompany::companyDbPathFor(companyCode());
+        return freeTables ? path + QStringLiteral("/FREETABLES.sqlite") : path;
     }
 
     void selectCompany(const QString& code)
@@ -131,8 +146,8 @@ protected:
     void adminExec(const QString& sql)
     {
         db::Connection c(QStringLiteral("test-admin"));
-        c.setKind(db::Kind::Dictionary);
-        c.setConnectPath(TFormCompany::companyDbPathFor("DEMO"));
+        c.setKind(GetParam());
+        c.setConnectPath(TFormCompany::companyDbPathFor(companyCode()));
         c.setUserName(QString::fromLatin1(db::AdminUser));
         c.setPassword(demo->adminPassword());
         ASSERT_TRUE(c.connect()) << c.lastError().toStdString();
@@ -164,7 +179,10 @@ protected:
     std::unique_ptr<TFormCompany> picker;
 };
 
-TEST_F(LogonSequenceTest, MasterLogonShowsMainWindowAndReturnsToPicker)
+// Scenarios of the dictionary installation alone: its multi-company demo and the API submission.
+class DictionaryLogonTest : public LogonSequenceTest {};
+
+TEST_P(LogonSequenceTest, MasterLogonShowsMainWindowAndReturnsToPicker)
 {
     MainWindowSeen first;
     answerLogin("MASTER", payroll::demoMasterPassword());
@@ -196,7 +214,7 @@ TEST_F(LogonSequenceTest, MasterLogonShowsMainWindowAndReturnsToPicker)
     EXPECT_TRUE(ui->messages().isEmpty()) << ui->messages().join('|').toStdString();
 }
 
-TEST_F(LogonSequenceTest, LogonWritesApiSettingsAndClearsFurnitureOfEmptyResidences)
+TEST_P(LogonSequenceTest, LogonWritesApiSettingsAndClearsFurnitureOfEmptyResidences)
 {
     MainWindowSeen seen;
     answerLogin("MASTER", payroll::demoMasterPassword());
@@ -219,7 +237,7 @@ TEST_F(LogonSequenceTest, LogonWritesApiSettingsAndClearsFurnitureOfEmptyResiden
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM IRASAPI_SETUP").toInt(), 3);
 }
 
-TEST_F(LogonSequenceTest, DemoEmployeesGetTheirWorkRows)
+TEST_P(LogonSequenceTest, DemoEmployeesGetTheirWorkRows)
 {
     adminExec("DELETE FROM EMPSERV");
     MainWindowSeen seen;
@@ -260,7 +278,7 @@ TEST_F(LogonSequenceTest, DemoEmployeesGetTheirWorkRows)
     }
 }
 
-TEST_F(LogonSequenceTest, UserWithoutAccessEndsTheProgram)
+TEST_P(LogonSequenceTest, UserWithoutAccessEndsTheProgram)
 {
     const payroll::DemoUser* viewer = nullptr;
     for (const payroll::DemoUser& u : payroll::demoUsers())
@@ -277,7 +295,7 @@ TEST_F(LogonSequenceTest, UserWithoutAccessEndsTheProgram)
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM EMPSERV WHERE USERID = :U", {{"U", viewer->id}}).toInt(), 0);
 }
 
-TEST_F(LogonSequenceTest, PayrollUserNamedLikeSupportGetsNoBuiltInRights)
+TEST_P(LogonSequenceTest, PayrollUserNamedLikeSupportGetsNoBuiltInRights)
 {
     adminExec("DELETE FROM CUSTOM");
     adminExec("INSERT INTO PASS (ID, PASSWORD, UID, HIDEWAGE, VIEWDATA, QUERY) VALUES ('OVERLORD', 'own-pw', 99, 'N', 'N', 'F')");
@@ -312,7 +330,7 @@ TEST_F(LogonSequenceTest, PayrollUserNamedLikeSupportGetsNoBuiltInRights)
     EXPECT_EQ(logonAs(payroll::demoPasswords().support), subMenus);
 }
 
-TEST_F(LogonSequenceTest, EmptyIrasContactsCloseBackToThePicker)
+TEST_P(LogonSequenceTest, EmptyIrasContactsCloseBackToThePicker)
 {
     adminExec("UPDATE IR8APARA SET AUTHORISED_PERSON = NULL, DESIGNATION = '', EMAIL_ADDR = NULL WHERE YEAR = '2022'");
     answerLogin("MASTER", payroll::demoMasterPassword());
@@ -325,7 +343,7 @@ TEST_F(LogonSequenceTest, EmptyIrasContactsCloseBackToThePicker)
     EXPECT_TRUE(picker->isVisible());
 }
 
-TEST_F(LogonSequenceTest, LogoutAtTheLoginReturnsToThePickerWithoutWork)
+TEST_P(LogonSequenceTest, LogoutAtTheLoginReturnsToThePickerWithoutWork)
 {
     adminExec("DELETE FROM EMPSERV");
     ui->onDialog([](QDialog& d) {
@@ -339,9 +357,9 @@ TEST_F(LogonSequenceTest, LogoutAtTheLoginReturnsToThePickerWithoutWork)
     EXPECT_EQ(FormLogin, nullptr);
 }
 
-TEST_F(LogonSequenceTest, MissingCompanyDatabaseKeepsThePicker)
+TEST_P(LogonSequenceTest, MissingCompanyDatabaseKeepsThePicker)
 {
-    QFile::rename(TFormCompany::companyDbPathFor("DEMO"), TFormCompany::companyDbPathFor("DEMO") + ".gone");
+    QFile::rename(companyFile(), companyFile() + ".gone");
     picker->BitBtn3Click();
     ASSERT_EQ(ui->messages().size(), 1);
     EXPECT_TRUE(picker->isVisible());
@@ -371,7 +389,7 @@ QString outdatedSubmitterText(const QString& stamp)
     return "The Kovrasys.IRASAPI.exe dated " + stamp + " is outdated. please contacts support for assistance!";
 }
 
-TEST_F(LogonSequenceTest, SubmitterDatedBeforeTheCutOffIsReported)
+TEST_P(LogonSequenceTest, SubmitterDatedBeforeTheCutOffIsReported)
 {
     ui->clear();
     EXPECT_FALSE(WarnOutdatedSubmitter());
@@ -394,7 +412,7 @@ TEST_F(LogonSequenceTest, SubmitterDatedBeforeTheCutOffIsReported)
     }
 }
 
-TEST_F(LogonSequenceTest, OutdatedSubmitterOnlyWarnsBeforeTheLogon)
+TEST_P(LogonSequenceTest, OutdatedSubmitterOnlyWarnsBeforeTheLogon)
 {
     placeSubmitter(QDateTime(QDate(2020, 12, 1), QTime(9, 30, 0)));
     MainWindowSeen seen;
@@ -406,7 +424,7 @@ TEST_F(LogonSequenceTest, OutdatedSubmitterOnlyWarnsBeforeTheLogon)
     EXPECT_EQ(seen.panels.value(0), "User ID :MASTER");
 }
 
-TEST_F(LogonSequenceTest, PayrollVersionOtherThan928WarnsAndTheLogonGoesOn)
+TEST_P(LogonSequenceTest, PayrollVersionOtherThan928WarnsAndTheLogonGoesOn)
 {
     struct Case {
         const char* stored;
@@ -427,7 +445,7 @@ TEST_F(LogonSequenceTest, PayrollVersionOtherThan928WarnsAndTheLogonGoesOn)
     }
 }
 
-TEST_F(LogonSequenceTest, MultiCompanyModeNeedsComdllAndSeveralPayCompanies)
+TEST_P(DictionaryLogonTest, MultiCompanyModeNeedsComdllAndSeveralPayCompanies)
 {
     struct Case {
         const char* company;
@@ -467,14 +485,14 @@ TEST_F(LogonSequenceTest, MultiCompanyModeNeedsComdllAndSeveralPayCompanies)
     }
 }
 
-TEST_F(LogonSequenceTest, LockedCompanyDatabaseReturnsToThePickerWithTheDriversMessage)
+TEST_P(LogonSequenceTest, LockedCompanyDatabaseReturnsToThePickerWithTheDriversMessage)
 {
     const int previousTimeout = AdsConnection1().busyTimeout();
     AdsConnection1().setBusyTimeout(100);
     {
         // Another program holds the write lock of the company database.
         QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "logon-test-locker");
-        other.setDatabaseName(TFormCompany::companyDbPathFor("DEMO"));
+        other.setDatabaseName(companyFile());
         ASSERT_TRUE(other.open()) << other.lastError().text().toStdString();
         QSqlQuery lock(other);
         ASSERT_TRUE(lock.exec("BEGIN EXCLUSIVE")) << lock.lastError().text().toStdString();
@@ -507,7 +525,7 @@ TEST_F(LogonSequenceTest, LockedCompanyDatabaseReturnsToThePickerWithTheDriversM
 
 namespace {
 
-TEST_F(LogonSequenceTest, MainWindowCommandsFollowTheirRules)
+TEST_P(LogonSequenceTest, MainWindowCommandsFollowTheirRules)
 {
     MainWindowSeen seen;
     QStringList queryItems, submissionItems, reportSubMenus;
@@ -564,7 +582,7 @@ TEST_F(LogonSequenceTest, MainWindowCommandsFollowTheirRules)
 
 namespace {
 
-TEST_F(LogonSequenceTest, QueryMenuCommandsSetTheSelectionAndStatusBar)
+TEST_P(LogonSequenceTest, QueryMenuCommandsSetTheSelectionAndStatusBar)
 {
     MainWindowSeen seen;
     QString expertPanel, expertSize, adhocPanel, adhocFilter;
@@ -634,7 +652,7 @@ namespace {
 
 const QString ApiSubmission = QStringLiteral("4.) e-Submission|IRAS AIS API Submission");
 
-TEST_F(LogonSequenceTest, ApiSubmissionChecksTheContactEmailBeforeTheConsole)
+TEST_P(DictionaryLogonTest, ApiSubmissionChecksTheContactEmailBeforeTheConsole)
 {
     struct Case {
         const char* name;
@@ -669,7 +687,7 @@ TEST_F(LogonSequenceTest, ApiSubmissionChecksTheContactEmailBeforeTheConsole)
         EXPECT_EQ(seen[i], cases[i].shown) << cases[i].name;
 }
 
-TEST_F(LogonSequenceTest, ApiSubmissionInMultiCompanyModeNeedsOneRegistrationNumber)
+TEST_P(DictionaryLogonTest, ApiSubmissionInMultiCompanyModeNeedsOneRegistrationNumber)
 {
     QFile comdll(paths::join(paths::programFolder(), "COMDLL.DLL"));
     ASSERT_TRUE(comdll.open(QIODevice::WriteOnly));
@@ -692,24 +710,9 @@ TEST_F(LogonSequenceTest, ApiSubmissionInMultiCompanyModeNeedsOneRegistrationNum
         << shown.first().toStdString();
 }
 
-class FreeTableLogonTest : public LogonSequenceTest {
-protected:
-    FreeTableLogonTest() { freeTables = true; }
-    void SetUp() override
-    {
-        // The program's start gives the database layer the table passwords of the private settings.
-        shell::InstallTablePasswords();
-        LogonSequenceTest::SetUp();
-    }
-    void TearDown() override
-    {
-        LogonSequenceTest::TearDown();
-        db::setPasswordProviders({});
-        db::setTablePasswordRule({});
-    }
-};
+class FreeTableLogonTest : public LogonSequenceTest {};
 
-TEST_F(FreeTableLogonTest, ApiSubmissionSaysFreeTableDatabasesAreNotSupported)
+TEST_P(FreeTableLogonTest, ApiSubmissionSaysFreeTableDatabasesAreNotSupported)
 {
     QStringList shown;
     MainWindowSeen window;
@@ -746,7 +749,7 @@ protected:
         ui->onDialog([&other](QDialog& d) {
             auto& f = dynamic_cast<TFormLogin&>(d);
             other = std::make_unique<testing_support::WriteLockHolder>(
-                AdsConnection1().databaseFile(), std::chrono::milliseconds(1500),
+                AdsConnection1().databaseFile(), std::chrono::milliseconds(3000),
                 QStringList{"INSERT INTO EMPSERV (EMP_NO, USERID) VALUES ('OTHER-1', 'HRUSER')"});
             EXPECT_TRUE(other->held()) << other->error().toStdString();
             f.EditUser->setText("MASTER");
@@ -775,7 +778,7 @@ protected:
         db::Connection& conn = AdsConnection1();
         ASSERT_TRUE(conn.isConnected());
         {
-            testing_support::WriteLockHolder other(conn.databaseFile(), std::chrono::milliseconds(1500),
+            testing_support::WriteLockHolder other(conn.databaseFile(), std::chrono::milliseconds(3000),
                                                    {"UPDATE IRASAPI_SETUP SET PARAMETER = 'other' WHERE CODE = 'API_URL'"});
             ASSERT_TRUE(other.held()) << other.error().toStdString();
             QString error;
@@ -788,25 +791,14 @@ protected:
     }
 };
 
-class FreeTableWriteLockLogonTest : public WriteLockLogonTest {
-protected:
-    FreeTableWriteLockLogonTest() { freeTables = true; }
-    void SetUp() override
-    {
-        shell::InstallTablePasswords();
-        WriteLockLogonTest::SetUp();
-    }
-    void TearDown() override
-    {
-        WriteLockLogonTest::TearDown();
-        db::setPasswordProviders({});
-        db::setTablePasswordRule({});
-    }
-};
-
-TEST_F(WriteLockLogonTest, RefreshWaitsForAnotherUsersLogonAndBothReachTheirRows) { logonWhileAnotherUserWrites(); }
-TEST_F(FreeTableWriteLockLogonTest, RefreshWaitsForAnotherUsersLogonAndBothReachTheirRows) { logonWhileAnotherUserWrites(); }
-TEST_F(WriteLockLogonTest, ApiSettingsWaitForAnotherWriter) { apiSettingsWaitForAnotherWriter(); }
-TEST_F(FreeTableWriteLockLogonTest, ApiSettingsWaitForAnotherWriter) { apiSettingsWaitForAnotherWriter(); }
+TEST_P(WriteLockLogonTest, RefreshWaitsForAnotherUsersLogonAndBothReachTheirRows) { logonWhileAnotherUserWrites(); }
+TEST_P(WriteLockLogonTest, ApiSettingsWaitForAnotherWriter) { apiSettingsWaitForAnotherWriter(); }
 
 } // namespace
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, LogonSequenceTest, KOVRA_BOTH_DEMO_KINDS);
+INSTANTIATE_TEST_SUITE_P(BothKinds, WriteLockLogonTest, KOVRA_BOTH_DEMO_KINDS);
+INSTANTIATE_TEST_SUITE_P(Dictionary, DictionaryLogonTest, ::testing::Values(db::Kind::Dictionary),
+                         testing_support::kindParamName);
+INSTANTIATE_TEST_SUITE_P(FreeTables, FreeTableLogonTest, ::testing::Values(db::Kind::FreeTables),
+                         testing_support::kindParamName);

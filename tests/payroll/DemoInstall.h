@@ -3,6 +3,8 @@
 // connections with credentials of the test's choosing.
 #include "payroll/DemoBuilder.h"
 #include "platform/db/Connection.h"
+
+#include <QTemporaryDir>
 #include "support/DemoCompany.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,16 @@
 #pragma once
 // The shell's tests' name for the demo-company fixture of tests/support: an installation of one kind
 // ("before upgrade" unless told otherwise) with its scope, and statement helpers.
+#include "payroll/DemoBuilder.h"
+#include "payroll/DemoCompanyWriter.h"
+#include "payroll/DemoSecrets.h"
+#include "platform/db/Admin.h"
+#include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "shell/FormUpdate.h"
 #include "support/DemoCompany.h"
+#include "support/ScriptedUi.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <memory>

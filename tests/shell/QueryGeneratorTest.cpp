@@ -128,7 +128,7 @@ TEST_P(QueryGeneratorTest, CleanUpDeletesOnlyLinesWithoutValueFieldNumberAndFiel
 
 TEST_P(QueryGeneratorTest, UseQuerySetsTheSelectionWithTheCompanyFilter)
 {
-    context.CompanyFilter = " and EMPSERV.\"COMPANY\" = 'DEMO'";
+    context.CompanyFilter = " and EMPSERV.\"COMPANY\" = '" + demo().code() + "'";
     context.QueryFilter = "kept";
     EXPECT_EQ(shell::UseQuery(conn(), context, "MGT", "Management staff"), "Query: MGT");
     EXPECT_EQ(context.QueryName, "MGT");

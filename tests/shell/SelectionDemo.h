@@ -2,6 +2,8 @@
 // The demo installation (the demo-company fixture of tests/support) built for each test, with the
 // company connection AdsConnection1 opened on one of its companies as the payroll user.
 // SelectionDemoBothKinds runs each test on the dictionary demo and on the free-table one.
+#include "payroll/DemoBuilder.h"
+#include "payroll/DemoSecrets.h"
 #include "platform/db/Query.h"
 #include "shell/Connections.h"
 #include "shell/WorkingContext.h"

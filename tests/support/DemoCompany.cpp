@@ -14,7 +14,7 @@ namespace testing_support {
 
 QString kindName(db::Kind kind) { return kind == db::Kind::Dictionary ? QStringLiteral("Dictionary") : QStringLiteral("FreeTables"); }
 
-std::string kindParamName(const ::testing::TestParamInfo<db::Kind>& info) { return kindName(info.param).toStdString(); }
+std::string kindParamName(const ::testing::TestParamInfo<db::Kind>& info) { return testing_support::kindName(info.param).toStdString(); }
 
 DemoCompany::DemoCompany(db::Kind kind, payroll::DemoOptions options) : kind_(kind)
 {
