@@ -68,7 +68,7 @@ void GiveTablePassword(db::Query& query, const QString& table) { ApplyFreeTableP
 void GiveTablePassword(db::Table& table)
 {
     // A table not yet bound to a connection kind cannot tell; the gate ignores the password on a dictionary.
-    table.setPassword(FreeTablePassword(table.tableName()));
+    table.setPassword(FreeTablePassword(table.tableName()).password);
 }
 
 bool TableHasField(db::Connection& conn, const QString& table, const QString& column, bool, QString* error)

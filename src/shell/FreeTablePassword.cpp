@@ -8,22 +8,36 @@ namespace shell {
 
 namespace {
 
-QString securityTablePassword()
+QString notConfigured(const QString& what, const char* key)
+{
+    return QStringLiteral("%1 (%2) is not configured in kovra-private.ini.").arg(what, QString::fromLatin1(key));
+}
+
+db::TablePassword securityTablePassword()
 {
     const auto key = PrivateSettings::value(PrivateSettings::DesKey);
+    if (!key)
+        return {QString(), notConfigured(QStringLiteral("The DES key"), PrivateSettings::DesKey)};
     const auto hex = PrivateSettings::value(PrivateSettings::SecurityTablePasswordHex);
-    if (!key || !hex)
-        return {};
-    return DecryptDesHex(*hex, *key).value_or(QString());
+    if (!hex)
+        return {QString(), notConfigured(QStringLiteral("The security table password"), PrivateSettings::SecurityTablePasswordHex)};
+    QString why;
+    const auto plain = DecryptDesHex(*hex, *key, &why);
+    if (!plain)
+        return {QString(), QStringLiteral("The security table password in kovra-private.ini cannot be decrypted: %1.").arg(why)};
+    return *plain;
 }
 
 } // namespace
 
-QString FreeTablePassword(const QString& table)
+db::TablePassword FreeTablePassword(const QString& table)
 {
     if (db::isSecurityTable(table))
         return securityTablePassword();
-    return PrivateSettings::value(PrivateSettings::AdminPassword).value_or(QString());
+    const auto password = PrivateSettings::value(PrivateSettings::AdminPassword);
+    if (!password)
+        return {QString(), notConfigured(QStringLiteral("The table password"), PrivateSettings::AdminPassword)};
+    return *password;
 }
 
 void InstallFreeTablePasswordRule() { db::setTablePasswordRule(&FreeTablePassword); }
@@ -32,7 +46,7 @@ QString FreeTablePasswordFor(const db::Connection& conn, const QString& table)
 {
     if (conn.isDictionary() || !conn.isEncrypted(table))
         return {};
-    return FreeTablePassword(table);
+    return FreeTablePassword(table).password;
 }
 
 void ApplyFreeTablePasswords(db::Query& query, const QStringList& tables)

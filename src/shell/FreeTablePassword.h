@@ -8,15 +8,15 @@
 
 namespace shell {
 
-// The password the rule gives the table; empty when the private settings do not hold it (the
-// layer's gate then refuses the statement with its own error). Shows nothing.
-QString FreeTablePassword(const QString& table);
+// The password the rule gives the table, or why the private settings do not give one (the layer's
+// gate then refuses the statement with its error, ending with that reason). Shows nothing.
+db::TablePassword FreeTablePassword(const QString& table);
 
 // Makes the database layer give every statement its passwords by FreeTablePassword.
 void InstallFreeTablePasswordRule();
 
-// The password the rule gives the table on this connection; empty on a dictionary or for a table
-// that is not encrypted.
+// The password the rule gives the table on this connection; empty on a dictionary, for a table that
+// is not encrypted, or when the settings do not give one.
 QString FreeTablePasswordFor(const db::Connection& conn, const QString& table);
 
 // Sets the rule's passwords on the query by hand. Not needed: the layer gives every statement its

@@ -545,8 +545,9 @@ TEST_P(LogonSequenceTest, MainWindowCommandsFollowTheirRules)
                 continue;
             EXPECT_FALSE(paths.contains(command.path)) << command.path.toStdString();
             paths.insert(command.path);
-            if (command.kind == TMainCommands::Kind::Item || command.kind == TMainCommands::Kind::Button)
+            if (command.kind == TMainCommands::Kind::Item || command.kind == TMainCommands::Kind::Button) {
                 EXPECT_TRUE(bool(command.run)) << command.path.toStdString();
+            }
         }
         EXPECT_TRUE(c.execute("Shares Option"));
         EXPECT_FALSE(c.execute("No Such Command"));
@@ -745,6 +746,7 @@ protected:
     // refresh waits for that user's write lock instead of failing, and both users' rows are there.
     void logonWhileAnotherUserWrites()
     {
+        adminExec("DELETE FROM EMPSERV");
         std::unique_ptr<testing_support::WriteLockHolder> other;
         ui->onDialog([&other](QDialog& d) {
             auto& f = dynamic_cast<TFormLogin&>(d);

@@ -41,7 +41,7 @@ protected:
     {
         form.reset();
         FreeFormMsg();
-        SelectionDemo::TearDown();
+        selectiontest::SelectionDemoBothKinds::TearDown();
     }
 
     // "&New", a code typed and the code box left.
@@ -394,7 +394,7 @@ TEST(QueryValuePick, FieldsOfferTheirLists)
 
 TEST_P(QueryGeneratorFormTest, ClosingWithUseQueryMakesTheSelectionCurrent)
 {
-    context.CompanyFilter = " and EMPSERV.\"COMPANY\" = 'DEMO'";
+    context.CompanyFilter = " and EMPSERV.\"COMPANY\" = '" + demo().code() + "'";
     form->chooseCode("MGT");
     answerQueryOp(true);
     form->CloseClick();

@@ -213,7 +213,8 @@ TEST_F(DbHelpersTest, TableHasFieldReadsAnEncryptedSecurityTable)
     EXPECT_TRUE(error.isEmpty());
     writeSettings(AdminPw, QString());
     EXPECT_FALSE(shell::TableHasField(*conn, "PASS", "IRAS_API", false, &error));
-    EXPECT_EQ(error, "The table PASS is encrypted and its table password was not given.");
+    EXPECT_EQ(error, "The table PASS is encrypted and its table password was not given. The security table "
+                     "password (Des/SecurityTablePassword) is not configured in kovra-private.ini.");
     error.clear();
     EXPECT_FALSE(shell::TableHasField(*conn, "NO_TABLE", "X", true, &error));
     EXPECT_TRUE(error.contains("no such table"));
@@ -229,8 +230,8 @@ TEST_F(DbHelpersTest, EveryStatementGetsThePasswordsOfTheSettingsWithoutNamingTa
     exec("INSERT INTO PASSTBL VALUES ('E1')");
     ASSERT_TRUE(db::markEncrypted(*conn, "IR8AR"));
     ASSERT_TRUE(db::markEncrypted(*conn, "PASSTBL"));
-    EXPECT_EQ(shell::FreeTablePassword("IR8AR"), AdminPw);
-    EXPECT_EQ(shell::FreeTablePassword("passtbl.adt"), SecurityPw);
+    EXPECT_EQ(shell::FreeTablePassword("IR8AR").password, AdminPw);
+    EXPECT_EQ(shell::FreeTablePassword("passtbl.adt").password, SecurityPw);
 
     const auto run = [this](const QString& sql) {
         db::Query q(*conn);
@@ -246,9 +247,13 @@ TEST_F(DbHelpersTest, EveryStatementGetsThePasswordsOfTheSettingsWithoutNamingTa
     struct Case {
         QString tablePassword, securityPassword, error;
     } cases[] = {
-        {"", SecurityPw, "The table IR8AR is encrypted and its table password was not given."},
+        {"", SecurityPw,
+         "The table IR8AR is encrypted and its table password was not given. The table password "
+         "(Database/AdminPassword) is not configured in kovra-private.ini."},
         {"Admin9999", SecurityPw, "The table password given for the encrypted table IR8AR is not valid."},
-        {AdminPw, "", "The table PASSTBL is encrypted and its table password was not given."},
+        {AdminPw, "",
+         "The table PASSTBL is encrypted and its table password was not given. The security table password "
+         "(Des/SecurityTablePassword) is not configured in kovra-private.ini."},
         {AdminPw, AdminPw, "The table password given for the encrypted table PASSTBL is not valid."},
     };
     for (const Case& c : cases) {

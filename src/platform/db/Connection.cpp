@@ -136,7 +136,7 @@ struct Connection::Impl {
     QMap<QString, QSet<QString>> grants;  // table -> rights of the connected user
     QMap<QString, bool> encrypted;        // table -> is a security table
     const QMap<QString, QString>* statementPasswords = nullptr;
-    QMap<QString, QString> ruleGiven;  // table -> what the rule gave for the current statement
+    QMap<QString, TablePassword> ruleGiven;  // table -> what the rule gave for the current statement
     QString refusal;
     qint64 dataVersion = -1;
     int layerOperation = 0;
@@ -153,7 +153,7 @@ struct Connection::Impl {
 
     // What the statement gives for the table: a password the caller set, else the one rule's, asked
     // once per statement (the authorizer is called for every column read).
-    QString givenPassword(const QString& table)
+    TablePassword givenPassword(const QString& table)
     {
         if (statementPasswords) {
             const QString explicitPassword = statementPasswords->value(table);
@@ -164,9 +164,9 @@ struct Connection::Impl {
         if (it != ruleGiven.constEnd())
             return it.value();
         const TablePasswordRule& rule = tablePasswordRule();
-        const QString password = rule ? rule(table) : QString();
-        ruleGiven.insert(table, password);
-        return password;
+        const TablePassword given = rule ? rule(table) : TablePassword();
+        ruleGiven.insert(table, given);
+        return given;
     }
 
     int deny(const QString& why)
@@ -190,13 +190,15 @@ struct Connection::Impl {
             auto it = encrypted.constFind(t);
             if (it == encrypted.constEnd() || layerOperation > 0)
                 return SQLITE_OK;
-            const QString given = givenPassword(t);
-            if (given.isEmpty())
-                return deny(QStringLiteral("The table %1 is encrypted and its table password was not given.").arg(t));
+            const TablePassword given = givenPassword(t);
+            if (given.password.isEmpty()) {
+                const QString why = given.missing.isEmpty() ? QString() : QLatin1Char(' ') + given.missing;
+                return deny(QStringLiteral("The table %1 is encrypted and its table password was not given.").arg(t) + why);
+            }
             const PasswordProviders& p = passwordProviders();
             const auto& provider = it.value() ? p.securityTable : p.table;
             const QString expected = provider ? provider() : QString();
-            if (expected.isEmpty() || given != expected)
+            if (expected.isEmpty() || given.password != expected)
                 return deny(QStringLiteral("The table password given for the encrypted table %1 is not valid.").arg(t));
             return SQLITE_OK;
         }

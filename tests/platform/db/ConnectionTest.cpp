@@ -256,13 +256,17 @@ TEST_F(TablePasswordGate, TheRuleGivesEachStatementThePasswordsOfTheTablesItName
     db::Table pass(*conn, "PASS.ADT");
     EXPECT_TRUE(pass.open()) << pass.lastError().toStdString();
 
-    db::setTablePasswordRule([](const QString& table) { return table == "PASS" ? QString() : QStringLiteral("wrong"); });
+    db::setTablePasswordRule([](const QString& table) {
+        return table == "PASS" ? db::TablePassword(QString(), "PASS has no password in the settings.")
+                               : db::TablePassword("wrong");
+    });
     q.setSql("SELECT * FROM IR8AR");
     EXPECT_FALSE(q.open());
     EXPECT_EQ(q.lastError(), "The table password given for the encrypted table IR8AR is not valid.");
     q.setSql("UPDATE PASS SET PASSWORD = 'y'");
     EXPECT_FALSE(q.exec());
-    EXPECT_EQ(q.lastError(), "The table PASS is encrypted and its table password was not given.");
+    EXPECT_EQ(q.lastError(),
+              "The table PASS is encrypted and its table password was not given. PASS has no password in the settings.");
     // A password the caller sets takes the rule's place for its table.
     q.setSql("SELECT * FROM IR8AR");
     q.setTablePassword("IR8AR", TablePw);
