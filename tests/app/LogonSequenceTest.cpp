@@ -51,15 +51,13 @@ protected:
     void SetUp() override
     {
         freeTables = GetParam() == db::Kind::FreeTables;
-        // The program's start gives the database layer the table passwords of the private settings.
-        if (freeTables)
-            shell::InstallTablePasswords();
-        TFormUpdate::StepDelayMs = 0;
+        installation = std::make_unique<testing_support::DemoCompany>(GetParam());
+        ASSERT_TRUE(installation->ok()) << installation->error().toStdString();
+        scope = std::make_unique<testing_support::DemoScope>(*installation);
+        summary = installation->summary();
         payroll::DemoOptions options;
         options.freeTables = freeTables;
-        const QString code = freeTables ? QStringLiteral("DEMOFT") : QStringLiteral("DEMO");
-        QString error;
-        ASSERT_TRUE(payroll::buildDemo(env.path() + "/data", options, &summary, &error)) << error.toStdString();
+        const QString code = installation->code();
         for (const payroll::DemoCompany& c : payroll::demoCompanies(options))
             if (c.code == code)
                 demo = std::make_unique<payroll::DemoCompanyWriter>(c);
@@ -76,8 +74,6 @@ protected:
         picker.reset();
         AdsConnection1().disconnect();
         AdsConnection2().disconnect();
-        db::setPasswordProviders({});
-        db::setTablePasswordRule({});
     }
 
     QString companyCode() const { return freeTables ? QStringLiteral("DEMOFT") : QStringLiteral("DEMO"); }
@@ -172,7 +168,8 @@ protected:
     }
 
     bool freeTables = false;  // DEMOFT of the free-table demo instead of DEMO
-    testing_support::TestEnvironment env;
+    std::unique_ptr<testing_support::DemoCompany> installation;
+    std::unique_ptr<testing_support::DemoScope> scope;
     ScriptedUiGuard ui;
     payroll::DemoSummary summary;
     std::unique_ptr<payroll::DemoCompanyWriter> demo;
