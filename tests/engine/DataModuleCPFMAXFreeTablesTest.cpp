@@ -101,6 +101,7 @@ TEST_F(CpfMaxFreeTables, WithoutTheTablePasswordTheModuleStopsWithTheLayersError
     EXPECT_FALSE(module.lastError().isEmpty());
     EXPECT_TRUE(module.wwQuery1().empty());
     EXPECT_EQ(module.Locate(QStringLiteral("E00029")), nullptr);
-    // The missing secret is named to the user, never shown.
-    EXPECT_TRUE(ui->sawText(QStringLiteral("kovra-private.ini"))) << ui->texts().join('\n').toStdString();
+    // The module's error names the missing key of the private settings; its value is never shown.
+    EXPECT_TRUE(module.lastError().contains(QStringLiteral("(Database/AdminPassword) is not configured in kovra-private.ini.")))
+        << module.lastError().toStdString();
 }
