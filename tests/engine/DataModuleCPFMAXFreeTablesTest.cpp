@@ -17,20 +17,18 @@ using cpf_demo::contextFor;
 
 namespace {
 
-int count(db::Connection& conn, const QString& sql, const QStringList& tables, const QVariantMap& binds = {})
+int count(db::Connection& conn, const QString& sql, const QVariantMap& binds = {})
 {
     db::Query q(conn);
     q.setSql(sql);
     q.bindAll(binds);
-    for (const QString& t : tables)
-        shell::GiveTablePassword(q, t);
     EXPECT_TRUE(q.open()) << q.lastError().toStdString();
     return q.value(0).toInt();
 }
 
 int workRows(db::Connection& conn, const QString& user)
 {
-    return count(conn, QStringLiteral("SELECT COUNT(*) FROM WK_YTDEMPL WHERE USERID = :U"), {"WK_YTDEMPL"}, {{"U", user}});
+    return count(conn, QStringLiteral("SELECT COUNT(*) FROM WK_YTDEMPL WHERE USERID = :U"), {{"U", user}});
 }
 
 class CpfMaxFreeTables : public cpf_demo::FreeTablesCompany {
@@ -53,8 +51,7 @@ TEST_F(CpfMaxFreeTables, ComputesTheUsersEmployeesWithTheTablePasswords)
     EXPECT_TRUE(module.messages().isEmpty()) << module.messages().join('\n').toStdString();
     EXPECT_EQ(static_cast<int>(module.wwQuery1().size()),
               count(*conn, QStringLiteral("SELECT COUNT(DISTINCT S.EMP_NO) FROM EMPSERV S JOIN YTDEMPL Y ON "
-                                          "Y.EMPCODE = S.EMP_NO WHERE S.USERID = 'MASTER' AND Y.PERIOD LIKE '2022%'"),
-                    {"EMPSERV", "YTDEMPL"}));
+                                          "Y.EMPCODE = S.EMP_NO WHERE S.USERID = 'MASTER' AND Y.PERIOD LIKE '2022%'")));
     const QStringList planted = payroll::DemoStaff::plantedCpfVarianceEmpNos();
     for (const CpfMaxRow& row : module.wwQuery1()) {
         SCOPED_TRACE(row.employee.EMP_NO.toStdString());
@@ -75,7 +72,6 @@ TEST_F(CpfMaxFreeTables, MergedAccountWorkRowsAreWrittenAndRemovedThroughTheTabl
     {
         db::Query q(*conn);
         q.setSql(QStringLiteral("INSERT INTO CUSTOM (MODULE, PARAMETER, PARAMETER_VALUE) VALUES ('PAYROLL', 'GETCPFMAX', 'YES')"));
-        shell::GiveTablePassword(q, QStringLiteral("CUSTOM"));
         ASSERT_TRUE(q.exec()) << q.lastError().toStdString();
     }
     const shell::WorkingContext master = contextFor(QStringLiteral("MASTER"));

@@ -208,7 +208,6 @@ TEST_F(EmpModuleFreeTables, DatasetsOpenWithTheTablePasswordOfThePrivateSettings
     db::Query custom(*conn);
     custom.setSql(QStringLiteral("INSERT INTO CUSTOM (MODULE, PARAMETER, PARAMETER_VALUE) VALUES ('CUSTOMID1', "
                                  "'VELMORA', 'VELMORA')"));
-    shell::GiveTablePassword(custom, QStringLiteral("CUSTOM"));
     ASSERT_TRUE(custom.exec()) << custom.lastError().toStdString();
     const shell::WorkingContext nobody = contextFor(QStringLiteral("NOBODY"));
     TDataModuleEmp everyone(*conn, nobody);
