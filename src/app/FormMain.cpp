@@ -3,7 +3,6 @@
 #include "platform/ui/Ui.h"
 #include "shell/CompanySelection.h"
 #include "shell/EmpServRows.h"
-#include "shell/FreeTablePassword.h"
 #include "shell/LoginTables.h"
 #include "shell/SelectedEmployees.h"
 #include "shell/SelectionQuery.h"
@@ -61,7 +60,6 @@ TFormMain::~TFormMain()
 bool TFormMain::readCompanyYear(QString* company)
 {
     db::Query q(conn_);
-    shell::ApplyFreeTablePasswords(q, {QStringLiteral("PAYPARA1")});
     q.setSql(QStringLiteral("SELECT * FROM PAYPARA1 WHERE YEAR = :YEAR"));
     q.bind(QStringLiteral("YEAR"), Context.IncomeYear);
     if (!q.open()) {
@@ -136,7 +134,6 @@ void TFormMain::requestClose()
 void TFormMain::customerSwitches()
 {
     db::Query q(conn_);
-    shell::ApplyFreeTablePasswords(q, {QStringLiteral("CUSTOM")});
     q.setSql(QStringLiteral("SELECT PARAMETER FROM CUSTOM"));
     bool eIras = false;
     bool archive = false;
@@ -155,7 +152,6 @@ void TFormMain::customerSwitches()
 bool TFormMain::parameterRow(bool withCoReg, bool* contactsEmpty)
 {
     db::Query q(conn_);
-    shell::ApplyFreeTablePasswords(q, {QStringLiteral("IR8APARA")});
     q.setSql(withCoReg ? QStringLiteral("SELECT * FROM IR8APARA WHERE YEAR = :YEAR AND CO_REG = :CO_REG "
                                         "ORDER BY YEAR, CO_REG, COMPANY_CODE LIMIT 1")
                        : QStringLiteral("SELECT * FROM IR8APARA WHERE YEAR = :YEAR ORDER BY YEAR, COMPANY_CODE LIMIT 1"));

@@ -3,7 +3,6 @@
 #include "shell/FormMsg.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Ui.h"
-#include "shell/FreeTablePassword.h"
 #include "shell/LookupDialog.h"
 #include "shell/QueryGenerator.h"
 #include "shell/QueryValuePick.h"
@@ -303,7 +302,6 @@ void TFormQuery::CodeLookupClick()
                             "OR USERID IS NULL OR OPTION IS NULL) "
                             "AND CODE NOT IN ('ALL','TERM','CONF','HIRE','ACTIVE','AD-HOC') ORDER BY CODE"));
     q.bind(QStringLiteral("USERID"), context_.UserId);
-    shell::ApplyFreeTablePasswords(q, {QStringLiteral("QUERYHD")});
     if (!q.open()) {
         ui::showError(q.lastError());
         return;
@@ -712,7 +710,6 @@ void TFormQuery::FieldLookup(bool byNumber)
         q.setSql(QStringLiteral("SELECT * FROM RTABLE WHERE (database1 = 'EMPLOYEE' or database1 = 'EMPSERV') "
                                 "and no2 <> 0 ORDER BY ")
                  + (number ? QStringLiteral("NO2") : QStringLiteral("HEADING")));
-        shell::ApplyFreeTablePasswords(q, {QStringLiteral("RTABLE")});
         if (!q.open()) {
             ui::showError(q.lastError());
             return false;

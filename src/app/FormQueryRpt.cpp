@@ -4,7 +4,6 @@
 #include "platform/paths/Paths.h"
 #include "platform/paths/PrivateFiles.h"
 #include "platform/ui/Ui.h"
-#include "shell/FreeTablePassword.h"
 #include "shell/LoginTables.h"
 #include "shell/QueryValuePick.h"
 #include "shell/SelectionQuery.h"
@@ -105,7 +104,6 @@ bool SetQueryListingStatement(db::Query& query, const shell::WorkingContext& con
                                 "last_payment_date,termination_date,EMPSERV.department,EMPSERV.category"));
     shell::AppendUserEmployees(query, listed, {true, false});
     query.addLine(QStringLiteral("ORDER BY ") + order);
-    shell::ApplyFreeTablePasswords(query, {QStringLiteral("EMPLOYEE"), QStringLiteral("EMPSERV")});
     return true;
 }
 

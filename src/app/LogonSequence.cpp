@@ -4,12 +4,12 @@
 #include "shell/FormMsg.h"
 #include "platform/settings/PrivateSettings.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 #include "platform/paths/Paths.h"
 #include "platform/ui/Ui.h"
 #include "shell/DbHelpers.h"
 #include "shell/EmpServRows.h"
 #include "shell/FormLogin.h"
-#include "shell/FreeTablePassword.h"
 #include "shell/SchemaUpgrade.h"
 #include "app/FormCompany.h"
 #include "app/FormMain.h"
@@ -64,7 +64,6 @@ bool WarnOutdatedSubmitter()
 bool WarnOutdatedDatabase(db::Connection& conn, QString* error)
 {
     db::Query q(conn);
-    shell::ApplyFreeTablePasswords(q, {QStringLiteral("PAYPARA")});
     q.setSql(QStringLiteral("SELECT VERSION FROM PAYPARA"));
     if (!q.open()) {
         *error = q.lastError();
@@ -87,18 +86,17 @@ bool UpsertApiSetup(db::Connection& conn, QString* error)
         {QStringLiteral("API_CLIENTID"), PrivateSettings::value(PrivateSettings::ApiClientId).value_or(QString())},
         {QStringLiteral("API_CLIENTSECRET"), QString()},
     };
-    if (!conn.begin()) {
+    db::Transaction tx(conn);
+    if (!tx.isOpen()) {
         if (error)
             *error = conn.lastError();
         return false;
     }
     for (const auto& v : values) {
         db::Query found(conn);
-        shell::ApplyFreeTablePasswords(found, {QStringLiteral("IRASAPI_SETUP")});
         found.setSql(QStringLiteral("SELECT COUNT(*) AS N FROM IRASAPI_SETUP WHERE CODE = :CODE"));
         found.bind(QStringLiteral("CODE"), v[0]);
         db::Query write(conn);
-        shell::ApplyFreeTablePasswords(write, {QStringLiteral("IRASAPI_SETUP")});
         bool ok = found.open();
         if (ok) {
             write.setSql(found.asInt(QStringLiteral("N")) > 0
@@ -111,11 +109,10 @@ bool UpsertApiSetup(db::Connection& conn, QString* error)
         if (!ok) {
             if (error)
                 *error = found.lastError().isEmpty() ? write.lastError() : found.lastError();
-            conn.rollback();
             return false;
         }
     }
-    if (!conn.commit()) {
+    if (!tx.commit()) {
         if (error)
             *error = conn.lastError();
         return false;
@@ -128,7 +125,6 @@ bool DecideMultiCompany(db::Connection& conn)
     if (!QFileInfo::exists(paths::join(paths::programFolder(), QStringLiteral("COMDLL.DLL"))))
         return false;
     db::Query q(conn);
-    shell::ApplyFreeTablePasswords(q, {QStringLiteral("PAYPARA2")});
     q.setSql(QStringLiteral("SELECT * FROM PAYPARA2"));
     return q.open() && q.recordCount() > 1;
 }
@@ -157,7 +153,6 @@ std::optional<QString> RequireLogonSecrets(QString* error)
 bool ClearFurnitureOfEmptyResidences(db::Connection& conn)
 {
     db::Query support(conn);
-    shell::ApplyFreeTablePasswords(support, {QStringLiteral("IRDX8A")});
     return shell::RunSql(support,
                          QStringLiteral("UPDATE IRDX8A SET FURNITURE_INDICATOR = ''\n"
                                         "WHERE (RESIDENCE_VALUE = 0 OR RESIDENCE_VALUE IS NULL)"),

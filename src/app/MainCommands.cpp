@@ -5,7 +5,6 @@
 #include "engine/ui/FormVariance.h"
 #include "platform/ui/Ui.h"
 #include "shell/CompanySelection.h"
-#include "shell/FreeTablePassword.h"
 #include "app/ClearEIrasRecords.h"
 #include "app/FormMain.h"
 #include "app/PickerGlobals.h"
@@ -155,7 +154,6 @@ void TMainCommands::build(QGridLayout& grid)
         if (c.MultiCompany && !shell::CheckSameCoReg(form_.connection(), c, true))
             return;
         db::Query q(form_.connection());
-        shell::ApplyFreeTablePasswords(q, {QStringLiteral("IR8APARA")});
         q.setSql(QStringLiteral("SELECT EMAIL_ADDR FROM IR8APARA WHERE YEAR = :YEAR AND CO_REG = :CO_REG "
                                 "ORDER BY YEAR, CO_REG, COMPANY_CODE LIMIT 1"));
         q.bind(QStringLiteral("YEAR"), c.IncomeYear);

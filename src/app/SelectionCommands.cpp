@@ -2,7 +2,6 @@
 
 #include "platform/ui/Ui.h"
 #include "shell/CompanySelection.h"
-#include "shell/FreeTablePassword.h"
 #include "shell/LookupDialog.h"
 #include "shell/SelectedEmployees.h"
 #include "app/FormACQuery.h"
@@ -75,7 +74,6 @@ SelectionCommandResult RunSelectCompany(db::Connection& conn, shell::WorkingCont
     for (;;) {
         db::Query companies(conn);
         companies.setSql(QStringLiteral("SELECT CODE, COMPANY, CO_REG FROM PAYPARA2 ORDER BY CODE"));
-        shell::ApplyFreeTablePasswords(companies, {QStringLiteral("PAYPARA2")});
         if (!companies.open()) {
             ui::showError(companies.lastError());
             return result;
@@ -112,7 +110,6 @@ SelectionCommandResult RunParameterCompanySelection(db::Connection& conn, shell:
     db::Query para(conn);
     para.setSql(QStringLiteral("SELECT * FROM IR8APARA WHERE \"YEAR\" = :YEAR ORDER BY \"YEAR\", CO_REG, COMPANY_CODE"));
     para.bind(QStringLiteral("YEAR"), context.IncomeYear);
-    shell::ApplyFreeTablePasswords(para, {QStringLiteral("IR8APARA")});
     if (!para.open()) {
         ui::showError(para.lastError());
         return result;

@@ -8,6 +8,7 @@
 #include "platform/paths/Paths.h"
 #include "platform/ui/ConsoleUi.h"
 #include "shell/FormUpdate.h"
+#include "shell/FreeTablePassword.h"
 #include "shell/SchemaUpgrade.h"
 
 #include <QCoreApplication>
@@ -25,6 +26,8 @@ bool upgradeCompanies(const payroll::DemoSummary& summary, bool freeTables, QStr
     const payroll::DemoPasswords& passwords = payroll::demoPasswords();
     db::setPasswordProviders({[] { return payroll::demoPasswords().admin; },
                               [] { return payroll::demoPasswords().securityTable; }});
+    // The statements give the passwords of the settings the builder has just written.
+    shell::InstallFreeTablePasswordRule();
     TFormUpdate::StepDelayMs = 0;
     ConsoleRunFeedback feedback;
     for (const QString& code : summary.companies) {

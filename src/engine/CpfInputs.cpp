@@ -2,19 +2,14 @@
 
 #include "CpfPeriod.h"
 #include "platform/db/Query.h"
-#include "shell/FreeTablePassword.h"
 #include "shell/UserEmployees.h"
 
 #include <QStringList>
 
 namespace {
 
-const QStringList PayTables = {QStringLiteral("EMPLOYEE"), QStringLiteral("EMPSERV"), QStringLiteral("YTDEMPL"),
-                               QStringLiteral("WK_YTDEMPL"), QStringLiteral("EMPVOL")};
-
-bool openQuery(db::Query& q, const QStringList& tables, QString* error)
+bool openQuery(db::Query& q, QString* error)
 {
-    shell::ApplyFreeTablePasswords(q, tables);
     if (q.open())
         return true;
     if (error)
@@ -82,7 +77,7 @@ bool LoadCpfRateTables(db::Connection& conn, CpfRateTables& rates, QString* erro
     for (const CpfRateTableName table : {CpfRateTableName::CPF, CpfRateTableName::CPFNEW, CpfRateTableName::CPFNEW2}) {
         db::Query q(conn);
         q.setSql(QStringLiteral("SELECT * FROM %1 ORDER BY YEAR, CPF_CAT, CPF_AGE_TYPE").arg(SqlTableName(table)));
-        if (!openQuery(q, {SqlTableName(table)}, error))
+        if (!openQuery(q, error))
             return false;
         for (bool more = q.first(); more && !q.eof(); more = q.next()) {
             CpfRateRow row;
@@ -127,7 +122,7 @@ bool LoadSelectedCpfEmployees(db::Connection& conn, const CpfSelection& selectio
                        .arg(pay, ownRows));
     people.addLine(QStringLiteral("ORDER BY EMPLOYEE.EMP_NO"));
     bindSelection(people, selection);
-    if (!openQuery(people, PayTables, error))
+    if (!openQuery(people, error))
         return false;
     std::map<QString, std::size_t> index;
     for (bool more = people.first(); more && !people.eof(); more = people.next()) {
@@ -152,7 +147,7 @@ bool LoadSelectedCpfEmployees(db::Connection& conn, const CpfSelection& selectio
     months.addLine(QStringLiteral("AND %1.PERIOD >= :PERIOD1 AND %1.PERIOD <= :PERIOD2%2").arg(pay, ownRows));
     months.addLine(QStringLiteral("GROUP BY %1.EMPCODE, %1.PERIOD ORDER BY %1.EMPCODE, %1.PERIOD").arg(pay));
     bindSelection(months, selection);
-    if (!openQuery(months, PayTables, error))
+    if (!openQuery(months, error))
         return false;
     for (bool more = months.first(); more && !months.eof(); more = months.next()) {
         const auto it = index.find(months.asString(QStringLiteral("EMPCODE")));
@@ -165,7 +160,7 @@ bool LoadSelectedCpfEmployees(db::Connection& conn, const CpfSelection& selectio
                                "PERIOD <= :PERIOD2 ORDER BY EMP_NO, PERIOD"));
     vol.bind(QStringLiteral("PERIOD1"), FirstPeriod(selection.incomeYear));
     vol.bind(QStringLiteral("PERIOD2"), LastPeriod(selection.incomeYear));
-    if (!openQuery(vol, PayTables, error))
+    if (!openQuery(vol, error))
         return false;
     for (bool more = vol.first(); more && !vol.eof(); more = vol.next()) {
         const auto it = index.find(vol.asString(QStringLiteral("EMP_NO")));
@@ -183,7 +178,7 @@ bool LoadCompanyAccountRecords(db::Connection& conn, int incomeYear, std::vector
     records.clear();
     db::Query people(conn);
     people.setSql(QStringLiteral("SELECT EMP_NO, FUND_AC_NO, TERMINATION_DATE FROM EMPLOYEE ORDER BY EMP_NO"));
-    if (!openQuery(people, PayTables, error))
+    if (!openQuery(people, error))
         return false;
     std::map<QString, std::size_t> index;
     for (bool more = people.first(); more && !people.eof(); more = people.next()) {
@@ -201,7 +196,7 @@ bool LoadCompanyAccountRecords(db::Connection& conn, int incomeYear, std::vector
     months.addLine(QStringLiteral("GROUP BY YTDEMPL.EMPCODE, YTDEMPL.PERIOD ORDER BY YTDEMPL.EMPCODE, YTDEMPL.PERIOD"));
     months.bind(QStringLiteral("PERIOD1"), FirstPeriod(incomeYear));
     months.bind(QStringLiteral("PERIOD2"), LastPeriod(incomeYear));
-    if (!openQuery(months, PayTables, error))
+    if (!openQuery(months, error))
         return false;
     for (bool more = months.first(); more && !months.eof(); more = months.next()) {
         const auto it = index.find(months.asString(QStringLiteral("EMPCODE")));

@@ -6,7 +6,6 @@
 #include "DataModule2.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
-#include "shell/FreeTablePassword.h"
 #include "shell/WorkingContext.h"
 
 #include <QSet>
@@ -56,7 +55,6 @@ void TDataModuleCPFMAX::DataModuleDestroy()
     db::Query q(conn_);
     q.setSql(QStringLiteral("DELETE FROM WK_YTDEMPL WHERE USERID = :USERID"));
     q.bind(QStringLiteral("USERID"), context_.UserId);
-    shell::ApplyFreeTablePasswords(q, {QStringLiteral("WK_YTDEMPL")});
     q.exec();
 }
 
@@ -155,7 +153,6 @@ bool TDataModuleCPFMAX::FillWorkYtdEmpl(const QStringList& mergeList, RunFeedbac
     db::Query clear(conn_);
     clear.setSql(QStringLiteral("DELETE FROM WK_YTDEMPL WHERE USERID = :USERID"));
     clear.bind(QStringLiteral("USERID"), context_.UserId);
-    shell::ApplyFreeTablePasswords(clear, {QStringLiteral("WK_YTDEMPL")});
     if (!clear.exec())
         return fail(clear.lastError());
 
@@ -163,7 +160,6 @@ bool TDataModuleCPFMAX::FillWorkYtdEmpl(const QStringList& mergeList, RunFeedbac
     insert.setSql(QStringLiteral("INSERT INTO WK_YTDEMPL (USERID, EMPCODE, PERIOD, CPFOWWAGE, CPFAWWAGE, EMPLOYEECPF, "
                                  "EMPLOYERCPF, ACTUAL_AW_PAID) VALUES (:USERID, :EMPCODE, :PERIOD, :CPFOWWAGE, "
                                  ":CPFAWWAGE, :EMPLOYEECPF, :EMPLOYERCPF, :ACTUAL_AW_PAID)"));
-    shell::ApplyFreeTablePasswords(insert, {QStringLiteral("WK_YTDEMPL")});
     const int year = context_.IncomeYear.toInt();
     feedback.BeginProgress(static_cast<int>(mergeList.size()), QStringLiteral("Prepare data in progress!"));
     const QSet<QString> listed(mergeList.begin(), mergeList.end());

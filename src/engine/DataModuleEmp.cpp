@@ -42,21 +42,8 @@ TDataModuleEmp::~TDataModuleEmp()
         DataModuleEmp = nullptr;
 }
 
-void TDataModuleEmp::giveEmployeePasswords(db::Query& dataset)
-{
-    if (conn_.isDictionary())
-        return;
-    shell::GiveTablePassword(dataset, QStringLiteral("EMPLOYEE"));
-    shell::GiveTablePassword(dataset, QStringLiteral("EMPSERV"));
-}
-
-void TDataModuleEmp::wwTableEmpBeforeOpen() { giveEmployeePasswords(wwTableEmp); }
-void TDataModuleEmp::Query1BeforeOpen() { giveEmployeePasswords(Query1); }
-void TDataModuleEmp::wwQuery1BeforeOpen() { giveEmployeePasswords(wwQuery1); }
-
 void TDataModuleEmp::AdsQueryEmpBeforeOpen()
 {
-    giveEmployeePasswords(AdsQueryEmp);
     AdsQueryEmp.bind(QStringLiteral("USERID"), context_.UserId);
 }
 
@@ -121,14 +108,8 @@ void TDataModuleEmp::DataModuleEmpDestroy()
 
 RunResult TDataModuleEmp::OpenDataset(db::Query& dataset)
 {
-    if (&dataset == &wwTableEmp)
-        wwTableEmpBeforeOpen();
-    else if (&dataset == &Query1)
-        Query1BeforeOpen();
-    else if (&dataset == &AdsQueryEmp)
+    if (&dataset == &AdsQueryEmp)
         AdsQueryEmpBeforeOpen();
-    else if (&dataset == &wwQuery1)
-        wwQuery1BeforeOpen();
     if (!dataset.open())
         return RunResult::Failure(dataset.lastError());
     return RunResult::Success();
@@ -136,8 +117,6 @@ RunResult TDataModuleEmp::OpenDataset(db::Query& dataset)
 
 RunResult TDataModuleEmp::OpenDataset(db::Table& dataset)
 {
-    if (!conn_.isDictionary())
-        shell::GiveTablePassword(dataset);
     if (!dataset.open())
         return RunResult::Failure(dataset.lastError());
     return RunResult::Success();

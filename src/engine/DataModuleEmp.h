@@ -2,7 +2,7 @@
 // The employee and code look-ups that the employee range pickers of several dialogs share. A dialog
 // creates the module into DataModuleEmp and runs DataModuleEmpCreate when it opens, and frees it
 // when it closes; it may replace the statements of wwTableEmp, Query1 and AdsQueryEmp and reopen them
-// through OpenDataset, which runs the dataset's before-open handler (table passwords, the user) first.
+// through OpenDataset, which runs the dataset's before-open handler (the user) first.
 #include "common/RunFeedback.h"
 #include "common/RunResult.h"
 #include "platform/db/Query.h"
@@ -41,10 +41,7 @@ public:
     [[nodiscard]] RunResult DataModuleEmpCreate(RunFeedback& feedback);
     void DataModuleEmpDestroy();
 
-    void wwTableEmpBeforeOpen();
-    void Query1BeforeOpen();
     void AdsQueryEmpBeforeOpen();
-    void wwQuery1BeforeOpen();
 
     // Runs the dataset's before-open handler and opens it.
     [[nodiscard]] RunResult OpenDataset(db::Query& dataset);
@@ -77,7 +74,6 @@ public:
     db::Table wwTableGroup;
 
 private:
-    void giveEmployeePasswords(db::Query& dataset);
     void applyCodeFilter();
 
     db::Connection& conn_;

@@ -30,8 +30,6 @@ bool LoadMosqGridRows(db::Connection& connection, const QString& year, std::vect
                             "EMPLOYEE.EMP_NO = CONTR_FUND.EMP_NO WHERE CONTR_FUND.YEAR = :YEAR AND "
                             "CONTR_FUND.CATEGORY = 'MOSQ' ORDER BY CONTR_FUND.EMP_NO"));
     q.bind(QStringLiteral("YEAR"), year);
-    shell::GiveTablePassword(q, QStringLiteral("CONTR_FUND"));
-    shell::GiveTablePassword(q, QStringLiteral("EMPLOYEE"));
     if (!q.open())
         return failed(q, error);
     for (bool more = q.first(); more && !q.eof(); more = q.next()) {
@@ -58,7 +56,6 @@ bool SaveMosqGridRow(db::Connection& connection, const MosqGridRow& row, QString
     q.bind(QStringLiteral("CODE1_AMT"), row.fund.CODE1_AMT.toVariant());
     q.bind(QStringLiteral("CODE2_AMT"), row.fund.CODE2_AMT.toVariant());
     q.bind(QStringLiteral("ADJUST"), row.fund.ADJUST ? QStringLiteral("T") : QString());
-    shell::GiveTablePassword(q, QStringLiteral("CONTR_FUND"));
     if (!q.exec())
         return failed(q, error);
     if (q.rowsAffected() != 1) {
@@ -74,6 +71,5 @@ bool DeleteMosqGridRow(db::Connection& connection, const MosqGridRow& row, QStri
     db::Query q(connection);
     q.setSql(QStringLiteral("DELETE FROM CONTR_FUND WHERE YEAR = :YEAR AND EMP_NO = :EMP_NO AND CATEGORY = :CATEGORY"));
     bindKey(q, row);
-    shell::GiveTablePassword(q, QStringLiteral("CONTR_FUND"));
     return q.exec() || failed(q, error);
 }

@@ -1,6 +1,5 @@
 #pragma once
-// The MOSQ grid's reads and writes of CONTR_FUND, every value bound and every table given its
-// password on a free-table connection.
+// The MOSQ grid's reads and writes of CONTR_FUND, every value bound.
 #include "MosqGridRow.h"
 
 #include <vector>

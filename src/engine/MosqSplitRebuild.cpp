@@ -3,12 +3,9 @@
 #include "MosqSplit.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
-#include "shell/FreeTablePassword.h"
 #include "shell/WorkingContext.h"
 
 namespace {
-
-const QStringList Tables = {QStringLiteral("P_DTRXAW"), QStringLiteral("P_HTRX"), QStringLiteral("CONTR_FUND")};
 
 RunResult fail(db::Query& q)
 {
@@ -43,7 +40,6 @@ RunResult GenerateMosqSplit(db::Connection& connection, const shell::WorkingCont
     wwQueryALLW.bindAll(periods);
     if (multi)
         wwQueryALLW.bind(QStringLiteral("COMPANY_CODE"), context.SelectedCompany);
-    shell::ApplyFreeTablePasswords(wwQueryALLW, Tables);
     if (!wwQueryALLW.open())
         return fail(wwQueryALLW);
     std::vector<MosqDeductionRow> deductions;
@@ -58,7 +54,6 @@ RunResult GenerateMosqSplit(db::Connection& connection, const shell::WorkingCont
     kept.setSql(QStringLiteral("SELECT EMP_NO, CODE1_AMT, CODE2_AMT, TOTAL_AMT FROM CONTR_FUND WHERE YEAR = :YEAR AND "
                                "CATEGORY = 'MOSQ' AND ADJUST = 'T'"));
     kept.bind(QStringLiteral("YEAR"), context.IncomeYear);
-    shell::ApplyFreeTablePasswords(kept, Tables);
     if (!kept.open())
         return fail(kept);
     std::vector<ContrFundRow> adjusted;
@@ -99,14 +94,12 @@ RunResult GenerateMosqSplit(db::Connection& connection, const shell::WorkingCont
         remove.bindAll(periods);
         remove.bind(QStringLiteral("COMPANY_CODE"), context.SelectedCompany);
     }
-    shell::ApplyFreeTablePasswords(remove, Tables);
     if (!remove.exec())
         return withLines(fail(remove));
 
     db::Query insert(connection);
     insert.setSql(QStringLiteral("INSERT INTO CONTR_FUND (YEAR, EMP_NO, CATEGORY, CODE1_AMT, CODE2_AMT, TOTAL_AMT, ADJUST) "
                                  "VALUES (:YEAR, :EMP_NO, :CATEGORY, :CODE1_AMT, :CODE2_AMT, :TOTAL_AMT, NULL)"));
-    shell::ApplyFreeTablePasswords(insert, Tables);
     for (const ContrFundRow& row : split.rows) {
         insert.bind(QStringLiteral("YEAR"), row.YEAR);
         insert.bind(QStringLiteral("EMP_NO"), row.EMP_NO);

@@ -5,6 +5,7 @@
 #include "platform/db/CompanyList.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 #include "platform/paths/Paths.h"
 
 #include <QDir>
@@ -37,7 +38,8 @@ bool writeCompanyList(const QString& folder, const std::vector<DemoCompanyWriter
     conn.setFileName(QString::fromLatin1(db::CompanyListFile));
     if (!conn.connect())
         return fail(error, conn.lastError());
-    bool ok = conn.begin();
+    db::Transaction tx(conn);
+    bool ok = tx.isOpen();
     int accessNo = 1;
     for (const DemoCompanyWriter& w : writers) {
         if (!ok)
@@ -58,11 +60,11 @@ bool writeCompanyList(const QString& folder, const std::vector<DemoCompanyWriter
             listError = insert.lastError();
     }
     if (ok)
-        ok = conn.commit();
+        ok = tx.commit();
     if (!ok) {
         if (listError.isEmpty())
             listError = conn.lastError();
-        conn.rollback();
+        tx.rollback();
     }
     conn.disconnect();
     return ok ? true : fail(error, QStringLiteral("Company list: ") + listError);

@@ -12,7 +12,6 @@ bool TADLogonUtil::findPassRow(const QString& id)
 {
     found_ = false;
     passQuery_.clear();
-    shell::GiveTablePassword(passQuery_, QStringLiteral("PASS"));
     passQuery_.setSql(QStringLiteral("SELECT * FROM PASS WHERE ID=:ID"));
     passQuery_.bind(QStringLiteral("ID"), id);
     if (id.isEmpty())
@@ -44,7 +43,6 @@ QString TADLogonUtil::FindUserByWindowsId(const QString& companyCode, const QStr
         "select PASS.*,USER_ENTITY.* FROM PASS,USER_ENTITY WHERE USER_ENTITY.UID=PASS.UID AND "
         "upper(WIN_ID)=:WIN_ID AND COMPANY_CODE=:COMPANY_CODE ORDER BY USER_ENTITY.UID, PASS.ID");
     db::Query q(conn_);
-    shell::GiveTablePassword(q, QStringLiteral("PASS"));
     q.setSql(sql);
     q.bind(QStringLiteral("WIN_ID"), windowsId.toUpper());
     q.bind(QStringLiteral("COMPANY_CODE"), companyCode);

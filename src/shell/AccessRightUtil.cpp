@@ -13,7 +13,6 @@ bool passtblAccess(db::Connection& conn, const QString& userId, const QString& m
     if (login::isBuiltInAccount(userId))
         return true;
     db::Query q(conn);
-    shell::GiveTablePassword(q, QStringLiteral("PASSTBL"));
     q.setSql(QStringLiteral("SELECT * FROM PASSTBL WHERE ID=:ID AND MENU=:MENU"));
     q.bind(QStringLiteral("ID"), userId);
     q.bind(QStringLiteral("MENU"), menu);

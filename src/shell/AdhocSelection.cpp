@@ -1,7 +1,6 @@
 #include "shell/AdhocSelection.h"
 
 #include "platform/ui/Ui.h"
-#include "shell/FreeTablePassword.h"
 #include "shell/SqlText.h"
 #include "shell/UserEmployees.h"
 
@@ -75,26 +74,21 @@ bool OpenAdhocList(db::Query& query, const QString& field, const WorkingContext&
         query.addLine(field == QLatin1String("EMP_NAME") ? QStringLiteral("order by EMPLOYEE.emp_name")
                                                          : QStringLiteral("order by EMPLOYEE.emp_no"));
         query.bind(QStringLiteral("Date"), context.YearStart());
-        ApplyFreeTablePasswords(query, {QStringLiteral("EMPLOYEE"), QStringLiteral("EMPSERV")});
     } else if (field == QLatin1String("PAY_TYPE")) {
         query.addLine(QStringLiteral("SELECT Value as Code1 ,\"DESC\" as Code2 FROM LIST where type=:PAYTYPE ORDER BY Value"));
         query.bind(QStringLiteral("PAYTYPE"), QStringLiteral("PAYTYPE"));
-        ApplyFreeTablePasswords(query, {QStringLiteral("LIST")});
     } else if (field == QLatin1String("FUND")) {
         query.addLine(QStringLiteral("SELECT class as Code1 ,\"DESC\" as Code2 FROM fw_levy where \"YEAR\">=:YEAR "
                                      "group by class,\"desc\" ORDER BY class"));
         query.bind(QStringLiteral("YEAR"), context.IncomeYear);
-        ApplyFreeTablePasswords(query, {QStringLiteral("FW_LEVY")});
     } else if (field == QLatin1String("PAY_GROUP")) {
         query.addLine(QStringLiteral("SELECT PAY_GROUP as Code1, PAY_GROUP as Code2 FROM PGRP_HDR WHERE \"YEAR\"=:YEAR "
                                      "ORDER BY PAY_GROUP"));
         query.bind(QStringLiteral("YEAR"), context.IncomeYearNo());
-        ApplyFreeTablePasswords(query, {QStringLiteral("PGRP_HDR")});
     } else {
         query.addLine(QStringLiteral("SELECT CODE as Code1 ,\"DESC\" as Code2 FROM CODE where CATEGORY=:CATEGORY "
                                      "ORDER BY CODE"));
         query.bind(QStringLiteral("CATEGORY"), field);
-        ApplyFreeTablePasswords(query, {QStringLiteral("CODE")});
     }
     return query.open();
 }
@@ -156,7 +150,6 @@ AdhocOutcome ApplyAdhocSelection(db::Connection& conn, WorkingContext& context, 
     q.setSql(QStringLiteral("UPDATE ADHOC SET MEMO = :MEMO WHERE USERID = :USERID"));
     q.bind(QStringLiteral("MEMO"), condition);
     q.bind(QStringLiteral("USERID"), context.UserId);
-    ApplyFreeTablePasswords(q, {QStringLiteral("ADHOC")});
     bool ok = q.exec();
     if (ok && q.rowsAffected() == 0) {
         q.setSql(QStringLiteral("INSERT INTO ADHOC (USERID, MEMO) VALUES (:USERID, :MEMO)"));
@@ -176,7 +169,6 @@ QString StoredAdhocCondition(db::Connection& conn, const QString& userId)
     db::Query q(conn);
     q.setSql(QStringLiteral("SELECT MEMO FROM ADHOC WHERE USERID = :USERID"));
     q.bind(QStringLiteral("USERID"), userId);
-    ApplyFreeTablePasswords(q, {QStringLiteral("ADHOC")});
     if (!q.open() || q.eof())
         return {};
     return q.asString(QStringLiteral("MEMO"));

@@ -2,7 +2,6 @@
 
 #include "platform/db/Query.h"
 #include "platform/ui/Ui.h"
-#include "shell/FreeTablePassword.h"
 #include "shell/SqlText.h"
 #include "shell/UserEmployees.h"
 
@@ -31,7 +30,6 @@ bool UpdateEmpServCompany(db::Connection& conn, const WorkingContext& context, c
     q.bind(QStringLiteral("PERIOD1"), context.FirstPeriod());
     q.bind(QStringLiteral("PERIOD2"), context.LastPeriod());
     q.bind(QStringLiteral("USERID"), context.UserId);
-    ApplyFreeTablePasswords(q, {QStringLiteral("EMPSERV"), QStringLiteral("P_HTRX")});
     if (q.exec())
         return true;
     ui::showError(q.lastError() + QStringLiteral(" SQL : ") + q.sql());
@@ -49,7 +47,6 @@ bool ReadYearCompany(db::Connection& conn, const WorkingContext& context, QStrin
     db::Query q(conn);
     q.setSql(QStringLiteral("SELECT COMPANY, CO_REG FROM PAYPARA1 WHERE \"YEAR\" = :YEAR"));
     q.bind(QStringLiteral("YEAR"), context.IncomeYear);
-    ApplyFreeTablePasswords(q, {QStringLiteral("PAYPARA1")});
     if (!q.open() || q.eof())
         return false;
     if (name)
@@ -106,7 +103,6 @@ IrasParameterState CheckIrasParameter(db::Connection& conn, const QString& year,
                             "WHERE \"YEAR\" = :YEAR AND CO_REG = :CO_REG ORDER BY \"YEAR\", CO_REG, COMPANY_CODE"));
     q.bind(QStringLiteral("YEAR"), year);
     q.bind(QStringLiteral("CO_REG"), coReg);
-    ApplyFreeTablePasswords(q, {QStringLiteral("IR8APARA")});
     if (!q.open() || q.eof())
         return IrasParameterState::Missing;
     const bool noContact = q.asString(QStringLiteral("AUTHORISED_PERSON")).trimmed().isEmpty()
@@ -120,7 +116,6 @@ bool CheckSameCoReg(db::Connection& conn, const WorkingContext& context, bool sh
     db::Query a(conn);
     a.setSql(QStringLiteral("SELECT CODE FROM PAYPARA2 WHERE CO_REG = :CO_REG"));
     a.bind(QStringLiteral("CO_REG"), context.CoReg);
-    ApplyFreeTablePasswords(a, {QStringLiteral("PAYPARA2")});
     db::Query b(conn);
     b.setSql(QStringLiteral("SELECT DISTINCT COMPANY"));
     AppendUserEmployees(b, context, {true, false});
@@ -129,7 +124,6 @@ bool CheckSameCoReg(db::Connection& conn, const WorkingContext& context, bool sh
                              "EMPLOYEE.LAST_PAYMENT_DATE >= :YEARSTART)"));
     b.bind(QStringLiteral("YEAREND"), context.YearEnd());
     b.bind(QStringLiteral("YEARSTART"), context.YearStart());
-    ApplyFreeTablePasswords(b, {QStringLiteral("EMPLOYEE"), QStringLiteral("EMPSERV")});
     if (!a.open() || !b.open()) {
         if (showMessage)
             ui::showError(a.lastError().isEmpty() ? b.lastError() : a.lastError());

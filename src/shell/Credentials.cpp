@@ -4,7 +4,6 @@
 #include "platform/db/Db.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Ui.h"
-#include "shell/FreeTablePassword.h"
 
 namespace shell {
 
@@ -30,7 +29,6 @@ bool IsDictionaryVersion2019(db::Connection& conn)
 {
     db::Query q(conn);
     q.setSql(QStringLiteral("SELECT * FROM PAYPARA LIMIT 1"));
-    ApplyFreeTablePasswords(q, {QStringLiteral("PAYPARA")});
     if (!q.open() || !q.hasField(QStringLiteral("DBVERSION")))
         return false;
     return q.asString(QStringLiteral("DBVERSION")).trimmed() == Version2019;

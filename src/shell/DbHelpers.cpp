@@ -27,12 +27,6 @@ QString quotedName(const QString& table)
     return QLatin1Char('"') + t + QLatin1Char('"');
 }
 
-QString securityTablePassword()
-{
-    const auto& provider = db::passwordProviders().securityTable;
-    return provider ? provider() : QString();
-}
-
 // The columns of the standard employee select, as the payroll run names them; a name without a table
 // is qualified with EMPLOYEE when EMPSERV has it too.
 const QStringList employeeSelect = {
@@ -67,6 +61,7 @@ void InstallTablePasswords(std::function<QString()> securityTablePassword)
     if (!securityTablePassword)
         securityTablePassword = [] { return ::GetSecurityTablePassword().value_or(QString()); };
     db::setPasswordProviders({[] { return GetTablePassword(); }, std::move(securityTablePassword)});
+    InstallFreeTablePasswordRule();
 }
 
 void GiveTablePassword(db::Query& query, const QString& table) { ApplyFreeTablePasswords(query, {table}); }
@@ -74,15 +69,13 @@ void GiveTablePassword(db::Query& query, const QString& table) { ApplyFreeTableP
 void GiveTablePassword(db::Table& table)
 {
     // A table not yet bound to a connection kind cannot tell; the gate ignores the password on a dictionary.
-    table.setPassword(db::isSecurityTable(table.tableName()) ? securityTablePassword() : GetTablePassword());
+    table.setPassword(FreeTablePassword(table.tableName()).password);
 }
 
-bool TableHasField(db::Connection& conn, const QString& table, const QString& column, bool usePassword, QString* error)
+bool TableHasField(db::Connection& conn, const QString& table, const QString& column, bool, QString* error)
 {
     db::Query q(conn);
     q.setSql(QStringLiteral("SELECT * FROM ") + quotedName(table) + QStringLiteral(" LIMIT 0"));
-    if (!conn.isDictionary() && usePassword)
-        q.setTablePassword(table, securityTablePassword());
     if (!q.open()) {
         if (error)
             *error = q.lastError();
@@ -136,7 +129,6 @@ bool ExecSqlWithParams(db::Query& query, const QString& sql, int mode, const QVa
 QString GetCustomParameter(db::Query& query, const QString& module, const QString& parameter)
 {
     query.clear();
-    GiveTablePassword(query, QStringLiteral("CUSTOM"));
     query.addLine(QStringLiteral("select PARAMETER_VALUE from  CUSTOM"));
     query.addLine(QStringLiteral("where MODULE=:MODULE AND parameter=:PARAMETER"));
     query.bind(QStringLiteral("MODULE"), module);
@@ -184,8 +176,6 @@ bool AddSelectedCodesFilter(const QStringList& codes, db::Query& query, const QS
 void PrepareEmployeeQuery(db::Query& query, const WorkingContext& context, UserEmployeeFilters filters)
 {
     db::Connection& conn = query.connection();
-    GiveTablePassword(query, QStringLiteral("EMPLOYEE"));
-    GiveTablePassword(query, QStringLiteral("EMPSERV"));
     const QSet<QString> employee = columnSet(conn, QStringLiteral("EMPLOYEE"));
     const QSet<QString> empserv = columnSet(conn, QStringLiteral("EMPSERV"));
     QStringList select;

@@ -21,16 +21,17 @@ QString GetTablePassword();
 QString GetAdsTablePassword();
 
 // Makes the layer expect GetTablePassword for encrypted tables and `securityTablePassword` for PASS
-// and PASSTBL (by default the stored security-table password); the program calls it once at start.
+// and PASSTBL (by default the stored security-table password), and give every statement its
+// passwords by the one rule (FreeTablePassword); the program calls it once at start.
 void InstallTablePasswords(std::function<QString()> securityTablePassword = {});
 
-// The convention for encrypted free tables: on a free-table connection the query gets the table's
-// password (the security-table password for PASS and PASSTBL); on a dictionary nothing is given.
+// Not needed: the layer gives every statement the passwords of the tables it names. Kept until no
+// caller lists tables any more.
 void GiveTablePassword(db::Query& query, const QString& table);
 void GiveTablePassword(db::Table& table);
 
-// True when the table has the column. With `usePassword` the security-table password is given on a
-// free-table connection. An error opening the table is returned in `error` (and the result is false).
+// True when the table has the column. An error opening the table is returned in `error` (and the
+// result is false). `usePassword` is kept for the callers; the layer gives the password itself.
 bool TableHasField(db::Connection& conn, const QString& table, const QString& column, bool usePassword,
                    QString* error = nullptr);
 
@@ -50,7 +51,7 @@ bool ExecSqlWithParams(db::Query& query, const QString& sql, int mode, const QVa
 QString sqlFailureFile(const QString& workFolder);
 
 // PARAMETER_VALUE of the CUSTOM row (MODULE, PARAMETER); empty when there is none. The query is
-// cleared first and given CUSTOM's password.
+// cleared first.
 QString GetCustomParameter(db::Query& query, const QString& module, const QString& parameter);
 
 // True when AdsConnection1 is not a dictionary, is connected and its connection type is "Local".

@@ -3,6 +3,7 @@
 #include "shell/FormMsg.h"
 #include "common/RoundingFunctions.h"
 #include "platform/ui/Ui.h"
+#include "platform/db/Transaction.h"
 #include "shell/DbHelpers.h"
 #include "shell/FormLogin.h"
 
@@ -46,7 +47,6 @@ bool EmployedInYear(const QDate& lastPayment, const QDate& hired, const QDate& y
 std::optional<Progression> ApplyLatestProgression(db::Connection& conn, const QString& empNo, int processYear)
 {
     db::Query q(conn);
-    shell::GiveTablePassword(q, QStringLiteral("EMP_PROS"));
     q.setSql(QStringLiteral(
         "SELECT * FROM EMP_PROS WHERE EMP_CODE = :EMP_CODE AND COALESCE(PAY_EFFECTIVE_DATE, '1899-12-30') <= :YEAREND "
         "ORDER BY COALESCE(PAY_EFFECTIVE_DATE, '1899-12-30') DESC, ID DESC LIMIT 1"));
@@ -72,7 +72,6 @@ std::optional<Progression> ApplyLatestProgression(db::Connection& conn, const QS
 bool RefreshUserEmpServ(db::Connection& conn, const QString& userId, int processYear)
 {
     db::Query employees(conn);
-    shell::GiveTablePassword(employees, QStringLiteral("EMPLOYEE"));
     employees.addLine(QStringLiteral(
         "SELECT EMPLOYEE.occupation_code,EMPLOYEE.EMP_NO,EMPLOYEE.TERMINATION_DATE,DOB,NTL_DATE,IS_SOCSO_OLD,PR_APPROVE_DATE,"));
     employees.addLine(QStringLiteral("EMPLOYEE.PAY_GROUP,EMPLOYEE.HIRED_DATE,EMPLOYEE.LAST_PAYMENT_DATE,FUND_LEVY"));
@@ -98,13 +97,14 @@ bool FillEmpServRows(db::Connection& conn, db::Query& employees, const QString& 
     }
     const QDate yearStart(processYear, 1, 1);
     const QDate yearEnd(processYear, 12, 31);
+    db::Transaction tx(conn);
     const auto fail = [&](const QString& error) {
-        conn.rollback();
+        tx.rollback();
         CloseProgress();
         ui::showError(error);
         return false;
     };
-    if (!conn.begin()) {
+    if (!tx.isOpen()) {
         ui::showError(conn.lastError());
         return false;
     }
@@ -150,7 +150,6 @@ bool FillEmpServRows(db::Connection& conn, db::Query& employees, const QString& 
         }
 
         db::Query exists(conn);
-        shell::GiveTablePassword(exists, QStringLiteral("EMPSERV"));
         exists.setSql(QStringLiteral("SELECT COUNT(*) AS N FROM EMPSERV WHERE EMP_NO = :EMP_NO AND USERID = :USERID"));
         exists.bind(QStringLiteral("EMP_NO"), empNo);
         exists.bind(QStringLiteral("USERID"), userId);
@@ -175,13 +174,12 @@ bool FillEmpServRows(db::Connection& conn, db::Query& employees, const QString& 
                   QStringLiteral(") VALUES (") + params.join(QStringLiteral(", ")) + QLatin1Char(')');
         }
         db::Query write(conn);
-        shell::GiveTablePassword(write, QStringLiteral("EMPSERV"));
         write.setSql(sql);
         write.bindAll(values);
         if (!write.exec())
             return fail(write.lastError());
     }
-    if (!conn.commit())
+    if (!tx.commit())
         return fail(conn.lastError());
     CloseProgress();
     return true;

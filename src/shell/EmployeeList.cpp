@@ -2,7 +2,6 @@
 
 #include "platform/db/Db.h"
 #include "platform/ui/Ui.h"
-#include "shell/FreeTablePassword.h"
 #include "shell/UserEmployees.h"
 
 #include <QStringList>
@@ -17,7 +16,6 @@ bool SelectUserEmployeeNumbers(db::Query& query, bool excludeIr21, const Working
                         excludeIr21 ? QStringLiteral("INNER JOIN EMPMISC ON EMPMISC.EMP_NO = EMPLOYEE.EMP_NO") : QString());
     if (excludeIr21)
         query.addLine(QStringLiteral("AND (EMPMISC.IR21 <> 'T' OR EMPMISC.IR21 IS NULL) "));
-    ApplyFreeTablePasswords(query, {QStringLiteral("EMPLOYEE"), QStringLiteral("EMPSERV"), QStringLiteral("EMPMISC")});
     if (!query.open()) {
         ui::showError(query.lastError() + QStringLiteral(" SQL : ") + query.sql());
         return false;

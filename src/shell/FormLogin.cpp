@@ -129,10 +129,6 @@ void TFormLogin::FormCreate()
     TableEmpServ->setIndexFields(QStringLiteral("EMP_NO;USERID"));
     TableEmployee = std::make_unique<db::Table>(company, QStringLiteral("EMPLOYEE.ADT"));
     TableEmployee->setIndexFields(QStringLiteral("EMP_NO"));
-    if (!company.isDictionary()) {
-        shell::GiveTablePassword(*TableEmpServ);
-        shell::GiveTablePassword(*TableEmployee);
-    }
     if (company.isConnected()) {
         if (!TableEmpServ->open())
             ui::showError(TableEmpServ->lastError());
@@ -170,7 +166,6 @@ void TFormLogin::EditPwdClick() { EditPwd->selectAll(); }
 std::optional<QString> TFormLogin::masterPassword() const
 {
     db::Query q(*settings_.company);
-    shell::GiveTablePassword(q, QStringLiteral("PAYPARA1"));
     q.setSql(QStringLiteral("SELECT MASTER FROM PAYPARA1 WHERE YEAR=:YEAR"));
     q.bind(QStringLiteral("YEAR"), settings_.context ? settings_.context->IncomeYear : QString());
     if (!q.open() || q.eof())
@@ -295,7 +290,6 @@ bool TFormLogin::payrollRights(const QString& id, LoginRights& r)
     int denied = 0;
     for (const char* menu : {"PayHistory1", "Processitem"}) {
         db::Query q(conn);
-        shell::GiveTablePassword(q, QStringLiteral("PASSTBL"));
         q.setSql(QStringLiteral("select * from PASSTBL WHERE ID=:ID AND MENU=:MENU"));
         q.bind(QStringLiteral("ID"), r.UserId);
         q.bind(QStringLiteral("MENU"), QString::fromLatin1(menu));

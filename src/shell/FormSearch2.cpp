@@ -1,7 +1,6 @@
 #include "shell/FormSearch2.h"
 
 #include "platform/ui/Ui.h"
-#include "shell/FreeTablePassword.h"
 #include "shell/SearchDialog.h"
 
 #include <QComboBox>
@@ -48,14 +47,6 @@ TFormSearch2::TFormSearch2(db::Connection& conn, QWidget* parent) : QDialog(pare
 
 TFormSearch2::~TFormSearch2() = default;
 
-void TFormSearch2::setPasswordTables(const QStringList& flags, const QStringList& tables)
-{
-    passwordTables_.clear();
-    for (int i = 0; i < tables.size() && i < flags.size(); ++i)
-        if (flags.at(i).trimmed().compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0)
-            passwordTables_ << tables.at(i);
-}
-
 void TFormSearch2::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
@@ -79,8 +70,6 @@ bool TFormSearch2::SearchClick()
     const QString column = ComboSearchBy->currentText();
     if (!shell::SetSearchStatement(query_, baseSql_, column, columns_, EditSearchText->text()))
         return false;
-    // The statement is new each time, so its table passwords are given again.
-    shell::ApplyFreeTablePasswords(query_, passwordTables_);
     if (!query_.open()) {
         ui::showError(query_.lastError());
         Grid->setRowCount(0);

@@ -1,7 +1,7 @@
 #pragma once
 // "Search Dialog": lets the user find one row of a table by a text contained in one of its columns.
-// The opener gives the base statement, the searchable columns and the tables that need the
-// free-table password, and reads the wanted column of the current row afterwards.
+// The opener gives the base statement and the searchable columns, and reads the wanted column of
+// the current row afterwards.
 #include "platform/db/Query.h"
 
 #include <QDialog>
@@ -21,10 +21,8 @@ public:
 
     void setBaseSql(const QString& sql) { baseSql_ = sql; }
     void setSearchColumns(const QStringList& columns) { columns_ = columns; }
-    // Tables paired with their flags; "Y" gives the table its free-table password.
-    void setPasswordTables(const QStringList& flags, const QStringList& tables);
 
-    // On show: passwords, the column list with its first entry chosen, a first search, focus in the text.
+    // On show: the column list with its first entry chosen, a first search, focus in the text.
     void FormShow();
     // "Search" or Enter in the text box. False after a message when the database refuses the search.
     bool SearchClick();
@@ -49,6 +47,5 @@ private:
     mutable db::Query query_;
     QString baseSql_;
     QStringList columns_;
-    QStringList passwordTables_;
     bool shown_ = false;
 };

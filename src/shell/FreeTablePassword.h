@@ -1,18 +1,26 @@
 #pragma once
-// The free-table password convention for the shell core's own statements: on a free-table
-// connection a statement is given the password of each encrypted table it reads (the security-table
-// password for PASS and PASSTBL); on a dictionary nothing is given.
+// The one rule that gives free-table passwords: the security-table password for PASS and PASSTBL,
+// the table password (the administrator password) for every other encrypted table, both from the
+// private settings. The database layer asks it for each statement, so no caller lists tables.
 #include "platform/db/Query.h"
 
 #include <QString>
 
 namespace shell {
 
-// The expected password of the table on this connection, or empty when none is needed or none is
-// configured.
+// The password the rule gives the table, or why the private settings do not give one (the layer's
+// gate then refuses the statement with its error, ending with that reason). Shows nothing.
+db::TablePassword FreeTablePassword(const QString& table);
+
+// Makes the database layer give every statement its passwords by FreeTablePassword.
+void InstallFreeTablePasswordRule();
+
+// The password the rule gives the table on this connection; empty on a dictionary, for a table that
+// is not encrypted, or when the settings do not give one.
 QString FreeTablePasswordFor(const db::Connection& conn, const QString& table);
 
-// Gives the query the password of each named table that is encrypted on its free-table connection.
+// Sets the rule's passwords on the query by hand. Not needed: the layer gives every statement its
+// passwords; kept until no caller lists tables any more.
 void ApplyFreeTablePasswords(db::Query& query, const QStringList& tables);
 
 } // namespace shell

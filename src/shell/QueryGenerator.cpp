@@ -1,8 +1,8 @@
 #include "shell/QueryGenerator.h"
 
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 #include "platform/ui/Ui.h"
-#include "shell/FreeTablePassword.h"
 #include "shell/SelectionQuery.h"
 #include "shell/SqlText.h"
 #include "shell/UserEmployees.h"
@@ -20,7 +20,6 @@ bool run(db::Query& q, const QString& sql, const QVariantMap& binds)
 {
     q.setSql(sql);
     q.bindAll(binds);
-    ApplyFreeTablePasswords(q, {QStringLiteral("QUERYHD"), QStringLiteral("QUERY")});
     return q.exec();
 }
 
@@ -65,7 +64,6 @@ bool CheckQuery(db::Connection& conn, const WorkingContext& context, const QStri
     test.setSql(QStringLiteral("select EMPLOYEE.PAY_GROUP,EMPLOYEE.HIRED_DATE,EMPLOYEE.LAST_PAYMENT_DATE,"
                                "employee.emp_no,employee.emp_name"));
     AppendUserEmployees(test, candidate, {true, false});
-    ApplyFreeTablePasswords(test, {QStringLiteral("EMPLOYEE"), QStringLiteral("EMPSERV")});
     if (test.open())
         return true;
     ui::showError(test.lastError() + QStringLiteral(" Invalid Query String Found ! ") + test.sql());
@@ -84,7 +82,6 @@ QString SaveQueryAs(db::Connection& conn, const QString& code, const QString& an
     db::Query q(conn);
     q.setSql(QStringLiteral("SELECT CODE FROM QUERYHD WHERE CODE = :CODE"));
     q.bind(QStringLiteral("CODE"), newCode);
-    ApplyFreeTablePasswords(q, {QStringLiteral("QUERYHD")});
     if (!q.open()) {
         ui::showError(q.lastError());
         return {};
@@ -95,19 +92,18 @@ QString SaveQueryAs(db::Connection& conn, const QString& code, const QString& an
     }
     const QString lineColumns = LineColumns.join(QLatin1Char(','));
     const QVariantMap binds{{QStringLiteral("NEW"), newCode}, {QStringLiteral("OLD"), code}};
-    const bool began = conn.begin();
+    db::Transaction tx(conn);
     const bool ok =
-        began
+        tx.isOpen()
         && run(q, QStringLiteral("INSERT INTO QUERYHD (CODE, DESCRIPTION, USERID, OPTION) SELECT :NEW, DESCRIPTION, "
                                  "USERID, OPTION FROM QUERYHD WHERE CODE = :OLD"), binds)
         && run(q, QStringLiteral("INSERT INTO QUERY (CODE,%1) SELECT :NEW,%1 FROM QUERY WHERE CODE = :OLD ORDER BY ID")
                       .arg(lineColumns), binds)
-        && conn.commit();
+        && tx.commit();
     if (ok)
         return newCode;
     const QString error = q.lastError().isEmpty() ? conn.lastError() : q.lastError();
-    if (began)
-        conn.rollback();
+    tx.rollback();
     ui::showError(error);
     return {};
 }
@@ -116,14 +112,13 @@ bool DeleteQuery(db::Connection& conn, const QString& code)
 {
     db::Query q(conn);
     const QVariantMap binds{{QStringLiteral("CODE"), code}};
-    const bool began = conn.begin();
-    const bool ok = began && run(q, QStringLiteral("DELETE FROM QUERY WHERE CODE = :CODE"), binds)
-                    && run(q, QStringLiteral("DELETE FROM QUERYHD WHERE CODE = :CODE"), binds) && conn.commit();
+    db::Transaction tx(conn);
+    const bool ok = tx.isOpen() && run(q, QStringLiteral("DELETE FROM QUERY WHERE CODE = :CODE"), binds)
+                    && run(q, QStringLiteral("DELETE FROM QUERYHD WHERE CODE = :CODE"), binds) && tx.commit();
     if (ok)
         return true;
     const QString error = q.lastError().isEmpty() ? conn.lastError() : q.lastError();
-    if (began)
-        conn.rollback();
+    tx.rollback();
     ui::showError(error);
     return false;
 }

@@ -1,7 +1,6 @@
 #include "shell/QueryStore.h"
 
 #include "platform/db/Query.h"
-#include "shell/FreeTablePassword.h"
 #include "shell/SqlText.h"
 
 namespace shell {
@@ -64,7 +63,6 @@ bool LoadQueryFields(db::Connection& conn, std::vector<QueryField>* fields, QStr
     db::Query q(conn);
     q.setSql(QStringLiteral("SELECT * FROM RTABLE WHERE (database1 = 'EMPLOYEE' or database1 = 'EMPSERV') "
                             "and no2 >= 1 ORDER BY NO2"));
-    ApplyFreeTablePasswords(q, {QStringLiteral("RTABLE")});
     if (!q.open())
         return fail(q, error);
     fields->clear();
@@ -82,7 +80,6 @@ bool LoadQueryHeaders(db::Connection& conn, const QString& userId, std::vector<Q
                             "OR OPTION IS NULL) AND CODE NOT IN ('ALL','TERM','CONF','HIRE','ACTIVE','AD-HOC') "
                             "ORDER BY CODE"));
     q.bind(QStringLiteral("USERID"), userId);
-    ApplyFreeTablePasswords(q, {QStringLiteral("QUERYHD")});
     if (!q.open())
         return fail(q, error);
     headers->clear();
@@ -99,7 +96,6 @@ bool LoadQueryLines(db::Connection& conn, const QString& code, std::vector<Query
     db::Query q(conn);
     q.setSql(QStringLiteral("SELECT * FROM QUERY WHERE CODE=:CODE ORDER BY CODE, ID"));
     q.bind(QStringLiteral("CODE"), code);
-    ApplyFreeTablePasswords(q, {QStringLiteral("QUERY")});
     if (!q.open())
         return fail(q, error);
     lines->clear();
@@ -141,7 +137,6 @@ bool InsertQueryHeader(db::Connection& conn, const QueryHeader& header, QString*
                {QStringLiteral("DESCRIPTION"), header.description},
                {QStringLiteral("USERID"), header.userId},
                {QStringLiteral("OPTION"), header.option}});
-    ApplyFreeTablePasswords(q, {QStringLiteral("QUERYHD")});
     return q.exec() || fail(q, error);
 }
 
@@ -152,7 +147,6 @@ bool UpdateQueryHeader(db::Connection& conn, const QueryHeader& header, QString*
     q.bindAll({{QStringLiteral("CODE"), header.code},
                {QStringLiteral("DESCRIPTION"), header.description},
                {QStringLiteral("OPTION"), header.option}});
-    ApplyFreeTablePasswords(q, {QStringLiteral("QUERYHD")});
     return q.exec() || fail(q, error);
 }
 
@@ -185,7 +179,6 @@ bool PostQueryLine(db::Connection& conn, const QueryHeader& header, QueryLine& l
     if (line.id == 0)
         used.remove(QStringLiteral("ID"));
     q.bindAll(used);
-    ApplyFreeTablePasswords(q, {QStringLiteral("QUERY")});
     if (!q.exec())
         return fail(q, error);
     if (line.id == 0)
@@ -198,7 +191,6 @@ bool DeleteQueryLine(db::Connection& conn, qint64 id, QString* error)
     db::Query q(conn);
     q.setSql(QStringLiteral("DELETE FROM QUERY WHERE ID = :ID"));
     q.bind(QStringLiteral("ID"), id);
-    ApplyFreeTablePasswords(q, {QStringLiteral("QUERY")});
     return q.exec() || fail(q, error);
 }
 
@@ -208,7 +200,6 @@ bool SetQueryLinesOwner(db::Connection& conn, const QString& code, const QString
     db::Query q(conn);
     q.setSql(QStringLiteral("UPDATE QUERY SET USERID = :USERID, OPTION = :OPTION WHERE CODE = :CODE"));
     q.bindAll({{QStringLiteral("CODE"), code}, {QStringLiteral("USERID"), userId}, {QStringLiteral("OPTION"), option}});
-    ApplyFreeTablePasswords(q, {QStringLiteral("QUERY")});
     return q.exec() || fail(q, error);
 }
 

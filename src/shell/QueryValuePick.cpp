@@ -1,7 +1,6 @@
 #include "shell/QueryValuePick.h"
 
 #include "platform/ui/Ui.h"
-#include "shell/FreeTablePassword.h"
 #include "shell/UserEmployees.h"
 
 namespace shell {
@@ -101,17 +100,14 @@ std::vector<LookupColumn> ValuePickColumns(const ValuePick& pick)
 
 bool OpenValuePick(db::Query& query, const ValuePick& pick, const WorkingContext& context)
 {
-    QStringList tables;
     switch (pick.kind) {
     case Kind::List:
         query.setSql(QStringLiteral("SELECT * FROM LIST WHERE TYPE = :TYPE ORDER BY TYPE, ID"));
         query.bind(QStringLiteral("TYPE"), pick.key);
-        tables << QStringLiteral("LIST");
         break;
     case Kind::PayGroup:
         query.setSql(QStringLiteral("SELECT PAY_GROUP FROM PGRP_HDR WHERE \"YEAR\" = :YEAR ORDER BY PAY_GROUP"));
         query.bind(QStringLiteral("YEAR"), context.IncomeYearNo());
-        tables << QStringLiteral("PGRP_HDR");
         break;
     case Kind::EmployeesByNo:
     case Kind::EmployeesByName:
@@ -120,27 +116,22 @@ bool OpenValuePick(db::Query& query, const ValuePick& pick, const WorkingContext
         AppendUserEmployees(query, context, {false, false});
         query.addLine(pick.kind == Kind::EmployeesByNo ? QStringLiteral("ORDER BY EMPLOYEE.EMP_NO")
                                                        : QStringLiteral("ORDER BY EMPLOYEE.EMP_Name"));
-        tables << QStringLiteral("EMPLOYEE") << QStringLiteral("EMPSERV");
         break;
     case Kind::FundClass:
         query.setSql(QStringLiteral("SELECT CLASS, \"DESC\" FROM FW_LEVY WHERE \"YEAR\" = :YEAR ORDER BY CLASS"));
         query.bind(QStringLiteral("YEAR"), context.IncomeYear);
-        tables << QStringLiteral("FW_LEVY");
         break;
     case Kind::Bank:
         query.setSql(QStringLiteral("SELECT BANK_ID, BANK_BRANCH, BANK_NAME FROM PAY_BANK ORDER BY BANK_ID, BANK_BRANCH"));
-        tables << QStringLiteral("PAY_BANK");
         break;
     case Kind::Code:
         query.setSql(QStringLiteral("SELECT CODE, \"DESC\" FROM CODE WHERE CATEGORY = :CATEGORY ORDER BY CODE"));
         query.bind(QStringLiteral("CATEGORY"), pick.key);
-        tables << QStringLiteral("CODE");
         break;
     case Kind::None:
     case Kind::Calendar:
         return false;
     }
-    ApplyFreeTablePasswords(query, tables);
     return query.open();
 }
 
@@ -151,7 +142,6 @@ PayGroupYearFilter::PayGroupYearFilter(db::Connection& conn, const WorkingContex
                             "WHERE PERIOD = :FIRST OR PERIOD = :LAST"));
     q.bind(QStringLiteral("FIRST"), context.FirstPeriod());
     q.bind(QStringLiteral("LAST"), context.LastPeriod());
-    ApplyFreeTablePasswords(q, {QStringLiteral("PGRP_TRX")});
     if (!q.open())
         return;
     for (bool on = q.first(); on && !q.eof(); on = q.next()) {

@@ -7,7 +7,6 @@
 #include "platform/ui/Ui.h"
 #include "shell/Credentials.h"
 #include "shell/FormUpdate.h"
-#include "shell/FreeTablePassword.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -267,13 +266,11 @@ bool runIndexRoutine(db::Connection& company, const QString& table, const std::v
     return ok;
 }
 
-// Runs one statement with the free-table passwords of its tables; on error the message
-// "<error> SQL : <statement>" is shown and false returned.
-bool runStatement(db::Connection& conn, const QString& sql, const QStringList& tables, QString* error)
+// Runs one statement; on error the message "<error> SQL : <statement>" is shown and false returned.
+bool runStatement(db::Connection& conn, const QString& sql, QString* error)
 {
     db::Query q(conn);
     q.setSql(sql);
-    ApplyFreeTablePasswords(q, tables);
     if (q.exec())
         return true;
     const QString text = q.lastError() + QStringLiteral(" SQL : ") + sql;
@@ -309,7 +306,6 @@ Currency ReadUpgradeLevel(db::Connection& conn)
         return Currency();
     db::Query q(conn);
     q.setSql(QStringLiteral("SELECT IR8A_VERSION FROM PAYPARA ORDER BY rowid LIMIT 1"));
-    ApplyFreeTablePasswords(q, {Paypara});
     if (!q.open() || q.recordCount() == 0)
         return Currency();
     return Currency::fromVariant(q.value(0));
@@ -320,7 +316,6 @@ bool WriteUpgradeLevel(db::Connection& conn, Currency level, QString* error)
     db::Query q(conn);
     q.setSql(QStringLiteral("UPDATE PAYPARA SET IR8A_VERSION = :LEVEL WHERE rowid = (SELECT MIN(rowid) FROM PAYPARA)"));
     q.bind(QStringLiteral("LEVEL"), level.toVariant());
-    ApplyFreeTablePasswords(q, {Paypara});
     bool ok = q.exec();
     if (ok && q.rowsAffected() == 0) {
         q.setSql(QStringLiteral("INSERT INTO PAYPARA (IR8A_VERSION) VALUES (:LEVEL)"));
@@ -340,10 +335,9 @@ bool TableExists(db::Connection& conn, const QString& table, bool encrypted)
         return db::tableExists(conn, name);
     db::Query q(conn);
     q.setSql(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(quoted(name)));
-    // The payroll encrypts more tables than the callers' flags expect; a table that needs its
-    // password gets it, so an encrypted table is never taken for a missing one.
+    // The payroll encrypts more tables than the callers' flags expect; the layer gives every table
+    // its password, so an encrypted table is never taken for a missing one.
     Q_UNUSED(encrypted);
-    ApplyFreeTablePasswords(q, {name});
     const bool ok = q.open();
     q.close();
     return ok;
@@ -553,7 +547,7 @@ UpgradeResult RunSchemaUpgrade(db::Connection& conn, RunFeedback* headless)
             && !runStatement(conn,
                              QStringLiteral("UPDATE IR8APARA SET DATEOFCOMMENCEMENT = 'F' "
                                             "WHERE DATEOFCOMMENCEMENT IS NULL OR TRIM(DATEOFCOMMENCEMENT) = ''"),
-                             {QStringLiteral("IR8APARA")}, nullptr))
+                             nullptr))
             stepsFailed = true;
         const bool rest = addFields({
             {"IRASAPI_DTL", "Type", false, "1", "C"},
@@ -617,10 +611,10 @@ UpgradeResult RunSchemaUpgrade(db::Connection& conn, RunFeedback* headless)
             return endLogon(error, false);
 
         window.Step(QStringLiteral("Update IR8A_ADJ  - Revision "));
-        if (!runStatement(conn, RevisionFixIr8aAdj, {QStringLiteral("IR8A_ADJ")}, &error))
+        if (!runStatement(conn, RevisionFixIr8aAdj, &error))
             return endLogon(error, true);
         window.Step(QStringLiteral("Update IRDX8A  - Revision "));
-        if (!runStatement(conn, RevisionFixIrdx8a, {QStringLiteral("IRDX8A")}, &error))
+        if (!runStatement(conn, RevisionFixIrdx8a, &error))
             return endLogon(error, true);
         window.Close();
 
@@ -690,7 +684,7 @@ bool ReindexCompany(db::Connection& conn, const QString& companyDbPath)
         ui::showError(error);
         return failed();
     }
-    if (!runStatement(conn, RevisionFixIrdx8a, {QStringLiteral("IRDX8A")}, &error))
+    if (!runStatement(conn, RevisionFixIrdx8a, &error))
         return failed();
     if (!SwitchToPayrollUser(conn, &error))
         return false;

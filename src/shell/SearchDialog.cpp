@@ -31,13 +31,12 @@ bool SetSearchStatement(db::Query& query, const QString& baseSql, const QString&
 }
 
 bool ShowSearchDialog(const QString& baseSql, const QString& resultColumn, const QStringList& columns, QString& value,
-                      const QStringList& flags, const QStringList& tables)
+                      const QStringList&, const QStringList&)
 {
     value.clear();
     TFormSearch2 form(AdsConnection1());
     form.setBaseSql(baseSql);
     form.setSearchColumns(columns);
-    form.setPasswordTables(flags, tables);
     const bool ok = ui::execDialog(form) == QDialog::Accepted;
     value = form.currentValue(resultColumn);
     return ok;

@@ -1,16 +1,9 @@
 #include "shell/SelectedEmployees.h"
 
 #include "shell/EmpServRows.h"
-#include "shell/FreeTablePassword.h"
 #include "shell/UserEmployees.h"
 
 namespace shell {
-
-namespace {
-
-const QStringList EmployeeTables = {QStringLiteral("EMPLOYEE"), QStringLiteral("EMPSERV")};
-
-}
 
 bool CountSelectedEmployees(db::Connection& conn, const WorkingContext& context, int* count, QString* error)
 {
@@ -18,7 +11,6 @@ bool CountSelectedEmployees(db::Connection& conn, const WorkingContext& context,
     q.addLine(QStringLiteral("SELECT EMPLOYEE.EMP_NO,EMPLOYEE.TERMINATION_DATE,"));
     q.addLine(QStringLiteral("EMPLOYEE.PAY_GROUP,EMPLOYEE.HIRED_DATE,EMPLOYEE.LAST_PAYMENT_DATE"));
     AppendUserEmployees(q, context, {true, false});
-    ApplyFreeTablePasswords(q, EmployeeTables);
     if (!q.open()) {
         if (error)
             *error = q.lastError();
@@ -41,7 +33,6 @@ bool OpenNricSearch(db::Query& query, const WorkingContext& context)
                                 "LAST_PAYMENT_DATE"));
     AppendUserEmployees(query, context, {true, false});
     query.addLine(QStringLiteral("order by EMPLOYEE.NEW_IC"));
-    ApplyFreeTablePasswords(query, EmployeeTables);
     return query.open();
 }
 

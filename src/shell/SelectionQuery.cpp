@@ -2,7 +2,6 @@
 
 #include "platform/db/Admin.h"
 #include "platform/ui/Ui.h"
-#include "shell/FreeTablePassword.h"
 #include "shell/HideWageClause.h"
 #include "shell/LoginTables.h"
 #include "shell/LookupDialog.h"
@@ -256,7 +255,6 @@ SqlFragment PeriodCondition(db::Connection& conn, const QString& code, const QSt
     q.setSql(QStringLiteral("SELECT MIN(T.START_DATE) AS START_DATE, MAX(T.END_DATE) AS END_DATE "
                             "FROM PGRP_HDR H JOIN PGRP_TRX T ON T.PAY_GROUP = H.PAY_GROUP WHERE T.PERIOD = :PERIOD"));
     q.bind(QStringLiteral("PERIOD"), period);
-    ApplyFreeTablePasswords(q, {QStringLiteral("PGRP_HDR"), QStringLiteral("PGRP_TRX")});
     if (!q.open())
         return {QString(), q.lastError()};
     QDate start = q.asDate(QStringLiteral("START_DATE"));
@@ -307,7 +305,6 @@ SqlFragment StoredLinesToSql(db::Connection& conn, const QString& lineTable, con
     db::Query lines(conn);
     lines.setSql(QStringLiteral("SELECT * FROM %1 WHERE CODE = :CODE ORDER BY CODE, ID").arg(table));
     lines.bind(QStringLiteral("CODE"), code);
-    ApplyFreeTablePasswords(lines, {table});
     if (!lines.open())
         return {QString(), lines.lastError()};
     return LinesToSql(lines, code);
@@ -380,7 +377,6 @@ QuerySelectionOutcome QueryClick(db::Connection& conn, WorkingContext& context)
 {
     db::Query headers(conn);
     headers.setSql(QStringLiteral("SELECT CODE, DESCRIPTION FROM QUERYHD ORDER BY CODE"));
-    ApplyFreeTablePasswords(headers, {QStringLiteral("QUERYHD")});
     if (!headers.open()) {
         ui::showError(headers.lastError());
         return {};

@@ -14,7 +14,7 @@
 
 namespace {
 
-class AdhocQueryTest : public selectiontest::SelectionDemo {
+class AdhocQueryTest : public selectiontest::SelectionDemoBothKinds {
 protected:
     void SetUp() override { openDemo(); }
 
@@ -41,7 +41,7 @@ protected:
     }
 };
 
-TEST_F(AdhocQueryTest, ExcludingTwoDepartmentsLowersTheCountAndStoresTheCondition)
+TEST_P(AdhocQueryTest, ExcludingTwoDepartmentsLowersTheCountAndStoresTheCondition)
 {
     const int before = count();
     const QStringList excluded = column(
@@ -69,7 +69,7 @@ TEST_F(AdhocQueryTest, ExcludingTwoDepartmentsLowersTheCountAndStoresTheConditio
     EXPECT_EQ(shell::EmpSizeText(count()), "Emp Size : " + QString::number(before - excluded.size()));
 }
 
-TEST_F(AdhocQueryTest, NameListSelectsByEmployeeNumberAndRewritesTheOneAdhocRow)
+TEST_P(AdhocQueryTest, NameListSelectsByEmployeeNumberAndRewritesTheOneAdhocRow)
 {
     const QStringList numbers = column("SELECT EMP_NO FROM EMPLOYEE ORDER BY EMP_NAME");
     ASSERT_GE(numbers.size(), 2);
@@ -92,7 +92,7 @@ TEST_F(AdhocQueryTest, NameListSelectsByEmployeeNumberAndRewritesTheOneAdhocRow)
     EXPECT_EQ(count(), 2);
 }
 
-TEST_F(AdhocQueryTest, UseQueryWithoutHighlightedRowsAndCloseChangeNothing)
+TEST_P(AdhocQueryTest, UseQueryWithoutHighlightedRowsAndCloseChangeNothing)
 {
     context.SelectionFilter = " and (EMPLOYEE.EMP_NO = 'X')";
     TFormACQuery form(conn(), context);
@@ -106,7 +106,7 @@ TEST_F(AdhocQueryTest, UseQueryWithoutHighlightedRowsAndCloseChangeNothing)
     EXPECT_TRUE(column("SELECT MEMO FROM ADHOC").isEmpty());
 }
 
-TEST_F(AdhocQueryTest, EmployeeListsLeaveOutThoseLastPaidBeforeTheYear)
+TEST_P(AdhocQueryTest, EmployeeListsLeaveOutThoseLastPaidBeforeTheYear)
 {
     const QStringList all = column("SELECT EMP_NO FROM EMPLOYEE ORDER BY EMP_NO");
     exec("UPDATE EMPLOYEE SET LAST_PAYMENT_DATE = '2021-12-31' WHERE EMP_NO = :E", {{"E", all.at(0)}});
@@ -118,7 +118,7 @@ TEST_F(AdhocQueryTest, EmployeeListsLeaveOutThoseLastPaidBeforeTheYear)
     EXPECT_EQ(listed, all.mid(1));
 }
 
-TEST_F(AdhocQueryTest, SearchBoxJumpsToTheFirstRowBeginningWithTheText)
+TEST_P(AdhocQueryTest, SearchBoxJumpsToTheFirstRowBeginningWithTheText)
 {
     TFormACQuery form(conn(), context);
     chooseField(form, "OCU");
@@ -137,12 +137,12 @@ TEST(AdhocCondition, QuotesValuesAndRefusesUnknownFields)
     EXPECT_EQ(shell::AdhocCondition("DEP", {}, false), QString());
 }
 
-class QuickSearchTest : public selectiontest::SelectionDemo {
+class QuickSearchTest : public selectiontest::SelectionDemoBothKinds {
 protected:
     void SetUp() override { openDemo(); }
 };
 
-TEST_F(QuickSearchTest, ListsTheUsersSelectedEmployeesByNric)
+TEST_P(QuickSearchTest, ListsTheUsersSelectedEmployeesByNric)
 {
     context.UserId = "HRUSER";
     const shell::SqlFragment access = shell::AccessQueryFilter(conn(), "HRUSER");
@@ -174,3 +174,7 @@ TEST_F(QuickSearchTest, ListsTheUsersSelectedEmployeesByNric)
 }
 
 } // namespace
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, AdhocQueryTest, KOVRA_BOTH_DEMO_KINDS);
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, QuickSearchTest, KOVRA_BOTH_DEMO_KINDS);

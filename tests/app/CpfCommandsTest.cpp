@@ -6,15 +6,14 @@
 #include "engine/ui/FormVariance.h"
 #include "engine/ui/MosqGridModel.h"
 #include "engine/MosqSplitRebuild.h"
-#include "payroll/DemoBuilder.h"
 #include "payroll/DemoSecrets.h"
 #include "platform/db/Query.h"
 #include "platform/report/RecordingOutput.h"
 #include "shell/Connections.h"
 #include "app/FormMain.h"
 #include "app/MainCommands.h"
+#include "support/DemoCompany.h"
 #include "support/ScriptedUi.h"
-#include "support/TempDir.h"
 
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -35,16 +34,16 @@ public:
     }
 };
 
-class CpfCommands : public ::testing::Test {
+class CpfCommands : public ::testing::TestWithParam<db::Kind> {
 protected:
     void SetUp() override
     {
-        QString error;
-        ASSERT_TRUE(payroll::buildDemo(env.path() + "/data", {}, nullptr, &error)) << error.toStdString();
+        demo = std::make_unique<testing_support::DemoCompany>(GetParam());
+        ASSERT_TRUE(demo->ok()) << demo->error().toStdString();
+        scope = std::make_unique<testing_support::DemoScope>(*demo);
         db::Connection& company = AdsConnection1();
-        company.setConnectPath(payroll::DemoCompanyWriter::connectPath(env.path() + "/data", QStringLiteral("DEMO"),
-                                                                       db::Kind::Dictionary));
-        company.setKind(db::Kind::Dictionary);
+        company.setConnectPath(demo->connectPath());
+        company.setKind(GetParam());
         company.setUserName(QString::fromLatin1(db::AdminUser));
         company.setPassword(payroll::demoPasswords().admin);
         ASSERT_TRUE(company.connect()) << company.lastError().toStdString();
@@ -57,14 +56,15 @@ protected:
         AdsConnection1().disconnect();
     }
 
-    testing_support::TestEnvironment env;
+    std::unique_ptr<testing_support::DemoCompany> demo;
+    std::unique_ptr<testing_support::DemoScope> scope;
     ScriptedUiGuard ui;
     std::unique_ptr<TFormMain> window;
 };
 
 } // namespace
 
-TEST_F(CpfCommands, MosqSetupShowsTheYearsSplitModallyAndFreesTheForm)
+TEST_P(CpfCommands, MosqSetupShowsTheYearsSplitModallyAndFreesTheForm)
 {
     SilentRunFeedback feedback;
     const RunResult rebuilt = GenerateMosqSplit(AdsConnection1(), window->Context, feedback);
@@ -93,7 +93,7 @@ TEST_F(CpfCommands, MosqSetupShowsTheYearsSplitModallyAndFreesTheForm)
     EXPECT_FALSE(ui->sawText(TMainCommands::notAvailableText(QStringLiteral("MOSQ Setup"))));
 }
 
-TEST_F(CpfCommands, CpfExcessShortPreviewsTheReportWithItsButtonDisabledMeanwhile)
+TEST_P(CpfCommands, CpfExcessShortPreviewsTheReportWithItsButtonDisabledMeanwhile)
 {
     auto probe = std::make_unique<ProbeOutput>();
     ProbeOutput* output = probe.get();
@@ -121,3 +121,5 @@ TEST_F(CpfCommands, CpfExcessShortPreviewsTheReportWithItsButtonDisabledMeanwhil
     EXPECT_EQ(FormVariance, nullptr);
     EXPECT_TRUE(ui->messages().isEmpty()) << ui->messages().join('\n').toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, CpfCommands, KOVRA_BOTH_DEMO_KINDS);

@@ -21,7 +21,7 @@ protected:
     void TearDown() override
     {
         FreeFormInit();
-        SelectionDemo::TearDown();
+        selectiontest::SelectionDemo::TearDown();
     }
 
     // "name: text" of every text printed cut.

@@ -53,6 +53,8 @@ TEST_F(FormMainTest, TheWindowNamesThePrinterOfItsContext)
     form.Context.PrinterIndex = 32000;
     EXPECT_EQ(form.GetPrinterName(), "");
     EXPECT_EQ(form.GetPaperName(), "Letter 8 1/2 x 11 in");
+    form.Context.PrinterIndex = 32000;
+    EXPECT_EQ(form.GetPrinterName(), "");
     EXPECT_TRUE(ui->texts().isEmpty()) << ui->texts().join('|').toStdString();
 }
 

@@ -19,12 +19,15 @@
 #include "app/FormQueryOp.h"
 #include "app/MainCommands.h"
 #include "app/PickerGlobals.h"
+#include "support/DemoCompany.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
+#include "support/WriteLockHolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -43,16 +46,18 @@ struct MainWindowSeen {
     int employeeCount = -1;
 };
 
-class LogonSequenceTest : public ::testing::Test {
+class LogonSequenceTest : public ::testing::TestWithParam<db::Kind> {
 protected:
     void SetUp() override
     {
-        TFormUpdate::StepDelayMs = 0;
+        freeTables = GetParam() == db::Kind::FreeTables;
+        installation = std::make_unique<testing_support::DemoCompany>(GetParam());
+        ASSERT_TRUE(installation->ok()) << installation->error().toStdString();
+        scope = std::make_unique<testing_support::DemoScope>(*installation);
+        summary = installation->summary();
         payroll::DemoOptions options;
         options.freeTables = freeTables;
-        const QString code = freeTables ? QStringLiteral("DEMOFT") : QStringLiteral("DEMO");
-        QString error;
-        ASSERT_TRUE(payroll::buildDemo(env.path() + "/data", options, &summary, &error)) << error.toStdString();
+        const QString code = installation->code();
         for (const payroll::DemoCompany& c : payroll::demoCompanies(options))
             if (c.code == code)
                 demo = std::make_unique<payroll::DemoCompanyWriter>(c);
@@ -69,6 +74,14 @@ protected:
         picker.reset();
         AdsConnection1().disconnect();
         AdsConnection2().disconnect();
+    }
+
+    QString companyCode() const { return freeTables ? QStringLiteral("DEMOFT") : QStringLiteral("DEMO"); }
+    // The SQLite file of the company the picker has highlighted.
+    QString companyFile() const
+    {
+        const QString path = TFormCompany::companyDbPathFor(companyCode());
+        return freeTables ? path + QStringLiteral("/FREETABLES.sqlite") : path;
     }
 
     void selectCompany(const QString& code)
@@ -129,8 +142,8 @@ protected:
     void adminExec(const QString& sql)
     {
         db::Connection c(QStringLiteral("test-admin"));
-        c.setKind(db::Kind::Dictionary);
-        c.setConnectPath(TFormCompany::companyDbPathFor("DEMO"));
+        c.setKind(GetParam());
+        c.setConnectPath(TFormCompany::companyDbPathFor(companyCode()));
         c.setUserName(QString::fromLatin1(db::AdminUser));
         c.setPassword(demo->adminPassword());
         ASSERT_TRUE(c.connect()) << c.lastError().toStdString();
@@ -155,14 +168,18 @@ protected:
     }
 
     bool freeTables = false;  // DEMOFT of the free-table demo instead of DEMO
-    testing_support::TestEnvironment env;
+    std::unique_ptr<testing_support::DemoCompany> installation;
+    std::unique_ptr<testing_support::DemoScope> scope;
     ScriptedUiGuard ui;
     payroll::DemoSummary summary;
     std::unique_ptr<payroll::DemoCompanyWriter> demo;
     std::unique_ptr<TFormCompany> picker;
 };
 
-TEST_F(LogonSequenceTest, MasterLogonShowsMainWindowAndReturnsToPicker)
+// Scenarios of the dictionary installation alone: its multi-company demo and the API submission.
+class DictionaryLogonTest : public LogonSequenceTest {};
+
+TEST_P(LogonSequenceTest, MasterLogonShowsMainWindowAndReturnsToPicker)
 {
     MainWindowSeen first;
     answerLogin("MASTER", payroll::demoMasterPassword());
@@ -194,7 +211,7 @@ TEST_F(LogonSequenceTest, MasterLogonShowsMainWindowAndReturnsToPicker)
     EXPECT_TRUE(ui->messages().isEmpty()) << ui->messages().join('|').toStdString();
 }
 
-TEST_F(LogonSequenceTest, LogonWritesApiSettingsAndClearsFurnitureOfEmptyResidences)
+TEST_P(LogonSequenceTest, LogonWritesApiSettingsAndClearsFurnitureOfEmptyResidences)
 {
     MainWindowSeen seen;
     answerLogin("MASTER", payroll::demoMasterPassword());
@@ -217,7 +234,7 @@ TEST_F(LogonSequenceTest, LogonWritesApiSettingsAndClearsFurnitureOfEmptyResiden
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM IRASAPI_SETUP").toInt(), 3);
 }
 
-TEST_F(LogonSequenceTest, DemoEmployeesGetTheirWorkRows)
+TEST_P(LogonSequenceTest, DemoEmployeesGetTheirWorkRows)
 {
     adminExec("DELETE FROM EMPSERV");
     MainWindowSeen seen;
@@ -258,7 +275,7 @@ TEST_F(LogonSequenceTest, DemoEmployeesGetTheirWorkRows)
     }
 }
 
-TEST_F(LogonSequenceTest, UserWithoutAccessEndsTheProgram)
+TEST_P(LogonSequenceTest, UserWithoutAccessEndsTheProgram)
 {
     const payroll::DemoUser* viewer = nullptr;
     for (const payroll::DemoUser& u : payroll::demoUsers())
@@ -275,7 +292,7 @@ TEST_F(LogonSequenceTest, UserWithoutAccessEndsTheProgram)
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM EMPSERV WHERE USERID = :U", {{"U", viewer->id}}).toInt(), 0);
 }
 
-TEST_F(LogonSequenceTest, PayrollUserNamedLikeSupportGetsNoBuiltInRights)
+TEST_P(LogonSequenceTest, PayrollUserNamedLikeSupportGetsNoBuiltInRights)
 {
     adminExec("DELETE FROM CUSTOM");
     adminExec("INSERT INTO PASS (ID, PASSWORD, UID, HIDEWAGE, VIEWDATA, QUERY) VALUES ('OVERLORD', 'own-pw', 99, 'N', 'N', 'F')");
@@ -310,7 +327,7 @@ TEST_F(LogonSequenceTest, PayrollUserNamedLikeSupportGetsNoBuiltInRights)
     EXPECT_EQ(logonAs(payroll::demoPasswords().support), subMenus);
 }
 
-TEST_F(LogonSequenceTest, EmptyIrasContactsCloseBackToThePicker)
+TEST_P(LogonSequenceTest, EmptyIrasContactsCloseBackToThePicker)
 {
     adminExec("UPDATE IR8APARA SET AUTHORISED_PERSON = NULL, DESIGNATION = '', EMAIL_ADDR = NULL WHERE YEAR = '2022'");
     answerLogin("MASTER", payroll::demoMasterPassword());
@@ -323,7 +340,7 @@ TEST_F(LogonSequenceTest, EmptyIrasContactsCloseBackToThePicker)
     EXPECT_TRUE(picker->isVisible());
 }
 
-TEST_F(LogonSequenceTest, LogoutAtTheLoginReturnsToThePickerWithoutWork)
+TEST_P(LogonSequenceTest, LogoutAtTheLoginReturnsToThePickerWithoutWork)
 {
     adminExec("DELETE FROM EMPSERV");
     ui->onDialog([](QDialog& d) {
@@ -337,9 +354,9 @@ TEST_F(LogonSequenceTest, LogoutAtTheLoginReturnsToThePickerWithoutWork)
     EXPECT_EQ(FormLogin, nullptr);
 }
 
-TEST_F(LogonSequenceTest, MissingCompanyDatabaseKeepsThePicker)
+TEST_P(LogonSequenceTest, MissingCompanyDatabaseKeepsThePicker)
 {
-    QFile::rename(TFormCompany::companyDbPathFor("DEMO"), TFormCompany::companyDbPathFor("DEMO") + ".gone");
+    QFile::rename(companyFile(), companyFile() + ".gone");
     picker->BitBtn3Click();
     ASSERT_EQ(ui->messages().size(), 1);
     EXPECT_TRUE(picker->isVisible());
@@ -369,7 +386,7 @@ QString outdatedSubmitterText(const QString& stamp)
     return "The Kovrasys.IRASAPI.exe dated " + stamp + " is outdated. please contacts support for assistance!";
 }
 
-TEST_F(LogonSequenceTest, SubmitterDatedBeforeTheCutOffIsReported)
+TEST_P(LogonSequenceTest, SubmitterDatedBeforeTheCutOffIsReported)
 {
     ui->clear();
     EXPECT_FALSE(WarnOutdatedSubmitter());
@@ -392,7 +409,7 @@ TEST_F(LogonSequenceTest, SubmitterDatedBeforeTheCutOffIsReported)
     }
 }
 
-TEST_F(LogonSequenceTest, OutdatedSubmitterOnlyWarnsBeforeTheLogon)
+TEST_P(LogonSequenceTest, OutdatedSubmitterOnlyWarnsBeforeTheLogon)
 {
     placeSubmitter(QDateTime(QDate(2020, 12, 1), QTime(9, 30, 0)));
     MainWindowSeen seen;
@@ -404,7 +421,7 @@ TEST_F(LogonSequenceTest, OutdatedSubmitterOnlyWarnsBeforeTheLogon)
     EXPECT_EQ(seen.panels.value(0), "User ID :MASTER");
 }
 
-TEST_F(LogonSequenceTest, PayrollVersionOtherThan928WarnsAndTheLogonGoesOn)
+TEST_P(LogonSequenceTest, PayrollVersionOtherThan928WarnsAndTheLogonGoesOn)
 {
     struct Case {
         const char* stored;
@@ -425,7 +442,7 @@ TEST_F(LogonSequenceTest, PayrollVersionOtherThan928WarnsAndTheLogonGoesOn)
     }
 }
 
-TEST_F(LogonSequenceTest, MultiCompanyModeNeedsComdllAndSeveralPayCompanies)
+TEST_P(DictionaryLogonTest, MultiCompanyModeNeedsComdllAndSeveralPayCompanies)
 {
     struct Case {
         const char* company;
@@ -465,14 +482,14 @@ TEST_F(LogonSequenceTest, MultiCompanyModeNeedsComdllAndSeveralPayCompanies)
     }
 }
 
-TEST_F(LogonSequenceTest, LockedCompanyDatabaseReturnsToThePickerWithTheDriversMessage)
+TEST_P(LogonSequenceTest, LockedCompanyDatabaseReturnsToThePickerWithTheDriversMessage)
 {
     const int previousTimeout = AdsConnection1().busyTimeout();
     AdsConnection1().setBusyTimeout(100);
     {
         // Another program holds the write lock of the company database.
         QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "logon-test-locker");
-        other.setDatabaseName(TFormCompany::companyDbPathFor("DEMO"));
+        other.setDatabaseName(companyFile());
         ASSERT_TRUE(other.open()) << other.lastError().text().toStdString();
         QSqlQuery lock(other);
         ASSERT_TRUE(lock.exec("BEGIN EXCLUSIVE")) << lock.lastError().text().toStdString();
@@ -505,7 +522,7 @@ TEST_F(LogonSequenceTest, LockedCompanyDatabaseReturnsToThePickerWithTheDriversM
 
 namespace {
 
-TEST_F(LogonSequenceTest, MainWindowCommandsFollowTheirRules)
+TEST_P(LogonSequenceTest, MainWindowCommandsFollowTheirRules)
 {
     MainWindowSeen seen;
     QStringList queryItems, submissionItems, reportSubMenus;
@@ -518,7 +535,17 @@ TEST_F(LogonSequenceTest, MainWindowCommandsFollowTheirRules)
         for (const char* sub : {"IR8A Report|E- IRAS (For Email / Web Report)", "IR8A Report|Archive and Manifest File"})
             if (c.isVisible(QString::fromLatin1(sub)))
                 reportSubMenus << QString::fromLatin1(sub);
-        EXPECT_EQ(c.commands().size(), 57u);
+        // Every command is reached by its own path, and every runnable item has something to run.
+        QSet<QString> paths;
+        for (const TMainCommands::Command& command : c.commands()) {
+            if (command.kind == TMainCommands::Kind::Separator)
+                continue;
+            EXPECT_FALSE(paths.contains(command.path)) << command.path.toStdString();
+            paths.insert(command.path);
+            if (command.kind == TMainCommands::Kind::Item || command.kind == TMainCommands::Kind::Button) {
+                EXPECT_TRUE(bool(command.run)) << command.path.toStdString();
+            }
+        }
         EXPECT_TRUE(c.execute("Shares Option"));
         EXPECT_FALSE(c.execute("No Such Command"));
         // A selection that is in force, then a cancelled choice of another one.
@@ -553,7 +580,7 @@ TEST_F(LogonSequenceTest, MainWindowCommandsFollowTheirRules)
 
 namespace {
 
-TEST_F(LogonSequenceTest, QueryMenuCommandsSetTheSelectionAndStatusBar)
+TEST_P(LogonSequenceTest, QueryMenuCommandsSetTheSelectionAndStatusBar)
 {
     MainWindowSeen seen;
     QString expertPanel, expertSize, adhocPanel, adhocFilter;
@@ -623,7 +650,7 @@ namespace {
 
 const QString ApiSubmission = QStringLiteral("4.) e-Submission|IRAS AIS API Submission");
 
-TEST_F(LogonSequenceTest, ApiSubmissionChecksTheContactEmailBeforeTheConsole)
+TEST_P(DictionaryLogonTest, ApiSubmissionChecksTheContactEmailBeforeTheConsole)
 {
     struct Case {
         const char* name;
@@ -658,7 +685,7 @@ TEST_F(LogonSequenceTest, ApiSubmissionChecksTheContactEmailBeforeTheConsole)
         EXPECT_EQ(seen[i], cases[i].shown) << cases[i].name;
 }
 
-TEST_F(LogonSequenceTest, ApiSubmissionInMultiCompanyModeNeedsOneRegistrationNumber)
+TEST_P(DictionaryLogonTest, ApiSubmissionInMultiCompanyModeNeedsOneRegistrationNumber)
 {
     QFile comdll(paths::join(paths::programFolder(), "COMDLL.DLL"));
     ASSERT_TRUE(comdll.open(QIODevice::WriteOnly));
@@ -681,23 +708,9 @@ TEST_F(LogonSequenceTest, ApiSubmissionInMultiCompanyModeNeedsOneRegistrationNum
         << shown.first().toStdString();
 }
 
-class FreeTableLogonTest : public LogonSequenceTest {
-protected:
-    FreeTableLogonTest() { freeTables = true; }
-    void SetUp() override
-    {
-        // The program's start gives the database layer the table passwords of the private settings.
-        shell::InstallTablePasswords();
-        LogonSequenceTest::SetUp();
-    }
-    void TearDown() override
-    {
-        LogonSequenceTest::TearDown();
-        db::setPasswordProviders({});
-    }
-};
+class FreeTableLogonTest : public LogonSequenceTest {};
 
-TEST_F(FreeTableLogonTest, ApiSubmissionSaysFreeTableDatabasesAreNotSupported)
+TEST_P(FreeTableLogonTest, ApiSubmissionSaysFreeTableDatabasesAreNotSupported)
 {
     QStringList shown;
     MainWindowSeen window;
@@ -712,4 +725,79 @@ TEST_F(FreeTableLogonTest, ApiSubmissionSaysFreeTableDatabasesAreNotSupported)
     EXPECT_EQ(shown, QStringList{"IRAS API Submission is currently not supported in your NON-DD Database."});
 }
 
+class WriteLockLogonTest : public LogonSequenceTest {
+protected:
+    int count(const QString& sql, const QVariantMap& binds = {}) { return scalar(sql, binds).toInt(); }
+
+    void logonOnce()
+    {
+        MainWindowSeen seen;
+        answerLogin("MASTER", payroll::demoMasterPassword());
+        answerMainWindow(seen);
+        picker->BitBtn3Click();
+        ASSERT_EQ(seen.panels.value(0), "User ID :MASTER") << ui->texts().join('|').toStdString();
+        ui->clear();
+    }
+
+    // Another user's logon writes its work rows at the moment this one refreshes its own: the
+    // refresh waits for that user's write lock instead of failing, and both users' rows are there.
+    void logonWhileAnotherUserWrites()
+    {
+        adminExec("DELETE FROM EMPSERV");
+        std::unique_ptr<testing_support::WriteLockHolder> other;
+        ui->onDialog([&other](QDialog& d) {
+            auto& f = dynamic_cast<TFormLogin&>(d);
+            other = std::make_unique<testing_support::WriteLockHolder>(
+                AdsConnection1().databaseFile(), std::chrono::milliseconds(3000),
+                QStringList{"INSERT INTO EMPSERV (EMP_NO, USERID) VALUES ('OTHER-1', 'HRUSER')"});
+            EXPECT_TRUE(other->held()) << other->error().toStdString();
+            f.EditUser->setText("MASTER");
+            f.EditPwd->setText(payroll::demoMasterPassword());
+            f.BitBtn1Click();
+            return f.result();
+        });
+        QString reached;
+        ui->onDialog([&reached](QDialog& d) {
+            reached = dynamic_cast<TFormMain&>(d).panelText(0);
+            return int(QDialog::Rejected);
+        });
+        picker->BitBtn3Click();
+        ASSERT_NE(other, nullptr);
+        EXPECT_TRUE(other->release().isEmpty());
+        EXPECT_TRUE(ui->messages().isEmpty()) << ui->messages().join('|').toStdString();
+        EXPECT_EQ(reached, "User ID :MASTER");
+        EXPECT_EQ(count("SELECT COUNT(*) FROM EMPSERV WHERE USERID = 'MASTER'"), staffOf2022());
+        EXPECT_EQ(count("SELECT COUNT(*) FROM EMPSERV WHERE USERID = 'HRUSER' AND EMP_NO = 'OTHER-1'"), 1);
+    }
+
+    // The logon's API settings wait for another writer's lock, then overwrite what it left.
+    void apiSettingsWaitForAnotherWriter()
+    {
+        logonOnce();
+        db::Connection& conn = AdsConnection1();
+        ASSERT_TRUE(conn.isConnected());
+        {
+            testing_support::WriteLockHolder other(conn.databaseFile(), std::chrono::milliseconds(3000),
+                                                   {"UPDATE IRASAPI_SETUP SET PARAMETER = 'other' WHERE CODE = 'API_URL'"});
+            ASSERT_TRUE(other.held()) << other.error().toStdString();
+            QString error;
+            EXPECT_TRUE(UpsertApiSetup(conn, &error)) << error.toStdString();
+            EXPECT_TRUE(other.release().isEmpty());
+        }
+        EXPECT_EQ(count("SELECT COUNT(*) FROM IRASAPI_SETUP WHERE CODE = 'API_URL' AND PARAMETER = :URL",
+                        {{"URL", payroll::demoPrivateSettings().value(PrivateSettings::ApiUrl)}}),
+                  1);
+    }
+};
+
+TEST_P(WriteLockLogonTest, RefreshWaitsForAnotherUsersLogonAndBothReachTheirRows) { logonWhileAnotherUserWrites(); }
+TEST_P(WriteLockLogonTest, ApiSettingsWaitForAnotherWriter) { apiSettingsWaitForAnotherWriter(); }
+
 } // namespace
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, LogonSequenceTest, KOVRA_BOTH_DEMO_KINDS);
+INSTANTIATE_TEST_SUITE_P(BothKinds, WriteLockLogonTest, KOVRA_BOTH_DEMO_KINDS);
+INSTANTIATE_TEST_SUITE_P(Dictionary, DictionaryLogonTest, ::testing::Values(db::Kind::Dictionary),
+                         testing_support::kindParamName);
+INSTANTIATE_TEST_SUITE_P(FreeTables, FreeTableLogonTest, ::testing::Values(db::Kind::FreeTables),
+                         testing_support::kindParamName);

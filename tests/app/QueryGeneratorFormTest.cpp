@@ -28,7 +28,7 @@ namespace {
 
 using Kind = shell::ValuePick::Kind;
 
-class QueryGeneratorFormTest : public selectiontest::SelectionDemo {
+class QueryGeneratorFormTest : public selectiontest::SelectionDemoBothKinds {
 protected:
     void SetUp() override
     {
@@ -41,7 +41,7 @@ protected:
     {
         form.reset();
         FreeFormMsg();
-        SelectionDemo::TearDown();
+        selectiontest::SelectionDemoBothKinds::TearDown();
     }
 
     // "&New", a code typed and the code box left.
@@ -93,7 +93,7 @@ protected:
     std::unique_ptr<TFormQuery> form;
 };
 
-TEST_F(QueryGeneratorFormTest, NewQueryIsStoredWithItsLinesAndSaved)
+TEST_P(QueryGeneratorFormTest, NewQueryIsStoredWithItsLinesAndSaved)
 {
     EXPECT_FALSE(form->LineGrid->isEnabled());
     ASSERT_TRUE(newQuery("SALES"));
@@ -126,7 +126,7 @@ TEST_F(QueryGeneratorFormTest, NewQueryIsStoredWithItsLinesAndSaved)
     EXPECT_EQ(form->headerState(), TFormQuery::HeaderState::Browse);
 }
 
-TEST_F(QueryGeneratorFormTest, RefusedCodesAndEmptyNamesKeepTheTablesAsTheyWere)
+TEST_P(QueryGeneratorFormTest, RefusedCodesAndEmptyNamesKeepTheTablesAsTheyWere)
 {
     const QStringList before = column("SELECT CODE FROM QUERYHD ORDER BY CODE");
     struct Case {
@@ -159,7 +159,7 @@ TEST_F(QueryGeneratorFormTest, RefusedCodesAndEmptyNamesKeepTheTablesAsTheyWere)
     EXPECT_EQ(column("SELECT CODE FROM QUERYHD ORDER BY CODE"), before);
 }
 
-TEST_F(QueryGeneratorFormTest, SaveAsCopiesTheQueryOnScreenUnderTheAnsweredCode)
+TEST_P(QueryGeneratorFormTest, SaveAsCopiesTheQueryOnScreenUnderTheAnsweredCode)
 {
     form->chooseCode("MGT");
     ASSERT_EQ(form->header().code, "MGT");
@@ -192,7 +192,7 @@ TEST_F(QueryGeneratorFormTest, SaveAsCopiesTheQueryOnScreenUnderTheAnsweredCode)
     EXPECT_TRUE(header("OTHER").isEmpty());
 }
 
-TEST_F(QueryGeneratorFormTest, DeleteRemovesTheQueryAndCancelDropsPendingEdits)
+TEST_P(QueryGeneratorFormTest, DeleteRemovesTheQueryAndCancelDropsPendingEdits)
 {
     form->chooseCode("MGT");
     form->setLineValue(0, "FIN");
@@ -215,7 +215,7 @@ TEST_F(QueryGeneratorFormTest, DeleteRemovesTheQueryAndCancelDropsPendingEdits)
     EXPECT_TRUE(ui->messages().isEmpty()) << ui->messages().join('|').toStdString();
 }
 
-TEST_F(QueryGeneratorFormTest, LineKeysDeleteWithTheQuestionAndSaveDropsEmptyLines)
+TEST_P(QueryGeneratorFormTest, LineKeysDeleteWithTheQuestionAndSaveDropsEmptyLines)
 {
     form->chooseCode("MGT");
     form->setLineRelation(0, "AND");
@@ -250,7 +250,7 @@ TEST_F(QueryGeneratorFormTest, LineKeysDeleteWithTheQuestionAndSaveDropsEmptyLin
     EXPECT_FALSE(shell::QueryLineRefusal("X", line, {}).isEmpty());
 }
 
-TEST_F(QueryGeneratorFormTest, ValuePicksSetTheLineValue)
+TEST_P(QueryGeneratorFormTest, ValuePicksSetTheLineValue)
 {
     ASSERT_TRUE(newQuery("PICK"));
     form->setLineFieldNo(0, 3);  // Department: the DEP codes
@@ -302,7 +302,7 @@ TEST_F(QueryGeneratorFormTest, ValuePicksSetTheLineValue)
     EXPECT_EQ(form->lines().at(2).value, listed.value(listed.size() - 1));
 }
 
-TEST_F(QueryGeneratorFormTest, FieldLookupSortsByNumberOrHeadingAndSetsTheLineField)
+TEST_P(QueryGeneratorFormTest, FieldLookupSortsByNumberOrHeadingAndSetsTheLineField)
 {
     ASSERT_TRUE(newQuery("FIELDS"));
     const QStringList numbers = column("SELECT NO2 FROM RTABLE WHERE database1 IN ('EMPLOYEE', 'EMPSERV') AND NO2 > 0");
@@ -392,9 +392,9 @@ TEST(QueryValuePick, FieldsOfferTheirLists)
     }
 }
 
-TEST_F(QueryGeneratorFormTest, ClosingWithUseQueryMakesTheSelectionCurrent)
+TEST_P(QueryGeneratorFormTest, ClosingWithUseQueryMakesTheSelectionCurrent)
 {
-    context.CompanyFilter = " and EMPSERV.\"COMPANY\" = 'DEMO'";
+    context.CompanyFilter = " and EMPSERV.\"COMPANY\" = '" + demo().code() + "'";
     form->chooseCode("MGT");
     answerQueryOp(true);
     form->CloseClick();
@@ -409,7 +409,7 @@ TEST_F(QueryGeneratorFormTest, ClosingWithUseQueryMakesTheSelectionCurrent)
     EXPECT_GT(n, 0);
 }
 
-TEST_F(QueryGeneratorFormTest, ClosingKeepsTheSelectionWhenAskedAndQuestionsPendingLines)
+TEST_P(QueryGeneratorFormTest, ClosingKeepsTheSelectionWhenAskedAndQuestionsPendingLines)
 {
     context.SelectionFilter = " and (EMPLOYEE.EMP_NO = 'X')";
     context.QueryName = "PREV";
@@ -427,7 +427,7 @@ TEST_F(QueryGeneratorFormTest, ClosingKeepsTheSelectionWhenAskedAndQuestionsPend
     EXPECT_EQ(ui->pendingAnswers(), 0);
 }
 
-TEST_F(QueryGeneratorFormTest, AnotherUsersExclusiveQueryIsNotListedAndClosingOnItsCodeLeavesItsLines)
+TEST_P(QueryGeneratorFormTest, AnotherUsersExclusiveQueryIsNotListedAndClosingOnItsCodeLeavesItsLines)
 {
     exec("INSERT INTO QUERYHD (CODE, DESCRIPTION, USERID, OPTION) VALUES ('BOBQ', 'Bob only', 'BOB', 'E')");
     exec("INSERT INTO QUERY (CODE, FIELDNO, FIELD, OP, VALUE, USERID, OPTION) "
@@ -448,7 +448,7 @@ TEST_F(QueryGeneratorFormTest, AnotherUsersExclusiveQueryIsNotListedAndClosingOn
     EXPECT_EQ(lines("BOBQ"), bobLines);
 }
 
-TEST_F(QueryGeneratorFormTest, QueryExpertCommandRecountsAfterTheWindow)
+TEST_P(QueryGeneratorFormTest, QueryExpertCommandRecountsAfterTheWindow)
 {
     form.reset();
     ui->onDialog([this](QDialog& d) {
@@ -478,7 +478,7 @@ TEST_F(QueryGeneratorFormTest, QueryExpertCommandRecountsAfterTheWindow)
     EXPECT_GT(again.employeeCount, r.employeeCount);
 }
 
-TEST_F(QueryGeneratorFormTest, PreviewListsTheMatchedEmployeesWithTheirTotal)
+TEST_P(QueryGeneratorFormTest, PreviewListsTheMatchedEmployeesWithTheirTotal)
 {
     exec("UPDATE EMPLOYEE SET DEPARTMENT_CODE = 'MGT' WHERE EMP_NO IN (SELECT EMP_NO FROM EMPLOYEE ORDER BY EMP_NO "
          "LIMIT 3)");
@@ -519,7 +519,7 @@ TEST_F(QueryGeneratorFormTest, PreviewListsTheMatchedEmployeesWithTheirTotal)
     EXPECT_TRUE(file.read(5).startsWith("%PDF"));
 }
 
-TEST_F(QueryGeneratorFormTest, SupportAccountGetsTheStatementInCTemp)
+TEST_P(QueryGeneratorFormTest, SupportAccountGetsTheStatementInCTemp)
 {
     report::OutputGuard output;
     // The logon's fallback work folder does not move the statement out of C:\TEMP.
@@ -549,3 +549,5 @@ TEST_F(QueryGeneratorFormTest, SupportAccountGetsTheStatementInCTemp)
 }
 
 } // namespace
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, QueryGeneratorFormTest, KOVRA_BOTH_DEMO_KINDS);

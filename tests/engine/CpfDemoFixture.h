@@ -1,7 +1,9 @@
 #pragma once
-// The demo company once for a test suite, and the working context of a user of it.
+// The demo company for the engine's tests (the demo-company fixture of tests/support), and the
+// working context of a user of it.
 #include "payroll/DemoInstall.h"
 #include "shell/WorkingContext.h"
+#include "support/DemoCompany.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -17,6 +19,7 @@ inline shell::WorkingContext contextFor(const QString& userId)
     return context;
 }
 
+// The dictionary demo once for a test suite, connected as its administrator.
 class DemoCompany : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { install = new testing_payroll::DemoInstall(); }
@@ -32,6 +35,19 @@ protected:
         ASSERT_TRUE(conn->isConnected()) << conn->lastError().toStdString();
     }
     static inline testing_payroll::DemoInstall* install = nullptr;
+    std::unique_ptr<db::Connection> conn;
+};
+
+// The demo company of each kind (the test's parameter), built once for a test suite: DEMO as its
+// administrator, DEMOFT as the payroll user with the table passwords of its private settings.
+class DemoCompanyBothKinds : public testing_support::DemoCompanyTest<> {
+protected:
+    void SetUp() override
+    {
+        testing_support::DemoCompanyTest<>::SetUp();
+        conn = demo().freeTables() ? demo().connect() : demo().connectAsAdmin();
+        ASSERT_TRUE(conn->isConnected()) << conn->lastError().toStdString();
+    }
     std::unique_ptr<db::Connection> conn;
 };
 

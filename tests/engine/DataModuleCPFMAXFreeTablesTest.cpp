@@ -16,20 +16,18 @@ using cpf_demo::contextFor;
 
 namespace {
 
-int count(db::Connection& conn, const QString& sql, const QStringList& tables, const QVariantMap& binds = {})
+int count(db::Connection& conn, const QString& sql, const QVariantMap& binds = {})
 {
     db::Query q(conn);
     q.setSql(sql);
     q.bindAll(binds);
-    for (const QString& t : tables)
-        shell::GiveTablePassword(q, t);
     EXPECT_TRUE(q.open()) << q.lastError().toStdString();
     return q.value(0).toInt();
 }
 
 int workRows(db::Connection& conn, const QString& user)
 {
-    return count(conn, QStringLiteral("SELECT COUNT(*) FROM WK_YTDEMPL WHERE USERID = :U"), {"WK_YTDEMPL"}, {{"U", user}});
+    return count(conn, QStringLiteral("SELECT COUNT(*) FROM WK_YTDEMPL WHERE USERID = :U"), {{"U", user}});
 }
 
 class CpfMaxFreeTables : public cpf_demo::FreeTablesCompany {
@@ -49,8 +47,7 @@ TEST_F(CpfMaxFreeTables, ComputesTheUsersEmployeesWithTheTablePasswords)
     EXPECT_TRUE(opened.Lines.isEmpty()) << opened.Lines.join('\n').toStdString();
     EXPECT_EQ(static_cast<int>(module.wwQuery1().size()),
               count(*conn, QStringLiteral("SELECT COUNT(DISTINCT S.EMP_NO) FROM EMPSERV S JOIN YTDEMPL Y ON "
-                                          "Y.EMPCODE = S.EMP_NO WHERE S.USERID = 'MASTER' AND Y.PERIOD LIKE '2022%'"),
-                    {"EMPSERV", "YTDEMPL"}));
+                                          "Y.EMPCODE = S.EMP_NO WHERE S.USERID = 'MASTER' AND Y.PERIOD LIKE '2022%'")));
     const QStringList planted = payroll::DemoStaff::plantedCpfVarianceEmpNos();
     for (const CpfMaxRow& row : module.wwQuery1()) {
         SCOPED_TRACE(row.employee.EMP_NO.toStdString());
@@ -71,7 +68,6 @@ TEST_F(CpfMaxFreeTables, MergedAccountWorkRowsAreWrittenAndRemovedThroughTheTabl
     {
         db::Query q(*conn);
         q.setSql(QStringLiteral("INSERT INTO CUSTOM (MODULE, PARAMETER, PARAMETER_VALUE) VALUES ('PAYROLL', 'GETCPFMAX', 'YES')"));
-        shell::GiveTablePassword(q, QStringLiteral("CUSTOM"));
         ASSERT_TRUE(q.exec()) << q.lastError().toStdString();
     }
     const shell::WorkingContext master = contextFor(QStringLiteral("MASTER"));
@@ -101,6 +97,7 @@ TEST_F(CpfMaxFreeTables, WithoutTheTablePasswordTheModuleStopsWithTheLayersError
     EXPECT_FALSE(opened.Message.isEmpty());
     EXPECT_TRUE(module.wwQuery1().empty());
     EXPECT_EQ(module.Locate(QStringLiteral("E00029")), nullptr);
-    // The missing secret is named to the user, never shown.
-    EXPECT_TRUE(ui->sawText(QStringLiteral("kovra-private.ini"))) << ui->texts().join('\n').toStdString();
+    // The module's error names the missing key of the private settings; its value is never shown.
+    EXPECT_TRUE(opened.Message.contains(QStringLiteral("(Database/AdminPassword) is not configured in kovra-private.ini.")))
+        << opened.Message.toStdString();
 }

@@ -33,14 +33,14 @@ int workRows(db::Connection& conn, const QString& user)
     return count(conn, QStringLiteral("SELECT COUNT(*) FROM WK_YTDEMPL WHERE USERID = :U"), {{"U", user}});
 }
 
-class CpfMaxModule : public cpf_demo::DemoCompany {
+class CpfMaxModule : public cpf_demo::DemoCompanyBothKinds {
 protected:
     RecordingRunFeedback feedback;
 };
 
 } // namespace
 
-TEST_F(CpfMaxModule, OrdinaryDemoEmployeesShowNoVariance)
+TEST_P(CpfMaxModule, OrdinaryDemoEmployeesShowNoVariance)
 {
     const shell::WorkingContext context = contextFor(QStringLiteral("MASTER"));
     TDataModuleCPFMAX module(*conn, context);
@@ -74,7 +74,7 @@ TEST_F(CpfMaxModule, OrdinaryDemoEmployeesShowNoVariance)
     EXPECT_GT(ordinary, 30);
 }
 
-TEST_F(CpfMaxModule, PlantedEmployeesShowTheirExcessOrShortContribution)
+TEST_P(CpfMaxModule, PlantedEmployeesShowTheirExcessOrShortContribution)
 {
     // Rates 17 % employer and 20 % employee on the additional wages wrongly paid or left out:
     // the employee's share cut to dollars, the employer's the rounded total less that.
@@ -105,7 +105,7 @@ TEST_F(CpfMaxModule, PlantedEmployeesShowTheirExcessOrShortContribution)
     EXPECT_EQ(module.Locate(QStringLiteral("E99999")), nullptr);
 }
 
-TEST_F(CpfMaxModule, IncompleteEmployeeDataIsNamedAndTheOthersGoOn)
+TEST_P(CpfMaxModule, IncompleteEmployeeDataIsNamedAndTheOthersGoOn)
 {
     struct Case {
         const char* breakIt;
@@ -138,7 +138,7 @@ TEST_F(CpfMaxModule, IncompleteEmployeeDataIsNamedAndTheOthersGoOn)
     }
 }
 
-TEST_F(CpfMaxModule, MergedAccountWorkRowsBelongToTheirUserAndGoWithTheModule)
+TEST_P(CpfMaxModule, MergedAccountWorkRowsBelongToTheirUserAndGoWithTheModule)
 {
     db::Transaction undo(*conn);
     exec(*conn, QStringLiteral("INSERT INTO CUSTOM (MODULE, PARAMETER, PARAMETER_VALUE) VALUES ('PAYROLL', 'GETCPFMAX', 'YES')"));
@@ -183,7 +183,7 @@ TEST_F(CpfMaxModule, MergedAccountWorkRowsBelongToTheirUserAndGoWithTheModule)
     EXPECT_EQ(DataModuleCPFMAX, nullptr);
 }
 
-TEST_F(CpfMaxModule, SharedAccountMonthsCarryBothRecords)
+TEST_P(CpfMaxModule, SharedAccountMonthsCarryBothRecords)
 {
     db::Transaction undo(*conn);
     exec(*conn, QStringLiteral("INSERT INTO CUSTOM (MODULE, PARAMETER, PARAMETER_VALUE) VALUES ('PAYROLL', 'GETCPFMAX', 'YES')"));
@@ -199,7 +199,7 @@ TEST_F(CpfMaxModule, SharedAccountMonthsCarryBothRecords)
               own);
 }
 
-TEST_F(CpfMaxModule, WithoutAnOlderResultTheModuleBuildsTheMergeListItself)
+TEST_P(CpfMaxModule, WithoutAnOlderResultTheModuleBuildsTheMergeListItself)
 {
     db::Transaction undo(*conn);
     exec(*conn, QStringLiteral("INSERT INTO CUSTOM (MODULE, PARAMETER, PARAMETER_VALUE) VALUES ('PAYROLL', 'GETCPFMAX', 'YES')"));
@@ -211,7 +211,7 @@ TEST_F(CpfMaxModule, WithoutAnOlderResultTheModuleBuildsTheMergeListItself)
     EXPECT_EQ(static_cast<int>(module.wwQuery1().size()), older.MergeEmployeeList.size());
 }
 
-TEST_F(CpfMaxModule, AFailedOrStoppedOlderModuleStopsTheCurrentOneWithItsResult)
+TEST_P(CpfMaxModule, AFailedOrStoppedOlderModuleStopsTheCurrentOneWithItsResult)
 {
     db::Transaction undo(*conn);
     exec(*conn, QStringLiteral("INSERT INTO CUSTOM (MODULE, PARAMETER, PARAMETER_VALUE) VALUES ('PAYROLL', 'GETCPFMAX', 'YES')"));
@@ -244,7 +244,7 @@ TEST_F(CpfMaxModule, AFailedOrStoppedOlderModuleStopsTheCurrentOneWithItsResult)
     EXPECT_EQ(workRows(*conn, QStringLiteral("MASTER")), 0);
 }
 
-TEST_F(CpfMaxModule, StoppingWhileTheWorkRowsAreWrittenLeavesNoneBehind)
+TEST_P(CpfMaxModule, StoppingWhileTheWorkRowsAreWrittenLeavesNoneBehind)
 {
     db::Transaction undo(*conn);
     exec(*conn, QStringLiteral("INSERT INTO CUSTOM (MODULE, PARAMETER, PARAMETER_VALUE) VALUES ('PAYROLL', 'GETCPFMAX', 'YES')"));
@@ -261,3 +261,5 @@ TEST_F(CpfMaxModule, StoppingWhileTheWorkRowsAreWrittenLeavesNoneBehind)
     EXPECT_EQ(workRows(*conn, QStringLiteral("MASTER")), 0);
     EXPECT_TRUE(module.wwQuery1().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, CpfMaxModule, KOVRA_BOTH_DEMO_KINDS);

@@ -47,14 +47,14 @@ const char* const PaidInYear = "SELECT E.EMP_NO FROM EMPLOYEE E JOIN EMPSERV S O
                                "S.USERID = :U AND (E.LAST_PAYMENT_DATE IS NULL OR E.LAST_PAYMENT_DATE >= '2022-01-01') "
                                "ORDER BY E.EMP_NO";
 
-class EmpModule : public cpf_demo::DemoCompany {
+class EmpModule : public cpf_demo::DemoCompanyBothKinds {
 protected:
     RecordingRunFeedback feedback;
 };
 
 } // namespace
 
-TEST_F(EmpModule, EmployeeListHoldsTheUsersEmployeesPaidInTheYearAndFreeingClearsTheGlobal)
+TEST_P(EmpModule, EmployeeListHoldsTheUsersEmployeesPaidInTheYearAndFreeingClearsTheGlobal)
 {
     const shell::WorkingContext context = contextFor(QStringLiteral("MASTER"));
     {
@@ -77,7 +77,7 @@ TEST_F(EmpModule, EmployeeListHoldsTheUsersEmployeesPaidInTheYearAndFreeingClear
     EXPECT_EQ(DataModuleEmp, nullptr);
 }
 
-TEST_F(EmpModule, EmployeeListFollowsTheSelectionUnlessTheCustomerSwitchAsksForEveryEmployee)
+TEST_P(EmpModule, EmployeeListFollowsTheSelectionUnlessTheCustomerSwitchAsksForEveryEmployee)
 {
     db::Transaction undo(*conn);
     shell::WorkingContext context = contextFor(QStringLiteral("MASTER"));
@@ -104,7 +104,7 @@ TEST_F(EmpModule, EmployeeListFollowsTheSelectionUnlessTheCustomerSwitchAsksForE
     EXPECT_EQ(empNos(module.wwTableEmp), expected);
 }
 
-TEST_F(EmpModule, RecordFilterKeepsEmployeesActiveInTheIncomeYear)
+TEST_P(EmpModule, RecordFilterKeepsEmployeesActiveInTheIncomeYear)
 {
     struct Case {
         const char* lastPayment;
@@ -146,7 +146,7 @@ TEST_F(EmpModule, RecordFilterKeepsEmployeesActiveInTheIncomeYear)
     EXPECT_EQ(module.LastDay(), QDate(2022, 12, 31));
 }
 
-TEST_F(EmpModule, UsersEmployeeQueryBindsTheUserEvenAfterAStatementIsReplaced)
+TEST_P(EmpModule, UsersEmployeeQueryBindsTheUserEvenAfterAStatementIsReplaced)
 {
     db::Transaction undo(*conn);
     exec(*conn, QStringLiteral("INSERT INTO EMPSERV (EMP_NO, USERID) SELECT EMP_NO, 'O''HARA' FROM EMPSERV WHERE "
@@ -165,7 +165,7 @@ TEST_F(EmpModule, UsersEmployeeQueryBindsTheUserEvenAfterAStatementIsReplaced)
     EXPECT_EQ(module.AdsQueryEmp.recordCount(), 2);
 }
 
-TEST_F(EmpModule, CodeTableShowsOnlyTheCodesOfTheModulesCategory)
+TEST_P(EmpModule, CodeTableShowsOnlyTheCodesOfTheModulesCategory)
 {
     db::Transaction undo(*conn);
     exec(*conn, QStringLiteral("INSERT INTO CODE (CATEGORY, CODE, DESC) VALUES (NULL, 'NOCAT1', 'x'), ('', 'NOCAT2', 'y')"));
@@ -222,7 +222,6 @@ TEST_F(EmpModuleFreeTables, DatasetsOpenWithTheTablePasswordOfThePrivateSettings
     db::Query custom(*conn);
     custom.setSql(QStringLiteral("INSERT INTO CUSTOM (MODULE, PARAMETER, PARAMETER_VALUE) VALUES ('CUSTOMID1', "
                                  "'VELMORA', 'VELMORA')"));
-    shell::GiveTablePassword(custom, QStringLiteral("CUSTOM"));
     ASSERT_TRUE(custom.exec()) << custom.lastError().toStdString();
     const shell::WorkingContext nobody = contextFor(QStringLiteral("NOBODY"));
     TDataModuleEmp everyone(*conn, nobody);
@@ -245,3 +244,5 @@ TEST_F(EmpModuleFreeTables, WithoutTheTablePasswordTheEmployeeListFailsWithTheLa
     EXPECT_FALSE(module.wwTableEmp.isActive());
     EXPECT_TRUE(module.OpenDataset(module.AdsQueryEmp).IsError());
 }
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, EmpModule, KOVRA_BOTH_DEMO_KINDS);

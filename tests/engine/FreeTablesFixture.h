@@ -1,9 +1,10 @@
 #pragma once
-// The free-table demo company once for a test suite, every table of it encrypted. withPasswords()
-// makes the layer expect the demo's table passwords and points the program folder at the demo's
-// private settings, so the program's own statements can give them.
+// The free-table demo company once for a test suite, every table of it encrypted. connect(true)
+// runs in the demo's scope (its private settings give the table passwords); connect(false) in an
+// empty program folder, where the passwords come, as in the program, from the missing settings.
 #include "CpfDemoFixture.h"
 #include "shell/DbHelpers.h"
+#include "support/DemoCompany.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -25,17 +26,22 @@ protected:
         install = nullptr;
     }
     void SetUp() override { ASSERT_TRUE(install->ok()) << install->error().toStdString(); }
-    void TearDown() override { db::setPasswordProviders({}); }
+    void TearDown() override
+    {
+        scope.reset();
+        program.reset();
+        db::setPasswordProviders({});
+        db::setTablePasswordRule({});
+    }
 
-    // A connection to DEMOFT; the program folder is the demo's (with passwords) or an empty one,
-    // where the passwords come, as in the program, from the missing private settings.
     std::unique_ptr<db::Connection> connect(bool withPasswords)
     {
-        if (withPasswords)
-            gate.emplace();
-        else
+        if (withPasswords) {
+            scope.emplace(*install);
+        } else {
+            program.emplace(emptyProgram.path());
             shell::InstallTablePasswords();
-        program.emplace(withPasswords ? install->programFolder() : emptyProgram.path());
+        }
         auto conn = install->openFreeTables(QStringLiteral("DEMOFT"));
         EXPECT_TRUE(conn->isConnected()) << conn->lastError().toStdString();
         return conn;
@@ -43,7 +49,7 @@ protected:
 
     static inline testing_payroll::DemoInstall* install = nullptr;
     QTemporaryDir emptyProgram;
-    std::optional<testing_payroll::DemoPasswordGate> gate;
+    std::optional<testing_support::DemoScope> scope;
     std::optional<testing_payroll::ProgramFolderScope> program;
 };
 

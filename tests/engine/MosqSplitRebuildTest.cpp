@@ -31,7 +31,7 @@ void exec(db::Connection& conn, const QString& sql)
 const char* const splitRows = "SELECT EMP_NO || ' ' || printf('%.2f', TOTAL_AMT) FROM CONTR_FUND WHERE YEAR = '2022' "
                               "ORDER BY EMP_NO";
 
-class MosqRebuild : public cpf_demo::DemoCompany {
+class MosqRebuild : public cpf_demo::DemoCompanyBothKinds {
 protected:
     RunResult rebuild() { return GenerateMosqSplit(*conn, contextFor(QStringLiteral("MASTER")), feedback); }
     RecordingRunFeedback feedback;
@@ -39,7 +39,7 @@ protected:
 
 } // namespace
 
-TEST_F(MosqRebuild, BuildsOneRowPerMosqPayerWhoseTotalIsTheYearsDeductions)
+TEST_P(MosqRebuild, BuildsOneRowPerMosqPayerWhoseTotalIsTheYearsDeductions)
 {
     db::Transaction undo(*conn);
     const RunResult first = rebuild();
@@ -58,7 +58,7 @@ TEST_F(MosqRebuild, BuildsOneRowPerMosqPayerWhoseTotalIsTheYearsDeductions)
     EXPECT_EQ(rows(*conn, QString::fromLatin1(splitRows)), expected);
 }
 
-TEST_F(MosqRebuild, OverwrittenRowsAndOtherYearsSurviveWhileStaleRowsGo)
+TEST_P(MosqRebuild, OverwrittenRowsAndOtherYearsSurviveWhileStaleRowsGo)
 {
     db::Transaction undo(*conn);
     ASSERT_TRUE(rebuild().IsOk());
@@ -78,7 +78,7 @@ TEST_F(MosqRebuild, OverwrittenRowsAndOtherYearsSurviveWhileStaleRowsGo)
               QStringList{"0"});
 }
 
-TEST_F(MosqRebuild, AnOverwrittenRowThatDoesNotAddUpStopsTheRebuildAndWritesNothing)
+TEST_P(MosqRebuild, AnOverwrittenRowThatDoesNotAddUpStopsTheRebuildAndWritesNothing)
 {
     db::Transaction undo(*conn);
     const QString payer = rows(*conn, QStringLiteral("SELECT MIN(EMPCODE) FROM P_DTRXAW WHERE ALLW_DED_CODE = 'MOSQ'")).value(0);
@@ -90,3 +90,5 @@ TEST_F(MosqRebuild, AnOverwrittenRowThatDoesNotAddUpStopsTheRebuildAndWritesNoth
     EXPECT_EQ(result.Message, QStringLiteral("Employee# %1 Invalid MOSQ amount found!").arg(payer));
     EXPECT_EQ(rows(*conn, QStringLiteral("SELECT COUNT(*) FROM CONTR_FUND")), QStringList{"2"});
 }
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, MosqRebuild, KOVRA_BOTH_DEMO_KINDS);

@@ -1,15 +1,11 @@
 #include "DemoInstall.h"
 
+#include "payroll/DemoCompanyWriter.h"
 #include "payroll/DemoSecrets.h"
+#include "platform/db/Db.h"
 #include "platform/paths/Paths.h"
 
 namespace testing_payroll {
-
-DemoInstall::DemoInstall(const payroll::DemoOptions& options)
-{
-    ProgramFolderScope scope(programFolder());
-    ok_ = payroll::buildDemo(dataFolder(), options, nullptr, &error_);
-}
 
 std::unique_ptr<db::Connection> DemoInstall::open(const QString& code, db::Kind kind, const QString& user,
                                                   const QString& password) const

@@ -1,36 +1,31 @@
 #pragma once
-// A demo installation built into a temporary folder for the tests of this folder: data folder and
-// program folder side by side, plus connections to its companies through the database layer.
+// The payroll tests' name for the demo-company fixture of tests/support (DemoCompany), plus
+// connections with credentials of the test's choosing.
 #include "payroll/DemoBuilder.h"
 #include "platform/db/Connection.h"
 
 #include <QTemporaryDir>
+#include "support/DemoCompany.h"
+
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace testing_payroll {
 
-class DemoInstall {
+class DemoInstall : public testing_support::DemoCompany {
 public:
-    explicit DemoInstall(const payroll::DemoOptions& options = {});
-
-    bool ok() const { return ok_; }
-    QString error() const { return error_; }
-    QString dataFolder() const { return dir_.path() + QStringLiteral("/data"); }
-    QString programFolder() const { return dir_.path() + QStringLiteral("/program"); }
+    explicit DemoInstall(const payroll::DemoOptions& options = {})
+        : DemoCompany(options.freeTables ? db::Kind::FreeTables : db::Kind::Dictionary, options)
+    {
+    }
 
     // A connection to one of the companies; connect() has been tried (see isConnected/lastError).
     std::unique_ptr<db::Connection> open(const QString& code, db::Kind kind, const QString& user,
                                          const QString& password) const;
-    // As ADSSYS with the company's administrator password (the 2019 one for MULTI).
+    // As ADSSYS of a dictionary company with its administrator password (the 2019 one for MULTI).
     std::unique_ptr<db::Connection> openAsAdmin(const QString& code) const;
     // Free tables; the password gate is answered by the demo's passwords (see DemoPasswordGate).
     std::unique_ptr<db::Connection> openFreeTables(const QString& code) const;
-
-private:
-    QTemporaryDir dir_;
-    bool ok_ = false;
-    QString error_;
 };
 
 // Installs the demo passwords as the layer's expected free-table passwords while it lives.

@@ -1,10 +1,12 @@
 #include "shell/DbHelpers.h"
 
+#include "common/StoredPasswords.h"
 #include "platform/settings/PrivateSettings.h"
 #include "platform/db/Admin.h"
 #include "platform/paths/Paths.h"
 #include "platform/paths/PrivateFiles.h"
 #include "shell/Connections.h"
+#include "shell/FreeTablePassword.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 
@@ -19,13 +21,17 @@ namespace {
 
 const QString AdminPw = "Admin1234";
 const QString SecurityPw = "Security-77";
+const QString DesKey = "K7y-Des";
 
 class DbHelpersTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(PrivateSettings::write({{PrivateSettings::AdminPassword, AdminPw}}));
-        shell::InstallTablePasswords([] { return SecurityPw; });
+        writeSettings(AdminPw, SecurityPw);
+        // The installation's table passwords; the statements get theirs from the private settings
+        // by the shell's rule, so a wrong setting shows.
+        db::setPasswordProviders({[] { return AdminPw; }, [] { return SecurityPw; }});
+        shell::InstallFreeTablePasswordRule();
         const QString folder = env.path() + "/COMPANY/DEMOFT";
         QString error;
         ASSERT_TRUE(db::createCompanyDatabase(folder, db::Kind::FreeTables, AdminPw, "PayrollUser", &error))
@@ -37,7 +43,19 @@ protected:
     void TearDown() override
     {
         db::setPasswordProviders({});
+        db::setTablePasswordRule({});
         releaseConnections();
+    }
+
+    static void writeSettings(const QString& tablePassword, const QString& securityPassword)
+    {
+        QFile::remove(PrivateSettings::filePath());
+        QMap<QString, QString> values{{PrivateSettings::DesKey, DesKey}};
+        if (!tablePassword.isEmpty())
+            values[PrivateSettings::AdminPassword] = tablePassword;
+        if (!securityPassword.isEmpty())
+            values[PrivateSettings::SecurityTablePasswordHex] = *EncryptDesHex(securityPassword, DesKey);
+        ASSERT_TRUE(PrivateSettings::write(values));
     }
 
     void exec(const QString& sql)
@@ -209,7 +227,7 @@ TEST_F(DbHelpersTest, EmployeeQuerySelectsTheUsersRowsAndQualifiesSharedColumns)
     EXPECT_EQ(q.asInt("LEN_OF_SVS_MTH_1"), 7);
 }
 
-TEST_F(DbHelpersTest, TableHasFieldUsesTheSecurityPasswordOnFreeTables)
+TEST_F(DbHelpersTest, TableHasFieldReadsAnEncryptedSecurityTable)
 {
     exec("CREATE TABLE PASS (USERID CHAR(8), IRAS_API CHAR(1))");
     ASSERT_TRUE(db::markEncrypted(*conn, "PASS"));
@@ -217,30 +235,56 @@ TEST_F(DbHelpersTest, TableHasFieldUsesTheSecurityPasswordOnFreeTables)
     EXPECT_TRUE(shell::TableHasField(*conn, "PASS", "iras_api", true, &error)) << error.toStdString();
     EXPECT_FALSE(shell::TableHasField(*conn, "PASS.ADT", "IRAS_EXPORT_FOLDER", true, &error));
     EXPECT_TRUE(error.isEmpty());
+    writeSettings(AdminPw, QString());
     EXPECT_FALSE(shell::TableHasField(*conn, "PASS", "IRAS_API", false, &error));
-    EXPECT_TRUE(error.contains("encrypted"));
+    EXPECT_EQ(error, "The table PASS is encrypted and its table password was not given. The security table "
+                     "password (Des/SecurityTablePassword) is not configured in kovra-private.ini.");
     error.clear();
     EXPECT_FALSE(shell::TableHasField(*conn, "NO_TABLE", "X", true, &error));
     EXPECT_TRUE(error.contains("no such table"));
 }
 
-TEST_F(DbHelpersTest, TablePasswordConventionFollowsTheConnectionKind)
+TEST_F(DbHelpersTest, EveryStatementGetsThePasswordsOfTheSettingsWithoutNamingTables)
 {
     EXPECT_EQ(shell::GetTablePassword(), AdminPw);
     EXPECT_EQ(shell::GetAdsTablePassword(), AdminPw);
     exec("CREATE TABLE IR8AR (EMPCODE CHAR(12))");
     exec("CREATE TABLE PASSTBL (USERID CHAR(8))");
+    exec("INSERT INTO IR8AR VALUES ('E1')");
+    exec("INSERT INTO PASSTBL VALUES ('E1')");
     ASSERT_TRUE(db::markEncrypted(*conn, "IR8AR"));
     ASSERT_TRUE(db::markEncrypted(*conn, "PASSTBL"));
-    for (const char* table : {"IR8AR", "PASSTBL"}) {
+    EXPECT_EQ(shell::FreeTablePassword("IR8AR").password, AdminPw);
+    EXPECT_EQ(shell::FreeTablePassword("passtbl.adt").password, SecurityPw);
+
+    const auto run = [this](const QString& sql) {
         db::Query q(*conn);
-        q.setSql(QString("SELECT * FROM ") + table);
-        shell::GiveTablePassword(q, table);
-        EXPECT_TRUE(q.open()) << table << ": " << q.lastError().toStdString();
-        db::Table t(*conn, table);
-        shell::GiveTablePassword(t);
-        EXPECT_TRUE(t.open()) << table << ": " << t.lastError().toStdString();
+        q.setSql(sql);
+        return q.exec() ? QString() : q.lastError();
+    };
+    const QString both = "SELECT * FROM IR8AR, PASSTBL WHERE IR8AR.EMPCODE = PASSTBL.USERID";
+    EXPECT_EQ(run(both), "");
+    EXPECT_EQ(run("UPDATE PASSTBL SET USERID = 'E2'"), "");
+    db::Table t(*conn, "IR8AR");
+    EXPECT_TRUE(t.open()) << t.lastError().toStdString();
+
+    struct Case {
+        QString tablePassword, securityPassword, error;
+    } cases[] = {
+        {"", SecurityPw,
+         "The table IR8AR is encrypted and its table password was not given. The table password "
+         "(Database/AdminPassword) is not configured in kovra-private.ini."},
+        {"Admin9999", SecurityPw, "The table password given for the encrypted table IR8AR is not valid."},
+        {AdminPw, "",
+         "The table PASSTBL is encrypted and its table password was not given. The security table password "
+         "(Des/SecurityTablePassword) is not configured in kovra-private.ini."},
+        {AdminPw, AdminPw, "The table password given for the encrypted table PASSTBL is not valid."},
+    };
+    for (const Case& c : cases) {
+        writeSettings(c.tablePassword, c.securityPassword);
+        EXPECT_EQ(run(both), c.error) << c.tablePassword.toStdString() << " / " << c.securityPassword.toStdString();
     }
+    EXPECT_TRUE(ui->texts().isEmpty()) << ui->texts().join('|').toStdString();
 }
 
 TEST_F(DbHelpersTest, IsLocalServerOnlyForAConnectedFreeTableCompany)
@@ -304,7 +348,6 @@ TEST_F(AuditTest, WritesOneRowPerRealChangeWithItsSalaryKind)
     };
     db::Query employee(*conn);
     employee.setSql("SELECT EMP_NO, EMP_NAME FROM EMPLOYEE");
-    shell::GiveTablePassword(employee, "EMPLOYEE");
     ASSERT_TRUE(employee.open());
     db::Table audit(*conn, "USERAUDIT.ADT");
     int expected = 0;

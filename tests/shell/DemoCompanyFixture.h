@@ -1,7 +1,6 @@
 #pragma once
-// Demo companies for the shell core's tests: the demo builder's installation in a temporary folder
-// (with its private settings in the test's program folder), the layer's free-table passwords set to
-// the demo's, and connections as the logon makes them.
+// The shell's tests' name for the demo-company fixture of tests/support: an installation of one kind
+// ("before upgrade" unless told otherwise) with its scope, and statement helpers.
 #include "payroll/DemoBuilder.h"
 #include "payroll/DemoCompanyWriter.h"
 #include "payroll/DemoSecrets.h"
@@ -9,6 +8,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "shell/FormUpdate.h"
+#include "support/DemoCompany.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 
@@ -17,57 +17,39 @@
 
 namespace shelltest {
 
-inline QString kindName(db::Kind kind) { return kind == db::Kind::Dictionary ? "Dictionary" : "FreeTables"; }
+inline QString kindName(db::Kind kind) { return testing_support::kindName(kind); }
 
 class DemoCompanyFixture {
 public:
-    // Builds the demo of the kind ("before upgrade" unless told otherwise).
-    explicit DemoCompanyFixture(db::Kind kind, bool beforeUpgrade = true) : kind_(kind)
+    explicit DemoCompanyFixture(db::Kind kind, bool beforeUpgrade = true)
+        : demo_(kind, options(beforeUpgrade)), scope_(demo_)
     {
-        payroll::DemoOptions options;
-        options.freeTables = kind == db::Kind::FreeTables;
-        options.beforeUpgrade = beforeUpgrade;
-        ok_ = payroll::buildDemo(dataFolder(), options, nullptr, &error_);
-        db::setPasswordProviders({[] { return payroll::demoPasswords().admin; },
-                                  [] { return payroll::demoPasswords().securityTable; }});
-        TFormUpdate::StepDelayMs = 0;
-        TFormUpdate::StepHistory().clear();
     }
-    ~DemoCompanyFixture() { db::setPasswordProviders({}); }
 
-    bool ok() const { return ok_; }
-    QString error() const { return error_; }
-    db::Kind kind() const { return kind_; }
-    QString dataFolder() const { return env_.path() + QStringLiteral("/data"); }
-    QString defaultCode() const { return kind_ == db::Kind::Dictionary ? QStringLiteral("DEMO") : QStringLiteral("DEMOFT"); }
-    QString connectPath(const QString& code = {}) const
-    {
-        return payroll::DemoCompanyWriter::connectPath(dataFolder(), code.isEmpty() ? defaultCode() : code, kind_);
-    }
+    bool ok() const { return demo_.ok(); }
+    QString error() const { return demo_.error(); }
+    db::Kind kind() const { return demo_.kind(); }
+    QString dataFolder() const { return demo_.dataFolder(); }
+    QString defaultCode() const { return demo_.code(); }
+    QString connectPath(const QString& code = {}) const { return demo_.connectPath(code); }
 
     // As the logon connects: the payroll user with its password.
     std::unique_ptr<db::Connection> connect(const QString& code = {}, const QString& user = QStringLiteral("PENDRA8")) const
     {
-        static int serial = 0;
-        auto conn = std::make_unique<db::Connection>(QStringLiteral("shell-core-test-%1").arg(++serial));
-        conn->setKind(kind_);
-        conn->setConnectPath(connectPath(code));
-        conn->setUserName(user);
-        const payroll::DemoPasswords& p = payroll::demoPasswords();
-        conn->setPassword(user == QLatin1String("ADSSYS") ? (code == QLatin1String("MULTI") ? p.admin2019 : p.admin)
-                                                           : p.payrollUser);
-        EXPECT_TRUE(conn->connect()) << conn->lastError().toStdString();
+        auto conn = demo_.connect(code, user);
+        EXPECT_TRUE(conn->isConnected()) << conn->lastError().toStdString();
         return conn;
     }
 
-    // Runs a select as the layer's user with every table password given; rows as text maps.
+    // Runs a select; rows as maps of upper-case field names. The layer gives the table passwords, so
+    // `tables` names nothing any more.
     static std::vector<QVariantMap> rows(db::Connection& conn, const QString& sql, const QStringList& tables = {},
                                          const QVariantMap& binds = {})
     {
+        Q_UNUSED(tables);
         db::Query q(conn);
         q.setSql(sql);
         q.bindAll(binds);
-        givePasswords(q, tables);
         std::vector<QVariantMap> out;
         EXPECT_TRUE(q.open()) << q.lastError().toStdString() << " SQL: " << sql.toStdString();
         for (bool on = q.first(); on && !q.eof(); on = q.next()) {
@@ -82,25 +64,23 @@ public:
     static void exec(db::Connection& conn, const QString& sql, const QStringList& tables = {},
                      const QVariantMap& binds = {})
     {
+        Q_UNUSED(tables);
         db::Query q(conn);
         q.setSql(sql);
         q.bindAll(binds);
-        givePasswords(q, tables);
         ASSERT_TRUE(q.exec()) << q.lastError().toStdString() << " SQL: " << sql.toStdString();
     }
 
-    static void givePasswords(db::Query& q, const QStringList& tables)
+private:
+    static payroll::DemoOptions options(bool beforeUpgrade)
     {
-        for (const QString& t : tables)
-            q.setTablePassword(t, db::isSecurityTable(t) ? payroll::demoPasswords().securityTable
-                                                         : payroll::demoPasswords().admin);
+        payroll::DemoOptions o;
+        o.beforeUpgrade = beforeUpgrade;
+        return o;
     }
 
-private:
-    testing_support::TestEnvironment env_;
-    db::Kind kind_;
-    bool ok_ = false;
-    QString error_;
+    testing_support::DemoCompany demo_;
+    testing_support::DemoScope scope_;
 };
 
 } // namespace shelltest

@@ -2,10 +2,11 @@
 #include "shell/QueryGenerator.h"
 #include "shell/SelectedEmployees.h"
 #include "shell/SelectionDemo.h"
+#include "support/WriteLockHolder.h"
 
 namespace {
 
-class QueryGeneratorTest : public selectiontest::SelectionDemo {
+class QueryGeneratorTest : public selectiontest::SelectionDemoBothKinds {
 protected:
     void SetUp() override { openDemo(); }
 
@@ -17,7 +18,7 @@ protected:
     }
 };
 
-TEST_F(QueryGeneratorTest, SaveAsCopiesHeaderAndLinesAndRefusesDuplicates)
+TEST_P(QueryGeneratorTest, SaveAsCopiesHeaderAndLinesAndRefusesDuplicates)
 {
     const QStringList original = lines("MGT");
     ASSERT_FALSE(original.isEmpty());
@@ -31,7 +32,7 @@ TEST_F(QueryGeneratorTest, SaveAsCopiesHeaderAndLinesAndRefusesDuplicates)
     EXPECT_EQ(column("SELECT COUNT(*) FROM QUERYHD WHERE CODE = 'PR'"), QStringList{"1"});
 }
 
-TEST_F(QueryGeneratorTest, SaveAsRefusesCodesANewQueryMayNotTake)
+TEST_P(QueryGeneratorTest, SaveAsRefusesCodesANewQueryMayNotTake)
 {
     struct Case {
         const char* answer;
@@ -55,7 +56,7 @@ TEST_F(QueryGeneratorTest, SaveAsRefusesCodesANewQueryMayNotTake)
     EXPECT_EQ(column("SELECT CODE || '|' || ID FROM QUERY ORDER BY ID"), allLines);
 }
 
-TEST_F(QueryGeneratorTest, DeleteRemovesHeaderAndLines)
+TEST_P(QueryGeneratorTest, DeleteRemovesHeaderAndLines)
 {
     ASSERT_TRUE(shell::DeleteQuery(conn(), "PR"));
     EXPECT_TRUE(lines("PR").isEmpty());
@@ -63,7 +64,29 @@ TEST_F(QueryGeneratorTest, DeleteRemovesHeaderAndLines)
     EXPECT_FALSE(lines("MGT").isEmpty());
 }
 
-TEST_F(QueryGeneratorTest, CheckQueryDropsEmptyLinesAndReportsRefusedConditions)
+TEST_P(QueryGeneratorTest, SaveAndDeleteWaitForAnotherWritersLock)
+{
+    const QStringList original = lines("MGT");
+    for (const char* step : {"save", "delete"}) {
+        SCOPED_TRACE(step);
+        testing_support::WriteLockHolder other(conn().databaseFile(), std::chrono::milliseconds(1500),
+                                               {"INSERT INTO QUERYHD (CODE, DESCRIPTION) VALUES ('OTHER', 'x')"});
+        ASSERT_TRUE(other.held()) << other.error().toStdString();
+        if (QLatin1String(step) == QLatin1String("save"))
+            EXPECT_EQ(shell::SaveQueryAs(conn(), "MGT", "mgtwait"), "MGTWAIT");
+        else
+            EXPECT_TRUE(shell::DeleteQuery(conn(), "MGTWAIT"));
+        // The other writer's row is there when ours is: our transaction began after its commit.
+        EXPECT_EQ(column("SELECT COUNT(*) FROM QUERYHD WHERE CODE = 'OTHER'"), QStringList{"1"});
+        EXPECT_TRUE(other.release().isEmpty());
+        EXPECT_TRUE(ui->messages().isEmpty()) << ui->messages().join('|').toStdString();
+        exec("DELETE FROM QUERYHD WHERE CODE = 'OTHER'");
+    }
+    EXPECT_TRUE(lines("MGTWAIT").isEmpty());
+    EXPECT_EQ(lines("MGT"), original);
+}
+
+TEST_P(QueryGeneratorTest, CheckQueryDropsEmptyLinesAndReportsRefusedConditions)
 {
     exec("INSERT INTO QUERY (CODE, FIELDNO, FIELD) VALUES ('MGT', NULL, NULL)");
     const int before = lines("MGT").size();
@@ -75,7 +98,7 @@ TEST_F(QueryGeneratorTest, CheckQueryDropsEmptyLinesAndReportsRefusedConditions)
     EXPECT_EQ(ui->messages(), QStringList{"Invalid delimiter [;] found!"});
 }
 
-TEST_F(QueryGeneratorTest, CleanUpDeletesOnlyLinesWithoutValueFieldNumberAndField)
+TEST_P(QueryGeneratorTest, CleanUpDeletesOnlyLinesWithoutValueFieldNumberAndField)
 {
     struct Case {
         QVariant fieldNo;
@@ -103,9 +126,9 @@ TEST_F(QueryGeneratorTest, CleanUpDeletesOnlyLinesWithoutValueFieldNumberAndFiel
     EXPECT_FALSE(lines("MGT").isEmpty());
 }
 
-TEST_F(QueryGeneratorTest, UseQuerySetsTheSelectionWithTheCompanyFilter)
+TEST_P(QueryGeneratorTest, UseQuerySetsTheSelectionWithTheCompanyFilter)
 {
-    context.CompanyFilter = " and EMPSERV.\"COMPANY\" = 'DEMO'";
+    context.CompanyFilter = " and EMPSERV.\"COMPANY\" = '" + demo().code() + "'";
     context.QueryFilter = "kept";
     EXPECT_EQ(shell::UseQuery(conn(), context, "MGT", "Management staff"), "Query: MGT");
     EXPECT_EQ(context.QueryName, "MGT");
@@ -131,3 +154,5 @@ TEST(NewQueryCode, RefusesReservedAndBlankCodes)
 }
 
 } // namespace
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, QueryGeneratorTest, KOVRA_BOTH_DEMO_KINDS);

@@ -485,6 +485,8 @@ TEST(AddFieldTest, FreeTableAlterationKeepsTheTableEncrypted)
     EXPECT_TRUE(db::hasColumn(*conn, "PASS", "IRAS_API"));
     EXPECT_TRUE(conn->isEncrypted("PASS"));
     EXPECT_TRUE(conn->isEncrypted("IRDX8A"));
+    // Still encrypted: without the rule that gives the password a statement is refused.
+    db::setTablePasswordRule({});
     db::Query withoutPassword(*conn);
     withoutPassword.setSql("SELECT COUNT(*) FROM IRDX8A");
     EXPECT_FALSE(withoutPassword.open());

@@ -10,7 +10,7 @@
 
 namespace {
 
-class SearchDialogTest : public selectiontest::SelectionDemo {
+class SearchDialogTest : public selectiontest::SelectionDemoBothKinds {
 protected:
     void SetUp() override { openDemo(); }
 
@@ -26,7 +26,7 @@ protected:
     }
 };
 
-TEST_F(SearchDialogTest, FindsByContainedTextIgnoringCase)
+TEST_P(SearchDialogTest, FindsByContainedTextIgnoringCase)
 {
     // A code without a description: its DESC is stored as NULL and an empty search still lists it.
     db::Query add(conn());
@@ -58,7 +58,7 @@ TEST_F(SearchDialogTest, FindsByContainedTextIgnoringCase)
     EXPECT_TRUE(ui->messages().isEmpty()) << ui->messages().join('|').toStdString();
 }
 
-TEST_F(SearchDialogTest, TypedQuotesAreBoundAndOnlyListedColumnsAreSearched)
+TEST_P(SearchDialogTest, TypedQuotesAreBoundAndOnlyListedColumnsAreSearched)
 {
     TFormSearch2 form(conn());
     form.setBaseSql(base);
@@ -74,7 +74,7 @@ TEST_F(SearchDialogTest, TypedQuotesAreBoundAndOnlyListedColumnsAreSearched)
     EXPECT_TRUE(q.sql().isEmpty());
 }
 
-TEST_F(SearchDialogTest, OpenerReadsTheResultColumnOfTheCurrentRow)
+TEST_P(SearchDialogTest, OpenerReadsTheResultColumnOfTheCurrentRow)
 {
     ui->onDialog([](QDialog& d) {
         auto& form = dynamic_cast<TFormSearch2&>(d);
@@ -101,3 +101,5 @@ TEST_F(SearchDialogTest, OpenerReadsTheResultColumnOfTheCurrentRow)
 }
 
 } // namespace
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, SearchDialogTest, KOVRA_BOTH_DEMO_KINDS);

@@ -1,32 +1,38 @@
 #pragma once
-// The demo installation built once per test into a temporary program folder, with the company
-// connection AdsConnection1 opened on one of its companies as the payroll user.
+// The demo installation (the demo-company fixture of tests/support) built for each test, with the
+// company connection AdsConnection1 opened on one of its companies as the payroll user.
+// SelectionDemoBothKinds runs each test on the dictionary demo and on the free-table one.
 #include "payroll/DemoBuilder.h"
 #include "payroll/DemoSecrets.h"
 #include "platform/db/Query.h"
 #include "shell/Connections.h"
 #include "shell/WorkingContext.h"
+#include "support/DemoCompany.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <memory>
+#include <type_traits>
 
 namespace selectiontest {
 
-class SelectionDemo : public ::testing::Test {
+template <class Base>
+class SelectionDemoOf : public Base {
 protected:
+    // "DEMO" names the kind's main company (DEMOFT on free tables).
     void openDemo(const QString& company = QStringLiteral("DEMO"), int employees = 12)
     {
         payroll::DemoOptions options;
         options.employees = employees;
-        QString error;
-        ASSERT_TRUE(payroll::buildDemo(env.path() + QStringLiteral("/data"), options, nullptr, &error))
-            << error.toStdString();
+        demo_ = std::make_unique<testing_support::DemoCompany>(kind(), options);
+        ASSERT_TRUE(demo_->ok()) << demo_->error().toStdString();
+        scope_ = std::make_unique<testing_support::DemoScope>(*demo_);
+        const QString code = company == QLatin1String("DEMO") ? demo_->code() : company;
         db::Connection& c = AdsConnection1();
         c.disconnect();
-        c.setKind(db::Kind::Dictionary);
-        c.setConnectPath(payroll::DemoCompanyWriter::connectPath(env.path() + QStringLiteral("/data"), company,
-                                                                 db::Kind::Dictionary));
+        c.setKind(kind());
+        c.setConnectPath(demo_->connectPath(code));
         c.setUserName(QString::fromLatin1(db::PayrollUser));
         c.setPassword(payroll::demoPasswords().payrollUser);
         ASSERT_TRUE(c.connect()) << c.lastError().toStdString();
@@ -35,7 +41,16 @@ protected:
 
     void TearDown() override { AdsConnection1().disconnect(); }
 
+    db::Kind kind() const
+    {
+        if constexpr (std::is_base_of_v<::testing::WithParamInterface<db::Kind>, Base>)
+            return this->GetParam();
+        else
+            return db::Kind::Dictionary;
+    }
+
     db::Connection& conn() { return AdsConnection1(); }
+    const testing_support::DemoCompany& demo() const { return *demo_; }
 
     // The first column of every row of a statement, as text.
     QStringList column(const QString& sql, const QVariantMap& binds = {})
@@ -61,6 +76,13 @@ protected:
     testing_support::TestEnvironment env;
     testing_support::ScriptedUiGuard ui;
     shell::WorkingContext context;
+
+private:
+    std::unique_ptr<testing_support::DemoCompany> demo_;
+    std::unique_ptr<testing_support::DemoScope> scope_;
 };
+
+using SelectionDemo = SelectionDemoOf<::testing::Test>;
+using SelectionDemoBothKinds = SelectionDemoOf<::testing::TestWithParam<db::Kind>>;
 
 } // namespace selectiontest

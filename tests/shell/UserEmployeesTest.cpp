@@ -28,7 +28,6 @@ QStringList userEmployees(db::Connection& conn, const shell::WorkingContext& con
     db::Query q(conn);
     q.setSql(QStringLiteral("SELECT EMPLOYEE.EMP_NO"));
     shell::AppendUserEmployees(q, context, filters);
-    DemoCompanyFixture::givePasswords(q, {"EMPLOYEE", "EMPSERV"});
     EXPECT_TRUE(q.open()) << q.lastError().toStdString() << " SQL: " << q.sql().toStdString();
     QStringList out;
     for (bool on = q.first(); on && !q.eof(); on = q.next())

@@ -136,6 +136,7 @@ struct Connection::Impl {
     QMap<QString, QSet<QString>> grants;  // table -> rights of the connected user
     QMap<QString, bool> encrypted;        // table -> is a security table
     const QMap<QString, QString>* statementPasswords = nullptr;
+    QMap<QString, TablePassword> ruleGiven;  // table -> what the rule gave for the current statement
     QString refusal;
     qint64 dataVersion = -1;
     int layerOperation = 0;
@@ -148,6 +149,24 @@ struct Connection::Impl {
         if (kind == Kind::Dictionary)
             return path;
         return paths::join(path, fileName.isEmpty() ? QStringLiteral("FREETABLES.sqlite") : fileName);
+    }
+
+    // What the statement gives for the table: a password the caller set, else the one rule's, asked
+    // once per statement (the authorizer is called for every column read).
+    TablePassword givenPassword(const QString& table)
+    {
+        if (statementPasswords) {
+            const QString explicitPassword = statementPasswords->value(table);
+            if (!explicitPassword.isEmpty())
+                return explicitPassword;
+        }
+        auto it = ruleGiven.constFind(table);
+        if (it != ruleGiven.constEnd())
+            return it.value();
+        const TablePasswordRule& rule = tablePasswordRule();
+        const TablePassword given = rule ? rule(table) : TablePassword();
+        ruleGiven.insert(table, given);
+        return given;
     }
 
     int deny(const QString& why)
@@ -171,13 +190,15 @@ struct Connection::Impl {
             auto it = encrypted.constFind(t);
             if (it == encrypted.constEnd() || layerOperation > 0)
                 return SQLITE_OK;
+            const TablePassword given = givenPassword(t);
+            if (given.password.isEmpty()) {
+                const QString why = given.missing.isEmpty() ? QString() : QLatin1Char(' ') + given.missing;
+                return deny(QStringLiteral("The table %1 is encrypted and its table password was not given.").arg(t) + why);
+            }
             const PasswordProviders& p = passwordProviders();
             const auto& provider = it.value() ? p.securityTable : p.table;
             const QString expected = provider ? provider() : QString();
-            const QString given = statementPasswords ? statementPasswords->value(t) : QString();
-            if (given.isEmpty())
-                return deny(QStringLiteral("The table %1 is encrypted and its table password was not given.").arg(t));
-            if (expected.isEmpty() || given != expected)
+            if (expected.isEmpty() || given.password != expected)
                 return deny(QStringLiteral("The table password given for the encrypted table %1 is not valid.").arg(t));
             return SQLITE_OK;
         }
@@ -422,6 +443,7 @@ bool Connection::isEncrypted(const QString& table) const
 void Connection::setStatementPasswords(const QMap<QString, QString>* passwords)
 {
     d->statementPasswords = passwords;
+    d->ruleGiven.clear();
     if (!passwords || !d->connected)
         return;
     d->refusal.clear();
@@ -456,7 +478,6 @@ bool execRaw(Connection& c, const QString& sql)
 }
 } // namespace
 
-bool Connection::begin() { return execRaw(*this, QStringLiteral("BEGIN")); }
 bool Connection::beginImmediate() { return execRaw(*this, QStringLiteral("BEGIN IMMEDIATE")); }
 bool Connection::commit() { return execRaw(*this, QStringLiteral("COMMIT")); }
 bool Connection::rollback() { return execRaw(*this, QStringLiteral("ROLLBACK")); }

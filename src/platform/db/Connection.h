@@ -66,8 +66,9 @@ public:
     // when another connection has committed).
     void reloadRights();
 
-    // Transactions on this connection. "Open exclusively" is beginImmediate().
-    bool begin();
+    // Transactions on this connection; write transactions go through db::Transaction. Every one
+    // begins IMMEDIATE, so a second writer waits the busy timeout for the lock instead of failing
+    // when its first write finds another writer. "Open exclusively" is beginImmediate().
     bool beginImmediate();
     bool commit();
     bool rollback();
@@ -76,8 +77,9 @@ public:
     // The Qt connection, for code that needs it directly (the authorizer still applies).
     QSqlDatabase database() const;
 
-    // Used by Query: the tables whose password the next statement was given, and the refusal, if
-    // any, that the layer recorded while SQLite prepared it.
+    // Used by Query: the passwords the caller set for the next statement (the rule gives the others,
+    // asked afresh for each statement), and the refusal, if any, that the layer recorded while SQLite
+    // prepared it.
     void setStatementPasswords(const QMap<QString, QString>* passwords);
     QString takeRefusal();
     // True when the table is marked encrypted (free-table kind only).

@@ -12,6 +12,12 @@ PasswordProviders& providers()
     static PasswordProviders p;
     return p;
 }
+
+TablePasswordRule& passwordRule()
+{
+    static TablePasswordRule r;
+    return r;
+}
 } // namespace
 
 QString kindName(Kind kind) { return kind == Kind::Dictionary ? QStringLiteral("DICTIONARY") : QStringLiteral("FREE"); }
@@ -66,5 +72,7 @@ QString inListPlaceholders(const QString& prefix, const QVariantList& values, QV
 
 void setPasswordProviders(PasswordProviders p) { providers() = std::move(p); }
 const PasswordProviders& passwordProviders() { return providers(); }
+void setTablePasswordRule(TablePasswordRule rule) { passwordRule() = std::move(rule); }
+const TablePasswordRule& tablePasswordRule() { return passwordRule(); }
 
 } // namespace db

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <utility>
 
 namespace db {
 
@@ -36,6 +37,19 @@ struct PasswordProviders {
 };
 void setPasswordProviders(PasswordProviders providers);
 const PasswordProviders& passwordProviders();
+
+// The one rule that gives a statement the password of each encrypted table it names, so no caller
+// lists tables: the layer asks it while the statement is prepared. The shell installs its rule (the
+// private settings); a password it cannot give, or a wrong one, fails with the layer's error, which
+// ends with `missing` (why the rule has none). Unset: nothing is given.
+struct TablePassword {
+    TablePassword(QString password = {}, QString missing = {}) : password(std::move(password)), missing(std::move(missing)) {}
+    QString password;
+    QString missing;
+};
+using TablePasswordRule = std::function<TablePassword(const QString& table)>;
+void setTablePasswordRule(TablePasswordRule rule);
+const TablePasswordRule& tablePasswordRule();
 
 // The layer's own tables; never payroll or program tables.
 inline constexpr const char* MetaTable = "_kovra_meta";

@@ -17,13 +17,14 @@ QString sqlErrorText(const QSqlError& e)
 bool isIdentStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
 bool isIdentChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
 
-// One statement of a script: its text with "?" for every ":NAME", and the names in order.
+// One statement of the text: its text with "?" for every ":NAME", and the names in order.
 struct Statement {
     QString text;
     QStringList params;
+    bool hasCode = false;  // more than blanks and comments
 };
 
-// Splits the script at top-level ";" and turns named placeholders into positional ones, skipping
+// Splits the text at top-level ";" and turns named placeholders into positional ones, skipping
 // quoted text, quoted names and comments. A CREATE TRIGGER body keeps its inner ";".
 std::vector<Statement> parseScript(const QString& sql)
 {
@@ -33,7 +34,7 @@ std::vector<Statement> parseScript(const QString& sql)
     const int n = static_cast<int>(sql.size());
     int i = 0;
     auto flush = [&] {
-        if (!cur.text.trimmed().isEmpty())
+        if (cur.hasCode)
             out.push_back(cur);
         cur = Statement{};
     };
@@ -53,6 +54,7 @@ std::vector<Statement> parseScript(const QString& sql)
                 ++j;
             }
             cur.text += sql.mid(i, j - i + 1);
+            cur.hasCode = true;
             i = j + 1;
         } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
             int j = sql.indexOf(QLatin1Char('\n'), i);
@@ -72,12 +74,14 @@ std::vector<Statement> parseScript(const QString& sql)
                 ++j;
             cur.params << sql.mid(i + 1, j - i - 1).toUpper();
             cur.text += QLatin1Char('?');
+            cur.hasCode = true;
             i = j;
         } else if (c == QLatin1Char(';') && !trigger) {
             flush();
             ++i;
         } else {
             cur.text += c;
+            cur.hasCode = cur.hasCode || !c.isSpace();
             ++i;
         }
     }
@@ -171,67 +175,69 @@ bool Query::run(bool select)
         error_ = QStringLiteral("The query has no SQL text.");
         return false;
     }
-    for (const Statement& st : statements) {
-        for (const QString& p : st.params)
-            if (!binds_.contains(p)) {
-                error_ = QStringLiteral("The parameter %1 was given no value.").arg(p);
-                return false;
-            }
+    // Running the first statement of several and then failing on a later one would leave the data
+    // half-changed; a text is one statement or it is refused before anything runs.
+    if (statements.size() > 1) {
+        error_ = QStringLiteral("The SQL text holds more than one statement; only one statement is run at a time.");
+        conn_->setLastError(error_);
+        return false;
     }
-    for (std::size_t s = 0; s < statements.size(); ++s) {
-        const Statement& st = statements[s];
-        QSqlQuery q(conn_->database());
-        q.setForwardOnly(true);
-        conn_->setStatementPasswords(&passwords_);
-        bool ok = q.prepare(st.text);
-        if (ok) {
-            for (const QString& p : st.params)
-                q.addBindValue(toSqlValue(binds_.value(p)));
-            ok = q.exec();
-        }
-        if (!ok) {
-            const QString refusal = conn_->takeRefusal();
-            conn_->setStatementPasswords(nullptr);
-            error_ = refusal.isEmpty() ? sqlErrorText(q.lastError()) : refusal;
-            if (error_.isEmpty())
-                error_ = QStringLiteral("The statement failed.");
-            conn_->setLastError(error_);
+    const Statement& st = statements.front();
+    for (const QString& p : st.params)
+        if (!binds_.contains(p)) {
+            error_ = QStringLiteral("The parameter %1 was given no value.").arg(p);
             return false;
         }
-        conn_->setStatementPasswords(nullptr);
-        rowsAffected_ = q.numRowsAffected();
-        lastInsertId_ = q.lastInsertId();
-        const bool last = s + 1 == statements.size();
-        if (last && select && q.isSelect()) {
-            const QSqlRecord rec = q.record();
-            QStringList seen;
-            for (int i = 0; i < rec.count(); ++i) {
-                // A repeated name gets "_1", "_2" like the original's field list, so both stay readable.
-                QString name = rec.fieldName(i);
-                QString unique = name;
-                for (int k = 1; seen.contains(unique.toUpper()); ++k)
-                    unique = QStringLiteral("%1_%2").arg(name).arg(k);
-                seen << unique.toUpper();
-                fields_ << unique;
-            }
-            while (q.next()) {
-                QVariantList row;
-                row.reserve(rec.count());
-                for (int i = 0; i < rec.count(); ++i)
-                    row << q.value(i);
-                rows_.push_back(std::move(row));
-            }
-            if (q.lastError().isValid()) {
-                error_ = sqlErrorText(q.lastError());
-                conn_->setLastError(error_);
-                close();
-                return false;
-            }
-            active_ = true;
-            first();
-        }
-        q.finish();
+    QSqlQuery q(conn_->database());
+    q.setForwardOnly(true);
+    conn_->setStatementPasswords(&passwords_);
+    bool ok = q.prepare(st.text);
+    if (ok) {
+        for (const QString& p : st.params)
+            q.addBindValue(toSqlValue(binds_.value(p)));
+        ok = q.exec();
     }
+    if (!ok) {
+        const QString refusal = conn_->takeRefusal();
+        conn_->setStatementPasswords(nullptr);
+        error_ = refusal.isEmpty() ? sqlErrorText(q.lastError()) : refusal;
+        if (error_.isEmpty())
+            error_ = QStringLiteral("The statement failed.");
+        conn_->setLastError(error_);
+        return false;
+    }
+    conn_->setStatementPasswords(nullptr);
+    rowsAffected_ = q.numRowsAffected();
+    lastInsertId_ = q.lastInsertId();
+    if (select && q.isSelect()) {
+        const QSqlRecord rec = q.record();
+        QStringList seen;
+        for (int i = 0; i < rec.count(); ++i) {
+            // A repeated name gets "_1", "_2" like the original's field list, so both stay readable.
+            QString name = rec.fieldName(i);
+            QString unique = name;
+            for (int k = 1; seen.contains(unique.toUpper()); ++k)
+                unique = QStringLiteral("%1_%2").arg(name).arg(k);
+            seen << unique.toUpper();
+            fields_ << unique;
+        }
+        while (q.next()) {
+            QVariantList row;
+            row.reserve(rec.count());
+            for (int i = 0; i < rec.count(); ++i)
+                row << q.value(i);
+            rows_.push_back(std::move(row));
+        }
+        if (q.lastError().isValid()) {
+            error_ = sqlErrorText(q.lastError());
+            conn_->setLastError(error_);
+            close();
+            return false;
+        }
+        active_ = true;
+        first();
+    }
+    q.finish();
     return true;
 }
 

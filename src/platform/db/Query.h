@@ -33,13 +33,16 @@ public:
     // The ":NAME" placeholders of the SQL, in order of first appearance, upper case, without colon.
     QStringList parameterNames() const;
 
-    // Free-table kind: the statement may read or write an encrypted table only when its password is
-    // given here and is the right one. Ignored on a dictionary connection.
+    // Free-table kind: the statement may read or write an encrypted table only when it is given the
+    // right password. The layer gives it by the installed rule (tablePasswordRule()); a password set
+    // here takes the rule's place for that table. Ignored on a dictionary connection.
     void setTablePassword(const QString& table, const QString& password);
 
     // Runs a select and reads its rows; positioned on the first row. False with lastError().
+    // open() and exec() run exactly one statement: a text with a second statement after ";" is
+    // refused before anything runs.
     bool open();
-    // Runs a statement (several statements separated by ";" run one after the other).
+    // Runs a statement.
     bool exec();
     void close();
     bool isActive() const { return active_; }

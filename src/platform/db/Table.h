@@ -33,7 +33,7 @@ public:
     void setIndexFields(const QString& fields);
     QStringList keyFields() const { return keys_; }
 
-    // Free-table kind: the password of an encrypted table; give it before open().
+    // Free-table kind: a password in place of the layer's rule for an encrypted table; before open().
     void setPassword(const QString& password);
 
     // Range on the leading key columns (inclusive), and/or a filter condition with bound values.

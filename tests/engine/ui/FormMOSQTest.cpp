@@ -86,8 +86,6 @@ TEST_F(MosqGrid, OpensWithItsColumnsButtonsAndTheYearsRows)
     EXPECT_EQ(headers, (QStringList{"EMPLOYEE CODE", "EMP_NAME", "MOSQ", "MENDAKI", "TOTAL", "Overwrite?"}));
     EXPECT_EQ(form.btn1->text(), QStringLiteral("Generate"));
     EXPECT_EQ(form.LabelHint->text(), QStringLiteral("<F4>/<Right Click> - Delete  code "));
-    for (QPushButton* b : {form.BitBtnClose, form.BitBtnFirst, form.BitBtnPrev, form.BitBtnNext, form.BitBtnLast})
-        EXPECT_NE(b, nullptr);
 
     // Only the income year's rows, with the employees' names.
     ASSERT_EQ(form.model().rowCount(), payers.size());

@@ -236,6 +236,43 @@ TEST_F(TablePasswordGate, EncryptedTableNeedsItsOwnPassword)
     EXPECT_EQ(q.lastError(), "The table IR8AR is encrypted and its table password was not given.");
 }
 
+TEST_F(TablePasswordGate, TheRuleGivesEachStatementThePasswordsOfTheTablesItNames)
+{
+    QStringList asked;
+    db::setTablePasswordRule([&asked](const QString& table) {
+        asked << table;
+        return db::isSecurityTable(table) ? SecurityPw : TablePw;
+    });
+    db::Query q(*conn);
+    q.setSql("SELECT I.EMPCODE, I.AMOUNT, P.USERID FROM IR8AR I, PASS P, EMPLOYEE E WHERE E.EMP_NO = I.EMPCODE");
+    ASSERT_TRUE(q.open()) << q.lastError().toStdString();
+    EXPECT_EQ(q.recordCount(), 1);
+    // Once per encrypted table of the statement, though the statement reads several of its columns.
+    asked.sort();
+    EXPECT_EQ(asked, (QStringList{"IR8AR", "PASS"}));
+    asked.clear();
+    ASSERT_TRUE(q.open());
+    EXPECT_EQ(asked.size(), 2) << "asked again for the next statement";
+    db::Table pass(*conn, "PASS.ADT");
+    EXPECT_TRUE(pass.open()) << pass.lastError().toStdString();
+
+    db::setTablePasswordRule([](const QString& table) {
+        return table == "PASS" ? db::TablePassword(QString(), "PASS has no password in the settings.")
+                               : db::TablePassword("wrong");
+    });
+    q.setSql("SELECT * FROM IR8AR");
+    EXPECT_FALSE(q.open());
+    EXPECT_EQ(q.lastError(), "The table password given for the encrypted table IR8AR is not valid.");
+    q.setSql("UPDATE PASS SET PASSWORD = 'y'");
+    EXPECT_FALSE(q.exec());
+    EXPECT_EQ(q.lastError(),
+              "The table PASS is encrypted and its table password was not given. PASS has no password in the settings.");
+    // A password the caller sets takes the rule's place for its table.
+    q.setSql("SELECT * FROM IR8AR");
+    q.setTablePassword("IR8AR", TablePw);
+    EXPECT_TRUE(q.open()) << q.lastError().toStdString();
+}
+
 TEST_F(TablePasswordGate, NoConfiguredPasswordMeansNoAccess)
 {
     db::setPasswordProviders({});

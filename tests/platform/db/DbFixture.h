@@ -21,7 +21,11 @@ protected:
     {
         db::setPasswordProviders({[] { return TablePw; }, [] { return SecurityPw; }});
     }
-    void TearDown() override { db::setPasswordProviders({}); }
+    void TearDown() override
+    {
+        db::setPasswordProviders({});
+        db::setTablePasswordRule({});
+    }
 
     QString dictionaryPath(const QString& code = QStringLiteral("DEMO")) const
     {

@@ -117,13 +117,35 @@ TEST_F(QueryTest, RepeatedColumnNamesStayReadable)
     EXPECT_EQ(q.asString("EMP_NO_1"), "E1");
 }
 
-TEST_F(QueryTest, ScriptRunsStatementByStatementAndReportsTheFailingOne)
+TEST_F(QueryTest, OneStatementRunsAndASecondOneIsRefusedBeforeAnythingRuns)
 {
     db::Query q(*conn);
-    q.setSql("UPDATE EMPLOYEE SET SALARY = 1 WHERE EMP_NO = :NO; DELETE FROM EMPLOYEE WHERE EMP_NO = 'E3';");
+    q.setSql("UPDATE EMPLOYEE SET SALARY = 1 WHERE EMP_NO = :NO;  -- the raise\n");
     q.bind("NO", "E1");
     ASSERT_TRUE(q.exec()) << q.lastError().toStdString();
-    EXPECT_EQ(scalar(*conn, "SELECT COUNT(*) FROM EMPLOYEE").toInt(), 2);
+    EXPECT_EQ(scalar(*conn, "SELECT SALARY FROM EMPLOYEE WHERE EMP_NO = 'E1'").toDouble(), 1.0);
+
+    const char* const twoStatements[] = {
+        "UPDATE EMPLOYEE SET SALARY = 2 WHERE EMP_NO = :NO; DELETE FROM EMPLOYEE WHERE EMP_NO = 'E3'",
+        "UPDATE EMPLOYEE SET SALARY = 2 WHERE EMP_NO = :NO;DELETE FROM EMPLOYEE",
+        "UPDATE EMPLOYEE SET SALARY = 2 WHERE EMP_NO = :NO; SELECT 1;",
+    };
+    for (const char* sql : twoStatements) {
+        q.setSql(sql);
+        EXPECT_FALSE(q.exec()) << sql;
+        EXPECT_EQ(q.lastError(), "The SQL text holds more than one statement; only one statement is run at a time.");
+    }
+    q.setSql("SELECT EMP_NO FROM EMPLOYEE; DELETE FROM EMPLOYEE");
+    EXPECT_FALSE(q.open());
+    EXPECT_FALSE(q.isActive());
+    EXPECT_EQ(scalar(*conn, "SELECT SALARY FROM EMPLOYEE WHERE EMP_NO = 'E1'").toDouble(), 1.0);
+    EXPECT_EQ(scalar(*conn, "SELECT COUNT(*) FROM EMPLOYEE").toInt(), 3);
+
+    // A ";" inside quoted text or a comment separates nothing.
+    q.setSql("UPDATE EMPLOYEE SET EMP_NAME = 'Tan; Ah Kow' /* ; */ WHERE EMP_NO = 'E1'");
+    ASSERT_TRUE(q.exec()) << q.lastError().toStdString();
+    EXPECT_EQ(scalar(*conn, "SELECT EMP_NAME FROM EMPLOYEE WHERE EMP_NO = 'E1'").toString(), "Tan; Ah Kow");
+
     q.setSql("SELECT * FROM NO_SUCH_TABLE");
     EXPECT_FALSE(q.open());
     EXPECT_EQ(q.lastError(), "no such table: NO_SUCH_TABLE");

@@ -1,0 +1,115 @@
+#pragma once
+// The one demo-company fixture of the test folders: the demo builder's installation of one database
+// kind in a temporary folder (data folder, program folder with its private settings, user data),
+// connections as the logon makes them, and the scope a test runs in (program folder, the layer's
+// table passwords, the shell's password rule, no delay between upgrade steps). Tests of what the
+// program does on a company run over both kinds, so a table the free-table kind misses shows.
+#include "payroll/DemoBuilder.h"
+#include "platform/db/Connection.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace testing_support {
+
+// "Dictionary" or "FreeTables", for test names.
+QString kindName(db::Kind kind);
+std::string kindParamName(const ::testing::TestParamInfo<db::Kind>& info);
+
+// INSTANTIATE_TEST_SUITE_P(BothKinds, Suite, KOVRA_BOTH_DEMO_KINDS);
+#define KOVRA_BOTH_DEMO_KINDS                                                                         \
+    ::testing::Values(db::Kind::Dictionary, db::Kind::FreeTables), ::testing_support::kindParamName
+
+class DemoCompany {
+public:
+    // `options.freeTables` follows the kind.
+    explicit DemoCompany(db::Kind kind, payroll::DemoOptions options = {});
+    DemoCompany(const DemoCompany&) = delete;
+    DemoCompany& operator=(const DemoCompany&) = delete;
+
+    bool ok() const { return ok_; }
+    QString error() const { return error_; }
+    db::Kind kind() const { return kind_; }
+    bool freeTables() const { return kind_ == db::Kind::FreeTables; }
+    const payroll::DemoSummary& summary() const { return summary_; }
+
+    QString folder() const { return dir_.path(); }
+    QString dataFolder() const { return dir_.path() + QStringLiteral("/data"); }
+    QString programFolder() const { return dir_.path() + QStringLiteral("/program"); }
+    QString userDataFolder() const { return dir_.path() + QStringLiteral("/userdata"); }
+
+    // The main demo company of the kind: DEMO or DEMOFT.
+    QString code() const;
+    QString connectPath(const QString& code = {}) const;
+
+    // As the logon connects: the payroll user with its password (free tables take any user). The
+    // connection has tried to connect (see isConnected and lastError).
+    std::unique_ptr<db::Connection> connect(const QString& code = {}, const QString& user = QString::fromLatin1(db::PayrollUser)) const;
+    // As ADSSYS with the company's administrator password (the 2019 one for MULTI).
+    std::unique_ptr<db::Connection> connectAsAdmin(const QString& code = {}) const;
+
+private:
+    QTemporaryDir dir_;
+    db::Kind kind_;
+    bool ok_ = false;
+    QString error_;
+    payroll::DemoSummary summary_;
+};
+
+// While it lives: the program folder and the per-user data folder are the installation's, the
+// layer expects the demo's table passwords, statements get theirs from the installation's private
+// settings by the shell's one rule, and the schema upgrade's steps run without delay. Everything is
+// put back afterwards.
+class DemoScope {
+public:
+    explicit DemoScope(const DemoCompany& demo);
+    ~DemoScope();
+    DemoScope(const DemoScope&) = delete;
+    DemoScope& operator=(const DemoScope&) = delete;
+
+private:
+    QByteArray previousXdg_;
+    bool hadXdg_;
+    int previousStepDelay_;
+};
+
+// The demo as the builder makes it by default.
+struct DefaultDemo {
+    static payroll::DemoOptions options() { return {}; }
+};
+
+// A test over a demo company of each kind (GetParam()), each installation built once for the suite
+// when its first test needs it; every test runs inside the installation's DemoScope.
+template <class Options = DefaultDemo>
+class DemoCompanyTest : public ::testing::TestWithParam<db::Kind> {
+protected:
+    static void TearDownTestSuite() { installations().clear(); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(demo().ok()) << demo().error().toStdString();
+        scope_ = std::make_unique<DemoScope>(demo());
+    }
+    void TearDown() override { scope_.reset(); }
+
+    const DemoCompany& demo() const
+    {
+        std::unique_ptr<DemoCompany>& installation = installations()[GetParam()];
+        if (!installation)
+            installation = std::make_unique<DemoCompany>(GetParam(), Options::options());
+        return *installation;
+    }
+
+private:
+    static std::map<db::Kind, std::unique_ptr<DemoCompany>>& installations()
+    {
+        static std::map<db::Kind, std::unique_ptr<DemoCompany>> built;
+        return built;
+    }
+
+    std::unique_ptr<DemoScope> scope_;
+};
+
+} // namespace testing_support

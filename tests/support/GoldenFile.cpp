@@ -1,0 +1,88 @@
+#include "support/GoldenFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+
+namespace testing_support {
+
+namespace {
+
+constexpr int ShownDifferences = 5;
+
+QByteArray withNewlines(QByteArray text) { return text.replace("\r\n", "\n"); }
+
+QString shown(const QByteArray& line) { return QString::fromUtf8(line).replace(QLatin1Char('\t'), QLatin1String("\\t")); }
+
+} // namespace
+
+QString goldenFilePath(const QString& relativePath)
+{
+    const QString root = qEnvironmentVariable("KOVRA_TEST_DATA");
+    return root.isEmpty() ? QString() : QDir(root).filePath(relativePath);
+}
+
+QString goldenActualPath(const QString& relativePath)
+{
+    return QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/golden-actual")).filePath(relativePath);
+}
+
+::testing::AssertionResult matchesGoldenFile(const QString& relativePath, const QByteArray& actual)
+{
+    const QString golden = goldenFilePath(relativePath);
+    if (golden.isEmpty())
+        return ::testing::AssertionFailure() << "KOVRA_TEST_DATA is not set; run the test through ctest.";
+    QFile file(golden);
+    QByteArray expected;
+    const bool found = file.open(QIODevice::ReadOnly);
+    if (found)
+        expected = withNewlines(file.readAll());
+    const QByteArray got = withNewlines(actual);
+    if (found && expected == got)
+        return ::testing::AssertionSuccess();
+
+    const QString actualPath = goldenActualPath(relativePath);
+    QDir().mkpath(QFileInfo(actualPath).absolutePath());
+    QFile out(actualPath);
+    const bool written = out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(actual) == actual.size();
+    out.close();
+
+    ::testing::AssertionResult failure = ::testing::AssertionFailure();
+    if (!found) {
+        failure << "There is no golden file " << golden.toStdString() << ".";
+    } else {
+        const QList<QByteArray> want = expected.split('\n');
+        const QList<QByteArray> have = got.split('\n');
+        failure << relativePath.toStdString() << " differs from its golden file:";
+        int shownCount = 0;
+        for (qsizetype i = 0; i < std::max(want.size(), have.size()) && shownCount < ShownDifferences; ++i) {
+            const bool hasWant = i < want.size();
+            const bool hasHave = i < have.size();
+            if (hasWant && hasHave && want[i] == have[i])
+                continue;
+            ++shownCount;
+            failure << "\n  line " << (i + 1) << ":\n    expected: "
+                    << (hasWant ? "\"" + shown(want[i]).toStdString() + "\"" : std::string("(no line)"))
+                    << "\n    actual:   "
+                    << (hasHave ? "\"" + shown(have[i]).toStdString() + "\"" : std::string("(no line)"));
+        }
+    }
+    if (written)
+        failure << "\nThe actual output is in " << actualPath.toStdString() << " for review.";
+    else
+        failure << "\nThe actual output could not be written to " << actualPath.toStdString() << ".";
+    return failure;
+}
+
+::testing::AssertionResult fileMatchesGoldenFile(const QString& relativePath, const QString& actualFile)
+{
+    QFile file(actualFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return ::testing::AssertionFailure() << "The output file " << actualFile.toStdString()
+                                             << " cannot be read: " << file.errorString().toStdString();
+    return matchesGoldenFile(relativePath, file.readAll());
+}
+
+} // namespace testing_support

@@ -1,0 +1,68 @@
+// The golden-file check on a golden folder of its own.
+#include "support/GoldenFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+class GoldenFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previous_ = qgetenv("KOVRA_TEST_DATA");
+        qputenv("KOVRA_TEST_DATA", golden_.path().toUtf8());
+        QDir(golden_.path()).mkpath("reports");
+        QFile f(golden_.path() + "/reports/list.txt");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("HEADING\nE1\t100.00\nE2\t200.00\nTOTAL\t300.00\n");
+    }
+    void TearDown() override
+    {
+        qputenv("KOVRA_TEST_DATA", previous_);
+        QFile::remove(testing_support::goldenActualPath("reports/list.txt"));
+        QFile::remove(testing_support::goldenActualPath("reports/none.txt"));
+    }
+    QTemporaryDir golden_;
+    QByteArray previous_;
+};
+
+TEST_F(GoldenFileTest, EqualOutputPassesWhateverItsLineEnds)
+{
+    EXPECT_TRUE(testing_support::matchesGoldenFile("reports/list.txt", "HEADING\nE1\t100.00\nE2\t200.00\nTOTAL\t300.00\n"));
+    EXPECT_TRUE(testing_support::matchesGoldenFile("reports/list.txt",
+                                                   "HEADING\r\nE1\t100.00\r\nE2\t200.00\r\nTOTAL\t300.00\r\n"));
+    EXPECT_FALSE(QFile::exists(testing_support::goldenActualPath("reports/list.txt")));
+}
+
+TEST_F(GoldenFileTest, DifferenceNamesTheFirstDifferingLinesAndKeepsTheActualOutput)
+{
+    const QByteArray actual = "HEADING\nE1\t100.00\nE2\t250.00\nTOTAL\t350.00\n";
+    const ::testing::AssertionResult result = testing_support::matchesGoldenFile("reports/list.txt", actual);
+    ASSERT_FALSE(result);
+    const std::string message = result.message();
+    EXPECT_NE(message.find("line 3:\n    expected: \"E2\\t200.00\"\n    actual:   \"E2\\t250.00\""), std::string::npos)
+        << message;
+    EXPECT_NE(message.find("line 4:"), std::string::npos) << message;
+    EXPECT_EQ(message.find("line 2:"), std::string::npos) << message;
+    QFile kept(testing_support::goldenActualPath("reports/list.txt"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << message;
+    EXPECT_EQ(kept.readAll(), actual);
+
+    // A shorter output shows where it ends.
+    const std::string shorter = testing_support::matchesGoldenFile("reports/list.txt", "HEADING\nE1\t100.00\n").message();
+    EXPECT_NE(shorter.find("line 3:\n    expected: \"E2\\t200.00\"\n    actual:   \"\""), std::string::npos) << shorter;
+    EXPECT_NE(shorter.find("actual:   (no line)"), std::string::npos) << shorter;
+}
+
+TEST_F(GoldenFileTest, MissingGoldenFileFailsAndKeepsTheOutputForReview)
+{
+    const ::testing::AssertionResult result = testing_support::matchesGoldenFile("reports/none.txt", "new\n");
+    ASSERT_FALSE(result);
+    EXPECT_NE(std::string(result.message()).find("There is no golden file"), std::string::npos);
+    EXPECT_TRUE(QFile::exists(testing_support::goldenActualPath("reports/none.txt")));
+    EXPECT_FALSE(testing_support::fileMatchesGoldenFile("reports/list.txt", golden_.path() + "/missing.txt"));
+}
+
+} // namespace
