@@ -3,7 +3,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/db/Transaction.h"
-#include "setup/IrasParameters.h"
+#include "setup/TableRow.h"
 #include "shell/DbHelpers.h"
 
 namespace setup {
@@ -223,33 +223,6 @@ bool ledgerStep(db::Connection& conn, const AllowanceRow& row, QStringList* noti
                 values, error);
 }
 
-bool writeRow(db::Connection& conn, const QStringList& columns, const AllowanceRow& row, QString* error)
-{
-    db::Query q(conn);
-    QStringList names;
-    QStringList marks;
-    for (int i = 0; i < columns.size(); ++i) {
-        const QString mark = QStringLiteral(":P%1").arg(i);
-        names << '"' + columns[i] + '"';
-        marks << mark;
-        q.bind(mark, row.value(columns[i].toUpper()));
-    }
-    const QVariant id = row.value(Rid);
-    if (id.isValid() && !id.isNull()) {
-        QStringList sets;
-        for (int i = 0; i < names.size(); ++i)
-            sets << names[i] + QStringLiteral(" = ") + marks[i];
-        q.setSql(QStringLiteral("UPDATE ALLOWNCE SET %1 WHERE rowid = :KOVRA_RID").arg(sets.join(QStringLiteral(", "))));
-        q.bind(QStringLiteral("KOVRA_RID"), id);
-    } else {
-        q.setSql(QStringLiteral("INSERT INTO ALLOWNCE (%1) VALUES (%2)").arg(names.join(','), marks.join(',')));
-    }
-    if (q.exec())
-        return true;
-    *error = q.lastError();
-    return false;
-}
-
 } // namespace
 
 CodeStoreResult AllowanceCodeStore::Add(AllowanceRow row)
@@ -283,7 +256,7 @@ CodeStoreResult AllowanceCodeStore::Add(AllowanceRow row)
     const QVariantMap numberBinds = {{QStringLiteral("N"), trnno},
                                      {QStringLiteral("RID"), number.eof() ? QVariant() : number.value(QStringLiteral("RID"))}};
     const bool ok =
-        writeRow(conn_, columns_, row, &error) &&
+        WriteTableRow(conn_, QStringLiteral("ALLOWNCE"), row, &error) &&
         exec(conn_, number.eof() ? QStringLiteral("INSERT INTO TRNNO (TRNNO) VALUES (:N)")
                                  : QStringLiteral("UPDATE TRNNO SET TRNNO = :N WHERE rowid = :RID"),
              numberBinds, &error) &&
@@ -318,7 +291,7 @@ CodeStoreResult AllowanceCodeStore::Change(const AllowanceRow& original, const A
     QString error;
     AllowanceRow target = row;
     target.insert(Rid, original.value(Rid));
-    const bool ok = writeRow(conn_, columns_, target, &error) &&
+    const bool ok = WriteTableRow(conn_, QStringLiteral("ALLOWNCE"), target, &error) &&
                     exec(conn_, QStringLiteral("UPDATE RTABLE SET HEADING = :HEADING WHERE NO = :NO"),
                          {{QStringLiteral("HEADING"), text(row, QStringLiteral("DESC"))},
                           {QStringLiteral("NO"), row.value(QStringLiteral("TRNNO"))}},

@@ -12,7 +12,7 @@
 
 namespace setup {
 
-using AllowanceRow = QVariantMap;  // upper-case column names; RowIdKey of IrasParameters.h for stored rows
+using AllowanceRow = QVariantMap;  // upper-case column names; RowIdKey (TableRow.h) for stored rows
 
 struct ListEntry {
     QString value;

@@ -20,8 +20,6 @@ QDate yearEnd(const QString& year) { return QDate(year.toInt(), 12, 31); }
 
 bool isEmptyValue(const QVariant& v) { return v.isNull() || v.toString().trimmed().isEmpty(); }
 
-QString quoted(const QString& column) { return '"' + column + '"'; }
-
 // A row of a query, dates as QDate and logicals as bool (null stays null).
 ParameterRow rowOf(const db::Query& q)
 {
@@ -53,39 +51,6 @@ std::vector<ParameterRow> readRows(db::Connection& conn, const QString& where, c
     for (bool on = q.first(); on && !q.eof(); on = q.next())
         rows.push_back(rowOf(q));
     return rows;
-}
-
-// Writes the row without a transaction of its own.
-bool writeRow(db::Connection& conn, const ParameterRow& row, QString* error, QVariant* rowid)
-{
-    db::Query q(conn);
-    QStringList names;
-    QStringList marks;
-    int n = 0;
-    for (auto it = row.cbegin(); it != row.cend(); ++it) {
-        if (it.key() == QLatin1String(RowIdKey))
-            continue;
-        const QString mark = QStringLiteral(":P%1").arg(n++);
-        names << quoted(it.key());
-        marks << mark;
-        q.bind(mark, it.value());
-    }
-    const QVariant id = row.value(QString::fromLatin1(RowIdKey));
-    if (id.isValid() && !id.isNull()) {
-        QStringList sets;
-        for (int i = 0; i < names.size(); ++i)
-            sets << names[i] + QStringLiteral(" = ") + marks[i];
-        q.setSql(QStringLiteral("UPDATE IR8APARA SET %1 WHERE rowid = :KOVRA_RID").arg(sets.join(QStringLiteral(", "))));
-        q.bind(QStringLiteral("KOVRA_RID"), id);
-    } else {
-        q.setSql(QStringLiteral("INSERT INTO IR8APARA (%1) VALUES (%2)").arg(names.join(','), marks.join(',')));
-    }
-    if (!q.exec()) {
-        *error = q.lastError();
-        return false;
-    }
-    *rowid = id.isValid() && !id.isNull() ? id : q.lastInsertId();
-    return true;
 }
 
 } // namespace
@@ -341,7 +306,7 @@ RunResult IrasParameterStore::Store(const ParameterRow& row, ParameterRow* store
         return RunResult::Failure(conn_.lastError());
     QString error;
     QVariant rowid;
-    if (!writeRow(conn_, row, &error, &rowid))
+    if (!WriteTableRow(conn_, Para, row, &error, &rowid))
         return RunResult::Failure(error);
     if (!t.commit())
         return RunResult::Failure(conn_.lastError());

@@ -5,6 +5,7 @@
 #include "common/RunResult.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "setup/TableRow.h"
 #include "shell/WorkingContext.h"
 
 #include <QDate>
@@ -16,9 +17,6 @@
 namespace setup {
 
 using ParameterRow = QVariantMap;
-
-// The key under which a row read from the table keeps its SQLite rowid.
-inline constexpr const char* RowIdKey = "KOVRA_ROWID";
 
 bool HasOnlyEmailChars(const QString& text);
 bool IsValidEmail(const QString& text);

@@ -3,7 +3,6 @@
 #include "platform/ui/Ui.h"
 #include "setup/IrasParameters.h"
 
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -11,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -44,7 +42,7 @@ QComboBox* listBox(const std::vector<setup::ListEntry>& entries, bool withEmpty)
 } // namespace
 
 TFormAllowCode::TFormAllowCode(db::Connection& connection, const shell::WorkingContext& context, QWidget* parent)
-    : QDialog(parent), conn_(connection), ctx_(context), store_(connection, context)
+    : SetupDialog(parent), conn_(connection), ctx_(context), store_(connection, context)
 {
     setWindowTitle(QStringLiteral("Allowance / Deduction Code Maintenance"));
     build();
@@ -85,7 +83,7 @@ void TFormAllowCode::build()
         Grid->setColumnWidth(c, widths[c] * charWidth);
     Grid->setSelectionMode(QAbstractItemView::SingleSelection);
     Grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    Grid->installEventFilter(this);
+    watchGridKeys(Grid);
     layout->addWidget(Grid);
 
     auto* bottom = new QHBoxLayout;
@@ -99,13 +97,12 @@ void TFormAllowCode::build()
     connect(CloseButton, &QPushButton::clicked, this, &QWidget::close);
     connect(SortedBy, &QComboBox::currentIndexChanged, this, &TFormAllowCode::SortedByChanged);
     connect(SearchEdit, &QLineEdit::textChanged, this, &TFormAllowCode::SearchChanged);
-    connect(FixedCol, &QSpinBox::valueChanged, this, &TFormAllowCode::applyFixedColumns);
     connect(Grid, &QWidget::customContextMenuRequested, this, [this] {
         if (!readOnly_)
             DeleteCode();
     });
     connect(Grid, &QTableWidget::cellDoubleClicked, this, [this](int, int column) {
-        // The item and Appendix 8A columns (IS_TAX, BFIELD... "IS" columns) keep their own editing.
+        // A double click on the item column (IS_TAX) belongs to its list, not to adding.
         if (!readOnly_ && !QString::fromLatin1(ColumnFields[column]).startsWith(QLatin1String("IS")))
             AddCode();
     });
@@ -362,14 +359,6 @@ void TFormAllowCode::SearchChanged(const QString& text)
         }
 }
 
-void TFormAllowCode::applyFixedColumns(int count)
-{
-    // A table view has no frozen columns; the fixed ones are kept in view by hiding none and
-    // scrolling back to the first column.
-    if (count > 0)
-        Grid->horizontalScrollBar()->setValue(0);
-}
-
 bool TFormAllowCode::FormCloseQuery()
 {
     const int row = currentRow();
@@ -389,41 +378,6 @@ void TFormAllowCode::keyPressEvent(QKeyEvent* event)
         return;
     }
     QDialog::keyPressEvent(event);
-}
-
-bool TFormAllowCode::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == Grid && event->type() == QEvent::KeyPress && !readOnly_) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_F4) {
-            DeleteCode();
-            return true;
-        }
-        if (key == Qt::Key_Insert) {
-            AddCode();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
-void TFormAllowCode::closeEvent(QCloseEvent* event)
-{
-    if (closing_ || FormCloseQuery()) {
-        closing_ = true;
-        event->accept();
-        QDialog::reject();
-    } else {
-        event->ignore();
-    }
-}
-
-void TFormAllowCode::reject()
-{
-    if (closing_ || FormCloseQuery()) {
-        closing_ = true;
-        QDialog::reject();
-    }
 }
 
 void RunTaxLineSetup(db::Connection& connection, const shell::WorkingContext& context)

@@ -4,7 +4,7 @@
 // store or deletion committed on its own.
 #include "setup/AllowanceCodes.h"
 
-#include <QDialog>
+#include "setup/ui/SetupDialog.h"
 
 class QComboBox;
 class QLabel;
@@ -13,7 +13,7 @@ class QPushButton;
 class QSpinBox;
 class QTableWidget;
 
-class TFormAllowCode : public QDialog {
+class TFormAllowCode : public SetupDialog {
     Q_OBJECT
 public:
     enum Column { ColCode = 0, ColDesc = 1, ColTax = 2, ColBenefit = 3 };
@@ -24,7 +24,7 @@ public:
     void FormCreate();
     void FormShow();
     // True when the window may close.
-    bool FormCloseQuery();
+    bool FormCloseQuery() override;
 
     void AddCode();      // Insert or a double click
     void DeleteCode();   // F4 or a right click
@@ -54,9 +54,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void reject() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void gridDeleteKey() override { DeleteCode(); }
+    void gridInsertKey() override { AddCode(); }
 
 private:
     void build();
@@ -67,7 +66,6 @@ private:
     void paintRow(int row);
     void rowChanged(int row, int previous);
     bool StoreCurrentAt(int row);
-    void applyFixedColumns(int count);
 
     db::Connection& conn_;
     const shell::WorkingContext& ctx_;
@@ -78,7 +76,6 @@ private:
     bool readOnly_ = false;
     bool inserting_ = false;
     bool loading_ = false;
-    bool closing_ = false;
 };
 
 extern TFormAllowCode* FormAllowCode;

@@ -4,7 +4,6 @@
 #include "shell/LookupDialog.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
@@ -43,7 +42,7 @@ QString rowIdKey() { return QString::fromLatin1(setup::RowIdKey); }
 } // namespace
 
 TFormParam::TFormParam(db::Connection& connection, const shell::WorkingContext& context, QWidget* parent)
-    : QDialog(parent), conn_(connection), ctx_(context), store_(connection, context)
+    : SetupDialog(parent), conn_(connection), ctx_(context), store_(connection, context)
 {
     setWindowTitle(QStringLiteral("IRAS Parameter Setup"));
     build();
@@ -74,7 +73,7 @@ void TFormParam::build()
     Grid->setSelectionMode(QAbstractItemView::SingleSelection);
     Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    Grid->installEventFilter(this);
+    watchGridKeys(Grid);
     mainLayout->addWidget(Grid);
     connect(Grid, &QTableWidget::cellDoubleClicked, this, [this](int, int column) {
         if (column == 1 && current_ >= 0 && inserting_)
@@ -710,41 +709,6 @@ void TFormParam::keyPressEvent(QKeyEvent* event)
         return;
     }
     QDialog::keyPressEvent(event);
-}
-
-bool TFormParam::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == Grid && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_F4) {
-            DeleteRowKey();
-            return true;
-        }
-        if (key == Qt::Key_Insert) {
-            AddRow();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
-void TFormParam::closeEvent(QCloseEvent* event)
-{
-    if (closing_ || FormCloseQuery()) {
-        closing_ = true;
-        event->accept();
-        QDialog::reject();
-    } else {
-        event->ignore();
-    }
-}
-
-void TFormParam::reject()
-{
-    if (closing_ || FormCloseQuery()) {
-        closing_ = true;
-        QDialog::reject();
-    }
 }
 
 bool RunParameterSetup(db::Connection& connection, const shell::WorkingContext& context)

@@ -4,7 +4,7 @@
 // BONUSP option and the residence-value switch of PAYPARA.
 #include "setup/IrasParameters.h"
 
-#include <QDialog>
+#include "setup/ui/SetupDialog.h"
 
 class QCheckBox;
 class QComboBox;
@@ -16,7 +16,7 @@ class QTabWidget;
 class QTableWidget;
 class QWidget;
 
-class TFormParam : public QDialog {
+class TFormParam : public SetupDialog {
     Q_OBJECT
 public:
     TFormParam(db::Connection& connection, const shell::WorkingContext& context, QWidget* parent = nullptr);
@@ -24,7 +24,7 @@ public:
 
     void FormShow();
     // True when the window may close; it has then stored or dropped its edits.
-    bool FormCloseQuery();
+    bool FormCloseQuery() override;
     // The checks before a year row is stored (only once FormShow has attached them); false refuses.
     bool wwTableParaBeforePost();
     // The CPF recalculation offer after saving. Period Initialize does not exist yet, so the offer
@@ -93,9 +93,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void reject() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void gridDeleteKey() override { DeleteRowKey(); }
+    void gridInsertKey() override { AddRow(); }
 
 private:
     void build();
@@ -119,7 +118,6 @@ private:
     bool checkAttached_ = false;
     bool loading_ = false;
     bool leftWithoutItem5_ = false;
-    bool closing_ = false;
 };
 
 extern TFormParam* FormParam;

@@ -1,6 +1,7 @@
 #include "setup/ui/FormParam.h"
 
 #include "../SetupFixture.h"
+#include "shell/LookupDialog.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -171,4 +172,33 @@ TEST_F(FormParamMultiTest, MainAndTheNavigatorShowAndTheDefaultRowCannotBeDelete
     ui->answer(ui::Answer::Yes, QStringLiteral("Are you sure to delete this record ?"));
     form.DeleteRowKey();
     EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM IR8APARA WHERE YEAR = '2022'")), QStringList{"2"});
+}
+
+TEST_F(FormParamMultiTest, ANewRowTakesItsCompanyFromTheLookUpAndAFailingStoreKeepsItInEditing)
+{
+    TFormParam form(*conn, ctx);
+    form.FormShow();
+    ui->onDialog([](QDialog& d) {
+        auto& lookup = dynamic_cast<shell::LookupDialog&>(d);
+        EXPECT_TRUE(lookup.selectWhere(QStringLiteral("CO_REG"), QStringLiteral("202054321M")));
+        return int(QDialog::Accepted);
+    });
+    form.AddRow();
+    ASSERT_TRUE(form.isEditing());
+    EXPECT_EQ(Text(form.currentRow(), QStringLiteral("COMPANY_CODE")), QStringLiteral("KVB"));
+    EXPECT_EQ(Text(form.currentRow(), QStringLiteral("COMPANY")), QStringLiteral("Kovra Beta Pte Ltd"));
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("IRAS Parameter Setup - [ 202054321M ]"));
+    EXPECT_TRUE(form.currentRow().value(QStringLiteral("IS_OVERWRITE_HLP")).toBool());
+    for (const auto& [column, value] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"COMPANY_TYPE", "6"}, {"PAYER_ID", "8"}, {"AUTHORISED_PERSON", "Lee"}, {"DESIGNATION", "HR"},
+             {"EMAIL_ADDR", "hr@kvb.com"}})
+        form.setValue(QString::fromLatin1(column), QString::fromLatin1(value));
+    // KVB already has the year's row under that registration number.
+    form.wwDBNavigator1PostClick();
+    ASSERT_EQ(ui->messages().size(), 1);
+    EXPECT_FALSE(ui->messages().front().isEmpty());
+    EXPECT_TRUE(form.isEditing());
+    EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM IR8APARA WHERE YEAR = '2022'")), QStringList{"3"});
+    form.NavigatorCancel();
+    EXPECT_FALSE(form.isEditing());
 }
