@@ -247,11 +247,8 @@ CodeStoreResult AllowanceCodeStore::Add(AllowanceRow row)
     const int trnno = (number.eof() ? 0 : number.asInt(QStringLiteral("TRNNO"))) + 1;
     row.insert(QStringLiteral("TRNNO"), trnno);
 
-    db::Table audit(conn_, QStringLiteral("USERAUDIT"));
-    for (const QString& c : columns_)
-        if (!shell::LogAuditChange(ctx_.UserId, QStringLiteral("NEW"), QStringLiteral("ALLOWNCE"), nullptr, audit,
-                                   text(row, c.toUpper()), QString(), c))
-            return {auditFailure(), {}};
+    if (!WriteAllowanceAudit(AuditState::Inserting, {}, row))
+        return {auditFailure(), {}};
     QString error;
     const QVariantMap numberBinds = {{QStringLiteral("N"), trnno},
                                      {QStringLiteral("RID"), number.eof() ? QVariant() : number.value(QStringLiteral("RID"))}};
@@ -279,15 +276,8 @@ CodeStoreResult AllowanceCodeStore::Change(const AllowanceRow& original, const A
     db::Transaction t(conn_);
     if (!t.isOpen())
         return {RunResult::Failure(conn_.lastError()), {}};
-    db::Table audit(conn_, QStringLiteral("USERAUDIT"));
-    const QString stored = text(original, QStringLiteral("ALLOW_CODE"));
-    if (!shell::LogAuditChange(ctx_.UserId, QStringLiteral("CHANGE"), QStringLiteral("ALLOWNCE"), nullptr, audit,
-                               QString(), stored, stored))
+    if (!WriteAllowanceAudit(AuditState::Editing, original, row))
         return {auditFailure(), {}};
-    for (const QString& c : columns_)
-        if (!shell::LogAuditChange(ctx_.UserId, QStringLiteral("CHANGE"), QStringLiteral("ALLOWNCE"), nullptr, audit,
-                                   text(row, c.toUpper()), text(original, c.toUpper()), c))
-            return {auditFailure(), {}};
     QString error;
     AllowanceRow target = row;
     target.insert(Rid, original.value(Rid));
@@ -302,6 +292,29 @@ CodeStoreResult AllowanceCodeStore::Change(const AllowanceRow& original, const A
     if (!t.commit())
         return {RunResult::Failure(conn_.lastError()), {}};
     return out;
+}
+
+bool AllowanceCodeStore::WriteAllowanceAudit(AuditState state, const AllowanceRow& stored, const AllowanceRow& row)
+{
+    db::Table audit(conn_, QStringLiteral("USERAUDIT"));
+    auto log = [&](const char* operation, const QString& field, const QString& newValue, const QString& oldValue) {
+        return shell::LogAuditChange(ctx_.UserId, QString::fromLatin1(operation), QStringLiteral("ALLOWNCE"), nullptr,
+                                     audit, newValue, oldValue, field);
+    };
+    if (state == AuditState::Editing) {
+        const QString code = text(stored, QStringLiteral("ALLOW_CODE"));
+        if (!log("CHANGE", code, QString(), code))
+            return false;
+    }
+    for (const QString& c : columns_) {
+        const QString column = c.toUpper();
+        const bool ok = state == AuditState::Inserting ? log("NEW", c, text(row, column), QString())
+                        : state == AuditState::Editing ? log("CHANGE", c, text(row, column), text(stored, column))
+                                                       : log("DELETE", c, QString(), text(stored, column));
+        if (!ok)
+            return false;
+    }
+    return true;
 }
 
 bool AllowanceCodeStore::usedBetween(const QString& c, const QString& from, const QString& to) const
@@ -339,11 +352,8 @@ RunResult AllowanceCodeStore::Delete(const AllowanceRow& row, bool keepReportCol
     db::Transaction t(conn_);
     if (!t.isOpen())
         return RunResult::Failure(conn_.lastError());
-    db::Table audit(conn_, QStringLiteral("USERAUDIT"));
-    for (const QString& c : columns_)
-        if (!shell::LogAuditChange(ctx_.UserId, QStringLiteral("DELETE"), QStringLiteral("ALLOWNCE"), nullptr, audit,
-                                   QString(), text(row, c.toUpper()), c))
-            return auditFailure();
+    if (!WriteAllowanceAudit(AuditState::Deleting, row, {}))
+        return auditFailure();
     QString error;
     bool ok = exec(conn_, QStringLiteral("DELETE FROM ALLOWNCE WHERE rowid = :RID"), {{QStringLiteral("RID"), row.value(Rid)}},
                    &error);
