@@ -1,6 +1,7 @@
 #include "app/FormMain.h"
 
 #include "platform/ui/Ui.h"
+#include "setup/ui/FormParam.h"
 #include "shell/CompanySelection.h"
 #include "shell/EmpServRows.h"
 #include "shell/LoginTables.h"
@@ -172,9 +173,10 @@ bool TFormMain::parameterRow(bool withCoReg, bool* contactsEmpty)
 
 void TFormMain::ParametersCommand()
 {
-    ui::showMessage(TMainCommands::notAvailableText(QStringLiteral("IRAS Parameter Setup")));
+    // "No" to the item-5 question leaves the company, as its text says.
+    const bool leftWithoutItem5 = RunParameterSetup(conn_, Context);
     bool empty = false;
-    if (!parameterRow(true, &empty) || empty)
+    if (leftWithoutItem5 || !parameterRow(true, &empty) || empty)
         requestClose();
 }
 

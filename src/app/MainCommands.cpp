@@ -3,6 +3,7 @@
 #include "platform/settings/PrivateSettings.h"
 #include "engine/ui/FormMOSQ.h"
 #include "engine/ui/FormVariance.h"
+#include "setup/ui/FormAllowCode.h"
 #include "platform/ui/Ui.h"
 #include "shell/CompanySelection.h"
 #include "app/ClearEIrasRecords.h"
@@ -98,7 +99,8 @@ void TMainCommands::build(QGridLayout& grid)
     item(vol, QStringLiteral("Singaporean"));
     item(vol, QStringLiteral("PR"));
     // Row 2.
-    add({}, QStringLiteral("2.) Tax Line Setup"), K::Button, S::Always, later(QStringLiteral("2.) Tax Line Setup")));
+    add({}, QStringLiteral("2.) Tax Line Setup"), K::Button, S::Always,
+        [this] { RunTaxLineSetup(form_.connection(), form_.Context); });
     add({}, QStringLiteral("Modify IR8S "), K::Button, S::Always, later(QStringLiteral("Modify IR8S ")));
     add({}, QStringLiteral("IR8S Report"), K::Button, S::Always, later(QStringLiteral("IR8S Report")));
     add({}, QStringLiteral("MOSQ Setup"), K::Button, S::Always, [this] { RunMosqSetup(form_.Context); });

@@ -250,14 +250,14 @@ private:
 
     void paySetup()
     {
-        const QStringList allowance = cols("ALLOW_CODE,YEAR,DESC,IS_TAX");
         for (const auto& [code, desc, line] : std::initializer_list<std::tuple<const char*, const char*, const char*>>{
                  {"TRANSP", "Transport Allowance", "61"}, {"MEAL", "Meal Allowance", "6"},
                  {"ENTERT", "Entertainment Allowance", "62"}, {"COMM", "Sales Commission", "4"},
                  {"BONUS", "Annual Bonus", "2"}, {"AWS", "Annual Wage Supplement", "2"},
                  {"DIRFEE", "Director Fee", "3"}, {"CDAC", "CDAC Fund", "0"}, {"SINDA", "SINDA Fund", "0"},
                  {"MOSQ", "Mosque Building and Mendaki Fund", "0"}, {"EUCF", "Eurasian Community Fund", "0"}})
-            rows_.insert("ALLOWNCE", allowance, {text(code), text("2022"), text(desc), text(line)});
+            codeSetup(text(code).toString(), text(desc).toString(), text(line).toString());
+        rows_.insert("TRNNO", cols("TRNNO"), {lastCodeNumber_});
         rows_.insert("PPARA_OT", cols("YEAR,OTTYPE,OT_DESC,IS_TAX"), {text("2022"), text("OT15"), text("Overtime 1.5x"), 1});
         rows_.insert("PPARA_OT", cols("YEAR,OTTYPE,OT_DESC,IS_TAX"), {text("2022"), text("OT20"), text("Overtime 2.0x"), 1});
         rows_.insert("PPARA_SF", cols("YEAR,SHIFT_STATUS,SHIFT_DESC,IS_TAX"), {text("2022"), text("N"), text("Night shift"), 1});
@@ -276,6 +276,26 @@ private:
                           money(cpf::NoContributionLimit), money(cpf::EmployerOnlyLimit), money(cpf::PhaseInLimit),
                           money(cpf::PhaseInLimit), money(cpf::PhaseInLimit), er, 0.0, er, 3 * ee,
                           money(cpf::EmployerOnlyLimit), 0.0, 0.0, 0.0, 0.0, er, ee});
+        }
+    }
+
+    // Beside its tax line a code has its CPF wage class, a running number with its report column and,
+    // for one code, a ledger account.
+    void codeSetup(const QString& code, const QString& desc, const QString& taxLine)
+    {
+        static const std::map<QString, QString> wageClass = {{"TRANSP", "O"}, {"MEAL", "O"}, {"ENTERT", "O"},
+                                                             {"COMM", "O"},   {"BONUS", "A"}, {"AWS", "A"}};
+        const auto wc = wageClass.find(code);
+        const int trnno = ++lastCodeNumber_;
+        const QString ledger = code == QLatin1String("TRANSP") ? QStringLiteral("6100-TRANSPORT") : QString();
+        rows_.insert("ALLOWNCE", cols("ALLOW_CODE,YEAR,DESC,IS_TAX,IS_FUND,IS_VOL,TRNNO,GLCODE"),
+                     {code, text("2022"), desc, taxLine, wc == wageClass.end() ? text("N") : wc->second, text("F"), trnno, ledger});
+        rows_.insert("RTABLE", cols("NO,NO2,HEADING,CODE,DATABASE1,FIELD,WIDTH,TYPE1,HIDE_WAGE"),
+                     {trnno, trnno, desc, text("AMOUNT"), text("ALLW"), code, 12, text("N"), text("T")});
+        if (!ledger.isEmpty()) {
+            rows_.insert("GLCODE", cols("GLCODE,DESC"), {ledger, text("Staff transport")});
+            rows_.insert("GLHEADER", cols("CATEGORY,DEBIT_CREDIT,GLCODE,LINE"), {text("CST"), text("D"), ledger, text("03")});
+            rows_.insert("GLBODY", cols("DEBIT_CREDIT,LINE,ALLOW_DED_CODE"), {text("D"), text("03"), code});
         }
     }
 
@@ -654,6 +674,7 @@ private:
     RowWriter& rows_;
     const DemoCompany& company_;
     const std::vector<StaffMember>& staff_;
+    int lastCodeNumber_ = 100;
 };
 
 } // namespace

@@ -196,6 +196,32 @@ Columns payHistoryLine()
     return cols;
 }
 
+// The code-mapping columns of ALLOWNCE, the report columns of RTABLE, the running number and the
+// general-ledger tables that the tax line setup reads and writes.
+void addCodeSetupTables(std::vector<TableDef>& t)
+{
+    for (TableDef& def : t) {
+        if (def.name == QLatin1String("ALLOWNCE")) {
+            def.columns.insert(def.columns.end(),
+                               {ch("IS_FUND", 1), ch("IS_VOL", 1), integer("TRNNO"), ch("GLCODE", 30), ch("GROUPCODE", 8),
+                                ch("IS_OT", 1), ch("IS_NSP", 1), ch("IS_SHIFT", 1), ch("IS_NPL", 1), ch("IS_GRP", 1),
+                                ch("IS_PCB", 1), ch("IS_GROSS_RATEPAY", 1), ch("IS_RECURRING", 1), ch("IS_PRORATE", 1),
+                                ch("IS_ANL", 1)});
+        } else if (def.name == QLatin1String("RTABLE")) {
+            def.columns.insert(def.columns.begin(), integer("NO"));
+            def.columns.insert(def.columns.end(), {ch("CODE", 30), integer("WIDTH"), ch("HIDE_WAGE", 1),
+                                                   integer("QUERYNO"), ch("CAT", 3)});
+            def.indexes.push_back({"NO", "NO"});
+        }
+    }
+    t.push_back({"TRNNO", {integer("TRNNO")}, {}, {}});
+    t.push_back({"GLCODE", {ch("GLCODE", 30), ch("DESC", 30)}, keys("GLCODE"), {}});
+    t.push_back({"GLHEADER", {ch("CATEGORY", 4), ch("DEBIT_CREDIT", 1), ch("GLCODE", 30), ch("LINE", 2)},
+                 keys("CATEGORY;DEBIT_CREDIT;GLCODE"), {}});
+    t.push_back({"GLBODY", {ch("DEBIT_CREDIT", 1), ch("LINE", 2), ch("ALLOW_DED_CODE", 9)}, {},
+                 {{"ALLOW_DED_CODE", "ALLOW_DED_CODE"}}});
+}
+
 std::vector<TableDef> buildTables()
 {
     std::vector<TableDef> t;
@@ -407,6 +433,7 @@ std::vector<TableDef> buildTables()
                  {},
                  {}});
     t.push_back({"ERRORLOG", {ch("USERID", 8), memo("MSG")}, {}, {{"USERID", "USERID"}}});
+    addCodeSetupTables(t);
     return t;
 }
 

@@ -19,6 +19,7 @@
 #include "app/FormQueryOp.h"
 #include "app/MainCommands.h"
 #include "app/PickerGlobals.h"
+#include "setup/ui/FormParam.h"
 #include "support/DemoCompany.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
@@ -331,13 +332,22 @@ TEST_P(LogonSequenceTest, EmptyIrasContactsCloseBackToThePicker)
 {
     adminExec("UPDATE IR8APARA SET AUTHORISED_PERSON = NULL, DESIGNATION = '', EMAIL_ADDR = NULL WHERE YEAR = '2022'");
     answerLogin("MASTER", payroll::demoMasterPassword());
+    // The user gives an address but no person, and leaves through the item-5 question's "No".
+    ui->onDialog([this](QDialog& d) {
+        auto& f = dynamic_cast<TFormParam&>(d);
+        EXPECT_EQ(f.windowTitle(), "IRAS Parameter Setup - [ 199901234K ]");
+        f.setValue("EMAIL_ADDR", "hr@kovra.com");
+        ui->answer(ui::Answer::No, "Please ensure Item 5 is filled before proceeding!");
+        EXPECT_TRUE(f.FormCloseQuery());
+        return int(QDialog::Rejected);
+    });
     picker->BitBtn3Click();
-    EXPECT_EQ(ui->messages(), (QStringList{"IRAS Parameter not defined!. Please update the setup.",
-                                           TMainCommands::notAvailableText("IRAS Parameter Setup")}))
+    EXPECT_EQ(ui->messages(), QStringList{"IRAS Parameter not defined!. Please update the setup."})
         << ui->messages().join('|').toStdString();
-    EXPECT_EQ(ui->dialogTitles, std::vector<QString>{"Login Dialog"});
+    EXPECT_EQ(ui->dialogTitles, (std::vector<QString>{"Login Dialog", "IRAS Parameter Setup - [ 199901234K ]"}));
     EXPECT_TRUE(FormMain->closeRequested());
     EXPECT_TRUE(picker->isVisible());
+    EXPECT_EQ(scalar("SELECT COALESCE(EMAIL_ADDR, '') FROM IR8APARA WHERE YEAR = '2022'").toString(), QString());
 }
 
 TEST_P(LogonSequenceTest, LogoutAtTheLoginReturnsToThePickerWithoutWork)

@@ -1,0 +1,128 @@
+#include "setup/ui/FormAllowCode.h"
+
+#include "../SetupFixture.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QTableWidget>
+
+namespace {
+
+using FormAllowCodeTest = setup_fixture::DemoCompanyTest;
+
+} // namespace
+
+TEST_F(FormAllowCodeTest, AddingACodeThroughTheGridStoresItAndADuplicateStaysInInsert)
+{
+    TFormAllowCode form(*conn, ctx);
+    form.FormCreate();
+    form.FormShow();
+    const int codes = form.Grid->rowCount();
+    form.AddCode();
+    ASSERT_TRUE(form.isInserting());
+    const int row = form.currentRow();
+    EXPECT_EQ(row, codes);
+    form.setCell(row, TFormAllowCode::ColCode, QStringLiteral("HOUSE"));
+    form.setCell(row, TFormAllowCode::ColDesc, QStringLiteral("Housing"));
+    form.setCell(row, TFormAllowCode::ColTax, QStringLiteral("12"));
+    form.setCell(row, TFormAllowCode::ColBenefit, QStringLiteral("OTHER_BENEFIT"));
+    ASSERT_TRUE(form.StoreCurrent());
+    EXPECT_EQ(one(QStringLiteral("SELECT IS_TAX || '|' || BFIELD || '|' || IS_FUND FROM ALLOWNCE WHERE ALLOW_CODE = 'HOUSE'")),
+              QStringLiteral("12|OTHER_BENEFIT|N"));
+    EXPECT_EQ(form.Grid->rowCount(), codes + 1);
+
+    form.AddCode();
+    const int again = form.currentRow();
+    form.setCell(again, TFormAllowCode::ColCode, QStringLiteral("HOUSE"));
+    EXPECT_FALSE(form.StoreCurrent());
+    EXPECT_EQ(ui->messages(), QStringList{QStringLiteral("Duplicate Allowance Code found !")});
+    EXPECT_TRUE(form.isInserting());
+    ui->answer(ui::Answer::No, QStringLiteral("Code Table Changed, Save ?"));
+    EXPECT_TRUE(form.FormCloseQuery());
+    EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM ALLOWNCE WHERE ALLOW_CODE = 'HOUSE'")), QStringLiteral("1"));
+}
+
+TEST_F(FormAllowCodeTest, DeletingAReservedCodeAsksAndNoRefuses)
+{
+    exec(QStringLiteral("INSERT INTO ALLOWNCE (ALLOW_CODE, YEAR, \"DESC\", TRNNO) VALUES ('&X', '2022', 'Reserved', 900)"));
+    TFormAllowCode form(*conn, ctx);
+    form.FormCreate();
+    form.setCurrentRow(form.rowOf(QStringLiteral("&X")));
+    ui->answer(ui::Answer::Yes, QStringLiteral("Are you sure to delete record ?"));
+    ui->answer(ui::Answer::No, QStringLiteral("You try to delete reserved code  ?"));
+    form.DeleteCode();
+    EXPECT_EQ(ui->messages(), QStringList{QStringLiteral("Press any key to continue !")});
+    EXPECT_GE(form.rowOf(QStringLiteral("&X")), 0);
+
+    ui->clear();
+    form.setCurrentRow(form.rowOf(QStringLiteral("&X")));
+    ui->answer(ui::Answer::Yes, QStringLiteral("Are you sure to delete record ?"));
+    ui->answer(ui::Answer::Yes, QStringLiteral("You try to delete reserved code  ?"));
+    form.DeleteCode();
+    EXPECT_EQ(form.rowOf(QStringLiteral("&X")), -1);
+    EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM ALLOWNCE WHERE ALLOW_CODE = '&X'")), QStringLiteral("0"));
+
+    exec(QStringLiteral("DELETE FROM P_DTRXAW WHERE ALLW_DED_CODE = 'MOSQ'"));
+    form.setCurrentRow(form.rowOf(QStringLiteral("MOSQ")));
+    ui->clear();
+    ui->answer(ui::Answer::Yes, QStringLiteral("Are you sure to delete record ?"));
+    form.DeleteCode();
+    EXPECT_EQ(ui->messages(), QStringList{QStringLiteral("Sorry,delete reserved code not allowed !")});
+    EXPECT_EQ(ui->pendingAnswers(), 0);
+}
+
+TEST_F(FormAllowCodeTest, AUsedCodeWithoutTaxLineIsRedButAFundCodeNever)
+{
+    exec(QStringLiteral("UPDATE ALLOWNCE SET IS_TAX = NULL WHERE ALLOW_CODE IN ('MEAL', 'SINDA')"));
+    exec(QStringLiteral("INSERT INTO P_DTRXAW (EMPCODE, PERIOD, CYCLE, ALLW_DED_CODE, AMOUNT) VALUES "
+                        "('E1', '202203', 'M', 'MEAL', 5), ('E1', '202203', 'M', 'SINDA', 1)"));
+    TFormAllowCode form(*conn, ctx);
+    form.FormCreate();
+    const int meal = form.rowOf(QStringLiteral("MEAL"));
+    EXPECT_TRUE(form.isRed(meal));
+    EXPECT_EQ(form.Grid->item(meal, 0)->background().color(), QColor(Qt::red));
+    EXPECT_FALSE(form.isRed(form.rowOf(QStringLiteral("SINDA"))));
+    EXPECT_FALSE(form.isRed(form.rowOf(QStringLiteral("TRANSP"))));
+    form.setCell(meal, TFormAllowCode::ColTax, QStringLiteral("6"));
+    EXPECT_FALSE(form.isRed(meal));
+}
+
+TEST_F(FormAllowCodeTest, ViewOnlyUsersChangeOnlyTheBenefitColumn)
+{
+    ctx.ViewDataRight = QStringLiteral("T");
+    TFormAllowCode form(*conn, ctx);
+    form.FormCreate();
+    const int rows = form.Grid->rowCount();
+    form.AddCode();
+    EXPECT_EQ(form.Grid->rowCount(), rows);
+    const int meal = form.rowOf(QStringLiteral("MEAL"));
+    form.setCurrentRow(meal);
+    form.setCell(meal, TFormAllowCode::ColDesc, QStringLiteral("Changed"));
+    form.setCell(meal, TFormAllowCode::ColTax, QStringLiteral("1"));
+    form.setCell(meal, TFormAllowCode::ColBenefit, QStringLiteral("DRIVER"));
+    EXPECT_EQ(form.cell(meal, TFormAllowCode::ColDesc), QStringLiteral("Meal Allowance"));
+    EXPECT_EQ(form.cell(meal, TFormAllowCode::ColTax), QStringLiteral("6"));
+    ui->answer(ui::Answer::Yes, QStringLiteral("Code Table Changed, Save ?"));
+    EXPECT_TRUE(form.FormCloseQuery());
+    EXPECT_EQ(one(QStringLiteral("SELECT BFIELD FROM ALLOWNCE WHERE ALLOW_CODE = 'MEAL'")), QStringLiteral("DRIVER"));
+}
+
+TEST_F(FormAllowCodeTest, AMissingCompanySetupIsReportedAndTheWindowStillOpens)
+{
+    exec(QStringLiteral("DELETE FROM PAYPARA1"));
+    TFormAllowCode form(*conn, ctx);
+    form.FormCreate();
+    EXPECT_EQ(ui->messages(), QStringList{QStringLiteral("Company Setup undefined !")});
+    EXPECT_GT(form.Grid->rowCount(), 0);
+}
+
+TEST_F(FormAllowCodeTest, SortingByDescriptionChangesTheSearchLabelAndTheSearchFindsByPrefix)
+{
+    TFormAllowCode form(*conn, ctx);
+    form.FormCreate();
+    form.SortedBy->setCurrentIndex(1);
+    EXPECT_EQ(form.SearchLabel->text(), QStringLiteral("Search Desc :"));
+    EXPECT_EQ(form.cell(0, TFormAllowCode::ColDesc), QStringLiteral("Annual Bonus"));
+    form.SearchChanged(QStringLiteral("sal"));
+    EXPECT_EQ(form.cell(form.currentRow(), TFormAllowCode::ColCode), QStringLiteral("COMM"));
+}

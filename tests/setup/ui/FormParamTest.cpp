@@ -1,0 +1,204 @@
+#include "setup/ui/FormParam.h"
+
+#include "../SetupFixture.h"
+#include "shell/LookupDialog.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTableWidget>
+
+using setup::Text;
+
+namespace {
+
+class FormParamTest : public setup_fixture::DemoCompanyTest {
+protected:
+    QStringList parameterRows()
+    {
+        return column(QStringLiteral("SELECT YEAR || '|' || COALESCE(CO_REG, '') || '|' || COALESCE(COMPANY_TYPE, '') || '|' || "
+                                     "COALESCE(PAYER_ID, '') || '|' || COALESCE(AUTHORISED_PERSON, '') || '|' || "
+                                     "COALESCE(DESIGNATION, '') || '|' || COALESCE(EMAIL_ADDR, '') || '|' || "
+                                     "COALESCE(CONVERTPERIOD, '') || '|' || COALESCE(INCOME_TAX, '') FROM IR8APARA "
+                                     "ORDER BY YEAR, CO_REG, COMPANY_CODE"));
+    }
+};
+
+} // namespace
+
+TEST_F(FormParamTest, OpensOnSetupWithTheYearsCaptionsAndClosingUnchangedStoresNothing)
+{
+    const QStringList before = parameterRows();
+    TFormParam form(*conn, ctx);
+    form.FormShow();
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("IRAS Parameter Setup - [ 199901234K ]"));
+    EXPECT_EQ(form.PageControl1->currentWidget(), form.TabSetup);
+    EXPECT_FALSE(form.PageControl1->isTabVisible(0));
+    EXPECT_TRUE(form.Navigator->isHidden());
+    EXPECT_EQ(form.Paid19971998->text(),
+              QStringLiteral("3.  Do you have 2021  Bonus that are paid in 2022 ( Y/N) ? (Exclude BONUSP)"));
+    EXPECT_EQ(form.BonusPaid1999->text(),
+              QStringLiteral("4.  Do you have 2022 Bonus that are paid in 2023 ( Y/N) ? (For BONUSP Only)"));
+    EXPECT_EQ(form.BonusDeclaredLabel->text(), QStringLiteral("2. 2022 Non-Contractual Bonus declared date on"));
+    EXPECT_EQ(form.BonusPeriodLabel->text(), QStringLiteral("For 2021 Bonus  paid in 2022 up to"));
+    EXPECT_TRUE(form.Include1->isHidden());
+    EXPECT_TRUE(form.RefInclude2->isHidden());
+    EXPECT_EQ(form.AuthorisedPerson->text(), QStringLiteral("Tan Mei Ling"));
+    EXPECT_FALSE(form.isEditing());
+
+    // The demo keeps a cut-off without being converted; closing empties it and so asks to save.
+    ui->answer(ui::Answer::No, QStringLiteral("Save Record ? "));
+    EXPECT_TRUE(form.FormCloseQuery());
+    EXPECT_EQ(ui->pendingAnswers(), 0);
+    EXPECT_EQ(parameterRows(), before);
+    EXPECT_TRUE(ui->messages().isEmpty()) << ui->messages().join('\n').toStdString();
+}
+
+TEST_F(FormParamTest, SavingStoresTheRowTheEmptiedCutOffAndTheResidenceSwitch)
+{
+    TFormParam form(*conn, ctx);
+    form.FormShow();
+    form.setValue(QStringLiteral("DESIGNATION"), QStringLiteral("HR Director"));
+    form.ComputeResidence->setChecked(false);
+    ui->answer(ui::Answer::Yes, QStringLiteral("Save Record ? "));
+    EXPECT_TRUE(form.FormCloseQuery());
+    EXPECT_EQ(one(QStringLiteral("SELECT DESIGNATION || '|' || COALESCE(CONVERTPERIOD, '') FROM IR8APARA WHERE YEAR = '2022'")),
+              QStringLiteral("HR Director|"));
+    EXPECT_EQ(one(QStringLiteral("SELECT COMPUTE_RESIDENCE FROM PAYPARA")), QStringLiteral("F"));
+}
+
+TEST_F(FormParamTest, ClosingChecksRefuseWithTheirMessagesAndKeepTheWindowOpen)
+{
+    const QStringList before = parameterRows();
+    struct Case {
+        const char* column;
+        QVariant value;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"COMPANY_TYPE", QString(), "Invalid Type of Organisation!"},
+        {"PAYER_ID", QString(), "Invalid Payer ID!"},
+        {"DIRECTOR_APPROVAL", QDate(2020, 12, 31), "DIRECTOR APPROVAL date must within basis year OR accepted up to "
+                                                   "previous income year!"},
+        {"EMAIL_ADDR", QString(), "Invalid Email Address!"},
+    };
+    for (const Case& c : cases) {
+        ui->clear();
+        TFormParam form(*conn, ctx);
+        form.FormShow();
+        form.setValue(QString::fromLatin1(c.column), c.value);
+        EXPECT_FALSE(form.FormCloseQuery()) << c.column;
+        EXPECT_EQ(ui->messages(), QStringList{QString::fromLatin1(c.message)}) << c.column;
+    }
+    EXPECT_EQ(parameterRows(), before);
+}
+
+TEST_F(FormParamTest, ClearingItem5AndAnsweringNoLeavesWithoutStoring)
+{
+    const QStringList before = parameterRows();
+    TFormParam form(*conn, ctx);
+    form.FormShow();
+    form.setValue(QStringLiteral("AUTHORISED_PERSON"), QString());
+    ui->answer(ui::Answer::Yes, QStringLiteral("Please ensure Item 5 is filled before proceeding!"));
+    EXPECT_FALSE(form.FormCloseQuery());
+    EXPECT_FALSE(form.leftWithoutItem5());
+    ui->answer(ui::Answer::No, QStringLiteral("Click on \"No\" to exit."));
+    EXPECT_TRUE(form.FormCloseQuery());
+    EXPECT_TRUE(form.leftWithoutItem5());
+    EXPECT_EQ(parameterRows(), before);
+}
+
+TEST_F(FormParamTest, TheStoreCheckRefusesAndTheRowStaysInEditing)
+{
+    const QStringList before = parameterRows();
+    TFormParam form(*conn, ctx);
+    form.FormShow();
+    form.setValue(QStringLiteral("INCLUDE2"), QStringLiteral("T"));
+    form.setValue(QStringLiteral("1998_BONUS_DECLARED"), QDate(2021, 5, 1));
+    form.wwDBNavigator1PostClick();
+    EXPECT_EQ(ui->messages(), (QStringList{QStringLiteral("IRAS recommended to exclude the BONUS'CPF for Bonus paid in year 2023!"),
+                                           QStringLiteral("Bonus Date must be within year 2022")}));
+    EXPECT_TRUE(form.isEditing());
+    EXPECT_EQ(parameterRows(), before);
+}
+
+TEST_F(FormParamTest, Item3AndTheBonusPeriodListMoveTheirDependants)
+{
+    TFormParam form(*conn, ctx);
+    form.FormShow();
+    form.setValue(QStringLiteral("INCLUDE1"), QStringLiteral("T"));
+    form.Item3Clicked(true);
+    form.BonusPeriodCloseUp(3);
+    EXPECT_EQ(Text(form.currentRow(), QStringLiteral("BONUS_PERIOD")), QStringLiteral("202203"));
+    EXPECT_EQ(Text(form.currentRow(), QStringLiteral("BONUS_FROM")), QStringLiteral("202204"));
+    form.BonusPeriodCloseUp(12);
+    EXPECT_EQ(Text(form.currentRow(), QStringLiteral("BONUS_FROM")), QStringLiteral("202204"));
+    form.Item3Clicked(false);
+    EXPECT_EQ(Text(form.currentRow(), QStringLiteral("INCLUDE1")), QStringLiteral("F"));
+    form.ShowHiddenControls();
+    EXPECT_FALSE(form.Include1->isHidden());
+    EXPECT_FALSE(form.RecalculateCpf->isHidden());
+}
+
+class FormParamMultiTest : public FormParamTest {
+protected:
+    void SetUp() override
+    {
+        FormParamTest::SetUp();
+        conn = install_->openAsAdmin(QStringLiteral("MULTI"));
+        ASSERT_TRUE(conn->isConnected());
+        ctx.MultiCompany = true;
+        ctx.SelectedCompany = QStringLiteral("KVA");
+        ctx.SelectedCompanyName = QStringLiteral("Kovra Alpha Pte Ltd");
+        ctx.CoReg = QStringLiteral("201912345K");
+    }
+};
+
+TEST_F(FormParamMultiTest, MainAndTheNavigatorShowAndTheDefaultRowCannotBeDeleted)
+{
+    TFormParam form(*conn, ctx);
+    form.FormShow();
+    EXPECT_TRUE(form.PageControl1->isTabVisible(0));
+    EXPECT_FALSE(form.Navigator->isHidden());
+    EXPECT_EQ(form.Grid->rowCount(), 3);
+    EXPECT_EQ(Text(form.currentRow(), QStringLiteral("CO_REG")), QStringLiteral("201912345K"));
+    form.DeleteRowKey();
+    EXPECT_EQ(ui->messages(), QStringList{QStringLiteral("Deletion failed. Can not delete default setting!")});
+
+    form.PageControl1->setCurrentWidget(form.TabMain);
+    EXPECT_FALSE(form.HintPanel->isHidden());
+    form.GridRowChanged(2);
+    ui->answer(ui::Answer::Yes, QStringLiteral("Are you sure to delete this record ?"));
+    form.DeleteRowKey();
+    EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM IR8APARA WHERE YEAR = '2022'")), QStringList{"2"});
+}
+
+TEST_F(FormParamMultiTest, ANewRowTakesItsCompanyFromTheLookUpAndAFailingStoreKeepsItInEditing)
+{
+    TFormParam form(*conn, ctx);
+    form.FormShow();
+    ui->onDialog([](QDialog& d) {
+        auto& lookup = dynamic_cast<shell::LookupDialog&>(d);
+        EXPECT_TRUE(lookup.selectWhere(QStringLiteral("CO_REG"), QStringLiteral("202054321M")));
+        return int(QDialog::Accepted);
+    });
+    form.AddRow();
+    ASSERT_TRUE(form.isEditing());
+    EXPECT_EQ(Text(form.currentRow(), QStringLiteral("COMPANY_CODE")), QStringLiteral("KVB"));
+    EXPECT_EQ(Text(form.currentRow(), QStringLiteral("COMPANY")), QStringLiteral("Kovra Beta Pte Ltd"));
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("IRAS Parameter Setup - [ 202054321M ]"));
+    EXPECT_TRUE(form.currentRow().value(QStringLiteral("IS_OVERWRITE_HLP")).toBool());
+    for (const auto& [column, value] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"COMPANY_TYPE", "6"}, {"PAYER_ID", "8"}, {"AUTHORISED_PERSON", "Lee"}, {"DESIGNATION", "HR"},
+             {"EMAIL_ADDR", "hr@kvb.com"}})
+        form.setValue(QString::fromLatin1(column), QString::fromLatin1(value));
+    // KVB already has the year's row under that registration number.
+    form.wwDBNavigator1PostClick();
+    ASSERT_EQ(ui->messages().size(), 1);
+    EXPECT_FALSE(ui->messages().front().isEmpty());
+    EXPECT_TRUE(form.isEditing());
+    EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM IR8APARA WHERE YEAR = '2022'")), QStringList{"3"});
+    form.NavigatorCancel();
+    EXPECT_FALSE(form.isEditing());
+}
