@@ -157,7 +157,7 @@ AllowanceRow AllowanceCodeStore::NewRow() const
     AllowanceRow row;
     for (const QString& c : columns_)
         row.insert(c.toUpper(), QVariant());
-    row.insert(QStringLiteral("YEAR"), ctx_.EditPeriod.left(4));
+    row.insert(QStringLiteral("YEAR"), ctx_.EditPeriod().left(4));
     row.insert(QStringLiteral("IS_FUND"), QStringLiteral("N"));
     return row;
 }
@@ -337,7 +337,7 @@ DeletionPlan AllowanceCodeStore::PlanDeletion(const AllowanceRow& row) const
             plan.notice = QStringLiteral("Sorry !,Allowance code existed in Transaction");
             return plan;
         }
-        plan.keepsReportColumn = usedBetween(c, QStringLiteral("199001"), QString::number(ctx_.IncomeYearNo - 1) + "12");
+        plan.keepsReportColumn = usedBetween(c, QStringLiteral("199001"), QString::number(ctx_.IncomeYearNo() - 1) + "12");
     }
     if (IsFundCode(c)) {
         plan.error = QStringLiteral("Sorry,delete reserved code not allowed !");

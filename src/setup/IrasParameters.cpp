@@ -379,7 +379,7 @@ RunResult IrasParameterStore::PrepareYear()
     }
     if (!LocateYearParameters(&error)) {
         ParameterRow row = NewParameterRow(ctx_.IncomeYear, columns_);
-        const auto previous = Find(QString::number(ctx_.IncomeYearNo - 1), ctx_.CoReg);
+        const auto previous = Find(QString::number(ctx_.IncomeYearNo() - 1), ctx_.CoReg);
         if (previous) {
             CopyPreviousYearParameters(*previous, row, ctx_, YearCompany(), columns_);
         } else {

@@ -332,10 +332,12 @@ TEST_P(LogonSequenceTest, EmptyIrasContactsCloseBackToThePicker)
 {
     adminExec("UPDATE IR8APARA SET AUTHORISED_PERSON = NULL, DESIGNATION = '', EMAIL_ADDR = NULL WHERE YEAR = '2022'");
     answerLogin("MASTER", payroll::demoMasterPassword());
+    const QString title = QStringLiteral("IRAS Parameter Setup - [ %1 ]")
+                              .arg(GetParam() == db::Kind::FreeTables ? "200812345D" : "199901234K");
     // The user gives an address but no person, and leaves through the item-5 question's "No".
-    ui->onDialog([this](QDialog& d) {
+    ui->onDialog([this, title](QDialog& d) {
         auto& f = dynamic_cast<TFormParam&>(d);
-        EXPECT_EQ(f.windowTitle(), "IRAS Parameter Setup - [ 199901234K ]");
+        EXPECT_EQ(f.windowTitle(), title);
         f.setValue("EMAIL_ADDR", "hr@kovra.com");
         ui->answer(ui::Answer::No, "Please ensure Item 5 is filled before proceeding!");
         EXPECT_TRUE(f.FormCloseQuery());
@@ -344,7 +346,7 @@ TEST_P(LogonSequenceTest, EmptyIrasContactsCloseBackToThePicker)
     picker->BitBtn3Click();
     EXPECT_EQ(ui->messages(), QStringList{"IRAS Parameter not defined!. Please update the setup."})
         << ui->messages().join('|').toStdString();
-    EXPECT_EQ(ui->dialogTitles, (std::vector<QString>{"Login Dialog", "IRAS Parameter Setup - [ 199901234K ]"}));
+    EXPECT_EQ(ui->dialogTitles, (std::vector<QString>{"Login Dialog", title}));
     EXPECT_TRUE(FormMain->closeRequested());
     EXPECT_TRUE(picker->isVisible());
     EXPECT_EQ(scalar("SELECT COALESCE(EMAIL_ADDR, '') FROM IR8APARA WHERE YEAR = '2022'").toString(), QString());

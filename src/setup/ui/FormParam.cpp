@@ -306,7 +306,7 @@ void TFormParam::FormShow()
     IncomeTax->setVisible(Text(ref_, QStringLiteral("INCOME_TAX")) == QLatin1String("T"));
 
     const QString y = year();
-    const QString prev = QString::number(ctx_.IncomeYearNo - 1);
+    const QString prev = QString::number(ctx_.IncomeYearNo() - 1);
     const QString next = ctx_.AssessmentYear;
     Paid19971998->setText(QStringLiteral("3.  Do you have ") + prev + QStringLiteral("  Bonus that are paid in ") + y +
                           QStringLiteral(" ( Y/N) ? (Exclude BONUSP)"));
