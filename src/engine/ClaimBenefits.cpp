@@ -21,7 +21,7 @@ bool LoadClaimBenefitCodes(db::Connection& conn, const Appendix8AStore& store, s
     q.setSql(QStringLiteral("SELECT CODE,APY_MSG AS BENEFIT_IN_KIND ,MAPFIELD AS ALLOW_CODE FROM CODE WHERE "
                             "CATEGORY=:CATEGORY AND APY_MSG IS NOT NULL ORDER BY CODE"));
     shell::ApplyFreeTablePasswords(q, {QStringLiteral("CODE")});
-    for (const QString category : {QStringLiteral("MED"), QStringLiteral("SUB")}) {
+    for (const QString& category : {QStringLiteral("MED"), QStringLiteral("SUB")}) {
         q.bind(QStringLiteral("CATEGORY"), category);
         if (!q.open()) {
             if (error)

@@ -241,7 +241,7 @@ bool MapEmployeeTaxLines(GenerationModules& modules, Appendix8AStore& store, con
                          const GenerationEmployee& employee, QString* error)
 {
     TDataModule3& dm = modules.DataModule3();
-    const EmployeeTaxLines lines;
+    const EmployeeTaxLines lines{};
     const std::optional<Appendix8ARow> mainRow = store.FindMain(employee.EMP_NO, error);
     if (!error->isEmpty())
         return false;
