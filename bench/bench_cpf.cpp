@@ -1,6 +1,7 @@
 // The CPF recomputation over a demo company scaled to 10,000 employees: builds the company in a
 // temporary folder, then times the current CPF module's opening (inputs read and every employee's
 // year recomputed). Prints employees, pay rows and seconds.
+#include "common/RunFeedback.h"
 #include "engine/DataModuleCPFMAX.h"
 #include "payroll/DemoBuilder.h"
 #include "payroll/DemoCompanyWriter.h"
@@ -8,17 +9,19 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/paths/Paths.h"
+#include "platform/ui/ConsoleUi.h"
 #include "shell/WorkingContext.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    // Headless: no screen, any message printed.
+    QCoreApplication app(argc, argv);
+    ui::install(std::make_unique<ui::ConsoleService>());
     const int employees = argc > 1 ? QByteArray(argv[1]).toInt() : 10000;
 
     QTemporaryDir dir;
@@ -59,14 +62,16 @@ int main(int argc, char** argv)
     int listed = 0;
     int messages = 0;
     {
+        ConsoleRunFeedback feedback;
         TDataModuleCPFMAX module(conn, context);
-        if (!module.lastError().isEmpty()) {
-            std::fprintf(stderr, "recomputation failed: %s\n", qPrintable(module.lastError()));
+        const CpfMaxResult opened = module.DataModule2Create(feedback);
+        if (!opened.IsOk()) {
+            std::fprintf(stderr, "recomputation failed: %s\n", qPrintable(opened.Message));
             return 1;
         }
-        listed = static_cast<int>(module.wwQuery1().size());
-        messages = static_cast<int>(module.messages().size());
-        for (const QString& line : module.messages().mid(0, 5))
+        listed = opened.Employees;
+        messages = static_cast<int>(opened.Lines.size());
+        for (const QString& line : opened.Lines.mid(0, 5))
             std::printf("message: %s\n", qPrintable(line));
         for (const CpfMaxRow& row : module.wwQuery1()) {
             computed += row.figures ? 1 : 0;

@@ -1,7 +1,5 @@
 #include "IdentityChecks.h"
 
-#include "platform/ui/Ui.h"
-
 #include <array>
 
 namespace {
@@ -52,9 +50,11 @@ bool CheckNric(const QString& number, QString& digitForm, QString& letter, QStri
     return true;
 }
 
-bool CheckFin(const QString& number, QString& expected)
+bool CheckFin(const QString& number, QString& expected, QString* reason)
 {
     expected.clear();
+    if (reason)
+        reason->clear();
     if (number.isEmpty())
         return false;
     static const QString OldPrefix = QStringLiteral("8/0 ");
@@ -71,7 +71,8 @@ bool CheckFin(const QString& number, QString& expected)
         if (c == u'/')
             break;
         if (!isDigit(c)) {
-            ui::showMessage(QStringLiteral("Invalid Fin Number"));
+            if (reason)
+                *reason = QStringLiteral("Invalid Fin Number");
             return false;
         }
         digits += c;

@@ -15,9 +15,10 @@ bool CheckNric(const QString& number, QString& digitForm, QString& letter, QStri
 // True when the number has a FIN form; expected is then the full number it should be: first letter,
 // seven digits and the check letter ("M" numbers use "J" for check value 3). The older form
 // "8/0 " + seven digits gives expected "8/0 " + the digits + the check value as a number. A
-// character other than a digit among the digits shows "Invalid Fin Number". The caller reports the
-// number as invalid when the result is false or expected differs from it.
-bool CheckFin(const QString& number, QString& expected);
+// character other than a digit among the digits gives false with *reason "Invalid Fin Number", for
+// the caller to show or log. The caller reports the number as invalid when the result is false or
+// expected differs from it.
+bool CheckFin(const QString& number, QString& expected, QString* reason = nullptr);
 
 bool NeedsSection45Indicator(const QString& identityNumber, const QString& passportNumber,
                              const QString& occupation, Currency directorFee, const QString& nationalityCode);

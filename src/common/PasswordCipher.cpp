@@ -1,7 +1,5 @@
 #include "PasswordCipher.h"
 
-#include "platform/settings/PrivateSettings.h"
-#include "platform/ui/Ui.h"
 
 std::optional<CipherConstants> CipherConstants::make(const QString& alphabet, std::uint16_t startKey,
                                                      std::uint16_t multiplier, std::uint16_t addend, QString* error)
@@ -31,36 +29,30 @@ std::optional<CipherConstants> CipherConstants::make(const QString& alphabet, st
     return c;
 }
 
-std::optional<CipherConstants> LoadCipherConstants()
+std::optional<CipherConstants> ParseCipherConstants(const CipherSettingTexts& texts, QString* error)
 {
-    const auto alphabet = PrivateSettings::require(PrivateSettings::CipherAlphabet, QStringLiteral("The password cipher alphabet"));
-    if (!alphabet)
-        return std::nullopt;
     struct Number {
-        const char* key;
+        const QString& text;
         const char* what;
         std::uint16_t value = 0;
     };
-    Number numbers[] = {{PrivateSettings::CipherStartKey, "The password cipher start key"},
-                        {PrivateSettings::CipherMultiplier, "The password cipher multiplier"},
-                        {PrivateSettings::CipherAddend, "The password cipher addend"}};
+    Number numbers[] = {{texts.startKey, "The password cipher start key"},
+                        {texts.multiplier, "The password cipher multiplier"},
+                        {texts.addend, "The password cipher addend"}};
     for (auto& n : numbers) {
-        const auto text = PrivateSettings::require(n.key, QString::fromLatin1(n.what));
-        if (!text)
-            return std::nullopt;
         bool ok = false;
-        const uint v = text->trimmed().toUInt(&ok, 0);
+        const uint v = n.text.trimmed().toUInt(&ok, 0);
         if (!ok || v > 0xFFFF) {
-            ui::showError(QString::fromLatin1(n.what) +
-                          QStringLiteral(" in kovra-private.ini is not a number from 0 to 65535."));
+            if (error)
+                *error = QString::fromLatin1(n.what) + QStringLiteral(" in kovra-private.ini is not a number from 0 to 65535.");
             return std::nullopt;
         }
         n.value = static_cast<std::uint16_t>(v);
     }
     QString why;
-    auto c = CipherConstants::make(*alphabet, numbers[0].value, numbers[1].value, numbers[2].value, &why);
-    if (!c)
-        ui::showError(QStringLiteral("The password cipher settings in kovra-private.ini are not valid: ") + why + u'.');
+    auto c = CipherConstants::make(texts.alphabet, numbers[0].value, numbers[1].value, numbers[2].value, &why);
+    if (!c && error)
+        *error = QStringLiteral("The password cipher settings in kovra-private.ini are not valid: ") + why + u'.';
     return c;
 }
 

@@ -25,10 +25,15 @@ struct CipherConstants {
                                                QString* error = nullptr);
 };
 
-// Reads the constants from kovra-private.ini (CipherAlphabet, CipherStartKey, CipherMultiplier,
-// CipherAddend; numbers in decimal or with a 0x prefix). A missing or malformed value is reported
-// to the user and gives nothing.
-std::optional<CipherConstants> LoadCipherConstants();
+// The constants as kovra-private.ini holds them: the alphabet and three numbers in decimal or with a
+// 0x prefix. A malformed value gives nothing, with the message for the user in *error.
+struct CipherSettingTexts {
+    QString alphabet;
+    QString startKey;
+    QString multiplier;
+    QString addend;
+};
+std::optional<CipherConstants> ParseCipherConstants(const CipherSettingTexts& texts, QString* error = nullptr);
 
 // Groups of four characters; the last group may be shorter (3 -> 2 bytes, 2 -> 1 byte, 1 -> none).
 QByteArray DecodeSixBitText(QByteArrayView text, const CipherConstants& constants);

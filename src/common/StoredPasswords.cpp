@@ -1,7 +1,5 @@
 #include "StoredPasswords.h"
 
-#include "platform/settings/PrivateSettings.h"
-#include "platform/ui/Ui.h"
 
 #include <QByteArray>
 #include <nettle/des.h>
@@ -62,57 +60,4 @@ std::optional<QString> EncryptDesHex(const QString& plain, const QString& key, Q
     des_encrypt(&ctx, static_cast<size_t>(bytes.size()), reinterpret_cast<uint8_t*>(cipher.data()),
                 reinterpret_cast<const uint8_t*>(bytes.constData()));
     return QString::fromLatin1(cipher.toHex().toUpper());
-}
-
-namespace {
-
-std::optional<QString> decryptSetting(const char* hexKey, const QString& what)
-{
-    const auto key = PrivateSettings::require(PrivateSettings::DesKey, QStringLiteral("The DES key"));
-    if (!key)
-        return std::nullopt;
-    const auto hex = PrivateSettings::require(hexKey, what);
-    if (!hex)
-        return std::nullopt;
-    QString why;
-    auto plain = DecryptDesHex(*hex, *key, &why);
-    if (!plain)
-        ui::showError(what + QStringLiteral(" in kovra-private.ini cannot be decrypted: ") + why + u'.');
-    return plain;
-}
-
-}  // namespace
-
-std::optional<QString> GetSuperUserPassword()
-{
-    return decryptSetting(PrivateSettings::SupportPasswordHex, QStringLiteral("The support account password"));
-}
-
-std::optional<QString> GetAdsSysPassword()
-{
-    return decryptSetting(PrivateSettings::ConsolidatedAdminPasswordHex,
-                          QStringLiteral("The administrator password of the rights database"));
-}
-
-std::optional<QString> GetSecurityTablePassword()
-{
-    return decryptSetting(PrivateSettings::SecurityTablePasswordHex, QStringLiteral("The security table password"));
-}
-
-std::optional<QString> GetTablePassword()
-{
-    return PrivateSettings::require(PrivateSettings::AdminPassword, QStringLiteral("The table password"));
-}
-
-std::optional<QString> GetUserPassword()
-{
-    return PrivateSettings::require(PrivateSettings::PayrollUserPassword, QStringLiteral("The database user password"));
-}
-
-std::optional<QString> GetAdminPassword(bool dictionary2019)
-{
-    if (dictionary2019)
-        return PrivateSettings::require(PrivateSettings::AdminPassword2019,
-                                        QStringLiteral("The administrator password of 2019 dictionaries"));
-    return PrivateSettings::require(PrivateSettings::AdminPassword, QStringLiteral("The administrator password"));
 }

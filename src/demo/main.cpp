@@ -1,5 +1,6 @@
 // kovra-demo DATAFOLDER [--employees N] [--free-tables] [--before-upgrade] [--program-folder DIR]
 // Builds the demo installation the program starts on.
+#include "common/RunFeedback.h"
 #include "payroll/DemoBuilder.h"
 #include "payroll/DemoCompanyWriter.h"
 #include "payroll/DemoSecrets.h"
@@ -9,7 +10,7 @@
 #include "shell/FormUpdate.h"
 #include "shell/SchemaUpgrade.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QTextStream>
@@ -24,6 +25,7 @@ bool upgradeCompanies(const payroll::DemoSummary& summary, bool freeTables, QStr
     db::setPasswordProviders({[] { return payroll::demoPasswords().admin; },
                               [] { return payroll::demoPasswords().securityTable; }});
     TFormUpdate::StepDelayMs = 0;
+    ConsoleRunFeedback feedback;
     for (const QString& code : summary.companies) {
         db::Connection conn(QStringLiteral("kovra-demo-upgrade-") + code);
         conn.setKind(kind);
@@ -34,7 +36,7 @@ bool upgradeCompanies(const payroll::DemoSummary& summary, bool freeTables, QStr
             *error = code + ": " + conn.lastError();
             return false;
         }
-        const shell::UpgradeResult result = shell::UpgradeCompanyDatabase(conn);
+        const shell::UpgradeResult result = shell::UpgradeCompanyDatabase(conn, &feedback);
         conn.disconnect();
         if (!result.complete) {
             *error = code + ": the schema upgrade did not complete. " + result.error;
@@ -48,11 +50,9 @@ bool upgradeCompanies(const payroll::DemoSummary& summary, bool freeTables, QStr
 
 int main(int argc, char** argv)
 {
-    // The schema upgrade shows its progress window; a command-line tool draws it nowhere.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("kovra-demo"));
+    // A command-line tool: no screen, the upgrade's steps printed and its questions answered by default.
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("kovra-demo"));
     ui::install(std::make_unique<ui::ConsoleService>());
     QTextStream out(stdout);
     QTextStream err(stderr);

@@ -2,13 +2,9 @@
 
 #include "CpfInputs.h"
 #include "CpfPeriod.h"
-#include "shell/FormInit.h"
-#include "shell/FormMsg.h"
 #include "platform/db/Query.h"
 #include "shell/DbHelpers.h"
 #include "shell/WorkingContext.h"
-
-TDataModule2* DataModule2 = nullptr;
 
 bool ReadCpfMergeSwitch(db::Connection& connection)
 {
@@ -17,10 +13,11 @@ bool ReadCpfMergeSwitch(db::Connection& connection)
            QLatin1String("YES");
 }
 
-bool BuildMergeEmployeeList(db::Connection& connection, const shell::WorkingContext& context, QStringList& list,
-                            QStringList& messages, QString* error)
+CpfMergeListResult BuildMergeEmployeeList(db::Connection& connection, const shell::WorkingContext& context,
+                                          RunFeedback& feedback)
 {
-    list.clear();
+    CpfMergeListResult result;
+    result.CpfMergeMode = true;
     CpfSelection selection;
     selection.userId = context.UserId;
     selection.incomeYear = context.IncomeYear.toInt();
@@ -30,13 +27,16 @@ bool BuildMergeEmployeeList(db::Connection& connection, const shell::WorkingCont
     CpfRateTables rates;
     std::vector<CpfEmployeeYear> employees;
     std::vector<CpfAccountRecord> company;
-    ShowProgress(5, QStringLiteral("Opening file wwQueryYTDEMPL in progress,please wait !"));
-    const bool loaded = LoadCpfRateTables(connection, rates, error)
-        && LoadCompanyAccountRecords(connection, selection.incomeYear, company, error);
-    ShowProgress(5, QStringLiteral("Opening file wwQuery1 in progress,please wait !"));
-    if (!loaded || !LoadSelectedCpfEmployees(connection, selection, false, employees, error)) {
-        CloseProgress();
-        return false;
+    QString error;
+    feedback.BeginProgress(5, QStringLiteral("Opening file wwQueryYTDEMPL in progress,please wait !"));
+    const bool loaded = LoadCpfRateTables(connection, rates, &error)
+        && LoadCompanyAccountRecords(connection, selection.incomeYear, company, &error);
+    feedback.BeginProgress(5, QStringLiteral("Opening file wwQuery1 in progress,please wait !"));
+    if (!loaded || !LoadSelectedCpfEmployees(connection, selection, false, employees, &error)) {
+        feedback.EndProgress();
+        result.Status = RunStatus::Error;
+        result.Message = error;
+        return result;
     }
 
     CpfYearInput input;
@@ -45,44 +45,31 @@ bool BuildMergeEmployeeList(db::Connection& connection, const shell::WorkingCont
     input.kind = CpfModuleKind::Older;
     const QString periodBox = context.EditPeriod.isEmpty() ? LastPeriod(selection.incomeYear) : context.EditPeriod;
     for (const CpfEmployeeYear& e : employees) {
-        if (!StepProgress())
+        if (!feedback.StepProgress()) {
+            result.Status = RunStatus::Cancelled;
             break;
+        }
         const CpfMergeCheck check = CheckEmployeeCpf(e.employee, e.months, company, periodBox, input);
-        for (const EngineIssue& issue : check.issues)
-            messages << issue.messageLine();
+        for (const EngineIssue& issue : check.issues) {
+            result.Lines << issue.messageLine();
+            feedback.AddMessage(result.Lines.back());
+        }
         if (check.candidate)
-            list << e.employee.EMP_NO;
+            result.MergeEmployeeList << e.employee.EMP_NO;
     }
-    CloseProgress();
-    return true;
+    feedback.EndProgress();
+    return result;
 }
 
 TDataModule2::TDataModule2(db::Connection& connection, const shell::WorkingContext& context)
     : conn_(connection), context_(context)
 {
-    DataModule2 = this;
-    DataModule2Create();
 }
 
-TDataModule2::~TDataModule2()
+CpfMergeListResult TDataModule2::DataModule2Create(RunFeedback& feedback)
 {
-    if (DataModule2 == this)
-        DataModule2 = nullptr;
-}
-
-void TDataModule2::DataModule2Create()
-{
-    CpfMergeMode = ReadCpfMergeSwitch(conn_);
-    MergeEmployeeList.clear();
-    error_.clear();
     // Nothing reads the list unless accounts are merged, so an ordinary run does not pay for it.
-    if (!CpfMergeMode)
-        return;
-    QStringList messages;
-    BuildMergeEmployeeList(conn_, context_, MergeEmployeeList, messages, &error_);
-    if (!messages.isEmpty()) {
-        TFormInit* list = EnsureFormInit();
-        for (const QString& line : messages)
-            list->AddLine(line);
-    }
+    if (!ReadCpfMergeSwitch(conn_))
+        return {};
+    return BuildMergeEmployeeList(conn_, context_, feedback);
 }

@@ -4,8 +4,6 @@
 #include "CpfMerge.h"
 #include "CpfPeriod.h"
 #include "DataModule2.h"
-#include "shell/FormInit.h"
-#include "shell/FormMsg.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "shell/FreeTablePassword.h"
@@ -30,7 +28,6 @@ TDataModuleCPFMAX::TDataModuleCPFMAX(db::Connection& connection, const shell::Wo
     : conn_(connection), context_(context)
 {
     DataModuleCPFMAX = this;
-    DataModule2Create();
 }
 
 TDataModuleCPFMAX::~TDataModuleCPFMAX()
@@ -40,9 +37,19 @@ TDataModuleCPFMAX::~TDataModuleCPFMAX()
         DataModuleCPFMAX = nullptr;
 }
 
-void TDataModuleCPFMAX::DataModule2Create()
+CpfMaxResult TDataModuleCPFMAX::DataModule2Create(RunFeedback& feedback, const CpfMergeListResult* older)
 {
-    OpenCpfQueries(QString());
+    if (older) {
+        if (!older->IsOk()) {
+            CpfMaxResult failed;
+            failed.Status = older->Status;
+            failed.Message = older->Message;
+            failed.Lines = older->Lines;
+            return failed;
+        }
+        mergeList_ = older->MergeEmployeeList;
+    }
+    return OpenCpfQueries(feedback, QString());
 }
 
 void TDataModuleCPFMAX::DataModuleDestroy()
@@ -67,11 +74,16 @@ QString TDataModuleCPFMAX::FindAwPeriod(const QString& empNo) const
     return row ? ::FindAwPeriod(row->months) : QString();
 }
 
-bool TDataModuleCPFMAX::OpenCpfQueries(const QString& employee)
+CpfMaxResult TDataModuleCPFMAX::OpenCpfQueries(RunFeedback& feedback, const QString& employee)
 {
+    CpfMaxResult result;
+    auto fail = [&](const QString& error) {
+        rows_.clear();
+        result.Status = RunStatus::Error;
+        result.Message = error;
+        return result;
+    };
     rows_.clear();
-    messages_.clear();
-    error_.clear();
     mergeMode_ = ReadCpfMergeSwitch(conn_);
 
     CpfSelection selection;
@@ -82,27 +94,31 @@ bool TDataModuleCPFMAX::OpenCpfQueries(const QString& employee)
     selection.empNo = employee;
 
     if (mergeMode_) {
-        // Without the older module (a caller that creates this one alone) the list is built here.
-        QStringList list;
-        if (DataModule2) {
-            list = DataModule2->MergeEmployeeList;
-        } else if (!BuildMergeEmployeeList(conn_, context_, list, messages_, &error_)) {
-            return false;
+        if (!mergeList_) {
+            CpfMergeListResult older = BuildMergeEmployeeList(conn_, context_, feedback);
+            result.Lines << older.Lines;
+            if (!older.IsOk()) {
+                result.Status = older.Status;
+                result.Message = older.Message;
+                return result;
+            }
+            mergeList_ = older.MergeEmployeeList;
         }
-        if (!FillWorkYtdEmpl(list))
-            return false;
+        if (!FillWorkYtdEmpl(*mergeList_, feedback, result))
+            return result;
     } else {
         selection.hideWageClause = shell::HideWageClause(context_.HideWageRight, context_);
     }
 
     CpfRateTables rates;
     std::vector<CpfEmployeeYear> employees;
-    ShowProgress(5, QStringLiteral("Opening file wwQueryYTDEMPL in progress,please wait !"));
-    const bool ratesLoaded = LoadCpfRateTables(conn_, rates, &error_);
-    ShowProgress(5, QStringLiteral("Opening file wwQuery1 in progress,please wait !"));
-    if (!ratesLoaded || !LoadSelectedCpfEmployees(conn_, selection, mergeMode_, employees, &error_)) {
-        CloseProgress();
-        return false;
+    QString error;
+    feedback.BeginProgress(5, QStringLiteral("Opening file wwQueryYTDEMPL in progress,please wait !"));
+    const bool ratesLoaded = LoadCpfRateTables(conn_, rates, &error);
+    feedback.BeginProgress(5, QStringLiteral("Opening file wwQuery1 in progress,please wait !"));
+    if (!ratesLoaded || !LoadSelectedCpfEmployees(conn_, selection, mergeMode_, employees, &error)) {
+        feedback.EndProgress();
+        return fail(error);
     }
 
     CpfYearInput input;
@@ -111,40 +127,40 @@ bool TDataModuleCPFMAX::OpenCpfQueries(const QString& employee)
     input.kind = CpfModuleKind::Current;
     rows_.reserve(employees.size());
     for (CpfEmployeeYear& e : employees) {
-        CpfYearResult result = ComputeEmployeeCpfYear(e.employee, e.months, input);
-        for (const EngineIssue& issue : result.issues)
-            messages_ << issue.messageLine();
-        rows_.push_back({std::move(e.employee), std::move(e.months), result.figures});
+        CpfYearResult computed = ComputeEmployeeCpfYear(e.employee, e.months, input);
+        for (const EngineIssue& issue : computed.issues) {
+            result.Lines << issue.messageLine();
+            feedback.AddMessage(result.Lines.back());
+        }
+        result.Computed += computed.figures ? 1 : 0;
+        rows_.push_back({std::move(e.employee), std::move(e.months), computed.figures});
     }
-    CloseProgress();
-
-    if (!messages_.isEmpty()) {
-        TFormInit* list = EnsureFormInit();
-        for (const QString& line : messages_)
-            list->AddLine(line);
-    }
-    return true;
+    feedback.EndProgress();
+    result.Employees = static_cast<int>(rows_.size());
+    return result;
 }
 
-bool TDataModuleCPFMAX::FillWorkYtdEmpl(const QStringList& mergeList)
+bool TDataModuleCPFMAX::FillWorkYtdEmpl(const QStringList& mergeList, RunFeedback& feedback, CpfMaxResult& result)
 {
-    std::vector<CpfAccountRecord> company;
-    if (!LoadCompanyAccountRecords(conn_, context_.IncomeYear.toInt(), company, &error_))
+    auto fail = [&](const QString& error) {
+        result.Status = RunStatus::Error;
+        result.Message = error;
         return false;
+    };
+    std::vector<CpfAccountRecord> company;
+    QString error;
+    if (!LoadCompanyAccountRecords(conn_, context_.IncomeYear.toInt(), company, &error))
+        return fail(error);
 
     db::Transaction tx(conn_);
-    if (!tx.isOpen()) {
-        error_ = conn_.lastError();
-        return false;
-    }
+    if (!tx.isOpen())
+        return fail(conn_.lastError());
     db::Query clear(conn_);
     clear.setSql(QStringLiteral("DELETE FROM WK_YTDEMPL WHERE USERID = :USERID"));
     clear.bind(QStringLiteral("USERID"), context_.UserId);
     shell::ApplyFreeTablePasswords(clear, {QStringLiteral("WK_YTDEMPL")});
-    if (!clear.exec()) {
-        error_ = clear.lastError();
-        return false;
-    }
+    if (!clear.exec())
+        return fail(clear.lastError());
 
     db::Query insert(conn_);
     insert.setSql(QStringLiteral("INSERT INTO WK_YTDEMPL (USERID, EMPCODE, PERIOD, CPFOWWAGE, CPFAWWAGE, EMPLOYEECPF, "
@@ -152,13 +168,17 @@ bool TDataModuleCPFMAX::FillWorkYtdEmpl(const QStringList& mergeList)
                                  ":CPFAWWAGE, :EMPLOYEECPF, :EMPLOYERCPF, :ACTUAL_AW_PAID)"));
     shell::ApplyFreeTablePasswords(insert, {QStringLiteral("WK_YTDEMPL")});
     const int year = context_.IncomeYear.toInt();
-    ShowProgress(static_cast<int>(mergeList.size()), QStringLiteral("Prepare data in progress!"));
+    feedback.BeginProgress(static_cast<int>(mergeList.size()), QStringLiteral("Prepare data in progress!"));
     const QSet<QString> listed(mergeList.begin(), mergeList.end());
     for (const CpfAccountRecord& record : company) {
         if (!listed.contains(record.EMP_NO))
             continue;
-        if (!StepProgress())
-            break;
+        if (!feedback.StepProgress()) {
+            // Nothing half-written stays: the work rows are rolled back with the transaction.
+            feedback.EndProgress();
+            result.Status = RunStatus::Cancelled;
+            return false;
+        }
         for (const CpfMonth& m : BuildMergedMonths(record, company, year)) {
             insert.bind(QStringLiteral("USERID"), context_.UserId);
             insert.bind(QStringLiteral("EMPCODE"), record.EMP_NO);
@@ -169,16 +189,13 @@ bool TDataModuleCPFMAX::FillWorkYtdEmpl(const QStringList& mergeList)
             insert.bind(QStringLiteral("EMPLOYERCPF"), amountValue(m.EMPLOYERCPF));
             insert.bind(QStringLiteral("ACTUAL_AW_PAID"), amountValue(m.PAID));
             if (!insert.exec()) {
-                CloseProgress();
-                error_ = insert.lastError();
-                return false;
+                feedback.EndProgress();
+                return fail(insert.lastError());
             }
         }
     }
-    CloseProgress();
-    if (!tx.commit()) {
-        error_ = conn_.lastError();
-        return false;
-    }
+    feedback.EndProgress();
+    if (!tx.commit())
+        return fail(conn_.lastError());
     return true;
 }

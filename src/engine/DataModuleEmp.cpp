@@ -1,7 +1,6 @@
 #include "DataModuleEmp.h"
 
 #include "EmployeeActivity.h"
-#include "shell/FormMsg.h"
 #include "shell/DbHelpers.h"
 #include "shell/WorkingContext.h"
 
@@ -34,7 +33,6 @@ TDataModuleEmp::TDataModuleEmp(db::Connection& connection, const shell::WorkingC
     wwTableCode.setIndexFields(QStringLiteral("CODE;CATEGORY"));
     wwTableGroup.setIndexFields(QStringLiteral("PAY_GROUP;PERIOD"));
     DataModuleEmp = this;
-    DataModuleEmpCreate();
 }
 
 TDataModuleEmp::~TDataModuleEmp()
@@ -62,9 +60,8 @@ void TDataModuleEmp::AdsQueryEmpBeforeOpen()
     AdsQueryEmp.bind(QStringLiteral("USERID"), context_.UserId);
 }
 
-void TDataModuleEmp::DataModuleEmpCreate()
+RunResult TDataModuleEmp::DataModuleEmpCreate(RunFeedback& feedback)
 {
-    error_.clear();
     wwTableEmp.close();
 
     db::Query custom(conn_);
@@ -93,22 +90,27 @@ void TDataModuleEmp::DataModuleEmpCreate()
     }
     wwTableEmp.bind(QStringLiteral("DATE1"), QDate(context_.IncomeYear.toInt(), 1, 1));
 
-    ShowProgress(3, QStringLiteral("Opening File wwTableGroup in progress, please wait !"));
-    if (!wwTableGroup.isOpen() && !OpenDataset(wwTableGroup)) {
-        CloseProgress();
-        return;
+    feedback.BeginProgress(3, QStringLiteral("Opening File wwTableGroup in progress, please wait !"));
+    if (!wwTableGroup.isOpen()) {
+        RunResult opened = OpenDataset(wwTableGroup);
+        if (!opened.IsOk()) {
+            feedback.EndProgress();
+            return opened;
+        }
     }
-    ShowProgress(3, QStringLiteral("Opening File wwTableEmp in progress, please wait !"));
-    if (!OpenDataset(wwTableEmp)) {
-        CloseProgress();
-        return;
+    feedback.BeginProgress(3, QStringLiteral("Opening File wwTableEmp in progress, please wait !"));
+    if (RunResult opened = OpenDataset(wwTableEmp); !opened.IsOk()) {
+        feedback.EndProgress();
+        return opened;
     }
-    ShowProgress(3, QStringLiteral("Opening File wwTableCode in progress, please wait !"));
+    feedback.BeginProgress(3, QStringLiteral("Opening File wwTableCode in progress, please wait !"));
+    RunResult result;
     if (!wwTableCode.isOpen()) {
         applyCodeFilter();
-        OpenDataset(wwTableCode);
+        result = OpenDataset(wwTableCode);
     }
-    CloseProgress();
+    feedback.EndProgress();
+    return result;
 }
 
 void TDataModuleEmp::DataModuleEmpDestroy()
@@ -120,7 +122,7 @@ void TDataModuleEmp::DataModuleEmpDestroy()
     Query1.close();
 }
 
-bool TDataModuleEmp::OpenDataset(db::Query& dataset)
+RunResult TDataModuleEmp::OpenDataset(db::Query& dataset)
 {
     if (&dataset == &wwTableEmp)
         wwTableEmpBeforeOpen();
@@ -130,22 +132,18 @@ bool TDataModuleEmp::OpenDataset(db::Query& dataset)
         AdsQueryEmpBeforeOpen();
     else if (&dataset == &wwQuery1)
         wwQuery1BeforeOpen();
-    if (!dataset.open()) {
-        error_ = dataset.lastError();
-        return false;
-    }
-    return true;
+    if (!dataset.open())
+        return RunResult::Failure(dataset.lastError());
+    return RunResult::Success();
 }
 
-bool TDataModuleEmp::OpenDataset(db::Table& dataset)
+RunResult TDataModuleEmp::OpenDataset(db::Table& dataset)
 {
     if (!conn_.isDictionary())
         shell::GiveTablePassword(dataset);
-    if (!dataset.open()) {
-        error_ = dataset.lastError();
-        return false;
-    }
-    return true;
+    if (!dataset.open())
+        return RunResult::Failure(dataset.lastError());
+    return RunResult::Success();
 }
 
 bool TDataModuleEmp::Query1FilterRecord(const db::Query& dataset)
@@ -184,10 +182,11 @@ void TDataModuleEmp::applyCodeFilter()
                           {{QStringLiteral("CATEGORY"), codeCategory_}});
 }
 
-void TDataModuleEmp::setCodeCategory(const QString& category)
+RunResult TDataModuleEmp::setCodeCategory(const QString& category)
 {
     codeCategory_ = category;
     applyCodeFilter();
     if (wwTableCode.isOpen() && !wwTableCode.refresh())
-        error_ = wwTableCode.lastError();
+        return RunResult::Failure(wwTableCode.lastError());
+    return RunResult::Success();
 }

@@ -1,8 +1,10 @@
 #pragma once
 // The employee and code look-ups that the employee range pickers of several dialogs share. A dialog
-// creates the module into DataModuleEmp when it opens and frees it when it closes; it may replace the
-// statements of wwTableEmp, Query1 and AdsQueryEmp and reopen them through OpenDataset, which runs the
-// dataset's before-open handler (table passwords, the user) first.
+// creates the module into DataModuleEmp and runs DataModuleEmpCreate when it opens, and frees it
+// when it closes; it may replace the statements of wwTableEmp, Query1 and AdsQueryEmp and reopen them
+// through OpenDataset, which runs the dataset's before-open handler (table passwords, the user) first.
+#include "common/RunFeedback.h"
+#include "common/RunResult.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 
@@ -27,14 +29,16 @@ struct EmpLookupRow {
 
 class TDataModuleEmp {
 public:
-    // Runs DataModuleEmpCreate; the module becomes DataModuleEmp.
+    // The module becomes DataModuleEmp; its datasets stay closed until DataModuleEmpCreate.
     TDataModuleEmp(db::Connection& connection, const shell::WorkingContext& context);
     // Runs DataModuleEmpDestroy and clears DataModuleEmp when it still points here.
     ~TDataModuleEmp();
     TDataModuleEmp(const TDataModuleEmp&) = delete;
     TDataModuleEmp& operator=(const TDataModuleEmp&) = delete;
 
-    void DataModuleEmpCreate();
+    // Builds wwTableEmp for the user's employees and opens wwTableGroup, wwTableEmp and wwTableCode,
+    // with a progress step for each; an Error names the dataset's failure.
+    [[nodiscard]] RunResult DataModuleEmpCreate(RunFeedback& feedback);
     void DataModuleEmpDestroy();
 
     void wwTableEmpBeforeOpen();
@@ -42,9 +46,9 @@ public:
     void AdsQueryEmpBeforeOpen();
     void wwQuery1BeforeOpen();
 
-    // Runs the dataset's before-open handler and opens it; false with lastError() when it fails.
-    bool OpenDataset(db::Query& dataset);
-    bool OpenDataset(db::Table& dataset);
+    // Runs the dataset's before-open handler and opens it.
+    [[nodiscard]] RunResult OpenDataset(db::Query& dataset);
+    [[nodiscard]] RunResult OpenDataset(db::Table& dataset);
 
     // The record filter of Query1 and AdsQueryEmp for the dataset's current row: the employee was
     // paid in the income year (or has no last payment date) and was hired by its end.
@@ -56,7 +60,7 @@ public:
     bool wwTableCodeFilterRecord(const db::Table& table) const;
     QString CodeCategory() const { return codeCategory_; }
     // Sets the category and, when wwTableCode is open, refilters it.
-    void setCodeCategory(const QString& category);
+    [[nodiscard]] RunResult setCodeCategory(const QString& category);
 
     // The first and last day of the income year, as the record filter last set them.
     QDate FirstDay() const { return firstDay_; }
@@ -64,7 +68,6 @@ public:
 
     // True when the customer switch CUSTOMID1 / VELMORA gave wwTableEmp every employee of the company.
     bool AllEmployees() const { return allEmployees_; }
-    QString lastError() const { return error_; }
 
     db::Query wwTableEmp;
     db::Query Query1;
@@ -83,7 +86,6 @@ private:
     QDate firstDay_;
     QDate lastDay_;
     bool allEmployees_ = false;
-    QString error_;
 };
 
 extern TDataModuleEmp* DataModuleEmp;

@@ -1,7 +1,6 @@
 #include "MosqSplitRebuild.h"
 
 #include "MosqSplit.h"
-#include "shell/FormInit.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "shell/FreeTablePassword.h"
@@ -11,11 +10,9 @@ namespace {
 
 const QStringList Tables = {QStringLiteral("P_DTRXAW"), QStringLiteral("P_HTRX"), QStringLiteral("CONTR_FUND")};
 
-bool fail(db::Query& q, QString* error)
+RunResult fail(db::Query& q)
 {
-    if (error)
-        *error = q.lastError() + QStringLiteral(" SQL : ") + q.sql();
-    return false;
+    return RunResult::Failure(q.lastError() + QStringLiteral(" SQL : ") + q.sql());
 }
 
 // In multi-company mode the rebuild covers the employees the selected company paid in the year.
@@ -27,7 +24,7 @@ QString companyEmployees()
 
 } // namespace
 
-bool GenerateMosqSplit(db::Connection& connection, const shell::WorkingContext& context, QString* error)
+RunResult GenerateMosqSplit(db::Connection& connection, const shell::WorkingContext& context, RunFeedback& feedback)
 {
     const bool multi = context.MultiCompany;
     const QVariantMap periods{{QStringLiteral("PERIOD1"), context.FirstPeriod()},
@@ -48,7 +45,7 @@ bool GenerateMosqSplit(db::Connection& connection, const shell::WorkingContext& 
         wwQueryALLW.bind(QStringLiteral("COMPANY_CODE"), context.SelectedCompany);
     shell::ApplyFreeTablePasswords(wwQueryALLW, Tables);
     if (!wwQueryALLW.open())
-        return fail(wwQueryALLW, error);
+        return fail(wwQueryALLW);
     std::vector<MosqDeductionRow> deductions;
     for (bool more = wwQueryALLW.first(); more && !wwQueryALLW.eof(); more = wwQueryALLW.next()) {
         MosqDeductionRow d{wwQueryALLW.asString(QStringLiteral("EMPCODE")), wwQueryALLW.asString(QStringLiteral("PERIOD")), {}};
@@ -63,7 +60,7 @@ bool GenerateMosqSplit(db::Connection& connection, const shell::WorkingContext& 
     kept.bind(QStringLiteral("YEAR"), context.IncomeYear);
     shell::ApplyFreeTablePasswords(kept, Tables);
     if (!kept.open())
-        return fail(kept, error);
+        return fail(kept);
     std::vector<ContrFundRow> adjusted;
     for (bool more = kept.first(); more && !kept.eof(); more = kept.next()) {
         ContrFundRow r;
@@ -77,23 +74,21 @@ bool GenerateMosqSplit(db::Connection& connection, const shell::WorkingContext& 
     }
 
     const MosqSplitResult split = BuildMosqSplit(context.IncomeYear, deductions, adjusted);
-    if (!split.messages.isEmpty()) {
-        TFormInit* list = EnsureFormInit();
-        for (const EngineIssue& issue : split.messages)
-            list->AddLine(issue.messageLine());
+    QStringList lines;
+    for (const EngineIssue& issue : split.messages) {
+        lines << issue.messageLine();
+        feedback.AddMessage(lines.back());
     }
-    if (!split.error.isEmpty()) {
-        if (error)
-            *error = split.error;
-        return false;
-    }
+    auto withLines = [&](RunResult result) {
+        result.Lines = lines;
+        return result;
+    };
+    if (!split.error.isEmpty())
+        return withLines(RunResult::Failure(split.error));
 
     db::Transaction tx(connection);
-    if (!tx.isOpen()) {
-        if (error)
-            *error = connection.lastError();
-        return false;
-    }
+    if (!tx.isOpen())
+        return withLines(RunResult::Failure(connection.lastError()));
     db::Query remove(connection);
     remove.addLine(QStringLiteral("DELETE FROM CONTR_FUND WHERE YEAR = :YEAR AND CATEGORY = 'MOSQ' AND "
                                   "COALESCE(ADJUST, '') <> 'T'"));
@@ -106,7 +101,7 @@ bool GenerateMosqSplit(db::Connection& connection, const shell::WorkingContext& 
     }
     shell::ApplyFreeTablePasswords(remove, Tables);
     if (!remove.exec())
-        return fail(remove, error);
+        return withLines(fail(remove));
 
     db::Query insert(connection);
     insert.setSql(QStringLiteral("INSERT INTO CONTR_FUND (YEAR, EMP_NO, CATEGORY, CODE1_AMT, CODE2_AMT, TOTAL_AMT, ADJUST) "
@@ -120,12 +115,9 @@ bool GenerateMosqSplit(db::Connection& connection, const shell::WorkingContext& 
         insert.bind(QStringLiteral("CODE2_AMT"), row.CODE2_AMT.toVariant());
         insert.bind(QStringLiteral("TOTAL_AMT"), row.TOTAL_AMT.toVariant());
         if (!insert.exec())
-            return fail(insert, error);
+            return withLines(fail(insert));
     }
-    if (!tx.commit()) {
-        if (error)
-            *error = connection.lastError();
-        return false;
-    }
-    return true;
+    if (!tx.commit())
+        return withLines(RunResult::Failure(connection.lastError()));
+    return withLines(RunResult::Success());
 }

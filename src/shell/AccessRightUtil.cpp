@@ -1,6 +1,6 @@
 #include "shell/AccessRightUtil.h"
 
-#include "common/StoredPasswords.h"
+#include "shell/StoredSecrets.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Ui.h"
 #include "shell/DbHelpers.h"

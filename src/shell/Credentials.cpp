@@ -1,6 +1,6 @@
 #include "shell/Credentials.h"
 
-#include "common/StoredPasswords.h"
+#include "shell/StoredSecrets.h"
 #include "platform/db/Db.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Ui.h"

@@ -1,6 +1,6 @@
 #include "shell/DbHelpers.h"
 
-#include "common/StoredPasswords.h"
+#include "shell/StoredSecrets.h"
 #include "platform/db/Admin.h"
 #include "platform/paths/Paths.h"
 #include "platform/ui/Ui.h"

@@ -2,7 +2,7 @@
 
 #include "common/PasswordCipher.h"
 #include "platform/settings/PrivateSettings.h"
-#include "common/StoredPasswords.h"
+#include "shell/StoredSecrets.h"
 #include "platform/db/Admin.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Ui.h"

@@ -16,6 +16,7 @@ TFormMsg::TFormMsg(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setWindowTitle(QStringLiteral("Progress Bar"));
+    setWindowModality(Qt::ApplicationModal);
     setFixedSize(436, 53);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 4, 8, 4);

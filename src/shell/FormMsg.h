@@ -1,7 +1,7 @@
 #pragma once
-// The shared progress window: a message line and a bar, shown without modality while a loop works
-// through records on the UI thread. Esc asks whether to stop; a yes makes the step in progress
-// report false so the loop ends.
+// The shared progress window: a message line and a bar, shown while a loop works through records on
+// the UI thread. It is application modal, so no other command can start a run inside the one going
+// on. Esc asks whether to stop; a yes makes the step in progress report false so the loop ends.
 #include <QDialog>
 
 class QLabel;

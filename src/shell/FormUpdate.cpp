@@ -1,5 +1,7 @@
 #include "shell/FormUpdate.h"
 
+#include "common/RunFeedback.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -50,4 +52,39 @@ void StepUpdateProgress(TFormUpdate& form, const QString& text)
             QThread::msleep(10);
         }
     }
+}
+
+UpdateSteps::UpdateSteps(RunFeedback* headless) : headless_(headless) {}
+
+UpdateSteps::~UpdateSteps() = default;
+
+TFormUpdate& UpdateSteps::window()
+{
+    if (!window_)
+        window_ = std::make_unique<TFormUpdate>();
+    return *window_;
+}
+
+void UpdateSteps::Show()
+{
+    if (headless_)
+        return;
+    window().show();
+    QCoreApplication::processEvents();
+}
+
+void UpdateSteps::Step(const QString& text)
+{
+    if (headless_) {
+        TFormUpdate::StepHistory() << text;
+        headless_->SetProgressText(text);
+        return;
+    }
+    StepUpdateProgress(window(), text);
+}
+
+void UpdateSteps::Close()
+{
+    if (window_)
+        window_->close();
 }

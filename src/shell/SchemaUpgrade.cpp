@@ -110,9 +110,9 @@ bool hasIndex(db::Connection& conn, const QString& table, const QString& indexNa
 }
 
 // One table of a group with its indexes, grants and properties, all or nothing.
-bool createProgramTable(db::Connection& conn, const ProgramTable& table, TFormUpdate& window, QString* error)
+bool createProgramTable(db::Connection& conn, const ProgramTable& table, UpdateSteps& window, QString* error)
 {
-    StepUpdateProgress(window, QStringLiteral("Creating table - ") + table.name);
+    window.Step(QStringLiteral("Creating table - ") + table.name);
     const bool dictionary = conn.isDictionary();
     QString statement = createTableSql(table, dictionary);
     QString why;
@@ -349,12 +349,11 @@ bool TableExists(db::Connection& conn, const QString& table, bool encrypted)
     return ok;
 }
 
-bool CreateIrasTables(db::Connection& conn, const QString& group, QString* error)
+bool CreateIrasTables(db::Connection& conn, const QString& group, QString* error, RunFeedback* headless)
 {
     conn.disconnect();
-    TFormUpdate window;
-    window.show();
-    QCoreApplication::processEvents();
+    UpdateSteps window(headless);
+    window.Show();
     QStringList names;
     if (group == GroupIrasApi2019)
         names = {QStringLiteral("IRASAPI"),        QStringLiteral("IRASAPI_DTL"),   QStringLiteral("IRASAPI_LOG"),
@@ -373,7 +372,7 @@ bool CreateIrasTables(db::Connection& conn, const QString& group, QString* error
             break;
         }
     }
-    window.close();
+    window.Close();
     return ok;
 }
 
@@ -470,7 +469,7 @@ bool CreateINDEXIRASAPI_TEMP(db::Connection& company, QString* error)
                            error);
 }
 
-UpgradeResult RunSchemaUpgrade(db::Connection& conn)
+UpgradeResult RunSchemaUpgrade(db::Connection& conn, RunFeedback* headless)
 {
     UpgradeResult result;
     auto endLogon = [&](const QString& error, bool alreadyShown) {
@@ -508,7 +507,7 @@ UpgradeResult RunSchemaUpgrade(db::Connection& conn)
     // 2. E_IRAS; its errors are shown and the logon goes on.
     if (!SwitchToAdmin(conn, &error))
         return endLogon(error, true);
-    if (!CreateIrasTables(conn, GroupEIras, &error))
+    if (!CreateIrasTables(conn, GroupEIras, &error, headless))
         ui::showError(error);
 
     // 3. The level 2.4 / 2.5 work.
@@ -517,12 +516,12 @@ UpgradeResult RunSchemaUpgrade(db::Connection& conn)
         result.worked = true;
         if (!SwitchToAdmin(conn, &error))
             return endLogon(error, true);
-        if (!CreateIrasTables(conn, GroupIrasApi2019, &error))
+        if (!CreateIrasTables(conn, GroupIrasApi2019, &error, headless))
             return endLogon(error, false);
         if (!SwitchToAdmin(conn, &error))
             return endLogon(error, true);
-        TFormUpdate window;
-        StepUpdateProgress(window, QStringLiteral("Updating Tables column"));
+        UpdateSteps window(headless);
+        window.Step(QStringLiteral("Updating Tables column"));
         const bool more = addFields({
             {"E_IRAS", "SEND_DATE", true, "1", "D"},
             {"IR8AR", "REVISION", true, "1", "I"},
@@ -610,20 +609,20 @@ UpgradeResult RunSchemaUpgrade(db::Connection& conn)
         if (!rest)
             return endLogon(QStringLiteral("The upgrade could not read a table."), true);
 
-        StepUpdateProgress(window, QStringLiteral("Creating Index - IRASAPI_TEMP"));
+        window.Step(QStringLiteral("Creating Index - IRASAPI_TEMP"));
         if (!CreateINDEXIRASAPI_TEMP(conn, &error))
             return endLogon(error, false);
-        StepUpdateProgress(window, QStringLiteral("Creating Index - IR8A_ADJ_CHECK"));
+        window.Step(QStringLiteral("Creating Index - IR8A_ADJ_CHECK"));
         if (!CreateINDEXIR8A_ADJ_CHECK(conn, &error))
             return endLogon(error, false);
 
-        StepUpdateProgress(window, QStringLiteral("Update IR8A_ADJ  - Revision "));
+        window.Step(QStringLiteral("Update IR8A_ADJ  - Revision "));
         if (!runStatement(conn, RevisionFixIr8aAdj, {QStringLiteral("IR8A_ADJ")}, &error))
             return endLogon(error, true);
-        StepUpdateProgress(window, QStringLiteral("Update IRDX8A  - Revision "));
+        window.Step(QStringLiteral("Update IRDX8A  - Revision "));
         if (!runStatement(conn, RevisionFixIrdx8a, {QStringLiteral("IRDX8A")}, &error))
             return endLogon(error, true);
-        window.close();
+        window.Close();
 
         // A level whose steps did not all succeed stays unrecorded, so the next logon retries them.
         if (stepsFailed) {
@@ -640,16 +639,15 @@ UpgradeResult RunSchemaUpgrade(db::Connection& conn)
     if (level <= Level25) {
         result.worked = true;
         // This level's window opens without a step text of its own; its one step is the index.
-        TFormUpdate window;
-        window.show();
-        QCoreApplication::processEvents();
+        UpdateSteps window(headless);
+        window.Show();
         const AddFieldResult r =
             AddField(conn, QStringLiteral("IRDX8A"), QStringLiteral("REC_COUNT_ID"), true, QStringLiteral("1"), QStringLiteral("I"));
         if (r == AddFieldResult::OpenFailed)
             return endLogon(QStringLiteral("The upgrade could not read a table."), true);
-        StepUpdateProgress(window, QStringLiteral("Creating Index - IRDX8A"));
+        window.Step(QStringLiteral("Creating Index - IRDX8A"));
         const bool indexed = CreateINDEXIRDX8A(conn);
-        window.close();
+        window.Close();
         if (r == AddFieldResult::Failed || !indexed) {
             result.level = ReadUpgradeLevel(conn);
             return result;
@@ -662,9 +660,9 @@ UpgradeResult RunSchemaUpgrade(db::Connection& conn)
     return result;
 }
 
-UpgradeResult UpgradeCompanyDatabase(db::Connection& conn)
+UpgradeResult UpgradeCompanyDatabase(db::Connection& conn, RunFeedback* headless)
 {
-    UpgradeResult result = RunSchemaUpgrade(conn);
+    UpgradeResult result = RunSchemaUpgrade(conn, headless);
     QString error;
     if (!SwitchToPayrollUser(conn, &error) && result.ok) {
         result.ok = false;

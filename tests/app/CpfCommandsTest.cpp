@@ -66,8 +66,9 @@ protected:
 
 TEST_F(CpfCommands, MosqSetupShowsTheYearsSplitModallyAndFreesTheForm)
 {
-    QString error;
-    ASSERT_TRUE(GenerateMosqSplit(AdsConnection1(), window->Context, &error)) << error.toStdString();
+    SilentRunFeedback feedback;
+    const RunResult rebuilt = GenerateMosqSplit(AdsConnection1(), window->Context, feedback);
+    ASSERT_TRUE(rebuilt.IsOk()) << rebuilt.Message.toStdString();
     db::Query count(AdsConnection1());
     count.setSql(QStringLiteral("SELECT COUNT(*) FROM CONTR_FUND WHERE YEAR = '2022'"));
     ASSERT_TRUE(count.open());

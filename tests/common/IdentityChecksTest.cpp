@@ -1,7 +1,5 @@
 #include "common/IdentityChecks.h"
 
-#include "support/ScriptedUi.h"
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -43,7 +41,6 @@ TEST(CheckNric, RefusesNumbersWithoutTheNricForm)
 
 TEST(CheckFin, GivesTheExpectedFullNumber)
 {
-    testing_support::ScriptedUiGuard ui;
     struct Case {
         const char* number;
         const char* expected;
@@ -61,15 +58,15 @@ TEST(CheckFin, GivesTheExpectedFullNumber)
     };
     for (const auto& c : cases) {
         QString expected;
-        ASSERT_TRUE(CheckFin(QString::fromLatin1(c.number), expected)) << c.number;
+        QString reason;
+        ASSERT_TRUE(CheckFin(QString::fromLatin1(c.number), expected, &reason)) << c.number;
         EXPECT_EQ(expected, QString::fromLatin1(c.expected)) << c.number;
+        EXPECT_TRUE(reason.isEmpty()) << c.number;
     }
-    EXPECT_TRUE(ui->messages().isEmpty());
 }
 
 TEST(CheckFin, RefusesOtherFormsAndSaysSoForStrayCharacters)
 {
-    testing_support::ScriptedUiGuard ui;
     struct Case {
         const char* number;
         bool message;
@@ -78,11 +75,10 @@ TEST(CheckFin, RefusesOtherFormsAndSaysSoForStrayCharacters)
         {"F12X4567", true},   {"8/0 12X4567", true}, {"8/0 123", false}, {"8/0 ", false},
     };
     for (const auto& c : cases) {
-        ui->clear();
         QString expected;
-        EXPECT_FALSE(CheckFin(QString::fromLatin1(c.number), expected)) << c.number;
-        EXPECT_EQ(ui->messages(), c.message ? QStringList{QStringLiteral("Invalid Fin Number")} : QStringList{})
-            << c.number;
+        QString reason = QStringLiteral("stale");
+        EXPECT_FALSE(CheckFin(QString::fromLatin1(c.number), expected, &reason)) << c.number;
+        EXPECT_EQ(reason, c.message ? QStringLiteral("Invalid Fin Number") : QString()) << c.number;
     }
 }
 

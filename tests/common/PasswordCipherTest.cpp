@@ -1,9 +1,5 @@
 #include "common/PasswordCipher.h"
 
-#include "platform/settings/PrivateSettings.h"
-#include "support/ScriptedUi.h"
-#include "support/TempDir.h"
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -106,49 +102,43 @@ TEST(CipherConstants, RefuseAnAlphabetThatIsNotSixtyFourDistinctBytes)
     EXPECT_FALSE(CipherConstants::make(TestAlphabet.left(63) + QChar(0x4e2d), 1, 2, 3, &error).has_value());
 }
 
-TEST(LoadCipherConstants, ReadsThePrivateSettings)
+TEST(ParseCipherConstants, ReadsTheSettingTexts)
 {
-    testing_support::TestEnvironment env;
-    testing_support::ScriptedUiGuard ui;
-    ASSERT_TRUE(PrivateSettings::write({{PrivateSettings::CipherAlphabet, TestAlphabet},
-                                        {PrivateSettings::CipherStartKey, QStringLiteral("0x1234")},
-                                        {PrivateSettings::CipherMultiplier, QStringLiteral("52845")},
-                                        {PrivateSettings::CipherAddend, QStringLiteral("22719")}}));
-    const auto loaded = LoadCipherConstants();
-    ASSERT_TRUE(loaded.has_value());
-    EXPECT_EQ(loaded->startKey, 0x1234);
-    EXPECT_EQ(loaded->multiplier, 52845);
-    EXPECT_EQ(loaded->addend, 22719);
+    QString error;
+    const auto parsed = ParseCipherConstants({TestAlphabet, QStringLiteral("0x1234"), QStringLiteral(" 52845 "),
+                                              QStringLiteral("22719")},
+                                             &error);
+    ASSERT_TRUE(parsed.has_value()) << error.toStdString();
+    EXPECT_EQ(parsed->startKey, 0x1234);
+    EXPECT_EQ(parsed->multiplier, 52845);
+    EXPECT_EQ(parsed->addend, 22719);
     const auto c = constants();
     EXPECT_EQ(DecipherPassword(QStringLiteral("Cryptograph"), EncipherPassword(QStringLiteral("pw"), c.startKey, c),
-                               loaded->startKey, *loaded),
+                               parsed->startKey, *parsed),
               QStringLiteral("pw"));
-    EXPECT_TRUE(ui->messages().isEmpty());
 }
 
-TEST(LoadCipherConstants, ReportsMissingOrMalformedSettings)
+TEST(ParseCipherConstants, NamesTheMalformedSetting)
 {
-    testing_support::TestEnvironment env;
-    testing_support::ScriptedUiGuard ui;
-    EXPECT_FALSE(LoadCipherConstants().has_value());
-    ASSERT_EQ(ui->messages().size(), 1);
-    EXPECT_TRUE(ui->messages().first().contains(QStringLiteral("kovra-private.ini")));
-
-    ui->clear();
-    ASSERT_TRUE(PrivateSettings::write({{PrivateSettings::CipherAlphabet, TestAlphabet},
-                                        {PrivateSettings::CipherStartKey, QStringLiteral("70000")},
-                                        {PrivateSettings::CipherMultiplier, QStringLiteral("1")},
-                                        {PrivateSettings::CipherAddend, QStringLiteral("1")}}));
-    EXPECT_FALSE(LoadCipherConstants().has_value());
-    EXPECT_EQ(ui->messages(),
-              QStringList{QStringLiteral("The password cipher start key in kovra-private.ini is not a number from 0 to 65535.")});
-
-    ui->clear();
-    ASSERT_TRUE(PrivateSettings::write({{PrivateSettings::CipherAlphabet, QStringLiteral("ABC")},
-                                        {PrivateSettings::CipherStartKey, QStringLiteral("1")}}));
-    EXPECT_FALSE(LoadCipherConstants().has_value());
-    ASSERT_EQ(ui->messages().size(), 1);
-    EXPECT_TRUE(ui->messages().first().contains(QStringLiteral("64 characters")));
+    struct Case {
+        CipherSettingTexts texts;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{TestAlphabet, "70000", "1", "1"},
+         "The password cipher start key in kovra-private.ini is not a number from 0 to 65535."},
+        {{TestAlphabet, "1", "x1", "1"},
+         "The password cipher multiplier in kovra-private.ini is not a number from 0 to 65535."},
+        {{TestAlphabet, "1", "1", ""},
+         "The password cipher addend in kovra-private.ini is not a number from 0 to 65535."},
+        {{"ABC", "1", "1", "1"},
+         "The password cipher settings in kovra-private.ini are not valid: the cipher alphabet must have 64 characters."},
+    };
+    for (const Case& c : cases) {
+        QString error;
+        EXPECT_FALSE(ParseCipherConstants(c.texts, &error).has_value()) << c.message;
+        EXPECT_EQ(error, QString::fromLatin1(c.message));
+    }
 }
 
 }  // namespace

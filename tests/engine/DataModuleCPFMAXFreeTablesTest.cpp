@@ -3,14 +3,13 @@
 // without them it stops with the layer's error and holds no rows.
 #include "CurrencyPrinter.h"
 #include "FreeTablesFixture.h"
-#include "shell/FormInit.h"
-#include "shell/FormMsg.h"
 #include "engine/DataModule2.h"
 #include "engine/DataModuleCPFMAX.h"
 #include "payroll/DemoStaff.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "shell/DbHelpers.h"
+#include "support/RecordingRunFeedback.h"
 #include "support/ScriptedUi.h"
 
 using cpf_demo::contextFor;
@@ -35,11 +34,7 @@ int workRows(db::Connection& conn, const QString& user)
 
 class CpfMaxFreeTables : public cpf_demo::FreeTablesCompany {
 protected:
-    void TearDown() override
-    {
-        FreeFormInit();
-        FreeFormMsg();
-    }
+    RecordingRunFeedback feedback;
 };
 
 } // namespace
@@ -49,8 +44,9 @@ TEST_F(CpfMaxFreeTables, ComputesTheUsersEmployeesWithTheTablePasswords)
     auto conn = connect(true);
     const shell::WorkingContext context = contextFor(QStringLiteral("MASTER"));
     TDataModuleCPFMAX module(*conn, context);
-    ASSERT_TRUE(module.lastError().isEmpty()) << module.lastError().toStdString();
-    EXPECT_TRUE(module.messages().isEmpty()) << module.messages().join('\n').toStdString();
+    const CpfMaxResult opened = module.DataModule2Create(feedback);
+    ASSERT_TRUE(opened.IsOk()) << opened.Message.toStdString();
+    EXPECT_TRUE(opened.Lines.isEmpty()) << opened.Lines.join('\n').toStdString();
     EXPECT_EQ(static_cast<int>(module.wwQuery1().size()),
               count(*conn, QStringLiteral("SELECT COUNT(DISTINCT S.EMP_NO) FROM EMPSERV S JOIN YTDEMPL Y ON "
                                           "Y.EMPCODE = S.EMP_NO WHERE S.USERID = 'MASTER' AND Y.PERIOD LIKE '2022%'"),
@@ -79,13 +75,15 @@ TEST_F(CpfMaxFreeTables, MergedAccountWorkRowsAreWrittenAndRemovedThroughTheTabl
         ASSERT_TRUE(q.exec()) << q.lastError().toStdString();
     }
     const shell::WorkingContext master = contextFor(QStringLiteral("MASTER"));
-    TDataModule2 older(*conn, master);
+    const CpfMergeListResult older = TDataModule2(*conn, master).DataModule2Create(feedback);
+    ASSERT_TRUE(older.IsOk()) << older.Message.toStdString();
     ASSERT_TRUE(older.CpfMergeMode);
     const int listed = older.MergeEmployeeList.size();
     ASSERT_GT(listed, 0);
     {
         TDataModuleCPFMAX module(*conn, master);
-        ASSERT_TRUE(module.lastError().isEmpty()) << module.lastError().toStdString();
+        const CpfMaxResult opened = module.DataModule2Create(feedback, &older);
+        ASSERT_TRUE(opened.IsOk()) << opened.Message.toStdString();
         EXPECT_EQ(workRows(*conn, QStringLiteral("MASTER")), 12 * listed);
         EXPECT_EQ(static_cast<int>(module.wwQuery1().size()), listed);
     }
@@ -98,7 +96,9 @@ TEST_F(CpfMaxFreeTables, WithoutTheTablePasswordTheModuleStopsWithTheLayersError
     auto conn = connect(false);
     const shell::WorkingContext context = contextFor(QStringLiteral("MASTER"));
     TDataModuleCPFMAX module(*conn, context);
-    EXPECT_FALSE(module.lastError().isEmpty());
+    const CpfMaxResult opened = module.DataModule2Create(feedback);
+    EXPECT_TRUE(opened.IsError());
+    EXPECT_FALSE(opened.Message.isEmpty());
     EXPECT_TRUE(module.wwQuery1().empty());
     EXPECT_EQ(module.Locate(QStringLiteral("E00029")), nullptr);
     // The missing secret is named to the user, never shown.

@@ -3,15 +3,13 @@
 // the per-user work rows of merged accounts belong to their user alone.
 #include "CpfDemoFixture.h"
 #include "CurrencyPrinter.h"
-#include "shell/FormInit.h"
 #include "engine/DataModule2.h"
 #include "engine/DataModuleCPFMAX.h"
 #include "payroll/DemoStaff.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#include "support/RecordingRunFeedback.h"
 #include "support/SqlHelpers.h"
-
-#include <QPlainTextEdit>
 
 using cpf_demo::contextFor;
 
@@ -37,8 +35,7 @@ int workRows(db::Connection& conn, const QString& user)
 
 class CpfMaxModule : public cpf_demo::DemoCompany {
 protected:
-    void TearDown() override { FreeFormInit(); }
-    QString messageList() const { return FormInit ? FormInit->Memo1->toPlainText() : QString(); }
+    RecordingRunFeedback feedback;
 };
 
 } // namespace
@@ -47,9 +44,14 @@ TEST_F(CpfMaxModule, OrdinaryDemoEmployeesShowNoVariance)
 {
     const shell::WorkingContext context = contextFor(QStringLiteral("MASTER"));
     TDataModuleCPFMAX module(*conn, context);
-    ASSERT_TRUE(module.lastError().isEmpty()) << module.lastError().toStdString();
+    const CpfMaxResult opened = module.DataModule2Create(feedback);
+    ASSERT_TRUE(opened.IsOk()) << opened.Message.toStdString();
     EXPECT_EQ(DataModuleCPFMAX, &module);
-    EXPECT_TRUE(module.messages().isEmpty()) << module.messages().join('\n').toStdString();
+    EXPECT_TRUE(opened.Lines.isEmpty()) << opened.Lines.join('\n').toStdString();
+    EXPECT_EQ(opened.Employees, static_cast<int>(module.wwQuery1().size()));
+    EXPECT_EQ(opened.Computed, opened.Employees);
+    EXPECT_GE(feedback.begun, 1);
+    EXPECT_EQ(feedback.ended, feedback.begun > 0 ? 1 : 0) << "the progress window is closed once, at the end";
     // Everybody of the user's selection paid in the year, in employee order.
     EXPECT_EQ(static_cast<int>(module.wwQuery1().size()),
               count(*conn, QStringLiteral("SELECT COUNT(DISTINCT S.EMP_NO) FROM EMPSERV S JOIN YTDEMPL Y ON "
@@ -90,6 +92,7 @@ TEST_F(CpfMaxModule, PlantedEmployeesShowTheirExcessOrShortContribution)
     ASSERT_EQ(payroll::DemoStaff::plantedCpfVarianceEmpNos(), QStringList({"E00018", "E00029", "E00030"}));
     const shell::WorkingContext context = contextFor(QStringLiteral("MASTER"));
     TDataModuleCPFMAX module(*conn, context);
+    ASSERT_TRUE(module.DataModule2Create(feedback).IsOk());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.empNo);
         const CpfMaxRow* row = module.Locate(QString::fromLatin1(c.empNo));
@@ -118,15 +121,19 @@ TEST_F(CpfMaxModule, IncompleteEmployeeDataIsNamedAndTheOthersGoOn)
     const shell::WorkingContext context = contextFor(QStringLiteral("MASTER"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.breakIt);
-        FreeFormInit();
         db::Transaction undo(*conn);
         exec(*conn, QString::fromLatin1(c.breakIt));
+        RecordingRunFeedback run;
         TDataModuleCPFMAX module(*conn, context);
-        EXPECT_TRUE(module.lastError().isEmpty());
-        EXPECT_TRUE(messageList().contains(QString::fromLatin1(c.expectedLine))) << messageList().toStdString();
+        const CpfMaxResult opened = module.DataModule2Create(run);
+        EXPECT_TRUE(opened.IsOk()) << opened.Message.toStdString();
+        const QString lines = opened.Lines.join('\n');
+        EXPECT_TRUE(lines.contains(QString::fromLatin1(c.expectedLine))) << lines.toStdString();
+        EXPECT_EQ(run.lines, opened.Lines) << "the same lines go to the message list";
         int computed = 0;
         for (const CpfMaxRow& row : module.wwQuery1())
             computed += row.figures ? 1 : 0;
+        EXPECT_EQ(computed, opened.Computed);
         EXPECT_GT(computed, 30) << "the other employees are still computed";
     }
 }
@@ -138,18 +145,20 @@ TEST_F(CpfMaxModule, MergedAccountWorkRowsBelongToTheirUserAndGoWithTheModule)
     const shell::WorkingContext master = contextFor(QStringLiteral("MASTER"));
     const shell::WorkingContext admin = contextFor(QStringLiteral("ADMIN"));
 
-    auto older = std::make_unique<TDataModule2>(*conn, master);
-    ASSERT_TRUE(older->CpfMergeMode);
+    const CpfMergeListResult older = TDataModule2(*conn, master).DataModule2Create(feedback);
+    ASSERT_TRUE(older.IsOk()) << older.Message.toStdString();
+    ASSERT_TRUE(older.CpfMergeMode);
     // The ceiling reachers and the planted employees, nobody else.
-    EXPECT_TRUE(older->MergeEmployeeList.contains(QStringLiteral("E00001")));
-    EXPECT_TRUE(older->MergeEmployeeList.contains(QStringLiteral("E00018")));
-    EXPECT_TRUE(older->MergeEmployeeList.contains(QStringLiteral("E00030")));
-    EXPECT_FALSE(older->MergeEmployeeList.contains(QStringLiteral("E00003")));
+    EXPECT_TRUE(older.MergeEmployeeList.contains(QStringLiteral("E00001")));
+    EXPECT_TRUE(older.MergeEmployeeList.contains(QStringLiteral("E00018")));
+    EXPECT_TRUE(older.MergeEmployeeList.contains(QStringLiteral("E00030")));
+    EXPECT_FALSE(older.MergeEmployeeList.contains(QStringLiteral("E00003")));
 
     auto first = std::make_unique<TDataModuleCPFMAX>(*conn, master);
+    const CpfMaxResult opened = first->DataModule2Create(feedback, &older);
+    ASSERT_TRUE(opened.IsOk()) << opened.Message.toStdString();
     ASSERT_TRUE(first->CpfMergeMode());
-    ASSERT_TRUE(first->lastError().isEmpty()) << first->lastError().toStdString();
-    const int listed = older->MergeEmployeeList.size();
+    const int listed = older.MergeEmployeeList.size();
     EXPECT_EQ(workRows(*conn, QStringLiteral("MASTER")), 12 * listed);
     EXPECT_EQ(static_cast<int>(first->wwQuery1().size()), listed);
     const CpfMaxRow* shortPaid = first->Locate(QStringLiteral("E00018"));
@@ -160,8 +169,9 @@ TEST_F(CpfMaxModule, MergedAccountWorkRowsBelongToTheirUserAndGoWithTheModule)
     {
         const std::vector<CpfMaxRow> before = first->wwQuery1();
         TDataModuleCPFMAX second(*conn, admin);
+        ASSERT_TRUE(second.DataModule2Create(feedback, &older).IsOk());
         EXPECT_EQ(workRows(*conn, QStringLiteral("ADMIN")), workRows(*conn, QStringLiteral("MASTER")));
-        ASSERT_TRUE(first->OpenCpfQueries());
+        ASSERT_TRUE(first->OpenCpfQueries(feedback).IsOk());
         ASSERT_EQ(first->wwQuery1().size(), before.size());
         for (std::size_t i = 0; i < before.size(); ++i)
             EXPECT_EQ(first->wwQuery1()[i].figures->empeeVariance, before[i].figures->empeeVariance);
@@ -181,9 +191,73 @@ TEST_F(CpfMaxModule, SharedAccountMonthsCarryBothRecords)
     exec(*conn, QStringLiteral("UPDATE EMPLOYEE SET FUND_AC_NO = (SELECT FUND_AC_NO FROM EMPLOYEE WHERE EMP_NO = 'E00029') "
                                "WHERE EMP_NO = 'E00003'"));
     const shell::WorkingContext master = contextFor(QStringLiteral("MASTER"));
-    TDataModule2 older(*conn, master);
+    const CpfMergeListResult older = TDataModule2(*conn, master).DataModule2Create(feedback);
     TDataModuleCPFMAX module(*conn, master);
+    ASSERT_TRUE(module.DataModule2Create(feedback, &older).IsOk());
     const int own = count(*conn, QStringLiteral("SELECT ROUND(SUM(CPFOWWAGE)) FROM YTDEMPL WHERE EMPCODE IN ('E00029', 'E00003')"));
     EXPECT_EQ(count(*conn, QStringLiteral("SELECT ROUND(SUM(CPFOWWAGE)) FROM WK_YTDEMPL WHERE USERID = 'MASTER' AND EMPCODE = 'E00029'")),
               own);
+}
+
+TEST_F(CpfMaxModule, WithoutAnOlderResultTheModuleBuildsTheMergeListItself)
+{
+    db::Transaction undo(*conn);
+    exec(*conn, QStringLiteral("INSERT INTO CUSTOM (MODULE, PARAMETER, PARAMETER_VALUE) VALUES ('PAYROLL', 'GETCPFMAX', 'YES')"));
+    const shell::WorkingContext master = contextFor(QStringLiteral("MASTER"));
+    const CpfMergeListResult older = TDataModule2(*conn, master).DataModule2Create(feedback);
+    ASSERT_TRUE(older.IsOk());
+    TDataModuleCPFMAX module(*conn, master);
+    ASSERT_TRUE(module.DataModule2Create(feedback).IsOk());
+    EXPECT_EQ(static_cast<int>(module.wwQuery1().size()), older.MergeEmployeeList.size());
+}
+
+TEST_F(CpfMaxModule, AFailedOrStoppedOlderModuleStopsTheCurrentOneWithItsResult)
+{
+    db::Transaction undo(*conn);
+    exec(*conn, QStringLiteral("INSERT INTO CUSTOM (MODULE, PARAMETER, PARAMETER_VALUE) VALUES ('PAYROLL', 'GETCPFMAX', 'YES')"));
+    const shell::WorkingContext master = contextFor(QStringLiteral("MASTER"));
+
+    // Only the older module reads the voluntary rates of every listed employee.
+    {
+        db::Transaction broken(*conn);
+        exec(*conn, QStringLiteral("ALTER TABLE EMPVOL RENAME TO EMPVOL_GONE"));
+        const CpfMergeListResult older = TDataModule2(*conn, master).DataModule2Create(feedback);
+        ASSERT_TRUE(older.IsError());
+        EXPECT_TRUE(older.Message.contains(QStringLiteral("EMPVOL"))) << older.Message.toStdString();
+        EXPECT_TRUE(older.MergeEmployeeList.isEmpty());
+        TDataModuleCPFMAX module(*conn, master);
+        const CpfMaxResult opened = module.DataModule2Create(feedback, &older);
+        EXPECT_TRUE(opened.IsError());
+        EXPECT_EQ(opened.Message, older.Message);
+        EXPECT_TRUE(module.wwQuery1().empty());
+    }
+
+    // Esc answered Yes at the third employee: the older run says it was stopped.
+    RecordingRunFeedback stopping;
+    stopping.stopAtStep = 3;
+    const CpfMergeListResult stopped = TDataModule2(*conn, master).DataModule2Create(stopping);
+    EXPECT_TRUE(stopped.IsCancelled());
+    EXPECT_EQ(stopping.steps, 3);
+    EXPECT_EQ(stopping.ended, stopping.begun > 0 ? 1 : 0);
+    TDataModuleCPFMAX module(*conn, master);
+    EXPECT_TRUE(module.DataModule2Create(stopping, &stopped).IsCancelled());
+    EXPECT_EQ(workRows(*conn, QStringLiteral("MASTER")), 0);
+}
+
+TEST_F(CpfMaxModule, StoppingWhileTheWorkRowsAreWrittenLeavesNoneBehind)
+{
+    db::Transaction undo(*conn);
+    exec(*conn, QStringLiteral("INSERT INTO CUSTOM (MODULE, PARAMETER, PARAMETER_VALUE) VALUES ('PAYROLL', 'GETCPFMAX', 'YES')"));
+    const shell::WorkingContext master = contextFor(QStringLiteral("MASTER"));
+    const CpfMergeListResult older = TDataModule2(*conn, master).DataModule2Create(feedback);
+    ASSERT_TRUE(older.IsOk());
+    ASSERT_GT(older.MergeEmployeeList.size(), 2);
+
+    RecordingRunFeedback stopping;
+    stopping.stopAtStep = 2;
+    TDataModuleCPFMAX module(*conn, master);
+    EXPECT_TRUE(module.DataModule2Create(stopping, &older).IsCancelled());
+    EXPECT_EQ(stopping.progressTexts.value(0), QStringLiteral("Prepare data in progress!"));
+    EXPECT_EQ(workRows(*conn, QStringLiteral("MASTER")), 0);
+    EXPECT_TRUE(module.wwQuery1().empty());
 }

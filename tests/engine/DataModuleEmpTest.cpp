@@ -3,11 +3,11 @@
 // code category filter, and the table passwords of a free-table company.
 #include "CpfDemoFixture.h"
 #include "FreeTablesFixture.h"
-#include "shell/FormMsg.h"
 #include "engine/DataModuleEmp.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "shell/DbHelpers.h"
+#include "support/RecordingRunFeedback.h"
 #include "support/ScriptedUi.h"
 #include "support/SqlHelpers.h"
 
@@ -18,6 +18,13 @@ namespace {
 
 using testing_support::column;
 using testing_support::exec;
+
+::testing::AssertionResult ok(const RunResult& result)
+{
+    if (result.IsOk())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << result.Message.toStdString();
+}
 
 QStringList empNos(db::Query& q)
 {
@@ -42,7 +49,7 @@ const char* const PaidInYear = "SELECT E.EMP_NO FROM EMPLOYEE E JOIN EMPSERV S O
 
 class EmpModule : public cpf_demo::DemoCompany {
 protected:
-    void TearDown() override { FreeFormMsg(); }
+    RecordingRunFeedback feedback;
 };
 
 } // namespace
@@ -53,7 +60,11 @@ TEST_F(EmpModule, EmployeeListHoldsTheUsersEmployeesPaidInTheYearAndFreeingClear
     {
         TDataModuleEmp module(*conn, context);
         EXPECT_EQ(DataModuleEmp, &module);
-        ASSERT_TRUE(module.lastError().isEmpty()) << module.lastError().toStdString();
+        ASSERT_TRUE(ok(module.DataModuleEmpCreate(feedback)));
+        EXPECT_EQ(feedback.progressTexts, QStringList({"Opening File wwTableGroup in progress, please wait !",
+                                                       "Opening File wwTableEmp in progress, please wait !",
+                                                       "Opening File wwTableCode in progress, please wait !"}));
+        EXPECT_EQ(feedback.ended, 1);
         EXPECT_FALSE(module.AllEmployees());
         const QStringList expected = column(*conn, QString::fromLatin1(PaidInYear), {{"U", "MASTER"}});
         ASSERT_GT(expected.size(), 30);
@@ -76,7 +87,7 @@ TEST_F(EmpModule, EmployeeListFollowsTheSelectionUnlessTheCustomerSwitchAsksForE
     context.AccessFilter = QStringLiteral(" AND EMPLOYEE.EMP_NO <> '%1'").arg(all[1]);
     {
         TDataModuleEmp module(*conn, context);
-        ASSERT_TRUE(module.lastError().isEmpty()) << module.lastError().toStdString();
+        ASSERT_TRUE(ok(module.DataModuleEmpCreate(feedback)));
         EXPECT_EQ(empNos(module.wwTableEmp), QStringList{all[0]});
     }
 
@@ -85,7 +96,7 @@ TEST_F(EmpModule, EmployeeListFollowsTheSelectionUnlessTheCustomerSwitchAsksForE
     // A user without any selected employee still sees the company's, limited by the access condition only.
     context.UserId = QStringLiteral("NOBODY");
     TDataModuleEmp module(*conn, context);
-    ASSERT_TRUE(module.lastError().isEmpty()) << module.lastError().toStdString();
+    ASSERT_TRUE(ok(module.DataModuleEmpCreate(feedback)));
     EXPECT_TRUE(module.AllEmployees());
     QStringList expected = column(*conn, QStringLiteral("SELECT EMP_NO FROM EMPLOYEE WHERE LAST_PAYMENT_DATE IS NULL OR "
                                                         "LAST_PAYMENT_DATE >= '2022-01-01' ORDER BY EMP_NO"));
@@ -119,8 +130,9 @@ TEST_F(EmpModule, RecordFilterKeepsEmployeesActiveInTheIncomeYear)
     }
 
     TDataModuleEmp module(*conn, context);
+    ASSERT_TRUE(ok(module.DataModuleEmpCreate(feedback)));
     for (db::Query* dataset : {&module.AdsQueryEmp, &module.Query1}) {
-        ASSERT_TRUE(module.OpenDataset(*dataset)) << module.lastError().toStdString();
+        ASSERT_TRUE(ok(module.OpenDataset(*dataset)));
         const QStringList listed = empNos(module.FilteredEmployees(*dataset));
         for (std::size_t i = 0; i < std::size(cases); ++i)
             EXPECT_EQ(listed.contains(staff[static_cast<int>(i)]), cases[i].listed)
@@ -141,14 +153,15 @@ TEST_F(EmpModule, UsersEmployeeQueryBindsTheUserEvenAfterAStatementIsReplaced)
                                "USERID = 'MASTER' ORDER BY EMP_NO LIMIT 2"));
     const shell::WorkingContext context = contextFor(QStringLiteral("O'HARA"));
     TDataModuleEmp module(*conn, context);
-    ASSERT_TRUE(module.OpenDataset(module.AdsQueryEmp)) << module.lastError().toStdString();
+    ASSERT_TRUE(ok(module.DataModuleEmpCreate(feedback)));
+    ASSERT_TRUE(ok(module.OpenDataset(module.AdsQueryEmp)));
     EXPECT_EQ(empNos(module.AdsQueryEmp),
               column(*conn, QStringLiteral("SELECT EMP_NO FROM EMPSERV WHERE USERID = 'O''HARA' ORDER BY EMP_NO")));
     // A dialog's own statement over the same dataset gets the user as well.
     module.AdsQueryEmp.setSql(QStringLiteral("SELECT EMPLOYEE.EMP_NO, HIRED_DATE, LAST_PAYMENT_DATE FROM EMPLOYEE JOIN "
                                              "EMPSERV ON EMPSERV.EMP_NO = EMPLOYEE.EMP_NO WHERE EMPSERV.USERID = :USERID "
                                              "ORDER BY EMPLOYEE.EMP_NO DESC"));
-    ASSERT_TRUE(module.OpenDataset(module.AdsQueryEmp)) << module.lastError().toStdString();
+    ASSERT_TRUE(ok(module.OpenDataset(module.AdsQueryEmp)));
     EXPECT_EQ(module.AdsQueryEmp.recordCount(), 2);
 }
 
@@ -158,7 +171,8 @@ TEST_F(EmpModule, CodeTableShowsOnlyTheCodesOfTheModulesCategory)
     exec(*conn, QStringLiteral("INSERT INTO CODE (CATEGORY, CODE, DESC) VALUES (NULL, 'NOCAT1', 'x'), ('', 'NOCAT2', 'y')"));
     const shell::WorkingContext context = contextFor(QStringLiteral("MASTER"));
     TDataModuleEmp module(*conn, context);
-    ASSERT_TRUE(module.wwTableCode.isOpen()) << module.lastError().toStdString();
+    ASSERT_TRUE(ok(module.DataModuleEmpCreate(feedback)));
+    ASSERT_TRUE(module.wwTableCode.isOpen());
 
     auto codes = [&] {
         QStringList out;
@@ -169,12 +183,12 @@ TEST_F(EmpModule, CodeTableShowsOnlyTheCodesOfTheModulesCategory)
         return out;
     };
     EXPECT_EQ(codes(), (QStringList{"NOCAT1", "NOCAT2"}));
-    module.setCodeCategory(QStringLiteral("DEP"));
+    ASSERT_TRUE(ok(module.setCodeCategory(QStringLiteral("DEP"))));
     const QStringList departments =
         column(*conn, QStringLiteral("SELECT CODE FROM CODE WHERE CATEGORY = 'DEP' ORDER BY CODE"));
     ASSERT_FALSE(departments.isEmpty());
     EXPECT_EQ(codes(), departments);
-    module.setCodeCategory(QStringLiteral("' OR '1'='1"));
+    ASSERT_TRUE(ok(module.setCodeCategory(QStringLiteral("' OR '1'='1"))));
     EXPECT_TRUE(codes().isEmpty());
 }
 
@@ -182,7 +196,7 @@ namespace {
 
 class EmpModuleFreeTables : public cpf_demo::FreeTablesCompany {
 protected:
-    void TearDown() override { FreeFormMsg(); }
+    RecordingRunFeedback feedback;
 };
 
 } // namespace
@@ -194,12 +208,12 @@ TEST_F(EmpModuleFreeTables, DatasetsOpenWithTheTablePasswordOfThePrivateSettings
     const shell::WorkingContext context = contextFor(QStringLiteral("MASTER"));
 
     TDataModuleEmp module(*conn, context);
-    ASSERT_TRUE(module.lastError().isEmpty()) << module.lastError().toStdString();
+    ASSERT_TRUE(ok(module.DataModuleEmpCreate(feedback)));
     EXPECT_GT(module.wwTableEmp.recordCount(), 30);
     EXPECT_TRUE(module.wwTableGroup.isOpen());
     EXPECT_TRUE(module.wwTableCode.isOpen());
     for (db::Query* dataset : {&module.Query1, &module.AdsQueryEmp}) {
-        ASSERT_TRUE(module.OpenDataset(*dataset)) << module.lastError().toStdString();
+        ASSERT_TRUE(ok(module.OpenDataset(*dataset)));
         EXPECT_EQ(module.FilteredEmployees(*dataset).size(), static_cast<std::size_t>(module.wwTableEmp.recordCount()));
     }
 
@@ -212,6 +226,7 @@ TEST_F(EmpModuleFreeTables, DatasetsOpenWithTheTablePasswordOfThePrivateSettings
     ASSERT_TRUE(custom.exec()) << custom.lastError().toStdString();
     const shell::WorkingContext nobody = contextFor(QStringLiteral("NOBODY"));
     TDataModuleEmp everyone(*conn, nobody);
+    ASSERT_TRUE(ok(everyone.DataModuleEmpCreate(feedback)));
     EXPECT_TRUE(everyone.AllEmployees());
     EXPECT_EQ(everyone.wwTableEmp.recordCount(), module.wwTableEmp.recordCount());
 }
@@ -224,7 +239,9 @@ TEST_F(EmpModuleFreeTables, WithoutTheTablePasswordTheEmployeeListFailsWithTheLa
     const shell::WorkingContext context = contextFor(QStringLiteral("MASTER"));
 
     TDataModuleEmp module(*conn, context);
-    EXPECT_FALSE(module.lastError().isEmpty());
+    const RunResult created = module.DataModuleEmpCreate(feedback);
+    EXPECT_TRUE(created.IsError());
+    EXPECT_FALSE(created.Message.isEmpty());
     EXPECT_FALSE(module.wwTableEmp.isActive());
-    EXPECT_FALSE(module.OpenDataset(module.AdsQueryEmp));
+    EXPECT_TRUE(module.OpenDataset(module.AdsQueryEmp).IsError());
 }

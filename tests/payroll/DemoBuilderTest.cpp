@@ -127,14 +127,18 @@ TEST_F(DemoBuilder, WritesIniMarkerAndPrivateSettingsIntoTheProgramFolder)
           PrivateSettings::CipherMultiplier, PrivateSettings::CipherAddend, PrivateSettings::ApiUrl,
           PrivateSettings::ApiClientId, PrivateSettings::ApiClientSecret, PrivateSettings::SupportAccount})
         EXPECT_TRUE(PrivateSettings::value(key).has_value()) << key;
-    // The program's own readers get the demo passwords back, the DES ones included.
+    // The settings give the demo passwords back, the DES ones decrypted with the demo key.
     const DemoPasswords& p = demoPasswords();
-    EXPECT_EQ(GetUserPassword().value_or(QString()), p.payrollUser);
-    EXPECT_EQ(GetAdminPassword(false).value_or(QString()), p.admin);
-    EXPECT_EQ(GetAdminPassword(true).value_or(QString()), p.admin2019);
-    EXPECT_EQ(GetSuperUserPassword().value_or(QString()), p.support);
-    EXPECT_EQ(GetAdsSysPassword().value_or(QString()), p.consolidatedAdmin);
-    EXPECT_EQ(GetSecurityTablePassword().value_or(QString()), p.securityTable);
+    const auto desKey = PrivateSettings::value(PrivateSettings::DesKey).value_or(QString());
+    auto decrypted = [&](const char* key) {
+        return DecryptDesHex(PrivateSettings::value(key).value_or(QString()), desKey).value_or(QString());
+    };
+    EXPECT_EQ(PrivateSettings::value(PrivateSettings::PayrollUserPassword), p.payrollUser);
+    EXPECT_EQ(PrivateSettings::value(PrivateSettings::AdminPassword), p.admin);
+    EXPECT_EQ(PrivateSettings::value(PrivateSettings::AdminPassword2019), p.admin2019);
+    EXPECT_EQ(decrypted(PrivateSettings::SupportPasswordHex), p.support);
+    EXPECT_EQ(decrypted(PrivateSettings::ConsolidatedAdminPasswordHex), p.consolidatedAdmin);
+    EXPECT_EQ(decrypted(PrivateSettings::SecurityTablePasswordHex), p.securityTable);
     EXPECT_EQ(PrivateSettings::value(PrivateSettings::CipherAlphabet)->size(), 64);
     EXPECT_EQ(PrivateSettings::value(PrivateSettings::SupportAccount), QStringLiteral("OVERLORD"));
 }
@@ -458,6 +462,11 @@ TEST(DemoBuilderProgram, BringsTheCompaniesToTheProgramsSchemaLevelUnlessToldBef
     const QString program = QCoreApplication::applicationDirPath() + "/kovra-demo";
     QTemporaryDir dir;
     QProcess run;
+    // A command-line tool needs no screen: no display and no platform plugin chosen.
+    QProcessEnvironment headless = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        headless.remove(QString::fromLatin1(name));
+    run.setProcessEnvironment(headless);
 
     struct Case {
         QStringList options;
@@ -471,7 +480,10 @@ TEST(DemoBuilderProgram, BringsTheCompaniesToTheProgramsSchemaLevelUnlessToldBef
         QDir(dir.path() + "/upgraded").removeRecursively();
         run.start(program, QStringList{dir.path() + "/upgraded", "--program-folder", dir.path() + "/program"} + c.options);
         ASSERT_TRUE(run.waitForFinished(60000));
-        ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+        ASSERT_EQ(run.exitStatus(), QProcess::NormalExit) << run.readAllStandardError().toStdString();
+        const QByteArray printed = run.readAllStandardError();
+        ASSERT_EQ(run.exitCode(), 0) << printed.toStdString();
+        EXPECT_TRUE(printed.contains("Creating table - IRASAPI")) << "the upgrade's steps are printed";
         const QString file = dir.path() + c.file;
         EXPECT_NEAR(readValue(file, "SELECT IR8A_VERSION FROM PAYPARA").toDouble(), 2.6, 1e-9) << c.file.toStdString();
         EXPECT_EQ(readValue(file, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'IRASAPI'").toInt(), 1);

@@ -2,7 +2,7 @@
 
 #include "MosqGridModel.h"
 #include "engine/MosqSplitRebuild.h"
-#include "shell/FormInit.h"
+#include "shell/ShellRunFeedback.h"
 #include "platform/ui/Ui.h"
 #include "shell/Connections.h"
 #include "shell/WorkingContext.h"
@@ -135,16 +135,16 @@ void TFormMOSQ::BitBtnFirstClick(QObject* sender)
 
 void TFormMOSQ::btn1Click()
 {
-    QString error;
-    const bool ok = GenerateMosqSplit(conn_, context_, &error);
-    if (!ok)
-        ui::showError(error);
+    ShellRunFeedback feedback;
+    feedback.ClearMessages();
+    const RunResult rebuilt = GenerateMosqSplit(conn_, context_, feedback);
+    if (rebuilt.IsError())
+        ui::showError(rebuilt.Message);
     const int row = currentRow();
     if (!model_->reload(context_.IncomeYear))
         ui::showError(model_->lastError());
     setCurrentRow(row);
-    if (FormInit && FormInit->HasMessages())
-        FormInit->show();
+    feedback.ShowMessages(QString());
 }
 
 void TFormMOSQ::deleteCurrentRow()

@@ -3,9 +3,9 @@
 #include "engine/CpfVarianceRow.h"
 #include "engine/DataModule2.h"
 #include "engine/DataModuleCPFMAX.h"
-#include "shell/FormInit.h"
 #include "platform/ui/Ui.h"
 #include "shell/Connections.h"
+#include "shell/ShellRunFeedback.h"
 #include "shell/WorkingContext.h"
 
 TFormVariance* FormVariance = nullptr;
@@ -151,16 +151,25 @@ void TFormVariance::buildLayout()
 void RunCpfVarianceReport(const shell::WorkingContext& context)
 {
     db::Connection& connection = AdsConnection1();
+    ShellRunFeedback feedback;
+    feedback.ClearMessages();
+    auto finish = [&](const RunResult& result) {
+        if (result.IsError())
+            ui::showError(result.Message);
+        feedback.ShowMessages(QString());
+    };
+    // A failing older module would leave the merged-account work rows empty, so the report stops here.
     TDataModule2 older(connection, context);
+    const CpfMergeListResult listed = older.DataModule2Create(feedback);
+    if (!listed.IsOk())
+        return finish(listed);
     TDataModuleCPFMAX current(connection, context);
-    if (!current.lastError().isEmpty()) {
-        ui::showError(current.lastError());
-        return;
-    }
+    const CpfMaxResult opened = current.DataModule2Create(feedback, &listed);
+    if (!opened.IsOk())
+        return finish(opened);
     {
         TFormVariance form(current, context.CompanyName);
         report::preview(form.ppReport1);
     }
-    if (FormInit && FormInit->HasMessages())
-        FormInit->show();
+    finish(opened);
 }

@@ -36,5 +36,6 @@ private:
 extern TFormVariance* FormVariance;
 
 // The main window's command "CPF Excess/Short": both CPF modules on the company connection, the
-// report to the screen preview, everything freed afterwards.
+// report to the screen preview, everything freed afterwards. A module's error is shown instead of
+// the report; the run's message list is shown at its end when it has lines.
 void RunCpfVarianceReport(const shell::WorkingContext& context);

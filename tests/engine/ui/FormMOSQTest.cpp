@@ -47,8 +47,9 @@ protected:
     {
         cpf_demo::DemoCompany::SetUp();
         undo = std::make_unique<db::Transaction>(*conn);
-        QString error;
-        ASSERT_TRUE(GenerateMosqSplit(*conn, context, &error)) << error.toStdString();
+        SilentRunFeedback feedback;
+        const RunResult rebuilt = GenerateMosqSplit(*conn, context, feedback);
+        ASSERT_TRUE(rebuilt.IsOk()) << rebuilt.Message.toStdString();
         payers = column(*conn, QStringLiteral("SELECT EMP_NO FROM CONTR_FUND WHERE YEAR = '2022' ORDER BY EMP_NO"));
         ASSERT_GE(payers.size(), 2);
     }

@@ -6,9 +6,14 @@
 #include "payroll/DemoSecrets.h"
 #include "payroll/DemoStaff.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 #include "shell/Connections.h"
+#include "shell/FormInit.h"
+#include "support/ScriptedUi.h"
+#include "support/SqlHelpers.h"
 
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 
 using cpf_demo::contextFor;
@@ -32,7 +37,35 @@ QStringList expectedListing(db::Connection& conn)
     return out;
 }
 
-class CpfVarianceListing : public cpf_demo::DemoCompany {};
+class CpfVarianceListing : public cpf_demo::DemoCompany {
+protected:
+    void TearDown() override
+    {
+        AdsConnection1().disconnect();
+        FreeFormInit();
+    }
+
+    // The company connection the command works on, as the logon leaves it.
+    db::Connection& companyConnection()
+    {
+        db::Connection& company = AdsConnection1();
+        company.setConnectPath(payroll::DemoCompanyWriter::connectPath(install->dataFolder(), QStringLiteral("DEMO"),
+                                                                       db::Kind::Dictionary));
+        company.setKind(db::Kind::Dictionary);
+        company.setUserName(QString::fromLatin1(db::AdminUser));
+        company.setPassword(payroll::demoPasswords().admin);
+        EXPECT_TRUE(company.connect()) << company.lastError().toStdString();
+        return company;
+    }
+
+    // The module opened on the test's own connection, as the command opens it.
+    void open(TDataModuleCPFMAX& module)
+    {
+        SilentRunFeedback feedback;
+        const CpfMaxResult opened = module.DataModule2Create(feedback);
+        ASSERT_TRUE(opened.IsOk()) << opened.Message.toStdString();
+    }
+};
 
 } // namespace
 
@@ -40,6 +73,7 @@ TEST_F(CpfVarianceListing, ListsTheCeilingReachersAndThePlantedEmployeesWithThei
 {
     const shell::WorkingContext context = contextFor(QStringLiteral("MASTER"));
     TDataModuleCPFMAX module(*conn, context);
+    open(module);
     TFormVariance form(module, context.CompanyName);
     const report::RenderedReport pages = form.ppReport1.render();
 
@@ -90,6 +124,7 @@ TEST_F(CpfVarianceListing, RendersToPdf)
 {
     const shell::WorkingContext context = contextFor(QStringLiteral("MASTER"));
     TDataModuleCPFMAX module(*conn, context);
+    open(module);
     TFormVariance form(module, context.CompanyName);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("variance.pdf"));
@@ -103,17 +138,11 @@ TEST_F(CpfVarianceListing, RendersToPdf)
 
 TEST_F(CpfVarianceListing, CommandPreviewsTheReportOnTheCompanyConnectionAndFreesTheModules)
 {
-    db::Connection& company = AdsConnection1();
-    company.setConnectPath(payroll::DemoCompanyWriter::connectPath(install->dataFolder(), QStringLiteral("DEMO"),
-                                                                   db::Kind::Dictionary));
-    company.setKind(db::Kind::Dictionary);
-    company.setUserName(QString::fromLatin1(db::AdminUser));
-    company.setPassword(payroll::demoPasswords().admin);
-    ASSERT_TRUE(company.connect()) << company.lastError().toStdString();
+    db::Connection& company = companyConnection();
+    ASSERT_TRUE(company.isConnected());
 
     report::OutputGuard output;
     RunCpfVarianceReport(contextFor(QStringLiteral("MASTER")));
-    company.disconnect();
 
     ASSERT_EQ(output->count(report::RecordingOutput::Kind::Preview), 1);
     const auto* preview = output->last(report::RecordingOutput::Kind::Preview);
@@ -123,4 +152,49 @@ TEST_F(CpfVarianceListing, CommandPreviewsTheReportOnTheCompanyConnectionAndFree
     EXPECT_TRUE(preview->rendered.textsOf(QStringLiteral("txtEMP_NO")).contains(QStringLiteral("E00029")));
     EXPECT_EQ(DataModuleCPFMAX, nullptr);
     EXPECT_EQ(FormVariance, nullptr);
+}
+
+TEST_F(CpfVarianceListing, AFailingOlderModuleInMergedModeIsShownInsteadOfAnEmptyReport)
+{
+    db::Connection& company = companyConnection();
+    ASSERT_TRUE(company.isConnected());
+    db::Transaction undo(company);
+    testing_support::exec(company, QStringLiteral("INSERT INTO CUSTOM (MODULE, PARAMETER, PARAMETER_VALUE) "
+                                                  "VALUES ('PAYROLL', 'GETCPFMAX', 'YES')"));
+    // Only the older module reads the voluntary rates when its list is empty.
+    testing_support::exec(company, QStringLiteral("ALTER TABLE EMPVOL RENAME TO EMPVOL_GONE"));
+
+    testing_support::ScriptedUiGuard ui;
+    report::OutputGuard output;
+    RunCpfVarianceReport(contextFor(QStringLiteral("MASTER")));
+
+    EXPECT_EQ(output->count(report::RecordingOutput::Kind::Preview), 0) << "no empty report";
+    ASSERT_EQ(ui->messages().size(), 1) << ui->texts().join('\n').toStdString();
+    EXPECT_TRUE(ui->messages().first().contains(QStringLiteral("EMPVOL"))) << ui->messages().first().toStdString();
+    EXPECT_EQ(DataModuleCPFMAX, nullptr);
+    EXPECT_EQ(FormVariance, nullptr);
+}
+
+TEST_F(CpfVarianceListing, EachRunShowsOnlyItsOwnMessageLines)
+{
+    db::Connection& company = companyConnection();
+    ASSERT_TRUE(company.isConnected());
+    testing_support::ScriptedUiGuard ui;
+    report::OutputGuard output;
+    {
+        db::Transaction undo(company);
+        testing_support::exec(company, QStringLiteral("UPDATE EMPLOYEE SET DOB = NULL WHERE EMP_NO = 'E00003'"));
+        RunCpfVarianceReport(contextFor(QStringLiteral("MASTER")));
+    }
+    ASSERT_NE(FormInit, nullptr);
+    EXPECT_TRUE(FormInit->isVisible());
+    EXPECT_TRUE(FormInit->Memo1->toPlainText().contains(QStringLiteral("Employee# E00003 : no date of birth")))
+        << FormInit->Memo1->toPlainText().toStdString();
+    FormInit->bbtnClsClick();
+
+    RunCpfVarianceReport(contextFor(QStringLiteral("MASTER")));
+    EXPECT_EQ(output->count(report::RecordingOutput::Kind::Preview), 2);
+    EXPECT_FALSE(FormInit->isVisible()) << "the earlier run's line is not shown again";
+    EXPECT_TRUE(FormInit->Memo1->toPlainText().isEmpty());
+    EXPECT_TRUE(ui->messages().isEmpty()) << ui->messages().join('\n').toStdString();
 }

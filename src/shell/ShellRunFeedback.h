@@ -1,0 +1,24 @@
+#pragma once
+// The run feedback of the program's own windows: the shared progress window (TFormMsg) and the
+// message-list window (TFormInit).
+#include "common/RunFeedback.h"
+
+class ShellRunFeedback : public RunFeedback {
+public:
+    // Shows the progress window, modal while the run goes on.
+    void BeginProgress(int maximum, const QString& text) override;
+    void SetProgressText(const QString& text) override;
+    // Lets window messages run (Esc asks "Terminate processing ?") and advances the bar.
+    [[nodiscard]] bool StepProgress() override;
+    void EndProgress() override;
+
+    // Empties the message-list window, so lines of an earlier run never reappear.
+    void ClearMessages() override;
+    void AddMessage(const QString& line) override;
+    // Shows the message-list window when it holds lines; a non-empty title becomes its caption.
+    void ShowMessages(const QString& title) override;
+    QStringList Messages() const override;
+
+private:
+    QStringList lines_;
+};

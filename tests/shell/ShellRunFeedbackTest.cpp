@@ -1,0 +1,82 @@
+// The program's run feedback: the progress window is modal while a run goes on and Esc's answer
+// stops the run; the message list starts empty for each run and is shown only when it has lines.
+#include "shell/ShellRunFeedback.h"
+
+#include "shell/FormInit.h"
+#include "shell/FormMsg.h"
+#include "support/ScriptedUi.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ShellRunFeedbackTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        FreeFormMsg();
+        FreeFormInit();
+    }
+    testing_support::ScriptedUiGuard ui;
+    ShellRunFeedback feedback;
+};
+
+TEST_F(ShellRunFeedbackTest, ProgressIsModalDuringTheRunAndEscStopsIt)
+{
+    ui->answer(ui::Answer::No, QStringLiteral("Terminate processing ?"));
+    ui->answer(ui::Answer::Yes, QStringLiteral("Terminate processing ?"));
+    feedback.BeginProgress(4, QStringLiteral("Prepare data in progress!"));
+    ASSERT_NE(FormMsg, nullptr);
+    EXPECT_TRUE(FormMsg->isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), FormMsg) << "no second command can start meanwhile";
+    EXPECT_EQ(FormMsg->StaticText1->text(), QStringLiteral("Prepare data in progress!"));
+    EXPECT_EQ(FormMsg->ProgressBar1->maximum(), 4);
+
+    EXPECT_TRUE(feedback.StepProgress());
+    QCoreApplication::postEvent(FormMsg, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    EXPECT_TRUE(feedback.StepProgress()) << "answered No: the run goes on";
+    QCoreApplication::postEvent(FormMsg, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    EXPECT_FALSE(feedback.StepProgress()) << "answered Yes: the run stops";
+    EXPECT_EQ(FormMsg->ProgressBar1->value(), 3);
+
+    feedback.SetProgressText(QStringLiteral("Opening file wwQuery1 in progress,please wait !"));
+    EXPECT_EQ(FormMsg->StaticText1->text(), QStringLiteral("Opening file wwQuery1 in progress,please wait !"));
+    feedback.EndProgress();
+    EXPECT_FALSE(FormMsg->isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(ui->pendingAnswers(), 0);
+}
+
+TEST_F(ShellRunFeedbackTest, EachRunStartsAnEmptyMessageListAndShowsItOnlyWithLines)
+{
+    feedback.ClearMessages();
+    feedback.AddMessage(QStringLiteral("Employee# E00003 : no date of birth"));
+    feedback.ShowMessages(QString());
+    ASSERT_NE(FormInit, nullptr);
+    EXPECT_TRUE(FormInit->isVisible());
+    EXPECT_EQ(FormInit->windowTitle(), QStringLiteral("Payroll Initialization"));
+    EXPECT_EQ(FormInit->Memo1->toPlainText(), QStringLiteral("Employee# E00003 : no date of birth"));
+    FormInit->bbtnClsClick();
+
+    // The next run has nothing to say: the old line neither stays nor comes back.
+    ShellRunFeedback next;
+    next.ClearMessages();
+    next.ShowMessages(QString());
+    EXPECT_FALSE(FormInit->isVisible());
+    EXPECT_TRUE(FormInit->Memo1->toPlainText().isEmpty());
+    EXPECT_TRUE(next.Messages().isEmpty());
+
+    next.AddMessage(QStringLiteral("Employee# E00005 : no CPF class"));
+    next.ShowMessages(QStringLiteral("CPF Excess/Short"));
+    EXPECT_TRUE(FormInit->isVisible());
+    EXPECT_EQ(FormInit->windowTitle(), QStringLiteral("CPF Excess/Short"));
+    EXPECT_EQ(FormInit->Memo1->toPlainText(), QStringLiteral("Employee# E00005 : no CPF class"));
+    EXPECT_EQ(next.Messages(), QStringList{QStringLiteral("Employee# E00005 : no CPF class")});
+}
+
+} // namespace
