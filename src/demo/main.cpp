@@ -17,7 +17,8 @@
 
 namespace {
 
-// Brings each company to the program's current schema level, as the first logon would.
+// Brings each company to the program's current schema level, as the first logon would, and gives
+// the demo cast its values in the columns that the upgrade adds.
 bool upgradeCompanies(const payroll::DemoSummary& summary, bool freeTables, QString* error)
 {
     const db::Kind kind = freeTables ? db::Kind::FreeTables : db::Kind::Dictionary;
@@ -37,9 +38,15 @@ bool upgradeCompanies(const payroll::DemoSummary& summary, bool freeTables, QStr
             return false;
         }
         const shell::UpgradeResult result = shell::UpgradeCompanyDatabase(conn, &feedback);
-        conn.disconnect();
         if (!result.complete) {
             *error = code + ": the schema upgrade did not complete. " + result.error;
+            return false;
+        }
+        QString castError;
+        const bool castDone = payroll::completeDemoCastAfterUpgrade(conn, &castError);
+        conn.disconnect();
+        if (!castDone) {
+            *error = code + ": " + castError;
             return false;
         }
     }

@@ -6,6 +6,7 @@
 #include "payroll/PayrollYear.h"
 #include "platform/db/Admin.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 
 #include <QDir>
@@ -22,6 +23,8 @@ namespace {
 
 constexpr int Year = 2022;
 const char* const PayGroup = "MTHLY";
+// Incorporation of the start-up whose options the ERIS (start-ups) row reports.
+const QDate ErisStartUpIncorporated(2010, 6, 1);
 
 QVariant money(Currency amount) { return amount.toVariant(); }
 QVariant text(const char* value) { return QString::fromLatin1(value); }
@@ -104,6 +107,7 @@ public:
         paySetup();
         for (const StaffMember& s : staff_)
             employee(s);
+        taxRecordCast();
     }
 
 private:
@@ -113,18 +117,27 @@ private:
         rows_.insert("PAYPARA", cols("VERSION,DBVERSION,COMPUTE_RESIDENCE"), {9.28, company_.dbVersion, text("T")});
         rows_.insert("PAYPARA1", cols("YEAR,COMPANY,CO_REG,MASTER,ISINCPREFIXS"),
                      {text("2022"), main.name, main.coReg, demoMasterPassword(), text("T")});
-        const QStringList para = cols("YEAR,CO_REG,COMPANY_CODE,COMPANY,AUTHORISED_PERSON,DESIGNATION,EMAIL_ADDR,"
-                                      "RECALCULATE_CPF,IS_CONVERTED,ALLW,GROUPID,METHOD,PAID_1997_1998,"
-                                      "BONUS_PAID_1999,INCLUDE1,INCLUDE2,IS_OVERWRITE_HLP");
+        // The year's tax parameters as the parameter window leaves them once the user has answered
+        // it; a single-company database keeps them under an empty company code.
+        const bool single = company_.payCompanies.size() == 1;
+        const QStringList para = cols("YEAR,CO_REG,COMPANY_CODE,COMPANY,COMPANY_TYPE,PAYER_ID,COMM_PAYMENT,COMM_PERIOD1,"
+                                      "COMM_PERIOD2,BONUS_FROM,BONUS_TO,DIRECTOR_APPROVAL,1998_BONUS_DECLARED,"
+                                      "1997_BONUS_DECLARED,INCOME_TAX,AUTHORISED_PERSON,DESIGNATION,EMAIL_ADDR,"
+                                      "PAID_1997_1998,BONUS_PERIOD,INCLUDE1,BONUS_PAID_1999,INCLUDE2,NSP1,NSP2,"
+                                      "IS_CONVERTED,CONVERTPERIOD,ERIS_DATE,RECALCULATE_CPF,IS_OVERWRITE_HLP,ALLW,"
+                                      "GROUPID,METHOD");
         for (const DemoCompany::PayCompany& pc : company_.payCompanies) {
             rows_.insert("PAYPARA2", cols("CODE,COMPANY,CO_REG"), {pc.code, pc.name, pc.coReg});
             rows_.insert("IR8APARA", para,
-                         {text("2022"), pc.coReg, pc.code, pc.name, text("Tan Mei Ling"), text("Finance Manager"),
-                          QStringLiteral("payroll@%1.demo.invalid").arg(pc.code.toLower()), true, text("F"), 0.0,
-                          text("Y"), text("H"), text("F"), text("F"), text("T"), text("T"), false});
+                         {text("2022"), pc.coReg, single ? QString() : pc.code, pc.name, text("6"), text("8"), text("M"),
+                          text("202201"), text("202212"), text("202201"), text("202212"), QDate(2022, 12, 15),
+                          QDate(2022, 12, 31), QDate(2021, 12, 31), text("F"), text("Tan Mei Ling"),
+                          text("Finance Manager"), QStringLiteral("payroll@%1.demo.invalid").arg(pc.code.toLower()),
+                          text("F"), QString(), text("F"), text("T"), text("F"), text("NSP"), QString(), text("F"),
+                          text("202212"), ErisStartUpIncorporated, true, true, 0.0, text("Y"), text("H")});
         }
         // The reference row whose INCLUDE2 decides the employer CPF of next-year bonuses.
-        rows_.insert("IR8APARA", cols("YEAR,INCLUDE1,INCLUDE2"), {text("9998"), text("T"), text("T")});
+        rows_.insert("IR8APARA", cols("YEAR,INCLUDE1,INCLUDE2,INCOME_TAX"), {text("9998"), text("T"), text("T"), text("F")});
         const QStringList custom = cols("MODULE,PARAMETER,PARAMETER_VALUE");
         rows_.insert("CUSTOM", custom, {text("IRAS"), text("E-IR8A"), text("T")});
         rows_.insert("CUSTOM", custom, {text("IRAS"), text("E-IRASZIP"), text("T")});
@@ -279,13 +292,14 @@ private:
                           "LAST_PAYMENT_DATE,TERMINATION_STATUS,OCCUPATION_CODE,DEPARTMENT_CODE,CATEGORY_CODE,"
                           "COST_CENTRE_CODE,LOCATION_CODE,BRANCH_CODE,PAY_GROUP,PAY_TYPE,BANK_ID,FUND_LEVY,"
                           "FUND_AC_NO,SOCSO_CLASS,INCOME_TAX_AC_NO,HIDE_WAGE,LEAVE_SCHEME,BENEFIT_SCHEME,"
-                          "DAY_WORK_PERWEEK,HRS_WORK_PERYEAR,RFUND_CODE1"),
+                          "DAY_WORK_PERWEEK,HRS_WORK_PERYEAR,RFUND_CODE1,IS_SOCSO_OLD"),
                      {s.empNo, s.name, s.nric, s.sex, s.title, t.dob.year() < 1992 ? text("M") : text("S"), t.dob,
                       s.raceCode, s.nationality, t.prApproved, t.hired, t.hired.addMonths(3), t.hired.addMonths(3),
                       t.terminated, s.lastPaymentDate(), t.terminated.isValid() ? text("R") : QVariant(),
                       s.occupation, s.department, s.category, s.department, text("SG"), text("HQ"), text(PayGroup),
                       text("M"), text("7171"), s.fundLevy, cpfMember ? s.nric : QString(), s.socsoClass, s.nric,
-                      s.hideWage ? text("T") : text("F"), text("STD"), text("STD"), 5.0, 2288.0, t.fundCode});
+                      s.hideWage ? text("T") : text("F"), text("STD"), text("STD"), 5.0, 2288.0, t.fundCode,
+                      cpfMember ? text("E") : QVariant()});
         rows_.insert("EMPMISC", cols("EMP_NO,IR21"), {s.empNo, s.ir21 ? text("T") : text("F")});
 
         // Career rows: the hire, a raise and a transfer within the year.
@@ -389,6 +403,242 @@ private:
         item(s, pay, "B", QStringLiteral("DIRFEE"), pay.directorFee);
     }
 
+    // The rows that the payroll's tax-record screens would hold for the cast's tax-record roles;
+    // fixed, whatever the number of staff.
+    void taxRecordCast()
+    {
+        claims();
+        sharePlans();
+        appendix8a();
+        adjustments();
+        refunds();
+        const QStringList bonus = cols("EMPCODE,PERIOD,CYCLE,BONUS");
+        if (const StaffMember* s = cast(CastRole::NextYearBonus)) {
+            rows_.insert("EMPBONUS", bonus, {s->empNo, text("202212"), text("B"), money(s->terms.bonus)});
+            rows_.insert("EMPBONUS", bonus, {s->empNo, text("202303"), text("B"), amount("8000")});
+        }
+        const StaffMember* left = cast(CastRole::LeaverRehired);
+        const StaffMember* back = cast(CastRole::RehiredRecord);
+        if (left && back)
+            rows_.insert("EMPMERGE", cols("EMP_NO1,EMP_NO2,HIRED_DATE"), {left->empNo, back->empNo, back->terms.hired});
+    }
+
+    const StaffMember* cast(CastRole role) const { return DemoStaff::find(staff_, role); }
+
+    static QVariant amount(const char* decimal) { return Currency::parse(QString::fromLatin1(decimal)).value().toVariant(); }
+
+    // The company code of a member's tax rows: empty in a single-company database.
+    QString companyOf(const StaffMember& s) const
+    {
+        return company_.payCompanies.size() > 1 ? companyAt(s, 12) : QString();
+    }
+
+    // Benefit codes of both claim categories, each naming the Appendix 8A column it fills, and claims
+    // approved and not approved under each.
+    void claims()
+    {
+        const QStringList code = cols("CATEGORY,CODE,DESC,APY_MSG");
+        rows_.insert("CODE", code, {text("MED"), text("MEDBEN"), text("Medical benefits (taxable)"),
+                                    text("NON_MONETORY_AWARD")});
+        rows_.insert("CODE", code, {text("SUB"), text("EDUSUB"), text("Education subsidy"), text("EDUCATIOANL_EXPENSE")});
+        const StaffMember* s = cast(CastRole::MedicalClaims);
+        if (!s)
+            return;
+        const QStringList claim = cols("EMPCODE,MEDICAL_CODE,SUBCODE,MEDICAL_DATE,EMPLOYER_AMOUNT,CLAIM_APPROVED");
+        rows_.insert("MEDICAL", claim, {s->empNo, text("MEDBEN"), QString(), QDate(2022, 3, 10), amount("350"), true});
+        rows_.insert("MEDICAL", claim, {s->empNo, text("MEDBEN"), QString(), QDate(2022, 5, 2), amount("120"), false});
+        rows_.insert("MEDICAL", claim, {s->empNo, text("EDU"), text("EDUSUB"), QDate(2022, 8, 15), amount("800"), true});
+        rows_.insert("MEDICAL", claim, {s->empNo, text("EDU"), text("EDUSUB"), QDate(2022, 10, 3), amount("450"), false});
+    }
+
+    struct Grant {
+        CastRole role;
+        int group;
+        const char* type;       // section: "A_ESOP", "B_EESOP", "C_CSOP", "D_ERIS"
+        const char* shareType;  // "ESOP" or "ESOW"
+        QDate granted;
+        QDate exercised;
+        double price;           // exercise price per share
+        double marketAtGrant;
+        double marketAtExercise;
+        double shares;
+        double exemptShare;     // part of the gain exempt under the section's scheme
+    };
+
+    // Share plans in all four sections; the director's second grant on group 6 falls into the
+    // second Appendix 8B chunk. The ERIS schemes cover grants of 2000 to 2013.
+    void sharePlans()
+    {
+        const DemoCompany::PayCompany& main = company_.payCompanies.front();
+        const Grant grants[] = {
+            {CastRole::Director, 1, "A_ESOP", "ESOP", {2019, 4, 1}, {2022, 4, 4}, 1.25, 1.25, 2.10, 20000, 0},
+            {CastRole::Director, 6, "A_ESOP", "ESOW", {2021, 3, 1}, {2022, 3, 1}, 0, 1.80, 2.05, 5000, 0},
+            {CastRole::EsopBefore2003, 1, "A_ESOP", "ESOP", {2002, 6, 3}, {2022, 9, 12}, 0.80, 0.80, 2.30, 8000, 0},
+            {CastRole::EesopSme, 1, "B_EESOP", "ESOP", {2013, 3, 1}, {2022, 3, 10}, 0.90, 0.90, 1.95, 6000, 0.75},
+            {CastRole::CsopAllCorporations, 1, "C_CSOP", "ESOP", {2011, 5, 2}, {2022, 6, 20}, 1.10, 1.10, 2.00, 4000,
+             0.25},
+            {CastRole::ErisStartUp, 1, "D_ERIS", "ESOP", {2012, 4, 2}, {2022, 5, 16}, 0.50, 0.50, 3.20, 2000, 0.75},
+        };
+        const QStringList columns = cols("EMP_NO,YEAR,GRPID,TYPE,RCB_NO,COMPY_NAME,SHARE_TYPE,DATE_SOG,DATE_ESO,PRICE_SO,"
+                                         "MKT_VAL_SOG,MKT_VAL_ESO,NUM_SHARE_ACQ,EESOP,CSOP,ERIS,GROSS_NQTE,GROSS_SOG");
+        for (const Grant& g : grants) {
+            const StaffMember* s = cast(g.role);
+            if (!s)
+                continue;
+            const bool startUp = QLatin1String(g.type) == QLatin1String("D_ERIS");
+            const double gain = (g.marketAtExercise - g.price) * g.shares;
+            const double exempt = gain * g.exemptShare;
+            const auto exemptIn = [&](const char* section) {
+                return QLatin1String(g.type) == QLatin1String(section) ? exempt : 0.0;
+            };
+            rows_.insert("APPD8B", columns,
+                         {s->empNo, text("2022"), g.group, text(g.type),
+                          startUp ? text("201012345W") : main.coReg,
+                          startUp ? text("Kovra Labs Pte Ltd") : main.name, text(g.shareType), g.granted, g.exercised,
+                          g.price, g.marketAtGrant, g.marketAtExercise, g.shares, exemptIn("B_EESOP"),
+                          exemptIn("C_CSOP"), exemptIn("D_ERIS"), gain - exempt, gain});
+        }
+    }
+
+    using Values = std::vector<std::pair<const char*, QVariant>>;
+
+    // One Appendix 8A record with the record editor's new-record defaults under the given values.
+    void appendix8aRow(const StaffMember& s, const char* recId, const char* document, const Values& given)
+    {
+        Values values = {{"EMPCODE", s.empNo},           {"YEAR", text("2022")},       {"REC_ID", text(recId)},
+                         {"DOCUMENT", text(document)},    {"OVERWRITE", false},         {"IS_MANDATORY", text("F")},
+                         {"IS_CHARGED", text("F")},       {"S45", text("N")},           {"ID_TYPE", text("F")},
+                         {"RECORD_INDICATOR", text("F")}, {"INCOME_TAX", text("N")}};
+        for (const char* remark : {"GRATUITY_REMARK", "DETAIL_SHARE", "REMARK", "RETIRE_NAME", "BENEFIT_REMARK",
+                                   "LUMPSUM_DESC1", "LUMPSUM_DESC2", "TAX_REMARK"})
+            values.emplace_back(remark, text("NA"));
+        for (const auto& [column, value] : given) {
+            const auto at = std::find_if(values.begin(), values.end(),
+                                         [&](const auto& v) { return qstrcmp(v.first, column) == 0; });
+            if (at != values.end())
+                at->second = value;
+            else
+                values.emplace_back(column, value);
+        }
+        QStringList names;
+        QVariantList row;
+        for (const auto& [column, value] : values) {
+            names << QString::fromLatin1(column);
+            row << value;
+        }
+        rows_.insert("IRDX8A", names, row);
+    }
+
+    // A residence: the address, the days of the period of occupation and the values the residence
+    // computation gives for them (furniture 50 % of the share when fully, 40 % when partly furnished).
+    static Values residence(const char* street, const char* postal, QDate from, QDate to, int sharing,
+                            const char* annualValue, const char* furniture, const char* employerRent,
+                            const char* employeeRent, const char* furnitureValue, const char* residenceValue)
+    {
+        return {{"ADDR1", text(street)},
+                {"POSTAL", text(postal)},
+                {"OCCP_FROM", from},
+                {"OCCP_TO", to},
+                {"NO_OF_DAY", static_cast<int>(from.daysTo(to)) + 1},
+                {"NO_OF_EMP_SHARE", sharing},
+                {"AV/RENT_EMPLOYER", amount(annualValue)},
+                {"FURNITURE_INDICATOR", text(furniture)},
+                {"FURNITURE_RENT", amount(employerRent)},
+                {"AVRENT_EMPLOYEE1", amount(employeeRent)},
+                {"AV/RENT_EMPLOYEE", amount("0")},
+                {"FURNITURE_VALUE", amount(furnitureValue)},
+                {"RESIDENCE_VALUE", amount(residenceValue)}};
+    }
+
+    static Values plus(Values values, const Values& more)
+    {
+        values.insert(values.end(), more.begin(), more.end());
+        return values;
+    }
+
+    void appendix8a()
+    {
+        const QDate jan1(2022, 1, 1);
+        const QDate dec31(2022, 12, 31);
+        if (const StaffMember* s = cast(CastRole::Director))
+            appendix8aRow(*s, "O", "O",
+                          {{"OTHER_BENEFIT1", amount("2400")},
+                           {"BENEFIT_REMARK", text("Personal tax filing fees paid by the employer")},
+                           {"DIRECTOR_APPROVAL", QDate(2022, 12, 15)}});
+        // 60,000 a year, partly furnished: 60,000 + 24,000 furniture less the employee's 12,000.
+        if (const StaffMember* s = cast(CastRole::PartlyFurnished))
+            appendix8aRow(*s, "O", "O",
+                          plus(residence("12 Holland Grove Road", "278790", jan1, dec31, 1, "60000", "P", "0", "12000",
+                                         "24000", "72000"),
+                               {{"PUBLICUTILITIES", amount("2400")}, {"TEL", amount("600")}, {"ID_NOS", text("E")}}));
+        // A flat of 36,000 a year shared by two, fully furnished: 18,000 + 9,000 for the whole year;
+        // the second sharer from April (275 days: 13,561.64 + 6,780.82).
+        if (const StaffMember* s = cast(CastRole::SharedResidenceFirst))
+            appendix8aRow(*s, "O", "O",
+                          residence("123 Jurong East Street 13 #08-45", "600123", jan1, dec31, 2, "36000", "F", "0", "0",
+                                    "9000", "27000"));
+        if (const StaffMember* s = cast(CastRole::SharedResidenceSecond)) {
+            // Eighteen nights in a hotel on arrival, then the shared flat.
+            appendix8aRow(*s, "O", "O",
+                          plus(residence("123 Jurong East Street 13 #08-45", "600123", QDate(2022, 4, 1), dec31, 2,
+                                         "36000", "F", "0", "0", "6780.82", "20342.46"),
+                               {{"HOTEL_ACCOMMODATION", amount("3960")}, {"HOTEL_AMT", amount("0")}}));
+        }
+        // A furnished flat that the employer rents until May, then a second one from June.
+        if (const StaffMember* s = cast(CastRole::RentedFlat))
+            appendix8aRow(*s, "O", "O",
+                          residence("8 Tanjong Rhu Road #05-02", "436887", jan1, QDate(2022, 5, 31), 1, "0", "F",
+                                    "19000", "0", "0", "19000"));
+        if (const StaffMember* s = cast(CastRole::SecondAddress))
+            appendix8aRow(*s, "P", "O",
+                          residence("21 Meyer Road #10-07", "437906", QDate(2022, 6, 1), dec31, 1, "0", "F", "29400",
+                                    "0", "0", "29400"));
+        // A car benefit found after the original submission.
+        if (const StaffMember* s = cast(CastRole::AmendedBenefits))
+            appendix8aRow(*s, "O", "A", {{"CAR_BENEFIT1", amount("1200")}});
+    }
+
+    void adjustment(const StaffMember& s, const char* batch, const Values& amounts)
+    {
+        QStringList names = cols("EMPCODE,IRYEAR,TYPE,BATCH_IND,COMPANY_CODE");
+        QVariantList row = {s.empNo, text("2022"), text("C"), text(batch), companyOf(s)};
+        for (const auto& [column, value] : amounts) {
+            names << QString::fromLatin1(column);
+            row << value;
+        }
+        rows_.insert("IR8A_ADJ", names, row);
+    }
+
+    void adjustments()
+    {
+        // An ex-gratia payment of 2022 to an employee who left in 2021, outside the payroll.
+        if (const StaffMember* s = cast(CastRole::OriginalAdjustment))
+            adjustment(*s, "O",
+                       {{"GRATUITY4", amount("5000")}, {"GRATUITYAMT", amount("5000")}, {"TOTAL", amount("5000")}});
+        if (const StaffMember* s = cast(CastRole::AmendedBenefits))
+            adjustment(*s, "A", {{"VALUEINKIND", amount("1200")}, {"TOTAL", amount("1200")}});
+        // December's commission reported late, then a bonus correction: written in that order, so
+        // the upgrade's revision numbering can tell them apart.
+        if (const StaffMember* s = cast(CastRole::AmendedTwice)) {
+            adjustment(*s, "A", {{"COMMISSIONAMT", amount("800")}, {"TOTAL", amount("800")}});
+            adjustment(*s, "A", {{"BONUS", amount("500")}});
+        }
+    }
+
+    void refunds()
+    {
+        const QStringList refund = cols("EMPCODE,YEAR1,ADD_WAGES,ADD_FROM_DATE,ADD_TO_DATE,ADD_PAY_DATE,EE_INT,EE_REFUND,"
+                                        "ER_INT,ER_REFUND,REFUND_EE_DATE,REFUND_ER_DATE");
+        // CPF paid on 1,500 of March's bonus above the additional-wage ceiling, refunded with interest.
+        if (const StaffMember* s = cast(CastRole::FullRefund))
+            rows_.insert("IRREFUND", refund,
+                         {s->empNo, text("2022"), amount("1500"), QDate(2022, 3, 1), QDate(2022, 3, 31),
+                          QDate(2022, 3, 31), amount("3.25"), amount("300"), amount("2.76"), amount("255"),
+                          QDate(2022, 7, 15), QDate(2022, 7, 15)});
+        if (const StaffMember* s = cast(CastRole::EmployeeRefundOnly))
+            rows_.insert("IRREFUND", cols("EMPCODE,YEAR1,EE_REFUND"), {s->empNo, text("2022"), amount("96")});
+    }
+
     RowWriter& rows_;
     const DemoCompany& company_;
     const std::vector<StaffMember>& staff_;
@@ -480,6 +730,61 @@ bool DemoCompanyWriter::write(const QString& dataFolder, const CompanyStep& afte
     }
     conn.disconnect();
     return ok ? true : fail(message);
+}
+
+bool completeDemoCastAfterUpgrade(db::Connection& conn, QString* error)
+{
+    for (const auto& [table, column] : {std::pair{"IRDX8A", "REC_COUNT_ID"}, std::pair{"IR8A_ADJ", "REVISION"},
+                                        std::pair{"IRDX8A", "COMPANY_CODE"}, std::pair{"APPD8B", "COMPANY_CODE"}}) {
+        if (!db::hasColumn(conn, QString::fromLatin1(table), QString::fromLatin1(column))) {
+            if (error)
+                *error = QStringLiteral("%1 has no column %2: the schema upgrade has not run.").arg(table, column);
+            return false;
+        }
+    }
+    struct Step {
+        const char* sql;
+        QStringList tables;
+    };
+    // With several pay companies each row belongs to the employee's company at the end of the year.
+    const Step steps[] = {
+        {"UPDATE IRDX8A SET REC_COUNT_ID = CASE WHEN REC_ID = 'P' THEN 2 ELSE 1 END WHERE REC_COUNT_ID IS NULL",
+         {"IRDX8A"}},
+        {"UPDATE IR8A_ADJ SET REVISION = 2 WHERE EMPCODE = :EMPCODE AND IRYEAR = '2022' AND BATCH_IND = 'A' "
+         "AND COALESCE(COMMISSIONAMT, 0) = 0",
+         {"IR8A_ADJ"}},
+        {"UPDATE IRDX8A SET COMPANY_CODE = (SELECT S.COMPANY FROM EMPSERV S WHERE S.EMP_NO = IRDX8A.EMPCODE "
+         "AND S.USERID = 'MASTER') WHERE COALESCE(COMPANY_CODE, '') = '' AND (SELECT COUNT(*) FROM PAYPARA2) > 1",
+         {"IRDX8A", "EMPSERV", "PAYPARA2"}},
+        {"UPDATE APPD8B SET COMPANY_CODE = (SELECT S.COMPANY FROM EMPSERV S WHERE S.EMP_NO = APPD8B.EMP_NO "
+         "AND S.USERID = 'MASTER') WHERE COALESCE(COMPANY_CODE, '') = '' AND (SELECT COUNT(*) FROM PAYPARA2) > 1",
+         {"APPD8B", "EMPSERV", "PAYPARA2"}},
+    };
+    db::Transaction tx(conn);
+    if (!tx.isOpen()) {
+        if (error)
+            *error = conn.lastError();
+        return false;
+    }
+    for (const Step& step : steps) {
+        db::Query q(conn);
+        q.setSql(QString::fromLatin1(step.sql));
+        if (q.sql().contains(QLatin1String(":EMPCODE")))
+            q.bind(QStringLiteral("EMPCODE"), DemoStaff::castMember(CastRole::AmendedTwice));
+        for (const QString& table : step.tables)
+            q.setTablePassword(table, demoPasswords().admin);
+        if (!q.exec()) {
+            if (error)
+                *error = q.lastError();
+            return false;
+        }
+    }
+    if (!tx.commit()) {
+        if (error)
+            *error = conn.lastError();
+        return false;
+    }
+    return true;
 }
 
 } // namespace payroll

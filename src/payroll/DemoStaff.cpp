@@ -3,6 +3,7 @@
 #include "common/IdentityChecks.h"
 
 #include <QSet>
+#include <algorithm>
 
 namespace payroll {
 
@@ -287,6 +288,50 @@ void addCast(CastMaker& m, std::vector<StaffMember>& out)
     out.push_back(aws);
 }
 
+// The tax-record roles of the cast above, and the leaver's later record. Kept apart from the pay
+// cast so that members added there do not move these.
+void addTaxRecordCast(CastMaker& m, std::vector<StaffMember>& out)
+{
+    struct Assignment {
+        const char* empNo;
+        std::initializer_list<CastRole> roles;
+    };
+    using R = CastRole;
+    static const Assignment assignments[] = {
+        {"E00001", {R::Director, R::OtherBenefit, R::SharesOnTwoGroups}},
+        {"E00002", {R::EesopSme, R::NextYearBonus}},
+        {"E00003", {R::SocsoOldE}},
+        {"E00004", {R::EmployeeRefundOnly}},
+        {"E00005", {R::MedicalClaims}},
+        {"E00016", {R::RentedFlat, R::SecondAddress}},
+        {"E00019", {R::PartlyFurnished, R::EsopBefore2003}},
+        {"E00020", {R::SharedResidenceFirst, R::SocsoOldNone}},
+        {"E00021", {R::SharedResidenceSecond, R::HotelStay}},
+        {"E00024", {R::LeaverRehired}},
+        {"E00025", {R::OriginalAdjustment}},
+        {"E00026", {R::Commission, R::AmendedTwice}},
+        {"E00028", {R::AmendedBenefits, R::CsopAllCorporations}},
+        {"E00029", {R::ErisStartUp, R::FullRefund}},
+    };
+    for (StaffMember& s : out) {
+        for (const Assignment& a : assignments) {
+            if (s.empNo == QLatin1String(a.empNo))
+                s.roles.insert(s.roles.end(), a.roles.begin(), a.roles.end());
+        }
+    }
+    const StaffMember* leaver = DemoStaff::find(out, R::LeaverRehired);
+    if (!leaver)
+        return;
+    // Re-hired in September 2022 under a new employee number; the person, and so the tax number, is the same.
+    StaffMember back = m.make("C", Residency::Citizen, leaver->terms.dob, QDate(2022, 9, 1), 3000, "OPS", "CLK", "SG");
+    back.name = leaver->name;
+    back.sex = leaver->sex;
+    back.title = leaver->title;
+    back.nric = leaver->nric;
+    back.roles = {R::RehiredRecord};
+    out.push_back(back);
+}
+
 StaffMember makeOrdinary(Sequence& seq, CastMaker& m)
 {
     static const char* departments[] = {"OPS", "OPS", "SAL", "FIN", "HR"};
@@ -321,7 +366,36 @@ QDate StaffMember::lastPaymentDate() const
     return QDate(t.year(), t.month(), t.daysInMonth());
 }
 
-int DemoStaff::castSize() { return 30; }
+bool StaffMember::has(CastRole role) const { return std::find(roles.begin(), roles.end(), role) != roles.end(); }
+
+int DemoStaff::castSize()
+{
+    static const int size = [] {
+        Sequence seq(Options().seed);
+        CastMaker maker(seq, {});
+        std::vector<StaffMember> cast;
+        addCast(maker, cast);
+        addTaxRecordCast(maker, cast);
+        return static_cast<int>(cast.size());
+    }();
+    return size;
+}
+
+QString DemoStaff::castMember(CastRole role)
+{
+    static const std::vector<StaffMember> cast = build({castSize(), {}, Options().seed});
+    const StaffMember* member = find(cast, role);
+    return member ? member->empNo : QString();
+}
+
+const StaffMember* DemoStaff::find(const std::vector<StaffMember>& staff, CastRole role)
+{
+    for (const StaffMember& s : staff) {
+        if (s.has(role))
+            return &s;
+    }
+    return nullptr;
+}
 
 QStringList DemoStaff::plantedCpfVarianceEmpNos()
 {
@@ -339,6 +413,7 @@ std::vector<StaffMember> DemoStaff::build(const Options& options)
     std::vector<StaffMember> staff;
     staff.reserve(std::max(options.count, castSize()));
     addCast(maker, staff);
+    addTaxRecordCast(maker, staff);
     if (options.count < static_cast<int>(staff.size()))
         staff.resize(std::max(0, options.count));
     while (static_cast<int>(staff.size()) < options.count)

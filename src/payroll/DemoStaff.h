@@ -12,6 +12,35 @@
 
 namespace payroll {
 
+// Members of the demo cast that later code and tests find by what they stand for.
+enum class CastRole {
+    Director,               // director's fees, a bonus, an other benefit and share plans on two groups
+    Commission,             // a monthly sales commission
+    OtherBenefit,           // OTHER_BENEFIT1 on the Appendix 8A record
+    SharesOnTwoGroups,      // share-plan rows on groups 1 and 6
+    EsopBefore2003,         // an "ESOP" grant of 2002, with the Appendix 8A record saying "E"
+    ErisStartUp,            // a "D_ERIS" row of a start-up
+    EesopSme,               // a "B_EESOP" row
+    CsopAllCorporations,    // a "C_CSOP" row
+    PartlyFurnished,        // a house of the employer, partly furnished, rent paid by the employee
+    SharedResidenceFirst,   // two employees sharing one flat, the first all year
+    SharedResidenceSecond,  // the second from April, after a hotel stay
+    HotelStay,
+    RentedFlat,             // a flat the employer rents, first address
+    SecondAddress,          // the same employee's second address (REC_ID "P")
+    AmendedBenefits,        // an amendment document of revision 1 and its amendment adjustment
+    OriginalAdjustment,     // an original IR8A adjustment: an ex-gratia payment to a leaver of 2021
+    AmendedTwice,           // amendment adjustments of revisions 1 and 2
+    MedicalClaims,          // approved and unapproved claims, medical and subsidy
+    FullRefund,             // a CPF refund with all four amounts and their dates
+    EmployeeRefundOnly,     // a CPF refund of the employee's share only
+    NextYearBonus,          // a December 2022 bonus and a bonus for 2022 paid in March 2023
+    LeaverRehired,          // left in April 2022 ...
+    RehiredRecord,          // ... and came back under a new number with the same tax number (EMPMERGE)
+    SocsoOldE,              // ordinary CPF staff: IS_SOCSO_OLD "E"
+    SocsoOldNone,           // a foreigner without CPF: IS_SOCSO_OLD empty
+};
+
 struct StaffMember {
     QString empNo;
     QString name;
@@ -32,6 +61,9 @@ struct StaffMember {
     // Planted CPF mistakes for the variance listing: the payroll paid CPF on this much more (or,
     // negative, less) additional wages than due in the bonus month. Zero for correct pay.
     Currency awPaidChange;
+    std::vector<CastRole> roles;
+
+    bool has(CastRole role) const;
 
     QDate lastPaymentDate() const;  // the end of the month of termination; null while employed
 };
@@ -50,6 +82,10 @@ public:
     static int castSize();
     // The cast members whose recorded CPF is planted wrong (awPaidChange not zero).
     static QStringList plantedCpfVarianceEmpNos();
+    // The employee number of the cast member in that role.
+    static QString castMember(CastRole role);
+    // The member of `staff` in that role; null when the staff were cut short before it.
+    static const StaffMember* find(const std::vector<StaffMember>& staff, CastRole role);
 };
 
 } // namespace payroll

@@ -81,7 +81,130 @@ Columns ir8aAdjustmentAmounts()
     return moneys({"GROSSWAGE", "BONUS", "ENTERAMT", "TRANSAMT", "OTHERAMT", "FUNDAMT", "MOSQ", "COMMISSIONAMT",
                    "VALUEINKIND", "VARIANCE", "PENSIONAMT", "DIRECTORFEE", "GRATUITY1", "GRATUITY2", "GRATUITY3",
                    "GRATUITY4", "GRATUITY5", "GRATUITYAMT", "PROFIT", "PROFIT_BEFORE_2003", "PROFIT_AFTER_2003",
-                   "LIPD", "CPFEE", "NSPAMT"});
+                   "LIPD", "CPFEE", "NSPAMT", "TOTAL"});
+}
+
+Columns reals(std::initializer_list<const char*> names)
+{
+    Columns cols;
+    for (const char* n : names)
+        cols.push_back(real(n));
+    return cols;
+}
+
+Columns integers(std::initializer_list<const char*> names)
+{
+    Columns cols;
+    for (const char* n : names)
+        cols.push_back(integer(n));
+    return cols;
+}
+
+// One row per income year and company ("9998" is the reference row). The schema upgrade adds NRIC,
+// CTEL_NO and DATEOFCOMMENCEMENT.
+Columns ir8aParameters()
+{
+    return {ch("YEAR", 4),
+            ch("CO_REG", 20),
+            ch("COMPANY_CODE", 12),
+            ch("COMPANY", 40),
+            ch("COMPANY_TYPE", 1),
+            ch("PAYER_ID", 1),
+            ch("COMM_PAYMENT", 1),
+            ch("COMM_PERIOD1", 6),
+            ch("COMM_PERIOD2", 6),
+            ch("BONUS_FROM", 6),
+            ch("BONUS_TO", 6),
+            date("DIRECTOR_APPROVAL"),
+            date("1998_BONUS_DECLARED"),
+            date("1997_BONUS_DECLARED"),
+            ch("INCOME_TAX", 1),
+            ch("AUTHORISED_PERSON", 40),
+            ch("DESIGNATION", 40),
+            ch("EMAIL_ADDR", 60),
+            ch("PAID_1997_1998", 1),
+            ch("BONUS_PERIOD", 6),
+            ch("INCLUDE1", 1),
+            ch("BONUS_PAID_1999", 1),
+            ch("INCLUDE2", 1),
+            ch("NSP1", 8),
+            ch("NSP2", 8),
+            ch("IS_CONVERTED", 1),
+            ch("CONVERTPERIOD", 6),
+            date("ERIS_DATE"),
+            logical("RECALCULATE_CPF"),
+            logical("IS_OVERWRITE_HLP"),
+            integer("BONUS_MTH"),
+            ch("1997_BONUS_PAYMENT", 1),
+            ch("1998_BONUS_PAYMENT", 1),
+            ch("CURYEAR_BONUS_PAYMENT", 1),
+            ch("METHOD", 1),
+            ch("GROUPID", 1),
+            money("ALLW"),
+            ch("DESC", 30),
+            logical("BOOLEAN1"),
+            logical("BOOLEAN2")};
+}
+
+// The Appendix 8A record and the additional IR8A answers of an employee, year and document. The
+// schema upgrade adds COMPANY_CODE, REVISION, REC_COUNT_ID, RECORDID, SUB_DATE,
+// EXAMPT_OVERSEA_POSTING and FUND_PAID_EMPLOYER1.
+Columns appendix8aRecord()
+{
+    return join({{ch("EMPCODE", 12), ch("YEAR", 4), ch("REC_ID", 1), ch("DOCUMENT", 1), logical("OVERWRITE")},
+                 // The additional IR8A answers.
+                 {money("DIRECTOR_FEE"), date("DIRECTOR_APPROVAL"), ch("FUND_DESC", 30), money("ACCRUED_1"),
+                  money("ACCRUED_2"), money("FUND_PAID_EMPLOYER"), ch("REMARK", 200), ch("IS_MANDATORY", 1),
+                  ch("IS_CHARGED", 1), ch("S45", 1), ch("PR_CONT_STATUS", 1), date("RENOUNCEMENT_SPR"),
+                  ch("ID_TYPE", 1), money("OTHER_CPFEE"), money("OTHER_CPFER"), ch("RECORD_INDICATOR", 1),
+                  money("VARIANCE_ER"), ch("OTHER_CONTRIBUTE", 1), ch("RETRENCH_APPROVED", 1),
+                  date("RETRENCH_APPR_DATE"), ch("INCOME_TAX", 1), money("INC_BORNE_ER"), money("INC_BORNE_EE"),
+                  ch("ID_NOS", 12), ch("OVERSEA_CONTRIBUTE", 1), date("OVERSEA_FROM"), date("OVERSEA_TO")},
+                 // Place of residence and its furniture.
+                 {ch("ADDR1", 40), ch("ADDR2", 40), ch("ADDR3", 40), ch("POSTAL", 8), date("OCCP_FROM"),
+                  date("OCCP_TO"), integer("OCCP_DAY"), money("NO_OF_DAY"), integer("NO_OF_EMP_SHARE"),
+                  money("AV/RENT_EMPLOYER"), money("AV/RENT_EMPLOYEE"), ch("FURNITURE_INDICATOR", 1)},
+                 moneys({"FURNITURE_VALUE", "FURNITURE_RENT", "AVRENT_EMPLOYEE1", "RESIDENCE_VALUE",
+                         "TOTAL_OF_FURNITURE", "VALUE_OF_FURNITURE", "VALUE_SWIMMING"}),
+                 integers({"UNIT_SWIMMING", "DAY_SWIMMING"}),
+                 moneys({"PUBLICUTILITIES", "TEL", "PAGER", "SUITCASE", "GOLFBAG", "CAMERA", "SERVANT", "DRIVER",
+                         "UPKEEP", "TOTAL_ACCUM"}),
+                 // Hotel stays with the persons, days and values per age band, and home leave.
+                 moneys({"HOTEL_ACCOMMODATION", "HOTEL_AMT"}),
+                 integers({"PERSONSELF", "DAYSELF"}),
+                 {money("VALUESELF")},
+                 integers({"PERSONL3YEAROLD", "PERSON3TO7YEAROLD", "PERSON8TO20YEAROLD", "DAYL3YEAROLD",
+                           "DAY3TO7YEAROLD", "DAY8TO20YEAROLD"}),
+                 moneys({"VALUEL3YEAROLD", "VALUE3TO7YEAROLD", "VALUE8TO20YEAROLD", "2%BASE_SALARY", "COST_OF_HOME",
+                         "HOME_LEAVE_PASSAGE"}),
+                 integers({"HOME_PASSAGE_SELF", "HOME_PASSAGE_WIFE", "HOME_PASSAGE_CHILD"}),
+                 {ch("QHQ_STATUS", 1)},
+                 // Other benefits: the columns without "1" are filled outside the record editor.
+                 moneys({"INTEREST_PAYMENT", "INTEREST_PAYMENT1", "LIFE_INSURANCE", "LIFE_INSURANCE1", "FREE_HOLIDAY",
+                         "FREE_HOLIDAY1", "EDUCATIOANL_EXPENSE", "EDUCATIOANL_EXPENSE1", "NON_MONETORY_AWARD",
+                         "NON_MONETORY_AWARD1", "CLUD_FEE", "CLUD_FEE1", "ASSET_GAIN", "ASSET_GAIN1", "VEHICLE_COST",
+                         "VEHICLE_COST1", "CAR_BENEFIT", "CAR_BENEFIT1", "OTHER_BENEFIT", "OTHER_BENEFIT1",
+                         "TOTAL_BENEFIT"}),
+                 // Remarks, supplementary CPF and the exemption indicator.
+                 {ch("GRATUITY_REMARK", 200), ch("LUMPSUM_DESC1", 80), ch("LUMPSUM_DESC2", 80), ch("DETAIL_SHARE", 200),
+                  ch("RETIRE_NAME", 200), ch("BENEFIT_REMARK", 200), ch("TAX_REMARK", 200)},
+                 moneys({"SUPP_EE", "SUPP_ER", "VOL_EE", "VOL_ER"}),
+                 {ch("EXEMPT_IND", 1), money("EXEMPT_INCOME")}});
+}
+
+// A line of the pay-history report (months in YTD01 to YTD12) or a logged negative tax-line item
+// (empty ID, the amount in JAN).
+Columns payHistoryLine()
+{
+    Columns cols = {ch("USERID", 8), ch("EMPCODE", 12), ch("ID", 1), ch("ALW_CODE", 12), ch("ALW_DESC", 30)};
+    static const char* const months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                         "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+    for (int m = 1; m <= 12; ++m) {
+        cols.push_back(money(months[m - 1]));
+        cols.push_back({QStringLiteral("DESC%1").arg(m, 2, 10, QLatin1Char('0')), QStringLiteral("CHAR(8)")});
+        cols.push_back({QStringLiteral("YTD%1").arg(m, 2, 10, QLatin1Char('0')), QStringLiteral("CURDOUBLE")});
+    }
+    return cols;
 }
 
 std::vector<TableDef> buildTables()
@@ -215,7 +338,8 @@ std::vector<TableDef> buildTables()
                                "NSPRATE", "BONUSP", "BONUSPEE", "BONUSPER"})}),
                  keys("EMPCODE;PERIOD;CYCLE"),
                  {}});
-    t.push_back({"EMPBONUS", join({payKey(), {money("BONUS")}}), keys("EMPCODE;PERIOD;CYCLE"), {}});
+    t.push_back({"EMPBONUS", join({payKey(), {money("BONUS")}}), keys("EMPCODE;PERIOD;CYCLE"),
+                 {{"EMPCODE", "EMPCODE;PERIOD"}}});
     t.push_back({"WK_YTDEMPL",
                  join({{ch("USERID", 8), ch("EMPCODE", 12), ch("PERIOD", 6)},
                        moneys({"CPFOWWAGE", "CPFAWWAGE", "EMPLOYEECPF", "EMPLOYERCPF", "ACTUAL_AW_PAID"})}),
@@ -241,15 +365,9 @@ std::vector<TableDef> buildTables()
                  {}});
 
     // Tax-year parameters and the tax records.
-    t.push_back({"IR8APARA",
-                 {ch("YEAR", 4), ch("CO_REG", 20), ch("COMPANY_CODE", 12), ch("COMPANY", 40),
-                  ch("AUTHORISED_PERSON", 40), ch("DESIGNATION", 40), ch("EMAIL_ADDR", 100),
-                  logical("RECALCULATE_CPF"), ch("IS_CONVERTED", 1), ch("CONVERTPERIOD", 6), ch("NSP1", 10),
-                  ch("NSP2", 10), logical("IS_OVERWRITE_HLP"), money("ALLW"), ch("GROUPID", 1), ch("METHOD", 1),
-                  ch("PAID_1997_1998", 1), ch("BONUS_PERIOD", 6), ch("BONUS_PAID_1999", 1), ch("INCLUDE1", 1),
-                  ch("INCLUDE2", 1)},
-                 {},
-                 {{"YEAR", "YEAR;CO_REG;COMPANY_CODE"}}});
+    t.push_back({"IR8APARA", ir8aParameters(), {},
+                 {{"PRIMARY", "YEAR;COMPANY_CODE", true, {"COMPANY_CODE"}},
+                  {"COREG", "YEAR;CO_REG;COMPANY_CODE", true, {"COMPANY_CODE"}}}});
     t.push_back({"IR8AR",
                  join({{ch("USERID", 8), ch("EMPCODE", 12), ch("TYPE", 1), ch("BATCH_IND", 1)},
                        moneys({"BONUS", "GROSSWAGE", "ENTERAMT", "TRANSAMT", "OTHERAMT", "FUNDAMT"}),
@@ -263,36 +381,25 @@ std::vector<TableDef> buildTables()
                                "OVOLEMPEE", "OVOLEMPER"})}),
                  keys("USERID;EMPCODE;TYPE"),
                  {}});
-    t.push_back({"IRDX8A",
-                 join({{ch("EMPCODE", 12), ch("YEAR", 4), ch("REC_ID", 1), ch("DOCUMENT", 1), integer("NO_OF_EMP_SHARE"),
-                        integer("NO_OF_DAY")},
-                       moneys({"AV/RENT_EMPLOYER"}),
-                       {ch("FURNITURE_INDICATOR", 1)},
-                       moneys({"FURNITURE_RENT", "AVRENT_EMPLOYEE1", "AV/RENT_EMPLOYEE", "RESIDENCE_VALUE",
-                               "FURNITURE_VALUE"}),
-                       {logical("OVERWRITE"), ch("IS_MANDATORY", 1), ch("IS_CHARGED", 1)},
-                       moneys({"FUND_PAID_EMPLOYER", "ACCRUED_2", "DIRECTOR_FEE"}),
-                       {ch("ID_TYPE", 1)},
-                       moneys({"OTHER_CPFEE", "OTHER_CPFER"}),
-                       {ch("RECORD_INDICATOR", 1), ch("RETRENCH_APPROVED", 1), ch("ID_NOS", 1)},
-                       moneys({"SUPP_EE", "HOTEL_ACCOMMODATION", "HOTEL_AMT", "COST_OF_HOME", "HOME_LEAVE_PASSAGE",
-                               "INTEREST_PAYMENT", "INTEREST_PAYMENT1", "LIFE_INSURANCE", "LIFE_INSURANCE1",
-                               "FREE_HOLIDAY", "FREE_HOLIDAY1", "EDUCATIOANL_EXPENSE", "EDUCATIOANL_EXPENSE1",
-                               "NON_MONETORY_AWARD", "NON_MONETORY_AWARD1", "CLUD_FEE", "CLUD_FEE1", "ASSET_GAIN",
-                               "ASSET_GAIN1", "VEHICLE_COST", "VEHICLE_COST1", "CAR_BENEFIT", "CAR_BENEFIT1",
-                               "OTHER_BENEFIT", "OTHER_BENEFIT1", "TOTAL_BENEFIT", "PUBLICUTILITIES", "TEL", "PAGER",
-                               "SUITCASE", "GOLFBAG", "CAMERA", "SERVANT", "DRIVER", "UPKEEP"})}),
-                 {},
-                 {{"EMPCODE", "EMPCODE;YEAR;REC_ID;DOCUMENT"}}});
+    t.push_back({"IRDX8A", appendix8aRecord(), {}, {{"EMPCODE", "EMPCODE;YEAR;REC_ID;DOCUMENT"}}});
     t.push_back({"IR8A_ADJ",
                  join({{ch("EMPCODE", 12), ch("IRYEAR", 4), ch("TYPE", 1), ch("BATCH_IND", 1), ch("COMPANY_CODE", 12)},
                        ir8aAdjustmentAmounts()}),
                  {},
                  {{"IR8A_ADJ", "IRYEAR;EMPCODE;TYPE"}}});
-    t.push_back({"APPD8B", {ch("EMP_NO", 12), ch("YEAR", 4), money("GROSS_SOG"), date("DATE_SOG"), ch("SHARE_TYPE", 4)},
-                 {}, {{"EMP_NO", "EMP_NO;YEAR"}}});
+    t.push_back({"APPD8B",
+                 join({{ch("EMP_NO", 12), ch("YEAR", 4), integer("GRPID"), ch("TYPE", 8), autoInc("INC_NO"),
+                        ch("RCB_NO", 15), ch("COMPY_NAME", 40), ch("SHARE_TYPE", 4), date("DATE_SOG"),
+                        date("DATE_ESO")},
+                       reals({"PRICE_SO", "MKT_VAL_SOG", "MKT_VAL_ESO", "NUM_SHARE_ACQ", "EESOP", "CSOP", "ERIS",
+                              "GROSS_NQTE", "GROSS_SOG"}),
+                       {ch("REMARK1", 100), ch("REMARK2", 100)}}),
+                 keys("EMP_NO;YEAR;GRPID;TYPE;INC_NO"),
+                 {{"EMP_NO", "EMP_NO;YEAR"}}});
     t.push_back({"IRREFUND",
-                 {ch("EMPCODE", 12), ch("YEAR1", 4), integer("RECNO"), money("EE_REFUND"), money("ER_REFUND")},
+                 {ch("EMPCODE", 12), ch("YEAR1", 4), autoInc("RECNO"), money("ADD_WAGES"), date("ADD_FROM_DATE"),
+                  date("ADD_TO_DATE"), date("ADD_PAY_DATE"), money("EE_INT"), money("EE_REFUND"), money("ER_INT"),
+                  money("ER_REFUND"), date("REFUND_EE_DATE"), date("REFUND_ER_DATE")},
                  keys("EMPCODE;YEAR1;RECNO"),
                  {}});
     t.push_back({"IR8AREC", {ch("EMPCODE", 12), ch("YEAR", 4), ch("REC_ID", 1), ch("CODE", 8)}, {},
@@ -300,12 +407,16 @@ std::vector<TableDef> buildTables()
 
     // Work and log tables.
     t.push_back({"IRASDIAGNOSTIC", {autoInc("SEQID"), memo("CONTENT")}, {}, {}});
-    t.push_back({"P_HIST1",
-                 join({{ch("USERID", 8), ch("EMPCODE", 12), integer("ID"), ch("ALW_CODE", 10), ch("ALW_DESC", 40),
-                        ch("DESC01", 40)},
-                       moneys({"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"})}),
+    t.push_back({"P_HIST1", payHistoryLine(), {},
+                 {{"PRIMARY", "USERID;EMPCODE;ID;ALW_CODE;DESC01"}, {"PHIST1", "ID"}}});
+    t.push_back({"EMAILPROFILE",
+                 {ch("USERID", 50), ch("IP", 100), ch("NAME", 100), ch("EMAIL", 100), ch("PWD", 50),
+                  ch("DATAPATH", 200), ch("PROTOCAL", 1), ch("DESC1", 100), ch("DESC2", 100), ch("DESC3", 100),
+                  memo("MEMO"), memo("MEMO2"), memo("MEMO3"), ch("LOGIN_REQUIRED", 5), integer("SSL_PROTOCAL"),
+                  ch("FILETYPE", 10), ch("PASSREAD", 1), ch("LOTUS_FILE_NAME", 100), ch("LOTUS_PASSWORD", 50),
+                  ch("LOTUS_USER_NAME", 100), ch("LOTUS_SERVER_NAME", 100)},
                  {},
-                 {{"USERID", "USERID;EMPCODE;ID;ALW_CODE;DESC01"}}});
+                 {}});
     t.push_back({"ERRORLOG", {ch("USERID", 8), memo("MSG")}, {}, {{"USERID", "USERID"}}});
     return t;
 }
@@ -371,6 +482,19 @@ QString createTableSql(const TableDef& table)
     return QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(table.name), parts.join(QStringLiteral(", ")));
 }
 
+QString createIndexSql(const TableDef& table, const IndexDef& index)
+{
+    QStringList parts;
+    for (const QString& c : index.expression.split(';', Qt::SkipEmptyParts)) {
+        parts << (index.emptyAsValue.contains(c, Qt::CaseInsensitive) ? QStringLiteral("COALESCE(%1, '')").arg(quoted(c))
+                                                                      : quoted(c));
+    }
+    return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+        .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(),
+             quoted(db::physicalIndexName(table.name, index.name)), quoted(table.name),
+             parts.join(QStringLiteral(", ")));
+}
+
 bool createTable(db::Connection& conn, const TableDef& table, QString* error)
 {
     db::Query query(conn);
@@ -382,7 +506,16 @@ bool createTable(db::Connection& conn, const TableDef& table, QString* error)
     }
     for (const IndexDef& index : table.indexes) {
         QString indexError;
-        if (!db::createIndex(conn, table.name, index.name, index.expression, false, &indexError)) {
+        if (!index.emptyAsValue.isEmpty()) {
+            query.setSql(createIndexSql(table, index));
+            if (!query.exec()) {
+                if (error)
+                    *error = QStringLiteral("Cannot create index %1 of %2: %3").arg(index.name, table.name, query.lastError());
+                return false;
+            }
+            continue;
+        }
+        if (!db::createIndex(conn, table.name, index.name, index.expression, index.unique, &indexError)) {
             if (error)
                 *error = QStringLiteral("Cannot create index %1 of %2: %3").arg(index.name, table.name, indexError);
             return false;

@@ -19,6 +19,10 @@ struct ColumnDef {
 struct IndexDef {
     QString name;        // logical index name
     QString expression;  // column list "A;B;C"
+    bool unique = false;
+    // Columns of a unique index where an empty value (NULL or '') counts as one value, as the
+    // payroll's own database counted it; SQLite would take every NULL as different.
+    QStringList emptyAsValue = {};
 };
 
 struct TableDef {
@@ -41,6 +45,8 @@ const TableDef* findPayrollTable(const QString& name);
 
 // "CREATE TABLE ..." for the definition, names quoted.
 QString createTableSql(const TableDef& table);
+// "CREATE [UNIQUE] INDEX ..." for one of its indexes, under the layer's physical index name.
+QString createIndexSql(const TableDef& table, const IndexDef& index);
 // Creates the table and its indexes on a connection with schema rights. False with `error`.
 bool createTable(db::Connection& conn, const TableDef& table, QString* error = nullptr);
 

@@ -98,6 +98,8 @@ const std::pair<const char*, const char*> programColumns[] = {
     {"IRDX8A", "SUB_DATE"},      {"PASS", "IRAS_EXPORT_FOLDER"}, {"PASS", "IRAS_API"},
     {"IR8APARA", "DATEOFCOMMENCEMENT"}, {"IR8APARA", "NRIC"},    {"IR8APARA", "CTEL_NO"},
     {"APPD8B", "COMPANY_CODE"},  {"E_IRAS", "SEND_DATE"},
+    {"EMAILPROFILE", "PORT_NO"}, {"EMAILPROFILE", "SSLMODE"},    {"EMAILPROFILE", "CLIENT_EMAIL"},
+    {"EMAILPROFILE", "TEMPFOLDER"},
 };
 
 class DemoBuilder : public testing_payroll::BothDemoKinds<> {};
@@ -247,7 +249,8 @@ TEST_F(DemoBuilder, EveryIdentityNumberHasAValidCheckLetter)
             EXPECT_TRUE(hasValidCheckLetter(n)) << n.toStdString();
             prefixes.insert(n.at(0));
         }
-        EXPECT_EQ(QSet<QString>(numbers.begin(), numbers.end()).size(), numbers.size()) << "numbers are unique";
+        // One person has two records: the leaver re-hired under a new employee number.
+        EXPECT_EQ(QSet<QString>(numbers.begin(), numbers.end()).size(), numbers.size() - 1) << "numbers are unique";
     };
     check(*dictionary->openAsAdmin(QStringLiteral("DEMO")));
     check(*dictionary->openAsAdmin(QStringLiteral("MULTI")));
@@ -473,7 +476,7 @@ TEST(DemoBuilderProgram, BringsTheCompaniesToTheProgramsSchemaLevelUnlessToldBef
         QString file;
     };
     const Case cases[] = {
-        {{"--employees", "3"}, "/upgraded/COMPANY/DEMO/DEMO.ADD"},
+        {{}, "/upgraded/COMPANY/DEMO/DEMO.ADD"},
         {{"--employees", "3", "--free-tables"}, "/upgraded/COMPANY/DEMOFT/FREETABLES.sqlite"},
     };
     for (const Case& c : cases) {
@@ -487,6 +490,11 @@ TEST(DemoBuilderProgram, BringsTheCompaniesToTheProgramsSchemaLevelUnlessToldBef
         const QString file = dir.path() + c.file;
         EXPECT_NEAR(readValue(file, "SELECT IR8A_VERSION FROM PAYPARA").toDouble(), 2.6, 1e-9) << c.file.toStdString();
         EXPECT_EQ(readValue(file, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'IRASAPI'").toInt(), 1);
+        if (c.options.isEmpty()) {
+            // The cast's second address and second amendment have their numbers in the upgrade's columns.
+            EXPECT_EQ(readValue(file, "SELECT REC_ID FROM IRDX8A WHERE REC_COUNT_ID = 2").toString(), "P");
+            EXPECT_EQ(readValue(file, "SELECT COUNT(*) FROM IR8A_ADJ WHERE REVISION = 2").toInt(), 1);
+        }
     }
 
     run.start(program, {dir.path() + "/before", "--before-upgrade", "--employees", "3", "--program-folder",

@@ -95,6 +95,8 @@ const ExpectedColumn ProgramColumns[] = {
     {"PASS", "IRAS_API", FieldType::String, 1}, {"IR8APARA", "DATEOFCOMMENCEMENT", FieldType::String, 1},
     {"IR8APARA", "NRIC", FieldType::String, 18}, {"IR8APARA", "CTEL_NO", FieldType::String, 20},
     {"APPD8B", "COMPANY_CODE", FieldType::String, 12},
+    {"EMAILPROFILE", "PORT_NO", FieldType::Integer, 0}, {"EMAILPROFILE", "SSLMODE", FieldType::String, 30},
+    {"EMAILPROFILE", "CLIENT_EMAIL", FieldType::String, 100}, {"EMAILPROFILE", "TEMPFOLDER", FieldType::String, 200},
 };
 
 struct ExpectedIndex {
