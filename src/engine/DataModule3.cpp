@@ -28,10 +28,14 @@ std::optional<Appendix8ARow> firstRow(db::Query& q, const QStringList& tables, Q
     return Appendix8ARow(values);
 }
 
-// The one place the engine rebuilds the year's MOSQ/MENDAKI split.
-bool RebuildMosqSplit(db::Connection& conn, const shell::WorkingContext& context, RunFeedback&, QString* error)
+// The one place the engine rebuilds the year's MOSQ/MENDAKI split; its lines go to the message list.
+bool RebuildMosqSplit(db::Connection& conn, const shell::WorkingContext& context, RunFeedback& feedback, QString* error)
 {
-    return GenerateMosqSplit(conn, context, error);
+    const RunResult result = GenerateMosqSplit(conn, context, feedback);
+    if (result.IsOk())
+        return true;
+    *error = result.Message;
+    return false;
 }
 
 } // namespace

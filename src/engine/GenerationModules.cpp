@@ -7,17 +7,19 @@
 
 namespace {
 
-// The one place the CPF modules are created for a generation job: the current module takes the
-// older module's merge list through the older module's global.
-RunResult CreateCpfModules(db::Connection& connection, const shell::WorkingContext& context,
+// The one place the CPF modules are created for a generation job: the current module is given the
+// older module's merge list.
+RunResult CreateCpfModules(db::Connection& connection, const shell::WorkingContext& context, RunFeedback& feedback,
                            std::unique_ptr<TDataModule2>& older, std::unique_ptr<TDataModuleCPFMAX>& current)
 {
     older = std::make_unique<TDataModule2>(connection, context);
-    if (!older->lastError().isEmpty())
-        return RunResult::Failure(older->lastError());
+    const CpfMergeListResult list = older->DataModule2Create(feedback);
+    if (!list.IsOk())
+        return list;
     current = std::make_unique<TDataModuleCPFMAX>(connection, context);
-    if (!current->lastError().isEmpty())
-        return RunResult::Failure(current->lastError());
+    const CpfMaxResult opened = current->DataModule2Create(feedback, &list);
+    if (!opened.IsOk())
+        return opened;
     return RunResult::Success();
 }
 
@@ -26,7 +28,7 @@ RunResult CreateCpfModules(db::Connection& connection, const shell::WorkingConte
 GenerationModules::GenerationModules(db::Connection& connection, const shell::WorkingContext& context,
                                      RunFeedback& feedback)
 {
-    created_ = CreateCpfModules(connection, context, dataModule2_, cpfMax_);
+    created_ = CreateCpfModules(connection, context, feedback, dataModule2_, cpfMax_);
     if (!created_.IsOk())
         return;
     dataModule3_ = std::make_unique<TDataModule3>(connection, context, feedback);

@@ -2,6 +2,7 @@
 // The demo company for the generation tests: built once per suite, with the columns the program's
 // schema upgrade adds to the tax tables, each test working inside a transaction that is rolled back.
 #include "CpfDemoFixture.h"
+#include "payroll/DemoCompanyWriter.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "support/SqlHelpers.h"
@@ -33,6 +34,18 @@ inline void AddUpgradeColumns(db::Connection& conn)
 
 class GenerationDemo : public cpf_demo::DemoCompany {
 protected:
+    // The demo as the program sees it: the upgrade's columns and the cast's values in them.
+    static void SetUpTestSuite()
+    {
+        cpf_demo::DemoCompany::SetUpTestSuite();
+        ASSERT_TRUE(install->ok()) << install->error().toStdString();
+        auto admin = install->openAsAdmin(QStringLiteral("DEMO"));
+        ASSERT_TRUE(admin->isConnected()) << admin->lastError().toStdString();
+        AddUpgradeColumns(*admin);
+        QString error;
+        ASSERT_TRUE(payroll::completeDemoCastAfterUpgrade(*admin, &error)) << error.toStdString();
+    }
+
     void SetUp() override
     {
         cpf_demo::DemoCompany::SetUp();

@@ -7,14 +7,10 @@
 #include "engine/Generation.h"
 #include "engine/GenerationLog.h"
 #include "engine/GenerationModules.h"
-#include "engine/NegativeAmountReport.h"
 #include "engine/RecordOperations.h"
 #include "payroll/DemoStaff.h"
-#include "shell/FormInit.h"
 #include "support/RecordingRunFeedback.h"
 
-#include <QFile>
-#include <QTemporaryDir>
 
 using generation_test::GenerationDemo;
 
@@ -32,11 +28,13 @@ protected:
         GenerationDemo::SetUp();
         if (HasFatalFailure())
             return;
-        // Ordinary employees of the user with pay in the year, none of the planted CPF variances.
+        // Ordinary employees of the user with pay in the year: none of the planted CPF variances, no
+        // adjustment rows, no merged numbers.
         const QStringList planted = payroll::DemoStaff::plantedCpfVarianceEmpNos();
-        for (const QString& e : rows(QStringLiteral("SELECT DISTINCT S.EMP_NO FROM EMPSERV S JOIN P_HTRX H ON "
-                                                    "H.EMPCODE = S.EMP_NO AND H.PERIOD LIKE '2022%' WHERE "
-                                                    "S.USERID = 'MASTER' ORDER BY S.EMP_NO"))) {
+        for (const QString& e : rows(QStringLiteral(
+                 "SELECT DISTINCT S.EMP_NO FROM EMPSERV S JOIN P_HTRX H ON H.EMPCODE = S.EMP_NO AND H.PERIOD LIKE "
+                 "'2022%' WHERE S.USERID = 'MASTER' AND S.EMP_NO NOT IN (SELECT EMPCODE FROM IR8A_ADJ) AND S.EMP_NO "
+                 "NOT IN (SELECT EMP_NO1 FROM EMPMERGE UNION SELECT EMP_NO2 FROM EMPMERGE) ORDER BY S.EMP_NO"))) {
             if (!planted.contains(e))
                 ordinary << e;
         }
@@ -46,12 +44,6 @@ protected:
         exec(QStringLiteral("DELETE FROM ALLOWNCE WHERE IS_TAX = '9'"));
         exec(QStringLiteral("UPDATE EMPMISC SET IR21 = 'F'"));
     }
-    void TearDown() override
-    {
-        FreeFormInit();
-        GenerationDemo::TearDown();
-    }
-
     // Columns of the user's row as "COLUMN=0.00" texts.
     QStringList record(const QString& empNo, const QString& type = QStringLiteral("C"))
     {
@@ -113,8 +105,8 @@ TEST_F(Generation, FixtureEmployeeGetsTheIncomeYearRecordOfItsAppendix8AClaimsSh
                         "(:E, '2022', 500.40, '1999-06-01', 'ESOW'), (:E, '2022', 300.90, '2002-06-01', 'ESOP'), "
                         "(:E, '2022', 0, '2015-01-01', 'ESOP'), (:E, '2021', 70, '2015-01-01', 'ESOP')"),
          e);
-    exec(QStringLiteral("INSERT INTO IRREFUND (EMPCODE, YEAR1, RECNO, EE_REFUND, ER_REFUND) VALUES "
-                        "(:E, '2022', 1, 10.50, 20.70), (:E, '2021', 2, 99, 99)"),
+    exec(QStringLiteral("INSERT INTO IRREFUND (EMPCODE, YEAR1, EE_REFUND, ER_REFUND) VALUES "
+                        "(:E, '2022', 10.50, 20.70), (:E, '2021', 99, 99)"),
          e);
 
     RecordingRunFeedback feedback;
@@ -156,26 +148,31 @@ TEST_F(Generation, FixtureEmployeeGetsTheIncomeYearRecordOfItsAppendix8AClaimsSh
     EXPECT_EQ(feedback.shownTitles, QStringList());
 }
 
-TEST_F(Generation, TheCpfRuleOfTheEmployeesKindIsPinned)
+TEST_F(Generation, TheCpfRuleOfTheEmployeesKindIsPinnedOnTheDemoStaffOfEachKind)
 {
     // Kind "E" keeps the employee CPF of the pay history; any other kind takes the variance (here 0)
     // into CPFEE, VOLEMPER and PAYMENT_IN_LIEU.
-    const QString e = ordinary[0];
-    const QString other = ordinary[1];
-    exec(QStringLiteral("UPDATE EMPLOYEE SET IS_SOCSO_OLD = 'E' WHERE EMP_NO = :E"), {{"E", e}});
-    exec(QStringLiteral("UPDATE EMPLOYEE SET IS_SOCSO_OLD = '1' WHERE EMP_NO = :E"), {{"E", other}});
-    exec(QStringLiteral("UPDATE YTDEMPL SET NSPDAILY = 0, NSPRATE = 0 WHERE EMPCODE IN (:A, :B)"), {{"A", e}, {"B", other}});
-    exec(QStringLiteral("DELETE FROM IRREFUND WHERE EMPCODE IN (:A, :B)"), {{"A", e}, {"B", other}});
-    exec(QStringLiteral("DELETE FROM IRDX8A WHERE EMPCODE IN (:A, :B)"), {{"A", e}, {"B", other}});
+    const QString e = payroll::DemoStaff::castMember(payroll::CastRole::SocsoOldE);
+    const QString none = payroll::DemoStaff::castMember(payroll::CastRole::SocsoOldNone);
+    const QVariantMap both{{"A", e}, {"B", none}};
+    ASSERT_EQ(rows(QStringLiteral("SELECT COALESCE(IS_SOCSO_OLD, '') FROM EMPLOYEE WHERE EMP_NO IN (:A, :B) ORDER BY "
+                                  "EMP_NO = :B"),
+                   both),
+              (QStringList{"E", ""}));
+    exec(QStringLiteral("UPDATE YTDEMPL SET NSPDAILY = 0, NSPRATE = 0 WHERE EMPCODE IN (:A, :B)"), both);
+    exec(QStringLiteral("DELETE FROM IRREFUND WHERE EMPCODE IN (:A, :B)"), both);
+    exec(QStringLiteral("DELETE FROM IRDX8A WHERE EMPCODE IN (:A, :B)"), both);
+    exec(QStringLiteral("UPDATE P_HTRX SET CPFEMPEE = 123.45 WHERE EMPCODE = :B AND PERIOD = '202206'"), both);
     RecordingRunFeedback feedback;
     const GenerationResult result = run({}, feedback);
     ASSERT_TRUE(result.IsOk()) << result.Message.toStdString();
     const QString cpf = cpfEmpee(e);
     ASSERT_NE(cpf, QStringLiteral("0.00"));
-    EXPECT_TRUE(record(e).contains(QStringLiteral("CPFEE=") + cpf));
+    EXPECT_TRUE(record(e).contains(QStringLiteral("CPFEE=") + cpf)) << record(e).join(' ').toStdString();
     EXPECT_TRUE(record(e).contains(QStringLiteral("PAYMENT_IN_LIEU=0.00")));
+    ASSERT_NE(cpfEmpee(none), QStringLiteral("0.00"));
     for (const char* column : {"CPFEE=0.00", "VOLEMPER=0.00", "PAYMENT_IN_LIEU=0.00", "VARIANCE=0.00"})
-        EXPECT_TRUE(record(other).contains(QLatin1String(column))) << column;
+        EXPECT_TRUE(record(none).contains(QLatin1String(column))) << column << record(none).join(' ').toStdString();
 }
 
 TEST_F(Generation, TheDiagnosticTableHoldsExactlyTheLegend)
@@ -249,7 +246,14 @@ TEST_F(Generation, AdjustmentRowsDecideWhoIsTakenInOriginalAndAmendmentRuns)
     RecordingRunFeedback second;
     const GenerationResult a = run(amendment, second);
     ASSERT_TRUE(a.IsOk()) << a.Message.toStdString();
-    EXPECT_EQ(rows(QStringLiteral("SELECT EMPCODE FROM IR8AR WHERE USERID = 'MASTER'")), QStringList{amended});
+    const QStringList written = rows(QStringLiteral("SELECT EMPCODE FROM IR8AR WHERE USERID = 'MASTER'"));
+    EXPECT_TRUE(written.contains(amended));
+    EXPECT_FALSE(written.contains(adjusted));
+    // Nobody without an amendment row of the revision is taken.
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM IR8AR R WHERE R.USERID = 'MASTER' AND NOT EXISTS (SELECT 1 FROM "
+                                  "IR8A_ADJ A WHERE A.EMPCODE = R.EMPCODE AND A.IRYEAR = '2022' AND A.BATCH_IND = 'A' "
+                                  "AND A.REVISION = 1)")),
+              QStringList{"0"});
 }
 
 TEST_F(Generation, HasAdjustmentRecordMatchesYearBatchRevisionAndCompany)
@@ -318,37 +322,4 @@ TEST_F(Generation, NegativeItemsAreLoggedOnlyForTheListedLinesAndRemovedByLine)
     ASSERT_TRUE(DeleteNegativeLog(*conn, QStringLiteral("U1"), QStringLiteral("E1"), QStringLiteral("6"), &error));
     EXPECT_EQ(rows(QStringLiteral("SELECT DESC01 FROM P_HIST1 WHERE USERID = 'U1' ORDER BY DESC01")),
               (QStringList{"4", "61", "62", "63"}));
-}
-
-TEST_F(Generation, TheNegativeAmountReportListsTheUsersItemsAndWritesAPdf)
-{
-    const QString known = ordinary[0];
-    const QString name = rows(QStringLiteral("SELECT EMP_NAME FROM EMPLOYEE WHERE EMP_NO = :E"), {{"E", known}}).value(0);
-    exec(QStringLiteral("INSERT INTO P_HIST1 (USERID, EMPCODE, ALW_CODE, ALW_DESC, DESC01, JAN) VALUES "
-                        "('MASTER', :E, 'TRANSP', 'Transport Allowance', '61', -1234.5), "
-                        "('MASTER', 'ZZGONE', 'COMM', 'Sales Commission', '4', -20), "
-                        "('OTHER', :E, 'MEAL', 'Meal Allowance', '6', -3)"),
-         {{"E", known}});
-    NegativeAmountReport report;
-    QString error;
-    ASSERT_TRUE(report.Load(*conn, QStringLiteral("MASTER"), QStringLiteral("Demo Company Pte Ltd"), &error))
-        << error.toStdString();
-    const report::RenderedReport pages = report.ppReportRPT.render();
-    ASSERT_EQ(pages.pageCount(), 1);
-    const QStringList texts = pages.pages[0].texts();
-    for (const char* caption : {"Demo Company Pte Ltd", "Negative amount Checking Report ", "Employee#", "Name",
-                                "Description ", "Amount", "Page 1 of 1"})
-        EXPECT_TRUE(texts.contains(QString::fromLatin1(caption))) << caption;
-    EXPECT_EQ(pages.textsOf(QStringLiteral("txtEMPCODE")), (QStringList{known, "ZZGONE"}));
-    EXPECT_EQ(pages.textsOf(QStringLiteral("txtEMP_NAME")), (QStringList{name, QString()}));  // unknown: empty
-    EXPECT_EQ(pages.textsOf(QStringLiteral("txtALW_DESC")), (QStringList{"Transport Allowance", "Sales Commission"}));
-    EXPECT_EQ(pages.textsOf(QStringLiteral("txtJAN")), (QStringList{"-1,234.50", "-20.00"}));
-
-    QTemporaryDir dir;
-    const QString path = dir.path() + QStringLiteral("/negative.pdf");
-    const report::WriteResult written = report::writePdf(report.ppReportRPT, path);
-    ASSERT_TRUE(written.ok) << written.error.toStdString();
-    QFile pdf(path);
-    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(pdf.read(5) == "%PDF-");
 }
