@@ -24,6 +24,16 @@ bool readRows(db::Query& q, std::vector<Appendix8ARow>& rows, QString* error)
     return true;
 }
 
+bool execute(db::Query& q, QString* error)
+{
+    shell::ApplyFreeTablePasswords(q, tables);
+    if (q.exec())
+        return true;
+    if (error)
+        *error = q.lastError();
+    return false;
+}
+
 } // namespace
 
 QString QuotedColumn(const QString& column)
@@ -123,13 +133,7 @@ bool Appendix8AStore::AppendMain(const QString& empNo, QString* error)
     QVariantMap binds;
     bindMain(binds, empNo);
     q.bindAll(binds);
-    shell::ApplyFreeTablePasswords(q, tables);
-    if (!q.exec()) {
-        if (error)
-            *error = q.lastError();
-        return false;
-    }
-    return true;
+    return execute(q, error);
 }
 
 bool Appendix8AStore::UpdateMain(const QString& empNo, const QVariantMap& values, QString* error)
@@ -151,13 +155,7 @@ bool Appendix8AStore::UpdateMain(const QString& empNo, const QVariantMap& values
              QStringLiteral(" WHERE rowid = (SELECT rowid FROM IRDX8A WHERE ") + mainCondition() +
              QStringLiteral(" ORDER BY COALESCE(REC_COUNT_ID, 0) LIMIT 1)"));
     q.bindAll(binds);
-    shell::ApplyFreeTablePasswords(q, tables);
-    if (!q.exec()) {
-        if (error)
-            *error = q.lastError();
-        return false;
-    }
-    return true;
+    return execute(q, error);
 }
 
 bool Appendix8AStore::AddToMain(const QString& empNo, const QString& column, Currency amount, QString* error)

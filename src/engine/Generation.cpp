@@ -44,7 +44,7 @@ struct RunData {
     QHash<QString, std::pair<Currency, Currency>> ytdVoluntary;
     QHash<QString, std::vector<RefundRow>> refunds;
     QSet<QString> ir21;
-    std::vector<ShareGainRow> shares;
+    QHash<QString, std::vector<ShareGainRow>> shares;  // by employee
     std::vector<ClaimBenefitCode> claimCodes;
     bool taxLineNine = false;
 };
@@ -161,8 +161,11 @@ bool LoadRunData(TDataModule3& dm, const Appendix8AStore& store, RunData& data, 
             data.ir21.insert(q.value(0).toString());
     }
 
-    if (!LoadShareGains(conn, dm.FYear, dm.FCompanyCode, data.shares, error))
+    std::vector<ShareGainRow> shares;
+    if (!LoadShareGains(conn, dm.FYear, dm.FCompanyCode, shares, error))
         return false;
+    for (const ShareGainRow& row : shares)
+        data.shares[row.EMP_NO].push_back(row);
     if (!LoadClaimBenefitCodes(conn, store, data.claimCodes, problems, error))
         return false;
 
@@ -247,12 +250,8 @@ bool MapEmployeeTaxLines(GenerationModules& modules, Appendix8AStore& store, con
         return false;
     if (dm.FCompanyCode.isEmpty() || employee.COMPANY_CODE == dm.FCompanyCode) {
         const bool idNosE = mainRow && mainRow->Text(QStringLiteral("ID_NOS")) == QLatin1String("E");
-        std::vector<ShareGainRow> own;
-        for (const ShareGainRow& row : data.shares) {
-            if (row.EMP_NO == employee.EMP_NO)
-                own.push_back(row);
-        }
-        AddShareOptionGains(dm.Records().FindOrAppend(employee.EMP_NO, QStringLiteral("C")), own, idNosE, dm.FRoundDown);
+        AddShareOptionGains(dm.Records().FindOrAppend(employee.EMP_NO, QStringLiteral("C")),
+                            data.shares.value(employee.EMP_NO), idNosE, dm.FRoundDown);
     }
     return CompleteEmployee(modules, store, data, employee, mainRow, lines, error);
 }

@@ -1,7 +1,6 @@
 #include "Ir8aRecord.h"
 
 #include "common/DateFunctions.h"
-#include "common/RoundingFunctions.h"
 #include "platform/db/Query.h"
 #include "shell/FreeTablePassword.h"
 
@@ -50,6 +49,30 @@ const AmountField amountFields[] = {
     {"PROFIT_AFTER_2003", &Ir8aRecord::PROFIT_AFTER_2003},
     {"LIPD", &Ir8aRecord::LIPD},
 };
+
+struct TextField {
+    const char* name;
+    QString Ir8aRecord::*member;
+};
+
+const TextField textFields[] = {
+    {"USERID", &Ir8aRecord::USERID},   {"EMPCODE", &Ir8aRecord::EMPCODE}, {"TYPE", &Ir8aRecord::TYPE},
+    {"BATCH_IND", &Ir8aRecord::BATCH_IND}, {"ISSINDA", &Ir8aRecord::ISSINDA}, {"ISCDAC", &Ir8aRecord::ISCDAC},
+    {"ISMOSQ", &Ir8aRecord::ISMOSQ},   {"ISEUCF", &Ir8aRecord::ISEUCF},   {"ISCOMC", &Ir8aRecord::ISCOMC},
+    {"PAIDCPF", &Ir8aRecord::PAIDCPF},
+};
+
+// The value a column of the row is written with.
+QVariant columnValue(const Ir8aRecord& row, const QString& column)
+{
+    if (const Currency* amount = row.Amount(column))
+        return amount->toVariant();
+    for (const TextField& f : textFields) {
+        if (column == QLatin1String(f.name))
+            return row.*(f.member);
+    }
+    return row.REVISION;
+}
 
 const AmountField* findAmount(const QString& column)
 {
@@ -175,8 +198,11 @@ bool Ir8aRecordSet::Write(db::Connection& conn, QString* error) const
 {
     const QStringList tables{QStringLiteral("IR8AR")};
     const QSet<QString> present = tableColumns(conn, QStringLiteral("IR8AR"), error);
-    if (present.isEmpty())
+    if (present.isEmpty()) {
+        if (error && error->isEmpty())
+            *error = QStringLiteral("The table IR8AR does not exist.");
         return false;
+    }
     QStringList columns;
     for (const QString& c : Ir8aRecord::Columns()) {
         if (present.contains(c))
@@ -201,34 +227,8 @@ bool Ir8aRecordSet::Write(db::Connection& conn, QString* error) const
                   QStringLiteral(") VALUES (") + placeholders.join(QStringLiteral(", ")) + QLatin1Char(')'));
     shell::ApplyFreeTablePasswords(insert, tables);
     for (const auto& [key, row] : rows_) {
-        for (const QString& c : columns) {
-            QVariant v;
-            if (const Currency* amount = row.Amount(c))
-                v = amount->toVariant();
-            else if (c == QLatin1String("EMPCODE"))
-                v = row.EMPCODE;
-            else if (c == QLatin1String("TYPE"))
-                v = row.TYPE;
-            else if (c == QLatin1String("USERID"))
-                v = row.USERID;
-            else if (c == QLatin1String("BATCH_IND"))
-                v = row.BATCH_IND;
-            else if (c == QLatin1String("REVISION"))
-                v = row.REVISION;
-            else if (c == QLatin1String("PAIDCPF"))
-                v = row.PAIDCPF;
-            else if (c == QLatin1String("ISSINDA"))
-                v = row.ISSINDA;
-            else if (c == QLatin1String("ISCDAC"))
-                v = row.ISCDAC;
-            else if (c == QLatin1String("ISMOSQ"))
-                v = row.ISMOSQ;
-            else if (c == QLatin1String("ISEUCF"))
-                v = row.ISEUCF;
-            else if (c == QLatin1String("ISCOMC"))
-                v = row.ISCOMC;
-            insert.bind(c, v);
-        }
+        for (const QString& c : columns)
+            insert.bind(c, columnValue(row, c));
         if (!insert.exec()) {
             if (error)
                 *error = insert.lastError();

@@ -1,6 +1,7 @@
-// The completion of an employee's income-year record over in-memory inputs, and the share-option
-// gains: which step replaces a column and which adds to it.
+// The completion of an employee's income-year record over in-memory inputs, the share-option gains,
+// and the claims' company and column rules: which step replaces a column and which adds to it.
 #include "CurrencyPrinter.h"
+#include "engine/ClaimBenefits.h"
 #include "engine/RecordCompletion.h"
 #include "engine/ShareOptionGains.h"
 
@@ -209,4 +210,24 @@ TEST(ShareOptionGains, GrantDateAndPlanDecideTheColumn)
     AddShareOptionGains(withoutRow, rows, false, false);
     EXPECT_EQ(withoutRow.PROFIT_AFTER_2003, money("141.25"));
     EXPECT_EQ(withoutRow.PROFIT_BEFORE_2003, Currency());
+}
+
+TEST(ClaimBenefits, AClaimTakesTheCompanyOfTheFirstCareerRowOnOrAfterItsDate)
+{
+    const std::vector<CareerRow> career{{QDate(2021, 1, 1), 1, QStringLiteral("CO1")},
+                                        {QDate(2022, 6, 1), 1, QStringLiteral("CO2")},
+                                        {QDate(2022, 6, 1), 2, QStringLiteral("CO3")}};
+    EXPECT_EQ(CompanyAtClaimDate(career, QDate(2020, 5, 1)), QStringLiteral("CO1"));
+    EXPECT_EQ(CompanyAtClaimDate(career, QDate(2022, 3, 1)), QStringLiteral("CO2"));  // between two rows: the later
+    EXPECT_EQ(CompanyAtClaimDate(career, QDate(2022, 6, 1)), QStringLiteral("CO2"));
+    EXPECT_EQ(CompanyAtClaimDate(career, QDate(2022, 9, 1)), QStringLiteral("CO3"));  // after the last: the last
+    EXPECT_EQ(CompanyAtClaimDate({}, QDate(2022, 9, 1)), QString());
+}
+
+TEST(ClaimBenefits, OnlyAppendix8ABenefitColumnsMayBeNamed)
+{
+    for (const char* column : {"LIFE_INSURANCE1", "non_monetory_award", "AV/RENT_EMPLOYEE", "HOME_LEAVE_PASSAGE", "TEL"})
+        EXPECT_TRUE(IsAppendix8ABenefitColumn(QString::fromLatin1(column))) << column;
+    for (const char* column : {"", "EMPCODE", "RESIDENCE_VALUE", "FUND_PAID_EMPLOYER", "TEL; DROP TABLE IR8AR"})
+        EXPECT_FALSE(IsAppendix8ABenefitColumn(QString::fromLatin1(column))) << column;
 }
