@@ -2,7 +2,8 @@
 // The demo companies' employees: a fixed cast that covers the cases the program must handle (every
 // CPF age band, the wage bands around 50, 500 and 750 dollars, the ceilings, permanent residents in
 // their first, second and later years, foreigners, a director, hires and leavers of the year, an
-// IR21 case), followed by ordinary staff made from a fixed seed. The same options give the same staff.
+// IR21 case) and the members of the tax-record roles (CastRole), followed by ordinary staff made from
+// a fixed seed. The same options give the same staff.
 #include "payroll/PayrollYear.h"
 
 #include <QDate>

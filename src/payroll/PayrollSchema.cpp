@@ -32,13 +32,18 @@ Columns join(std::initializer_list<Columns> parts)
     return all;
 }
 
-Columns moneys(std::initializer_list<const char*> names)
+// Columns of one type, one per name.
+Columns each(ColumnDef (*make)(const char*), std::initializer_list<const char*> names)
 {
     Columns cols;
     for (const char* n : names)
-        cols.push_back(money(n));
+        cols.push_back(make(n));
     return cols;
 }
+
+Columns moneys(std::initializer_list<const char*> names) { return each(money, names); }
+Columns reals(std::initializer_list<const char*> names) { return each(real, names); }
+Columns integers(std::initializer_list<const char*> names) { return each(integer, names); }
 
 QStringList keys(const char* list) { return QString::fromLatin1(list).split(';', Qt::SkipEmptyParts); }
 
@@ -82,22 +87,6 @@ Columns ir8aAdjustmentAmounts()
                    "VALUEINKIND", "VARIANCE", "PENSIONAMT", "DIRECTORFEE", "GRATUITY1", "GRATUITY2", "GRATUITY3",
                    "GRATUITY4", "GRATUITY5", "GRATUITYAMT", "PROFIT", "PROFIT_BEFORE_2003", "PROFIT_AFTER_2003",
                    "LIPD", "CPFEE", "NSPAMT", "TOTAL"});
-}
-
-Columns reals(std::initializer_list<const char*> names)
-{
-    Columns cols;
-    for (const char* n : names)
-        cols.push_back(real(n));
-    return cols;
-}
-
-Columns integers(std::initializer_list<const char*> names)
-{
-    Columns cols;
-    for (const char* n : names)
-        cols.push_back(integer(n));
-    return cols;
 }
 
 // One row per income year and company ("9998" is the reference row). The schema upgrade adds NRIC,

@@ -53,6 +53,12 @@ struct RoleCase {
     QStringList expected;
 };
 
+// The sharers of the employee's residence: the other employees at its address.
+const char* const SharedResidenceSql =
+    "SELECT A.NO_OF_EMP_SHARE, A.OCCP_FROM, printf('%.0f', A.NO_OF_DAY), printf('%.2f', A.RESIDENCE_VALUE), "
+    "COUNT(B.EMPCODE) FROM IRDX8A A JOIN IRDX8A B ON B.ADDR1 = A.ADDR1 AND B.EMPCODE <> A.EMPCODE "
+    "WHERE A.EMPCODE = :E GROUP BY A.EMPCODE";
+
 // One statement per role that finds the member's rows, with what it must return.
 const RoleCase RoleCases[] = {
     {CastRole::Director, "director",
@@ -86,14 +92,10 @@ const RoleCase RoleCases[] = {
      "AVRENT_EMPLOYEE1, FURNITURE_VALUE, RESIDENCE_VALUE) FROM IRDX8A WHERE EMPCODE = :E",
      {"P|1|60000.00|12000.00|24000.00|72000.00"}},
     {CastRole::SharedResidenceFirst, "shared residence, first",
-     "SELECT A.NO_OF_EMP_SHARE, A.OCCP_FROM, printf('%.0f', A.NO_OF_DAY), printf('%.2f', A.RESIDENCE_VALUE), "
-     "COUNT(B.EMPCODE) FROM IRDX8A A JOIN IRDX8A B ON B.ADDR1 = A.ADDR1 AND B.EMPCODE <> A.EMPCODE "
-     "WHERE A.EMPCODE = :E GROUP BY A.EMPCODE",
+     SharedResidenceSql,
      {"2|2022-01-01|365|27000.00|1"}},
     {CastRole::SharedResidenceSecond, "shared residence, second",
-     "SELECT A.NO_OF_EMP_SHARE, A.OCCP_FROM, printf('%.0f', A.NO_OF_DAY), printf('%.2f', A.RESIDENCE_VALUE), "
-     "COUNT(B.EMPCODE) FROM IRDX8A A JOIN IRDX8A B ON B.ADDR1 = A.ADDR1 AND B.EMPCODE <> A.EMPCODE "
-     "WHERE A.EMPCODE = :E GROUP BY A.EMPCODE",
+     SharedResidenceSql,
      {"2|2022-04-01|275|20342.46|1"}},
     {CastRole::HotelStay, "hotel stay",
      "SELECT printf('%.2f|%.2f', HOTEL_ACCOMMODATION, HOTEL_AMT) FROM IRDX8A WHERE EMPCODE = :E "
