@@ -1,0 +1,64 @@
+#pragma once
+// The employee's Appendix 8A rows (IRDX8A) as the generation run reads and writes them. The main row
+// of an employee is the row of the income year with REC_ID "O", the run's document (batch letter)
+// and revision, and in multi-company mode the selected company. Column names written here are this
+// program's own or names from data that were checked against the table's columns first.
+#include "RecordCompletion.h"
+
+#include <QSet>
+#include <QString>
+#include <QVariantMap>
+#include <optional>
+#include <vector>
+
+namespace db {
+class Connection;
+}
+
+struct Appendix8AKey {
+    QString year;
+    QString document;     // the batch letter; may be empty
+    int revision = 0;
+    bool multiCompany = false;
+    QString companyCode;  // multi-company mode: the selected company
+};
+
+class Appendix8AStore {
+public:
+    Appendix8AStore(db::Connection& conn, Appendix8AKey key);
+
+    // Reads the table's columns; false with `error` when the table cannot be read.
+    bool Open(QString* error);
+    bool HasColumn(const QString& column) const { return columns_.contains(column.toUpper()); }
+    const Appendix8AKey& Key() const { return key_; }
+
+    // The employee's main row, or nothing. `error` is set when the read fails.
+    std::optional<Appendix8ARow> FindMain(const QString& empNo, QString* error) const;
+    // The row of the year with REC_ID `recId`, the document and the run's revision (any company).
+    std::optional<Appendix8ARow> FindRecord(const QString& empNo, const QString& recId, const QString& document,
+                                            QString* error) const;
+    // Appends the main row (REC_COUNT_ID 1, RECORDID 0; COMPANY_CODE in multi-company mode, which
+    // must not be blank: "CompanyCode is blank!. Please select the company to generate the IRAS
+    // record.").
+    bool AppendMain(const QString& empNo, QString* error);
+    // Sets columns of the main row (an existing one).
+    bool UpdateMain(const QString& empNo, const QVariantMap& values, QString* error);
+    // Adds to one column of the main row, appending the row when it is missing.
+    bool AddToMain(const QString& empNo, const QString& column, Currency amount, QString* error);
+    // Every row of the employee for the year and the document (in multi-company mode of the company).
+    bool DocumentRows(const QString& empNo, std::vector<Appendix8ARow>& rows, QString* error) const;
+    // The final run's amendment rows: REC_ID "O", DOCUMENT "A" and the company (an empty company in
+    // single-company mode matches rows without one).
+    bool AmendmentRows(const QString& empNo, std::vector<Appendix8ARow>& rows, QString* error) const;
+
+private:
+    QString mainCondition() const;
+    void bindMain(QVariantMap& binds, const QString& empNo) const;
+
+    db::Connection& conn_;
+    Appendix8AKey key_;
+    QSet<QString> columns_;
+};
+
+// A column name for SQL text: double-quoted, as AV/RENT_EMPLOYER and 2%BASE_SALARY need.
+QString QuotedColumn(const QString& column);

@@ -1,0 +1,51 @@
+#pragma once
+// The one entry of the tax-record generation: every caller (form dialogs, file generators, the API
+// console, the record editors, the pay-history run) creates the modules, hands in its options and
+// reads the result, the user's IR8AR rows and the Appendix 8A rows. Progress, the stop question and
+// the message list go only through the RunFeedback.
+#include "common/RunResult.h"
+
+#include <QString>
+#include <optional>
+
+class GenerationModules;
+class RunFeedback;
+
+struct EmployeeRange {
+    QString first;  // employee numbers, compared as keys
+    QString last;
+};
+
+struct GenerationOptions {
+    // Payroll periods of the pay totals; empty: the income year's first and last period.
+    QString Period1;
+    QString Period2;
+    // "O" original, "A" amendment, "Z" final record, or empty for callers that produce no submission.
+    QString Batch;
+    int Revision = 0;
+    bool ExcludeIR21 = true;
+    bool RoundDown = true;
+    bool NoRoundFund = false;
+    bool GlobalZero = false;
+    bool RunPostPasses = true;
+    bool FormE = false;
+    bool MedisaveMode = false;
+    // Only these employees (the IR8A form dialog's range, or the one employee of an editor).
+    std::optional<EmployeeRange> Employees;
+};
+
+struct [[nodiscard]] GenerationResult : RunResult {
+    int OriginalCount = 0;
+    int AmendmentCount = 0;
+    int AdjustmentAsOriginalCount = 0;
+    qint16 IR21Count = 0;
+    // Negative pay items were logged: an interactive caller shows the negative-amount report when it
+    // frees the modules.
+    bool NegativeItemsLogged = false;
+};
+
+// Runs the generation on modules whose creation succeeded. A setup problem (a bad benefit column
+// named by a code) stops the run before it writes anything, listing every problem; a failing
+// statement rolls the run back. When the user stops the employee loop, the employees done so far
+// are kept and the result says Cancelled.
+GenerationResult RunGeneration(GenerationModules& modules, const GenerationOptions& options, RunFeedback& feedback);
