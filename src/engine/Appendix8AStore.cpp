@@ -1,15 +1,11 @@
 #include "Appendix8AStore.h"
 
 #include "platform/db/Query.h"
-#include "shell/FreeTablePassword.h"
 
 namespace {
 
-const QStringList tables{QStringLiteral("IRDX8A")};
-
 bool readRows(db::Query& q, std::vector<Appendix8ARow>& rows, QString* error)
 {
-    shell::ApplyFreeTablePasswords(q, tables);
     if (!q.open()) {
         if (error)
             *error = q.lastError();
@@ -26,7 +22,6 @@ bool readRows(db::Query& q, std::vector<Appendix8ARow>& rows, QString* error)
 
 bool execute(db::Query& q, QString* error)
 {
-    shell::ApplyFreeTablePasswords(q, tables);
     if (q.exec())
         return true;
     if (error)

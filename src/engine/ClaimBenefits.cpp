@@ -2,7 +2,6 @@
 
 #include "Appendix8AStore.h"
 #include "platform/db/Query.h"
-#include "shell/FreeTablePassword.h"
 
 
 bool IsAppendix8ABenefitColumn(const QString& column)
@@ -20,7 +19,6 @@ bool LoadClaimBenefitCodes(db::Connection& conn, const Appendix8AStore& store, s
     db::Query q(conn);
     q.setSql(QStringLiteral("SELECT CODE,APY_MSG AS BENEFIT_IN_KIND ,MAPFIELD AS ALLOW_CODE FROM CODE WHERE "
                             "CATEGORY=:CATEGORY AND APY_MSG IS NOT NULL ORDER BY CODE"));
-    shell::ApplyFreeTablePasswords(q, {QStringLiteral("CODE")});
     for (const QString& category : {QStringLiteral("MED"), QStringLiteral("SUB")}) {
         q.bind(QStringLiteral("CATEGORY"), category);
         if (!q.open()) {
@@ -63,7 +61,6 @@ bool loadCareer(db::Connection& conn, const QString& empNo, std::vector<CareerRo
     q.setSql(QStringLiteral("SELECT EMP_CODE,PAY_EFFECTIVE_DATE,ID,COMPANY FROM EMP_PROS WHERE EMP_CODE = :EMP_CODE "
                             "ORDER BY PAY_EFFECTIVE_DATE, ID"));
     q.bind(QStringLiteral("EMP_CODE"), empNo);
-    shell::ApplyFreeTablePasswords(q, {QStringLiteral("EMP_PROS")});
     if (!q.open()) {
         if (error)
             *error = q.lastError();
@@ -107,7 +104,6 @@ bool FillMedicalBenefits(db::Connection& conn, Appendix8AStore& store, const std
                                      "MEDICAL_DATE<=:DATE2 AND ") +
                       (medical ? QStringLiteral("MEDICAL_CODE") : QStringLiteral("SUBCODE")) +
                       QStringLiteral("=:MEDICAL_CODE ORDER BY EMPCODE,MEDICAL_CODE"));
-        shell::ApplyFreeTablePasswords(claims, {QStringLiteral("MEDICAL")});
         claims.bind(QStringLiteral("EMPCODE"), empNo);
         claims.bind(QStringLiteral("DATE1"), QDate(year, 1, 1));
         claims.bind(QStringLiteral("DATE2"), QDate(year, 12, 31));

@@ -5,7 +5,6 @@
 #include "common/DateFunctions.h"
 #include "common/RunFeedback.h"
 #include "platform/db/Query.h"
-#include "shell/FreeTablePassword.h"
 #include "shell/WorkingContext.h"
 
 TDataModule3* DataModule3 = nullptr;
@@ -13,9 +12,8 @@ TDataModule3* DataModule3 = nullptr;
 namespace {
 
 // The first row of the statement as a row of values; nothing when it returns none.
-std::optional<Appendix8ARow> firstRow(db::Query& q, const QStringList& tables, QString* error)
+std::optional<Appendix8ARow> firstRow(db::Query& q, QString* error)
 {
-    shell::ApplyFreeTablePasswords(q, tables);
     if (!q.open()) {
         *error = q.lastError();
         return std::nullopt;
@@ -75,17 +73,17 @@ void TDataModule3::DataModule3Create()
     QString error;
     db::Query q(conn_);
     q.setSql(QStringLiteral("SELECT * FROM IR8APARA WHERE YEAR = '9998' ORDER BY CO_REG, COMPANY_CODE LIMIT 1"));
-    if (auto row = firstRow(q, {QStringLiteral("IR8APARA")}, &error))
+    if (auto row = firstRow(q, &error))
         referencePara_ = *row;
     if (!error.isEmpty()) {
         created_ = RunResult::Failure(error);
         return;
     }
-    FDaysInYear = YearIsLeap(context_.IncomeYearNo) ? 366 : 365;
+    FDaysInYear = YearIsLeap(context_.IncomeYearNo()) ? 366 : 365;
 
     q.setSql(QStringLiteral("SELECT * FROM PAYPARA1 WHERE YEAR = :YEAR LIMIT 1"));
     q.bind(QStringLiteral("YEAR"), context_.IncomeYear);
-    if (auto row = firstRow(q, {QStringLiteral("PAYPARA1")}, &error)) {
+    if (auto row = firstRow(q, &error)) {
         payPara1_ = *row;
         hasPayPara1_ = true;
     }
@@ -98,7 +96,7 @@ void TDataModule3::DataModule3Create()
                             "ORDER BY COMPANY_CODE LIMIT 1"));
     q.bind(QStringLiteral("YEAR"), context_.IncomeYear);
     q.bind(QStringLiteral("CO_REG"), context_.CoReg);
-    const std::optional<Appendix8ARow> para = firstRow(q, {QStringLiteral("IR8APARA")}, &error);
+    const std::optional<Appendix8ARow> para = firstRow(q, &error);
     if (!error.isEmpty()) {
         created_ = RunResult::Failure(error);
         return;
@@ -127,7 +125,7 @@ void TDataModule3::DataModule3Create()
     FMedisaveMode = false;
     FPeriod1 = context_.FirstPeriod();
     FPeriod2 = context_.LastPeriod();
-    FPreviousYear = QString::number(context_.IncomeYearNo - 1);
+    FPreviousYear = QString::number(context_.IncomeYearNo() - 1);
     if (context_.MultiCompany)
         FCompanyCode = context_.SelectedCompany;
 

@@ -11,8 +11,7 @@
 #include "common/RunFeedback.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
-#include "shell/FreeTablePassword.h"
-#include "shell/HideWageClause.h"
+#include "shell/UserEmployees.h"
 #include "shell/WorkingContext.h"
 
 #include <QHash>
@@ -67,20 +66,15 @@ bool SelectGenerationEmployees(TDataModule3& dm, const std::optional<EmployeeRan
                              "EMPLOYEE.SOCSO_CLASS, EMPLOYEE.NEW_IC, EMPLOYEE.FUND_CLASS, EMPLOYEE.EMP_NO, "
                              "EMPLOYEE.PAY_GROUP, EMPLOYEE.HIRED_DATE, EMPLOYEE.LAST_PAYMENT_DATE, "
                              "EMPLOYEE.TERMINATION_DATE, EMPLOYEE.INCOME_TAX_AC_NO"));
-    q.addLine(QStringLiteral("FROM EMPLOYEE, EMPSERV WHERE EMPSERV.USERID = :userid AND EMPLOYEE.EMP_NO = EMPSERV.EMP_NO"));
-    if (range)
-        q.addLine(QStringLiteral("and employee.emp_no >= :empno1 and employee.emp_no <= :empno2"));
-    if (!(context.MultiCompany && !dm.FCompanyCode.isEmpty()))
-        q.addLine(context.SelectionFilter);
-    q.addLine(context.AccessFilter);
-    q.addLine(shell::HideWageClause(context.HideWageRight, context));
-    q.addLine(QStringLiteral("order by employee.emp_no"));
-    q.bind(QStringLiteral("userid"), context.UserId);
+    shell::UserEmployeeFilters filters;
+    filters.selection = !(context.MultiCompany && !dm.FCompanyCode.isEmpty());
+    shell::AppendUserEmployees(q, context, filters);
     if (range) {
+        q.addLine(QStringLiteral("and employee.emp_no >= :empno1 and employee.emp_no <= :empno2"));
         q.bind(QStringLiteral("empno1"), range->first);
         q.bind(QStringLiteral("empno2"), range->last);
     }
-    shell::ApplyFreeTablePasswords(q, {QStringLiteral("EMPLOYEE"), QStringLiteral("EMPSERV")});
+    q.addLine(QStringLiteral("order by employee.emp_no"));
     if (!q.open())
         return fail(q, error);
     for (bool more = q.first(); more && !q.eof(); more = q.next()) {
@@ -119,7 +113,6 @@ bool LoadRunData(TDataModule3& dm, const Appendix8AStore& store, RunData& data, 
     q.bind(QStringLiteral("PERIOD2"), dm.FPeriod2);
     if (company)
         q.bind(QStringLiteral("COMPANY"), dm.FCompanyCode);
-    shell::ApplyFreeTablePasswords(q, {QStringLiteral("P_HTRX")});
     if (!q.open())
         return fail(q, error);
     for (bool more = q.first(); more && !q.eof(); more = q.next())
@@ -133,7 +126,6 @@ bool LoadRunData(TDataModule3& dm, const Appendix8AStore& store, RunData& data, 
     q.bind(QStringLiteral("PERIOD2"), dm.FPeriod2);
     if (company)
         q.bind(QStringLiteral("COMPANY"), dm.FCompanyCode);
-    shell::ApplyFreeTablePasswords(q, {QStringLiteral("YTDEMPL"), QStringLiteral("P_HTRX")});
     if (!q.open())
         return fail(q, error);
     for (bool more = q.first(); more && !q.eof(); more = q.next())
@@ -142,7 +134,6 @@ bool LoadRunData(TDataModule3& dm, const Appendix8AStore& store, RunData& data, 
 
     q.setSql(QStringLiteral("SELECT EMPCODE, EE_REFUND, ER_REFUND FROM IRREFUND WHERE YEAR1 = :YEAR ORDER BY EMPCODE, RECNO"));
     q.bind(QStringLiteral("YEAR"), dm.FYear);
-    shell::ApplyFreeTablePasswords(q, {QStringLiteral("IRREFUND")});
     if (!q.open())
         return fail(q, error);
     for (bool more = q.first(); more && !q.eof(); more = q.next())
@@ -154,7 +145,6 @@ bool LoadRunData(TDataModule3& dm, const Appendix8AStore& store, RunData& data, 
         return fail(q, error);
     if (q.value(0).toInt() > 0) {
         q.setSql(QStringLiteral("SELECT EMP_NO FROM EMPMISC WHERE IR21 = 'T'"));
-        shell::ApplyFreeTablePasswords(q, {QStringLiteral("EMPMISC")});
         if (!q.open())
             return fail(q, error);
         for (bool more = q.first(); more && !q.eof(); more = q.next())
@@ -179,7 +169,6 @@ bool LoadRunData(TDataModule3& dm, const Appendix8AStore& store, RunData& data, 
     q.setSql(QStringLiteral("SELECT ALLOW_CODE, BFIELD FROM ALLOWNCE WHERE YEAR = :YEAR AND COALESCE(BFIELD, '') <> '' "
                             "ORDER BY ALLOW_CODE"));
     q.bind(QStringLiteral("YEAR"), dm.FYear);
-    shell::ApplyFreeTablePasswords(q, {QStringLiteral("ALLOWNCE")});
     if (!q.open())
         return fail(q, error);
     for (bool more = q.first(); more && !q.eof(); more = q.next()) {
@@ -212,7 +201,7 @@ bool CompleteEmployee(GenerationModules& modules, Appendix8AStore& store, const 
     in.finalRun = dm.FRequestedBatch == QLatin1String("Z");
     if (in.finalRun && !store.AmendmentRows(empNo, in.amendmentRows, error))
         return false;
-    if (!FillMedicalBenefits(conn, store, data.claimCodes, empNo, dm.Context().IncomeYearNo, dm.FCompanyCode, error))
+    if (!FillMedicalBenefits(conn, store, data.claimCodes, empNo, dm.Context().IncomeYearNo(), dm.FCompanyCode, error))
         return false;
     in.mainRowAfterClaims = store.FindMain(empNo, error);
     if (!error->isEmpty() || !store.DocumentRows(empNo, in.documentRows, error))
@@ -327,7 +316,7 @@ GenerationResult RunGeneration(GenerationModules& modules, const GenerationOptio
     dm.Records().Clear();
     dm.IR21Count = 0;
 
-    const QDate yearStart(context.IncomeYearNo, 1, 1);
+    const QDate yearStart(context.IncomeYearNo(), 1, 1);
     bool cancelled = false;
     feedback.BeginProgress(static_cast<int>(employees.size()), QStringLiteral("Printing in progress"));
     for (const GenerationEmployee& employee : employees) {

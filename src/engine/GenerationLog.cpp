@@ -1,7 +1,6 @@
 #include "GenerationLog.h"
 
 #include "platform/db/Query.h"
-#include "shell/FreeTablePassword.h"
 
 namespace {
 
@@ -50,7 +49,6 @@ QString variableLine(const Variable& v)
            QStringLiteral(": ") + QString::fromLatin1(v.description);
 }
 
-const QStringList historyTables{QStringLiteral("P_HIST1")};
 
 bool run(db::Query& q, QString* error)
 {
@@ -84,16 +82,13 @@ QStringList DiagnosticHeaderLines()
 
 bool WriteDiagnosticHeader(db::Connection& conn, QString* error)
 {
-    const QStringList tables{QStringLiteral("IRASDIAGNOSTIC")};
     db::Query clear(conn);
     clear.setSql(QStringLiteral("DELETE FROM IRASDIAGNOSTIC"));
-    shell::ApplyFreeTablePasswords(clear, tables);
     if (!run(clear, error))
         return false;
     db::Query insert(conn);
     // CONTENT is written as text also when empty: an empty line is a line of the legend.
     insert.setSql(QStringLiteral("INSERT INTO IRASDIAGNOSTIC (CONTENT) VALUES (COALESCE(:CONTENT, ''))"));
-    shell::ApplyFreeTablePasswords(insert, tables);
     for (const QString& line : DiagnosticHeaderLines()) {
         insert.bind(QStringLiteral("CONTENT"), line);
         if (!run(insert, error))
@@ -123,7 +118,6 @@ bool LogNegativeItem(db::Connection& conn, const QString& userId, const QString&
     q.bind(QStringLiteral("ALW_DESC"), description);
     q.bind(QStringLiteral("DESC01"), taxLine);
     q.bind(QStringLiteral("JAN"), amount.toVariant());
-    shell::ApplyFreeTablePasswords(q, historyTables);
     return run(q, error);
 }
 
@@ -135,7 +129,6 @@ bool DeleteNegativeLog(db::Connection& conn, const QString& userId, const QStrin
     q.bind(QStringLiteral("USERID"), userId);
     q.bind(QStringLiteral("EMPCODE"), empNo);
     q.bind(QStringLiteral("DESC01"), taxLine);
-    shell::ApplyFreeTablePasswords(q, historyTables);
     return run(q, error);
 }
 
@@ -144,7 +137,6 @@ bool ClearUserHistoryRows(db::Connection& conn, const QString& userId, QString* 
     db::Query q(conn);
     q.setSql(QStringLiteral("DELETE FROM P_HIST1 WHERE USERID = :USERID"));
     q.bind(QStringLiteral("USERID"), userId);
-    shell::ApplyFreeTablePasswords(q, historyTables);
     return run(q, error);
 }
 
@@ -153,7 +145,6 @@ int CountUserHistoryRows(db::Connection& conn, const QString& userId, QString* e
     db::Query q(conn);
     q.setSql(QStringLiteral("SELECT COUNT(*) FROM P_HIST1 WHERE USERID = :USERID"));
     q.bind(QStringLiteral("USERID"), userId);
-    shell::ApplyFreeTablePasswords(q, historyTables);
     if (!q.open()) {
         if (error)
             *error = q.lastError();

@@ -2,7 +2,6 @@
 
 #include "common/DateFunctions.h"
 #include "platform/db/Query.h"
-#include "shell/FreeTablePassword.h"
 
 #include <QSet>
 #include <algorithm>
@@ -196,7 +195,6 @@ bool Ir8aRecordSet::AddToIR8ARColumn(const QString& column, const QString& empNo
 
 bool Ir8aRecordSet::Write(db::Connection& conn, QString* error) const
 {
-    const QStringList tables{QStringLiteral("IR8AR")};
     const QSet<QString> present = tableColumns(conn, QStringLiteral("IR8AR"), error);
     if (present.isEmpty()) {
         if (error && error->isEmpty())
@@ -212,7 +210,6 @@ bool Ir8aRecordSet::Write(db::Connection& conn, QString* error) const
     db::Query remove(conn);
     remove.setSql(QStringLiteral("DELETE FROM IR8AR WHERE USERID = :USERID"));
     remove.bind(QStringLiteral("USERID"), userId_);
-    shell::ApplyFreeTablePasswords(remove, tables);
     if (!remove.exec()) {
         if (error)
             *error = remove.lastError();
@@ -225,7 +222,6 @@ bool Ir8aRecordSet::Write(db::Connection& conn, QString* error) const
     db::Query insert(conn);
     insert.setSql(QStringLiteral("INSERT INTO IR8AR (") + columns.join(QStringLiteral(", ")) +
                   QStringLiteral(") VALUES (") + placeholders.join(QStringLiteral(", ")) + QLatin1Char(')'));
-    shell::ApplyFreeTablePasswords(insert, tables);
     for (const auto& [key, row] : rows_) {
         for (const QString& c : columns)
             insert.bind(c, columnValue(row, c));

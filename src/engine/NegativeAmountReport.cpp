@@ -1,7 +1,6 @@
 #include "NegativeAmountReport.h"
 
 #include "platform/db/Query.h"
-#include "shell/FreeTablePassword.h"
 
 using report::mm;
 
@@ -75,7 +74,6 @@ bool NegativeAmountReport::Load(db::Connection& conn, const QString& userId, con
                             "LEFT JOIN EMPLOYEE E ON E.EMP_NO = H.EMPCODE WHERE H.USERID = :USERID "
                             "ORDER BY H.USERID, H.EMPCODE, H.ID, H.ALW_CODE, H.DESC01"));
     q.bind(QStringLiteral("USERID"), userId);
-    shell::ApplyFreeTablePasswords(q, {QStringLiteral("P_HIST1"), QStringLiteral("EMPLOYEE")});
     if (!q.open()) {
         if (error)
             *error = q.lastError();

@@ -3,7 +3,6 @@
 #include "Appendix8AStore.h"
 #include "Ir8aRecord.h"
 #include "platform/db/Query.h"
-#include "shell/FreeTablePassword.h"
 
 bool HasAdjustmentRecord(db::Connection& conn, const AdjustmentLookup& lookup, QString* error)
 {
@@ -17,7 +16,6 @@ bool HasAdjustmentRecord(db::Connection& conn, const AdjustmentLookup& lookup, Q
     q.bind(QStringLiteral("TYPE"), lookup.batch);
     if (lookup.revision > 0)
         q.bind(QStringLiteral("Revision"), lookup.revision);
-    shell::ApplyFreeTablePasswords(q, {QStringLiteral("IR8A_ADJ")});
     if (!q.open()) {
         if (error)
             *error = q.lastError();
@@ -62,7 +60,6 @@ bool HasTaxLineNineAllowance(db::Connection& conn, const QString& year, QString*
     q.setSql(QStringLiteral("SELECT * FROM ALLOWNCE WHERE YEAR=:YEAR AND IS_TAX=:IS_TAX"));
     q.bind(QStringLiteral("YEAR"), year);
     q.bind(QStringLiteral("IS_TAX"), QStringLiteral("9"));
-    shell::ApplyFreeTablePasswords(q, {QStringLiteral("ALLOWNCE")});
     if (!q.open()) {
         if (error)
             *error = q.lastError();

@@ -1,7 +1,6 @@
 #include "ShareOptionGains.h"
 
 #include "platform/db/Query.h"
-#include "shell/FreeTablePassword.h"
 
 bool LoadShareGains(db::Connection& conn, const QString& year, const QString& companyCode,
                     std::vector<ShareGainRow>& rows, QString* error)
@@ -16,7 +15,6 @@ bool LoadShareGains(db::Connection& conn, const QString& year, const QString& co
     q.bind(QStringLiteral("YEAR"), year);
     if (!companyCode.isEmpty())
         q.bind(QStringLiteral("COMPANY_CODE"), companyCode);
-    shell::ApplyFreeTablePasswords(q, {QStringLiteral("APPD8B")});
     if (!q.open()) {
         if (error)
             *error = q.lastError();
