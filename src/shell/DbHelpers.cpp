@@ -64,14 +64,6 @@ void InstallTablePasswords(std::function<QString()> securityTablePassword)
     InstallFreeTablePasswordRule();
 }
 
-void GiveTablePassword(db::Query& query, const QString& table) { ApplyFreeTablePasswords(query, {table}); }
-
-void GiveTablePassword(db::Table& table)
-{
-    // A table not yet bound to a connection kind cannot tell; the gate ignores the password on a dictionary.
-    table.setPassword(FreeTablePassword(table.tableName()).password);
-}
-
 bool TableHasField(db::Connection& conn, const QString& table, const QString& column, bool, QString* error)
 {
     db::Query q(conn);

@@ -25,11 +25,6 @@ QString GetAdsTablePassword();
 // passwords by the one rule (FreeTablePassword); the program calls it once at start.
 void InstallTablePasswords(std::function<QString()> securityTablePassword = {});
 
-// Not needed: the layer gives every statement the passwords of the tables it names. Kept until no
-// caller lists tables any more.
-void GiveTablePassword(db::Query& query, const QString& table);
-void GiveTablePassword(db::Table& table);
-
 // True when the table has the column. An error opening the table is returned in `error` (and the
 // result is false). `usePassword` is kept for the callers; the layer gives the password itself.
 bool TableHasField(db::Connection& conn, const QString& table, const QString& column, bool usePassword,

@@ -49,13 +49,4 @@ QString FreeTablePasswordFor(const db::Connection& conn, const QString& table)
     return FreeTablePassword(table).password;
 }
 
-void ApplyFreeTablePasswords(db::Query& query, const QStringList& tables)
-{
-    for (const QString& table : tables) {
-        const QString password = FreeTablePasswordFor(query.connection(), table);
-        if (!password.isEmpty())
-            query.setTablePassword(table, password);
-    }
-}
-
 } // namespace shell

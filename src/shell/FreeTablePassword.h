@@ -19,8 +19,4 @@ void InstallFreeTablePasswordRule();
 // is not encrypted, or when the settings do not give one.
 QString FreeTablePasswordFor(const db::Connection& conn, const QString& table);
 
-// Sets the rule's passwords on the query by hand. Not needed: the layer gives every statement its
-// passwords; kept until no caller lists tables any more.
-void ApplyFreeTablePasswords(db::Query& query, const QStringList& tables);
-
 } // namespace shell
