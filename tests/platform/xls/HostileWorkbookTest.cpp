@@ -15,7 +15,7 @@ const QByteArray kSheet = R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1"><v
 
 QString xlsFixture()
 {
-    return qEnvironmentVariable("KOVRA_TEST_DATA") + QStringLiteral("/xls/fixture1900.xls");
+    return QStringLiteral(KOVRA_XLS_DATA "/fixture1900.xls");
 }
 
 class HostileWorkbookTest : public ::testing::Test {

@@ -17,6 +17,7 @@ const QByteArray kSheet = R"(
 <row r="5"><c r="A5" s="1"><v>44651</v></c><c r="B5" s="2"><v>44651.75</v></c><c r="C5" s="3"><v>44651</v></c><c r="D5" s="4"><v>44651</v></c>
 <c r="E5" s="1"><v>60</v></c><c r="F5" s="1"><v>59</v></c><c r="G5" s="1"><v>61</v></c><c r="H5" s="1"><v>1</v></c><c r="I5" s="1"><v>0</v></c><c r="J5"><v>44651</v></c></row>
 <row r="6"><c r="A6" t="inlineStr"><is><t>31/12/2022</t></is></c><c r="B6" t="inlineStr"><is><t>not a date</t></is></c><c r="C6" t="inlineStr"><is><t>31/02/2022</t></is></c></row>
+<row r="7"><c r="A7" t="inlineStr"><is><t>A &amp; B &#38; C &lt;D&gt;</t></is></c></row>
 <row r="9"><c r="BE9" t="inlineStr"><is><t>far right</t></is></c></row>
 <row><c><v>1</v></c><c><v>2</v></c></row>
 )";
@@ -45,7 +46,7 @@ TEST_F(WorkbookTest, ReadsTheFirstSheetsCellsAsText)
         {"A3", "TRUE"}, {"B3", "FALSE"}, {"C3", ""},
         {"A4", "2000"}, {"B4", "abc"}, {"C4", ""}, {"D4", "#DIV/0!"},
         {"A5", "44651"}, {"B5", "44651.75"},
-        {"A6", "31/12/2022"}, {"BE9", "far right"}, {"be9", "far right"},
+        {"A6", "31/12/2022"}, {"A7", "A & B & C <D>"}, {"BE9", "far right"}, {"be9", "far right"},
         {"A10", "1"}, {"B10", "2"},
         {"Z99", ""}, {"A0", ""}, {"1A", ""}, {"XFE1", ""}, {"A1048577", ""}, {"", ""},
     };
@@ -91,7 +92,7 @@ TEST_F(WorkbookTest, ReopeningAFileThatFailsDropsTheEarlierCells)
 
 QString xlsFixture(const char* name)
 {
-    return qEnvironmentVariable("KOVRA_TEST_DATA") + QStringLiteral("/xls/") + QString::fromLatin1(name);
+    return QStringLiteral(KOVRA_XLS_DATA "/") + QString::fromLatin1(name);
 }
 
 // Written by tests/data/xls/make_fixtures.py; the same cells in both date systems.
