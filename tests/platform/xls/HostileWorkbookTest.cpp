@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using namespace xlsx_fixture;
 
 namespace {
@@ -115,6 +117,23 @@ TEST_F(HostileWorkbookTest, LimitsOnSizeEntriesPartsAndCellsHold)
     xls::Limits parts;
     parts.maxPartBytes = 4 * 1024 * 1024;
     expectRefused(bombFile, QStringLiteral("the part xl/worksheets/data.xml inflates to more than 4194304 bytes"), parts);
+
+    // The same part with sizes in its headers that claim 100 bytes: what counts is what inflates.
+    QByteArray lying = readFile(bombFile);
+    const QByteArray partName = "xl/worksheets/data.xml";
+    int patched = 0;
+    for (const auto& [signature, sizeAt, nameAt] : {std::tuple{QByteArray("PK\x03\x04"), 22, 30}, std::tuple{QByteArray("PK\x01\x02"), 24, 46}}) {
+        for (qsizetype at = lying.indexOf(signature); at >= 0; at = lying.indexOf(signature, at + 1)) {
+            if (lying.mid(at + nameAt, partName.size()) == partName) {
+                lying.replace(at + sizeAt, 4, QByteArray("\x64\x00\x00\x00", 4));
+                ++patched;
+            }
+        }
+    }
+    ASSERT_EQ(patched, 2);
+    const QString lyingFile = path(QStringLiteral("lying.xlsx"));
+    ASSERT_TRUE(writeFile(lyingFile, lying));
+    expectRefused(lyingFile, QStringLiteral("the part xl/worksheets/data.xml inflates to more than 4194304 bytes"), parts);
 
     QList<Part> crowded = workbookParts(kSheet);
     for (int i = 0; i < 100000; ++i)
