@@ -1,0 +1,64 @@
+#include "platform/xls/Workbook.h"
+
+#include "platform/xls/XlsReader.h"
+#include "platform/xls/XlsxReader.h"
+
+#include <QFileInfo>
+
+namespace xls {
+
+Workbook::Workbook(const Limits& limits) : m_limits(limits) {}
+
+bool Workbook::open(const QString& fileName)
+{
+    m_cells.clear();
+    m_error.clear();
+    QString reason;
+    const QFileInfo info(fileName);
+    bool ok = false;
+    if (!info.exists() || !info.isFile()) {
+        reason = QStringLiteral("the file does not exist");
+    } else if (info.size() == 0) {
+        reason = QStringLiteral("the file is empty");
+    } else if (info.size() > m_limits.maxFileBytes) {
+        reason = QStringLiteral("the file is larger than %1 bytes").arg(m_limits.maxFileBytes);
+    } else if (info.suffix().toUpper() == QLatin1String("XLS")) {
+        ok = readXls(fileName, m_limits, &m_cells, &reason);
+    } else {
+        ok = readXlsx(fileName, m_limits, &m_cells, &reason);
+    }
+    if (!ok) {
+        m_cells.clear();
+        m_error = QStringLiteral("The workbook \"%1\" cannot be read: %2.").arg(fileName, reason);
+    }
+    return ok;
+}
+
+QString Workbook::cellText(const QString& ref) const
+{
+    int row = 0;
+    int column = 0;
+    if (!parseCellRef(ref, &row, &column))
+        return {};
+    return m_cells.value(cellKey(row, column)).text;
+}
+
+QDate Workbook::cellDate(const QString& ref) const
+{
+    int row = 0;
+    int column = 0;
+    if (!parseCellRef(ref, &row, &column))
+        return {};
+    const auto it = m_cells.constFind(cellKey(row, column));
+    if (it == m_cells.cend())
+        return {};
+    if (it->date.isValid())
+        return it->date;
+    const QString text = it->text.trimmed();
+    QDate date = QDate::fromString(text, QStringLiteral("dd/MM/yyyy"));
+    if (!date.isValid())
+        date = QDate::fromString(text, QStringLiteral("d/M/yyyy"));
+    return date;
+}
+
+} // namespace xls

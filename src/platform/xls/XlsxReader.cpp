@@ -1,0 +1,522 @@
+#include "platform/xls/XlsxReader.h"
+
+#include <QFile>
+#include <QList>
+#include <QXmlStreamReader>
+
+#include <zip.h>
+
+#include <cmath>
+#include <memory>
+
+namespace xls {
+namespace {
+
+struct ZipDiscard {
+    void operator()(zip_t* zip) const { zip_discard(zip); }
+};
+using ZipHandle = std::unique_ptr<zip_t, ZipDiscard>;
+
+QString columnName(int column)
+{
+    QString name;
+    while (column > 0) {
+        const int digit = (column - 1) % 26;
+        name.prepend(QChar(u'A' + digit));
+        column = (column - 1) / 26;
+    }
+    return name;
+}
+
+QString cellName(int row, int column) { return columnName(column) + QString::number(row); }
+
+bool readPart(zip_t* zip, const QString& name, const Limits& limits, QByteArray* out, QString* reason)
+{
+    const zip_int64_t index = zip_name_locate(zip, name.toUtf8().constData(), ZIP_FL_NOCASE);
+    if (index < 0) {
+        *reason = QStringLiteral("the part %1 is missing").arg(name);
+        return false;
+    }
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(zip, zip_uint64_t(index), 0, &stat) != 0) {
+        *reason = QStringLiteral("the part %1 is corrupt").arg(name);
+        return false;
+    }
+    const QString tooLarge = QStringLiteral("the part %1 inflates to more than %2 bytes").arg(name).arg(limits.maxPartBytes);
+    if ((stat.valid & ZIP_STAT_SIZE) && stat.size > zip_uint64_t(limits.maxPartBytes)) {
+        *reason = tooLarge;
+        return false;
+    }
+    zip_file_t* file = zip_fopen_index(zip, zip_uint64_t(index), 0);
+    if (!file) {
+        *reason = QStringLiteral("the part %1 cannot be opened: %2").arg(name, QString::fromUtf8(zip_strerror(zip)));
+        return false;
+    }
+    // The declared size may lie; the bytes actually inflated are what count.
+    out->clear();
+    char buffer[65536];
+    for (;;) {
+        const zip_int64_t n = zip_fread(file, buffer, sizeof buffer);
+        if (n < 0) {
+            *reason = QStringLiteral("the part %1 is corrupt: %2").arg(name, QString::fromUtf8(zip_file_strerror(file)));
+            zip_fclose(file);
+            return false;
+        }
+        if (n == 0)
+            break;
+        if (out->size() + n > limits.maxPartBytes) {
+            *reason = tooLarge;
+            zip_fclose(file);
+            return false;
+        }
+        out->append(buffer, qsizetype(n));
+    }
+    if (zip_fclose(file) != 0) {
+        *reason = QStringLiteral("the part %1 is corrupt").arg(name);
+        return false;
+    }
+    return true;
+}
+
+// A token reader that refuses DTDs and entity references, so no declaration in a part can expand.
+class XmlPart {
+public:
+    XmlPart(const QString& name, const QByteArray& data) : m_name(name), m_xml(data) {}
+
+    bool next(QString* reason)
+    {
+        if (m_failed || m_xml.atEnd())
+            return false;
+        const QXmlStreamReader::TokenType token = m_xml.readNext();
+        if (token == QXmlStreamReader::DTD || token == QXmlStreamReader::EntityReference) {
+            *reason = QStringLiteral("the part %1 declares a DTD or entities").arg(m_name);
+            m_failed = true;
+            return false;
+        }
+        if (m_xml.hasError()) {
+            *reason = QStringLiteral("the part %1 is not well-formed XML: %2").arg(m_name, m_xml.errorString());
+            m_failed = true;
+            return false;
+        }
+        return token != QXmlStreamReader::EndDocument;
+    }
+    bool failed() const { return m_failed; }
+    QXmlStreamReader& xml() { return m_xml; }
+    bool isStart(QStringView name) const { return m_xml.isStartElement() && m_xml.name() == name; }
+    bool isEnd(QStringView name) const { return m_xml.isEndElement() && m_xml.name() == name; }
+    QString attribute(const char* name) const { return m_xml.attributes().value(QLatin1StringView(name)).toString(); }
+
+private:
+    QString m_name;
+    QXmlStreamReader m_xml;
+    bool m_failed = false;
+};
+
+struct Relationship {
+    QString id;
+    QString type;
+    QString target;  // resolved to a part name
+};
+
+QString relsNameOf(const QString& part)
+{
+    const qsizetype slash = part.lastIndexOf(u'/');
+    return part.left(slash + 1) + QStringLiteral("_rels/") + part.mid(slash + 1) + QStringLiteral(".rels");
+}
+
+QString resolveTarget(const QString& sourcePart, const QString& target)
+{
+    QString path = target.startsWith(u'/') ? target.mid(1) : sourcePart.left(sourcePart.lastIndexOf(u'/') + 1) + target;
+    QStringList kept;
+    for (const QString& segment : path.split(u'/', Qt::SkipEmptyParts)) {
+        if (segment == QLatin1String("..")) {
+            if (!kept.isEmpty())
+                kept.removeLast();
+        }
+        else if (segment != QLatin1String("."))
+            kept.append(segment);
+    }
+    return kept.join(u'/');
+}
+
+bool readRelationships(zip_t* zip, const QString& sourcePart, const Limits& limits, QList<Relationship>* rels, QString* reason)
+{
+    const QString name = relsNameOf(sourcePart);
+    QByteArray data;
+    if (!readPart(zip, name, limits, &data, reason))
+        return false;
+    XmlPart part(name, data);
+    while (part.next(reason)) {
+        if (part.isStart(u"Relationship") && part.attribute("TargetMode") != QLatin1String("External"))
+            rels->append({part.attribute("Id"), part.attribute("Type"), resolveTarget(sourcePart, part.attribute("Target"))});
+    }
+    return !part.failed();
+}
+
+const Relationship* findByType(const QList<Relationship>& rels, QStringView typeSuffix)
+{
+    for (const Relationship& rel : rels) {
+        if (rel.type.endsWith(typeSuffix))
+            return &rel;
+    }
+    return nullptr;
+}
+
+struct WorkbookInfo {
+    QString firstSheetId;
+    bool date1904 = false;
+};
+
+bool readWorkbookPart(zip_t* zip, const QString& name, const Limits& limits, WorkbookInfo* info, QString* reason)
+{
+    QByteArray data;
+    if (!readPart(zip, name, limits, &data, reason))
+        return false;
+    XmlPart part(name, data);
+    while (part.next(reason)) {
+        if (part.isStart(u"workbookPr")) {
+            const QString value = part.attribute("date1904");
+            info->date1904 = value == QLatin1String("1") || value == QLatin1String("true");
+        } else if (part.isStart(u"sheet") && info->firstSheetId.isEmpty()) {
+            // r:id, whatever prefix the file gives the relationships namespace
+            for (const QXmlStreamAttribute& attribute : part.xml().attributes()) {
+                if (attribute.name() == u"id" && !attribute.namespaceUri().isEmpty())
+                    info->firstSheetId = attribute.value().toString();
+            }
+            if (info->firstSheetId.isEmpty()) {
+                *reason = QStringLiteral("the first sheet of %1 names no relationship").arg(name);
+                return false;
+            }
+        }
+    }
+    if (part.failed())
+        return false;
+    if (info->firstSheetId.isEmpty()) {
+        *reason = QStringLiteral("the workbook has no worksheet");
+        return false;
+    }
+    return true;
+}
+
+bool readSharedStrings(zip_t* zip, const QString& name, const Limits& limits, QStringList* strings, QString* reason)
+{
+    QByteArray data;
+    if (!readPart(zip, name, limits, &data, reason))
+        return false;
+    XmlPart part(name, data);
+    QString current;
+    bool inItem = false;
+    bool inText = false;
+    int phoneticDepth = 0;
+    while (part.next(reason)) {
+        QXmlStreamReader& xml = part.xml();
+        if (part.isStart(u"si")) {
+            inItem = true;
+            current.clear();
+        } else if (part.isEnd(u"si")) {
+            inItem = false;
+            strings->append(current);
+        } else if (part.isStart(u"rPh")) {
+            ++phoneticDepth;
+        } else if (part.isEnd(u"rPh")) {
+            --phoneticDepth;
+        } else if (part.isStart(u"t")) {
+            inText = inItem && phoneticDepth == 0;
+        } else if (part.isEnd(u"t")) {
+            inText = false;
+        } else if (xml.isCharacters() && inText) {
+            current += xml.text();
+        }
+    }
+    return !part.failed();
+}
+
+struct Styles {
+    QHash<int, QString> customFormats;
+    QList<bool> xfIsDate;
+};
+
+bool readStyles(zip_t* zip, const QString& name, const Limits& limits, Styles* styles, QString* reason)
+{
+    QByteArray data;
+    if (!readPart(zip, name, limits, &data, reason))
+        return false;
+    XmlPart part(name, data);
+    QList<int> xfFormats;
+    bool inCellXfs = false;
+    while (part.next(reason)) {
+        if (part.isStart(u"numFmt")) {
+            styles->customFormats.insert(part.attribute("numFmtId").toInt(), part.attribute("formatCode"));
+        } else if (part.isStart(u"cellXfs")) {
+            inCellXfs = true;
+        } else if (part.isEnd(u"cellXfs")) {
+            inCellXfs = false;
+        } else if (inCellXfs && part.isStart(u"xf")) {
+            xfFormats.append(part.attribute("numFmtId").toInt());
+        }
+    }
+    if (part.failed())
+        return false;
+    for (const int id : xfFormats)
+        styles->xfIsDate.append(isDateFormat(id, styles->customFormats.value(id)));
+    return true;
+}
+
+class SheetReader {
+public:
+    SheetReader(const QStringList& strings, const Styles& styles, bool date1904, const Limits& limits, CellMap* cells)
+        : m_strings(strings), m_styles(styles), m_date1904(date1904), m_limits(limits), m_cells(cells)
+    {
+    }
+
+    bool read(const QString& name, const QByteArray& data, QString* reason)
+    {
+        XmlPart part(name, data);
+        while (part.next(reason)) {
+            QXmlStreamReader& xml = part.xml();
+            if (xml.isStartElement()) {
+                if (!startElement(part, reason))
+                    return false;
+            } else if (xml.isEndElement()) {
+                if (!endElement(part, reason))
+                    return false;
+            } else if (xml.isCharacters()) {
+                if (m_collect == Collect::Value)
+                    m_value += xml.text();
+                else if (m_collect == Collect::Inline)
+                    m_inline += xml.text();
+            }
+        }
+        return !part.failed();
+    }
+
+private:
+    enum class Collect { None, Value, Inline };
+
+    bool startElement(XmlPart& part, QString* reason)
+    {
+        const QStringView name = part.xml().name();
+        if (name == u"row") {
+            const QString r = part.attribute("r");
+            if (r.isEmpty()) {
+                ++m_row;
+            } else {
+                bool ok = false;
+                m_row = r.toInt(&ok);
+                if (!ok || m_row < 1 || m_row > kMaxRow) {
+                    *reason = QStringLiteral("the row number %1 lies beyond XFD1048576").arg(r);
+                    return false;
+                }
+            }
+            m_column = 0;
+        } else if (name == u"c") {
+            const QString r = part.attribute("r");
+            if (r.isEmpty()) {
+                m_cellRow = qMax(m_row, 1);
+                m_cellColumn = m_column + 1;
+                if (m_cellColumn > kMaxColumn) {
+                    *reason = QStringLiteral("a cell of row %1 lies beyond XFD1048576").arg(m_cellRow);
+                    return false;
+                }
+            } else if (!parseCellRef(r, &m_cellRow, &m_cellColumn)) {
+                *reason = QStringLiteral("the cell reference %1 lies beyond XFD1048576").arg(r.left(32));
+                return false;
+            }
+            m_column = m_cellColumn;
+            m_inCell = true;
+            m_type = part.attribute("t");
+            m_style = part.attribute("s").toInt();
+            m_value.clear();
+            m_inline.clear();
+            m_hasValue = false;
+            m_hasInline = false;
+        } else if (m_inCell && name == u"v") {
+            m_collect = Collect::Value;
+            m_hasValue = true;
+        } else if (m_inCell && name == u"is") {
+            m_inInline = true;
+            m_hasInline = true;
+        } else if (name == u"rPh") {
+            ++m_phoneticDepth;
+        } else if (m_inInline && name == u"t" && m_phoneticDepth == 0) {
+            m_collect = Collect::Inline;
+        }
+        return true;
+    }
+
+    bool endElement(XmlPart& part, QString* reason)
+    {
+        const QStringView name = part.xml().name();
+        if (name == u"v" || name == u"t") {
+            m_collect = Collect::None;
+        } else if (name == u"rPh") {
+            --m_phoneticDepth;
+        } else if (name == u"is") {
+            m_inInline = false;
+        } else if (name == u"c" && m_inCell) {
+            m_inCell = false;
+            return finishCell(reason);
+        }
+        return true;
+    }
+
+    bool finishCell(QString* reason)
+    {
+        Cell cell;
+        const QString where = cellName(m_cellRow, m_cellColumn);
+        if (m_type == u"inlineStr") {
+            cell.text = m_inline;
+        } else if (!m_hasValue) {
+            return true;  // a formatted cell or a formula without a cached value
+        } else if (m_type == u"s") {
+            bool ok = false;
+            const qint64 index = m_value.trimmed().toLongLong(&ok);
+            if (!ok || index < 0 || index >= m_strings.size()) {
+                *reason = QStringLiteral("cell %1 refers to shared string %2 of %3").arg(where, m_value.left(32)).arg(m_strings.size());
+                return false;
+            }
+            cell.text = m_strings.at(qsizetype(index));
+        } else if (m_type == u"str" || m_type == u"e") {
+            cell.text = m_value;
+        } else if (m_type == u"b") {
+            const QString v = m_value.trimmed();
+            cell.text = v == QLatin1String("1") || v == QLatin1String("true") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        } else if (m_type == u"d") {
+            cell.text = m_value;
+            cell.date = QDate::fromString(m_value.left(10), Qt::ISODate);
+        } else {
+            bool ok = false;
+            const double number = m_value.trimmed().toDouble(&ok);
+            if (!ok || !std::isfinite(number)) {
+                *reason = QStringLiteral("cell %1 holds \"%2\" where a number belongs").arg(where, m_value.left(32));
+                return false;
+            }
+            cell.text = numberText(number);
+            if (m_style >= 0 && m_style < m_styles.xfIsDate.size() && m_styles.xfIsDate.at(m_style))
+                cell.date = serialToDate(number, m_date1904);
+        }
+        if (cell.text.isEmpty() && !cell.date.isValid())
+            return true;
+        if (m_cells->size() >= m_limits.maxCells) {
+            *reason = QStringLiteral("the first worksheet holds more than %1 cells").arg(m_limits.maxCells);
+            return false;
+        }
+        m_cells->insert(cellKey(m_cellRow, m_cellColumn), cell);
+        return true;
+    }
+
+    const QStringList& m_strings;
+    const Styles& m_styles;
+    bool m_date1904;
+    const Limits& m_limits;
+    CellMap* m_cells;
+
+    int m_row = 0;
+    int m_column = 0;
+    int m_cellRow = 0;
+    int m_cellColumn = 0;
+    bool m_inCell = false;
+    bool m_inInline = false;
+    int m_phoneticDepth = 0;
+    QString m_type;
+    int m_style = 0;
+    QString m_value;
+    QString m_inline;
+    bool m_hasValue = false;
+    bool m_hasInline = false;
+    Collect m_collect = Collect::None;
+};
+
+QString zipOpenError(int code)
+{
+    switch (code) {
+    case ZIP_ER_NOZIP:
+        return QStringLiteral("it is not a zip archive");
+    case ZIP_ER_INCONS:
+        return QStringLiteral("the zip archive is inconsistent");
+    default: {
+        zip_error_t error;
+        zip_error_init_with_code(&error, code);
+        const QString text = QString::fromUtf8(zip_error_strerror(&error));
+        zip_error_fini(&error);
+        return QStringLiteral("the zip archive cannot be opened: %1").arg(text);
+    }
+    }
+}
+
+} // namespace
+
+bool readXlsx(const QString& fileName, const Limits& limits, CellMap* cells, QString* reason)
+{
+    {
+        QFile file(fileName);
+        if (!file.open(QIODevice::ReadOnly)) {
+            *reason = file.errorString();
+            return false;
+        }
+        // Excel wraps an encrypted package in an OLE container, as it does an Excel 97 workbook.
+        if (file.read(8) == oleSignature()) {
+            *reason = QStringLiteral("it is encrypted or an Excel 97 workbook, not an Excel 2007 workbook");
+            return false;
+        }
+    }
+
+    int code = 0;
+    ZipHandle zip(zip_open(QFile::encodeName(fileName).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
+    if (!zip) {
+        *reason = zipOpenError(code);
+        return false;
+    }
+    const zip_int64_t entries = zip_get_num_entries(zip.get(), 0);
+    if (entries > limits.maxZipEntries) {
+        *reason = QStringLiteral("the zip archive holds more than %1 entries").arg(limits.maxZipEntries);
+        return false;
+    }
+
+    QList<Relationship> packageRels;
+    if (!readRelationships(zip.get(), QString(), limits, &packageRels, reason))
+        return false;
+    const Relationship* document = findByType(packageRels, u"/officeDocument");
+    if (!document) {
+        *reason = QStringLiteral("the package names no workbook part");
+        return false;
+    }
+    const QString workbookName = document->target;
+
+    WorkbookInfo info;
+    if (!readWorkbookPart(zip.get(), workbookName, limits, &info, reason))
+        return false;
+    QList<Relationship> workbookRels;
+    if (!readRelationships(zip.get(), workbookName, limits, &workbookRels, reason))
+        return false;
+
+    QString sheetName;
+    for (const Relationship& rel : workbookRels) {
+        if (rel.id == info.firstSheetId)
+            sheetName = rel.target;
+    }
+    if (sheetName.isEmpty()) {
+        *reason = QStringLiteral("the relationship %1 of the first sheet is missing").arg(info.firstSheetId.left(32));
+        return false;
+    }
+
+    QStringList strings;
+    if (const Relationship* rel = findByType(workbookRels, u"/sharedStrings")) {
+        if (!readSharedStrings(zip.get(), rel->target, limits, &strings, reason))
+            return false;
+    }
+    Styles styles;
+    if (const Relationship* rel = findByType(workbookRels, u"/styles")) {
+        if (!readStyles(zip.get(), rel->target, limits, &styles, reason))
+            return false;
+    }
+
+    QByteArray sheet;
+    if (!readPart(zip.get(), sheetName, limits, &sheet, reason))
+        return false;
+    SheetReader reader(strings, styles, info.date1904, limits, cells);
+    return reader.read(sheetName, sheet, reason);
+}
+
+} // namespace xls

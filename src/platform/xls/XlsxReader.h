@@ -1,0 +1,11 @@
+#pragma once
+// The Excel 2007 back-end: the zip parts through libzip, the XML through QXmlStreamReader.
+#include "platform/xls/CellValues.h"
+
+namespace xls {
+
+// Reads the first worksheet of the workbook into cells. False with the reason (without the file
+// name) when the file is refused.
+bool readXlsx(const QString& fileName, const Limits& limits, CellMap* cells, QString* reason);
+
+} // namespace xls
