@@ -20,7 +20,11 @@ QString shown(const QByteArray& line) { return QString::fromUtf8(line).replace(Q
 
 QString goldenFilePath(const QString& relativePath)
 {
-    const QString root = qEnvironmentVariable("KOVRA_TEST_DATA");
+    QString root = qEnvironmentVariable("KOVRA_TEST_DATA");
+#ifdef KOVRA_TEST_DATA_DIR
+    if (root.isEmpty())
+        root = QStringLiteral(KOVRA_TEST_DATA_DIR);
+#endif
     return root.isEmpty() ? QString() : QDir(root).filePath(relativePath);
 }
 
@@ -35,13 +39,13 @@ QString goldenActualPath(const QString& relativePath)
     if (golden.isEmpty())
         return ::testing::AssertionFailure() << "KOVRA_TEST_DATA is not set; run the test through ctest.";
     QFile file(golden);
-    QByteArray expected;
     const bool found = file.open(QIODevice::ReadOnly);
-    if (found)
-        expected = withNewlines(file.readAll());
-    const QByteArray got = withNewlines(actual);
-    if (found && expected == got)
+    const QByteArray raw = found ? file.readAll() : QByteArray();
+    // Byte for byte: the file formats fix their line ends, so a changed line end is a difference.
+    if (found && raw == actual)
         return ::testing::AssertionSuccess();
+    const QByteArray expected = withNewlines(raw);
+    const QByteArray got = withNewlines(actual);
 
     const QString actualPath = goldenActualPath(relativePath);
     QDir().mkpath(QFileInfo(actualPath).absolutePath());
@@ -56,6 +60,8 @@ QString goldenActualPath(const QString& relativePath)
         const QList<QByteArray> want = expected.split('\n');
         const QList<QByteArray> have = got.split('\n');
         failure << relativePath.toStdString() << " differs from its golden file:";
+        if (expected == got)
+            failure << " only in its line ends (CR LF against LF).";
         int shownCount = 0;
         for (qsizetype i = 0; i < std::max(want.size(), have.size()) && shownCount < ShownDifferences; ++i) {
             const bool hasWant = i < want.size();

@@ -28,12 +28,22 @@ protected:
     QByteArray previous_;
 };
 
-TEST_F(GoldenFileTest, EqualOutputPassesWhateverItsLineEnds)
+TEST_F(GoldenFileTest, EqualOutputPassesAndOtherLineEndsDoNot)
 {
     EXPECT_TRUE(testing_support::matchesGoldenFile("reports/list.txt", "HEADING\nE1\t100.00\nE2\t200.00\nTOTAL\t300.00\n"));
-    EXPECT_TRUE(testing_support::matchesGoldenFile("reports/list.txt",
-                                                   "HEADING\r\nE1\t100.00\r\nE2\t200.00\r\nTOTAL\t300.00\r\n"));
     EXPECT_FALSE(QFile::exists(testing_support::goldenActualPath("reports/list.txt")));
+    const ::testing::AssertionResult crlf = testing_support::matchesGoldenFile(
+        "reports/list.txt", "HEADING\r\nE1\t100.00\r\nE2\t200.00\r\nTOTAL\t300.00\r\n");
+    ASSERT_FALSE(crlf);
+    EXPECT_NE(std::string(crlf.message()).find("only in its line ends"), std::string::npos) << crlf.message();
+}
+
+TEST_F(GoldenFileTest, WithoutTheVariableTheGoldenFilesAreTheRepositorysOwn)
+{
+    qunsetenv("KOVRA_TEST_DATA");
+    const QString path = testing_support::goldenFilePath("xls/make_fixtures.py");
+    ASSERT_FALSE(path.isEmpty());
+    EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
 }
 
 TEST_F(GoldenFileTest, DifferenceNamesTheFirstDifferingLinesAndKeepsTheActualOutput)

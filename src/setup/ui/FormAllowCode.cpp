@@ -1,5 +1,6 @@
 #include "setup/ui/FormAllowCode.h"
 
+#include "platform/ui/FrozenColumns.h"
 #include "platform/ui/Ui.h"
 #include "setup/IrasParameters.h"
 
@@ -85,6 +86,7 @@ void TFormAllowCode::build()
     Grid->setContextMenuPolicy(Qt::CustomContextMenu);
     watchGridKeys(Grid);
     layout->addWidget(Grid);
+    frozen_ = new ui::FrozenColumns(Grid);
 
     auto* bottom = new QHBoxLayout;
     HintPanel = new QLabel(Hint);
@@ -97,6 +99,7 @@ void TFormAllowCode::build()
     connect(CloseButton, &QPushButton::clicked, this, &QWidget::close);
     connect(SortedBy, &QComboBox::currentIndexChanged, this, &TFormAllowCode::SortedByChanged);
     connect(SearchEdit, &QLineEdit::textChanged, this, &TFormAllowCode::SearchChanged);
+    connect(FixedCol, &QSpinBox::valueChanged, this, [this](int columns) { frozen_->setCount(columns); });
     connect(Grid, &QWidget::customContextMenuRequested, this, [this] {
         if (!readOnly_)
             DeleteCode();

@@ -12,6 +12,9 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QTableWidget;
+namespace ui {
+class FrozenColumns;
+}
 
 class TFormAllowCode : public SetupDialog {
     Q_OBJECT
@@ -48,7 +51,7 @@ public:
     QLineEdit* SearchEdit;
     QLabel* SearchLabel;
     QComboBox* SortedBy;
-    QSpinBox* FixedCol;
+    QSpinBox* FixedCol;  // the number of frozen grid columns
     QLabel* HintPanel;
     QPushButton* CloseButton;
 
@@ -70,6 +73,7 @@ private:
     db::Connection& conn_;
     const shell::WorkingContext& ctx_;
     setup::AllowanceCodeStore store_;
+    ui::FrozenColumns* frozen_ = nullptr;
     std::vector<setup::AllowanceRow> rows_;
     QStringList usedCodes_;
     QString order_ = QStringLiteral("ALLOW_CODE");
