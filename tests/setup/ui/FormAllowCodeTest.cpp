@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QSpinBox>
 #include <QTableWidget>
 
 namespace {
@@ -125,4 +126,23 @@ TEST_F(FormAllowCodeTest, SortingByDescriptionChangesTheSearchLabelAndTheSearchF
     EXPECT_EQ(form.cell(0, TFormAllowCode::ColDesc), QStringLiteral("Annual Bonus"));
     form.SearchChanged(QStringLiteral("sal"));
     EXPECT_EQ(form.cell(form.currentRow(), TFormAllowCode::ColCode), QStringLiteral("COMM"));
+}
+
+TEST_F(FormAllowCodeTest, FixedColFreezesTheLeadingColumnsOfTheGrid)
+{
+    TFormAllowCode form(*conn, ctx);
+    form.FormCreate();
+    form.show();
+    form.FormShow();
+    auto* overlay = form.Grid->findChild<QTableView*>(QStringLiteral("FrozenColumns"));
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_FALSE(overlay->isVisible());
+    form.FixedCol->setValue(2);
+    ASSERT_TRUE(overlay->isVisible());
+    EXPECT_FALSE(overlay->isColumnHidden(1));
+    EXPECT_TRUE(overlay->isColumnHidden(2));
+    EXPECT_EQ(overlay->width(), form.Grid->columnWidth(0) + form.Grid->columnWidth(1));
+    form.FixedCol->setValue(0);
+    EXPECT_FALSE(overlay->isVisible());
+    EXPECT_TRUE(form.FormCloseQuery());
 }
