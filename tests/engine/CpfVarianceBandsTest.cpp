@@ -72,7 +72,7 @@ struct Case {
     const char* employerVariance;
 };
 
-class CpfVarianceBands : public cpf_demo::DemoCompany {
+class CpfVarianceBands : public cpf_demo::DemoCompanyBothKinds {
 protected:
     void TearDown() override { FreeFormInit(); }
 
@@ -104,7 +104,7 @@ protected:
 
 } // namespace
 
-TEST_F(CpfVarianceBands, EachMonthIsPricedWithAndWithoutItsWrongAdditionalWages)
+TEST_P(CpfVarianceBands, EachMonthIsPricedWithAndWithoutItsWrongAdditionalWages)
 {
     const Case cases[] = {
         // 600 a month, 17 % / 20 %. Ordinary 7,200, ceiling 94,800. December's 600 bonus left without
@@ -160,7 +160,7 @@ TEST_F(CpfVarianceBands, EachMonthIsPricedWithAndWithoutItsWrongAdditionalWages)
     }
 }
 
-TEST_F(CpfVarianceBands, AVarianceOfOneToThreeDollarsIsStillDropped)
+TEST_P(CpfVarianceBands, AVarianceOfOneToThreeDollarsIsStillDropped)
 {
     // 600 a month (C(600): ee 60, total 162, er 102). December's 3.00 left without CPF would cost
     // C(603) - C(600): ee 61.80 -> 61, total 102.51 + 61.80 = 164.31 -> 164, er 103; 1 / 1. A CPF-wage
@@ -181,7 +181,7 @@ TEST_F(CpfVarianceBands, AVarianceOfOneToThreeDollarsIsStillDropped)
     EXPECT_EQ(f->EmperVariance, money("-1"));
 }
 
-TEST_F(CpfVarianceBands, TheVoluntaryEmployeesRecordedCpfAgreesWithTheRecomputation)
+TEST_P(CpfVarianceBands, TheVoluntaryEmployeesRecordedCpfAgreesWithTheRecomputation)
 {
     // 5,000 a month, no additional wages: 12 x (ee 1,100, er 1,000), of which voluntary 12 x (100, 150).
     const QString empNo = voluntaryEmployee();
@@ -201,7 +201,7 @@ TEST_F(CpfVarianceBands, TheVoluntaryEmployeesRecordedCpfAgreesWithTheRecomputat
               QStringList{"-1200.00 1800.00"});
 }
 
-TEST_F(CpfVarianceBands, VoluntaryRatesStoredInPercentAddTheirShareOnTop)
+TEST_P(CpfVarianceBands, VoluntaryRatesStoredInPercentAddTheirShareOnTop)
 {
     // EMPVOL holds 2 (employee) and 3 (employer) per cent. On 6,000: full rates ee 1,200, total 2,220,
     // er 1,020; with the voluntary rates ee 1,320, total 2,520, er 1,200: 120.00 and 180.00 more.
@@ -228,3 +228,5 @@ TEST_F(CpfVarianceBands, VoluntaryRatesStoredInPercentAddTheirShareOnTop)
     EXPECT_EQ(withVoluntary.employee - statutory.employee, money("-120"));
     EXPECT_EQ(withVoluntary.employer - statutory.employer, money("180"));
 }
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, CpfVarianceBands, KOVRA_BOTH_DEMO_KINDS);

@@ -41,11 +41,11 @@ QString cell(const TFormMOSQ& form, int row, int col)
     return form.model().data(form.model().index(row, col)).toString();
 }
 
-class MosqGrid : public cpf_demo::DemoCompany {
+class MosqGrid : public cpf_demo::DemoCompanyBothKinds {
 protected:
     void SetUp() override
     {
-        cpf_demo::DemoCompany::SetUp();
+        cpf_demo::DemoCompanyBothKinds::SetUp();
         undo = std::make_unique<db::Transaction>(*conn);
         SilentRunFeedback feedback;
         const RunResult rebuilt = GenerateMosqSplit(*conn, context, feedback);
@@ -67,7 +67,7 @@ protected:
 
 } // namespace
 
-TEST_F(MosqGrid, OpensWithItsColumnsButtonsAndTheYearsRows)
+TEST_P(MosqGrid, OpensWithItsColumnsButtonsAndTheYearsRows)
 {
     QStringList otherYear;
     {
@@ -99,7 +99,7 @@ TEST_F(MosqGrid, OpensWithItsColumnsButtonsAndTheYearsRows)
     EXPECT_EQ(form.currentRow(), 0);
 }
 
-TEST_F(MosqGrid, EditingOnePartRecomputesTheOtherAndTheOverwriteSurvivesGenerate)
+TEST_P(MosqGrid, EditingOnePartRecomputesTheOtherAndTheOverwriteSurvivesGenerate)
 {
     TFormMOSQ form(*conn, context);
     const QString emp = payers[0];
@@ -128,7 +128,7 @@ TEST_F(MosqGrid, EditingOnePartRecomputesTheOtherAndTheOverwriteSurvivesGenerate
     EXPECT_EQ(stored(*conn, emp), before.join(' '));
 }
 
-TEST_F(MosqGrid, RefusedEditsSayWhyAndChangeNothing)
+TEST_P(MosqGrid, RefusedEditsSayWhyAndChangeNothing)
 {
     struct Case {
         int column;
@@ -164,7 +164,7 @@ TEST_F(MosqGrid, RefusedEditsSayWhyAndChangeNothing)
         EXPECT_FALSE(form.model().flags(form.model().index(0, c)) & Qt::ItemIsEditable);
 }
 
-TEST_F(MosqGrid, DeleteAsksFirstAndRemovesTheRowOnlyOnYes)
+TEST_P(MosqGrid, DeleteAsksFirstAndRemovesTheRowOnlyOnYes)
 {
     TFormMOSQ form(*conn, context);
     form.show();
@@ -193,7 +193,7 @@ TEST_F(MosqGrid, DeleteAsksFirstAndRemovesTheRowOnlyOnYes)
     EXPECT_TRUE(stored(*conn, payers[0]).isEmpty());
 }
 
-TEST_F(MosqGrid, GenerateRebuildsTheYearAndKeepsOverwrittenRows)
+TEST_P(MosqGrid, GenerateRebuildsTheYearAndKeepsOverwrittenRows)
 {
     TFormMOSQ form(*conn, context);
     const QString kept = payers[0];
@@ -213,7 +213,7 @@ TEST_F(MosqGrid, GenerateRebuildsTheYearAndKeepsOverwrittenRows)
     EXPECT_EQ(cell(form, 1, MosqGridModel::ColMosq), original.split(' ')[0]);
 }
 
-TEST_F(MosqGrid, NavigationButtonsSearchAndEnterMoveTheCursor)
+TEST_P(MosqGrid, NavigationButtonsSearchAndEnterMoveTheCursor)
 {
     TFormMOSQ form(*conn, context);
     const int last = form.model().rowCount() - 1;
@@ -235,3 +235,5 @@ TEST_F(MosqGrid, NavigationButtonsSearchAndEnterMoveTheCursor)
     form.wwDBGrid1KeyDown(Qt::Key_Return);
     EXPECT_EQ(form.wwDBGrid1->currentIndex().column(), columnBefore + 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, MosqGrid, KOVRA_BOTH_DEMO_KINDS);

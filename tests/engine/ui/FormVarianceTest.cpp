@@ -37,7 +37,7 @@ QStringList expectedListing(db::Connection& conn)
     return out;
 }
 
-class CpfVarianceListing : public cpf_demo::DemoCompany {
+class CpfVarianceListing : public cpf_demo::DemoCompanyBothKinds {
 protected:
     void TearDown() override
     {
@@ -49,11 +49,10 @@ protected:
     db::Connection& companyConnection()
     {
         db::Connection& company = AdsConnection1();
-        company.setConnectPath(payroll::DemoCompanyWriter::connectPath(install->dataFolder(), QStringLiteral("DEMO"),
-                                                                       db::Kind::Dictionary));
-        company.setKind(db::Kind::Dictionary);
-        company.setUserName(QString::fromLatin1(db::AdminUser));
-        company.setPassword(payroll::demoPasswords().admin);
+        company.setConnectPath(demo().connectPath());
+        company.setKind(demo().kind());
+        company.setUserName(QString::fromLatin1(demo().freeTables() ? db::PayrollUser : db::AdminUser));
+        company.setPassword(demo().freeTables() ? payroll::demoPasswords().payrollUser : payroll::demoPasswords().admin);
         EXPECT_TRUE(company.connect()) << company.lastError().toStdString();
         return company;
     }
@@ -69,7 +68,7 @@ protected:
 
 } // namespace
 
-TEST_F(CpfVarianceListing, ListsTheCeilingReachersAndThePlantedEmployeesWithTheirAmounts)
+TEST_P(CpfVarianceListing, ListsTheCeilingReachersAndThePlantedEmployeesWithTheirAmounts)
 {
     const shell::WorkingContext context = contextFor(QStringLiteral("MASTER"));
     TDataModuleCPFMAX module(*conn, context);
@@ -120,7 +119,7 @@ TEST_F(CpfVarianceListing, ListsTheCeilingReachersAndThePlantedEmployeesWithThei
     EXPECT_TRUE(first.contains(QStringLiteral("Actual Additional")));
 }
 
-TEST_F(CpfVarianceListing, RendersToPdf)
+TEST_P(CpfVarianceListing, RendersToPdf)
 {
     const shell::WorkingContext context = contextFor(QStringLiteral("MASTER"));
     TDataModuleCPFMAX module(*conn, context);
@@ -136,7 +135,7 @@ TEST_F(CpfVarianceListing, RendersToPdf)
     EXPECT_GT(pdf.size(), 1000);
 }
 
-TEST_F(CpfVarianceListing, CommandPreviewsTheReportOnTheCompanyConnectionAndFreesTheModules)
+TEST_P(CpfVarianceListing, CommandPreviewsTheReportOnTheCompanyConnectionAndFreesTheModules)
 {
     db::Connection& company = companyConnection();
     ASSERT_TRUE(company.isConnected());
@@ -154,7 +153,7 @@ TEST_F(CpfVarianceListing, CommandPreviewsTheReportOnTheCompanyConnectionAndFree
     EXPECT_EQ(FormVariance, nullptr);
 }
 
-TEST_F(CpfVarianceListing, AFailingOlderModuleInMergedModeIsShownInsteadOfAnEmptyReport)
+TEST_P(CpfVarianceListing, AFailingOlderModuleInMergedModeIsShownInsteadOfAnEmptyReport)
 {
     db::Connection& company = companyConnection();
     ASSERT_TRUE(company.isConnected());
@@ -175,7 +174,7 @@ TEST_F(CpfVarianceListing, AFailingOlderModuleInMergedModeIsShownInsteadOfAnEmpt
     EXPECT_EQ(FormVariance, nullptr);
 }
 
-TEST_F(CpfVarianceListing, EachRunShowsOnlyItsOwnMessageLines)
+TEST_P(CpfVarianceListing, EachRunShowsOnlyItsOwnMessageLines)
 {
     db::Connection& company = companyConnection();
     ASSERT_TRUE(company.isConnected());
@@ -198,3 +197,5 @@ TEST_F(CpfVarianceListing, EachRunShowsOnlyItsOwnMessageLines)
     EXPECT_TRUE(FormInit->Memo1->toPlainText().isEmpty());
     EXPECT_TRUE(ui->messages().isEmpty()) << ui->messages().join('\n').toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, CpfVarianceListing, KOVRA_BOTH_DEMO_KINDS);

@@ -38,11 +38,11 @@ public:
     int shownWhileEditing = 0;
 };
 
-class MosqGridEditor : public cpf_demo::DemoCompany {
+class MosqGridEditor : public cpf_demo::DemoCompanyBothKinds {
 protected:
     void SetUp() override
     {
-        cpf_demo::DemoCompany::SetUp();
+        cpf_demo::DemoCompanyBothKinds::SetUp();
         auto modal = std::make_unique<ModalUi>();
         ui = modal.get();
         previous = ui::install(std::move(modal));
@@ -98,7 +98,7 @@ void settle()
 
 } // namespace
 
-TEST_F(MosqGridEditor, ABadEntryConfirmedWithReturnIsRefusedOnceAfterTheEditEnds)
+TEST_P(MosqGridEditor, ABadEntryConfirmedWithReturnIsRefusedOnceAfterTheEditEnds)
 {
     struct Case {
         int column;
@@ -157,3 +157,5 @@ TEST_F(MosqGridEditor, ABadEntryConfirmedWithReturnIsRefusedOnceAfterTheEditEnds
     EXPECT_TRUE(stored(empNo).startsWith(QStringLiteral("0.00 "))) << stored(empNo).toStdString();
     EXPECT_TRUE(stored(empNo).endsWith(QStringLiteral(" T")));
 }
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, MosqGridEditor, KOVRA_BOTH_DEMO_KINDS);
