@@ -426,6 +426,46 @@ TEST_F(Generation, InformationalTaxLineMessagesGoToTheMessageListAndTheRunGoesOn
               QStringList{"X"});
 }
 
+TEST_F(Generation, AConvertedYearTakesTheMonthsBeforeTheConversionUnderTheFirstSetupRows)
+{
+    const QString x = ordinary[0];
+    const QVariantMap e{{"E", x}};
+    exec(QStringLiteral("UPDATE IR8APARA SET IS_CONVERTED = 'T', CONVERTPERIOD = '202203' WHERE YEAR = '2022'"));
+    for (const char* table : {"P_DTRXAW", "P_DTRXOT", "P_DTRXSF", "P_DTRXRD"})
+        exec(QStringLiteral("DELETE FROM %1 WHERE EMPCODE = :E").arg(QLatin1String(table)), e);
+    exec(QStringLiteral("UPDATE P_HTRX SET OTAMT = 0, SHIFTAMT = 0 WHERE EMPCODE = :E"), e);
+    exec(QStringLiteral("UPDATE P_HTRX SET OTAMT = 70, SHIFTAMT = 30 WHERE EMPCODE = :E AND PERIOD = '202202'"), e);
+    // Overtime items count from the month after the conversion only: 500 in February is in the 70 already.
+    exec(QStringLiteral("INSERT INTO P_DTRXOT (EMPCODE, PERIOD, CYCLE, OTTYPE, OTHOURS, OTAMT) VALUES "
+                        "(:E, '202202', 'E', 'OT15', 1, 500), (:E, '202205', 'E', 'OT15', 1, 11)"),
+         e);
+    const Currency base = *Currency::parse(
+        rows(QStringLiteral("SELECT printf('%.4f', SUM(BASIC) + SUM(TOTAL_NPL)) FROM P_HTRX WHERE EMPCODE = :E AND "
+                            "PERIOD LIKE '2022%'"),
+             e)
+            .value(0));
+    GenerationOptions options;
+    options.Employees = EmployeeRange{x, x};
+    {
+        // OT15 and N, the first overtime and shift rows of the year, are both line 1: 70 + 30 + 11.
+        RecordingRunFeedback feedback;
+        const GenerationResult result = run(options, feedback);
+        ASSERT_TRUE(result.IsOk()) << result.Message.toStdString();
+        EXPECT_TRUE(result.Lines.isEmpty()) << result.Lines.join('|').toStdString();
+        EXPECT_TRUE(record(x).contains(
+            QStringLiteral("GROSSWAGE=") + (base + Currency::fromWhole(111)).truncatedWhole().toString(2)));
+    }
+    // Without a shift setup of the year the shift of the converted months is left out and reported.
+    exec(QStringLiteral("DELETE FROM PPARA_SF WHERE YEAR = '2022'"));
+    RecordingRunFeedback feedback;
+    const GenerationResult result = run(options, feedback);
+    ASSERT_TRUE(result.IsOk()) << result.Message.toStdString();
+    EXPECT_EQ(result.Lines,
+              QStringList{"Undefined Tax line# for Shift of the converted months : no Shift setup for year 2022"});
+    EXPECT_TRUE(record(x).contains(QStringLiteral("GROSSWAGE=") +
+                                   (base + Currency::fromWhole(81)).truncatedWhole().toString(2)));
+}
+
 TEST_F(Generation, StoppingTheLoopKeepsTheEmployeesDoneAndSaysCancelled)
 {
     RecordingRunFeedback feedback;
