@@ -8,6 +8,7 @@
 #include "RecordCompletion.h"
 #include "RecordOperations.h"
 #include "ShareOptionGains.h"
+#include "TaxLineMapping.h"
 #include "common/RunFeedback.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -30,13 +31,6 @@ struct GenerationEmployee {
     QDate LAST_PAYMENT_DATE;
 };
 
-// What the tax-line mapping of an employee hands to the record completion: the line-10 total and the
-// amount of the tax-line-21 item.
-struct EmployeeTaxLines {
-    Currency line10Total;
-    Currency supplementaryBonus;
-};
-
 // The year's pay figures of the run, read once and looked up per employee.
 struct RunData {
     QHash<QString, Currency> payCpfEmpee;  // employees with pay history in the periods
@@ -46,6 +40,7 @@ struct RunData {
     QHash<QString, std::vector<ShareGainRow>> shares;  // by employee
     std::vector<ClaimBenefitCode> claimCodes;
     bool taxLineNine = false;
+    TaxLineRunData taxLines;
 };
 
 bool fail(const db::Query& q, QString* error)
@@ -215,7 +210,7 @@ bool CompleteEmployee(GenerationModules& modules, Appendix8AStore& store, const 
     in.FUND_CLASS = employee.FUND_CLASS;
     in.IS_SOCSO_OLD = employee.IS_SOCSO_OLD;
     in.ISINCPREFIXS = dm.PAYPARA1().Text(QStringLiteral("ISINCPREFIXS"));
-    in.line10Total = lines.line10Total;
+    in.line10Total = lines.totals.Total(LineTotal::Line10);
     in.supplementaryBonus = lines.supplementaryBonus;
     in.medisaveMode = dm.FMedisaveMode;
     in.roundDown = dm.FRoundDown;
@@ -230,10 +225,12 @@ bool CompleteEmployee(GenerationModules& modules, Appendix8AStore& store, const 
 // One employee's record from pay: the tax-line mapping (with its transfer of line totals and the
 // gross salary) fills the columns before and after the share options; the completion closes it.
 bool MapEmployeeTaxLines(GenerationModules& modules, Appendix8AStore& store, const RunData& data,
-                         const GenerationEmployee& employee, QString* error)
+                         const GenerationEmployee& employee, RunFeedback& feedback, QString* error)
 {
     TDataModule3& dm = modules.DataModule3();
-    const EmployeeTaxLines lines{};
+    EmployeeTaxLines lines;
+    if (!MapEmployeePayItems(dm, store, data.taxLines, feedback, lines, error))
+        return false;
     const std::optional<Appendix8ARow> mainRow = store.FindMain(employee.EMP_NO, error);
     if (!error->isEmpty())
         return false;
@@ -242,6 +239,11 @@ bool MapEmployeeTaxLines(GenerationModules& modules, Appendix8AStore& store, con
         AddShareOptionGains(dm.Records().FindOrAppend(employee.EMP_NO, QStringLiteral("C")),
                             data.shares.value(employee.EMP_NO), idNosE, dm.FRoundDown);
     }
+    const auto history = data.taxLines.history.constFind(employee.EMP_NO);
+    TransferLineTotals(dm.Records().FindOrAppend(employee.EMP_NO, QStringLiteral("C")), lines,
+                       FixedAllowanceOf(dm, employee.SOCSO_CLASS, employee.HIRED_DATE, employee.TERMINATION_DATE),
+                       history == data.taxLines.history.constEnd() ? std::nullopt : std::optional(*history),
+                       dm.FRoundDown, dm.FNoRoundFund);
     return CompleteEmployee(modules, store, data, employee, mainRow, lines, error);
 }
 
@@ -300,13 +302,19 @@ GenerationResult RunGeneration(GenerationModules& modules, const GenerationOptio
     feedback.BeginProgress(5, QStringLiteral("Opening file in progress,please wait !"));
     if (!store.Open(&error) || !LoadRunData(dm, store, data, problems, &error))
         return Failed(error, feedback);
-    if (!problems.isEmpty())
-        return Failed(problems.join(QLatin1Char('\n')), feedback);
 
     std::vector<GenerationEmployee> employees;
     feedback.SetProgressText(QStringLiteral("Opening file wwQueryEmployee in progress,please wait !"));
     if (!SelectGenerationEmployees(dm, options.Employees, employees, &error))
         return Failed(error, feedback);
+    if (!LoadTaxLineRunData(dm, store, data.taxLines, &error))
+        return Failed(error, feedback);
+    QStringList empNos;
+    for (const GenerationEmployee& employee : employees)
+        empNos << employee.EMP_NO;
+    problems << TaxLineSetupProblems(data.taxLines, empNos);
+    if (!problems.isEmpty())
+        return Failed(problems.join(QLatin1Char('\n')), feedback);
 
     db::Transaction tx(conn);
     if (!tx.isOpen())
@@ -360,7 +368,7 @@ GenerationResult RunGeneration(GenerationModules& modules, const GenerationOptio
 
         // The income-year bonus joins here; the row exists from this point for every employee taken.
         dm.Records().AddBonusAndCpf(empNo, QStringLiteral("C"), Currency(), Currency());
-        if (!MapEmployeeTaxLines(modules, store, data, employee, &error))
+        if (!MapEmployeeTaxLines(modules, store, data, employee, feedback, &error))
             return Failed(error, feedback);
     }
 

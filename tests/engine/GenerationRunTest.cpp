@@ -108,6 +108,40 @@ TEST_F(Generation, FixtureEmployeeGetsTheIncomeYearRecordOfItsAppendix8AClaimsSh
     exec(QStringLiteral("INSERT INTO IRREFUND (EMPCODE, YEAR1, EE_REFUND, ER_REFUND) VALUES "
                         "(:E, '2022', 10.50, 20.70), (:E, '2021', 99, 99)"),
          e);
+    // The employee's year of pay items, replaced by a known set: the demo's codes (TRANSP 61, MEAL 6,
+    // ENTERT 62, COMM 4, BONUS 2, DIRFEE 3, CDAC 0; OT15, N and RD1 on line 1) and codes of this test.
+    for (const char* table : {"P_DTRXAW", "P_DTRXOT", "P_DTRXSF", "P_DTRXRD"})
+        exec(QStringLiteral("DELETE FROM %1 WHERE EMPCODE = :E").arg(QLatin1String(table)), e);
+    exec(QStringLiteral("INSERT INTO ALLOWNCE (ALLOW_CODE, YEAR, \"DESC\", IS_TAX, BFIELD) VALUES "
+                        "('NSP', '2022', 'National service', '0', NULL), ('ARREAR', '2022', 'Arrears', '1', NULL), "
+                        "('OTHFUND', '2022', 'Other fund', '99', NULL), ('SUPB1', '2022', 'Supplementary', '21', NULL), "
+                        "('SUPB2', '2022', 'Supplementary 2', '21', NULL), ('GRAT', '2022', 'Gratuity', '71', NULL), "
+                        "('RETR', '2022', 'Retrenchment', '72', NULL), ('LOAN', '2022', 'Loan interest', '12', "
+                        "'INTEREST_PAYMENT')"));
+    exec(QStringLiteral("INSERT INTO PPARA_OT (YEAR, OTTYPE, OT_DESC, IS_TAX) VALUES ('2022', 'OT30', 'Travel', 6)"));
+    exec(QStringLiteral("INSERT INTO PPARA_RD (YEAR, RESTDAY_TYPE, RESTDAY_DESC, RESTDAY_TAX) VALUES "
+                        "('2022', 'RD9', 'Insurance', 98)"));
+    exec(QStringLiteral("INSERT INTO P_DTRXAW (EMPCODE, PERIOD, CYCLE, ALLW_DED_CODE, AMOUNT) VALUES "
+                        "(:E, '202203', 'E', 'TRANSP', 120.50), (:E, '202204', 'E', 'TRANSP', 80), "
+                        "(:E, '202203', 'E', 'MEAL', 60.25), (:E, '202203', 'E', 'ENTERT', 45), "
+                        "(:E, '202203', 'E', 'COMM', 1000), (:E, '202212', 'B', 'BONUS', 3000), "
+                        "(:E, '202212', 'B', 'DIRFEE', 500.75), (:E, '202203', 'E', 'CDAC', -2.40), "
+                        "(:E, '202203', 'E', 'NSP', 150), (:E, '202203', 'E', 'ARREAR', 150), "
+                        "(:E, '202203', 'E', 'OTHFUND', -50), (:E, '202203', 'E', 'SUPB1', 100), "
+                        "(:E, '202203', 'E', 'SUPB2', 200), (:E, '202203', 'E', 'GRAT', 400), "
+                        "(:E, '202203', 'E', 'RETR', 1000), (:E, '202203', 'E', 'LOAN', 60), "
+                        "(:E, '202203', 'E', 'UNSET', 999)"),
+         e);
+    exec(QStringLiteral("INSERT INTO P_DTRXOT (EMPCODE, PERIOD, CYCLE, OTTYPE, OTHOURS, OTAMT) VALUES "
+                        "(:E, '202203', 'E', 'OT15', 10, 300), (:E, '202203', 'E', 'OT30', 1, 25), "
+                        "(:E, '202203', 'E', 'NONE', 0, 0)"),
+         e);
+    exec(QStringLiteral("INSERT INTO P_DTRXSF (EMPCODE, PERIOD, CYCLE, SHIFT_STATUS, SHIFTAMT) VALUES "
+                        "(:E, '202203', 'E', 'N', 40)"),
+         e);
+    exec(QStringLiteral("INSERT INTO P_DTRXRD (EMPCODE, PERIOD, CYCLE, RESTDAY_TYPE, AMOUNT) VALUES "
+                        "(:E, '202203', 'E', 'RD1', 20), (:E, '202203', 'E', 'RD9', -45.50)"),
+         e);
 
     RecordingRunFeedback feedback;
     GenerationModules modules(*conn, context, feedback);
@@ -123,26 +157,50 @@ TEST_F(Generation, FixtureEmployeeGetsTheIncomeYearRecordOfItsAppendix8AClaimsSh
     ASSERT_TRUE(result.IsOk()) << result.Message.toStdString();
 
     const Currency cpf = *Currency::parse(cpfEmpee(x)) - Currency::fromWhole(10);
-    // TOTAL: ACCRUED_2 + contribution (400), VALUEINKIND, PROFIT. VALUEINKIND: hotel 1000, home 300, claims
-    // 80 + 45 on the main row; TOTAL_BENEFIT 400, TEL 50 and the second address's utilities 25 of each row.
-    // The columns of pay (gross, bonus, allowances, commission, funds) come from the tax-line mapping.
+    // GROSSWAGE: the pay history's BASIC and TOTAL_NPL plus line 1 (ARREAR 150, OT15 300, shift N 40, rest
+    // day RD1 20), cut to whole dollars.
+    const Currency gross =
+        (*Currency::parse(rows(QStringLiteral("SELECT printf('%.4f', SUM(BASIC) + SUM(TOTAL_NPL)) FROM P_HTRX WHERE "
+                                              "EMPCODE = :E AND PERIOD LIKE '2022%'"),
+                               e)
+                              .value(0)) +
+         Currency::fromWhole(510))
+            .truncatedWhole();
+    // BONUS: the item BONUS 3000 of line 2 is left to the bonus records; an allowance item of line 2 adds
+    // nothing here. TRANSAMT: TRANSP 120.50 + 80 and overtime OT30 25 (an overtime line 6 is
+    // transport). OTHERAMT: MEAL 60.25 (an allowance line 6 is other). ENTERAMT: ENTERT 45.
+    // COMMISSIONAMT: COMM 1000. FUNDAMT: CDAC -2.40 rounded up to 3 plus OTHFUND -50 negated. OTHER_FUND: 50.
+    // NSPAMT: NSP 150. GRATUITY1 and GRATUITYAMT: GRAT 400; GRATUITY2: RETR 1000, outside GRATUITYAMT.
+    // DIRECTORFEE: DIRFEE 500.75 cut to 500, plus the Appendix 8A fee 1000.60 cut to 1000.
+    // LIPD: rest day RD9 (line 98) -45.50 as its absolute value, rounded up to 46.
+    // VALUEINKIND: hotel 1000, home 300, claims 80 + 45 and LOAN 60 (line 12 into INTEREST_PAYMENT) on the main
+    // row; TOTAL_BENEFIT 400, TEL 50 and the second address's utilities 25 of each row: 1960.
+    // TOTAL: ACCRUED_2 + contribution 400, commission 1000, gratuity 400, entertainment 45, transport 225.50,
+    // other 60.25, VALUEINKIND 1960, PROFIT 500.40: 4591.15. UNSET (no setup row) and the zero OT type NONE
+    // (no setup row) add nothing.
     const QStringList expected = QStringLiteral(
-        "BONUS=0.00 GROSSWAGE=0.00 ENTERAMT=0.00 TRANSAMT=0.00 OTHERAMT=0.00 FUNDAMT=0.00 NSPAMT=0.00 "
-        "GRATUITYAMT=0.00 RETIREAMT=0.00 PENSIONAMT=0.00 COMMISSIONAMT=0.00 TOTAL=2800.40 VALUEINKIND=1900.00 "
-        "DIRECTORFEE=1000.00 VARIANCE=0.00 CPFEE=%1 FOOD=0.00 PAYMENT_IN_LIEU=0.00 LEAVEPAY=0.00 VOLEMPEE=0.00 "
-        "VOLEMPER=0.00 PROFIT=500.40 MOSQ=0.00 GRATUITY1=0.00 GRATUITY2=0.00 GRATUITY3=0.00 GRATUITY4=0.00 "
-        "GRATUITY5=0.00 OTHER_FUND=0.00 PROFIT_BEFORE_2003=300.00 PROFIT_AFTER_2003=500.00 LIPD=0.00")
-                                     .arg(cpf.toString(2))
+        "BONUS=0.00 GROSSWAGE=%2 ENTERAMT=45.00 TRANSAMT=225.50 OTHERAMT=60.25 FUNDAMT=53.00 NSPAMT=150.00 "
+        "GRATUITYAMT=400.00 RETIREAMT=0.00 PENSIONAMT=0.00 COMMISSIONAMT=1000.00 TOTAL=4591.15 VALUEINKIND=1960.00 "
+        "DIRECTORFEE=1500.00 VARIANCE=0.00 CPFEE=%1 FOOD=0.00 PAYMENT_IN_LIEU=0.00 LEAVEPAY=0.00 VOLEMPEE=0.00 "
+        "VOLEMPER=0.00 PROFIT=500.40 MOSQ=0.00 GRATUITY1=400.00 GRATUITY2=1000.00 GRATUITY3=0.00 GRATUITY4=0.00 "
+        "GRATUITY5=0.00 OTHER_FUND=50.00 PROFIT_BEFORE_2003=300.00 PROFIT_AFTER_2003=500.00 LIPD=46.00")
+                                     .arg(cpf.toString(2), gross.toString(2))
                                      .split(QLatin1Char(' '));
     EXPECT_EQ(record(x), expected);
-    EXPECT_EQ(rows(QStringLiteral("SELECT BATCH_IND FROM IR8AR WHERE USERID = 'MASTER' AND EMPCODE = :E"), e),
-              QStringList{"O"});
-    EXPECT_TRUE(record(x, QStringLiteral("L")).isEmpty());
-    // The benefit column of pay is rebuilt from pay; the claim columns hold the year's approved claims.
-    EXPECT_EQ(rows(QStringLiteral("SELECT printf('%.2f %.2f %.2f', INTEREST_PAYMENT, LIFE_INSURANCE1, FREE_HOLIDAY1) "
-                                  "FROM IRDX8A WHERE EMPCODE = :E AND REC_COUNT_ID = 1"),
+    EXPECT_EQ(rows(QStringLiteral("SELECT BATCH_IND || ISCDAC || PAIDCPF FROM IR8AR WHERE "
+                                  "USERID = 'MASTER' AND EMPCODE = :E AND TYPE = 'C'"),
                    e),
-              QStringList{"0.00 80.00 45.00"});
+              QStringList{"OXT"});
+    // Both line-21 items reach the supplementary record.
+    const QStringList supplementary = record(x, QStringLiteral("L"));
+    EXPECT_TRUE(supplementary.contains(QStringLiteral("BONUS=300.00"))) << supplementary.join(' ').toStdString();
+    EXPECT_TRUE(supplementary.contains(QStringLiteral("TOTAL=300.00"))) << supplementary.join(' ').toStdString();
+    // The benefit column of pay is rebuilt from pay; the claim columns hold the year's approved claims; the
+    // retrenchment item marks the row.
+    EXPECT_EQ(rows(QStringLiteral("SELECT printf('%.2f %.2f %.2f ', INTEREST_PAYMENT, LIFE_INSURANCE1, FREE_HOLIDAY1) "
+                                  "|| RETRENCH_APPROVED FROM IRDX8A WHERE EMPCODE = :E AND REC_COUNT_ID = 1"),
+                   e),
+              QStringList{"60.00 80.00 45.00 N"});
     EXPECT_EQ(rows(QStringLiteral("SELECT EMPCODE FROM P_HIST1 WHERE USERID = 'MASTER'")), QStringList{"NOBODY"});
     EXPECT_TRUE(result.NegativeItemsLogged);
     EXPECT_EQ(feedback.shownTitles, QStringList());
@@ -297,6 +355,115 @@ TEST_F(Generation, ABadBenefitColumnIsASetupProblemThatWritesNothing)
     EXPECT_TRUE(result.Message.contains(QStringLiteral("Pay code MEAL"))) << result.Message.toStdString();
     EXPECT_EQ(rows(QStringLiteral("SELECT EMPCODE FROM IR8AR WHERE USERID = 'MASTER'")), QStringList{"KEEP"});
     EXPECT_EQ(rows(QStringLiteral("SELECT CONTENT FROM IRASDIAGNOSTIC")), QStringList{"earlier run"});
+}
+
+TEST_F(Generation, UndefinedTaxLinesOfTheSelectedEmployeesStopTheRunWithEveryProblemListed)
+{
+    const QVariantMap e{{"E", ordinary[0]}};
+    exec(QStringLiteral("INSERT INTO IR8AR (USERID, EMPCODE, TYPE, TOTAL) VALUES ('MASTER', 'KEEP', 'C', 1)"));
+    exec(QStringLiteral("INSERT INTO PPARA_OT (YEAR, OTTYPE, OT_DESC, IS_TAX) VALUES ('2022', 'OTE', 'No line', NULL)"));
+    exec(QStringLiteral("INSERT INTO ALLOWNCE (ALLOW_CODE, YEAR, \"DESC\", IS_TAX, BFIELD) VALUES "
+                        "('NOLINE', '2022', 'No line', NULL, NULL), ('PERK', '2022', 'Perk', '12', NULL)"));
+    exec(QStringLiteral("INSERT INTO P_DTRXOT (EMPCODE, PERIOD, CYCLE, OTTYPE, OTHOURS, OTAMT) VALUES "
+                        "(:E, '202203', 'E', 'OTX', 1, 10), (:E, '202203', 'E', 'OTE', 1, 5)"),
+         e);
+    exec(QStringLiteral("INSERT INTO P_DTRXSF (EMPCODE, PERIOD, CYCLE, SHIFT_STATUS, SHIFTAMT) VALUES "
+                        "(:E, '202203', 'E', 'SX', 0)"),
+         e);
+    exec(QStringLiteral("INSERT INTO P_DTRXRD (EMPCODE, PERIOD, CYCLE, RESTDAY_TYPE, AMOUNT) VALUES "
+                        "(:E, '202203', 'E', 'RDX', 7)"),
+         e);
+    exec(QStringLiteral("INSERT INTO P_DTRXAW (EMPCODE, PERIOD, CYCLE, ALLW_DED_CODE, AMOUNT) VALUES "
+                        "(:E, '202203', 'E', 'NOLINE', 1), (:E, '202204', 'E', 'NOLINE', 2), "
+                        "(:E, '202203', 'E', 'PERK', 3)"),
+         e);
+    const QString before = rows(QStringLiteral("SELECT COUNT(*) || '/' || TOTAL(INTEREST_PAYMENT) FROM IRDX8A")).value(0);
+    RecordingRunFeedback feedback;
+    const GenerationResult result = run({}, feedback);
+    ASSERT_TRUE(result.IsError());
+    EXPECT_EQ(result.Message.split(QLatin1Char('\n')),
+              (QStringList{"Tax code  Undefined Tax line# for OT type  : OTE", "Undefined Tax line# for OT type 1 : OTX",
+                           "Undefined Tax line# for Shift status : SX", "Undefined Tax line# for Restday type : RDX",
+                           "Undefined Tax line# for Allowance/Deductions : NOLINE",
+                           "Undefined Benefit Code for allw/ded PERK"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT EMPCODE FROM IR8AR WHERE USERID = 'MASTER'")), QStringList{"KEEP"});
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) || '/' || TOTAL(INTEREST_PAYMENT) FROM IRDX8A")).value(0), before);
+
+    // An employee outside the run's range does not hold it up.
+    GenerationOptions others;
+    others.Employees = EmployeeRange{ordinary[1], ordinary[2]};
+    RecordingRunFeedback second;
+    const GenerationResult ok = run(others, second);
+    EXPECT_TRUE(ok.IsOk()) << ok.Message.toStdString();
+}
+
+TEST_F(Generation, InformationalTaxLineMessagesGoToTheMessageListAndTheRunGoesOn)
+{
+    const QString x = ordinary[0];
+    const QVariantMap e{{"E", x}};
+    exec(QStringLiteral("DELETE FROM P_DTRXAW WHERE EMPCODE = :E"), e);
+    exec(QStringLiteral("INSERT INTO ALLOWNCE (ALLOW_CODE, YEAR, \"DESC\", IS_TAX, BFIELD) VALUES "
+                        "('BADL8', '2022', 'Line 8', '8', NULL), ('EXG', '2022', 'Ex gratia', '74', NULL)"));
+    exec(QStringLiteral("INSERT INTO P_DTRXAW (EMPCODE, PERIOD, CYCLE, ALLW_DED_CODE, AMOUNT) VALUES "
+                        "(:E, '202203', 'E', 'BADL8', 10), (:E, '202203', 'E', 'EXG', -20), "
+                        "(:E, '202203', 'E', 'MOSQ', -5)"),
+         e);
+    RecordingRunFeedback feedback;
+    GenerationModules modules(*conn, context, feedback);
+    ASSERT_TRUE(modules.Created().IsOk()) << modules.Created().Message.toStdString();
+    exec(QStringLiteral("DELETE FROM CONTR_FUND WHERE EMP_NO = :E"), e);
+    const GenerationResult result = RunGeneration(modules, {}, feedback);
+    ASSERT_TRUE(result.IsOk()) << result.Message.toStdString();
+    EXPECT_EQ(result.Lines,
+              (QStringList{"Invalid Taxline=8. Employee#" + x, "Employee#" + x + " PAYITEM EXG Invalid negative amount!",
+                           "Employee # " + x +
+                               " Unable to locate MENDAKI/MOSQ Fund. Please generate MENDAKI/MOSQ Fund in MOSQ Setup."}));
+    // The negative ex-gratia item is still taken; the missing fund adds nothing but sets the flag.
+    const QStringList r = record(x);
+    for (const char* column : {"GRATUITY4=-20.00", "GRATUITYAMT=-20.00", "FUNDAMT=0.00", "MOSQ=0.00"})
+        EXPECT_TRUE(r.contains(QLatin1String(column))) << column << r.join(' ').toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT ISMOSQ FROM IR8AR WHERE USERID = 'MASTER' AND EMPCODE = :E AND TYPE = 'C'"), e),
+              QStringList{"X"});
+}
+
+TEST_F(Generation, AConvertedYearTakesTheMonthsBeforeTheConversionUnderTheFirstSetupRows)
+{
+    const QString x = ordinary[0];
+    const QVariantMap e{{"E", x}};
+    exec(QStringLiteral("UPDATE IR8APARA SET IS_CONVERTED = 'T', CONVERTPERIOD = '202203' WHERE YEAR = '2022'"));
+    for (const char* table : {"P_DTRXAW", "P_DTRXOT", "P_DTRXSF", "P_DTRXRD"})
+        exec(QStringLiteral("DELETE FROM %1 WHERE EMPCODE = :E").arg(QLatin1String(table)), e);
+    exec(QStringLiteral("UPDATE P_HTRX SET OTAMT = 0, SHIFTAMT = 0 WHERE EMPCODE = :E"), e);
+    exec(QStringLiteral("UPDATE P_HTRX SET OTAMT = 70, SHIFTAMT = 30 WHERE EMPCODE = :E AND PERIOD = '202202'"), e);
+    // Overtime items count from the month after the conversion only: 500 in February is in the 70 already.
+    exec(QStringLiteral("INSERT INTO P_DTRXOT (EMPCODE, PERIOD, CYCLE, OTTYPE, OTHOURS, OTAMT) VALUES "
+                        "(:E, '202202', 'E', 'OT15', 1, 500), (:E, '202205', 'E', 'OT15', 1, 11)"),
+         e);
+    const Currency base = *Currency::parse(
+        rows(QStringLiteral("SELECT printf('%.4f', SUM(BASIC) + SUM(TOTAL_NPL)) FROM P_HTRX WHERE EMPCODE = :E AND "
+                            "PERIOD LIKE '2022%'"),
+             e)
+            .value(0));
+    GenerationOptions options;
+    options.Employees = EmployeeRange{x, x};
+    {
+        // OT15 and N, the first overtime and shift rows of the year, are both line 1: 70 + 30 + 11.
+        RecordingRunFeedback feedback;
+        const GenerationResult result = run(options, feedback);
+        ASSERT_TRUE(result.IsOk()) << result.Message.toStdString();
+        EXPECT_TRUE(result.Lines.isEmpty()) << result.Lines.join('|').toStdString();
+        EXPECT_TRUE(record(x).contains(
+            QStringLiteral("GROSSWAGE=") + (base + Currency::fromWhole(111)).truncatedWhole().toString(2)));
+    }
+    // Without a shift setup of the year the shift of the converted months is left out and reported.
+    exec(QStringLiteral("DELETE FROM PPARA_SF WHERE YEAR = '2022'"));
+    RecordingRunFeedback feedback;
+    const GenerationResult result = run(options, feedback);
+    ASSERT_TRUE(result.IsOk()) << result.Message.toStdString();
+    EXPECT_EQ(result.Lines,
+              QStringList{"Undefined Tax line# for Shift of the converted months : no Shift setup for year 2022"});
+    EXPECT_TRUE(record(x).contains(QStringLiteral("GROSSWAGE=") +
+                                   (base + Currency::fromWhole(81)).truncatedWhole().toString(2)));
 }
 
 TEST_F(Generation, StoppingTheLoopKeepsTheEmployeesDoneAndSaysCancelled)
