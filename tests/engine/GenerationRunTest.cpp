@@ -119,20 +119,30 @@ TEST_F(Generation, FixtureEmployeeGetsTheIncomeYearRecordOfItsAppendix8AClaimsSh
          e);
     GenerationOptions options;
     options.Batch = QStringLiteral("O");
+    // Without the merge pass, whose empty-record rule would list the employees that have no mapped
+    // pay yet.
+    options.RunPostPasses = false;
     const GenerationResult result = RunGeneration(modules, options, feedback);
     ASSERT_TRUE(result.IsOk()) << result.Message.toStdString();
 
     const Currency cpf = *Currency::parse(cpfEmpee(x)) - Currency::fromWhole(10);
     // TOTAL: ACCRUED_2 + contribution (400), VALUEINKIND, PROFIT. VALUEINKIND: hotel 1000, home 300, claims
     // 80 + 45 on the main row; TOTAL_BENEFIT 400, TEL 50 and the second address's utilities 25 of each row.
-    // The columns of pay (gross, bonus, allowances, commission, funds) come from the tax-line mapping.
+    // BONUS: the year's pay items of tax line 2. The other columns of pay (gross, allowances,
+    // commission, funds) come from the tax-line mapping.
+    const QString bonus = rows(QStringLiteral("SELECT printf('%.2f', SUM(D.AMOUNT)) FROM P_DTRXAW D JOIN ALLOWNCE A ON "
+                                              "A.ALLOW_CODE = D.ALLW_DED_CODE AND A.YEAR = '2022' AND A.IS_TAX = '2' "
+                                              "WHERE D.EMPCODE = :E AND D.PERIOD LIKE '2022%'"),
+                              e)
+                              .value(0);
+    ASSERT_FALSE(bonus.isEmpty());
     const QStringList expected = QStringLiteral(
-        "BONUS=0.00 GROSSWAGE=0.00 ENTERAMT=0.00 TRANSAMT=0.00 OTHERAMT=0.00 FUNDAMT=0.00 NSPAMT=0.00 "
+        "BONUS=%2 GROSSWAGE=0.00 ENTERAMT=0.00 TRANSAMT=0.00 OTHERAMT=0.00 FUNDAMT=0.00 NSPAMT=0.00 "
         "GRATUITYAMT=0.00 RETIREAMT=0.00 PENSIONAMT=0.00 COMMISSIONAMT=0.00 TOTAL=2800.40 VALUEINKIND=1900.00 "
         "DIRECTORFEE=1000.00 VARIANCE=0.00 CPFEE=%1 FOOD=0.00 PAYMENT_IN_LIEU=0.00 LEAVEPAY=0.00 VOLEMPEE=0.00 "
         "VOLEMPER=0.00 PROFIT=500.40 MOSQ=0.00 GRATUITY1=0.00 GRATUITY2=0.00 GRATUITY3=0.00 GRATUITY4=0.00 "
         "GRATUITY5=0.00 OTHER_FUND=0.00 PROFIT_BEFORE_2003=300.00 PROFIT_AFTER_2003=500.00 LIPD=0.00")
-                                     .arg(cpf.toString(2))
+                                     .arg(cpf.toString(2), bonus)
                                      .split(QLatin1Char(' '));
     EXPECT_EQ(record(x), expected);
     EXPECT_EQ(rows(QStringLiteral("SELECT BATCH_IND FROM IR8AR WHERE USERID = 'MASTER' AND EMPCODE = :E"), e),
@@ -164,7 +174,10 @@ TEST_F(Generation, TheCpfRuleOfTheEmployeesKindIsPinnedOnTheDemoStaffOfEachKind)
     exec(QStringLiteral("DELETE FROM IRDX8A WHERE EMPCODE IN (:A, :B)"), both);
     exec(QStringLiteral("UPDATE P_HTRX SET CPFEMPEE = 123.45 WHERE EMPCODE = :B AND PERIOD = '202206'"), both);
     RecordingRunFeedback feedback;
-    const GenerationResult result = run({}, feedback);
+    // The record of kind none holds no amount the merge pass keeps a record for.
+    GenerationOptions options;
+    options.RunPostPasses = false;
+    const GenerationResult result = run(options, feedback);
     ASSERT_TRUE(result.IsOk()) << result.Message.toStdString();
     const QString cpf = cpfEmpee(e);
     ASSERT_NE(cpf, QStringLiteral("0.00"));
@@ -202,14 +215,18 @@ TEST_F(Generation, Ir21EmployeesAreSkippedWithTheirLineWhenExcluded)
     const QString z = ordinary[0];
     exec(QStringLiteral("INSERT OR REPLACE INTO EMPMISC (EMP_NO, IR21) VALUES (:E, 'T')"), {{"E", z}});
     RecordingRunFeedback feedback;
-    const GenerationResult skipped = run({}, feedback);
+    // Without the merge pass, whose empty-record rule would list the employees that have no mapped
+    // pay yet.
+    GenerationOptions firstLoop;
+    firstLoop.RunPostPasses = false;
+    const GenerationResult skipped = run(firstLoop, feedback);
     ASSERT_TRUE(skipped.IsOk()) << skipped.Message.toStdString();
     EXPECT_EQ(skipped.IR21Count, 1);
     EXPECT_EQ(skipped.Lines, QStringList{Ir21SkippedLine(z)});
     EXPECT_EQ(feedback.shownTitles, QStringList{"IR8A Process Exception Dialog"});
     EXPECT_TRUE(record(z).isEmpty());
 
-    GenerationOptions included;
+    GenerationOptions included = firstLoop;
     included.ExcludeIR21 = false;
     RecordingRunFeedback second;
     const GenerationResult kept = run(included, second);
@@ -230,6 +247,9 @@ TEST_F(Generation, AdjustmentRowsDecideWhoIsTakenInOriginalAndAmendmentRuns)
          {{"A", adjusted}});
     GenerationOptions original;
     original.Batch = QStringLiteral("O");
+    // The record as the first loop takes it: the merge pass would drop it as empty until the
+    // adjustment pass adds the adjustment's amounts.
+    original.RunPostPasses = false;
     RecordingRunFeedback feedback;
     const GenerationResult o = run(original, feedback);
     ASSERT_TRUE(o.IsOk()) << o.Message.toStdString();
