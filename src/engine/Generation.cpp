@@ -1,8 +1,10 @@
 #include "Generation.h"
 
 #include "Appendix8AStore.h"
+#include "BonusPass.h"
 #include "ClaimBenefits.h"
 #include "DataModule3.h"
+#include "EmployeeMerge.h"
 #include "GenerationLog.h"
 #include "GenerationModules.h"
 #include "RecordCompletion.h"
@@ -323,6 +325,10 @@ GenerationResult RunGeneration(GenerationModules& modules, const GenerationOptio
         return Failed(error, feedback);
     dm.Records().Clear();
     dm.IR21Count = 0;
+    BonusData bonuses;
+    if (!LoadBonusData(conn, {dm.FYear, dm.FPeriod1, dm.FPeriod2, dm.FCompanyCode}, bonuses, &error))
+        return Failed(error, feedback);
+    std::vector<BonusEmployee> bonusEmployees;
 
     const QDate yearStart(context.IncomeYearNo(), 1, 1);
     bool cancelled = false;
@@ -332,9 +338,12 @@ GenerationResult RunGeneration(GenerationModules& modules, const GenerationOptio
         if (employee.LAST_PAYMENT_DATE.isValid() && employee.LAST_PAYMENT_DATE < yearStart &&
             !data.payCpfEmpee.contains(employee.EMP_NO))
             continue;
+        bonusEmployees.push_back({employee.EMP_NO, employee.COMPANY_CODE});
+        if (cancelled)
+            continue;
         if (!feedback.StepProgress()) {
             cancelled = true;
-            break;
+            continue;
         }
         const QString& empNo = employee.EMP_NO;
         dm.FEmpNo = empNo;
@@ -367,10 +376,20 @@ GenerationResult RunGeneration(GenerationModules& modules, const GenerationOptio
         }
 
         // The income-year bonus joins here; the row exists from this point for every employee taken.
-        dm.Records().AddBonusAndCpf(empNo, QStringLiteral("C"), Currency(), Currency());
+        dm.Records().AddBonusAndCpf(
+            empNo, QStringLiteral("C"),
+            IncomeYearBonus(bonuses.payItems.value(empNo), bonuses.isTax, bonuses.parameters), Currency());
         if (!MapEmployeeTaxLines(modules, store, data, employee, feedback, &error))
             return Failed(error, feedback);
     }
+
+    if (!RunNextYearPass(dm, store, bonuses, bonusEmployees, data.ir21, feedback, cancelled, &error))
+        return Failed(error, feedback);
+    SettleBonusAndCpf(dm.Records(), dm.FRoundDown);
+    const QList<QString> paid = data.payCpfEmpee.keys();
+    if (dm.FRunPostPasses &&
+        !MergeEmployees(dm, store, QSet<QString>(paid.cbegin(), paid.cend()), feedback, &error))
+        return Failed(error, feedback);
 
     if (!dm.Records().Write(conn, &error))
         return Failed(error, feedback);

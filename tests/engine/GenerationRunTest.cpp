@@ -153,6 +153,9 @@ TEST_F(Generation, FixtureEmployeeGetsTheIncomeYearRecordOfItsAppendix8AClaimsSh
          e);
     GenerationOptions options;
     options.Batch = QStringLiteral("O");
+    // Without the merge pass, whose empty-record rule would list the employees that have no mapped
+    // pay yet.
+    options.RunPostPasses = false;
     const GenerationResult result = RunGeneration(modules, options, feedback);
     ASSERT_TRUE(result.IsOk()) << result.Message.toStdString();
 
@@ -166,8 +169,8 @@ TEST_F(Generation, FixtureEmployeeGetsTheIncomeYearRecordOfItsAppendix8AClaimsSh
                               .value(0)) +
          Currency::fromWhole(510))
             .truncatedWhole();
-    // BONUS: the item BONUS 3000 of line 2 is left to the bonus records; an allowance item of line 2 adds
-    // nothing here. TRANSAMT: TRANSP 120.50 + 80 and overtime OT30 25 (an overtime line 6 is
+    // BONUS: the item BONUS 3000 of line 2, taken by the bonus records of the first loop; the mapping adds
+    // nothing for an allowance item of line 2. TRANSAMT: TRANSP 120.50 + 80 and overtime OT30 25 (an overtime line 6 is
     // transport). OTHERAMT: MEAL 60.25 (an allowance line 6 is other). ENTERAMT: ENTERT 45.
     // COMMISSIONAMT: COMM 1000. FUNDAMT: CDAC -2.40 rounded up to 3 plus OTHFUND -50 negated. OTHER_FUND: 50.
     // NSPAMT: NSP 150. GRATUITY1 and GRATUITYAMT: GRAT 400; GRATUITY2: RETR 1000, outside GRATUITYAMT.
@@ -179,7 +182,7 @@ TEST_F(Generation, FixtureEmployeeGetsTheIncomeYearRecordOfItsAppendix8AClaimsSh
     // other 60.25, VALUEINKIND 1960, PROFIT 500.40: 4591.15. UNSET (no setup row) and the zero OT type NONE
     // (no setup row) add nothing.
     const QStringList expected = QStringLiteral(
-        "BONUS=0.00 GROSSWAGE=%2 ENTERAMT=45.00 TRANSAMT=225.50 OTHERAMT=60.25 FUNDAMT=53.00 NSPAMT=150.00 "
+        "BONUS=3000.00 GROSSWAGE=%2 ENTERAMT=45.00 TRANSAMT=225.50 OTHERAMT=60.25 FUNDAMT=53.00 NSPAMT=150.00 "
         "GRATUITYAMT=400.00 RETIREAMT=0.00 PENSIONAMT=0.00 COMMISSIONAMT=1000.00 TOTAL=4591.15 VALUEINKIND=1960.00 "
         "DIRECTORFEE=1500.00 VARIANCE=0.00 CPFEE=%1 FOOD=0.00 PAYMENT_IN_LIEU=0.00 LEAVEPAY=0.00 VOLEMPEE=0.00 "
         "VOLEMPER=0.00 PROFIT=500.40 MOSQ=0.00 GRATUITY1=400.00 GRATUITY2=1000.00 GRATUITY3=0.00 GRATUITY4=0.00 "
@@ -222,7 +225,10 @@ TEST_F(Generation, TheCpfRuleOfTheEmployeesKindIsPinnedOnTheDemoStaffOfEachKind)
     exec(QStringLiteral("DELETE FROM IRDX8A WHERE EMPCODE IN (:A, :B)"), both);
     exec(QStringLiteral("UPDATE P_HTRX SET CPFEMPEE = 123.45 WHERE EMPCODE = :B AND PERIOD = '202206'"), both);
     RecordingRunFeedback feedback;
-    const GenerationResult result = run({}, feedback);
+    // The record of kind none holds no amount the merge pass keeps a record for.
+    GenerationOptions options;
+    options.RunPostPasses = false;
+    const GenerationResult result = run(options, feedback);
     ASSERT_TRUE(result.IsOk()) << result.Message.toStdString();
     const QString cpf = cpfEmpee(e);
     ASSERT_NE(cpf, QStringLiteral("0.00"));
@@ -260,14 +266,18 @@ TEST_F(Generation, Ir21EmployeesAreSkippedWithTheirLineWhenExcluded)
     const QString z = ordinary[0];
     exec(QStringLiteral("INSERT OR REPLACE INTO EMPMISC (EMP_NO, IR21) VALUES (:E, 'T')"), {{"E", z}});
     RecordingRunFeedback feedback;
-    const GenerationResult skipped = run({}, feedback);
+    // Without the merge pass, whose empty-record rule would list the employees that have no mapped
+    // pay yet.
+    GenerationOptions firstLoop;
+    firstLoop.RunPostPasses = false;
+    const GenerationResult skipped = run(firstLoop, feedback);
     ASSERT_TRUE(skipped.IsOk()) << skipped.Message.toStdString();
     EXPECT_EQ(skipped.IR21Count, 1);
     EXPECT_EQ(skipped.Lines, QStringList{Ir21SkippedLine(z)});
     EXPECT_EQ(feedback.shownTitles, QStringList{"IR8A Process Exception Dialog"});
     EXPECT_TRUE(record(z).isEmpty());
 
-    GenerationOptions included;
+    GenerationOptions included = firstLoop;
     included.ExcludeIR21 = false;
     RecordingRunFeedback second;
     const GenerationResult kept = run(included, second);
@@ -288,6 +298,9 @@ TEST_F(Generation, AdjustmentRowsDecideWhoIsTakenInOriginalAndAmendmentRuns)
          {{"A", adjusted}});
     GenerationOptions original;
     original.Batch = QStringLiteral("O");
+    // The record as the first loop takes it: the merge pass would drop it as empty until the
+    // adjustment pass adds the adjustment's amounts.
+    original.RunPostPasses = false;
     RecordingRunFeedback feedback;
     const GenerationResult o = run(original, feedback);
     ASSERT_TRUE(o.IsOk()) << o.Message.toStdString();

@@ -1,0 +1,212 @@
+#include "BonusPass.h"
+
+#include "Appendix8AStore.h"
+#include "DataModule3.h"
+#include "Ir8aRecord.h"
+#include "NextYearQuery.h"
+#include "common/RunFeedback.h"
+#include "platform/db/Query.h"
+#include "shell/WorkingContext.h"
+
+const char* const BonusCpfOptionMissing = "Please define the BONUSP's CPF Contribution option in the IRAS Parameter!";
+
+namespace {
+
+const QString T = QStringLiteral("T");
+const QString C = QStringLiteral("C");
+
+bool fail(const db::Query& q, QString* error)
+{
+    *error = q.lastError();
+    return false;
+}
+
+bool openPeriodQuery(db::Query& q, QChar kind, const BonusQueryRange& range, const QString& last)
+{
+    const PeriodQueryText text = BuildNextYearQuery(kind, range.companyCode);
+    q.setSql(text.lines.join(QLatin1Char('\n')));
+    for (auto it = text.binds.cbegin(); it != text.binds.cend(); ++it)
+        q.bind(it.key(), it.value());
+    q.bind(QStringLiteral("PERIOD1"), range.period1);
+    q.bind(QStringLiteral("PERIOD2"), last);
+    return q.open();
+}
+
+} // namespace
+
+Currency IncomeYearBonus(const std::vector<BonusPayItem>& items, const QHash<QString, QString>& isTax,
+                         const BonusParameters& p)
+{
+    Currency bonus;
+    for (const BonusPayItem& item : items) {
+        const auto tax = isTax.constFind(item.code);
+        if (tax == isTax.cend() || *tax != QLatin1String("2") ||
+            item.code.left(6).compare(QLatin1String("BONUSP"), Qt::CaseInsensitive) == 0)
+            continue;
+        if (p.PAID_1997_1998 != T || item.period > p.BONUS_PERIOD)
+            bonus += item.amount;
+    }
+    return bonus;
+}
+
+bool AccumulateNextYearBonus(const std::vector<YtdBonusRow>& rows, const BonusParameters& p, const QString& nextYear,
+                             NextYearBonus& sums)
+{
+    sums = {};
+    const QString first = nextYear + QStringLiteral("01");
+    const QString last = nextYear + QStringLiteral("12");
+    for (const YtdBonusRow& row : rows) {
+        if (!row.BONUSPER.isZero()) {
+            if (p.referenceINCLUDE2.isEmpty())
+                return false;
+            if (p.referenceINCLUDE2 == QLatin1String("F"))
+                sums.employerBonusCpf += row.BONUSPER.abs();
+        }
+        if (p.PAID_1997_1998 == T && row.period <= p.BONUS_PERIOD) {
+            sums.supplementaryBonus += row.BONUSP;
+            sums.supplementaryCpf += row.BONUSPEE.abs();
+            continue;
+        }
+        if (p.BONUS_PAID_1999 == T && row.period >= first && row.period <= last) {
+            sums.nextYearBonus += row.BONUSP;
+            sums.nextYearCpf += row.BONUSPEE.abs();
+        }
+    }
+    return true;
+}
+
+void ApplyNextYearBonus(Ir8aRecordSet& records, const QString& empNo, NextYearBonus sums, const BonusParameters& p,
+                        bool addNextYear, std::optional<Currency> suppEe)
+{
+    if (!sums.employerBonusCpf.isZero())
+        records.AddBonusAndCpf(empNo, C, Currency(), -sums.employerBonusCpf);
+    if (p.PAID_1997_1998 == T) {
+        if (p.INCLUDE1 == QLatin1String("F"))
+            sums.supplementaryCpf = Currency();
+        else if (suppEe && !suppEe->isZero())
+            sums.supplementaryCpf = suppEe->abs();
+        // Adds to the "L" row that tax-line-21 pay items may have made in the first loop.
+        if (!sums.supplementaryBonus.isZero())
+            records.AddBonusAndCpf(empNo, QStringLiteral("L"), sums.supplementaryBonus, sums.supplementaryCpf);
+        if (!sums.supplementaryCpf.isZero())
+            records.AddBonusAndCpf(empNo, C, Currency(), -sums.supplementaryCpf);
+    }
+    if (addNextYear && p.BONUS_PAID_1999 == T) {
+        if (p.INCLUDE2 == QLatin1String("F"))
+            sums.nextYearCpf = Currency();
+        if (!sums.nextYearBonus.isZero())
+            records.AddBonusAndCpf(empNo, C, sums.nextYearBonus, sums.nextYearCpf);
+    }
+}
+
+void SettleBonusAndCpf(Ir8aRecordSet& records, bool roundDown)
+{
+    for (Ir8aRecord* row : records.Rows()) {
+        if (!row->BONUS.isZero())
+            row->BONUS = RoundAmount(row->BONUS, roundDown);
+        if (row->CPFEE < Currency())
+            row->CPFEE = Currency();
+    }
+}
+
+bool LoadBonusData(db::Connection& conn, const BonusQueryRange& range, BonusData& data, QString* error)
+{
+    db::Query q(conn);
+    BonusParameters& p = data.parameters;
+    q.setSql(QStringLiteral("SELECT PAID_1997_1998, BONUS_PERIOD, BONUS_PAID_1999, INCLUDE1, INCLUDE2 FROM IR8APARA "
+                            "WHERE YEAR = :YEAR"));
+    q.bind(QStringLiteral("YEAR"), range.year);
+    if (!q.open())
+        return fail(q, error);
+    if (q.first() && !q.eof()) {
+        p.PAID_1997_1998 = q.asString(QStringLiteral("PAID_1997_1998")).trimmed();
+        p.BONUS_PERIOD = q.asString(QStringLiteral("BONUS_PERIOD")).trimmed();
+        p.BONUS_PAID_1999 = q.asString(QStringLiteral("BONUS_PAID_1999")).trimmed();
+        p.INCLUDE1 = q.asString(QStringLiteral("INCLUDE1")).trimmed();
+        p.INCLUDE2 = q.asString(QStringLiteral("INCLUDE2")).trimmed();
+    }
+    q.setSql(QStringLiteral("SELECT INCLUDE2 FROM IR8APARA WHERE YEAR = '9998'"));
+    if (!q.open())
+        return fail(q, error);
+    if (q.first() && !q.eof())
+        p.referenceINCLUDE2 = q.asString(QStringLiteral("INCLUDE2")).trimmed();
+
+    q.setSql(QStringLiteral("SELECT ALLOW_CODE, IS_TAX FROM ALLOWNCE WHERE YEAR = :YEAR"));
+    q.bind(QStringLiteral("YEAR"), range.year);
+    if (!q.open())
+        return fail(q, error);
+    for (bool more = q.first(); more && !q.eof(); more = q.next())
+        data.isTax.insert(q.asString(QStringLiteral("ALLOW_CODE")), q.asString(QStringLiteral("IS_TAX")).trimmed());
+
+    if (!openPeriodQuery(q, QLatin1Char('0'), range, range.period2))
+        return fail(q, error);
+    for (bool more = q.first(); more && !q.eof(); more = q.next())
+        data.payItems[q.asString(QStringLiteral("EMPCODE"))].push_back(
+            {q.asString(QStringLiteral("PERIOD")), q.asString(QStringLiteral("ALLW_DED_CODE")),
+             Currency::fromVariant(q.value(QStringLiteral("AMOUNT")))});
+
+    const QString nextYear = QString::number(range.year.toInt() + 1);
+    if (!openPeriodQuery(q, QLatin1Char('1'), range, nextYear + QStringLiteral("12")))
+        return fail(q, error);
+    for (bool more = q.first(); more && !q.eof(); more = q.next())
+        data.ytd[q.asString(QStringLiteral("EMPCODE"))].push_back(
+            {q.asString(QStringLiteral("PERIOD")), Currency::fromVariant(q.value(QStringLiteral("BONUSP"))),
+             Currency::fromVariant(q.value(QStringLiteral("BONUSPEE"))),
+             Currency::fromVariant(q.value(QStringLiteral("BONUSPER")))});
+
+    q.setSql(QStringLiteral("SELECT P_DTRXAW.EMPCODE, SUM(P_DTRXAW.AMOUNT) AS AMOUNT FROM P_DTRXAW JOIN ALLOWNCE ON "
+                            "ALLOWNCE.ALLOW_CODE = P_DTRXAW.ALLW_DED_CODE AND ALLOWNCE.YEAR = :YEAR AND "
+                            "ALLOWNCE.IS_TAX = '41' WHERE P_DTRXAW.PERIOD >= :FIRST AND P_DTRXAW.PERIOD <= :LAST "
+                            "GROUP BY P_DTRXAW.EMPCODE"));
+    q.bind(QStringLiteral("YEAR"), range.year);
+    q.bind(QStringLiteral("FIRST"), nextYear + QStringLiteral("01"));
+    q.bind(QStringLiteral("LAST"), nextYear + QStringLiteral("12"));
+    if (!q.open())
+        return fail(q, error);
+    for (bool more = q.first(); more && !q.eof(); more = q.next())
+        data.nextYearCommission.insert(q.asString(QStringLiteral("EMPCODE")),
+                                       Currency::fromVariant(q.value(QStringLiteral("AMOUNT"))));
+    return true;
+}
+
+bool RunNextYearPass(TDataModule3& dm, const Appendix8AStore& store, const BonusData& data,
+                     const std::vector<BonusEmployee>& employees, const QSet<QString>& ir21, RunFeedback& feedback,
+                     bool& cancelled, QString* error)
+{
+    const QString nextYear = QString::number(dm.FYear.toInt() + 1);
+    const bool addNextYear = dm.FBatchFilter == QLatin1String("O") || dm.FRequestedBatch == QLatin1String("Z");
+    Ir8aRecordSet& records = dm.Records();
+    feedback.BeginProgress(static_cast<int>(employees.size()), QStringLiteral("Printing in progress"));
+    for (const BonusEmployee& employee : employees) {
+        if (!feedback.StepProgress()) {
+            cancelled = true;
+            break;
+        }
+        const QString& empNo = employee.empNo;
+        dm.FEmpNo = empNo;
+        if (ir21.contains(empNo))
+            continue;
+        NextYearBonus sums;
+        if (!AccumulateNextYearBonus(data.ytd.value(empNo), data.parameters, nextYear, sums)) {
+            *error = QString::fromLatin1(BonusCpfOptionMissing);
+            return false;
+        }
+        std::optional<Currency> suppEe;
+        if (data.parameters.PAID_1997_1998 == T) {
+            const std::optional<Appendix8ARow> mainRow = store.FindMain(empNo, error);
+            if (!error->isEmpty())
+                return false;
+            if (mainRow)
+                suppEe = mainRow->Amount(QStringLiteral("SUPP_EE"));
+        }
+        ApplyNextYearBonus(records, empNo, sums, data.parameters, addNextYear, suppEe);
+        if (dm.FCompanyCode.isEmpty() || !dm.Context().MultiCompany || employee.companyCode == dm.FCompanyCode) {
+            if (Ir8aRecord* row = records.Find(empNo, C))
+                row->BONUS = RoundAmount(row->BONUS, dm.FRoundDown);
+        }
+        const auto commission = data.nextYearCommission.constFind(empNo);
+        if (commission != data.nextYearCommission.cend())
+            (void)records.AddToIR8ARColumn(QStringLiteral("COMMISSIONAMT"), empNo, C, *commission);
+    }
+    return true;
+}
