@@ -1,5 +1,6 @@
 #include "Generation.h"
 
+#include "Adjustments.h"
 #include "Appendix8AStore.h"
 #include "ClaimBenefits.h"
 #include "DataModule3.h"
@@ -7,6 +8,7 @@
 #include "GenerationModules.h"
 #include "RecordCompletion.h"
 #include "RecordOperations.h"
+#include "ResidenceApply.h"
 #include "ShareOptionGains.h"
 #include "common/RunFeedback.h"
 #include "platform/db/Query.h"
@@ -362,8 +364,13 @@ GenerationResult RunGeneration(GenerationModules& modules, const GenerationOptio
         dm.Records().AddBonusAndCpf(empNo, QStringLiteral("C"), Currency(), Currency());
         if (!MapEmployeeTaxLines(modules, store, data, employee, &error))
             return Failed(error, feedback);
+        // Until the next-year loop exists, the residence values follow the record's completion here.
+        if (!ApplyEmployeeResidence(dm, store, feedback, &error))
+            return Failed(error, feedback);
     }
 
+    if (!ApplyRunAdjustments(dm, options.Employees, &error))
+        return Failed(error, feedback);
     if (!dm.Records().Write(conn, &error))
         return Failed(error, feedback);
     if (!tx.commit())
