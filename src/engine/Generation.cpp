@@ -1,5 +1,6 @@
 #include "Generation.h"
 
+#include "Adjustments.h"
 #include "Appendix8AStore.h"
 #include "BonusPass.h"
 #include "ClaimBenefits.h"
@@ -9,6 +10,7 @@
 #include "GenerationModules.h"
 #include "RecordCompletion.h"
 #include "RecordOperations.h"
+#include "ResidenceApply.h"
 #include "ShareOptionGains.h"
 #include "TaxLineMapping.h"
 #include "common/RunFeedback.h"
@@ -381,6 +383,9 @@ GenerationResult RunGeneration(GenerationModules& modules, const GenerationOptio
             IncomeYearBonus(bonuses.payItems.value(empNo), bonuses.isTax, bonuses.parameters), Currency());
         if (!MapEmployeeTaxLines(modules, store, data, employee, feedback, &error))
             return Failed(error, feedback);
+        // Until the next-year loop exists, the residence values follow the record's completion here.
+        if (!ApplyEmployeeResidence(dm, store, feedback, &error))
+            return Failed(error, feedback);
     }
 
     if (!RunNextYearPass(dm, store, bonuses, bonusEmployees, data.ir21, feedback, cancelled, &error))
@@ -390,7 +395,8 @@ GenerationResult RunGeneration(GenerationModules& modules, const GenerationOptio
     if (dm.FRunPostPasses &&
         !MergeEmployees(dm, store, QSet<QString>(paid.cbegin(), paid.cend()), feedback, &error))
         return Failed(error, feedback);
-
+    if (!ApplyRunAdjustments(dm, options.Employees, &error))
+        return Failed(error, feedback);
     if (!dm.Records().Write(conn, &error))
         return Failed(error, feedback);
     if (!tx.commit())

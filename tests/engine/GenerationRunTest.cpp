@@ -298,9 +298,6 @@ TEST_F(Generation, AdjustmentRowsDecideWhoIsTakenInOriginalAndAmendmentRuns)
          {{"A", adjusted}});
     GenerationOptions original;
     original.Batch = QStringLiteral("O");
-    // The record as the first loop takes it: the merge pass would drop it as empty until the
-    // adjustment pass adds the adjustment's amounts.
-    original.RunPostPasses = false;
     RecordingRunFeedback feedback;
     const GenerationResult o = run(original, feedback);
     ASSERT_TRUE(o.IsOk()) << o.Message.toStdString();
@@ -308,7 +305,8 @@ TEST_F(Generation, AdjustmentRowsDecideWhoIsTakenInOriginalAndAmendmentRuns)
     const QStringList fromAdjustment = record(adjusted);
     EXPECT_TRUE(fromAdjustment.contains(QStringLiteral("PAYMENT_IN_LIEU=30.00")));
     EXPECT_TRUE(fromAdjustment.contains(QStringLiteral("VOLEMPEE=12.50")));
-    EXPECT_TRUE(fromAdjustment.contains(QStringLiteral("TOTAL=0.00")));  // nothing else is computed
+    // Nothing is computed from pay; the adjustment pass adds the main row's accrual to TOTAL.
+    EXPECT_TRUE(fromAdjustment.contains(QStringLiteral("TOTAL=999.00")));
     EXPECT_FALSE(record(amended).isEmpty());
 
     GenerationOptions amendment;

@@ -1,0 +1,244 @@
+#include "Adjustments.h"
+
+#include "Appendix8AStore.h"
+#include "DataModule3.h"
+#include "RecordOperations.h"
+#include "platform/db/Query.h"
+#include "shell/UserEmployees.h"
+#include "shell/WorkingContext.h"
+
+#include <QSet>
+
+namespace {
+
+// The amount columns of IR8A_ADJ that the passes sum, GRATUITYAMT last.
+const QStringList& AdjustmentColumns()
+{
+    static const QStringList columns = QStringLiteral(
+                                           "GROSSWAGE,BONUS,ENTERAMT,TRANSAMT,OTHERAMT,FUNDAMT,MOSQ,COMMISSIONAMT,"
+                                           "VALUEINKIND,VARIANCE,PENSIONAMT,DIRECTORFEE,GRATUITY1,GRATUITY2,GRATUITY3,"
+                                           "GRATUITY4,GRATUITY5,PROFIT,PROFIT_BEFORE_2003,PROFIT_AFTER_2003,LIPD,CPFEE,"
+                                           "NSPAMT,GRATUITYAMT")
+                                           .split(QLatin1Char(','));
+    return columns;
+}
+
+QString SumList(const QString& table, bool withGratuityAmount)
+{
+    QStringList sums;
+    for (const QString& c : AdjustmentColumns()) {
+        if (c == QLatin1String("GRATUITYAMT") && !withGratuityAmount)
+            continue;
+        sums << QStringLiteral("SUM(%1%2) AS %2").arg(table.isEmpty() ? QString() : table + QLatin1Char('.'), c);
+    }
+    return sums.join(QStringLiteral(", "));
+}
+
+Ir8aRecord AmountsOf(db::Query& q)
+{
+    Ir8aRecord amounts;
+    for (const QString& c : AdjustmentColumns()) {
+        if (q.fieldNames().contains(c, Qt::CaseInsensitive))
+            *amounts.Amount(c) = Currency::fromVariant(q.value(c));
+    }
+    return amounts;
+}
+
+Currency GratuityParts(const Ir8aRecord& r)
+{
+    return r.GRATUITY1 + r.GRATUITY3 + r.GRATUITY4 + r.GRATUITY5;
+}
+
+Currency TotalParts(const Ir8aRecord& r)
+{
+    return r.COMMISSIONAMT + r.PENSIONAMT + r.ENTERAMT + r.TRANSAMT + r.OTHERAMT + r.VALUEINKIND + r.PROFIT +
+           r.VARIANCE + r.GRATUITYAMT;
+}
+
+bool Fail(const db::Query& q, QString* error)
+{
+    *error = q.lastError();
+    return false;
+}
+
+// ACCRUED_2 and the employer's contribution of the employee's Appendix 8A main rows of the document.
+bool MainRowContributions(TDataModule3& dm, const QString& empNo, const QString& document, Currency* sum,
+                          QString* error)
+{
+    db::Query q(dm.Connection());
+    q.addLine(QStringLiteral("SELECT ACCRUED_2, FUND_PAID_EMPLOYER, IS_MANDATORY, IS_CHARGED FROM IRDX8A WHERE "
+                             "EMPCODE = :EMPCODE AND YEAR = :YEAR AND REC_ID = 'O' AND DOCUMENT = :DOCUMENT"));
+    if (dm.FRevision > 0)
+        q.addLine(QStringLiteral("AND COALESCE(REVISION, 0) = :REVISION"));
+    q.bind(QStringLiteral("EMPCODE"), empNo);
+    q.bind(QStringLiteral("YEAR"), dm.FYear);
+    q.bind(QStringLiteral("DOCUMENT"), document);
+    if (dm.FRevision > 0)
+        q.bind(QStringLiteral("REVISION"), dm.FRevision);
+    if (!q.open())
+        return Fail(q, error);
+    *sum = Currency();
+    for (bool more = q.first(); more && !q.eof(); more = q.next()) {
+        Appendix8ARow row({{QStringLiteral("ACCRUED_2"), q.value(0)},
+                           {QStringLiteral("FUND_PAID_EMPLOYER"), q.value(1)},
+                           {QStringLiteral("IS_MANDATORY"), q.value(2)},
+                           {QStringLiteral("IS_CHARGED"), q.value(3)}});
+        *sum += row.Amount(QStringLiteral("ACCRUED_2")) + EmployerContribution(row);
+    }
+    return true;
+}
+
+} // namespace
+
+void ApplyAdjustmentColumns(Ir8aRecord& record, const Ir8aRecord& adj, AdjustmentRule rule, bool existing,
+                            bool roundDown, bool noRoundFund)
+{
+    const auto R = [roundDown](Currency c) { return RoundAmount(c, roundDown); };
+    const auto F = [noRoundFund](Currency c) { return RoundFundAmount(c, noRoundFund); };
+    Ir8aRecord& r = record;
+    if (rule == AdjustmentRule::Replace) {
+        for (Currency Ir8aRecord::*c : {&Ir8aRecord::GROSSWAGE, &Ir8aRecord::BONUS, &Ir8aRecord::DIRECTORFEE,
+                                        &Ir8aRecord::PROFIT_BEFORE_2003, &Ir8aRecord::NSPAMT})
+            r.*c = R(adj.*c);
+        for (Currency Ir8aRecord::*c :
+             {&Ir8aRecord::ENTERAMT, &Ir8aRecord::TRANSAMT, &Ir8aRecord::OTHERAMT, &Ir8aRecord::COMMISSIONAMT,
+              &Ir8aRecord::VALUEINKIND, &Ir8aRecord::VARIANCE, &Ir8aRecord::PENSIONAMT, &Ir8aRecord::GRATUITY1,
+              &Ir8aRecord::GRATUITY2, &Ir8aRecord::GRATUITY3, &Ir8aRecord::GRATUITY4, &Ir8aRecord::GRATUITY5,
+              &Ir8aRecord::PROFIT})
+            r.*c = adj.*c;
+        for (Currency Ir8aRecord::*c : {&Ir8aRecord::FUNDAMT, &Ir8aRecord::MOSQ, &Ir8aRecord::LIPD, &Ir8aRecord::CPFEE})
+            r.*c = F(adj.*c);
+        r.GRATUITYAMT = GratuityParts(r);
+        r.PROFIT_AFTER_2003 = existing ? r.PROFIT : R(adj.PROFIT_AFTER_2003);
+        r.TOTAL = TotalParts(r);
+        return;
+    }
+    r.BATCH_IND = QStringLiteral("R");
+    for (Currency Ir8aRecord::*c :
+         {&Ir8aRecord::GROSSWAGE, &Ir8aRecord::BONUS, &Ir8aRecord::DIRECTORFEE, &Ir8aRecord::PROFIT_BEFORE_2003})
+        r.*c = R(r.*c) + R(adj.*c);
+    for (Currency Ir8aRecord::*c :
+         {&Ir8aRecord::ENTERAMT, &Ir8aRecord::TRANSAMT, &Ir8aRecord::OTHERAMT, &Ir8aRecord::COMMISSIONAMT,
+          &Ir8aRecord::VALUEINKIND, &Ir8aRecord::VARIANCE, &Ir8aRecord::PENSIONAMT, &Ir8aRecord::GRATUITY1,
+          &Ir8aRecord::GRATUITY2, &Ir8aRecord::GRATUITY3, &Ir8aRecord::GRATUITY4, &Ir8aRecord::GRATUITY5,
+          &Ir8aRecord::PROFIT})
+        r.*c += adj.*c;
+    for (Currency Ir8aRecord::*c : {&Ir8aRecord::FUNDAMT, &Ir8aRecord::MOSQ, &Ir8aRecord::LIPD})
+        r.*c = F(r.*c) + F(adj.*c);
+    r.CPFEE += F(adj.CPFEE);
+    r.GRATUITYAMT += GratuityParts(adj);
+    r.PROFIT_AFTER_2003 += adj.PROFIT;
+    r.TOTAL += TotalParts(adj);
+}
+
+bool ApplyAdjustments(TDataModule3& dm, const std::optional<EmployeeRange>& range, QString* error)
+{
+    if (dm.FRequestedBatch == QLatin1String("Z"))
+        return true;
+    const shell::WorkingContext& context = dm.Context();
+    db::Query q(dm.Connection());
+    q.addLine(QStringLiteral("SELECT IR8A_ADJ.EMPCODE, IR8A_ADJ.COMPANY_CODE, IR8A_ADJ.BATCH_IND, IR8A_ADJ.TYPE, ") +
+              SumList(QStringLiteral("IR8A_ADJ"), false));
+    shell::UserEmployeeFilters filters;
+    filters.hideWage = false;
+    shell::AppendUserEmployees(q, context, filters,
+                               QStringLiteral("INNER JOIN IR8A_ADJ ON IR8A_ADJ.EMPCODE = EMPLOYEE.EMP_NO"));
+    q.addLine(QStringLiteral("AND IR8A_ADJ.IRYEAR = :IRYEAR"));
+    q.bind(QStringLiteral("IRYEAR"), dm.FYear);
+    if (dm.FRevision > 0) {
+        q.addLine(QStringLiteral("AND COALESCE(IR8A_ADJ.REVISION, 0) = :REVISION"));
+        q.bind(QStringLiteral("REVISION"), dm.FRevision);
+    }
+    if (range) {
+        q.addLine(QStringLiteral("AND EMPLOYEE.EMP_NO >= :EMPNO1 AND EMPLOYEE.EMP_NO <= :EMPNO2"));
+        q.bind(QStringLiteral("EMPNO1"), range->first);
+        q.bind(QStringLiteral("EMPNO2"), range->last);
+    }
+    q.addLine(QStringLiteral("GROUP BY IR8A_ADJ.EMPCODE, IR8A_ADJ.BATCH_IND, IR8A_ADJ.TYPE, IR8A_ADJ.COMPANY_CODE"));
+    if (!q.open())
+        return Fail(q, error);
+
+    Appendix8AStore store(dm.Connection(),
+                          {dm.FYear, dm.FBatch, dm.FRevision, context.MultiCompany, dm.FCompanyCode});
+    // Contributions join TOTAL once per employee and document, whatever the number of company groups.
+    QSet<QString> contributed;
+    for (bool more = q.first(); more && !q.eof(); more = q.next()) {
+        const QString empNo = q.asString(QStringLiteral("EMPCODE"));
+        const QString type = q.asString(QStringLiteral("TYPE")).trimmed();
+        const QString batch = q.asString(QStringLiteral("BATCH_IND")).trimmed();
+        if (context.MultiCompany && q.asString(QStringLiteral("COMPANY_CODE")).trimmed() != dm.FCompanyCode)
+            continue;
+        if (batch != dm.FBatch)
+            continue;
+        const bool existing = dm.Records().Find(empNo, type) != nullptr;
+        Ir8aRecord& record = dm.Records().FindOrAppend(empNo, type);
+        if (!existing)
+            record.BATCH_IND = batch;
+        record.REVISION = dm.FRevision;
+        ApplyAdjustmentColumns(record, AmountsOf(q), AdjustmentRule::Replace, existing, dm.FRoundDown,
+                               dm.FNoRoundFund);
+        if (!WriteAdjustmentAsRecord(dm.Records(), store, empNo, type, dm.FBatch, QStringLiteral("O"), error))
+            return false;
+        if (type != QLatin1String("C") || contributed.contains(empNo + QLatin1Char('\n') + batch))
+            continue;
+        contributed.insert(empNo + QLatin1Char('\n') + batch);
+        Currency contributions;
+        if (!MainRowContributions(dm, empNo, batch, &contributions, error))
+            return false;
+        record.TOTAL += contributions;
+    }
+    return true;
+}
+
+bool ApplyFinalAdjustments(TDataModule3& dm, QString* error)
+{
+    const shell::WorkingContext& context = dm.Context();
+    std::vector<std::pair<QString, QString>> keys;
+    for (const Ir8aRecord* r : dm.Records().Rows())
+        keys.emplace_back(r->EMPCODE, r->TYPE);
+    for (const auto& [empNo, type] : keys) {
+        const bool rebuilt = HasAdjustmentRecord(
+            dm.Connection(),
+            {dm.FYear, QStringLiteral("O"), empNo, dm.FRevision, context.MultiCompany, dm.FCompanyCode}, error);
+        if (!error->isEmpty())
+            return false;
+        db::Query q(dm.Connection());
+        q.addLine(rebuilt ? QStringLiteral("SELECT * FROM IR8A_ADJ")
+                          : QStringLiteral("SELECT ") + SumList(QString(), true) + QStringLiteral(" FROM IR8A_ADJ"));
+        q.addLine(QStringLiteral("WHERE EMPCODE = :EMPCODE AND IRYEAR = :IRYEAR AND TYPE = :TYPE"));
+        if (!rebuilt)
+            q.addLine(QStringLiteral("AND BATCH_IND = 'A'"));
+        if (context.MultiCompany) {
+            q.addLine(QStringLiteral("AND COMPANY_CODE = :COMPANY_CODE"));
+            q.bind(QStringLiteral("COMPANY_CODE"), dm.FCompanyCode);
+        }
+        q.bind(QStringLiteral("EMPCODE"), empNo);
+        q.bind(QStringLiteral("IRYEAR"), dm.FYear);
+        q.bind(QStringLiteral("TYPE"), type);
+        if (!q.open())
+            return Fail(q, error);
+        if (rebuilt)
+            dm.Records().Remove(empNo, type);
+        QSet<QString> documents;
+        for (bool more = q.first(); more && !q.eof(); more = q.next()) {
+            Ir8aRecord& record = dm.Records().FindOrAppend(empNo, type);
+            ApplyAdjustmentColumns(record, AmountsOf(q), AdjustmentRule::Add, true, dm.FRoundDown, dm.FNoRoundFund);
+            const QString document = rebuilt ? q.asString(QStringLiteral("BATCH_IND")).trimmed() : QString();
+            if (!rebuilt || type != QLatin1String("C") || documents.contains(document))
+                continue;
+            documents.insert(document);
+            Currency contributions;
+            if (!MainRowContributions(dm, empNo, document, &contributions, error))
+                return false;
+            record.TOTAL += contributions;
+        }
+    }
+    return true;
+}
+
+bool ApplyRunAdjustments(TDataModule3& dm, const std::optional<EmployeeRange>& range, QString* error)
+{
+    if (dm.FRequestedBatch == QLatin1String("Z") && !ApplyFinalAdjustments(dm, error))
+        return false;
+    return !dm.FRunPostPasses || ApplyAdjustments(dm, range, error);
+}
