@@ -7,7 +7,9 @@
 
 namespace ui {
 
-FrozenColumns::FrozenColumns(QTableView* view) : QObject(view), view_(view), frozen_(new QTableView(view))
+FrozenColumns::FrozenColumns(QTableView* view)
+    : QObject(view), view_(view), frozen_(new QTableView(view)), horizontal_(view->horizontalHeader()),
+      vertical_(view->verticalHeader()), frozenGuard_(frozen_)
 {
     frozen_->setObjectName(QStringLiteral("FrozenColumns"));
     frozen_->setModel(view->model());
@@ -26,13 +28,16 @@ FrozenColumns::FrozenColumns(QTableView* view) : QObject(view), view_(view), fro
     view->viewport()->stackUnder(frozen_);
 
     connect(view->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
-        if (column < count_) {
+        if (alive() && column < count_) {
             frozen_->setColumnWidth(column, size);
             updateGeometry();
         }
     });
     connect(view->verticalHeader(), &QHeaderView::sectionResized, this,
-            [this](int row, int, int size) { frozen_->setRowHeight(row, size); });
+            [this](int row, int, int size) {
+                if (alive())
+                    frozen_->setRowHeight(row, size);
+            });
     connect(view->verticalScrollBar(), &QAbstractSlider::valueChanged, frozen_->verticalScrollBar(),
             &QAbstractSlider::setValue);
     connect(frozen_->verticalScrollBar(), &QAbstractSlider::valueChanged, view->verticalScrollBar(),
@@ -50,6 +55,8 @@ void FrozenColumns::setCount(int count)
 
 void FrozenColumns::updateColumns()
 {
+    if (!alive())
+        return;
     const int columns = view_->model() ? view_->model()->columnCount() : 0;
     for (int c = 0; c < columns; ++c) {
         frozen_->setColumnHidden(c, c >= count_);
@@ -62,6 +69,8 @@ void FrozenColumns::updateColumns()
 
 void FrozenColumns::updateGeometry()
 {
+    if (!alive())
+        return;
     int width = 0;
     const int columns = view_->model() ? qMin(count_, view_->model()->columnCount()) : 0;
     for (int c = 0; c < columns; ++c)

@@ -51,3 +51,16 @@ TEST(FrozenColumns, TheLeadingColumnsStayOverTheGridAndFollowItsRows)
     frozen.setCount(0);
     EXPECT_FALSE(overlay->isVisible());
 }
+
+TEST(FrozenColumns, AViewTakenDownWithColumnsFrozenTakesItsFrozenPartWithIt)
+{
+    // The model signals a reset while the view's children go; the frozen part must not touch them.
+    for (int i = 0; i < 20; ++i) {
+        auto* view = new QTableWidget(3, 4);
+        auto* frozen = new ui::FrozenColumns(view);
+        frozen->setCount(i % 3);
+        view->show();
+        delete view;
+    }
+    SUCCEED();
+}
