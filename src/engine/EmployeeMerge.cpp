@@ -49,14 +49,7 @@ bool MergeAppendix8ABenefits(Appendix8AStore& store, const MergePair& pair, QStr
     const std::optional<Appendix8ARow> old = store.FindMain(pair.oldNo, error);
     if (!old)
         return error->isEmpty();
-    QStringList columns{QStringLiteral("FUND_PAID_EMPLOYER"), QStringLiteral("INTEREST_PAYMENT"),
-                        QStringLiteral("LIFE_INSURANCE"),     QStringLiteral("FREE_HOLIDAY"),
-                        QStringLiteral("CAR_BENEFIT"),        QStringLiteral("EDUCATIOANL_EXPENSE"),
-                        QStringLiteral("NON_MONETORY_AWARD"), QStringLiteral("CLUD_FEE"),
-                        QStringLiteral("ASSET_GAIN"),         QStringLiteral("VEHICLE_COST"),
-                        QStringLiteral("OTHER_BENEFIT"),      QStringLiteral("AV/RENT_EMPLOYEE")};
-    if (store.HasColumn(QStringLiteral("HOME_LEAVE_PASSAGE")))
-        columns << QStringLiteral("HOME_LEAVE_PASSAGE");
+    const QStringList columns = QStringList{QStringLiteral("FUND_PAID_EMPLOYER")} + MainRowBenefitColumns(store);
     QVariantMap zeros;
     for (const QString& c : columns)
         zeros.insert(c, Currency().toVariant());

@@ -68,17 +68,25 @@ bool HasTaxLineNineAllowance(db::Connection& conn, const QString& year, QString*
     return !q.eof() && q.asString(QStringLiteral("IS_TAX")).trimmed() == QLatin1String("9");
 }
 
+QStringList MainRowBenefitColumns(const Appendix8AStore& store)
+{
+    QStringList columns;
+    for (const char* column : {"INTEREST_PAYMENT", "LIFE_INSURANCE", "FREE_HOLIDAY", "CAR_BENEFIT", "EDUCATIOANL_EXPENSE",
+                               "NON_MONETORY_AWARD", "CLUD_FEE", "ASSET_GAIN", "VEHICLE_COST", "OTHER_BENEFIT",
+                               "AV/RENT_EMPLOYEE"})
+        columns << QString::fromLatin1(column);
+    if (store.HasColumn(QStringLiteral("HOME_LEAVE_PASSAGE")))
+        columns << QStringLiteral("HOME_LEAVE_PASSAGE");
+    return columns;
+}
+
 bool ResetBenefitFields(Appendix8AStore& store, const QString& empNo, bool taxLineNine, QString* error)
 {
     if (!store.FindMain(empNo, error))
         return false;
     QVariantMap zeros;
-    for (const char* column : {"INTEREST_PAYMENT", "LIFE_INSURANCE", "FREE_HOLIDAY", "CAR_BENEFIT", "EDUCATIOANL_EXPENSE",
-                               "NON_MONETORY_AWARD", "CLUD_FEE", "ASSET_GAIN", "VEHICLE_COST", "OTHER_BENEFIT",
-                               "AV/RENT_EMPLOYEE"})
-        zeros.insert(QString::fromLatin1(column), 0.0);
-    if (store.HasColumn(QStringLiteral("HOME_LEAVE_PASSAGE")))
-        zeros.insert(QStringLiteral("HOME_LEAVE_PASSAGE"), 0.0);
+    for (const QString& column : MainRowBenefitColumns(store))
+        zeros.insert(column, 0.0);
     if (taxLineNine)
         zeros.insert(QStringLiteral("FUND_PAID_EMPLOYER"), 0.0);
     return store.UpdateMain(empNo, zeros, error);

@@ -34,4 +34,8 @@ bool HasTaxLineNineAllowance(db::Connection& conn, const QString& year, QString*
 
 // Zeroes the main row's benefit columns that pay items feed (FUND_PAID_EMPLOYER only when
 // `taxLineNine`); false when the employee has no main row.
+// The benefit amounts of an employee's main Appendix 8A row that a run resets and a merge moves
+// (HOME_LEAVE_PASSAGE where the table has it).
+QStringList MainRowBenefitColumns(const Appendix8AStore& store);
+
 bool ResetBenefitFields(Appendix8AStore& store, const QString& empNo, bool taxLineNine, QString* error);
