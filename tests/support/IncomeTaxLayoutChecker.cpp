@@ -225,17 +225,23 @@ Layout ir8aSupplementLayout()
     return l;
 }
 
+// The header of the IR8S and Appendix 8A files: no form code after the year, the payer from 7.
+std::vector<Field> headerWithoutFormCode(const Field& batch, const QByteArray& fileName, int width)
+{
+    return {lit(1, "0", QStringLiteral("record type")), text(2, 1, QStringLiteral("company type")),
+            digits(3, 4, QStringLiteral("income year")), text(7, 1, QStringLiteral("payer id type")),
+            text(8, 12, QStringLiteral("payer id")), text(20, 30, QStringLiteral("authorised person")),
+            text(50, 30, QStringLiteral("designation")), text(80, 60, QStringLiteral("employer name")),
+            text(140, 20, QStringLiteral("telephone")), text(160, 60, QStringLiteral("e-mail")), batch,
+            date(221, QStringLiteral("date of creation"), false), blank(229, 30),
+            lit(259, fileName, QStringLiteral("file name")), blank(269, width - 268)};
+}
+
 Layout ir8sLayout()
 {
     Layout l;
     l.width = 1200;
-    l.header = {lit(1, "0", QStringLiteral("record type")), text(2, 1, QStringLiteral("company type")),
-                digits(3, 4, QStringLiteral("income year")), text(7, 1, QStringLiteral("payer id type")),
-                text(8, 12, QStringLiteral("payer id")), text(20, 30, QStringLiteral("authorised person")),
-                text(50, 30, QStringLiteral("designation")), text(80, 60, QStringLiteral("employer name")),
-                text(140, 20, QStringLiteral("telephone")), text(160, 60, QStringLiteral("e-mail")),
-                lit(220, "O", QStringLiteral("batch")), date(221, QStringLiteral("date of creation"), false),
-                blank(229, 30), lit(259, "IR8S      ", QStringLiteral("file name")), blank(269, 932)};
+    l.header = headerWithoutFormCode(lit(220, "O", QStringLiteral("batch")), "IR8S      ", l.width);
     l.detail = {lit(1, "1", QStringLiteral("record type")), flag(2, "1246 ", QStringLiteral("identity type")),
                 text(3, 12, QStringLiteral("identity number")), text(15, 40, QStringLiteral("name")), blank(55, 40)};
     static const char* const months[] = {"January", "February", "March",     "April",   "May",      "June",
@@ -278,13 +284,7 @@ Layout app8aLayout()
 {
     Layout l;
     l.width = 700;
-    l.header = {lit(1, "0", QStringLiteral("record type")), text(2, 1, QStringLiteral("company type")),
-                digits(3, 4, QStringLiteral("income year")), text(7, 1, QStringLiteral("payer id type")),
-                text(8, 12, QStringLiteral("payer id")), text(20, 30, QStringLiteral("authorised person")),
-                text(50, 30, QStringLiteral("designation")), text(80, 60, QStringLiteral("employer name")),
-                text(140, 20, QStringLiteral("telephone")), text(160, 60, QStringLiteral("e-mail")),
-                flag(220, "OA", QStringLiteral("batch")), date(221, QStringLiteral("date of creation"), false),
-                blank(229, 30), lit(259, "A8A       ", QStringLiteral("file name")), blank(269, 432)};
+    l.header = headerWithoutFormCode(flag(220, "OA", QStringLiteral("batch")), "A8A       ", l.width);
     l.detail = {
         lit(1, "1", QStringLiteral("record type")), flag(2, "1246 ", QStringLiteral("identity type")),
         text(3, 12, QStringLiteral("identity number")), text(15, 40, QStringLiteral("name")), blank(55, 40),
@@ -497,15 +497,13 @@ const Field* Checker::fieldAt(const std::vector<Field>* table, int pos) const
 
 void Checker::checkBytes(int record, const QByteArray& line, const std::vector<Field>* table)
 {
-    const Field* last = nullptr;
-    bool reported = false;
+    // One problem per field, or per record where the record type is unknown.
+    int reportedFrom = -1;
     for (int i = 0; i < line.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(line[i]);
         const Field* f = fieldAt(table, i + 1);
-        if (f != last || !f) {
-            last = f;
-            reported = false;
-        }
+        const int from = f ? f->pos : 0;
+        const bool reported = reportedFrom == from;
         QString reason;
         if (c < 32 || c > 126)
             reason = QStringLiteral("byte %1 is outside 32 to 126").arg(int(c));
@@ -514,7 +512,7 @@ void Checker::checkBytes(int record, const QByteArray& line, const std::vector<F
         if (reason.isEmpty() || reported)
             continue;
         problem(record, f ? f->name : QStringLiteral("record"), i + 1, reason);
-        reported = true;
+        reportedFrom = from;
     }
 }
 
