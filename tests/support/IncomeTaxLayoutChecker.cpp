@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <optional>
 
 namespace testing_support {
@@ -449,7 +450,17 @@ QString shown(const QByteArray& s) { return QLatin1Char('"') + QString::fromLati
 
 class Checker {
 public:
-    Checker(const Layout& layout) : l_(layout) {}
+    explicit Checker(const Layout& layout) : l_(layout)
+    {
+        // Which field holds each position, so a 9300-character record is not searched per byte.
+        for (const std::vector<Field>* table : {&l_.header, &l_.detail, &l_.trailer}) {
+            std::vector<const Field*>& at = fieldsAt_[table];
+            at.assign(l_.width + 1, nullptr);
+            for (const Field& f : *table)
+                for (int p = f.pos; p < f.pos + f.width && p <= l_.width; ++p)
+                    at[p] = &f;
+        }
+    }
 
     std::vector<LayoutProblem> run(const QByteArray& content);
 
@@ -461,8 +472,7 @@ private:
     const std::vector<Field>* tableFor(char type) const;
     const Field* fieldAt(const std::vector<Field>* table, int pos) const;
     void checkBytes(int record, const QByteArray& line, const std::vector<Field>* table);
-    // False when the field is malformed (its problem is reported).
-    bool checkField(int record, const QByteArray& line, const Field& f);
+    void checkField(int record, const QByteArray& line, const Field& f);
     std::optional<qint64> valueAt(const QByteArray& line, int pos) const;
     void checkSums(int record, const QByteArray& line);
     void checkTrailer(int record, const QByteArray& line);
@@ -472,6 +482,7 @@ private:
     int details_ = 0;
     std::vector<qint64> totals_;  // per trailer total, the details' sum
     std::vector<bool> totalKnown_;
+    std::map<const std::vector<Field>*, std::vector<const Field*>> fieldsAt_;
 };
 
 const std::vector<Field>* Checker::tableFor(char type) const
@@ -487,12 +498,9 @@ const std::vector<Field>* Checker::tableFor(char type) const
 
 const Field* Checker::fieldAt(const std::vector<Field>* table, int pos) const
 {
-    if (!table)
+    if (!table || pos < 1 || pos > l_.width)
         return nullptr;
-    for (const Field& f : *table)
-        if (pos >= f.pos && pos < f.pos + f.width)
-            return &f;
-    return nullptr;
+    return fieldsAt_.at(table)[pos];
 }
 
 void Checker::checkBytes(int record, const QByteArray& line, const std::vector<Field>* table)
@@ -516,7 +524,7 @@ void Checker::checkBytes(int record, const QByteArray& line, const std::vector<F
     }
 }
 
-bool Checker::checkField(int record, const QByteArray& line, const Field& f)
+void Checker::checkField(int record, const QByteArray& line, const Field& f)
 {
     const QByteArray v = line.mid(f.pos - 1, f.width);
     const auto firstNot = [&](auto accept) {
@@ -528,58 +536,58 @@ bool Checker::checkField(int record, const QByteArray& line, const Field& f)
     const bool allBlank = v == QByteArray(f.width, ' ');
     switch (f.kind) {
     case Kind::Text:
-        return true;
+        return;
     case Kind::Literal:
         if (v == f.arg)
-            return true;
+            return;
         problem(record, f.name, f.pos, QStringLiteral("holds %1, %2 expected").arg(shown(v), shown(f.arg)));
-        return false;
+        return;
     case Kind::Blank: {
         const int i = firstNot([](char c, int) { return c == ' '; });
         if (i < 0)
-            return true;
+            return;
         problem(record, f.name, f.pos + i, QStringLiteral("\"%1\" where blanks belong").arg(QLatin1Char(v[i])));
-        return false;
+        return;
     }
     case Kind::Flag:
         if (f.arg.contains(v[0]))
-            return true;
+            return;
         {
             QStringList allowed;
             for (char c : f.arg)
                 allowed << (c == ' ' ? QStringLiteral("blank") : QString(QLatin1Char(c)));
             problem(record, f.name, f.pos, QStringLiteral("%1 is not one of %2").arg(shown(v), allowed.join(QStringLiteral(", "))));
         }
-        return false;
+        return;
     case Kind::Count: {
         const int i = firstNot([&](char c, int at) {
             const bool inDigits = at == 0 || isDigit(v[at - 1]);
             return isDigit(c) ? inDigits : (c == ' ' && at > 0);
         });
         if (i < 0)
-            return true;
+            return;
         problem(record, f.name, f.pos + i, QStringLiteral("%1 is not a count written left-justified").arg(shown(v)));
-        return false;
+        return;
     }
     case Kind::Date: {
         if (allBlank) {
             if (f.blankOk)
-                return true;
+                return;
             problem(record, f.name, f.pos, QStringLiteral("blank, a date is required"));
-            return false;
+            return;
         }
         const bool digitsOnly = firstNot([](char c, int) { return isDigit(c); }) < 0;
         if (digitsOnly && QDate(v.left(4).toInt(), v.mid(4, 2).toInt(), v.mid(6, 2).toInt()).isValid())
-            return true;
+            return;
         problem(record, f.name, f.pos, QStringLiteral("%1 is not a date (YYYYMMDD)%2").arg(shown(v), f.blankOk ? QStringLiteral(" nor blank") : QString()));
-        return false;
+        return;
     }
     case Kind::Digits:
     case Kind::WholeCents:
     case Kind::Amount:
     case Kind::SignedWholeCents: {
         if (allBlank && f.blankOk)
-            return true;
+            return;
         const bool sign = f.kind == Kind::Amount || f.kind == Kind::SignedWholeCents;
         const int i = firstNot([&](char c, int at) { return isDigit(c) || (sign && at == v.size() - 1 && kOverpunch.contains(c)); });
         if (i >= 0) {
@@ -587,18 +595,15 @@ bool Checker::checkField(int record, const QByteArray& line, const Field& f)
                     QStringLiteral("\"%1\" in %2 where %3 belongs")
                         .arg(QString(QLatin1Char(v[i])), shown(v),
                              sign && i == v.size() - 1 ? QStringLiteral("a digit or a sign character") : QStringLiteral("a digit")));
-            return false;
+            return;
         }
         const bool cents = f.kind == Kind::WholeCents || f.kind == Kind::SignedWholeCents;
-        if (cents && !(v.endsWith("00") || (f.kind == Kind::SignedWholeCents && v.endsWith("0}")))) {
+        if (cents && !(v.endsWith("00") || (f.kind == Kind::SignedWholeCents && v.endsWith("0}"))))
             problem(record, f.name, f.pos + f.width - 2,
                     QStringLiteral("%1 holds whole dollars in cents and must end in \"00\"").arg(shown(v)));
-            return false;
-        }
-        return true;
+        return;
     }
     }
-    return true;
 }
 
 std::optional<qint64> Checker::valueAt(const QByteArray& line, int pos) const
