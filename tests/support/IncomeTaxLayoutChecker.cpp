@@ -126,18 +126,26 @@ const std::vector<std::pair<QString, int>>& ir8aTotals()
     return t;
 }
 
+// The header fields of the IR8A and Appendix 8B files up to the date of creation: a form code
+// after the year, the payer from 9.
+std::vector<Field> headerWithFormCode(const QByteArray& companyTypes, const QByteArray& formCode)
+{
+    return {lit(1, "0", QStringLiteral("record type")), flag(2, companyTypes, QStringLiteral("company type")),
+            digits(3, 4, QStringLiteral("income year")), lit(7, formCode, QStringLiteral("form code")),
+            text(9, 1, QStringLiteral("payer id type")), text(10, 12, QStringLiteral("payer id")),
+            text(22, 30, QStringLiteral("authorised person")), text(52, 30, QStringLiteral("designation")),
+            text(82, 60, QStringLiteral("employer name")), text(142, 20, QStringLiteral("telephone")),
+            text(162, 60, QStringLiteral("e-mail")), flag(222, "OA", QStringLiteral("batch")),
+            date(223, QStringLiteral("date of creation"), false)};
+}
+
 Layout ir8aLayout()
 {
     Layout l;
     l.width = 1200;
-    l.header = {lit(1, "0", QStringLiteral("record type")), flag(2, "14569", QStringLiteral("company type")),
-                digits(3, 4, QStringLiteral("income year")), lit(7, "08", QStringLiteral("form code")),
-                text(9, 1, QStringLiteral("payer id type")), text(10, 12, QStringLiteral("payer id")),
-                text(22, 30, QStringLiteral("authorised person")), text(52, 30, QStringLiteral("designation")),
-                text(82, 60, QStringLiteral("employer name")), text(142, 20, QStringLiteral("telephone")),
-                text(162, 60, QStringLiteral("e-mail")), flag(222, "OA", QStringLiteral("batch")),
-                date(223, QStringLiteral("date of creation"), false), blank(231, 30),
-                lit(261, "IR8A      ", QStringLiteral("file name")), blank(271, 930)};
+    l.header = headerWithFormCode("14569", "08");
+    for (const Field& f : {blank(231, 30), lit(261, "IR8A      ", QStringLiteral("file name")), blank(271, 930)})
+        l.header.push_back(f);
     l.detail = {
         lit(1, "1", QStringLiteral("record type")), flag(2, "1246 ", QStringLiteral("identity type")),
         text(3, 12, QStringLiteral("identity number")), text(15, 40, QStringLiteral("name")), blank(55, 40),
@@ -325,14 +333,10 @@ Layout app8bLayout()
 {
     Layout l;
     l.width = 9300;
-    l.header = {lit(1, "0", QStringLiteral("record type")), flag(2, "69", QStringLiteral("company type")),
-                digits(3, 4, QStringLiteral("income year")), lit(7, "13", QStringLiteral("form code")),
-                text(9, 1, QStringLiteral("payer id type")), text(10, 12, QStringLiteral("payer id")),
-                text(22, 30, QStringLiteral("authorised person")), text(52, 30, QStringLiteral("designation")),
-                text(82, 60, QStringLiteral("employer name")), text(142, 20, QStringLiteral("telephone")),
-                text(162, 60, QStringLiteral("e-mail")), flag(222, "OA", QStringLiteral("batch")),
-                date(223, QStringLiteral("date of creation"), false), date(231, QStringLiteral("ERIS_DATE")),
-                blank(239, 30), lit(269, "       A8B", QStringLiteral("file name")), blank(279, 9022)};
+    l.header = headerWithFormCode("69", "13");
+    for (const Field& f : {date(231, QStringLiteral("ERIS_DATE")), blank(239, 30),
+                           lit(269, "       A8B", QStringLiteral("file name")), blank(279, 9022)})
+        l.header.push_back(f);
     l.detail = {lit(1, "1", QStringLiteral("record type")), flag(2, "1246 ", QStringLiteral("identity type")),
                 text(3, 12, QStringLiteral("identity number")), text(15, 40, QStringLiteral("name")), blank(55, 40),
                 text(95, 3, QStringLiteral("nationality")), flag(98, "MF ", QStringLiteral("sex")),
