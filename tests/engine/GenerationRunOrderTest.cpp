@@ -294,6 +294,32 @@ TEST_F(GenerationRunOrder, AFailingStatementHalfwayLeavesNoPartialRowsAndSaysWhy
     }
 }
 
+TEST_F(GenerationRunOrder, AMergedAwayEmployeeTakenByTheFirstLoopLeavesItsHireDateInTheMergeRow)
+{
+    const QString old = payroll::DemoStaff::castMember(CastRole::LeaverRehired);
+    const QString hired =
+        rows(QStringLiteral("SELECT HIRED_DATE FROM EMPLOYEE WHERE EMP_NO = :E"), {{"E", old}}).value(0);
+    ASSERT_FALSE(hired.isEmpty());
+    const struct {
+        const char* batch;
+        int revision;
+        QString expected;
+    } cases[] = {
+        {"O", 0, hired},
+        // An amendment run passes over an employee without an amendment before this step.
+        {"A", 1, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.batch);
+        db::Transaction scenario(*conn);
+        exec(QStringLiteral("UPDATE EMPMERGE SET HIRED_DATE = NULL"));
+        const GenerationResult r = run(c.batch, c.revision);
+        ASSERT_TRUE(r.IsOk()) << r.Message.toStdString();
+        EXPECT_EQ(rows(QStringLiteral("SELECT COALESCE(HIRED_DATE, '') FROM EMPMERGE WHERE EMP_NO1 = :E"), {{"E", old}}),
+                  QStringList{c.expected});
+    }
+}
+
 TEST_F(GenerationRunOrder, TheDemosIr21EmployeeIsCountedAndListed)
 {
     const QStringList ir21 = rows(QStringLiteral("SELECT EMP_NO FROM EMPMISC WHERE IR21 = 'T'"));
