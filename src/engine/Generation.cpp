@@ -315,6 +315,7 @@ private:
     RunFeedback& feedback_;
     Appendix8AStore store_;
     RunData data_;
+    QStringList problems_;
     BonusData bonuses_;
     QSet<QString> mergedOldNumbers_;
     std::vector<GenerationEmployee> employees_;
@@ -330,8 +331,7 @@ bool IR8AGenerationRun::OpenFiles()
     if (!step())
         return false;
     feedback_.SetProgressText(QStringLiteral("Opening file wwQueryHTRX in progress,please wait !"));
-    QStringList problems;
-    if (!store_.Open(&error) || !step() || !LoadRunData(dm_, store_, data_, problems, &error) || !step())
+    if (!store_.Open(&error) || !step() || !LoadRunData(dm_, store_, data_, problems_, &error) || !step())
         return false;
     feedback_.SetProgressText(QStringLiteral("Opening file wwQueryOT in progress,please wait !"));
     if (context_.IncomeYearNo() >= 2018)
@@ -345,12 +345,11 @@ bool IR8AGenerationRun::OpenFiles()
     if (!LoadBonusData(conn_, {dm_.FYear, dm_.FPeriod1, dm_.FPeriod2, dm_.FCompanyCode}, bonuses_, &error) ||
         !LoadMergedOldNumbers(conn_, mergedOldNumbers_, &error) || !step())
         return false;
-    if (!problems.isEmpty())
-        error = problems.join(QLatin1Char('\n'));
-    return problems.isEmpty();
+    return true;
 }
 
-// Step 9, and the setup check of the employees' pay codes before the first employee.
+// Step 9, and the setup check before the first employee: the benefit columns named by pay codes and
+// the setup of every code the employees' items use, all problems listed at once.
 bool IR8AGenerationRun::SelectEmployees()
 {
     feedback_.SetProgressText(QStringLiteral("Opening file wwQueryEmployee in progress,please wait !"));
@@ -359,10 +358,10 @@ bool IR8AGenerationRun::SelectEmployees()
     QStringList empNos;
     for (const GenerationEmployee& employee : employees_)
         empNos << employee.EMP_NO;
-    const QStringList problems = TaxLineSetupProblems(data_.taxLines, empNos);
-    if (!problems.isEmpty())
-        error = problems.join(QLatin1Char('\n'));
-    return problems.isEmpty();
+    problems_ << TaxLineSetupProblems(data_.taxLines, empNos);
+    if (!problems_.isEmpty())
+        error = problems_.join(QLatin1Char('\n'));
+    return problems_.isEmpty();
 }
 
 // Steps 11 and 12.

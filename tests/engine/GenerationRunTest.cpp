@@ -359,11 +359,19 @@ TEST_F(Generation, ABadBenefitColumnIsASetupProblemThatWritesNothing)
     exec(QStringLiteral("INSERT INTO CODE (CATEGORY, CODE, \"DESC\", APY_MSG) VALUES ('MED', 'BAD', 'Bad', "
                         "'EMP_NAME')"));
     exec(QStringLiteral("UPDATE ALLOWNCE SET BFIELD = 'RESIDENCE_VALUE' WHERE ALLOW_CODE = 'MEAL'"));
+    // A code without a tax line as well: both kinds of problem are listed together.
+    exec(QStringLiteral("INSERT INTO ALLOWNCE (ALLOW_CODE, YEAR, \"DESC\", IS_TAX, BFIELD) VALUES "
+                        "('NOLINE', '2022', 'No line', NULL, NULL)"));
+    exec(QStringLiteral("INSERT INTO P_DTRXAW (EMPCODE, PERIOD, CYCLE, ALLW_DED_CODE, AMOUNT) VALUES "
+                        "(:E, '202203', 'E', 'NOLINE', 1)"),
+         {{"E", ordinary[0]}});
     RecordingRunFeedback feedback;
     const GenerationResult result = run({}, feedback);
     ASSERT_TRUE(result.IsError());
     EXPECT_TRUE(result.Message.contains(QStringLiteral("Benefit code BAD"))) << result.Message.toStdString();
     EXPECT_TRUE(result.Message.contains(QStringLiteral("Pay code MEAL"))) << result.Message.toStdString();
+    EXPECT_TRUE(result.Message.contains(QStringLiteral("Undefined Tax line# for Allowance/Deductions : NOLINE")))
+        << result.Message.toStdString();
     EXPECT_EQ(rows(QStringLiteral("SELECT EMPCODE FROM IR8AR WHERE USERID = 'MASTER'")), QStringList{"KEEP"});
     EXPECT_EQ(rows(QStringLiteral("SELECT CONTENT FROM IRASDIAGNOSTIC")), QStringList{"earlier run"});
 }
