@@ -485,15 +485,27 @@ GenerationResult RunIR8AGeneration(GenerationModules& modules, const std::option
                          : reason,
                      dm, feedback);
     }
+    // A rolled-back run counts nothing: the counters go back with the rows.
+    const int originalCount = dm.OriginalCount;
+    const int amendmentCount = dm.AmendmentCount;
+    const int adjustmentAsOriginalCount = dm.AdjustmentAsOriginalCount;
+    const qint16 ir21Count = dm.IR21Count;
+    auto rolledBack = [&](RunStatus status, const QString& message) {
+        dm.OriginalCount = originalCount;
+        dm.AmendmentCount = amendmentCount;
+        dm.AdjustmentAsOriginalCount = adjustmentAsOriginalCount;
+        dm.IR21Count = ir21Count;
+        return Ended(status, message, dm, feedback);
+    };
     IR8AGenerationRun run(modules, range, feedback);
     const bool done =
         run.OpenFiles() && run.SelectEmployees() && run.FirstLoop() && run.NextYearLoop() && run.PostPasses();
     if (!done) {
         tx.rollback();
-        return Ended(run.cancelled ? RunStatus::Cancelled : RunStatus::Error, run.error, dm, feedback);
+        return rolledBack(run.cancelled ? RunStatus::Cancelled : RunStatus::Error, run.error);
     }
     if (!tx.commit())
-        return Ended(RunStatus::Error, conn.lastError(), dm, feedback);
+        return rolledBack(RunStatus::Error, conn.lastError());
     feedback.EndProgress();
 
     GenerationResult result;

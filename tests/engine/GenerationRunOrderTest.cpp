@@ -226,16 +226,20 @@ TEST_F(GenerationRunOrder, TheStepsReportTheirProgressInOrderAndTheMessageListSh
 
 TEST_F(GenerationRunOrder, AStopAnywhereEndsTheRunAndLeavesThePreviousRows)
 {
+    // The steps of a whole run: five opening, one per employee in each loop, one per record.
     RecordingRunFeedback full;
+    int records = 0;
+    int originalCount = 0;
     {
         db::Transaction counting(*conn);
         const GenerationResult r = run(original(), full);
         ASSERT_TRUE(r.IsOk()) << r.Message.toStdString();
+        records = rows(QStringLiteral("SELECT COUNT(*) FROM IR8AR WHERE USERID = 'MASTER'")).value(0).toInt();
+        originalCount = r.OriginalCount;
     }
     const int openingSteps = 5;
-    const int loopEmployees = (full.steps - openingSteps -
-                               rows(QStringLiteral("SELECT COUNT(*) FROM IR8AR WHERE USERID = 'MASTER'")).value(0).toInt()) /
-                              2;
+    const int loopEmployees = (full.steps - openingSteps - records) / 2;
+    ASSERT_EQ(openingSteps + 2 * loopEmployees + records, full.steps);
     plantPreviousRows();
     const QStringList previous = everythingWritten();
     const struct {
@@ -259,6 +263,19 @@ TEST_F(GenerationRunOrder, AStopAnywhereEndsTheRunAndLeavesThePreviousRows)
         EXPECT_EQ(everythingWritten(), previous);
         EXPECT_TRUE(feedback.shownTitles.isEmpty());
     }
+
+    // A run stopped after its records were counted counts nothing: the next run on the same
+    // modules reports its own counts only.
+    RecordingRunFeedback feedback;
+    GenerationModules modules(*conn, context, feedback);
+    ASSERT_TRUE(modules.Created().IsOk()) << modules.Created().Message.toStdString();
+    RecordingRunFeedback stopped;
+    stopped.stopAtStep = full.steps;
+    EXPECT_TRUE(RunGeneration(modules, original(), stopped).IsCancelled());
+    RecordingRunFeedback again;
+    const GenerationResult r = RunGeneration(modules, original(), again);
+    ASSERT_TRUE(r.IsOk()) << r.Message.toStdString();
+    EXPECT_EQ(r.OriginalCount, originalCount);
 }
 
 TEST_F(GenerationRunOrder, AFailingStatementHalfwayLeavesNoPartialRowsAndSaysWhy)
