@@ -2,6 +2,7 @@
 
 #include "DataModule4.h"
 #include "IncomeTaxErrorLog.h"
+#include "IncomeTaxFields.h"
 #include "SubmissionEmployee.h"
 #include "common/DateFunctions.h"
 #include "common/IdentityChecks.h"
@@ -69,6 +70,29 @@ QDate LinkedEmployeeHiredDate(const SubmissionEmployee& employee, const QDate& d
 QString GetEmployerName(const TDataModule4& dm)
 {
     return dm.HasEmployerRow() ? dm.EmployerRow().Text(QStringLiteral("COMPANY")) : QString();
+}
+
+QString GetEmployerName(const TDataModule4& dm, IncomeTaxErrorLog& log)
+{
+    if (!dm.HasEmployerRow())
+        log.AppendErrorLogOnce(dm.MissingEmployerRowMessage());
+    return GetEmployerName(dm);
+}
+
+QString EmployerRegistrationField(const TDataModule4& dm, IncomeTaxErrorLog& log)
+{
+    if (!dm.HasEmployerRow()) {
+        log.AppendErrorLogOnce(dm.MissingEmployerRowMessage());
+        return QString(12, QLatin1Char(' '));
+    }
+    return PadRightText(NormalisePayerId(dm.EmployerRow().Text(QStringLiteral("CO_REG")), log), 12, QLatin1Char(' '));
+}
+
+QString EmployeeAddressText(const SubmissionEmployee& employee)
+{
+    const QString joined = TrimStr(employee.ADDR1) + QLatin1Char(' ') + TrimStr(employee.ADDR2) + QLatin1Char(' ') +
+                           TrimStr(employee.ADDR3);
+    return TrimStr(joined).isEmpty() ? QString() : joined;
 }
 
 Currency ApportionApp8aAnnualValue(const Appendix8ARow& row, int incomeYear)

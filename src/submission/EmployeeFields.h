@@ -27,6 +27,16 @@ QDate LinkedEmployeeHiredDate(const SubmissionEmployee& employee, const QDate& d
 // COMPANY of the selected company's PAYPARA2 row in multi-company mode, otherwise of PAYPARA1;
 // empty when that row is missing.
 QString GetEmployerName(const TDataModule4& dm);
+// The same for a file header: a missing row also logs "DataBase Year not defined !" (or, for the
+// selected company, "Company Name not found !") once in the run.
+QString GetEmployerName(const TDataModule4& dm, IncomeTaxErrorLog& log);
+// The header's registration number: CO_REG of the same row through NormalisePayerId, blank-filled
+// to 12 without cutting; 12 blanks, with the missing row's message once in the run, without the row.
+QString EmployerRegistrationField(const TDataModule4& dm, IncomeTaxErrorLog& log);
+
+// The employee's address as the IR8A records wrap it: the trimmed ADDR1, ADDR2 and ADDR3 with a
+// blank between them; empty when all three are empty.
+QString EmployeeAddressText(const SubmissionEmployee& employee);
 
 // The annual value of an Appendix 8A row: AV/RENT_EMPLOYER when OVERWRITE is ticked, otherwise the
 // residence computation's apportioned share for the income year; cut to cents.

@@ -4,6 +4,8 @@
 #include "common/TextFunctions.h"
 #include "submission/EmployeeFields.h"
 #include "submission/IncomeTaxErrorLog.h"
+#include "submission/IncomeTaxFields.h"
+#include "platform/db/Query.h"
 #include "submission/SubmissionEmployee.h"
 #include "support/RecordingRunFeedback.h"
 
@@ -85,6 +87,63 @@ TEST_F(EmployeeFields, AMergedEmployeeTakesTheHiredDateOfTheMergeRow)
     const QDate own(2022, 9, 1);
     EXPECT_EQ(LinkedEmployeeHiredDate(Employee("NEW1"), own, dm), QDate(2015, 3, 2));
     EXPECT_EQ(LinkedEmployeeHiredDate(Employee("OLD1"), own, dm), own);
+}
+
+TEST_F(EmployeeFields, AHeaderWithoutTheYearRowIsBlankAndLogsItOnce)
+{
+    const QString coReg = context.CoReg;
+    {
+        TDataModule4 dm(*conn, context, feedback);
+        IncomeTaxErrorLog log(*conn, context.UserId);
+        EXPECT_EQ(EmployerRegistrationField(dm, log), PadTextField(coReg, 12));
+        EXPECT_FALSE(GetEmployerName(dm, log).isEmpty());
+        EXPECT_TRUE(loggedRows().isEmpty());
+    }
+    exec(QStringLiteral("DELETE FROM PAYPARA1 WHERE YEAR = '2022'"));
+    TDataModule4 dm(*conn, context, feedback);
+    IncomeTaxErrorLog log(*conn, context.UserId);
+    for (int header = 0; header < 3; ++header) {
+        EXPECT_EQ(EmployerRegistrationField(dm, log), QString(12, QLatin1Char(' ')));
+        EXPECT_EQ(GetEmployerName(dm, log), QString());
+    }
+    EXPECT_EQ(loggedRows(), QStringList{"DataBase Year not defined !"});
+}
+
+// Every demo employee passes the checks of the field functions, so a run over the demo logs nothing.
+TEST_F(EmployeeFields, TheDemosEmployeesPassTheFieldChecks)
+{
+    TDataModule4 dm(*conn, context, feedback);
+    ASSERT_TRUE(dm.Created().IsOk()) << dm.Created().Message.toStdString();
+    IncomeTaxErrorLog log(*conn, context.UserId);
+    EXPECT_EQ(EmployerRegistrationField(dm, log).size(), 12);
+    db::Query q(*conn);
+    q.setSql(QStringLiteral("SELECT EMPLOYEE.*, EMPSERV.OCCUPATION AS OCCUPATION FROM EMPLOYEE JOIN EMPSERV ON "
+                            "EMPSERV.EMP_NO = EMPLOYEE.EMP_NO AND EMPSERV.USERID = 'MASTER' ORDER BY EMPLOYEE.EMP_NO"));
+    ASSERT_TRUE(q.open()) << q.lastError().toStdString();
+    int employees = 0;
+    int foreign = 0;
+    for (bool more = q.first(); more && !q.eof(); more = q.next()) {
+        const SubmissionEmployee e = SubmissionEmployee::FromQuery(q);
+        ++employees;
+        log.IncomeTaxCurrentEmployee = e.EMP_NO;
+        EXPECT_FALSE(GetOccupationDesc(e, dm, log).isEmpty());
+        const bool nric = e.NEW_IC.startsWith(QLatin1Char('S')) || e.NEW_IC.startsWith(QLatin1Char('T'));
+        CheckEmployeeIdNo(nric ? QStringLiteral("NEW_IC") : QStringLiteral("INCOME_TAX_AC_NO"),
+                          nric ? e.NEW_IC : e.INCOME_TAX_AC_NO, e, log);
+        const Appendix8ARow* nation = dm.Code(QStringLiteral("NAT"), e.NATIONAL_CODE);
+        EXPECT_TRUE(nation && !nation->Text(QStringLiteral("N1CLAIM")).isEmpty()) << e.EMP_NO.toStdString();
+        EXPECT_FALSE(EmployeeAddressText(e).isEmpty()) << e.EMP_NO.toStdString();
+        if (e.IS_EA_OLD.trimmed() == QLatin1String("F"))
+            ++foreign;
+        else
+            EXPECT_EQ(e.POSTAL_CODE.trimmed().size(), 6) << e.EMP_NO.toStdString();
+        EXPECT_FALSE(e.SEX.isEmpty());
+        EXPECT_TRUE(e.DOB.isValid());
+        EXPECT_FALSE(BankIdToCode(e.BANK_ID).isEmpty());
+    }
+    EXPECT_GT(employees, 30);
+    EXPECT_EQ(foreign, 1);
+    EXPECT_TRUE(loggedRows().isEmpty()) << loggedRows().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(EmployeeFields, TheEmployerNameComesFromTheSelectedCompanyOrTheYearRow)

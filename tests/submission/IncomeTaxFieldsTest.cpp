@@ -4,6 +4,7 @@
 #include "submission/EmployeeFields.h"
 #include "submission/IncomeTaxFields.h"
 #include "submission/IncomeTaxRecordFile.h"
+#include "submission/SubmissionEmployee.h"
 #include "engine/RecordCompletion.h"
 
 #include <QFile>
@@ -141,6 +142,7 @@ TEST(IncomeTaxAddress, LinesBreakAtTheLastBlankWithinTwentyNineCharacters)
     for (const QString& f : fields)
         EXPECT_EQ(f.size(), 30);
     EXPECT_EQ(AddressFields(QString()), (QStringList{QString(30, ' '), QString(30, ' '), QString(30, ' ')}));
+    EXPECT_EQ(EmployeeAddressText(SubmissionEmployee{}), QString());
 }
 
 TEST_F(IncomeTaxFields, APayerIdLongerThanTwelveIsWrittenWholeWithItsRow)
@@ -192,7 +194,11 @@ TEST_F(IncomeTaxFields, TheRecordFileWritesUpperCasedLatin1RecordsEndingInCrLf)
     IncomeTaxRecordFile file;
     QString error;
     ASSERT_TRUE(file.Open(path, &error)) << error.toStdString();
-    const QStringList address = AddressFields(QStringLiteral("12 Kampong Lane #05-11 Riverside Garden Tower Singapore"));
+    SubmissionEmployee employee;
+    employee.ADDR1 = QStringLiteral("12 Kampong Lane #05-11 ");
+    employee.ADDR2 = QStringLiteral(" Riverside Garden Tower");
+    employee.ADDR3 = QStringLiteral("Singapore");
+    const QStringList address = AddressFields(EmployeeAddressText(employee));
     ASSERT_TRUE(file.WriteRecord(address.join(QString()), &error)) << error.toStdString();
     ASSERT_TRUE(file.WriteRecord(QStringLiteral("caf\u00e9 stra\u00dfe"), &error));
     EXPECT_FALSE(file.WriteRecord(QStringLiteral("price \u20ac1"), &error));
