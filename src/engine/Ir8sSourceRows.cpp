@@ -6,21 +6,25 @@ namespace {
 
 Currency Amount(const db::Query& q, const char* column) { return Currency::fromVariant(q.value(QString::fromLatin1(column))); }
 
+// The amount columns of a month row, by their names in IR8S and YTDEMPL.
+const std::pair<const char*, Currency Ir8sMonthRow::*> MonthColumns[] = {
+    {"CPFOWWAGE", &Ir8sMonthRow::CPFOWWAGE},     {"OWCPFEMPER", &Ir8sMonthRow::OWCPFEMPER},
+    {"OWCPFEMPEE", &Ir8sMonthRow::OWCPFEMPEE},   {"CPFAWWAGE", &Ir8sMonthRow::CPFAWWAGE},
+    {"AWCPFEMPER", &Ir8sMonthRow::AWCPFEMPER},   {"AWCPFEMPEE", &Ir8sMonthRow::AWCPFEMPEE},
+    {"EMPLOYEECPF", &Ir8sMonthRow::EmployeeCPF}, {"EMPLOYERCPF", &Ir8sMonthRow::EmployerCPF},
+    {"ACTUAL_AW_PAID", &Ir8sMonthRow::ACTUAL_AW_PAID},
+};
+
 Ir8sMonthRow MonthRowOf(const db::Query& q)
 {
     Ir8sMonthRow r;
     r.EMPCODE = q.asString(QStringLiteral("EMPCODE"));
     r.PERIOD = q.asString(QStringLiteral("PERIOD"));
-    r.CPFOWWAGE = Amount(q, "CPFOWWAGE");
-    r.OWCPFEMPER = Amount(q, "OWCPFEMPER");
-    r.OWCPFEMPEE = Amount(q, "OWCPFEMPEE");
-    r.CPFAWWAGE = Amount(q, "CPFAWWAGE");
-    r.AWCPFEMPER = Amount(q, "AWCPFEMPER");
-    r.AWCPFEMPEE = Amount(q, "AWCPFEMPEE");
-    r.EmployeeCPF = Amount(q, "EMPLOYEECPF");
-    r.EmployerCPF = Amount(q, "EMPLOYERCPF");
-    if (q.hasField(QStringLiteral("ACTUAL_AW_PAID")))
-        r.ACTUAL_AW_PAID = Amount(q, "ACTUAL_AW_PAID");
+    for (const auto& [name, member] : MonthColumns) {
+        const QString column = QString::fromLatin1(name);
+        if (q.hasField(column))
+            r.*member = Amount(q, name);
+    }
     return r;
 }
 
@@ -35,30 +39,10 @@ bool Failed(const db::Query& q, QString* error)
 
 const Currency* Ir8sMonthRow::Column(const QString& column) const
 {
-    return const_cast<Ir8sMonthRow*>(this)->Column(column);
-}
-
-Currency* Ir8sMonthRow::Column(const QString& column)
-{
-    const QString c = column.toUpper();
-    if (c == QLatin1String("CPFOWWAGE"))
-        return &CPFOWWAGE;
-    if (c == QLatin1String("OWCPFEMPER"))
-        return &OWCPFEMPER;
-    if (c == QLatin1String("OWCPFEMPEE"))
-        return &OWCPFEMPEE;
-    if (c == QLatin1String("CPFAWWAGE"))
-        return &CPFAWWAGE;
-    if (c == QLatin1String("AWCPFEMPER"))
-        return &AWCPFEMPER;
-    if (c == QLatin1String("AWCPFEMPEE"))
-        return &AWCPFEMPEE;
-    if (c == QLatin1String("EMPLOYEECPF"))
-        return &EmployeeCPF;
-    if (c == QLatin1String("EMPLOYERCPF"))
-        return &EmployerCPF;
-    if (c == QLatin1String("ACTUAL_AW_PAID"))
-        return &ACTUAL_AW_PAID;
+    for (const auto& [name, member] : MonthColumns) {
+        if (column.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return &(this->*member);
+    }
     return nullptr;
 }
 
@@ -97,11 +81,8 @@ bool Ir8sSourceRows::Load(db::Connection& conn, const QString& incomeYear, const
         auto [at, added] = ytd_.emplace(key, row);
         if (!added) {
             // Employee numbers that differ only in case are one employee to the IR8S figures.
-            for (const char* c : {"CPFOWWAGE", "OWCPFEMPER", "OWCPFEMPEE", "CPFAWWAGE", "AWCPFEMPER", "AWCPFEMPEE",
-                                  "EMPLOYEECPF", "EMPLOYERCPF", "ACTUAL_AW_PAID"}) {
-                const QString column = QString::fromLatin1(c);
-                *at->second.Column(column) += *row.Column(column);
-            }
+            for (const auto& [name, member] : MonthColumns)
+                at->second.*member += row.*member;
         }
     }
 

@@ -23,7 +23,6 @@ struct Ir8sMonthRow {
     Currency ACTUAL_AW_PAID;  // YTDEMPL only
 
     // The amount column of that name (case-insensitive); null for any other name.
-    Currency* Column(const QString& column);
     const Currency* Column(const QString& column) const;
 };
 
