@@ -124,12 +124,13 @@ void TDataModule4::DataModule4Create()
     for (bool more = q.first(); more && !q.eof(); more = q.next())
         refunds_[q.asString(QStringLiteral("EMPCODE"))].push_back(RowOf(q));
 
+    // As the generation reads the pay history: of the selected company only when there is one.
     q.setSql(QStringLiteral("SELECT DISTINCT EMPCODE FROM P_HTRX WHERE PERIOD >= :PERIOD1 AND PERIOD <= :PERIOD2"));
-    if (context_.MultiCompany)
+    if (UsesSelectedCompany())
         q.addLine(QStringLiteral("AND COMPANY = :COMPANY"));
     q.bind(QStringLiteral("PERIOD1"), context_.FirstPeriod());
     q.bind(QStringLiteral("PERIOD2"), context_.LastPeriod());
-    if (context_.MultiCompany)
+    if (UsesSelectedCompany())
         q.bind(QStringLiteral("COMPANY"), context_.SelectedCompany);
     if (!q.open())
         return fail(q);
@@ -158,6 +159,13 @@ const Appendix8ARow* TDataModule4::Code(const QString& category, const QString& 
 {
     const auto it = codes_.find({TrimStr(category), TrimStr(code)});
     return it == codes_.end() ? nullptr : &it->second;
+}
+
+void TDataModule4::ReloadRecords()
+{
+    ir8ar_.reset();
+    irdx8a_.reset();
+    lookupError_.clear();
 }
 
 bool TDataModule4::EnsureIr8ar()

@@ -86,6 +86,9 @@ public:
     // EMPCODE;YEAR;REC_ID;DOCUMENT: of REC_ID recId (any REC_ID when empty), and of the revision
     // when it is above 0.
     std::vector<Appendix8ARow> Irdx8a(const QString& empNo, const QString& recId, const QString& document, int revision);
+    // Forgets the IR8AR and IRDX8A rows read so far: the next look-up reads them again, for a caller
+    // that runs a generation after it has looked up records.
+    void ReloadRecords();
     // The failure of a read at first use; the look-ups then find nothing.
     const QString& LookupError() const { return lookupError_; }
 
@@ -93,8 +96,9 @@ public:
     const std::vector<Appendix8ARow>& Refunds(const QString& empNo) const;
     // The EMPMERGE row whose EMP_NO2 is the employee, or null.
     const Appendix8ARow* EmpMerge(const QString& empNo2) const;
-    // Whether the employee has pay history (P_HTRX) in the income year; in multi-company mode in the
-    // selected company. The number is compared without regard to case.
+    // Whether the employee has pay history (P_HTRX) in the income year, as the generation reads it: in
+    // multi-company mode with a selected company, in that company. The number is compared without
+    // regard to case.
     bool HasPay(const QString& empNo) const;
     const Ir8sSourceRows& Ir8sSource() const { return ir8s_; }
 

@@ -103,6 +103,12 @@ TEST_F(DataModule4Demo, RecordsWrittenAfterCreationAreSeenAtTheirFirstUse)
     EXPECT_EQ(addresses(dm.Irdx8a(QStringLiteral("E9"), QString(), QStringLiteral("A"), 2)),
               (QStringList{"second", "other address"}));
     EXPECT_TRUE(dm.Irdx8a(QStringLiteral("XXXXX"), QStringLiteral("O"), QStringLiteral("O"), 0).empty());
+
+    // Rows read once stay as read until the caller asks for them again.
+    exec(QStringLiteral("UPDATE IR8AR SET GROSSWAGE = 99 WHERE EMPCODE = 'E9' AND TYPE = 'C'"));
+    EXPECT_EQ(dm.Ir8ar(QStringLiteral("E9"), QStringLiteral("C"))->GROSSWAGE, Currency::parse(QStringLiteral("1234.5")).value());
+    dm.ReloadRecords();
+    EXPECT_EQ(dm.Ir8ar(QStringLiteral("E9"), QStringLiteral("C"))->GROSSWAGE, Currency::fromWhole(99));
 }
 
 TEST_F(DataModule4Demo, ShareSectionsKeepTheGroupRangeAndRowsWithSharesAcquired)
@@ -140,7 +146,7 @@ TEST_F(DataModule4Demo, InMultiCompanyModeShareRowsAreThoseOfTheSelectedCompany)
         EXPECT_TRUE(dm.wwQueryESOP(director, 1, 100).empty());
         EXPECT_EQ(dm.QueryIR8BCheck(1, 100), 0.0);
         EXPECT_FALSE(dm.HasShareAcquisitions(director, 1, 100));
-        EXPECT_FALSE(dm.HasPay(director));
+        EXPECT_TRUE(dm.HasPay(director));
     }
     context.SelectedCompany = QStringLiteral("SUB");
     TDataModule4 dm(*conn, context, feedback);
@@ -148,4 +154,24 @@ TEST_F(DataModule4Demo, InMultiCompanyModeShareRowsAreThoseOfTheSelectedCompany)
     EXPECT_TRUE(dm.HasTableCompany());
     EXPECT_EQ(Groups(dm.wwQueryESOP(director, 1, 100)), QStringList{"6:5000"});
     EXPECT_EQ(dm.QueryIR8BCheck(1, 5), 0.0);
+    EXPECT_FALSE(dm.HasPay(director)) << "no pay history in the selected company";
+}
+
+TEST_F(DataModule4Demo, ATableThatCannotBeReadIsTheCreationsErrorOrTheLookupsError)
+{
+    exec(QStringLiteral("DROP TABLE IRREFUND"));
+    {
+        TDataModule4 dm(*conn, context, feedback);
+        ASSERT_TRUE(dm.Created().IsError());
+        EXPECT_TRUE(dm.Created().Message.contains(QStringLiteral("IRREFUND"), Qt::CaseInsensitive))
+            << dm.Created().Message.toStdString();
+    }
+    EXPECT_EQ(DataModule4, nullptr);
+    exec(QStringLiteral("CREATE TABLE IRREFUND (EMPCODE CHAR(12), YEAR1 CHAR(4), RECNO INTEGER)"));
+    TDataModule4 dm(*conn, context, feedback);
+    ASSERT_TRUE(dm.Created().IsOk()) << dm.Created().Message.toStdString();
+    exec(QStringLiteral("DROP TABLE IR8AR"));
+    EXPECT_FALSE(dm.Ir8ar(QStringLiteral("E9"), QStringLiteral("C")));
+    EXPECT_TRUE(dm.Ir8arRows().empty());
+    EXPECT_TRUE(dm.LookupError().contains(QStringLiteral("IR8AR"), Qt::CaseInsensitive)) << dm.LookupError().toStdString();
 }
