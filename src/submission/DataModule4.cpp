@@ -48,9 +48,10 @@ TDataModule4::~TDataModule4()
 
 void TDataModule4::DataModule4Create()
 {
-    const auto fail = [&](const db::Query& q) {
-        QStringList lines = created_.Lines;
-        created_ = RunResult::Failure(q.lastError());
+    // The messages told before a failure stay with it.
+    const auto fail = [&](const QString& error) {
+        const QStringList lines = created_.Lines;
+        created_ = RunResult::Failure(error);
         created_.Lines = lines;
     };
     const auto tell = [&](const QString& message) {
@@ -62,7 +63,7 @@ void TDataModule4::DataModule4Create()
 
     q.setSql(QStringLiteral("SELECT * FROM CODE ORDER BY CATEGORY, CODE"));
     if (!q.open())
-        return fail(q);
+        return fail(q.lastError());
     for (bool more = q.first(); more && !q.eof(); more = q.next())
         codes_.emplace(std::pair{TrimStr(q.asString(QStringLiteral("CATEGORY"))), TrimStr(q.asString(QStringLiteral("CODE")))},
                        RowOf(q));
@@ -70,7 +71,7 @@ void TDataModule4::DataModule4Create()
     q.setSql(QStringLiteral("SELECT * FROM PAYPARA1 WHERE YEAR = :YEAR"));
     q.bind(QStringLiteral("YEAR"), year);
     if (!q.open())
-        return fail(q);
+        return fail(q.lastError());
     hasPayPara1_ = q.recordCount() > 0;
     if (hasPayPara1_)
         paypara1_ = RowOf(q);
@@ -81,7 +82,7 @@ void TDataModule4::DataModule4Create()
     q.bind(QStringLiteral("YEAR"), year);
     q.bind(QStringLiteral("CO_REG"), context_.CoReg);
     if (!q.open())
-        return fail(q);
+        return fail(q.lastError());
     hasIr8aPara_ = q.recordCount() > 0;
     if (hasIr8aPara_)
         ir8apara_ = RowOf(q);
@@ -90,7 +91,7 @@ void TDataModule4::DataModule4Create()
 
     q.setSql(QStringLiteral("SELECT * FROM EMPMERGE ORDER BY EMP_NO2, EMP_NO1"));
     if (!q.open())
-        return fail(q);
+        return fail(q.lastError());
     for (bool more = q.first(); more && !q.eof(); more = q.next()) {
         const QString key = q.asString(QStringLiteral("EMP_NO2"));
         if (!empMerge_.contains(key))
@@ -101,7 +102,7 @@ void TDataModule4::DataModule4Create()
         q.setSql(QStringLiteral("SELECT * FROM PAYPARA2 WHERE CODE = :CODE"));
         q.bind(QStringLiteral("CODE"), context_.SelectedCompany);
         if (!q.open())
-            return fail(q);
+            return fail(q.lastError());
         hasTableCompany_ = q.recordCount() > 0;
         if (hasTableCompany_)
             tableCompany_ = RowOf(q);
@@ -110,17 +111,13 @@ void TDataModule4::DataModule4Create()
     }
 
     QString error;
-    if (!ir8s_.Load(conn_, year, context_.AssessmentYear, &error)) {
-        QStringList lines = created_.Lines;
-        created_ = RunResult::Failure(error);
-        created_.Lines = lines;
-        return;
-    }
+    if (!ir8s_.Load(conn_, year, context_.AssessmentYear, &error))
+        return fail(error);
 
     q.setSql(QStringLiteral("SELECT * FROM IRREFUND WHERE YEAR1 = :YEAR1 ORDER BY EMPCODE, RECNO"));
     q.bind(QStringLiteral("YEAR1"), year);
     if (!q.open())
-        return fail(q);
+        return fail(q.lastError());
     for (bool more = q.first(); more && !q.eof(); more = q.next())
         refunds_[q.asString(QStringLiteral("EMPCODE"))].push_back(RowOf(q));
 
@@ -133,15 +130,12 @@ void TDataModule4::DataModule4Create()
     if (UsesSelectedCompany())
         q.bind(QStringLiteral("COMPANY"), context_.SelectedCompany);
     if (!q.open())
-        return fail(q);
+        return fail(q.lastError());
     for (bool more = q.first(); more && !q.eof(); more = q.next())
         paid_.insert(q.asString(QStringLiteral("EMPCODE")).toUpper());
 
-    if (!RestrictShareQueriesToCompany()) {
-        QStringList lines = created_.Lines;
-        created_ = RunResult::Failure(lookupError_);
-        created_.Lines = lines;
-    }
+    if (!RestrictShareQueriesToCompany())
+        fail(lookupError_);
 }
 
 bool TDataModule4::UsesSelectedCompany() const { return context_.MultiCompany && !context_.SelectedCompany.isEmpty(); }
