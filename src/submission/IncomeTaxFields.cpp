@@ -32,16 +32,21 @@ QString DigitsOf(Int128 n)
     return digits;
 }
 
+// A negative amount carries its sign in the last digit.
+QString Overpunched(QString digits, bool negative)
+{
+    if (negative) {
+        const QString punch = OverpunchDigit(digits.right(1));
+        digits.chop(1);
+        digits += punch;
+    }
+    return digits;
+}
+
 // The scaled absolute value as the mask writes it: at least one digit before the decimals.
 QString FormatScaled(Int128 scaled, int decimals, bool negative)
 {
-    QString text = DigitsOf(scaled).rightJustified(decimals + 1, QLatin1Char('0'));
-    if (negative) {
-        const QString punch = OverpunchDigit(text.right(1));
-        text.chop(1);
-        text += punch;
-    }
-    return text;
+    return Overpunched(DigitsOf(scaled).rightJustified(decimals + 1, QLatin1Char('0')), negative);
 }
 
 } // namespace
@@ -83,7 +88,12 @@ QString FormatIncomeTaxAmount(const QString& mask, double value)
     if (!number)
         return FormatScaled(0, decimals, false);
     const auto scaled = kovra::detail::scaleDecimal(*number, decimals, RoundingMode::HalfAwayFromZero);
-    return FormatScaled(scaled.value_or(0), decimals, value < 0);
+    if (scaled)
+        return FormatScaled(*scaled, decimals, value < 0);
+    // Too many digits to scale (above 10^38): such a value has no fraction, so its digits and zeros.
+    return Overpunched(QString::fromStdString(number->digits) +
+                           QString(std::max(0, number->exponent + decimals), QLatin1Char('0')),
+                       value < 0);
 }
 
 QString FormatIncomeTaxAmount(const QString& mask, qint64 wholeUnits)

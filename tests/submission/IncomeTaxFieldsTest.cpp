@@ -169,6 +169,15 @@ TEST_F(IncomeTaxFields, AnAmountTooLongForItsFieldKeepsItsBytesAndIsLogged)
               QStringLiteral("999999999"));
     EXPECT_EQ(loggedRows(), (QStringList{"Employee E001 IR8A position 263 : amount 1234567890 exceeds 9 digits!",
                                          "IR8A trailer position 8 : amount 123456789012N exceeds 12 digits!"}));
+
+    // Values far beyond any field still give their digits and the row, never a crash.
+    const QString huge = FormatIncomeTaxAmount(QStringLiteral("0.00000"), -1e40);
+    EXPECT_EQ(huge, QStringLiteral("1") + QString(44, QLatin1Char('0')) + QStringLiteral("}"));
+    EXPECT_EQ(NumberField(huge, 12, DetailPlace(QStringLiteral("E002"), QStringLiteral("A8B")), 110, *log),
+              QStringLiteral("100000000000"));
+    EXPECT_EQ(WholeDollarField(Currency::fromRaw(Currency::MaxRaw), 9, HeaderPlace(QStringLiteral("IR8S")), 1, *log),
+              QStringLiteral("922337203"));
+    EXPECT_EQ(loggedRows().size(), 4);
 }
 
 TEST_F(IncomeTaxFields, ACharacterWithoutALatin1ByteIsLoggedAndLeftOut)
