@@ -20,6 +20,12 @@ QByteArray ReadAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
+bool WriteAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
 class IncomeTaxFields : public ErrorLogDatabase {};
 
 } // namespace
@@ -195,11 +201,7 @@ TEST_F(IncomeTaxFields, ACharacterWithoutALatin1ByteIsLoggedAndLeftOut)
 TEST_F(IncomeTaxFields, TheRecordFileWritesUpperCasedLatin1RecordsEndingInCrLf)
 {
     const QString path = dir.filePath(QStringLiteral("IR8A.TXT"));
-    {
-        QFile old(path);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("an older file that is longer than the new one\r\n");
-    }
+    ASSERT_TRUE(WriteAll(path, "an older file that is longer than the new one\r\n"));
     IncomeTaxRecordFile file;
     QString error;
     ASSERT_TRUE(file.Open(path, &error)) << error.toStdString();
@@ -226,11 +228,7 @@ TEST_F(IncomeTaxFields, TheRecordFileWritesUpperCasedLatin1RecordsEndingInCrLf)
 TEST_F(IncomeTaxFields, ADiscardedFileLeavesTheOlderOneAndABadFolderIsToldNotThrown)
 {
     const QString path = dir.filePath(QStringLiteral("IR8S.TXT"));
-    {
-        QFile old(path);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("kept\r\n");
-    }
+    ASSERT_TRUE(WriteAll(path, "kept\r\n"));
     QString error;
     {
         IncomeTaxRecordFile file;
