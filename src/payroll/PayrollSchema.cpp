@@ -222,6 +222,36 @@ void addCodeSetupTables(std::vector<TableDef>& t)
                  {{"ALLOW_DED_CODE", "ALLOW_DED_CODE"}}});
 }
 
+// What the income-tax submission files read beside the pay data: the employee's addresses and other
+// identity numbers, the company telephone, the IR8S form's monthly rows and the authority's
+// nationality codes with the older mapping to them.
+void addSubmissionTables(std::vector<TableDef>& t)
+{
+    for (TableDef& def : t) {
+        if (def.name == QLatin1String("EMPLOYEE")) {
+            def.columns.insert(def.columns.end(),
+                               {ch("ADDR1", 40), ch("ADDR2", 40), ch("ADDR3", 40), ch("ADDRO1", 40), ch("ADDRO2", 40),
+                                ch("ADDRO3", 40), ch("OPOSTAL_CODE", 10), ch("POSTAL_CODE", 10), ch("IS_EA_OLD", 1),
+                                ch("EMP_PASS_AC_NO", 20), ch("PASSPORT_NO", 20), date("ORIGINAL_HIRED_DATE")});
+        } else if (def.name == QLatin1String("PAYPARA1")) {
+            def.columns.push_back(ch("CTEL_NO", 20));
+        }
+    }
+    t.push_back({"IR8S",
+                 join({{ch("EMPCODE", 12), ch("PERIOD", 6)},
+                       moneys({"CPFOWWAGE", "OWCPFEMPER", "OWCPFEMPEE", "CPFAWWAGE", "AWCPFEMPER", "AWCPFEMPEE",
+                               "EMPLOYEECPF", "EMPLOYERCPF"})}),
+                 keys("EMPCODE;PERIOD"),
+                 {}});
+    t.push_back({"IRAS_NAT_2007", {ch("IRAS_NAT_CODE", 3), ch("COUNTRY", 40), ch("NATIONALITY", 40)},
+                 keys("IRAS_NAT_CODE"), {}});
+    t.push_back({"IR8ACODE", {ch("NATIONAL_CODE", 8), ch("CODE", 3)}, keys("NATIONAL_CODE"), {}});
+    t.push_back({"IRAS_ADDR",
+                 {ch("EMP_NO", 12), ch("ADDR1", 40), ch("ADDR2", 40), ch("ADDR3", 40), ch("POSTAL_CODE", 10)},
+                 keys("EMP_NO"),
+                 {}});
+}
+
 std::vector<TableDef> buildTables()
 {
     std::vector<TableDef> t;
@@ -276,8 +306,8 @@ std::vector<TableDef> buildTables()
                  {}});
     t.push_back({"PAY_BANK", {ch("BANK_ID", 4), ch("BANK_BRANCH", 6), ch("BANK_NAME", 40)}, keys("BANK_ID;BANK_BRANCH"), {}});
 
-    // Employees. EMPLOYEE and EMPSERV share no column but EMP_NO: the program's statements name
-    // their columns unqualified.
+    // Employees. EMPLOYEE and EMPSERV share no column but EMP_NO and CATEGORY (the actual fund
+    // class, and the work row's category code): statements over both name CATEGORY with its table.
     t.push_back({"EMPLOYEE",
                  join({{ch("EMP_NO", 12), ch("EMP_NAME", 40), ch("NEW_IC", 18), ch("SEX", 1), ch("SEX_TITLE", 4),
                         ch("MARITAL_STATUS", 1), date("DOB"), ch("RACE_CODE", 8), ch("RELIGION_CODE", 8),
@@ -300,7 +330,7 @@ std::vector<TableDef> buildTables()
                         ch("SERVICE_CODE", 8), integer("SVS_PERIOD"), real("SVS_PERCENT"), money("TOTAL_SERVAMT"),
                         date("EMP_PASS_ISSUE_DATE"), date("EMP_PASS_EXPIRY"), date("EMP_PASS_CANCEL"),
                         ch("WIFE_WORK_STATUS", 1), integer("DEPENDENT_CHILD"), ch("NK_NO", 18), ch("STOP_IND", 1),
-                        ch("RENEWAL", 1)}}),
+                        ch("RENEWAL", 1), ch("CATEGORY", 10)}}),
                  keys("EMP_NO"),
                  {{"NEW_IC", "NEW_IC"}}});
     t.push_back({"EMPSERV",
@@ -350,7 +380,8 @@ std::vector<TableDef> buildTables()
     t.push_back({"YTDEMPL",
                  join({payKey(),
                        moneys({"CPFOWWAGE", "CPFAWWAGE", "ACTUAL_AW_PAID", "EMPLOYEECPF", "EMPLOYERCPF", "NSPDAILY",
-                               "NSPRATE", "BONUSP", "BONUSPEE", "BONUSPER"})}),
+                               "NSPRATE", "BONUSP", "BONUSPEE", "BONUSPER", "OWCPFEMPEE", "OWCPFEMPER", "AWCPFEMPEE",
+                               "AWCPFEMPER"})}),
                  keys("EMPCODE;PERIOD;CYCLE"),
                  {}});
     t.push_back({"EMPBONUS", join({payKey(), {money("BONUS")}}), keys("EMPCODE;PERIOD;CYCLE"),
@@ -434,6 +465,7 @@ std::vector<TableDef> buildTables()
                  {}});
     t.push_back({"ERRORLOG", {ch("USERID", 8), memo("MSG")}, {}, {{"USERID", "USERID"}}});
     addCodeSetupTables(t);
+    addSubmissionTables(t);
     return t;
 }
 
