@@ -102,7 +102,7 @@ SignInResult SignIn(Transport& transport, const Settings& settings, const QStrin
     body.insert(QStringLiteral("code"), code);
     body.insert(QStringLiteral("state"), state);
     auto headers = ClientHeaders(settings);
-    headers.append({"Content-Type", "application/json"});
+    headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
     const auto token = dataOf(transport.send({"POST", settings.apiBase() + QStringLiteral("/Authentication/CorpPassToken"),
                                               headers, QJsonDocument(body).toJson(QJsonDocument::Compact)}),
                               QStringLiteral("CorpPassToken"), &why);

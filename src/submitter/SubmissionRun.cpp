@@ -10,6 +10,7 @@
 #include "platform/paths/Paths.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLockFile>
@@ -162,13 +163,13 @@ std::optional<QString> Run::agreement(const Settings& settings) const
 bool Run::loadBatches(QString* error)
 {
     db::Query q(conn_);
-    q.setSql(QStringLiteral(
-        "SELECT RECORDID, BATCH, DOCUMENTID, DOCUMENTDATA, COMPANY_CODE, REVISION FROM IRASAPI "
-        "WHERE USERID = :USERID AND YEAR = :YEAR AND DOCUMENT_IND = :DOCUMENT_IND AND IR8ATYPE = :IR8ATYPE "
-        "AND SUBMISSIONID = :SUBMISSIONID AND SUB_STATUS = 'U' AND COALESCE(IRAS_STATUSCODE, '') <> 'UNKNOWN' "
-        + (args_.company.isEmpty() ? QStringLiteral("AND (COMPANY_CODE = '' OR COMPANY_CODE IS NULL) ")
-                                   : QStringLiteral("AND COMPANY_CODE = :COMPANY_CODE "))
-        + QStringLiteral("ORDER BY BATCH, RECORDID")));
+    const QString company = args_.company.isEmpty() ? QStringLiteral("AND (COMPANY_CODE = '' OR COMPANY_CODE IS NULL) ")
+                                                    : QStringLiteral("AND COMPANY_CODE = :COMPANY_CODE ");
+    q.setSql(QStringLiteral("SELECT RECORDID, BATCH, DOCUMENTID, DOCUMENTDATA, COMPANY_CODE, REVISION FROM IRASAPI "
+                            "WHERE USERID = :USERID AND YEAR = :YEAR AND DOCUMENT_IND = :DOCUMENT_IND "
+                            "AND IR8ATYPE = :IR8ATYPE AND SUBMISSIONID = :SUBMISSIONID AND SUB_STATUS = 'U' "
+                            "AND COALESCE(IRAS_STATUSCODE, '') <> 'UNKNOWN' ")
+             + company + QStringLiteral("ORDER BY BATCH, RECORDID"));
     q.bind(QStringLiteral("USERID"), args_.userId);
     q.bind(QStringLiteral("YEAR"), args_.year);
     q.bind(QStringLiteral("DOCUMENT_IND"), args_.batchInd);
@@ -401,8 +402,8 @@ int Run::execute(const QStringList& rawArgs)
             stopped = signIn.error;
         } else {
             auto headers = ClientHeaders(*settings);
-            headers.append({"access_token", signIn.token.toUtf8()});
-            headers.append({"Content-Type", "application/json"});
+            headers.append(qMakePair(QByteArray("access_token"), signIn.token.toUtf8()));
+            headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
             for (; next < batches_.size(); ++next) {
                 const Batch& batch = batches_[next];
                 if (cancelRequested()) {
