@@ -192,12 +192,15 @@ protected:
 
     QString program() const { return demo_->programFolder() + QStringLiteral("/IRASAPI/Kovrasys.IRASAPI"); }
 
-    Finished run(qint64 logId)
+    Finished run(qint64 logId, const QString& proxy = {}, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
     {
         QProcess p;
-        p.start(program(), arguments(logId));
         Finished f;
         f.args = arguments(logId);
+        if (!proxy.isEmpty())
+            f.args << proxy;
+        p.setProcessEnvironment(environment);
+        p.start(program(), f.args);
         EXPECT_TRUE(p.waitForStarted(30000));
         if (!p.waitForFinished(120000)) {
             p.kill();
@@ -258,7 +261,14 @@ TEST_F(SubmitterRun, AcceptedBatchesAreMarkedAndLockTheirEmployees)
     ASSERT_TRUE(fake.start("accept", demo_->folder() + "/accept.jsonl")) << fake.error().toStdString();
     writeSettings(fake.port());
     const qint64 logId = insertLogRow(fake.port());
-    const Finished f = run(logId);
+    // Proxies of the environment are not used: only argument 15 names one.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QString nowhere = QStringLiteral("http://127.0.0.1:%1").arg(closedPort());
+    for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+        environment.insert(QLatin1String(name), nowhere);
+    environment.insert("no_proxy", "");
+    environment.insert("NO_PROXY", "");
+    const Finished f = run(logId, {}, environment);
 
     EXPECT_EQ(f.exitCode, submitter::ExitAccepted) << f.err.toStdString();
     EXPECT_EQ(f.out, "Batch 0001: accepted (IR8A, IR8S, A8A)\nBatch 0002: accepted (IR8A, IR8S, A8A, A8B)\n"
@@ -457,6 +467,48 @@ TEST_F(SubmitterRun, TerminatedRunRecordsItsBatchAndASecondRunIsTurnedAway)
     EXPECT_TRUE(reused.err.contains("has been used already")) << reused.err.toStdString();
     EXPECT_EQ(logColumn(first, "STATUS"), "CANCELLED");
     EXPECT_EQ(fake.requests("/EmpIncomeRecords/Submit").size(), 1);
+}
+
+TEST_F(SubmitterRun, TheProxyOfTheArgumentsCarriesThePayrollsProxyCredentials)
+{
+    FakeAuthority fake;
+    ASSERT_TRUE(fake.start("accept", demo_->folder() + "/proxy.jsonl")) << fake.error().toStdString();
+    // The API itself is out of reach; only the proxy (the fake, which serves whole addresses) gets there.
+    const int unreachable = closedPort();
+    writeSettings(unreachable);
+    exec("UPDATE PAYPARA SET PROXY_UID = 'proxyuser', PROXY_PWD = 'proxy pass', PROXY_ADDRESS = 'ignored'");
+    const Finished f = run(insertLogRow(unreachable), QStringLiteral("http://127.0.0.1:%1").arg(fake.port()));
+    exec("UPDATE PAYPARA SET PROXY_UID = NULL, PROXY_PWD = NULL, PROXY_ADDRESS = NULL");
+
+    EXPECT_EQ(f.exitCode, submitter::ExitAccepted) << f.err.toStdString();
+    const QList<QJsonObject> submits = fake.requests("/EmpIncomeRecords/Submit");
+    ASSERT_EQ(submits.size(), 3);
+    EXPECT_EQ(submits[0].value("headers").toObject().value("Proxy-Authorization").toString(),
+              "Basic " + QByteArray("proxyuser:proxy pass").toBase64());
+}
+
+TEST_F(SubmitterRun, AnAcceptedBatchTheDatabaseCannotRecordIsRolledBackAndNamed)
+{
+    FakeAuthority fake;
+    ASSERT_TRUE(fake.start("accept", demo_->folder() + "/dberror.jsonl")) << fake.error().toStdString();
+    writeSettings(fake.port());
+    const qint64 logId = insertLogRow(fake.port());
+    auto admin = demo_->connectAsAdmin();
+    ASSERT_TRUE(admin->isConnected()) << admin->lastError().toStdString();
+    testing_support::exec(*admin, "CREATE TRIGGER refuse_lock BEFORE UPDATE OF RECORDID ON IRDX8A "
+                                  "BEGIN SELECT RAISE(ABORT, 'refused for the test'); END");
+    const Finished f = run(logId);
+    testing_support::exec(*admin, "DROP TRIGGER refuse_lock");
+
+    EXPECT_EQ(f.exitCode, submitter::ExitDatabase) << f.err.toStdString();
+    EXPECT_EQ(fake.requests("/EmpIncomeRecords/Submit").size(), 1);
+    EXPECT_EQ(batchState("0001"), Untouched3);
+    EXPECT_EQ(one("SELECT COUNT(*) FROM IRASAPI WHERE IRAS_STATUSCODE IS NOT NULL"), "0");
+    EXPECT_TRUE(locked().isEmpty());
+    const QString named = "Batch 0001: accepted by IRAS (IR8A, IR8S, A8A) but not recorded";
+    EXPECT_TRUE(f.err.contains(named)) << f.err.toStdString();
+    EXPECT_TRUE(logColumn(logId, "MSG").startsWith(named)) << logColumn(logId, "MSG").toStdString();
+    EXPECT_TRUE(logColumn(logId, "MSG").contains("Batch 0002: not sent"));
 }
 
 TEST_F(SubmitterRun, ALogRowThatDisagreesWithTheRunSendsNothing)

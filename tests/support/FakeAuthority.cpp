@@ -67,6 +67,8 @@ void FakeAuthority::stop()
 QList<QJsonObject> FakeAuthority::requests() const
 {
     QList<QJsonObject> out;
+    if (recordFile_.isEmpty())
+        return out;
     QFile file(recordFile_);
     if (!file.open(QIODevice::ReadOnly))
         return out;
