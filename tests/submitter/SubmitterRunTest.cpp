@@ -6,6 +6,7 @@
 #include "platform/db/Query.h"
 #include "platform/settings/PrivateSettings.h"
 #include "shell/SchemaUpgrade.h"
+#include "submitter/CurlTransport.h"
 #include "submitter/SubmissionRun.h"
 #include "submitter/SubmitAnswer.h"
 #include "support/DemoCompany.h"
@@ -19,6 +20,8 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QThread>
+#include <QUrl>
+#include <QUrlQuery>
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -288,6 +291,13 @@ TEST_F(SubmitterRun, AcceptedBatchesAreMarkedAndLockTheirEmployees)
     // The fake got each stored text as CR LF lines, both client headers and its token.
     const QList<QJsonObject> submits = fake.requests("/EmpIncomeRecords/Submit");
     ASSERT_EQ(submits.size(), 3);
+    const QList<QJsonObject> auths = fake.requests("/Authentication/CorpPassAuth");
+    ASSERT_EQ(auths.size(), 1);
+    const QUrlQuery authQuery(QUrl(auths[0].value("path").toString()).query());
+    EXPECT_EQ(authQuery.queryItemValue("scope"), "EmpIncomeSub");
+    EXPECT_EQ(authQuery.queryItemValue("tax_agent"), "false");
+    EXPECT_EQ(authQuery.queryItemValue("callback_url", QUrl::FullyDecoded), CallbackUrl);
+    EXPECT_EQ(authQuery.queryItemValue("state").size(), 32);
     const QList<QJsonObject> tokens = fake.requests("/Authentication/CorpPassToken");
     ASSERT_EQ(tokens.size(), 1);
     EXPECT_EQ(QJsonDocument::fromJson(tokens[0].value("body").toString().toUtf8()).object().value("callback_url").toString(),
@@ -363,6 +373,8 @@ TEST_F(SubmitterRun, ScenariosOfTheAuthoritysAnswers)
          "PARTIAL", 2, {"0:1", "1:1"}, 1},
         {"server_error_batch_2", 20, submitter::ExitNetwork, AllAccepted3, {unknown, unknown, unknown, unknown},
          Untouched4, "PARTIAL", 2, {"0:1", "1:1"}, 1},
+        {"oversized_batch_2", 20, submitter::ExitNetwork, AllAccepted3, {unknown, unknown, unknown, unknown},
+         Untouched4, "PARTIAL", 2, {"0:1", "1:1"}, -1},
     };
     int serial = 0;
     for (const Case& c : cases) {
@@ -545,6 +557,60 @@ TEST_F(SubmitterRun, ALogRowThatDisagreesWithTheRunSendsNothing)
     EXPECT_EQ(logColumn(other, "STATUS"), "");
     EXPECT_EQ(run(other + 100).exitCode, submitter::ExitBadStart);
     EXPECT_TRUE(fake.requests().isEmpty());
+
+    // Nothing left to send.
+    exec("UPDATE IRASAPI SET SUB_STATUS = 'Y'");
+    const qint64 empty = insertLogRow(fake.port());
+    const Finished f = run(empty);
+    EXPECT_EQ(f.exitCode, submitter::ExitBadStart);
+    EXPECT_EQ(logColumn(empty, "STATUS"), "FAILED");
+    EXPECT_TRUE(logColumn(empty, "MSG").startsWith("Nothing to send")) << logColumn(empty, "MSG").toStdString();
+    EXPECT_TRUE(fake.requests().isEmpty());
+}
+
+// The browser mode, run in this process: the browser step is played by fetching the login address.
+TEST_F(SubmitterRun, TheBrowserSignInTakesTheCallbackWithItsOwnStateOnly)
+{
+    FakeAuthority fake;
+    ASSERT_TRUE(fake.start("accept", demo_->folder() + "/browser.jsonl")) << fake.error().toStdString();
+    writeSettings(fake.port());
+    QString error;
+    ASSERT_TRUE(PrivateSettings::write({{PrivateSettings::ApiSignIn, "browser"}}, &error)) << error.toStdString();
+    const struct {
+        const char* label;
+        std::function<std::optional<QString>(const QString& callback)> browser;
+        int exitCode;
+        const char* why;
+    } cases[] = {
+        {"another state", [](const QString& c) { return std::optional<QString>(QString(c).replace("state=", "state=x")); },
+         submitter::ExitNetwork, "state"},
+        {"cancelled", [](const QString&) { return std::optional<QString>(); }, submitter::ExitNetwork, "cancelled"},
+        {"no code", [](const QString& c) { return std::optional<QString>(QString(c).replace("code=", "other=")); },
+         submitter::ExitNetwork, "no code"},
+        {"signed in", [](const QString& c) { return std::optional<QString>(c); }, submitter::ExitAccepted, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const qint64 logId = insertLogRow(fake.port());
+        submitter::RunHooks hooks;
+        int shown = 0;
+        hooks.browser = [&](const QUrl& login) -> std::optional<QString> {
+            ++shown;
+            submitter::CurlTransport transport({});
+            const submitter::HttpResponse r = transport.send({"GET", login.toString(QUrl::FullyEncoded), {}, {}});
+            return c.browser(r.redirectUrl);
+        };
+        QString out;
+        QString err;
+        QTextStream outStream(&out);
+        QTextStream errStream(&err);
+        EXPECT_EQ(submitter::RunSubmitter(arguments(logId), hooks, outStream, errStream), c.exitCode) << err.toStdString();
+        EXPECT_EQ(shown, 1);
+        EXPECT_TRUE(err.contains(QLatin1String(c.why))) << err.toStdString();
+    }
+    EXPECT_EQ(fake.requests("/Authentication/CorpPassToken").size(), 1);
+    EXPECT_EQ(fake.requests("/EmpIncomeRecords/Submit").size(), 3);
+    EXPECT_EQ(batchState("0001"), AllAccepted3);
 }
 
 } // namespace

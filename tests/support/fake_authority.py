@@ -132,6 +132,8 @@ def main():
                 self.close_connection = True
                 self.connection.shutdown(2)
                 return None
+            if action == "oversized":
+                return self.answer(200, b" " * (step["megabytes"] * 1024 * 1024))
             if action == "raw":
                 return self.answer(step["http"], responses[step["body"]].encode("utf-8"), "text/html")
             if action == "status":
