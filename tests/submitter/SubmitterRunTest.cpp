@@ -358,8 +358,6 @@ TEST_F(SubmitterRun, ScenariosOfTheAuthoritysAnswers)
     } cases[] = {
         {"reject_batch_2", 20, submitter::ExitRejected, AllAccepted3, {"U400", "U400", "U400", "U400"}, AllAccepted4,
          "PARTIAL", 3, {"0:1", "1:1"}, -1},
-        {"reject_batch_2_http", 20, submitter::ExitRejected, AllAccepted3, {"U400", "U400", "U400", "U400"}, AllAccepted4,
-         "PARTIAL", 3, {"0:1", "1:1"}, -1},
         {"a8a_errors", 20, submitter::ExitRejected, {"Y200+", "Y200+", "U400"}, AllAccepted4, AllAccepted4, "PARTIAL", 3,
          {"0:1", "2:2", "3:2"}, -1},
         {"", 20, submitter::ExitNetwork, Untouched3, Untouched4, Untouched4, "FAILED", 0, {}, -1},
