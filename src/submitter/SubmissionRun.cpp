@@ -59,6 +59,7 @@ private:
     void readProxyCredentials(CurlOptions& options);
     bool record(const Batch& batch, const BatchVerdict& verdict, const QDateTime& when, QString* error);
     bool writeBack(const Batch& batch, const BatchVerdict& verdict, const QDateTime& when, QString* error);
+    int sendBatches(Transport& transport, const Settings& settings, const QString& token, size_t* next, QString* stopped);
     bool cancelRequested() const { return hooks_.cancelRequested && hooks_.cancelRequested(); }
     void line(const QString& text)
     {
@@ -325,6 +326,62 @@ QString documentList(const Batch& batch, const BatchVerdict& verdict, bool accep
     return ids.join(QStringLiteral(", "));
 }
 
+// One Submit per batch from *next on, each answer recorded before the next batch; *next ends at the
+// first batch not sent. The exit code so far, and in *stopped why the run stopped early.
+int Run::sendBatches(Transport& transport, const Settings& settings, const QString& token, size_t* next, QString* stopped)
+{
+    auto headers = ClientHeaders(settings);
+    headers.append(qMakePair(QByteArray("access_token"), token.toUtf8()));
+    headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
+    bool someRejected = false;
+    for (; *next < batches_.size(); ++*next) {
+        const Batch& batch = batches_[*next];
+        if (cancelRequested()) {
+            *stopped = QStringLiteral("Cancelled.");
+            return ExitCancelled;
+        }
+        if (hooks_.batchStarting)
+            hooks_.batchStarting(static_cast<int>(*next) + 1, static_cast<int>(batches_.size()));
+        const std::vector<BatchDocument> docs = batch.batchDocuments();
+        const BatchVerdict verdict = JudgeSubmitAnswer(transport.send({"POST", settings.url, headers, SubmitBody(docs)}), docs);
+        const QString name = QStringLiteral("Batch ") + batch.number + QStringLiteral(": ");
+        if (verdict.kind == BatchVerdict::Kind::NotSent) {
+            *stopped = QStringLiteral("Stopped: ") + verdict.reason;
+            return ExitNetwork;
+        }
+        QString error;
+        if (!record(batch, verdict, now(), &error)) {
+            const QString accepted = documentList(batch, verdict, true);
+            const QString text = accepted.isEmpty()
+                                     ? name + QStringLiteral("not recorded: ") + error
+                                     : name + QStringLiteral("accepted by IRAS (%1) but not recorded: ").arg(accepted) + error;
+            line(text);
+            err_ << text << Qt::endl;
+            *stopped = QStringLiteral("Stopped: the database could not record the answer.");
+            ++*next;
+            return ExitDatabase;
+        }
+        if (verdict.kind != BatchVerdict::Kind::Answered) {
+            line(name + (verdict.kind == BatchVerdict::Kind::Unknown ? UnknownMessage : verdict.reason));
+            *stopped = QStringLiteral("Stopped: ") + verdict.reason;
+            ++*next;
+            return ExitNetwork;
+        }
+        const QString accepted = documentList(batch, verdict, true);
+        const QString rejected = documentList(batch, verdict, false);
+        accepted_ += static_cast<int>(std::count_if(verdict.documents.begin(), verdict.documents.end(),
+                                                    [](const DocumentVerdict& v) { return v.accepted; }));
+        if (rejected.isEmpty())
+            line(name + QStringLiteral("accepted (%1)").arg(accepted));
+        else if (accepted.isEmpty())
+            line(name + QStringLiteral("rejected by IRAS"));
+        else
+            line(name + QStringLiteral("accepted (%1); rejected by IRAS (%2)").arg(accepted, rejected));
+        someRejected = someRejected || !rejected.isEmpty();
+    }
+    return someRejected ? ExitRejected : ExitAccepted;
+}
+
 int Run::execute(const QStringList& rawArgs)
 {
     QString error;
@@ -401,67 +458,7 @@ int Run::execute(const QStringList& rawArgs)
             exitCode = ExitNetwork;
             stopped = signIn.error;
         } else {
-            auto headers = ClientHeaders(*settings);
-            headers.append(qMakePair(QByteArray("access_token"), signIn.token.toUtf8()));
-            headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
-            for (; next < batches_.size(); ++next) {
-                const Batch& batch = batches_[next];
-                if (cancelRequested()) {
-                    exitCode = ExitCancelled;
-                    stopped = QStringLiteral("Cancelled.");
-                    break;
-                }
-                if (hooks_.batchStarting)
-                    hooks_.batchStarting(static_cast<int>(next) + 1, static_cast<int>(batches_.size()));
-                const std::vector<BatchDocument> docs = batch.batchDocuments();
-                const HttpResponse response = transport->send({"POST", settings->url, headers, SubmitBody(docs)});
-                const BatchVerdict verdict = JudgeSubmitAnswer(response, docs);
-                const QDateTime when = now();
-                const QString name = QStringLiteral("Batch ") + batch.number + QStringLiteral(": ");
-                if (verdict.kind == BatchVerdict::Kind::NotSent) {
-                    exitCode = ExitNetwork;
-                    stopped = QStringLiteral("Stopped: ") + verdict.reason;
-                    break;
-                }
-                if (!record(batch, verdict, when, &error)) {
-                    const QString accepted = documentList(batch, verdict, true);
-                    const QString text = accepted.isEmpty()
-                                             ? name + QStringLiteral("not recorded: ") + error
-                                             : name + QStringLiteral("accepted by IRAS (%1) but not recorded: ").arg(accepted) + error;
-                    line(text);
-                    err_ << text << Qt::endl;
-                    exitCode = ExitDatabase;
-                    stopped = QStringLiteral("Stopped: the database could not record the answer.");
-                    ++next;
-                    break;
-                }
-                if (verdict.kind == BatchVerdict::Kind::Unknown) {
-                    line(name + UnknownMessage);
-                    exitCode = ExitNetwork;
-                    stopped = QStringLiteral("Stopped: ") + verdict.reason;
-                    ++next;
-                    break;
-                }
-                if (verdict.kind == BatchVerdict::Kind::Refused) {
-                    line(name + verdict.reason);
-                    exitCode = ExitNetwork;
-                    stopped = QStringLiteral("Stopped: ") + verdict.reason;
-                    ++next;
-                    break;
-                }
-                const QString accepted = documentList(batch, verdict, true);
-                const QString rejected = documentList(batch, verdict, false);
-                accepted_ += static_cast<int>(std::count_if(verdict.documents.begin(), verdict.documents.end(),
-                                                            [](const DocumentVerdict& v) { return v.accepted; }));
-                if (rejected.isEmpty())
-                    line(name + QStringLiteral("accepted (%1)").arg(accepted));
-                else if (accepted.isEmpty())
-                    line(name + QStringLiteral("rejected by IRAS"));
-                else
-                    line(name + QStringLiteral("accepted (%1); rejected by IRAS (%2)").arg(accepted, rejected));
-                if (!rejected.isEmpty() && exitCode == ExitAccepted)
-                    exitCode = ExitRejected;
-            }
+            exitCode = sendBatches(*transport, *settings, signIn.token, &next, &stopped);
         }
     }
     for (; next < batches_.size(); ++next)
