@@ -19,6 +19,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QSysInfo>
 #include <QThread>
 #include <QUrl>
 #include <QUrlQuery>
@@ -487,6 +488,11 @@ TEST_F(SubmitterRun, TheProxyOfTheArgumentsCarriesThePayrollsProxyCredentials)
     const int unreachable = closedPort();
     writeSettings(unreachable);
     exec("UPDATE PAYPARA SET PROXY_UID = 'proxyuser', PROXY_PWD = 'proxy pass', PROXY_ADDRESS = 'ignored'");
+    // The lock of a run that crashed is stale and does not stop this one.
+    QFile stale(demo_->dataFolder() + "/COMPANY/DEMO/IRASAPI.lock");
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.write("999999\nKovrasys.IRASAPI\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    stale.close();
     const Finished f = run(insertLogRow(unreachable), QStringLiteral("http://127.0.0.1:%1").arg(fake.port()));
     exec("UPDATE PAYPARA SET PROXY_UID = NULL, PROXY_PWD = NULL, PROXY_ADDRESS = NULL");
 
