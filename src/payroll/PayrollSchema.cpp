@@ -257,7 +257,12 @@ std::vector<TableDef> buildTables()
     std::vector<TableDef> t;
 
     // Parameters, users and rights.
-    t.push_back({"PAYPARA", {money("VERSION"), ch("DBVERSION", 10), ch("COMPUTE_RESIDENCE", 1)}, {}, {}});
+    // The proxy columns are those of the proxy dialog; the submitter reads the credentials.
+    t.push_back({"PAYPARA",
+                 {money("VERSION"), ch("DBVERSION", 10), ch("COMPUTE_RESIDENCE", 1), ch("PROXY_UID", 50),
+                  ch("PROXY_PWD", 50), ch("PROXY_ADDRESS", 100)},
+                 {},
+                 {}});
     t.push_back({"PAYPARA1",
                  {ch("YEAR", 4), ch("COMPANY", 40), ch("CO_REG", 20), ch("MASTER", 20), ch("ISINCPREFIXS", 1)},
                  keys("YEAR"),
