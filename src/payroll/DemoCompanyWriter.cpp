@@ -66,6 +66,16 @@ public:
             error_ = QStringLiteral("Cannot write a row of %1: %2").arg(table, query.lastError().text());
     }
 
+    // A fixed statement over rows already inserted.
+    void run(const QString& sql)
+    {
+        if (!error_.isEmpty())
+            return;
+        QSqlQuery query(database_);
+        if (!query.exec(sql))
+            error_ = QStringLiteral("Cannot run %1: %2").arg(sql, query.lastError().text());
+    }
+
     const QString& error() const { return error_; }
     void finish() { statements_.clear(); }
 
@@ -107,6 +117,7 @@ public:
         users();
         lookups();
         paySetup();
+        cpfRecalculationSetup();
         for (const StaffMember& s : staff_)
             employee(s);
         taxRecordCast();
@@ -277,6 +288,22 @@ private:
                           money(cpf::PhaseInLimit), money(cpf::PhaseInLimit), er, 0.0, er, 3 * ee,
                           money(cpf::EmployerOnlyLimit), 0.0, 0.0, 0.0, 0.0, er, ee});
         }
+    }
+
+    // What the CPF recalculation reads beside the pay codes: overtime, shift and rest-day pay are
+    // ordinary wages, mid-month cycles deduct no CPF, the rate rows' band-5 wage limits and the
+    // year's closed payroll cycles.
+    void cpfRecalculationSetup()
+    {
+        rows_.run(QStringLiteral("UPDATE PAYPARA1 SET RESTDAY_FUND = 'O', Deduct_MID_CPF = 'F'"));
+        rows_.run(QStringLiteral("UPDATE PPARA_OT SET IS_FUND = 'O'"));
+        rows_.run(QStringLiteral("UPDATE PPARA_SF SET IS_FUND = 'O'"));
+        rows_.run(QStringLiteral("UPDATE CPFNEW2 SET S5_MAXWAGE_ER = %1, S5_MAXWAGE_EE = %1")
+                      .arg(cpf::OrdinaryWageCeiling.toString(2)));
+        for (int m = 1; m <= 12; ++m)
+            for (const char* cycle : {"E", "B"})
+                rows_.insert("CYCLE", cols("Period,Cycle,FLAG"),
+                             {QStringLiteral("%1%2").arg(Year).arg(m, 2, 10, QLatin1Char('0')), text(cycle), text("L")});
     }
 
     // Beside its tax line a code has its CPF wage class, a running number with its report column and,

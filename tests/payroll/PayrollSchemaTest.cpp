@@ -11,7 +11,7 @@
 
 using namespace payroll;
 
-TEST(PayrollSchema, EmployeeAndEmpservShareOnlyTheEmployeeNumber)
+TEST(PayrollSchema, EmployeeAndEmpservShareOnlyTheEmployeeNumberAndCategory)
 {
     const TableDef* employee = findPayrollTable(QStringLiteral("employee.ADT"));
     const TableDef* empserv = findPayrollTable(QStringLiteral("EMPSERV"));
@@ -21,7 +21,7 @@ TEST(PayrollSchema, EmployeeAndEmpservShareOnlyTheEmployeeNumber)
         if (employee->column(c.name))
             shared << c.name;
     }
-    EXPECT_EQ(shared, QStringList{"EMP_NO"});
+    EXPECT_EQ(shared, (QStringList{"EMP_NO", "CATEGORY"}));
 }
 
 TEST(PayrollSchema, DefinitionsUseTheLayersTypeWordsAndNameTheirOwnColumns)
