@@ -760,9 +760,14 @@ void TCountPayTrxObject::actualClassStep()
 
 std::optional<std::pair<Currency, Currency>> TCountPayTrxObject::ComputeActualClassCpf(const QString& cls, bool withVoluntary)
 {
-    const QString rateClass = ActualRateClass(cls, prYearsAt(rows_->employee.PR_APPROVE_DATE, period_));
+    const Currency prYears = prYearsAt(rows_->employee.PR_APPROVE_DATE, period_);
+    const QString rateClass = ActualRateClass(cls, prYears);
     rateRow_ = LocateCpfRateRow(CpfRateTableForPeriod(period_), rateClass, period_, age_);
     if (!rateRow_) {
+        // A class that pays no monthly CPF ("NONE") owes none on the bonus either.
+        const QString monthly = MonthlyRateClass(cls, prYears);
+        if (monthly.isEmpty() || monthly == QLatin1String("NONE"))
+            return std::nullopt;
         cannotRecompute(QStringLiteral("no CPF rate row for class ") + rateClass, QStringLiteral(" at age ") + age_.toString(2));
         return std::nullopt;
     }

@@ -126,6 +126,8 @@ protected:
         return out;
     }
 
+    void nextYearBonusp();
+
     std::unique_ptr<db::Connection> conn;
     std::unique_ptr<db::Transaction> tx;
 };
@@ -336,26 +338,32 @@ TEST_P(CpfRecalcTest, BonuspShareOfASmallBonusCycleFollowsTheBand5EmployeeRate)
     }
 }
 
-TEST_P(CpfRecalcTest, NextYearBonuspUnderTheActualClassBooksTheDifferenceInDecember)
+// The 2022 rates again for 2023, and a BONUSP of 10000 paid in the bonus cycle of March 2023 for a
+// December whose employer CPF beyond the computed stands at 50.
+void CpfRecalcTest::nextYearBonusp()
 {
-    employee("FUND_LEVY = 'PR_ER', CATEGORY = 'PR', PR_APPROVE_DATE = '2021-06-01'");
     exec("INSERT INTO CPFNEW2 SELECT '2023', CPF_CAT, CPF_AGE_TYPE, AGE_FROM, AGE_TO, SALARY_TO1, SALARY_TO2, SALARY_TO3, "
          "SALARY_TO4, SALARY_TO5, \"S1_ER%\", \"S1_EE%\", S1_ADD_ER, S1_ADD_EE, S1_MINUS_ER, S1_MINUS_EE, \"S2_ER%\", "
          "\"S2_EE%\", S2_ADD_ER, S2_ADD_EE, S2_MINUS_ER, S2_MINUS_EE, \"S3_ER%\", \"S3_EE%\", S3_ADD_ER, S3_ADD_EE, "
          "S3_MINUS_ER, S3_MINUS_EE, \"S4_ER%\", \"S4_EE%\", S4_ADD_ER, S4_ADD_EE, S4_MINUS_ER, S4_MINUS_EE, S5_ER_OW, "
          "S5_AW_EE, S5_MAXWAGE_ER, S5_MAXWAGE_EE FROM CPFNEW2 WHERE YEAR = '2022'");
-    // Employer at the full rate, employee graduated: the second-year class of a PR paying "PR_ER".
-    exec("INSERT INTO CPFNEW2 (YEAR, CPF_CAT, CPF_AGE_TYPE, AGE_FROM, AGE_TO, SALARY_TO1, SALARY_TO2, SALARY_TO3, "
-         "SALARY_TO4, SALARY_TO5, \"S1_ER%\", \"S2_ER%\", \"S2_EE%\", S2_MINUS_EE, S5_ER_OW, S5_AW_EE) "
-         "VALUES ('2023', 'PR2_ER', 1, 0, 0, 50, 500, 750, 750, 750, 17, 17, 45, 500, 17, 15)");
     exec("INSERT INTO ALLOWNCE (ALLOW_CODE, YEAR, DESC, IS_FUND) VALUES ('BONUSP', '2023', 'Bonus paid late', 'A')");
     exec("INSERT INTO PAYPARA1 (YEAR, RESTDAY_FUND, Deduct_MID_CPF) VALUES ('2023', 'O', 'F')");
     header("202303", "B", "0");
     item("202303", "B", "BONUSP", "10000");
     ytd("202303", "B", "0", "10000", "10000", "-1500", "1700");
     ytd("202212", "E", "5000", "0", "0", "-750", "450");
-    exec("UPDATE YTDEMPL SET NSPRATE = 50 WHERE PERIOD = '202212'");
+    exec("UPDATE YTDEMPL SET NSPRATE = 50, NSPDAILY = 0 WHERE PERIOD = '202212'");
+}
 
+TEST_P(CpfRecalcTest, NextYearBonuspUnderTheActualClassBooksTheDifferenceInDecember)
+{
+    employee("FUND_LEVY = 'PR_ER', CATEGORY = 'PR', PR_APPROVE_DATE = '2021-06-01'");
+    nextYearBonusp();
+    // Employer at the full rate, employee graduated: the second-year class of a PR paying "PR_ER".
+    exec("INSERT INTO CPFNEW2 (YEAR, CPF_CAT, CPF_AGE_TYPE, AGE_FROM, AGE_TO, SALARY_TO1, SALARY_TO2, SALARY_TO3, "
+         "SALARY_TO4, SALARY_TO5, \"S1_ER%\", \"S2_ER%\", \"S2_EE%\", S2_MINUS_EE, S5_ER_OW, S5_AW_EE) "
+         "VALUES ('2023', 'PR2_ER', 1, 0, 0, 50, 500, 750, 750, 750, 17, 17, 45, 500, 17, 15)");
     CpfRecalcOptions options;
     options.runYear = 2023;
     const CpfRecalcResult result = run({{"202303", "B", 2023}}, options);
@@ -364,6 +372,22 @@ TEST_P(CpfRecalcTest, NextYearBonuspUnderTheActualClassBooksTheDifferenceInDecem
     EXPECT_EQ(value("SELECT ACT_AWCPFEMPEE FROM EMPBONUS WHERE PERIOD = '202303' AND CYCLE = 'B'"), "-1500.00");
     EXPECT_EQ(value("SELECT ACT_AWCPFEMPER FROM EMPBONUS WHERE PERIOD = '202303' AND CYCLE = 'B'"), "900.00");
     EXPECT_EQ(ytdValue("202212", "E", "NSPRATE"), "850.00");
+    EXPECT_EQ(ytdValue("202212", "E", "NSPDAILY"), "0.00");
+}
+
+TEST_P(CpfRecalcTest, NextYearBonuspOfAnEmployeeWhoseActualClassPaysNoCpf)
+{
+    employee("CATEGORY = 'NONE'");
+    nextYearBonusp();
+    CpfRecalcOptions options;
+    options.runYear = 2023;
+    const CpfRecalcResult result = run({{"202303", "B", 2023}}, options);
+    ASSERT_TRUE(result.IsOk()) << result.Message.toStdString();
+    EXPECT_TRUE(result.Notices.filter("not recalculated").isEmpty()) << result.Notices.join('\n').toStdString();
+    EXPECT_EQ(value("SELECT ACT_AWCPFEMPEE FROM EMPBONUS WHERE PERIOD = '202303' AND CYCLE = 'B'"), "0.00");
+    // The citizen's -2000/1700 paid on the bonus are all beyond what was due.
+    EXPECT_EQ(ytdValue("202212", "E", "NSPRATE"), "1750.00");
+    EXPECT_EQ(ytdValue("202212", "E", "NSPDAILY"), "-2000.00");
 }
 
 TEST_P(CpfRecalcTest, WhatCannotBeRecomputedStaysAsItIs)
