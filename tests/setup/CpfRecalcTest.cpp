@@ -430,6 +430,47 @@ TEST_P(CpfRecalcTest, MissingIrasParametersEndTheRunWithoutWriting)
     EXPECT_EQ(dump(), before);
 }
 
+// The demo payroll's year recomputed with its own pay items and rate rows: the payroll recorded
+// every CPF member's wages and contributions as the rules give them, so nothing but the split
+// columns changes, and the split with the voluntary columns adds up to what was recorded.
+class CpfRecalcDemoYear : public testing_support::DemoCompanyTest<> {};
+
+TEST_P(CpfRecalcDemoYear, TheRecordedYearStandsAndItsSplitAddsUp)
+{
+    auto conn = demo().freeTables() ? demo().connect() : demo().connectAsAdmin();
+    ASSERT_TRUE(conn->isConnected()) << conn->lastError().toStdString();
+    db::Transaction tx(*conn);
+    const QString members = QStringLiteral(
+        "SELECT EMPCODE || ' ' || PERIOD || ' ' || CYCLE || ' ' || CPFOWWAGE || ' ' || CPFAWWAGE || ' ' || EMPLOYEECPF || ' ' || "
+        "EMPLOYERCPF || ' ' || COALESCE(NSPRATE, 0) || ' ' || COALESCE(NSPDAILY, 0) || ' ' || COALESCE(BONUSPER, 0) FROM YTDEMPL "
+        "WHERE EMPCODE IN (SELECT EMPCODE FROM YTDEMPL WHERE EMPLOYEECPF <> 0 OR EMPLOYERCPF <> 0) ORDER BY 1");
+    const QStringList before = testing_support::column(*conn, members);
+    ASSERT_GT(before.size(), 100);
+
+    std::vector<CpfRecalcStep> steps;
+    for (int m = 1; m <= 12; ++m)
+        for (const char* cycle : {"M", "E", "B", "S", "1", "2", "3", "4", "5"})
+            steps.push_back({QStringLiteral("2022%1").arg(m, 2, 10, QLatin1Char('0')), QString::fromLatin1(cycle), 2022});
+    CpfRecalcOptions options;
+    options.runYear = options.incomeYear = 2022;
+    options.recalculateWages = true;
+    const CpfRecalcResult result = RecalculateCpf(
+        *conn, options, testing_support::column(*conn, "SELECT EMP_NO FROM EMPLOYEE ORDER BY EMP_NO"), steps);
+    ASSERT_TRUE(result.IsOk()) << result.Message.toStdString();
+    EXPECT_EQ(result.Lines.size(), testing_support::column(*conn, "SELECT EMPCODE FROM P_HTRX WHERE PERIOD LIKE '2022%'").size());
+    EXPECT_TRUE(result.Notices.isEmpty()) << result.Notices.join('\n').toStdString();
+    EXPECT_EQ(testing_support::column(*conn, "SELECT MEMO FROM MEMO"), QStringList{});
+
+    EXPECT_EQ(testing_support::column(*conn, members), before);
+    EXPECT_EQ(testing_support::column(*conn,
+                                      "SELECT EMPCODE || ' ' || PERIOD FROM YTDEMPL GROUP BY EMPCODE, PERIOD HAVING "
+                                      "SUM(COALESCE(OWCPFEMPEE, 0) + COALESCE(AWCPFEMPEE, 0) + COALESCE(NSPDAILY, 0)) <> SUM(EMPLOYEECPF) "
+                                      "OR SUM(COALESCE(OWCPFEMPER, 0) + COALESCE(AWCPFEMPER, 0) + COALESCE(NSPRATE, 0)) <> SUM(EMPLOYERCPF)"),
+              QStringList{});
+    EXPECT_NE(testing_support::column(*conn, "SELECT EMPCODE FROM YTDEMPL WHERE AWCPFEMPER > 0"), QStringList{});
+}
+
 INSTANTIATE_TEST_SUITE_P(BothKinds, CpfRecalcTest, KOVRA_BOTH_DEMO_KINDS);
+INSTANTIATE_TEST_SUITE_P(BothKinds, CpfRecalcDemoYear, KOVRA_BOTH_DEMO_KINDS);
 
 } // namespace
