@@ -364,25 +364,24 @@ bool TCountPayTrxObject::ClassifyWages()
     return true;
 }
 
-void TCountPayTrxObject::ClassifyOvertimeWages()
+// Items whose code has no parameter row of the run year are no CPF wage.
+void TCountPayTrxObject::classifyItems(const std::vector<PayItem>& items,
+                                       const std::map<std::pair<QString, QString>, QString>& funds)
 {
     const QString runYear = QString::number(options_.runYear);
-    for (const PayItem& item : rows_->headers.at({period_, cycle_}).overtime) {
-        const auto fund = p_.overtimeFund.find({runYear, item.code});
-        if (fund != p_.overtimeFund.end())
+    for (const PayItem& item : items) {
+        const auto fund = funds.find({runYear, item.code});
+        if (fund != funds.end())
             classify(fund->second, item.amount);
     }
 }
 
-void TCountPayTrxObject::ClassifyShiftWages()
+void TCountPayTrxObject::ClassifyOvertimeWages()
 {
-    const QString runYear = QString::number(options_.runYear);
-    for (const PayItem& item : rows_->headers.at({period_, cycle_}).shifts) {
-        const auto fund = p_.shiftFund.find({runYear, item.code});
-        if (fund != p_.shiftFund.end())
-            classify(fund->second, item.amount);
-    }
+    classifyItems(rows_->headers.at({period_, cycle_}).overtime, p_.overtimeFund);
 }
+
+void TCountPayTrxObject::ClassifyShiftWages() { classifyItems(rows_->headers.at({period_, cycle_}).shifts, p_.shiftFund); }
 
 void TCountPayTrxObject::ClassifyRestDayWages()
 {

@@ -75,6 +75,7 @@ private:
     void ClassifyRestDayWages();
     void ClassifyOvertimeWages();
     void classify(const QString& fund, Currency amount);
+    void classifyItems(const std::vector<PayItem>& items, const std::map<std::pair<QString, QString>, QString>& funds);
     void ComputeEmployeeCpf();
     void ComputeCpfForClass(const QString& rateClass);
     void PrepareClassComputation(bool withVoluntary);

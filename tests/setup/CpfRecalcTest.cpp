@@ -212,14 +212,25 @@ TEST_P(CpfRecalcTest, MonthContributionsBySplitColumns)
 
 TEST_P(CpfRecalcTest, OrdinaryAndAdditionalWagesOfJuneAreSplit)
 {
-    header("202206", "E", "5000");
-    item("202206", "E", "BONUS", "10000");
-    ytd("202206", "E", "5000", "10000", "10000", "-3010", "2560");
-    runOk({{"202206", "E", 2022}});
-    // Recorded 10 more each way than the computed -3000/2550.
-    EXPECT_EQ(ytdValue("202206", "E", "NSPRATE"), "10.00");
-    EXPECT_EQ(ytdValue("202206", "E", "NSPDAILY"), "-10.00");
-    EXPECT_EQ(split("202206", "E"), "-1000.00 850.00 -2010.00 1710.00");
+    // Computed -3000/2550; recorded as computed, then 10 more each way.
+    const struct {
+        const char* ee;
+        const char* er;
+        const char* voluntary;
+        const char* split;
+    } cases[] = {{"-3000", "2550", "0.00 0.00", "-1000.00 850.00 -2000.00 1700.00"},
+                 {"-3010", "2560", "10.00 -10.00", "-1000.00 850.00 -2010.00 1710.00"}};
+    for (const auto& c : cases) {
+        exec("DELETE FROM P_HTRX");
+        exec("DELETE FROM P_DTRXAW");
+        exec("DELETE FROM YTDEMPL");
+        header("202206", "E", "5000");
+        item("202206", "E", "BONUS", "10000");
+        ytd("202206", "E", "5000", "10000", "10000", c.ee, c.er);
+        runOk({{"202206", "E", 2022}});
+        EXPECT_EQ(ytdValue("202206", "E", "NSPRATE") + ' ' + ytdValue("202206", "E", "NSPDAILY"), c.voluntary) << c.er;
+        EXPECT_EQ(split("202206", "E"), c.split) << c.er;
+    }
 }
 
 TEST_P(CpfRecalcTest, ExcessAdditionalWagesAreChargedToEarlierMonthsWithRoom)
@@ -303,12 +314,11 @@ TEST_P(CpfRecalcTest, TheMonthsSplitGoesIntoTheEndOfMonthRow)
 
 TEST_P(CpfRecalcTest, BonusWithoutRecordedCpfIsKeptWithoutCpfAndWarnedOnce)
 {
-    header("202203", "B", "0", "CPF_WAGE = 1000");
-    item("202203", "B", "BONUSP", "1000");
-    ytd("202203", "B", "0", "1000", "1000", "0", "0");
-    header("202204", "B", "0", "CPF_WAGE = 1000");
-    item("202204", "B", "BONUSP", "1000");
-    ytd("202204", "B", "0", "1000", "1000", "0", "0");
+    for (const char* period : {"202203", "202204"}) {
+        header(period, "B", "0", "CPF_WAGE = 1000");
+        item(period, "B", "BONUSP", "1000");
+        ytd(period, "B", "0", "1000", "1000", "0", "0");
+    }
     runOk({{"202203", "B", 2022}, {"202204", "B", 2022}});
     EXPECT_EQ(value("SELECT BONUS FROM EMPBONUS WHERE EMPCODE = 'E001' AND PERIOD = '202203' AND CYCLE = 'B'"), "1000.00");
     EXPECT_EQ(value("SELECT BONUSPER FROM YTDEMPL WHERE EMPCODE = 'E001' AND PERIOD = '202203' AND CYCLE = 'B'"), "0.00");
