@@ -262,6 +262,22 @@ TEST_P(CpfRecalcTest, MidMonthCycleContributesOnlyForLeavers)
     EXPECT_EQ(ytdValue("202203", "E", "NSPRATE"), "0.00");
     EXPECT_EQ(ytdValue("202203", "E", "NSPDAILY"), "0.00");
     EXPECT_EQ(split("202203", "E"), "-800.00 680.00 0.00 0.00");
+
+    // A pay group without dates falls back on "STD"; without either the leaver is no leaver.
+    exec("UPDATE YTDEMPL SET NSPRATE = 0, NSPDAILY = 0");
+    employee("PAY_GROUP = 'NIGHT'");
+    const CpfRecalcResult withoutDates = run({{"202203", "M", 2022}});
+    ASSERT_TRUE(withoutDates.IsOk());
+    EXPECT_EQ(withoutDates.Notices, QStringList{"Employee#E001 Warning , Pay Group STD not defined !"});
+    EXPECT_EQ(ytdValue("202203", "E", "NSPRATE"), "680.00");
+
+    exec("UPDATE YTDEMPL SET NSPRATE = 0, NSPDAILY = 0");
+    exec("INSERT INTO PGRP_TRX (PAY_GROUP, PERIOD, START_DATE, MID_DATE, END_DATE) "
+         "SELECT 'STD', PERIOD, START_DATE, MID_DATE, END_DATE FROM PGRP_TRX WHERE PAY_GROUP = 'MTHLY'");
+    const CpfRecalcResult withStandardDates = run({{"202203", "M", 2022}});
+    ASSERT_TRUE(withStandardDates.IsOk());
+    EXPECT_EQ(withStandardDates.Notices, QStringList{});
+    EXPECT_EQ(ytdValue("202203", "E", "NSPRATE"), "0.00");
 }
 
 TEST_P(CpfRecalcTest, ConvertedYearUsesHeaderTotalsUpToTheConversion)
