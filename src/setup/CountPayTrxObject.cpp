@@ -163,19 +163,6 @@ std::optional<CpfWageBand> SelectMonthlyBand(const CpfRateRow& row, Currency wag
     return std::nullopt;
 }
 
-std::optional<CpfWageBand> SelectAllocationBand(const CpfRateRow& row, Currency wage)
-{
-    if (wage > row.SALARY_TO[4])
-        return bandOf(row, 5);
-    for (int band = 4; band >= 1; --band) {
-        if (wage > row.SALARY_TO[static_cast<std::size_t>(band - 1)])
-            return bandOf(row, band);
-    }
-    if (wage < row.SALARY_TO[0])
-        return CpfWageBand{};
-    return std::nullopt;
-}
-
 TCountPayTrxObject::TCountPayTrxObject(const CpfRecalcParameters& parameters, CpfRecalcOptions options)
     : p_(parameters), options_(std::move(options))
 {
@@ -636,6 +623,19 @@ void TCountPayTrxObject::splitContribution()
     }
 }
 
+std::optional<CpfWageBand> TCountPayTrxObject::SelectWageBand(const CpfRateRow& row, Currency wage)
+{
+    if (wage > row.SALARY_TO[4])
+        return bandOf(row, 5);
+    for (int band = 4; band >= 1; --band) {
+        if (wage > row.SALARY_TO[static_cast<std::size_t>(band - 1)])
+            return bandOf(row, band);
+    }
+    if (wage < row.SALARY_TO[0])
+        return CpfWageBand{};
+    return std::nullopt;
+}
+
 // Additional wages paid beyond this month's are charged to earlier months with unused room, in
 // month order, each with its own class, age and rates.
 void TCountPayTrxObject::backAllocate()
@@ -662,7 +662,7 @@ void TCountPayTrxObject::backAllocate()
                        .arg(e.EMP_NO, month, allocationClass));
             continue;
         }
-        const std::optional<CpfWageBand> chosen = SelectAllocationBand(*row, Currency::fromWhole(5000));
+        const std::optional<CpfWageBand> chosen = SelectWageBand(*row, Currency::fromWhole(5000));
         if (!chosen)
             continue;
         CpfWageBand band = *chosen;

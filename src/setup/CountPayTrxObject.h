@@ -42,8 +42,6 @@ QString AllocationRateClass(const QString& fundClass, Currency prYears, const QS
 // rate. Nothing when no band applies (a wage equal to SALARY_TO1, or every fitting band without an
 // employer rate): the band number then stays as it was, with both rates cleared.
 std::optional<CpfWageBand> SelectMonthlyBand(const CpfRateRow& row, Currency wage);
-// The back-allocation's band: no rate condition. Nothing for a wage equal to SALARY_TO1.
-std::optional<CpfWageBand> SelectAllocationBand(const CpfRateRow& row, Currency wage);
 
 class TCountPayTrxObject {
 public:
@@ -89,6 +87,8 @@ private:
     void bonuspPass();
     void actualClassStep();
     std::optional<std::pair<Currency, Currency>> ComputeActualClassCpf(const QString& cls, bool withVoluntary);
+    // The back-allocation's band: no rate condition. Nothing for a wage equal to SALARY_TO1.
+    static std::optional<CpfWageBand> SelectWageBand(const CpfRateRow& row, Currency wage);
     const CpfRateRow* LocateCpfRateRow(CpfRateTableName table, const QString& rateClass, const QString& period,
                                        Currency age);
     void WriteYtdCpf();
