@@ -242,6 +242,17 @@ TEST_P(CpfRecalcTest, ExcessAdditionalWagesAreChargedToEarlierMonthsWithRoom)
     // Computed -1200/1020 on December's wages and -1000/850 on March's 5000 of room.
     EXPECT_EQ(ytdValue("202212", "E", "NSPRATE"), "10.00");
     EXPECT_EQ(ytdValue("202212", "E", "NSPDAILY"), "-10.00");
+
+    // A permanent resident in his second year in March and third in December, without second-year
+    // rates: March charges nothing.
+    employee("FUND_LEVY = 'PR', PR_APPROVE_DATE = '2020-06-01'");
+    exec("DELETE FROM CPFNEW2 WHERE CPF_CAT = 'PR2'");
+    exec("UPDATE YTDEMPL SET NSPRATE = 0, NSPDAILY = 0");
+    const CpfRecalcResult result = run({{"202212", "E", 2022}});
+    ASSERT_TRUE(result.IsOk());
+    EXPECT_EQ(result.Notices.filter("202203").size(), 1) << result.Notices.join('\n').toStdString();
+    EXPECT_EQ(ytdValue("202212", "E", "NSPRATE"), "860.00");
+    EXPECT_EQ(ytdValue("202212", "E", "NSPDAILY"), "-1010.00");
 }
 
 TEST_P(CpfRecalcTest, MidMonthCycleContributesOnlyForLeavers)
