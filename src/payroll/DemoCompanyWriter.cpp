@@ -128,6 +128,7 @@ public:
         users();
         lookups();
         paySetup();
+        cpfRecalculationSetup();
         for (const StaffMember& s : staff_)
             employee(s);
         taxRecordCast();
@@ -299,6 +300,22 @@ private:
                           money(cpf::PhaseInLimit), money(cpf::PhaseInLimit), er, 0.0, er, 3 * ee,
                           money(cpf::EmployerOnlyLimit), 0.0, 0.0, 0.0, 0.0, er, ee});
         }
+    }
+
+    // What the CPF recalculation reads beside the pay codes: overtime, shift and rest-day pay are
+    // ordinary wages, mid-month cycles deduct no CPF, the rate rows' band-5 wage limits and the
+    // year's closed payroll cycles.
+    void cpfRecalculationSetup()
+    {
+        rows_.exec(QStringLiteral("UPDATE PAYPARA1 SET RESTDAY_FUND = 'O', Deduct_MID_CPF = 'F'"));
+        rows_.exec(QStringLiteral("UPDATE PPARA_OT SET IS_FUND = 'O'"));
+        rows_.exec(QStringLiteral("UPDATE PPARA_SF SET IS_FUND = 'O'"));
+        rows_.exec(QStringLiteral("UPDATE CPFNEW2 SET S5_MAXWAGE_ER = ?, S5_MAXWAGE_EE = ?"),
+                   {money(cpf::OrdinaryWageCeiling), money(cpf::OrdinaryWageCeiling)});
+        for (int m = 1; m <= 12; ++m)
+            for (const char* cycle : {"E", "B"})
+                rows_.insert("CYCLE", cols("Period,Cycle,FLAG"),
+                             {QStringLiteral("%1%2").arg(Year).arg(m, 2, 10, QLatin1Char('0')), text(cycle), text("L")});
     }
 
     // Beside its tax line a code has its CPF wage class, a running number with its report column and,

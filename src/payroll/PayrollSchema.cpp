@@ -78,6 +78,8 @@ Columns cpfRates()
     }
     cols.push_back(real("S5_ER_OW"));
     cols.push_back(real("S5_AW_EE"));
+    cols.push_back(money("S5_MAXWAGE_ER"));
+    cols.push_back(money("S5_MAXWAGE_EE"));
     return cols;
 }
 
@@ -264,7 +266,8 @@ std::vector<TableDef> buildTables()
                  {},
                  {}});
     t.push_back({"PAYPARA1",
-                 {ch("YEAR", 4), ch("COMPANY", 40), ch("CO_REG", 20), ch("MASTER", 20), ch("ISINCPREFIXS", 1)},
+                 {ch("YEAR", 4), ch("COMPANY", 40), ch("CO_REG", 20), ch("MASTER", 20), ch("ISINCPREFIXS", 1),
+                  ch("RESTDAY_FUND", 1), ch("Deduct_MID_CPF", 1)},
                  keys("YEAR"),
                  {}});
     t.push_back({"PAYPARA2", {ch("CODE", 8), ch("COMPANY", 40), ch("CO_REG", 20)}, keys("CODE"), {}});
@@ -389,8 +392,18 @@ std::vector<TableDef> buildTables()
                                "AWCPFEMPER"})}),
                  keys("EMPCODE;PERIOD;CYCLE"),
                  {}});
-    t.push_back({"EMPBONUS", join({payKey(), {money("BONUS")}}), keys("EMPCODE;PERIOD;CYCLE"),
+    t.push_back({"EMPBONUS",
+                 join({payKey(), {money("BONUS"), ch("BONUSP", 1), money("ACT_AWCPFEMPEE"), money("ACT_AWCPFEMPER")}}),
+                 keys("EMPCODE;PERIOD;CYCLE"),
                  {{"EMPCODE", "EMPCODE;PERIOD"}}});
+    // Payroll cycles of a period ("L" on a bonus cycle: its recorded CPF stands), CPF paid in later
+    // periods for an earlier one, and the recalculation's warning per employee.
+    t.push_back({"CYCLE", {ch("Period", 6), ch("Cycle", 1), ch("FLAG", 1)}, keys("Period;Cycle"), {}});
+    t.push_back({"CPFTRX",
+                 join({{ch("EMPCODE", 12), ch("PPERIOD", 6), ch("PERIOD", 6)}, moneys({"CPFWAGE", "CPFEE", "CPFER"})}),
+                 {},
+                 {{"EMPCODE", "EMPCODE;PPERIOD;PERIOD"}}});
+    t.push_back({"MEMO", {ch("EMPCODE", 12), memo("MEMO")}, keys("EMPCODE"), {}});
     t.push_back({"WK_YTDEMPL",
                  join({{ch("USERID", 8), ch("EMPCODE", 12), ch("PERIOD", 6)},
                        moneys({"CPFOWWAGE", "CPFAWWAGE", "EMPLOYEECPF", "EMPLOYERCPF", "ACTUAL_AW_PAID"})}),
@@ -402,9 +415,9 @@ std::vector<TableDef> buildTables()
         t.push_back({name, cpfRates(), keys("YEAR;CPF_CAT;CPF_AGE_TYPE"), {}});
     t.push_back({"ALLOWNCE", {ch("ALLOW_CODE", 10), ch("YEAR", 4), ch("DESC", 40), ch("IS_TAX", 2), ch("BFIELD", 30)},
                  keys("ALLOW_CODE;YEAR"), {}});
-    t.push_back({"PPARA_OT", {ch("YEAR", 4), ch("OTTYPE", 4), ch("OT_DESC", 30), integer("IS_TAX")},
+    t.push_back({"PPARA_OT", {ch("YEAR", 4), ch("OTTYPE", 4), ch("OT_DESC", 30), integer("IS_TAX"), ch("IS_FUND", 1)},
                  keys("YEAR;OTTYPE;OT_DESC"), {}});
-    t.push_back({"PPARA_SF", {ch("YEAR", 4), ch("SHIFT_STATUS", 4), ch("SHIFT_DESC", 30), integer("IS_TAX")},
+    t.push_back({"PPARA_SF", {ch("YEAR", 4), ch("SHIFT_STATUS", 4), ch("SHIFT_DESC", 30), integer("IS_TAX"), ch("IS_FUND", 1)},
                  keys("YEAR;SHIFT_STATUS;SHIFT_DESC"), {}});
     t.push_back({"PPARA_RD", {ch("YEAR", 4), ch("RESTDAY_TYPE", 4), ch("RESTDAY_DESC", 30), integer("RESTDAY_TAX")},
                  keys("YEAR;RESTDAY_TYPE"), {}});
