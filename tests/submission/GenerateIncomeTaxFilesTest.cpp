@@ -2,6 +2,7 @@
 // employee; the run's refusals before anything is written; the Appendix 8B names it clears.
 #include "SubmissionDemo.h"
 #include "engine/GenerationModules.h"
+#include "payroll/DemoStaff.h"
 #include "submission/DataModule4.h"
 #include "submission/GenerateIncomeTaxFiles.h"
 #include "submission/IncomeTaxErrorLog.h"
@@ -70,6 +71,21 @@ TEST_F(IncomeTaxRun, TheDemoCompanyGivesACheckedIr8aFileOfEverySelectedEmployeeA
     const auto problems = testing_support::CheckIncomeTaxFile(testing_support::IncomeTaxFile::Ir8a, bytes);
     EXPECT_TRUE(problems.empty()) << testing_support::DescribeLayoutProblems(problems).toStdString();
     EXPECT_EQ(bytes.count("\r\n"), selected.size() + 2);
+
+    // The cast's identity forms and the leaver under the cessation provisions.
+    QHash<QString, QString> details;
+    for (const QByteArray& line : bytes.split('\n')) {
+        if (line.startsWith('1'))
+            details.insert(selected.value(details.size()), QString::fromLatin1(line));
+    }
+    using payroll::CastRole;
+    using payroll::DemoStaff;
+    EXPECT_EQ(details.value(DemoStaff::castMember(CastRole::WorkPermitHolder)).mid(1, 13), "40 8123456   ");
+    EXPECT_EQ(details.value(DemoStaff::castMember(CastRole::PassportDirector)).mid(1, 13), "6567812345   ");
+    const QString old = details.value(DemoStaff::castMember(CastRole::HiredBefore1969));
+    EXPECT_EQ(old.mid(271, 16), "2022010120220630");
+    EXPECT_EQ(old.mid(395, 1), "Y");
+    EXPECT_EQ(old.mid(596, 16), "1966070120220630");
 }
 
 TEST_F(IncomeTaxRun, WithoutTheYearsParameterRowNothingIsWritten)
