@@ -277,3 +277,64 @@ TEST_F(Ir8aWriter, AFileThatCannotBeCreatedEndsTheWriterWithItsNameAndLeavesNoth
     EXPECT_TRUE(w.result.Message.contains("missing/IR8A.TXT")) << w.result.Message.toStdString();
     EXPECT_FALSE(QFile::exists(o.Ir8aFile));
 }
+
+namespace {
+
+class ApiBatchRun : public Ir8aWriter {
+protected:
+    void SetUp() override
+    {
+        Ir8aWriter::SetUp();
+        if (HasFatalFailure())
+            return;
+        if (rows(QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'IRASAPI_TEMP'")).isEmpty())
+            exec(QStringLiteral("CREATE TABLE IRASAPI_TEMP (BATCH_NO INTEGER, USERID CHAR(8), EMPCODE CHAR(12), "
+                                "NRIC CHAR(18), BATCH_IND CHAR(1), IR8A INTEGER, IR8S INTEGER, A8A INTEGER, A8B INTEGER, "
+                                "IR8ATYPE CHAR(1))"));
+        api = options();
+        api.ApiMode = true;
+        api.ApiBatchNo = 5;
+    }
+    IncomeTaxRunResult run()
+    {
+        TDataModule4 dm(*conn, context, feedback);
+        IncomeTaxErrorLog log(*conn, QStringLiteral("MASTER"));
+        return GenerateIncomeTaxFiles(dm, nullptr, api, log, feedback);
+    }
+
+    IncomeTaxRunOptions api;
+};
+
+} // namespace
+
+TEST_F(ApiBatchRun, WritesOnlyTheBatchsEmployeesAndMarksThemWithoutGenerating)
+{
+    // E002 has a record too, but belongs to another batch.
+    exec(QStringLiteral("INSERT INTO EMPLOYEE (EMP_NO, EMP_NAME, NEW_IC, SEX, DOB, NATIONAL_CODE, OCCUPATION_CODE) "
+                        "SELECT 'E002', EMP_NAME, NEW_IC, SEX, DOB, NATIONAL_CODE, OCCUPATION_CODE FROM EMPLOYEE WHERE EMP_NO = 'E001'"));
+    exec(QStringLiteral("INSERT INTO EMPSERV (EMP_NO, USERID, OCCUPATION) VALUES ('E002', 'MASTER', 'SWENG')"));
+    exec(QStringLiteral("INSERT INTO IR8AR (USERID, EMPCODE, TYPE, GROSSWAGE) VALUES ('MASTER', 'E002', 'C', 100)"));
+    exec(QStringLiteral("INSERT INTO IRASAPI_TEMP (BATCH_NO, USERID, EMPCODE, BATCH_IND, IR8A, IR8ATYPE) VALUES "
+                        "(5, 'MASTER', 'E001', 'O', 0, 'C'), (6, 'MASTER', 'E002', 'O', 0, 'C')"));
+    const IncomeTaxRunResult result = run();
+    ASSERT_TRUE(result.IsOk()) << result.Message.toStdString();
+    EXPECT_FALSE(result.Generated);
+    EXPECT_EQ(result.LabelIR8A, "Total IR8A Employee Count : 1");
+    EXPECT_EQ(rows(QStringLiteral("SELECT EMPCODE || ':' || IR8A FROM IRASAPI_TEMP ORDER BY EMPCODE")),
+              (QStringList{"E001:1", "E002:0"}));
+}
+
+TEST_F(ApiBatchRun, MoreThan9999EmployeesEndTheRunBeforeAnyFileExists)
+{
+    exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000) "
+                        "INSERT INTO EMPLOYEE (EMP_NO) SELECT printf('X%05d', i) FROM n"));
+    exec(QStringLiteral("INSERT INTO EMPSERV (EMP_NO, USERID) SELECT EMP_NO, 'MASTER' FROM EMPLOYEE WHERE EMP_NO LIKE 'X%'"));
+    exec(QStringLiteral("INSERT INTO IR8AR (USERID, EMPCODE, TYPE) SELECT 'MASTER', EMP_NO, 'C' FROM EMPLOYEE WHERE EMP_NO LIKE 'X%'"));
+    exec(QStringLiteral("INSERT INTO IRASAPI_TEMP (BATCH_NO, USERID, EMPCODE, BATCH_IND, IR8ATYPE) "
+                        "SELECT 5, 'MASTER', EMP_NO, 'O', 'C' FROM EMPLOYEE WHERE EMP_NO LIKE 'X%'"));
+    const IncomeTaxRunResult result = run();
+    EXPECT_TRUE(result.IsError());
+    EXPECT_EQ(result.Message, "The maximun number of employee is 9999. Program exit !");
+    EXPECT_FALSE(QFile::exists(api.Ir8aFile));
+    EXPECT_EQ(feedback.steps, 0);
+}
