@@ -285,24 +285,18 @@ QString Detail(const IncomeTaxWriter& w, const SubmissionEmployee& e, const Ir8a
     rec += GetCommencementDate(w, e);
     rec += leavesInYear ? DateField(e.TERMINATION_DATE) : Blanks(8);
 
-    if (r.BONUS > Currency()) {
-        const QDate declared = RowDate(para, QStringLiteral("1998_BONUS_DECLARED"));
-        if (IsEmptyDate(declared))
-            log.AppendErrorLog(QStringLiteral("Employee ") + emp +
-                               QStringLiteral(" Date of declaration of bonus cannot be blank!"));
-        rec += DateField(declared);
-    } else {
-        rec += Blanks(8);
-    }
-    if (r.DIRECTORFEE > Currency()) {
-        const QDate approval = RowDate(para, QStringLiteral("DIRECTOR_APPROVAL"));
-        if (IsEmptyDate(approval))
-            log.AppendErrorLog(QStringLiteral("Employee ") + emp +
-                               QStringLiteral(" Date of approval of director fee cannot be blank!"));
-        rec += DateField(approval);
-    } else {
-        rec += Blanks(8);
-    }
+    // The parameter's date for a paid amount; without one the field stays blank and is logged.
+    const auto paidDate = [&](Currency amount, const QString& column, const QString& what) {
+        if (amount <= Currency())
+            return Blanks(8);
+        const QDate date = RowDate(para, column);
+        if (IsEmptyDate(date))
+            log.AppendErrorLog(QStringLiteral("Employee ") + emp + QStringLiteral(" Date of ") + what +
+                               QStringLiteral(" cannot be blank!"));
+        return DateField(date);
+    };
+    rec += paidDate(r.BONUS, QStringLiteral("1998_BONUS_DECLARED"), QStringLiteral("declaration of bonus"));
+    rec += paidDate(r.DIRECTORFEE, QStringLiteral("DIRECTOR_APPROVAL"), QStringLiteral("approval of director fee"));
     rec += PadTextField(Latin1Text(a8.Text(QStringLiteral("FUND_DESC")), QStringLiteral("FUND_DESC"), log), 60);
     if (r.CPFEE != Currency())
         rec += PadTextField(w.options.DesignatedFund ? QStringLiteral("Designated Pension/Provident Fund")
