@@ -39,35 +39,25 @@ public:
 
     void insert(const QString& table, const QStringList& columns, const QVariantList& values)
     {
-        if (!error_.isEmpty())
-            return;
-        const QString key = table + '|' + columns.join(',');
-        auto it = statements_.find(key);
-        if (it == statements_.end()) {
-            QStringList quoted;
-            QStringList marks;
-            for (const QString& c : columns) {
-                quoted << '"' + c + '"';
-                marks << QStringLiteral("?");
-            }
-            auto query = std::make_unique<QSqlQuery>(database_);
-            const QString sql = QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
-                                    .arg(table, quoted.join(','), marks.join(','));
-            if (!query->prepare(sql)) {
-                error_ = QStringLiteral("Cannot prepare the rows of %1: %2").arg(table, query->lastError().text());
-                return;
-            }
-            it = statements_.emplace(key, std::move(query)).first;
+        QStringList quoted;
+        QStringList marks;
+        for (const QString& c : columns) {
+            quoted << '"' + c + '"';
+            marks << QStringLiteral("?");
         }
-        QSqlQuery& query = *it->second;
-        for (int i = 0; i < values.size(); ++i)
-            query.bindValue(i, db::toSqlValue(values[i]));
-        if (!query.exec())
-            error_ = QStringLiteral("Cannot write a row of %1: %2").arg(table, query.lastError().text());
+        run(QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)").arg(table, quoted.join(','), marks.join(',')), values,
+            QStringLiteral("a row of ") + table);
     }
 
-    // Runs a statement with positional values, prepared once per text.
-    void exec(const QString& sql, const QVariantList& values = {})
+    // Runs a statement with positional values.
+    void exec(const QString& sql, const QVariantList& values = {}) { run(sql, values, sql); }
+
+    const QString& error() const { return error_; }
+    void finish() { statements_.clear(); }
+
+private:
+    // Each statement text is prepared once; the first failure stops every later write.
+    void run(const QString& sql, const QVariantList& values, const QString& what)
     {
         if (!error_.isEmpty())
             return;
@@ -75,7 +65,7 @@ public:
         if (it == statements_.end()) {
             auto query = std::make_unique<QSqlQuery>(database_);
             if (!query->prepare(sql)) {
-                error_ = QStringLiteral("Cannot prepare %1: %2").arg(sql, query->lastError().text());
+                error_ = QStringLiteral("Cannot prepare %1: %2").arg(what, query->lastError().text());
                 return;
             }
             it = statements_.emplace(sql, std::move(query)).first;
@@ -84,13 +74,9 @@ public:
         for (int i = 0; i < values.size(); ++i)
             query.bindValue(i, db::toSqlValue(values[i]));
         if (!query.exec())
-            error_ = QStringLiteral("Cannot run %1: %2").arg(sql, query.lastError().text());
+            error_ = QStringLiteral("Cannot write %1: %2").arg(what, query.lastError().text());
     }
 
-    const QString& error() const { return error_; }
-    void finish() { statements_.clear(); }
-
-private:
     QSqlDatabase database_;
     std::map<QString, std::unique_ptr<QSqlQuery>> statements_;
     QString error_;
