@@ -28,7 +28,8 @@ public:
     TDataModule3& operator=(const TDataModule3&) = delete;
 
     // The creation's outcome: an error ("Unable to locate IR8Apara Year Database!. Please setup the
-    // IRAS Parameter.", or a failing rebuild or statement) means the module must not be run.
+    // IRAS Parameter.", a busy database, or a failing rebuild or statement) means the module must not
+    // be run. Creation's writes (the split and the log clearing) are one transaction.
     const RunResult& Created() const { return created_; }
 
     db::Connection& Connection() const { return conn_; }
