@@ -2,7 +2,8 @@
 // given): a whole year in landscape for the MASTER user, against a bare pass that reads every table
 // the run reads for the range and inserts as many P_HIST1 rows through one prepared statement in one
 // transaction. Prints employees, pay rows, rows written, both times and their ratio, and the ratio
-// of each run to the first one's.
+// of each run to the first one's. Each time is the best of three, in wall-clock and in processor
+// seconds: on a shared machine the processor time is the steadier figure.
 #include "common/RunFeedback.h"
 #include "distribution/DM_Report.h"
 #include "payroll/DemoBuilder.h"
@@ -21,17 +22,38 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace {
+
+struct Seconds {
+    double wall = 1e9;
+    double cpu = 1e9;
+};
 
 struct Figures {
     int employees = 0;
     int payRows = 0;
     int rowsWritten = 0;
-    double bareSeconds = 0;
-    double runSeconds = 0;
+    Seconds bare;
+    Seconds run;
 };
+
+// Times `work` and keeps the better figures in `best`.
+template <class Work>
+bool Time(Seconds& best, Work work)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const std::clock_t cpu = std::clock();
+    if (!work())
+        return false;
+    best.cpu = std::min(best.cpu, double(std::clock() - cpu) / CLOCKS_PER_SEC);
+    best.wall = std::min(best.wall, clock.elapsed() / 1000.0);
+    return true;
+}
 
 // Reads every column of every row of the statement; the number of values read.
 qint64 ReadAll(QSqlDatabase database, const QString& sql)
@@ -52,10 +74,8 @@ qint64 ReadAll(QSqlDatabase database, const QString& sql)
     return values;
 }
 
-double BarePass(db::Connection& conn, int inserts)
+bool BarePass(db::Connection& conn, int inserts)
 {
-    QElapsedTimer clock;
-    clock.start();
     db::Transaction tx(conn);
     const QSqlDatabase database = conn.database();
     ReadAll(database, QStringLiteral("SELECT E.*, S.* FROM EMPLOYEE E JOIN EMPSERV S ON S.EMP_NO = E.EMP_NO "
@@ -84,7 +104,7 @@ double BarePass(db::Connection& conn, int inserts)
         insert.exec();
     }
     tx.rollback();
-    return clock.elapsed() / 1000.0;
+    return true;
 }
 
 bool Measure(int employees, Figures& out)
@@ -126,9 +146,8 @@ bool Measure(int employees, Figures& out)
     dialog.ToPeriod = QStringLiteral("202212");
     dialog.FromEmployee = QStringLiteral("0");
     dialog.ToEmployee = QStringLiteral("ZZZZZZZZ");
-    const auto run = [&](double* seconds) {
-        QElapsedTimer clock;
-        clock.start();
+    // The module's creation (which deletes the previous run's lines) is outside the timing.
+    const auto run = [&](Seconds* seconds) {
         SilentRunFeedback feedback;
         TDM_Report module(conn, context, dialog, feedback);
         const RunResult created = module.DM_ReportCreate();
@@ -136,22 +155,25 @@ bool Measure(int employees, Figures& out)
             std::fprintf(stderr, "run failed: %s\n", qPrintable(created.Message));
             return false;
         }
-        const PayHistoryResult result = module.ProcessHistoryFile();
-        if (!result.IsOk()) {
+        PayHistoryResult result;
+        const auto process = [&] {
+            result = module.ProcessHistoryFile();
+            return result.IsOk();
+        };
+        if (!(seconds ? Time(*seconds, process) : process())) {
             std::fprintf(stderr, "run failed: %s\n", qPrintable(result.Message));
             return false;
         }
         out.rowsWritten = result.Lines;
-        if (seconds)
-            *seconds = clock.elapsed() / 1000.0;
         return true;
     };
     // A first run warms the database cache for both timings and counts the rows to insert.
     if (!run(nullptr))
         return false;
-    out.bareSeconds = BarePass(conn, out.rowsWritten);
-    if (!run(&out.runSeconds))
-        return false;
+    for (int round = 0; round < 3; ++round) {
+        if (!Time(out.bare, [&] { return BarePass(conn, out.rowsWritten); }) || !run(&out.run))
+            return false;
+    }
     conn.disconnect();
     return true;
 }
@@ -167,17 +189,18 @@ int main(int argc, char** argv)
         sizes << QByteArray(argv[i]).toInt();
     if (sizes.isEmpty())
         sizes << 10000;
-    double firstSeconds = 0;
+    Seconds first;
     for (int n : sizes) {
         Figures f;
         if (!Measure(n, f))
             return 1;
-        if (firstSeconds == 0)
-            firstSeconds = f.runSeconds;
-        std::printf("employees %d\npay rows %d\nrows written %d\nbare pass seconds %.3f\n"
-                    "ProcessHistoryFile seconds %.3f\nratio to bare pass %.2f\nratio to first run %.2f\n\n",
-                    f.employees, f.payRows, f.rowsWritten, f.bareSeconds, f.runSeconds,
-                    f.runSeconds / f.bareSeconds, f.runSeconds / firstSeconds);
+        if (n == sizes.front())
+            first = f.run;
+        std::printf("employees %d\npay rows %d\nrows written %d\n", f.employees, f.payRows, f.rowsWritten);
+        std::printf("bare pass seconds %.3f (processor %.3f)\n", f.bare.wall, f.bare.cpu);
+        std::printf("ProcessHistoryFile seconds %.3f (processor %.3f)\n", f.run.wall, f.run.cpu);
+        std::printf("ratio to bare pass %.2f (processor %.2f)\n", f.run.wall / f.bare.wall, f.run.cpu / f.bare.cpu);
+        std::printf("ratio to first run %.2f (processor %.2f)\n\n", f.run.wall / first.wall, f.run.cpu / first.cpu);
     }
     return 0;
 }

@@ -223,7 +223,8 @@ RunResult TDM_Report::BuildPayHistoryQueries()
     QueryP_HTRX.addLine(QStringLiteral("GROUP BY "));
     QueryP_HTRX.addLine(QStringLiteral(" P_HTRX.\"EMPCODE\",P_HTRX.\"PERIOD\",P_HTRX.\"CYCLE\",P_HTRX.COMPANY "));
     QueryP_HTRX.addLine(QStringLiteral("ORDER BY "));
-    QueryP_HTRX.addLine(QStringLiteral(" P_HTRX.\"EMPCODE\",P_HTRX.\"PERIOD\",P_HTRX.\"CYCLE\" "));
+    // The company as the last key keeps the order of a period's rows fixed and spares a second sort.
+    QueryP_HTRX.addLine(QStringLiteral(" P_HTRX.\"EMPCODE\",P_HTRX.\"PERIOD\",P_HTRX.\"CYCLE\",P_HTRX.COMPANY "));
 
     QueryEmp.clear();
     QueryEmp.addLine(QStringLiteral(" SELECT Employee.\"EMP_NO\" , Empserv.DEPARTMENT,Empserv.effective_date, "));

@@ -11,6 +11,29 @@ namespace {
 const char* const FirstHalfLabels[] = {"FEB", "MAR", "APR", "MAY", "JUN"};
 const char* const SecondHalfLabels[] = {"AUG", "SEP", "OCT", "NOV", "DEC"};
 
+// The fixed lines of a pay row: code, text and column, in the order they are built.
+const TPayHistoryBuilder::FixedLine BeforeAllowances[] = {
+    {QStringLiteral(" 1"), QStringLiteral("Basic Salary"), QStringLiteral("BASIC")},
+    {QStringLiteral(" 2"), QStringLiteral("Total No Pay Leave"), QStringLiteral("TOTAL_NPL")},
+    {QStringLiteral(" 4"), QStringLiteral("Total OT"), QStringLiteral("OTAMT")},
+    {QStringLiteral(" 5"), QStringLiteral("Tot. Shift Prem."), QStringLiteral("SHIFTAMT")},
+    {QStringLiteral(" 6"), QStringLiteral("Total RestDay"), QStringLiteral("RESTAMT")},
+};
+const TPayHistoryBuilder::FixedLine AfterAllowances[] = {
+    {QStringLiteral("z00"), QStringLiteral("Gross Wages"), QStringLiteral("GROSS_WAGE")},
+    {QStringLiteral("z01"), QStringLiteral("CPF Wages"), QStringLiteral("CPF_WAGE")},
+    {QStringLiteral("z02"), QStringLiteral("Employee CPF"), QStringLiteral("CPFEMPEE")},
+    {QStringLiteral("z03"), QStringLiteral("Vol Employee CPF"), QStringLiteral("VOLCPFEE")},
+    {QStringLiteral("zzz"), QStringLiteral("Nett Pay"), QStringLiteral("NETT_WAGE")},
+    {QStringLiteral("zzz1"), QStringLiteral("Employer CPF"), QStringLiteral("CPFEMPER")},
+    {QStringLiteral("zzz2"), QStringLiteral("VOL Employer CPF"), QStringLiteral("VOLCPFER")},
+    {QStringLiteral("zzz4"), QStringLiteral("Total CPF"), QStringLiteral("TOTAL_CPF")},
+};
+const TPayHistoryBuilder::FixedLine LevyLines[] = {
+    {QStringLiteral("zzz21"), QStringLiteral("FWL"), QStringLiteral("FWL")},
+    {QStringLiteral("zzz22"), QStringLiteral("SDF"), QStringLiteral("SDF")},
+};
+
 } // namespace
 
 QString BuildSelectionCaption(const shell::WorkingContext& context, const PayHistoryOptions* dialog)
@@ -73,27 +96,22 @@ bool TPayHistoryBuilder::BuildPayHistoryLines()
         ResetMonthSlots();
         SetPayRowGroup();
         PayRowFound = true;
+        payPeriod_ = Text(pay, QStringLiteral("PERIOD"));
+        paySlot_ = SlotOf(payPeriod_);
+        payAddSlot_ = paySlot_ >= 0 || payPeriod_ <= module_.SlotPeriods[11] ? paySlot_ : 11;
+        payHalf_ = HalfOf(payPeriod_);
 
-        AddPayRowLine(" 1", "Basic Salary", QStringLiteral("BASIC"));
-        AddPayRowLine(" 2", "Total No Pay Leave", QStringLiteral("TOTAL_NPL"));
-        AddPayRowLine(" 4", "Total OT", QStringLiteral("OTAMT"));
-        AddPayRowLine(" 5", "Tot. Shift Prem.", QStringLiteral("SHIFTAMT"));
-        AddPayRowLine(" 6", "Total RestDay", QStringLiteral("RESTAMT"));
+        for (const FixedLine& fixed : BeforeAllowances)
+            AddPayRowLine(empNo, fixed);
         if (!AddAllowanceLines())
             return false;
-        AddPayRowLine("z00", "Gross Wages", QStringLiteral("GROSS_WAGE"));
-        AddPayRowLine("z01", "CPF Wages", QStringLiteral("CPF_WAGE"));
-        AddPayRowLine("z02", "Employee CPF", QStringLiteral("CPFEMPEE"));
-        AddPayRowLine("z03", "Vol Employee CPF", QStringLiteral("VOLCPFEE"));
-        AddPayRowLine("zzz", "Nett Pay", QStringLiteral("NETT_WAGE"));
-        AddPayRowLine("zzz1", "Employer CPF", QStringLiteral("CPFEMPER"));
-        AddPayRowLine("zzz2", "VOL Employer CPF", QStringLiteral("VOLCPFER"));
-        AddPayRowLine("zzz4", "Total CPF", QStringLiteral("TOTAL_CPF"));
-        const int ytdRow = module_.FindYtdRow(empNo, Text(pay, QStringLiteral("PERIOD")), Text(pay, QStringLiteral("CYCLE")));
+        for (const FixedLine& fixed : AfterAllowances)
+            AddPayRowLine(empNo, fixed);
+        const int ytdRow = module_.FindYtdRow(empNo, payPeriod_, Text(pay, QStringLiteral("CYCLE")));
         if (ytdRow >= 0 && !AddYtdEmplLines(ytdRow))
             return false;
-        AddPayRowLine("zzz21", "FWL", QStringLiteral("FWL"));
-        AddPayRowLine("zzz22", "SDF", QStringLiteral("SDF"));
+        for (const FixedLine& fixed : LevyLines)
+            AddPayRowLine(empNo, fixed);
         if (!dialog.chkSection && !AddLeaveLines())
             return false;
         if (!module_.IspEmployeeCode.isEmpty() && !AddIspLine())
@@ -106,13 +124,15 @@ bool TPayHistoryBuilder::BuildPayHistoryLines()
     return AddBonusLines();
 }
 
-void TPayHistoryBuilder::AddPayRowLine(const char* code, const char* text, const QString& column)
+void TPayHistoryBuilder::AddPayRowLine(const QString& empCode, const FixedLine& fixed)
 {
+    // The pay row's key is read once per row; the line is AddPayColumnToSlots and WritePayRowLine.
     ResetMonthSlots();
-    LineCode = QString::fromLatin1(code);
-    LineText = QString::fromLatin1(text);
-    AddPayColumnToSlots(column, module_.QueryP_HTRX);
-    WritePayRowLine(module_.QueryP_HTRX);
+    LineCode = fixed.code;
+    LineText = fixed.text;
+    if (payAddSlot_ >= 0)
+        MonthSlots[payAddSlot_] += Amount(module_.QueryP_HTRX, fixed.column);
+    WriteLine(empCode, paySlot_, payHalf_);
 }
 
 int TPayHistoryBuilder::Column(const db::Query& dataset, const QString& field)
@@ -120,7 +140,8 @@ int TPayHistoryBuilder::Column(const db::Query& dataset, const QString& field)
     const auto key = std::make_pair(&dataset, field);
     const auto it = columns_.constFind(key);
     const QStringList names = dataset.fieldNames();
-    if (it != columns_.constEnd() && *it < names.size() && names[*it].compare(field, Qt::CaseInsensitive) == 0)
+    if (it != columns_.constEnd() && *it < names.size() &&
+        (names[*it] == field || names[*it].compare(field, Qt::CaseInsensitive) == 0))
         return *it;
     for (int i = 0; i < names.size(); ++i)
         if (names[i].compare(field, Qt::CaseInsensitive) == 0) {
@@ -132,7 +153,11 @@ int TPayHistoryBuilder::Column(const db::Query& dataset, const QString& field)
 
 Currency TPayHistoryBuilder::Amount(const db::Query& dataset, const QString& field)
 {
-    return Currency::fromVariant(dataset.value(Column(dataset, field))).rounded(4);
+    const QVariant value = dataset.value(Column(dataset, field));
+    // Most pay columns are 0 or empty; they need no decimal conversion.
+    if (value.isNull() || (value.typeId() == QMetaType::Double && value.toDouble() == 0.0))
+        return {};
+    return Currency::fromVariant(value);
 }
 
 QString TPayHistoryBuilder::Text(const db::Query& dataset, const QString& field)
@@ -210,12 +235,20 @@ void TPayHistoryBuilder::WritePayRowLine(const db::Query& source)
 {
     if (AllSlotsZero())
         return;
-    const QString empCode = Text(source, QStringLiteral("EMPCODE"));
-    const QString period = Text(source, QStringLiteral("PERIOD"));
+    WriteLine(Text(source, QStringLiteral("EMPCODE")), Text(source, QStringLiteral("PERIOD")));
+}
+
+void TPayHistoryBuilder::WriteLine(const QString& empCode, const QString& period)
+{
+    WriteLine(empCode, SlotOf(period), HalfOf(period));
+}
+
+void TPayHistoryBuilder::WriteLine(const QString& empCode, int slot, const QString& half)
+{
+    if (AllSlotsZero())
+        return;
     PayHistoryLines& lines = module_.TableP_Hist1;
-    const int slot = SlotOf(period);
     if (!module_.Dialog().Landscape()) {
-        const QString half = HalfOf(period);
         PayHistoryLine* line = lines.Find(empCode, half, LineCode, LineGroup);
         if (!line) {
             line = &lines.Insert(empCode, half, LineCode, LineGroup);

@@ -64,9 +64,19 @@ public:
 
     QString LastError() const { return error_; }
 
+    struct FixedLine {
+        QString code;
+        QString text;
+        QString column;
+    };
+
 private:
     // One fixed line from a column of the current pay row.
-    void AddPayRowLine(const char* code, const char* text, const QString& column);
+    void AddPayRowLine(const QString& empCode, const FixedLine& fixed);
+    // WritePayRowLine for the employee and period of a source row; the second form takes the
+    // period's slot (-1 for none) and portrait half.
+    void WriteLine(const QString& empCode, const QString& period);
+    void WriteLine(const QString& empCode, int slot, const QString& half);
     bool AllSlotsZero() const;
     // 0-based slot whose period equals `period`, or -1.
     int SlotOf(const QString& period) const;
@@ -95,6 +105,11 @@ private:
 
     TDM_Report& module_;
     QString error_;
+    // The current pay row's PERIOD, its slot, the slot its amounts go to and its portrait half.
+    QString payPeriod_;
+    int paySlot_ = -1;
+    int payAddSlot_ = -1;
+    QString payHalf_;
     // Field positions per dataset, checked against the name before each use.
     QHash<std::pair<const db::Query*, QString>, int> columns_;
 };

@@ -5,6 +5,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <vector>
 
 void PayHistoryLine::SetYtd(int column, Currency value)
 {
@@ -102,42 +103,62 @@ bool PayHistoryLines::Write(db::Connection& connection, const QString& userId, Q
         columns << QStringLiteral("YTD%1").arg(column, 2, 10, QLatin1Char('0'));
     columns << QStringLiteral("DEC");
     QStringList quoted;
-    QStringList marks;
-    for (const QString& c : columns) {
+    for (const QString& c : columns)
         quoted << '"' + c + '"';
-        marks << QStringLiteral("?");
-    }
+    const QString row = '(' + QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) + ')';
+    const QString insertInto = QStringLiteral("INSERT INTO P_HIST1 (%1) VALUES ").arg(quoted.join(QLatin1Char(',')));
+
     const auto fail = [&](const QSqlQuery& query) {
         const QString refusal = connection.takeRefusal();
+        const QString message = refusal.isEmpty() ? query.lastError().text() : refusal;
         if (error)
-            *error = refusal.isEmpty() ? query.lastError().text() : refusal;
-        connection.setLastError(refusal.isEmpty() ? query.lastError().text() : refusal);
+            *error = message;
+        connection.setLastError(message);
         return false;
     };
-    // Thousands of rows per run: one statement prepared once, as the payroll's own writers do.
-    QSqlQuery insert(connection.database());
-    connection.setStatementPasswords(nullptr);
-    if (!insert.prepare(QStringLiteral("INSERT INTO P_HIST1 (%1) VALUES (%2)")
-                            .arg(quoted.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))))
-        return fail(insert);
+    // Tens of thousands of rows per run: a statement of several rows, prepared once, and one for the
+    // rows left over.
+    constexpr int RowsPerStatement = 32;
+    const auto prepare = [&](QSqlQuery& query, int rows) {
+        connection.setStatementPasswords(nullptr);
+        return query.prepare(insertInto + QStringList(rows, row).join(QLatin1Char(',')));
+    };
+    QSqlQuery batch(connection.database());
+    if (!prepare(batch, RowsPerStatement))
+        return fail(batch);
+
     const QVariant user = db::toSqlValue(userId);
+    std::vector<const PayHistoryLine*> pending;
+    pending.reserve(RowsPerStatement);
+    const auto flush = [&](QSqlQuery& query) {
+        int i = 0;
+        for (const PayHistoryLine* line : pending) {
+            query.bindValue(i++, user);
+            query.bindValue(i++, db::toSqlValue(line->EMPCODE));
+            query.bindValue(i++, db::toSqlValue(line->ID));
+            query.bindValue(i++, db::toSqlValue(line->ALW_CODE));
+            query.bindValue(i++, db::toSqlValue(line->ALW_DESC));
+            query.bindValue(i++, db::toSqlValue(line->DESC01));
+            for (const QString& label : line->Labels)
+                query.bindValue(i++, db::toSqlValue(label));
+            for (int column = 1; column <= 12; ++column)
+                query.bindValue(i++, line->HasYtd(column) ? line->Ytd(column).toVariant() : QVariant());
+            query.bindValue(i++, line->HasDec() ? line->Dec().toVariant() : QVariant());
+        }
+        pending.clear();
+        return query.exec();
+    };
     for (const auto& [empCode, lines] : employees_) {
         for (const auto& [key, line] : lines) {
-            int i = 0;
-            insert.bindValue(i++, user);
-            insert.bindValue(i++, db::toSqlValue(line.EMPCODE));
-            insert.bindValue(i++, db::toSqlValue(line.ID));
-            insert.bindValue(i++, db::toSqlValue(line.ALW_CODE));
-            insert.bindValue(i++, db::toSqlValue(line.ALW_DESC));
-            insert.bindValue(i++, db::toSqlValue(line.DESC01));
-            for (const QString& label : line.Labels)
-                insert.bindValue(i++, db::toSqlValue(label));
-            for (int column = 1; column <= 12; ++column)
-                insert.bindValue(i++, line.HasYtd(column) ? line.Ytd(column).toVariant() : QVariant());
-            insert.bindValue(i++, line.HasDec() ? line.Dec().toVariant() : QVariant());
-            if (!insert.exec())
-                return fail(insert);
+            pending.push_back(&line);
+            if (static_cast<int>(pending.size()) == RowsPerStatement && !flush(batch))
+                return fail(batch);
         }
+    }
+    if (!pending.empty()) {
+        QSqlQuery rest(connection.database());
+        if (!prepare(rest, static_cast<int>(pending.size())) || !flush(rest))
+            return fail(rest);
     }
     return true;
 }

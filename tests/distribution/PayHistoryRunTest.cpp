@@ -219,8 +219,10 @@ TEST_P(PayHistoryRun, Ir21EmployeesAndOtherCompaniesRowsAreLeftOut)
                      {{"U", User}}),
               QStringList{"1400.00"});
 
+    // The company is tested per pay row: the employee's own company condition is not applied.
     context.MultiCompany = true;
     context.SelectedCompany = QStringLiteral("KVA");
+    context.SelectionFilter = QStringLiteral(" and EMPSERV.\"COMPANY\" = 'KVB'");
     ASSERT_TRUE(ok(run()));
     EXPECT_EQ(column(*conn, QStringLiteral("SELECT printf('%.2f', DEC) FROM P_HIST1 WHERE USERID = :U AND ALW_CODE = ' 1'"),
                      {{"U", User}}),
