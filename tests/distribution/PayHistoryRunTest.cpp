@@ -211,6 +211,82 @@ TEST_P(PayHistoryRun, EveryPayRowLineHasItsCodeTextAndSignedTotal)
                                   "zzz21:FWL:6.00", "zzz22:SDF:7.00", "zzz4:Total CPF:705.22"}));
 }
 
+// A line held in memory, in the form of PayHistoryRun::rows.
+QString render(const PayHistoryLine& l)
+{
+    QStringList parts = {"EMPCODE=" + l.EMPCODE, "ID=" + l.ID, "ALW_CODE=" + l.ALW_CODE, "ALW_DESC=" + l.ALW_DESC};
+    if (!l.DESC01.isEmpty())
+        parts << "DESC01=" + l.DESC01;
+    for (int column = 2; column <= 7; ++column)
+        if (!l.Label(column).isEmpty())
+            parts << QStringLiteral("DESC%1=").arg(column, 2, 10, QLatin1Char('0')) + l.Label(column);
+    for (int column = 1; column <= 12; ++column)
+        if (l.HasYtd(column))
+            parts << QStringLiteral("YTD%1=").arg(column, 2, 10, QLatin1Char('0')) + l.Ytd(column).toString(2);
+    if (l.HasDec())
+        parts << "DEC=" + l.Dec().toString(2);
+    return parts.join(QLatin1Char('|'));
+}
+
+TEST_P(PayHistoryRun, EmployeeLinesPutLaterPeriodsIntoTheLastMonth)
+{
+    struct Case {
+        const char* name;
+        int format;
+        const char* period;
+        bool earlierGroupLine;  // a line of group "A" written first by the pay-row writer in August
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"portrait, next year", 0, "202303", false,
+         {line({"EMPCODE=T001", "ID=2", "ALW_CODE=zzzz25", "ALW_DESC=BONUSP 2023", "DESC06=DEC", "DESC07=Y-T-D",
+                "YTD06=8000.00", "YTD07=8000.00"})}},
+        {"portrait, joins the line of any group", 0, "202303", true,
+         {line({"EMPCODE=T001", "ID=2", "ALW_CODE=zzzz25", "ALW_DESC=BONUSP 2023", "DESC01=A", "DESC02=AUG",
+                "DESC06=DEC", "DESC07=Y-T-D", "YTD01=0.00", "YTD02=100.00", "YTD06=8000.00", "YTD07=8100.00"})}},
+        {"portrait, March", 0, "202203", false,
+         {line({"EMPCODE=T001", "ID=1", "ALW_CODE=zzzz25", "ALW_DESC=BONUSP 2023", "DESC03=MAR", "DESC07=Y-T-D",
+                "YTD03=8000.00", "YTD07=8000.00"})}},
+        {"landscape, next year", 1, "202303", false,
+         {line({"EMPCODE=T001", "ID=1", "ALW_CODE=zzzz25", "ALW_DESC=BONUSP 2023", "YTD01=0.00", "YTD02=0.00",
+                "YTD03=0.00", "YTD04=0.00", "YTD05=0.00", "YTD06=0.00", "YTD07=0.00", "YTD08=0.00", "YTD09=0.00",
+                "YTD10=0.00", "YTD11=0.00", "YTD12=8000.00", "DEC=8000.00"})}},
+        {"before the range", 1, "202112", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialog.PrintFormat = c.format;
+        TDM_Report module(*conn, context, dialog, feedback);
+        ASSERT_TRUE(ok(module.DM_ReportCreate()));
+        module.FromEmployee = module.ToEmployee = QStringLiteral("T001");
+        module.BuildSlotPeriods();
+        ASSERT_TRUE(ok(module.BuildPayHistoryQueries()));
+        TPayHistoryBuilder& builder = module.Builder();
+        builder.LineCode = QStringLiteral("zzzz25");
+        builder.LineText = QStringLiteral("BONUSP 2023");
+        if (c.earlierGroupLine) {
+            db::Query pay(*conn);
+            pay.setSql(QStringLiteral("SELECT 'T001' AS EMPCODE, '202208' AS PERIOD, 100 AS AMOUNT"));
+            ASSERT_TRUE(pay.open());
+            builder.ResetMonthSlots();
+            builder.LineGroup = QStringLiteral("A");
+            builder.AddPayColumnToSlots(QStringLiteral("AMOUNT"), pay);
+            builder.WritePayRowLine(pay);
+            builder.LineGroup.clear();
+        }
+        db::Query bonus(*conn);
+        bonus.setSql(QStringLiteral("SELECT :P AS PERIOD, 8000 AS BONUS"));
+        bonus.bind(QStringLiteral("P"), QString::fromLatin1(c.period));
+        ASSERT_TRUE(bonus.open());
+        builder.ResetMonthSlots();
+        builder.AddPayColumnToSlots(QStringLiteral("BONUS"), bonus);
+        builder.WriteEmployeeLine(bonus);
+        QStringList lines;
+        module.TableP_Hist1.ForEach([&](PayHistoryLine& l) { lines << render(l); });
+        EXPECT_EQ(lines, c.lines);
+    }
+}
+
 TEST_P(PayHistoryRun, Ir21EmployeesAndOtherCompaniesRowsAreLeftOut)
 {
     pay({{"202201", "E", "1000", "KVA"}, {"202201", "B", "400", "KVB"}});
