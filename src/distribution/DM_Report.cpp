@@ -337,21 +337,15 @@ bool TDM_Report::IsIr21Employee(const QString& empNo) const { return ir21_.conta
 
 bool TDM_Report::SplitHalfYearLines()
 {
-    int firstHalves = 0;
-    TableP_Hist1.ForEach([&](PayHistoryLine& line) { firstHalves += line.ID == QLatin1String("1") ? 1 : 0; });
-    feedback_.BeginProgress(firstHalves, QStringLiteral("Processing Period History"));
-    static const char* const firstLabels[] = {"FEB", "MAR", "APR", "MAY", "JUN"};
-    static const char* const secondLabels[] = {"AUG", "SEP", "OCT", "NOV", "DEC"};
-    const int n = PeriodCount;
-    bool stopped = false;
-    // Second-half rows are added while the first halves are walked; they are gathered first so
-    // that the walk sees the employee's lines as they were.
+    // The first halves are gathered before the walk adds second halves beside them.
     std::vector<PayHistoryLine*> firsts;
-    firsts.reserve(firstHalves);
     TableP_Hist1.ForEach([&](PayHistoryLine& line) {
         if (line.ID == QLatin1String("1"))
             firsts.push_back(&line);
     });
+    feedback_.BeginProgress(static_cast<int>(firsts.size()), QStringLiteral("Processing Period History"));
+    const int n = PeriodCount;
+    bool stopped = false;
     for (PayHistoryLine* line : firsts) {
         if (!feedback_.StepProgress()) {
             stopped = true;
@@ -359,7 +353,7 @@ bool TDM_Report::SplitHalfYearLines()
         }
         for (int column = 2; column <= 6; ++column)
             if (n > column - 1)
-                line->SetLabel(column, QString::fromLatin1(firstLabels[column - 2]));
+                line->SetLabel(column, PortraitMonthLabel(false, column));
         line->SetLabel(7, QStringLiteral("Y-T-D"));
         const Currency firstHalf = line->YtdSum(1, 6);
         line->SetYtd(7, firstHalf);
@@ -372,7 +366,7 @@ bool TDM_Report::SplitHalfYearLines()
         }
         for (int column = 2; column <= 6; ++column)
             if (n > column + 5)
-                second->SetLabel(column, QString::fromLatin1(secondLabels[column - 2]));
+                second->SetLabel(column, PortraitMonthLabel(true, column));
         second->SetLabel(7, QStringLiteral("Y-T-D"));
         second->SetYtd(7, second->YtdSum(1, 6) + firstHalf);
     }

@@ -36,6 +36,11 @@ const TPayHistoryBuilder::FixedLine LevyLines[] = {
 
 } // namespace
 
+QString PortraitMonthLabel(bool secondHalf, int column)
+{
+    return QString::fromLatin1(secondHalf ? SecondHalfLabels[column - 2] : FirstHalfLabels[column - 2]);
+}
+
 QString BuildSelectionCaption(const shell::WorkingContext& context, const PayHistoryOptions* dialog)
 {
     QString range;
@@ -222,7 +227,7 @@ void TPayHistoryBuilder::AddToPortraitColumn(PayHistoryLine& line, int slot, Cur
     const int column = second ? slot - 5 : slot + 1;
     line.AddYtd(column, amount);
     if (column >= 2)
-        line.SetLabel(column, QString::fromLatin1(second ? SecondHalfLabels[column - 2] : FirstHalfLabels[column - 2]));
+        line.SetLabel(column, PortraitMonthLabel(second, column));
 }
 
 void TPayHistoryBuilder::CompletePortraitRow(PayHistoryLine& line)

@@ -27,6 +27,10 @@ QString BuildSelectionCaption(const shell::WorkingContext& context, const PayHis
 // before 2016, 6,000.00 from then on; amounts below the ceiling (and negative ones) pass unchanged.
 Currency CapOrdinaryWage(Currency amount, const QString& capPeriod);
 
+// The label of a portrait column 2 to 6: "FEB" to "JUN" on the first half's row, "AUG" to "DEC" on the
+// second's. The labels name column positions, not the periods in them.
+QString PortraitMonthLabel(bool secondHalf, int column);
+
 class TPayHistoryBuilder {
 public:
     explicit TPayHistoryBuilder(TDM_Report& module);

@@ -287,6 +287,46 @@ TEST_P(PayHistoryRun, EmployeeLinesPutLaterPeriodsIntoTheLastMonth)
     }
 }
 
+TEST_P(PayHistoryRun, SlotRulesCapOrdinaryWagesAndPlaceEachPeriod)
+{
+    TDM_Report module(*conn, context, dialog, feedback);
+    ASSERT_TRUE(ok(module.DM_ReportCreate()));
+    module.BuildSlotPeriods();
+    TPayHistoryBuilder& builder = module.Builder();
+    const struct {
+        const char* column;
+        const char* period;
+        bool detail;  // AddFieldToSlots: no later-period rule
+        int slot;     // 1-based; 0: dropped
+        const char* amount;
+        const char* capPeriod;
+    } cases[] = {
+        {"CPFOWWAGE", "202203", false, 3, "6000.00", "202203"},
+        {"CPFOWWAGE_1", "202204", false, 4, "7000.12", "202203"},
+        {"AMOUNT", "202305", false, 12, "7000.12", "202203"},
+        {"AMOUNT", "202112", false, 0, "", "202203"},
+        {"AMOUNT", "202305", true, 0, "", "202203"},
+        {"AMOUNT", "202207", true, 7, "7000.12", "202203"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.column) + " " + c.period);
+        db::Query source(*conn);
+        source.setSql(QStringLiteral("SELECT :P AS PERIOD, 7000.12345 AS CPFOWWAGE, 7000.12345 AS AMOUNT"));
+        source.bind(QStringLiteral("P"), QString::fromLatin1(c.period));
+        ASSERT_TRUE(source.open());
+        builder.ResetMonthSlots();
+        if (c.detail)
+            builder.AddFieldToSlots(source, QString::fromLatin1(c.column));
+        else
+            builder.AddPayColumnToSlots(QString::fromLatin1(c.column), source);
+        for (int k = 1; k <= 12; ++k)
+            EXPECT_EQ(builder.MonthSlots[k - 1].toString(2), k == c.slot ? QString::fromLatin1(c.amount) : "0.00") << k;
+        EXPECT_EQ(builder.CapPeriod, QString::fromLatin1(c.capPeriod));
+    }
+    // Amounts are taken to four decimals.
+    EXPECT_EQ(builder.MonthSlots[6].toString(4), QStringLiteral("7000.1235"));
+}
+
 TEST_P(PayHistoryRun, Ir21EmployeesAndOtherCompaniesRowsAreLeftOut)
 {
     pay({{"202201", "E", "1000", "KVA"}, {"202201", "B", "400", "KVB"}});
