@@ -4,6 +4,7 @@
 #include "engine/ui/FormMOSQ.h"
 #include "engine/ui/FormVariance.h"
 #include "setup/ui/FormAllowCode.h"
+#include "submission/ui/FormCheckIRAS.h"
 #include "platform/ui/Ui.h"
 #include "shell/CompanySelection.h"
 #include "app/ClearEIrasRecords.h"
@@ -178,7 +179,7 @@ void TMainCommands::build(QGridLayout& grid)
         notAvailable(QStringLiteral("IRAS AIS API Submission"));
     });
     item(submission, QStringLiteral("Crimson Logic Format"));
-    item(submission, QStringLiteral("IRAS File Checker"));
+    add(submission, QStringLiteral("IRAS File Checker"), K::Item, S::Always, [] { RunIrasFileChecker(); });
     item(submission, QStringLiteral("Cancellation of IRAS API Submission"));
     add({}, QStringLiteral("CPF Excess/Short"), K::Button, S::Always, [this] {
         // The run processes window messages; a second click must not start another run meanwhile.

@@ -17,6 +17,24 @@ QString EscapeSubmitterArg(const QString& text)
     return out;
 }
 
+QString UnescapeSubmitterArg(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == u'%' && QStringView(text).mid(i + 1, 2) == u"sb") {
+            out += u' ';
+            i += 2;
+        } else if (text.at(i) == u'%' && QStringView(text).mid(i + 1, 1) == u"q") {
+            out += u'\'';
+            i += 1;
+        } else {
+            out += text.at(i);
+        }
+    }
+    return out;
+}
+
 QDate MakeMonthDate(int month, int year, int day)
 {
     return QDate(year, month, day == 0 ? MonthLength(year, month) : day);

@@ -4,6 +4,7 @@
 #include "DataModule3.h"
 #include "Ir8aRecord.h"
 #include "NextYearQuery.h"
+#include "ResidenceApply.h"
 #include "common/RunFeedback.h"
 #include "platform/db/Query.h"
 #include "shell/WorkingContext.h"
@@ -176,6 +177,9 @@ bool RunNextYearPass(TDataModule3& dm, const Appendix8AStore& store, const Bonus
     const QString nextYear = QString::number(dm.FYear.toInt() + 1);
     const bool addNextYear = dm.FBatchFilter == QLatin1String("O") || dm.FRequestedBatch == QLatin1String("Z");
     Ir8aRecordSet& records = dm.Records();
+    ResidenceOptions residence;
+    if (!ReadRunResidenceOptions(dm, residence, error))
+        return false;
     feedback.BeginProgress(static_cast<int>(employees.size()), QStringLiteral("Printing in progress"));
     for (const BonusEmployee& employee : employees) {
         if (!feedback.StepProgress()) {
@@ -201,8 +205,11 @@ bool RunNextYearPass(TDataModule3& dm, const Appendix8AStore& store, const Bonus
         }
         ApplyNextYearBonus(records, empNo, sums, data.parameters, addNextYear, suppEe);
         if (dm.FCompanyCode.isEmpty() || !dm.Context().MultiCompany || employee.companyCode == dm.FCompanyCode) {
-            if (Ir8aRecord* row = records.Find(empNo, C))
+            if (Ir8aRecord* row = records.Find(empNo, C)) {
                 row->BONUS = RoundAmount(row->BONUS, dm.FRoundDown);
+                if (!ApplyEmployeeResidence(dm, store, residence, *row, feedback, error))
+                    return false;
+            }
         }
         const auto commission = data.nextYearCommission.constFind(empNo);
         if (commission != data.nextYearCommission.cend())

@@ -90,9 +90,10 @@ struct BonusEmployee {
 };
 
 // The second employee loop: IR21 employees passed over whatever the run's option says, the
-// accumulators applied, the income-year BONUS rounded (in multi-company mode for the company's own
-// employees) and the next-year commission added. False with `error` when the bonus CPF option is
-// missing or a read fails; `cancelled` when the user stopped the loop.
+// accumulators applied, the income-year BONUS rounded and the Appendix 8A residence values added to
+// the income-year record (in multi-company mode both for the company's own employees only), and the
+// next-year commission added. False with `error` when the bonus CPF option is missing or a statement
+// fails; `cancelled` when the user stopped the loop.
 bool RunNextYearPass(TDataModule3& dm, const Appendix8AStore& store, const BonusData& data,
                      const std::vector<BonusEmployee>& employees, const QSet<QString>& ir21, RunFeedback& feedback,
                      bool& cancelled, QString* error);

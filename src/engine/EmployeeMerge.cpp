@@ -139,6 +139,32 @@ void NegateIR8ARAmounts(Ir8aRecordSet& records)
     }
 }
 
+bool LoadMergedOldNumbers(db::Connection& conn, QSet<QString>& oldNumbers, QString* error)
+{
+    db::Query q(conn);
+    q.setSql(QStringLiteral("SELECT EMP_NO1 FROM EMPMERGE"));
+    if (!q.open()) {
+        *error = q.lastError();
+        return false;
+    }
+    for (bool more = q.first(); more && !q.eof(); more = q.next())
+        oldNumbers.insert(q.asString(QStringLiteral("EMP_NO1")));
+    return true;
+}
+
+bool CopyHireDateToMerge(db::Connection& conn, const QString& oldNo, const QDate& hired, QString* error)
+{
+    db::Query q(conn);
+    q.setSql(QStringLiteral("UPDATE EMPMERGE SET HIRED_DATE = :HIRED_DATE WHERE EMP_NO1 = :EMP_NO1"));
+    q.bind(QStringLiteral("HIRED_DATE"), hired);
+    q.bind(QStringLiteral("EMP_NO1"), oldNo);
+    if (!q.exec()) {
+        *error = q.lastError();
+        return false;
+    }
+    return true;
+}
+
 bool MergeEmployees(TDataModule3& dm, Appendix8AStore& store, const QSet<QString>& paid, RunFeedback& feedback,
                     QString* error)
 {

@@ -9,6 +9,9 @@
 #include <functional>
 #include <vector>
 
+namespace db {
+class Connection;
+}
 class Appendix8AStore;
 struct Ir8aRecord;
 class Ir8aRecordSet;
@@ -19,6 +22,12 @@ struct MergePair {
     QString oldNo;  // EMP_NO1
     QString newNo;  // EMP_NO2
 };
+
+// The old numbers (EMP_NO1) of EMPMERGE.
+bool LoadMergedOldNumbers(db::Connection& conn, QSet<QString>& oldNumbers, QString* error);
+
+// The run keeps the hire date of a merged-away employee in its EMPMERGE row (an empty date clears it).
+bool CopyHireDateToMerge(db::Connection& conn, const QString& oldNo, const QDate& hired, QString* error);
 
 // Adds each old number's "C" record into the new number's and removes the old one. When the new
 // number has no "C" record, the old record is renamed to the new number (the person's income is

@@ -11,6 +11,7 @@
 #include "RecordCompletion.h"
 #include "RecordOperations.h"
 #include "ResidenceApply.h"
+#include "RoundTotals.h"
 #include "ShareOptionGains.h"
 #include "TaxLineMapping.h"
 #include "common/RunFeedback.h"
@@ -269,17 +270,257 @@ void ApplyOptions(TDataModule3& dm, const GenerationOptions& options)
     dm.FMedisaveMode = options.MedisaveMode;
 }
 
-GenerationResult Failed(const QString& message, RunFeedback& feedback)
+// SQLite's words for a lock that the busy timeout did not outlast.
+bool IsBusyError(const QString& error)
+{
+    return error.contains(QLatin1String("database is locked"), Qt::CaseInsensitive) ||
+           error.contains(QLatin1String("database is busy"), Qt::CaseInsensitive);
+}
+
+// One run of RunIR8AGeneration: every step works inside the run's one transaction; a step that
+// fails says so in `error`, a step the user stopped sets `cancelled`, and the run then rolls back.
+class IR8AGenerationRun {
+public:
+    IR8AGenerationRun(GenerationModules& modules, const std::optional<EmployeeRange>& range, RunFeedback& feedback)
+        : modules_(modules), dm_(modules.DataModule3()), conn_(dm_.Connection()), context_(dm_.Context()),
+          range_(range), feedback_(feedback),
+          store_(conn_, {dm_.FYear, dm_.FBatch, dm_.FRevision, context_.MultiCompany, dm_.FCompanyCode})
+    {
+    }
+
+    bool OpenFiles();
+    bool SelectEmployees();
+    bool FirstLoop();
+    bool NextYearLoop();
+    bool PostPasses();
+
+    QString error;
+    bool cancelled = false;
+
+private:
+    bool step()
+    {
+        if (!feedback_.StepProgress())
+            cancelled = true;
+        return !cancelled;
+    }
+    // Loop 1 for one employee; false only when the run must end.
+    bool FirstLoopEmployee(const GenerationEmployee& employee);
+
+    GenerationModules& modules_;
+    TDataModule3& dm_;
+    db::Connection& conn_;
+    const shell::WorkingContext& context_;
+    const std::optional<EmployeeRange>& range_;
+    RunFeedback& feedback_;
+    Appendix8AStore store_;
+    RunData data_;
+    QStringList problems_;
+    BonusData bonuses_;
+    QSet<QString> mergedOldNumbers_;
+    std::vector<GenerationEmployee> employees_;
+    std::vector<BonusEmployee> loopEmployees_;
+};
+
+// Steps 3 to 8: the diagnostic log, the pay totals and tables of the year, the user's old records.
+bool IR8AGenerationRun::OpenFiles()
+{
+    if (!WriteDiagnosticHeader(conn_, &error))
+        return false;
+    feedback_.BeginProgress(5, QStringLiteral("Opening file in progress,please wait !"));
+    if (!step())
+        return false;
+    feedback_.SetProgressText(QStringLiteral("Opening file wwQueryHTRX in progress,please wait !"));
+    if (!store_.Open(&error) || !step() || !LoadRunData(dm_, store_, data_, problems_, &error) || !step())
+        return false;
+    feedback_.SetProgressText(QStringLiteral("Opening file wwQueryOT in progress,please wait !"));
+    if (context_.IncomeYearNo() >= 2018)
+        feedback_.SetProgressText(QStringLiteral("Opening file wwQueryRD in progress,please wait !"));
+    feedback_.SetProgressText(QStringLiteral("Opening file wwQueryShift in progress,please wait !"));
+    if (!LoadTaxLineRunData(dm_, store_, data_.taxLines, &error) || !step())
+        return false;
+    feedback_.SetProgressText(QStringLiteral("Clearing Temp Record,please wait !"));
+    dm_.Records().Clear();
+    feedback_.SetProgressText(QStringLiteral("Opening file wwQueryYTDEMPL in progress,please wait !"));
+    if (!LoadBonusData(conn_, {dm_.FYear, dm_.FPeriod1, dm_.FPeriod2, dm_.FCompanyCode}, bonuses_, &error) ||
+        !LoadMergedOldNumbers(conn_, mergedOldNumbers_, &error) || !step())
+        return false;
+    return true;
+}
+
+// Step 9, and the setup check before the first employee: the benefit columns named by pay codes and
+// the setup of every code the employees' items use, all problems listed at once.
+bool IR8AGenerationRun::SelectEmployees()
+{
+    feedback_.SetProgressText(QStringLiteral("Opening file wwQueryEmployee in progress,please wait !"));
+    if (!SelectGenerationEmployees(dm_, range_, employees_, &error))
+        return false;
+    QStringList empNos;
+    for (const GenerationEmployee& employee : employees_)
+        empNos << employee.EMP_NO;
+    problems_ << TaxLineSetupProblems(data_.taxLines, empNos);
+    if (!problems_.isEmpty())
+        error = problems_.join(QLatin1Char('\n'));
+    return problems_.isEmpty();
+}
+
+// Steps 11 and 12.
+bool IR8AGenerationRun::FirstLoop()
+{
+    dm_.IR21Count = 0;
+    const QDate yearStart(context_.IncomeYearNo(), 1, 1);
+    feedback_.BeginProgress(static_cast<int>(employees_.size()), QStringLiteral("Printing in progress"));
+    for (const GenerationEmployee& employee : employees_) {
+        // An employee paid last before the year is taken only with pay in the run's periods.
+        if (employee.LAST_PAYMENT_DATE.isValid() && employee.LAST_PAYMENT_DATE < yearStart &&
+            !data_.payCpfEmpee.contains(employee.EMP_NO))
+            continue;
+        loopEmployees_.push_back({employee.EMP_NO, employee.COMPANY_CODE});
+        if (!step() || !FirstLoopEmployee(employee))
+            return false;
+    }
+    return true;
+}
+
+bool IR8AGenerationRun::FirstLoopEmployee(const GenerationEmployee& employee)
+{
+    const QString& empNo = employee.EMP_NO;
+    dm_.FEmpNo = empNo;
+    feedback_.SetProgressText(QStringLiteral("Process IR8A Record for Employee : ") + empNo);
+    if (!ResetBenefitFields(store_, empNo, data_.taxLineNine, &error) && !error.isEmpty())
+        return false;
+
+    if (dm_.FBatchFilter == QLatin1String("O") || dm_.FBatchFilter == QLatin1String("A")) {
+        const bool adjusted = HasAdjustmentRecord(
+            conn_, {dm_.FYear, dm_.FBatchFilter, empNo, dm_.FRevision, context_.MultiCompany, dm_.FCompanyCode},
+            &error);
+        if (!error.isEmpty())
+            return false;
+        if (dm_.FBatchFilter == QLatin1String("O") && adjusted) {
+            if (!WriteAdjustmentAsRecord(dm_.Records(), store_, empNo, QStringLiteral("C"), dm_.FBatch,
+                                         QStringLiteral("O"), &error))
+                return false;
+            ++dm_.AdjustmentAsOriginalCount;
+            return true;
+        }
+        if (dm_.FBatchFilter == QLatin1String("A") && !adjusted)
+            return true;
+    }
+
+    if (data_.ir21.contains(empNo) && dm_.FExcludeIR21) {
+        if (!context_.MultiCompany || data_.payCpfEmpee.contains(empNo)) {
+            ++dm_.IR21Count;
+            feedback_.AddMessage(Ir21SkippedLine(empNo));
+        }
+        return true;
+    }
+
+    if (mergedOldNumbers_.contains(empNo) && !CopyHireDateToMerge(conn_, empNo, employee.HIRED_DATE, &error))
+        return false;
+
+    // The income-year bonus joins here; the row exists from this point for every employee taken.
+    dm_.Records().AddBonusAndCpf(
+        empNo, QStringLiteral("C"),
+        IncomeYearBonus(bonuses_.payItems.value(empNo), bonuses_.isTax, bonuses_.parameters), Currency());
+    return MapEmployeeTaxLines(modules_, store_, data_, employee, feedback_, &error);
+}
+
+// Step 13: the next-year pass over the employees of loop 1, with the residence values.
+bool IR8AGenerationRun::NextYearLoop()
+{
+    return RunNextYearPass(dm_, store_, bonuses_, loopEmployees_, data_.ir21, feedback_, cancelled, &error) &&
+           !cancelled;
+}
+
+// Steps 14 to 18 and the write of the user's records.
+bool IR8AGenerationRun::PostPasses()
+{
+    SettleBonusAndCpf(dm_.Records(), dm_.FRoundDown);
+    const QList<QString> paid = data_.payCpfEmpee.keys();
+    if (dm_.FRunPostPasses &&
+        !MergeEmployees(dm_, store_, QSet<QString>(paid.cbegin(), paid.cend()), feedback_, &error))
+        return false;
+    if (!ApplyRunAdjustments(dm_, range_, &error))
+        return false;
+    if (RoundTotals(dm_.Records(), dm_.FRoundDown, feedback_).cancelled) {
+        cancelled = true;
+        return false;
+    }
+    return dm_.Records().Write(conn_, &error);
+}
+
+GenerationResult Ended(RunStatus status, const QString& message, TDataModule3& dm, RunFeedback& feedback)
 {
     feedback.EndProgress();
     GenerationResult result;
-    result.Status = RunStatus::Error;
+    result.Status = status;
     result.Message = message;
     result.Lines = feedback.Messages();
+    // The records in memory belong to the rolled-back run; the table holds the previous ones.
+    dm.Records().Clear();
     return result;
 }
 
 } // namespace
+
+GenerationResult RunIR8AGeneration(GenerationModules& modules, const std::optional<EmployeeRange>& range,
+                                   RunFeedback& feedback)
+{
+    TDataModule3& dm = modules.DataModule3();
+    db::Connection& conn = dm.Connection();
+    feedback.ClearMessages();
+    dm.FRequestedBatch = dm.FBatch;
+    if (dm.FBatch == QLatin1String("Z"))
+        dm.FBatch = QStringLiteral("O");
+
+    // The whole run is one write: another user's run waits here for this one, or this one for it.
+    db::Transaction tx(conn);
+    if (!tx.isOpen()) {
+        const QString reason = conn.lastError();
+        return Ended(RunStatus::Error,
+                     IsBusyError(reason)
+                         ? QStringLiteral("The database is busy: another user is writing to this company. Your "
+                                          "previous records are unchanged; please run the generation again later. (") +
+                               reason + QLatin1Char(')')
+                         : reason,
+                     dm, feedback);
+    }
+    // A rolled-back run counts nothing: the counters go back with the rows.
+    const int originalCount = dm.OriginalCount;
+    const int amendmentCount = dm.AmendmentCount;
+    const int adjustmentAsOriginalCount = dm.AdjustmentAsOriginalCount;
+    const qint16 ir21Count = dm.IR21Count;
+    auto rolledBack = [&](RunStatus status, const QString& message) {
+        dm.OriginalCount = originalCount;
+        dm.AmendmentCount = amendmentCount;
+        dm.AdjustmentAsOriginalCount = adjustmentAsOriginalCount;
+        dm.IR21Count = ir21Count;
+        return Ended(status, message, dm, feedback);
+    };
+    IR8AGenerationRun run(modules, range, feedback);
+    const bool done =
+        run.OpenFiles() && run.SelectEmployees() && run.FirstLoop() && run.NextYearLoop() && run.PostPasses();
+    if (!done) {
+        tx.rollback();
+        return rolledBack(run.cancelled ? RunStatus::Cancelled : RunStatus::Error, run.error);
+    }
+    if (!tx.commit())
+        return rolledBack(RunStatus::Error, conn.lastError());
+    feedback.EndProgress();
+
+    GenerationResult result;
+    QString error;
+    const int logged = CountUserHistoryRows(conn, dm.Context().UserId, &error);
+    result.NegativeItemsLogged = logged > 0;
+    result.OriginalCount = dm.OriginalCount;
+    result.AmendmentCount = dm.AmendmentCount;
+    result.AdjustmentAsOriginalCount = dm.AdjustmentAsOriginalCount;
+    result.IR21Count = dm.IR21Count;
+    result.Lines = feedback.Messages();
+    if (!result.Lines.isEmpty())
+        feedback.ShowMessages(GenerationMessageTitle());
+    return result;
+}
 
 GenerationResult RunGeneration(GenerationModules& modules, const GenerationOptions& options, RunFeedback& feedback)
 {
@@ -289,130 +530,6 @@ GenerationResult RunGeneration(GenerationModules& modules, const GenerationOptio
         refused.Message = modules.Created().Message;
         return refused;
     }
-    TDataModule3& dm = modules.DataModule3();
-    db::Connection& conn = dm.Connection();
-    const shell::WorkingContext& context = dm.Context();
-    ApplyOptions(dm, options);
-
-    feedback.ClearMessages();
-    dm.FRequestedBatch = dm.FBatch;
-    if (dm.FBatch == QLatin1String("Z"))
-        dm.FBatch = QStringLiteral("O");
-
-    QString error;
-    Appendix8AStore store(conn, {dm.FYear, dm.FBatch, dm.FRevision, context.MultiCompany, dm.FCompanyCode});
-    RunData data;
-    QStringList problems;
-    feedback.BeginProgress(5, QStringLiteral("Opening file in progress,please wait !"));
-    if (!store.Open(&error) || !LoadRunData(dm, store, data, problems, &error))
-        return Failed(error, feedback);
-
-    std::vector<GenerationEmployee> employees;
-    feedback.SetProgressText(QStringLiteral("Opening file wwQueryEmployee in progress,please wait !"));
-    if (!SelectGenerationEmployees(dm, options.Employees, employees, &error))
-        return Failed(error, feedback);
-    if (!LoadTaxLineRunData(dm, store, data.taxLines, &error))
-        return Failed(error, feedback);
-    QStringList empNos;
-    for (const GenerationEmployee& employee : employees)
-        empNos << employee.EMP_NO;
-    problems << TaxLineSetupProblems(data.taxLines, empNos);
-    if (!problems.isEmpty())
-        return Failed(problems.join(QLatin1Char('\n')), feedback);
-
-    db::Transaction tx(conn);
-    if (!tx.isOpen())
-        return Failed(conn.lastError(), feedback);
-    if (!WriteDiagnosticHeader(conn, &error))
-        return Failed(error, feedback);
-    dm.Records().Clear();
-    dm.IR21Count = 0;
-    BonusData bonuses;
-    if (!LoadBonusData(conn, {dm.FYear, dm.FPeriod1, dm.FPeriod2, dm.FCompanyCode}, bonuses, &error))
-        return Failed(error, feedback);
-    std::vector<BonusEmployee> bonusEmployees;
-
-    const QDate yearStart(context.IncomeYearNo(), 1, 1);
-    bool cancelled = false;
-    feedback.BeginProgress(static_cast<int>(employees.size()), QStringLiteral("Printing in progress"));
-    for (const GenerationEmployee& employee : employees) {
-        // An employee paid last before the year is taken only with pay in the run's periods.
-        if (employee.LAST_PAYMENT_DATE.isValid() && employee.LAST_PAYMENT_DATE < yearStart &&
-            !data.payCpfEmpee.contains(employee.EMP_NO))
-            continue;
-        bonusEmployees.push_back({employee.EMP_NO, employee.COMPANY_CODE});
-        if (cancelled)
-            continue;
-        if (!feedback.StepProgress()) {
-            cancelled = true;
-            continue;
-        }
-        const QString& empNo = employee.EMP_NO;
-        dm.FEmpNo = empNo;
-        feedback.SetProgressText(QStringLiteral("Process IR8A Record for Employee : ") + empNo);
-        if (!ResetBenefitFields(store, empNo, data.taxLineNine, &error) && !error.isEmpty())
-            return Failed(error, feedback);
-
-        if (dm.FBatchFilter == QLatin1String("O") || dm.FBatchFilter == QLatin1String("A")) {
-            const bool adjusted = HasAdjustmentRecord(
-                conn, {dm.FYear, dm.FBatchFilter, empNo, dm.FRevision, context.MultiCompany, dm.FCompanyCode}, &error);
-            if (!error.isEmpty())
-                return Failed(error, feedback);
-            if (dm.FBatchFilter == QLatin1String("O") && adjusted) {
-                if (!WriteAdjustmentAsRecord(dm.Records(), store, empNo, QStringLiteral("C"), dm.FBatch,
-                                             QStringLiteral("O"), &error))
-                    return Failed(error, feedback);
-                ++dm.AdjustmentAsOriginalCount;
-                continue;
-            }
-            if (dm.FBatchFilter == QLatin1String("A") && !adjusted)
-                continue;
-        }
-
-        if (data.ir21.contains(empNo) && dm.FExcludeIR21) {
-            if (!context.MultiCompany || data.payCpfEmpee.contains(empNo)) {
-                ++dm.IR21Count;
-                feedback.AddMessage(Ir21SkippedLine(empNo));
-            }
-            continue;
-        }
-
-        // The income-year bonus joins here; the row exists from this point for every employee taken.
-        dm.Records().AddBonusAndCpf(
-            empNo, QStringLiteral("C"),
-            IncomeYearBonus(bonuses.payItems.value(empNo), bonuses.isTax, bonuses.parameters), Currency());
-        if (!MapEmployeeTaxLines(modules, store, data, employee, feedback, &error))
-            return Failed(error, feedback);
-        // Until the next-year loop exists, the residence values follow the record's completion here.
-        if (!ApplyEmployeeResidence(dm, store, feedback, &error))
-            return Failed(error, feedback);
-    }
-
-    if (!RunNextYearPass(dm, store, bonuses, bonusEmployees, data.ir21, feedback, cancelled, &error))
-        return Failed(error, feedback);
-    SettleBonusAndCpf(dm.Records(), dm.FRoundDown);
-    const QList<QString> paid = data.payCpfEmpee.keys();
-    if (dm.FRunPostPasses &&
-        !MergeEmployees(dm, store, QSet<QString>(paid.cbegin(), paid.cend()), feedback, &error))
-        return Failed(error, feedback);
-    if (!ApplyRunAdjustments(dm, options.Employees, &error))
-        return Failed(error, feedback);
-    if (!dm.Records().Write(conn, &error))
-        return Failed(error, feedback);
-    if (!tx.commit())
-        return Failed(conn.lastError(), feedback);
-    feedback.EndProgress();
-
-    GenerationResult result;
-    if (cancelled)
-        result.Status = RunStatus::Cancelled;
-    const int logged = CountUserHistoryRows(conn, context.UserId, &error);
-    result.NegativeItemsLogged = logged > 0;
-    result.OriginalCount = dm.OriginalCount;
-    result.AmendmentCount = dm.AmendmentCount;
-    result.AdjustmentAsOriginalCount = dm.AdjustmentAsOriginalCount;
-    result.IR21Count = dm.IR21Count;
-    result.Lines = feedback.Messages();
-    feedback.ShowMessages(GenerationMessageTitle());
-    return result;
+    ApplyOptions(modules.DataModule3(), options);
+    return RunIR8AGeneration(modules, options.Employees, feedback);
 }

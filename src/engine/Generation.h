@@ -44,8 +44,16 @@ struct [[nodiscard]] GenerationResult : RunResult {
     bool NegativeItemsLogged = false;
 };
 
-// Runs the generation on modules whose creation succeeded. A setup problem (a bad benefit column
-// named by a code) stops the run before it writes anything, listing every problem; a failing
-// statement rolls the run back. When the user stops the employee loop, the employees done so far
-// are kept and the result says Cancelled.
+// Runs the generation on modules whose creation succeeded, with the options set on the generation
+// module. The whole run is one transaction: it waits for another user's write (up to the
+// connection's busy timeout, past which it ends with a "database is busy" error), and a setup
+// problem (listed in full before the first employee), a failing statement or a stop confirmed at
+// "Terminate processing ?" rolls everything back, so the user's IR8AR rows and the Appendix 8A rows
+// are either the complete new set or the previous one; the result then says Error or Cancelled.
 GenerationResult RunGeneration(GenerationModules& modules, const GenerationOptions& options, RunFeedback& feedback);
+
+// The run itself, in its order: diagnostic log, pay totals and tables, the user's employees (only
+// `range` when given), the first employee loop, the next-year loop, the closing of bonus and CPF,
+// the merge, adjustment and totals passes, the message list shown when it holds lines.
+GenerationResult RunIR8AGeneration(GenerationModules& modules, const std::optional<EmployeeRange>& range,
+                                   RunFeedback& feedback);

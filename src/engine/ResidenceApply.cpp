@@ -149,16 +149,20 @@ bool ApplyResidenceValues(db::Connection& conn, const Appendix8AStore& store, Ir
     return true;
 }
 
-bool ApplyEmployeeResidence(TDataModule3& dm, const Appendix8AStore& store, RunFeedback& feedback, QString* error)
+bool ReadRunResidenceOptions(TDataModule3& dm, ResidenceOptions& options, QString* error)
 {
-    ResidenceOptions options;
     if (!ReadComputeResidence(dm.Connection(), &options.computeResidence, error))
         return false;
     options.daysInYear = dm.FDaysInYear;
     options.finalRun = dm.FRequestedBatch == QLatin1String("Z");
+    return true;
+}
+
+bool ApplyEmployeeResidence(TDataModule3& dm, const Appendix8AStore& store, const ResidenceOptions& options,
+                            Ir8aRecord& record, RunFeedback& feedback, QString* error)
+{
     QStringList messages;
-    if (!ApplyResidenceValues(dm.Connection(), store, dm.Records().FindOrAppend(dm.FEmpNo, QStringLiteral("C")),
-                              options, messages, error))
+    if (!ApplyResidenceValues(dm.Connection(), store, record, options, messages, error))
         return false;
     for (const QString& line : messages)
         feedback.AddMessage(line);

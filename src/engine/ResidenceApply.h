@@ -38,6 +38,10 @@ bool ReadComputeResidence(db::Connection& conn, bool* compute, QString* error);
 bool ApplyResidenceValues(db::Connection& conn, const Appendix8AStore& store, Ir8aRecord& record,
                           const ResidenceOptions& options, QStringList& messages, QString* error);
 
-// The run's call for its current employee (FEmpNo) on the employee's TYPE "C" record, with the
-// messages going to the run's message list.
-bool ApplyEmployeeResidence(TDataModule3& dm, const Appendix8AStore& store, RunFeedback& feedback, QString* error);
+// The run's options: COMPUTE_RESIDENCE read once, the year's days and the final-record flag of `dm`.
+bool ReadRunResidenceOptions(TDataModule3& dm, ResidenceOptions& options, QString* error);
+
+// The run's call for one employee on the employee's TYPE "C" record, with the messages going to the
+// run's message list.
+bool ApplyEmployeeResidence(TDataModule3& dm, const Appendix8AStore& store, const ResidenceOptions& options,
+                            Ir8aRecord& record, RunFeedback& feedback, QString* error);

@@ -1,15 +1,17 @@
 #include "engine/RoundTotals.h"
 
-RoundTotalsResult RoundTotals(QList<Currency>& totals, bool roundDown, RunFeedback& feedback)
+#include "engine/Ir8aRecord.h"
+
+RoundTotalsResult RoundTotals(Ir8aRecordSet& records, bool roundDown, RunFeedback& feedback)
 {
     RoundTotalsResult result;
     feedback.BeginProgress(10, QStringLiteral("Calculate Total record Record,please wait !"));
-    for (Currency& total : totals) {
+    for (Ir8aRecord* row : records.Rows()) {
         if (!feedback.StepProgress()) {
             result.cancelled = true;
             break;
         }
-        if (roundDown) total = total.truncatedWhole();
+        row->TOTAL = RoundAmount(row->TOTAL, roundDown);
         ++result.rounded;
     }
     return result;

@@ -321,11 +321,11 @@ bool MapEmployeePayItems(TDataModule3& dm, Appendix8AStore& store, const TaxLine
         if (data.firstOvertimeLine)
             lines.totals.AddToTaxLine(data.firstOvertimeLine->toInt(), overtime);
         else if (!overtime.isZero())
-            feedback.AddMessage(TaxLineMessages::ConvertedOvertimeWithoutSetup(dm.FYear));
+            feedback.AddMessage(TaxLineMessages::ConvertedOvertimeWithoutSetup(empNo, overtime.toString(2), dm.FYear));
         if (data.firstShiftLine)
             lines.totals.AddToTaxLine(data.firstShiftLine->toInt(), shift);
         else if (!shift.isZero())
-            feedback.AddMessage(TaxLineMessages::ConvertedShiftWithoutSetup(dm.FYear));
+            feedback.AddMessage(TaxLineMessages::ConvertedShiftWithoutSetup(empNo, shift.toString(2), dm.FYear));
     }
 
     for (const PayItemSum& item : data.overtime.value(empNo)) {

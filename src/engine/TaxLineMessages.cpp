@@ -46,14 +46,17 @@ QString BenefitCodeUndefined(const QString& payCode)
     return QStringLiteral("Undefined Benefit Code for allw/ded ") + payCode;
 }
 
-QString ConvertedOvertimeWithoutSetup(const QString& year)
+QString ConvertedOvertimeWithoutSetup(const QString& empNo, const QString& amount, const QString& year)
 {
-    return QStringLiteral("Undefined Tax line# for OT of the converted months : no OT setup for year ") + year;
+    return QStringLiteral("Employee#") + empNo + QStringLiteral(" OT of the months before the payroll conversion (") +
+           amount + QStringLiteral(") left out: no OT setup for year ") + year;
 }
 
-QString ConvertedShiftWithoutSetup(const QString& year)
+QString ConvertedShiftWithoutSetup(const QString& empNo, const QString& amount, const QString& year)
 {
-    return QStringLiteral("Undefined Tax line# for Shift of the converted months : no Shift setup for year ") + year;
+    return QStringLiteral("Employee#") + empNo +
+           QStringLiteral(" Shift of the months before the payroll conversion (") + amount +
+           QStringLiteral(") left out: no Shift setup for year ") + year;
 }
 
 }  // namespace TaxLineMessages

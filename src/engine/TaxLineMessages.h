@@ -15,9 +15,10 @@ QString MosqFundMissing(const QString& empNo);
 QString InvalidTaxLine8(const QString& empNo);
 QString NegativeGratuity(const QString& empNo, const QString& payCode);
 QString BenefitCodeUndefined(const QString& payCode);
-// The months before the payroll's conversion cannot be mapped when the year has no overtime or
-// shift setup at all; their amount is left out and this says so.
-QString ConvertedOvertimeWithoutSetup(const QString& year);
-QString ConvertedShiftWithoutSetup(const QString& year);
+// The overtime or shift pay of the months before the payroll's conversion goes under the year's
+// first setup row; without any setup row of the year it cannot be mapped, so the amount is left out
+// and this says whose, how much and which setup to add.
+QString ConvertedOvertimeWithoutSetup(const QString& empNo, const QString& amount, const QString& year);
+QString ConvertedShiftWithoutSetup(const QString& empNo, const QString& amount, const QString& year);
 
 }  // namespace TaxLineMessages

@@ -36,6 +36,10 @@ QMap<QString, QString> demoPrivateSettings()
     values[PrivateSettings::ApiClientId] = QStringLiteral("5d0c7a3e-91b2-4f6d-8e14-2a7c9b3f0d61");
     values[PrivateSettings::ApiClientSecret] =
         QStringLiteral("Demo0Secret1Kovra2Iras3Api4Only5NotForUse6Anywher7");
+    values[PrivateSettings::ApiCallbackUrl] = QStringLiteral("https://kovra-iras.demo.invalid/corppass/callback");
+    values[PrivateSettings::ApiSignIn] = QStringLiteral("browser");
+    values[PrivateSettings::ApiConnectTimeoutSeconds] = QStringLiteral("15");
+    values[PrivateSettings::ApiRequestTimeoutSeconds] = QStringLiteral("120");
     values[PrivateSettings::SupportAccount] = QStringLiteral("OVERLORD");
     return values;
 }

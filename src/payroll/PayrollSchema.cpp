@@ -78,6 +78,8 @@ Columns cpfRates()
     }
     cols.push_back(real("S5_ER_OW"));
     cols.push_back(real("S5_AW_EE"));
+    cols.push_back(money("S5_MAXWAGE_ER"));
+    cols.push_back(money("S5_MAXWAGE_EE"));
     return cols;
 }
 
@@ -251,14 +253,50 @@ void addPayHistoryColumns(std::vector<TableDef>& t)
                  {{"PAYROW", "PERIOD;CYCLE;EMPCODE"}}});
 }
 
+// What the income-tax submission files read beside the pay data: the employee's addresses and other
+// identity numbers, the company telephone, the IR8S form's monthly rows and the authority's
+// nationality codes with the older mapping to them.
+void addSubmissionTables(std::vector<TableDef>& t)
+{
+    for (TableDef& def : t) {
+        if (def.name == QLatin1String("EMPLOYEE")) {
+            def.columns.insert(def.columns.end(),
+                               {ch("ADDR1", 40), ch("ADDR2", 40), ch("ADDR3", 40), ch("ADDRO1", 40), ch("ADDRO2", 40),
+                                ch("ADDRO3", 40), ch("OPOSTAL_CODE", 10), ch("POSTAL_CODE", 10), ch("IS_EA_OLD", 1),
+                                ch("EMP_PASS_AC_NO", 20), ch("PASSPORT_NO", 20), date("ORIGINAL_HIRED_DATE")});
+        } else if (def.name == QLatin1String("PAYPARA1")) {
+            def.columns.push_back(ch("CTEL_NO", 20));
+        }
+    }
+    t.push_back({"IR8S",
+                 join({{ch("EMPCODE", 12), ch("PERIOD", 6)},
+                       moneys({"CPFOWWAGE", "OWCPFEMPER", "OWCPFEMPEE", "CPFAWWAGE", "AWCPFEMPER", "AWCPFEMPEE",
+                               "EMPLOYEECPF", "EMPLOYERCPF"})}),
+                 keys("EMPCODE;PERIOD"),
+                 {}});
+    t.push_back({"IRAS_NAT_2007", {ch("IRAS_NAT_CODE", 3), ch("COUNTRY", 40), ch("NATIONALITY", 40)},
+                 keys("IRAS_NAT_CODE"), {}});
+    t.push_back({"IR8ACODE", {ch("NATIONAL_CODE", 8), ch("CODE", 3)}, keys("NATIONAL_CODE"), {}});
+    t.push_back({"IRAS_ADDR",
+                 {ch("EMP_NO", 12), ch("ADDR1", 40), ch("ADDR2", 40), ch("ADDR3", 40), ch("POSTAL_CODE", 10)},
+                 keys("EMP_NO"),
+                 {}});
+}
+
 std::vector<TableDef> buildTables()
 {
     std::vector<TableDef> t;
 
     // Parameters, users and rights.
-    t.push_back({"PAYPARA", {money("VERSION"), ch("DBVERSION", 10), ch("COMPUTE_RESIDENCE", 1)}, {}, {}});
+    // The proxy columns are those of the proxy dialog; the submitter reads the credentials.
+    t.push_back({"PAYPARA",
+                 {money("VERSION"), ch("DBVERSION", 10), ch("COMPUTE_RESIDENCE", 1), ch("PROXY_UID", 50),
+                  ch("PROXY_PWD", 50), ch("PROXY_ADDRESS", 100)},
+                 {},
+                 {}});
     t.push_back({"PAYPARA1",
-                 {ch("YEAR", 4), ch("COMPANY", 40), ch("CO_REG", 20), ch("MASTER", 20), ch("ISINCPREFIXS", 1)},
+                 {ch("YEAR", 4), ch("COMPANY", 40), ch("CO_REG", 20), ch("MASTER", 20), ch("ISINCPREFIXS", 1),
+                  ch("RESTDAY_FUND", 1), ch("Deduct_MID_CPF", 1)},
                  keys("YEAR"),
                  {}});
     t.push_back({"PAYPARA2", {ch("CODE", 8), ch("COMPANY", 40), ch("CO_REG", 20)}, keys("CODE"), {}});
@@ -305,8 +343,8 @@ std::vector<TableDef> buildTables()
                  {}});
     t.push_back({"PAY_BANK", {ch("BANK_ID", 4), ch("BANK_BRANCH", 6), ch("BANK_NAME", 40)}, keys("BANK_ID;BANK_BRANCH"), {}});
 
-    // Employees. EMPLOYEE and EMPSERV share no column but EMP_NO: the program's statements name
-    // their columns unqualified.
+    // Employees. EMPLOYEE and EMPSERV share no column but EMP_NO and CATEGORY (the actual fund
+    // class, and the work row's category code): statements over both name CATEGORY with its table.
     t.push_back({"EMPLOYEE",
                  join({{ch("EMP_NO", 12), ch("EMP_NAME", 40), ch("NEW_IC", 18), ch("SEX", 1), ch("SEX_TITLE", 4),
                         ch("MARITAL_STATUS", 1), date("DOB"), ch("RACE_CODE", 8), ch("RELIGION_CODE", 8),
@@ -329,7 +367,7 @@ std::vector<TableDef> buildTables()
                         ch("SERVICE_CODE", 8), integer("SVS_PERIOD"), real("SVS_PERCENT"), money("TOTAL_SERVAMT"),
                         date("EMP_PASS_ISSUE_DATE"), date("EMP_PASS_EXPIRY"), date("EMP_PASS_CANCEL"),
                         ch("WIFE_WORK_STATUS", 1), integer("DEPENDENT_CHILD"), ch("NK_NO", 18), ch("STOP_IND", 1),
-                        ch("RENEWAL", 1)}}),
+                        ch("RENEWAL", 1), ch("CATEGORY", 10)}}),
                  keys("EMP_NO"),
                  {{"NEW_IC", "NEW_IC"}}});
     t.push_back({"EMPSERV",
@@ -379,11 +417,22 @@ std::vector<TableDef> buildTables()
     t.push_back({"YTDEMPL",
                  join({payKey(),
                        moneys({"CPFOWWAGE", "CPFAWWAGE", "ACTUAL_AW_PAID", "EMPLOYEECPF", "EMPLOYERCPF", "NSPDAILY",
-                               "NSPRATE", "BONUSP", "BONUSPEE", "BONUSPER"})}),
+                               "NSPRATE", "BONUSP", "BONUSPEE", "BONUSPER", "OWCPFEMPEE", "OWCPFEMPER", "AWCPFEMPEE",
+                               "AWCPFEMPER"})}),
                  keys("EMPCODE;PERIOD;CYCLE"),
                  {}});
-    t.push_back({"EMPBONUS", join({payKey(), {money("BONUS")}}), keys("EMPCODE;PERIOD;CYCLE"),
+    t.push_back({"EMPBONUS",
+                 join({payKey(), {money("BONUS"), ch("BONUSP", 1), money("ACT_AWCPFEMPEE"), money("ACT_AWCPFEMPER")}}),
+                 keys("EMPCODE;PERIOD;CYCLE"),
                  {{"EMPCODE", "EMPCODE;PERIOD"}}});
+    // Payroll cycles of a period ("L" on a bonus cycle: its recorded CPF stands), CPF paid in later
+    // periods for an earlier one, and the recalculation's warning per employee.
+    t.push_back({"CYCLE", {ch("Period", 6), ch("Cycle", 1), ch("FLAG", 1)}, keys("Period;Cycle"), {}});
+    t.push_back({"CPFTRX",
+                 join({{ch("EMPCODE", 12), ch("PPERIOD", 6), ch("PERIOD", 6)}, moneys({"CPFWAGE", "CPFEE", "CPFER"})}),
+                 {},
+                 {{"EMPCODE", "EMPCODE;PPERIOD;PERIOD"}}});
+    t.push_back({"MEMO", {ch("EMPCODE", 12), memo("MEMO")}, keys("EMPCODE"), {}});
     t.push_back({"WK_YTDEMPL",
                  join({{ch("USERID", 8), ch("EMPCODE", 12), ch("PERIOD", 6)},
                        moneys({"CPFOWWAGE", "CPFAWWAGE", "EMPLOYEECPF", "EMPLOYERCPF", "ACTUAL_AW_PAID"})}),
@@ -395,9 +444,9 @@ std::vector<TableDef> buildTables()
         t.push_back({name, cpfRates(), keys("YEAR;CPF_CAT;CPF_AGE_TYPE"), {}});
     t.push_back({"ALLOWNCE", {ch("ALLOW_CODE", 10), ch("YEAR", 4), ch("DESC", 40), ch("IS_TAX", 2), ch("BFIELD", 30)},
                  keys("ALLOW_CODE;YEAR"), {}});
-    t.push_back({"PPARA_OT", {ch("YEAR", 4), ch("OTTYPE", 4), ch("OT_DESC", 30), integer("IS_TAX")},
+    t.push_back({"PPARA_OT", {ch("YEAR", 4), ch("OTTYPE", 4), ch("OT_DESC", 30), integer("IS_TAX"), ch("IS_FUND", 1)},
                  keys("YEAR;OTTYPE;OT_DESC"), {}});
-    t.push_back({"PPARA_SF", {ch("YEAR", 4), ch("SHIFT_STATUS", 4), ch("SHIFT_DESC", 30), integer("IS_TAX")},
+    t.push_back({"PPARA_SF", {ch("YEAR", 4), ch("SHIFT_STATUS", 4), ch("SHIFT_DESC", 30), integer("IS_TAX"), ch("IS_FUND", 1)},
                  keys("YEAR;SHIFT_STATUS;SHIFT_DESC"), {}});
     t.push_back({"PPARA_RD", {ch("YEAR", 4), ch("RESTDAY_TYPE", 4), ch("RESTDAY_DESC", 30), integer("RESTDAY_TAX")},
                  keys("YEAR;RESTDAY_TYPE"), {}});
@@ -464,6 +513,7 @@ std::vector<TableDef> buildTables()
     t.push_back({"ERRORLOG", {ch("USERID", 8), memo("MSG")}, {}, {{"USERID", "USERID"}}});
     addCodeSetupTables(t);
     addPayHistoryColumns(t);
+    addSubmissionTables(t);
     return t;
 }
 

@@ -151,7 +151,7 @@ TEST_P(QuickSearchTest, ListsTheUsersSelectedEmployeesByNric)
     context.SelectionFilter = " and EMPSERV.CATEGORY = 'STAFF'";
     const QStringList expected = column(
         "SELECT NEW_IC FROM EMPLOYEE JOIN EMPSERV ON EMPSERV.EMP_NO = EMPLOYEE.EMP_NO WHERE EMPSERV.USERID = 'HRUSER' "
-        "AND COALESCE(DEPARTMENT, '') <> 'MGT' AND CATEGORY = 'STAFF' ORDER BY NEW_IC");
+        "AND COALESCE(DEPARTMENT, '') <> 'MGT' AND EMPSERV.CATEGORY = 'STAFF' ORDER BY NEW_IC");
     ASSERT_FALSE(expected.isEmpty());
     ASSERT_LT(expected.size(), column("SELECT NEW_IC FROM EMPLOYEE").size());
 

@@ -12,6 +12,14 @@ TEST(EscapeSubmitterArg, EncodesBlanksAndSingleQuotes)
     EXPECT_EQ(EscapeSubmitterArg(QStringLiteral("\t%")), QStringLiteral("\t%"));
 }
 
+TEST(UnescapeSubmitterArg, UndoesTheEscapeLeftToRight)
+{
+    const char* texts[] = {"a b'c d", "'sb", "% b", "%%", "x'", " ", "' '", "100%", "http://proxy:8080", ""};
+    for (const char* text : texts)
+        EXPECT_EQ(UnescapeSubmitterArg(EscapeSubmitterArg(QString::fromLatin1(text))), QString::fromLatin1(text)) << text;
+    EXPECT_EQ(UnescapeSubmitterArg(QStringLiteral("%qsb%s%")), QStringLiteral("'sb%s%"));
+}
+
 TEST(MakeMonthDate, DayZeroIsTheLastDayOfTheMonth)
 {
     EXPECT_EQ(MakeMonthDate(2, 2024, 0), QDate(2024, 2, 29));

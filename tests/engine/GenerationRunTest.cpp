@@ -179,11 +179,11 @@ TEST_F(Generation, FixtureEmployeeGetsTheIncomeYearRecordOfItsAppendix8AClaimsSh
     // VALUEINKIND: hotel 1000, home 300, claims 80 + 45 and LOAN 60 (line 12 into INTEREST_PAYMENT) on the main
     // row; TOTAL_BENEFIT 400, TEL 50 and the second address's utilities 25 of each row: 1960.
     // TOTAL: ACCRUED_2 + contribution 400, commission 1000, gratuity 400, entertainment 45, transport 225.50,
-    // other 60.25, VALUEINKIND 1960, PROFIT 500.40: 4591.15. UNSET (no setup row) and the zero OT type NONE
+    // other 60.25, VALUEINKIND 1960, PROFIT 500.40: 4591.15, cut to 4591 by the totals pass. UNSET (no setup row) and the zero OT type NONE
     // (no setup row) add nothing.
     const QStringList expected = QStringLiteral(
         "BONUS=3000.00 GROSSWAGE=%2 ENTERAMT=45.00 TRANSAMT=225.50 OTHERAMT=60.25 FUNDAMT=53.00 NSPAMT=150.00 "
-        "GRATUITYAMT=400.00 RETIREAMT=0.00 PENSIONAMT=0.00 COMMISSIONAMT=1000.00 TOTAL=4591.15 VALUEINKIND=1960.00 "
+        "GRATUITYAMT=400.00 RETIREAMT=0.00 PENSIONAMT=0.00 COMMISSIONAMT=1000.00 TOTAL=4591.00 VALUEINKIND=1960.00 "
         "DIRECTORFEE=1500.00 VARIANCE=0.00 CPFEE=%1 FOOD=0.00 PAYMENT_IN_LIEU=0.00 LEAVEPAY=0.00 VOLEMPEE=0.00 "
         "VOLEMPER=0.00 PROFIT=500.40 MOSQ=0.00 GRATUITY1=400.00 GRATUITY2=1000.00 GRATUITY3=0.00 GRATUITY4=0.00 "
         "GRATUITY5=0.00 OTHER_FUND=50.00 PROFIT_BEFORE_2003=300.00 PROFIT_AFTER_2003=500.00 LIPD=46.00")
@@ -359,11 +359,19 @@ TEST_F(Generation, ABadBenefitColumnIsASetupProblemThatWritesNothing)
     exec(QStringLiteral("INSERT INTO CODE (CATEGORY, CODE, \"DESC\", APY_MSG) VALUES ('MED', 'BAD', 'Bad', "
                         "'EMP_NAME')"));
     exec(QStringLiteral("UPDATE ALLOWNCE SET BFIELD = 'RESIDENCE_VALUE' WHERE ALLOW_CODE = 'MEAL'"));
+    // A code without a tax line as well: both kinds of problem are listed together.
+    exec(QStringLiteral("INSERT INTO ALLOWNCE (ALLOW_CODE, YEAR, \"DESC\", IS_TAX, BFIELD) VALUES "
+                        "('NOLINE', '2022', 'No line', NULL, NULL)"));
+    exec(QStringLiteral("INSERT INTO P_DTRXAW (EMPCODE, PERIOD, CYCLE, ALLW_DED_CODE, AMOUNT) VALUES "
+                        "(:E, '202203', 'E', 'NOLINE', 1)"),
+         {{"E", ordinary[0]}});
     RecordingRunFeedback feedback;
     const GenerationResult result = run({}, feedback);
     ASSERT_TRUE(result.IsError());
     EXPECT_TRUE(result.Message.contains(QStringLiteral("Benefit code BAD"))) << result.Message.toStdString();
     EXPECT_TRUE(result.Message.contains(QStringLiteral("Pay code MEAL"))) << result.Message.toStdString();
+    EXPECT_TRUE(result.Message.contains(QStringLiteral("Undefined Tax line# for Allowance/Deductions : NOLINE")))
+        << result.Message.toStdString();
     EXPECT_EQ(rows(QStringLiteral("SELECT EMPCODE FROM IR8AR WHERE USERID = 'MASTER'")), QStringList{"KEEP"});
     EXPECT_EQ(rows(QStringLiteral("SELECT CONTENT FROM IRASDIAGNOSTIC")), QStringList{"earlier run"});
 }
@@ -466,24 +474,44 @@ TEST_F(Generation, AConvertedYearTakesTheMonthsBeforeTheConversionUnderTheFirstS
         EXPECT_TRUE(record(x).contains(
             QStringLiteral("GROSSWAGE=") + (base + Currency::fromWhole(111)).truncatedWhole().toString(2)));
     }
-    // Without a shift setup of the year the shift of the converted months is left out and reported.
-    exec(QStringLiteral("DELETE FROM PPARA_SF WHERE YEAR = '2022'"));
-    RecordingRunFeedback feedback;
-    const GenerationResult result = run(options, feedback);
-    ASSERT_TRUE(result.IsOk()) << result.Message.toStdString();
-    EXPECT_EQ(result.Lines,
-              QStringList{"Undefined Tax line# for Shift of the converted months : no Shift setup for year 2022"});
-    EXPECT_TRUE(record(x).contains(QStringLiteral("GROSSWAGE=") +
-                                   (base + Currency::fromWhole(81)).truncatedWhole().toString(2)));
+    // Without an overtime or a shift setup of the year, that part of the converted months is left out
+    // and reported with the employee and the amount.
+    const struct {
+        const char* table;
+        const char* items;  // the employee's items of the table's kind, which no setup could map now
+        QString message;
+        int grossAdded;
+    } missing[] = {
+        {"PPARA_OT", "P_DTRXOT",
+         "Employee#" + x + " OT of the months before the payroll conversion (70.00) left out: no OT setup for year 2022",
+         30},
+        {"PPARA_SF", "P_DTRXSF",
+         "Employee#" + x +
+             " Shift of the months before the payroll conversion (30.00) left out: no Shift setup for year 2022",
+         70 + 11},
+    };
+    for (const auto& m : missing) {
+        SCOPED_TRACE(m.table);
+        db::Transaction scenario(*conn);
+        exec(QStringLiteral("DELETE FROM %1 WHERE YEAR = '2022'").arg(QLatin1String(m.table)));
+        exec(QStringLiteral("DELETE FROM %1 WHERE EMPCODE = :E").arg(QLatin1String(m.items)), e);
+        RecordingRunFeedback feedback;
+        const GenerationResult result = run(options, feedback);
+        ASSERT_TRUE(result.IsOk()) << result.Message.toStdString();
+        EXPECT_EQ(result.Lines, QStringList{m.message});
+        EXPECT_TRUE(record(x).contains(QStringLiteral("GROSSWAGE=") +
+                                       (base + Currency::fromWhole(m.grossAdded)).truncatedWhole().toString(2)));
+    }
 }
 
-TEST_F(Generation, StoppingTheLoopKeepsTheEmployeesDoneAndSaysCancelled)
+TEST_F(Generation, StoppingTheLoopKeepsNoEmployeeDoneAndSaysCancelled)
 {
     RecordingRunFeedback feedback;
-    feedback.stopAtStep = 3;
+    // The fifth opening step and two employees of the first loop.
+    feedback.stopAtStep = 8;
     const GenerationResult result = run({}, feedback);
     EXPECT_TRUE(result.IsCancelled());
-    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM IR8AR WHERE USERID = 'MASTER'")), QStringList{"2"});
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM IR8AR WHERE USERID = 'MASTER'")), QStringList{"0"});
 }
 
 TEST_F(Generation, NegativeItemsAreLoggedOnlyForTheListedLinesAndRemovedByLine)

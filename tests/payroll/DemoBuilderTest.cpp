@@ -127,7 +127,9 @@ TEST_F(DemoBuilder, WritesIniMarkerAndPrivateSettingsIntoTheProgramFolder)
           PrivateSettings::DesKey, PrivateSettings::SupportPasswordHex, PrivateSettings::ConsolidatedAdminPasswordHex,
           PrivateSettings::SecurityTablePasswordHex, PrivateSettings::CipherAlphabet, PrivateSettings::CipherStartKey,
           PrivateSettings::CipherMultiplier, PrivateSettings::CipherAddend, PrivateSettings::ApiUrl,
-          PrivateSettings::ApiClientId, PrivateSettings::ApiClientSecret, PrivateSettings::SupportAccount})
+          PrivateSettings::ApiClientId, PrivateSettings::ApiClientSecret, PrivateSettings::ApiCallbackUrl,
+          PrivateSettings::ApiSignIn, PrivateSettings::ApiConnectTimeoutSeconds, PrivateSettings::ApiRequestTimeoutSeconds,
+          PrivateSettings::SupportAccount})
         EXPECT_TRUE(PrivateSettings::value(key).has_value()) << key;
     // The settings give the demo passwords back, the DES ones decrypted with the demo key.
     const DemoPasswords& p = demoPasswords();

@@ -11,7 +11,9 @@
 
 using namespace payroll;
 
-TEST(PayrollSchema, EmployeeAndEmpservShareOnlyTheEmployeeNumber)
+// CATEGORY is the employee's actual fund class in EMPLOYEE and the category code of the work row in
+// EMPSERV; statements over both tables name it with its table.
+TEST(PayrollSchema, EmployeeAndEmpservShareOnlyTheEmployeeNumberAndCategory)
 {
     const TableDef* employee = findPayrollTable(QStringLiteral("employee.ADT"));
     const TableDef* empserv = findPayrollTable(QStringLiteral("EMPSERV"));
@@ -21,7 +23,7 @@ TEST(PayrollSchema, EmployeeAndEmpservShareOnlyTheEmployeeNumber)
         if (employee->column(c.name))
             shared << c.name;
     }
-    EXPECT_EQ(shared, QStringList{"EMP_NO"});
+    EXPECT_EQ(shared, (QStringList{"EMP_NO", "CATEGORY"}));
 }
 
 TEST(PayrollSchema, DefinitionsUseTheLayersTypeWordsAndNameTheirOwnColumns)

@@ -29,6 +29,12 @@ inline constexpr const char* CipherAddend = "Cipher/Addend";
 inline constexpr const char* ApiUrl = "Api/Url";
 inline constexpr const char* ApiClientId = "Api/ClientId";
 inline constexpr const char* ApiClientSecret = "Api/ClientSecret";
+// The submitter's sign-in and connection: the callback address registered for the deployment,
+// "browser" (default) or "loopback", and the two timeouts in seconds (15 and 120 when unset).
+inline constexpr const char* ApiCallbackUrl = "Api/CallbackUrl";
+inline constexpr const char* ApiSignIn = "Api/SignIn";
+inline constexpr const char* ApiConnectTimeoutSeconds = "Api/ConnectTimeoutSeconds";
+inline constexpr const char* ApiRequestTimeoutSeconds = "Api/RequestTimeoutSeconds";
 inline constexpr const char* SupportAccount = "Support/Account";  // name of the support account ("OVERLORD")
 
 // <program folder>/kovra-private.ini

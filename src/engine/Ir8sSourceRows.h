@@ -1,0 +1,60 @@
+#pragma once
+// What the IR8S figures of an income year are made from, read once for all employees: the IR8S
+// form's own monthly rows, the payroll's YTDEMPL sums per employee and month, and the EMPBONUS rows
+// from the income year up to December of the assessment year. The IR8S file and the IR8S form both
+// take their rows from here.
+#include "common/Currency.h"
+
+#include <QHash>
+#include <QString>
+#include <map>
+#include <vector>
+
+namespace db {
+class Connection;
+}
+
+// One month of one employee: an IR8S row, or the sums of the YTDEMPL rows of the month.
+struct Ir8sMonthRow {
+    QString EMPCODE;
+    QString PERIOD;
+    Currency CPFOWWAGE, OWCPFEMPER, OWCPFEMPEE, CPFAWWAGE, AWCPFEMPER, AWCPFEMPEE;
+    Currency EmployeeCPF, EmployerCPF;
+    Currency ACTUAL_AW_PAID;  // YTDEMPL only
+
+    // The amount column of that name (case-insensitive); null for any other name.
+    const Currency* Column(const QString& column) const;
+};
+
+struct EmployeeBonusRow {
+    QString EMPCODE;
+    QString PERIOD;
+    QString CYCLE;
+    Currency BONUS;
+};
+
+class Ir8sSourceRows {
+public:
+    // Reads the rows of the income year (periods year + "01" to year + "12") and the bonuses up to
+    // assessmentYear + "12". False with `error` when a table cannot be read; the set is then empty.
+    bool Load(db::Connection& conn, const QString& incomeYear, const QString& assessmentYear, QString* error);
+
+    // The employee's IR8S row of the period, or null.
+    const Ir8sMonthRow* Ir8sRow(const QString& empNo, const QString& period) const;
+    // Whether the employee has an IR8S row for January of the year: the figures then come from IR8S.
+    bool HasIr8sJanuary(const QString& empNo) const;
+    // The employee's YTDEMPL sums of the period, or null. The employee number is compared without
+    // regard to case.
+    const Ir8sMonthRow* YtdSums(const QString& empNo, const QString& period) const;
+    // The employee's EMPBONUS rows in period (then cycle) order.
+    const std::vector<EmployeeBonusRow>& Bonuses(const QString& empNo) const;
+
+    const QString& IncomeYear() const { return year_; }
+
+private:
+    using MonthKey = std::pair<QString, QString>;
+    QString year_;
+    std::map<MonthKey, Ir8sMonthRow> ir8s_;
+    std::map<MonthKey, Ir8sMonthRow> ytd_;  // employee number upper-cased
+    QHash<QString, std::vector<EmployeeBonusRow>> bonuses_;
+};

@@ -1,0 +1,350 @@
+#include "CpfRecalcData.h"
+
+#include "engine/CpfInputs.h"
+#include "platform/db/Query.h"
+
+#include <QSet>
+#include <functional>
+
+namespace setup {
+
+namespace {
+
+using RowFn = std::function<void(const db::Query&)>;
+
+bool forEachRow(db::Connection& conn, const QString& sql, const QVariantMap& binds, const RowFn& fn, QString* error)
+{
+    db::Query q(conn);
+    q.setSql(sql);
+    q.bindAll(binds);
+    if (!q.open()) {
+        if (error)
+            *error = q.lastError() + QStringLiteral(" SQL ") + sql;
+        return false;
+    }
+    for (bool more = q.first(); more && !q.eof(); more = q.next())
+        fn(q);
+    return true;
+}
+
+Currency money(const db::Query& q, const char* field) { return Currency::fromVariant(q.value(QString::fromLatin1(field))); }
+QString text(const db::Query& q, const char* field) { return q.asString(QString::fromLatin1(field)).trimmed(); }
+Currency::Rate rate(const db::Query& q, const char* field) { return Currency::Rate::fromDouble(q.asDouble(QString::fromLatin1(field))); }
+
+PayKey keyOf(const db::Query& q) { return {text(q, "PERIOD"), text(q, "CYCLE")}; }
+
+struct Column {
+    const char* name;
+    Currency YtdRow::*ytd;
+};
+
+const Column ytdColumns[] = {
+    {"CPFOWWAGE", &YtdRow::CPFOWWAGE},   {"CPFAWWAGE", &YtdRow::CPFAWWAGE},   {"ACTUAL_AW_PAID", &YtdRow::ACTUAL_AW_PAID},
+    {"EMPLOYEECPF", &YtdRow::EMPLOYEECPF}, {"EMPLOYERCPF", &YtdRow::EMPLOYERCPF}, {"NSPDAILY", &YtdRow::NSPDAILY},
+    {"NSPRATE", &YtdRow::NSPRATE},       {"BONUSP", &YtdRow::BONUSP},         {"BONUSPEE", &YtdRow::BONUSPEE},
+    {"BONUSPER", &YtdRow::BONUSPER},     {"OWCPFEMPEE", &YtdRow::OWCPFEMPEE}, {"OWCPFEMPER", &YtdRow::OWCPFEMPER},
+    {"AWCPFEMPEE", &YtdRow::AWCPFEMPEE}, {"AWCPFEMPER", &YtdRow::AWCPFEMPER},
+};
+
+QVariant stored(Currency amount) { return amount.rounded(2).toVariant(); }
+
+bool run(db::Connection& conn, const QString& sql, const QVariantMap& binds, QString* error)
+{
+    db::Query q(conn);
+    q.setSql(sql);
+    q.bindAll(binds);
+    if (q.exec())
+        return true;
+    if (error)
+        *error = q.lastError() + QStringLiteral(" SQL ") + sql;
+    return false;
+}
+
+QVariantMap keyBinds(const QString& emp, const PayKey& key)
+{
+    return {{QStringLiteral("EMPCODE"), emp}, {QStringLiteral("PERIOD"), key.first}, {QStringLiteral("CYCLE"), key.second}};
+}
+
+const QString keyWhere = QStringLiteral(" WHERE EMPCODE = :EMPCODE AND PERIOD = :PERIOD AND CYCLE = :CYCLE");
+
+// Deletes, inserts and column updates of a keyed table; `changed` lists the columns (with their new
+// values) in which the two rows differ.
+template <typename Row>
+bool writeKeyedTable(db::Connection& conn, const QString& table, const QString& emp, const std::map<PayKey, Row>& before,
+                     const std::map<PayKey, Row>& after,
+                     const std::function<QVariantMap(const Row* old, const Row& now)>& changed, QString* error)
+{
+    for (const auto& [key, row] : before) {
+        if (!after.count(key) && !run(conn, QStringLiteral("DELETE FROM ") + table + keyWhere, keyBinds(emp, key), error))
+            return false;
+    }
+    for (const auto& [key, row] : after) {
+        const auto old = before.find(key);
+        const QVariantMap values = changed(old == before.end() ? nullptr : &old->second, row);
+        QVariantMap binds = keyBinds(emp, key);
+        QStringList parts;
+        for (auto it = values.begin(); it != values.end(); ++it) {
+            parts << it.key();
+            binds.insert(QStringLiteral("V_") + it.key(), it.value());
+        }
+        if (old == before.end()) {
+            QStringList marks;
+            for (const QString& p : parts)
+                marks << QStringLiteral(":V_") + p;
+            const QString sql = QStringLiteral("INSERT INTO %1 (EMPCODE, PERIOD, CYCLE%2) VALUES (:EMPCODE, :PERIOD, :CYCLE%3)")
+                                    .arg(table, parts.isEmpty() ? QString() : QStringLiteral(", ") + parts.join(QStringLiteral(", ")),
+                                         marks.isEmpty() ? QString() : QStringLiteral(", ") + marks.join(QStringLiteral(", ")));
+            if (!run(conn, sql, binds, error))
+                return false;
+        } else if (!parts.isEmpty()) {
+            QStringList sets;
+            for (const QString& p : parts)
+                sets << p + QStringLiteral(" = :V_") + p;
+            if (!run(conn, QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) + keyWhere,
+                     binds, error))
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool LoadCpfRecalcData(db::Connection& conn, const QStringList& employees, const QString& firstPeriod,
+                       const QString& lastPeriod, CpfRecalcParameters& p, std::vector<CpfRecalcRows>& rows, QString* error)
+{
+    p = {};
+    rows.clear();
+    const QSet<QString> wanted(employees.begin(), employees.end());
+    std::map<QString, std::size_t> index;
+    const QVariantMap periods{{QStringLiteral("FIRST"), firstPeriod}, {QStringLiteral("LAST"), lastPeriod}};
+    const QString inPeriods = QStringLiteral(" WHERE PERIOD >= :FIRST AND PERIOD <= :LAST");
+    CpfRecalcRows* current = nullptr;
+    const auto find = [&](const db::Query& q, const char* field) {
+        const auto it = index.find(text(q, field));
+        current = it == index.end() ? nullptr : &rows[it->second];
+        return current != nullptr;
+    };
+
+    bool ok = forEachRow(
+        conn,
+        QStringLiteral("SELECT EMP_NO, DOB, PR_APPROVE_DATE, HIRED_DATE, TERMINATION_DATE, LAST_PAYMENT_DATE, FUND_LEVY, "
+                       "CATEGORY, PAY_GROUP, IS_SEMI_MTH, ER_VOLNTRY_FUND, EE_VOLNTRY_FUND FROM EMPLOYEE ORDER BY EMP_NO"),
+        {},
+        [&](const db::Query& q) {
+            const QString emp = text(q, "EMP_NO");
+            if (!wanted.contains(emp))
+                return;
+            CpfRecalcRows r;
+            r.employee = {emp,
+                          q.asDate(QStringLiteral("DOB")),
+                          q.asDate(QStringLiteral("PR_APPROVE_DATE")),
+                          q.asDate(QStringLiteral("HIRED_DATE")),
+                          q.asDate(QStringLiteral("TERMINATION_DATE")),
+                          q.asDate(QStringLiteral("LAST_PAYMENT_DATE")),
+                          text(q, "FUND_LEVY"),
+                          text(q, "CATEGORY"),
+                          text(q, "PAY_GROUP"),
+                          text(q, "IS_SEMI_MTH"),
+                          rate(q, "ER_VOLNTRY_FUND"),
+                          rate(q, "EE_VOLNTRY_FUND")};
+            index[emp] = rows.size();
+            rows.push_back(std::move(r));
+        },
+        error);
+    ok = ok && forEachRow(conn,
+                          QStringLiteral("SELECT EMPCODE, PERIOD, CYCLE, BASIC, TOTAL_NPL, SHIFTAMT, OTAMT, RESTAMT, CPF_WAGE, "
+                                         "CPFEMPEE, CPFEMPER FROM P_HTRX") + inPeriods,
+                          periods,
+                          [&](const db::Query& q) {
+                              if (!find(q, "EMPCODE"))
+                                  return;
+                              PayHeader& h = current->headers[keyOf(q)];
+                              h.BASIC = money(q, "BASIC");
+                              h.TOTAL_NPL = money(q, "TOTAL_NPL");
+                              h.SHIFTAMT = money(q, "SHIFTAMT");
+                              h.OTAMT = money(q, "OTAMT");
+                              h.RESTAMT = money(q, "RESTAMT");
+                              h.CPF_WAGE = money(q, "CPF_WAGE");
+                              h.CPFEMPEE = money(q, "CPFEMPEE");
+                              h.CPFEMPER = money(q, "CPFEMPER");
+                          },
+                          error);
+    // The detail items of a header, in the key order of their tables.
+    const auto details = [&](const QString& sql, std::vector<PayItem> PayHeader::*items, const char* codeField,
+                             const char* amountField) {
+        return ok
+            && forEachRow(conn, sql, periods,
+                          [&](const db::Query& q) {
+                              if (!find(q, "EMPCODE"))
+                                  return;
+                              const auto h = current->headers.find(keyOf(q));
+                              if (h != current->headers.end())
+                                  (h->second.*items).push_back({codeField ? text(q, codeField) : QString(), money(q, amountField)});
+                          },
+                          error);
+    };
+    ok = details(QStringLiteral("SELECT EMPCODE, PERIOD, CYCLE, ALLW_DED_CODE, AMOUNT FROM P_DTRXAW") + inPeriods
+                     + QStringLiteral(" ORDER BY PERIOD, CYCLE, EMPCODE, ALLW_DED_CODE"),
+                 &PayHeader::allowances, "ALLW_DED_CODE", "AMOUNT");
+    ok = details(QStringLiteral("SELECT EMPCODE, PERIOD, CYCLE, OTTYPE, OTAMT FROM P_DTRXOT") + inPeriods
+                     + QStringLiteral(" ORDER BY PERIOD, CYCLE, EMPCODE, OTTYPE"),
+                 &PayHeader::overtime, "OTTYPE", "OTAMT");
+    ok = details(QStringLiteral("SELECT EMPCODE, PERIOD, CYCLE, SHIFT_STATUS, SHIFTAMT FROM P_DTRXSF") + inPeriods
+                     + QStringLiteral(" ORDER BY PERIOD, CYCLE, EMPCODE, SHIFT_STATUS"),
+                 &PayHeader::shifts, "SHIFT_STATUS", "SHIFTAMT");
+    ok = details(QStringLiteral("SELECT EMPCODE, PERIOD, CYCLE, AMOUNT FROM P_DTRXRD") + inPeriods
+                     + QStringLiteral(" ORDER BY PERIOD, CYCLE, EMPCODE, RESTDAY_TYPE"),
+                 &PayHeader::restDays, nullptr, "AMOUNT");
+    ok = ok && forEachRow(conn, QStringLiteral("SELECT * FROM YTDEMPL") + inPeriods, periods,
+                          [&](const db::Query& q) {
+                              if (!find(q, "EMPCODE"))
+                                  return;
+                              YtdRow& r = current->ytd[keyOf(q)];
+                              unsigned bit = 1;
+                              for (const Column& c : ytdColumns) {
+                                  r.*(c.ytd) = money(q, c.name);
+                                  if (q.isNull(QString::fromLatin1(c.name)))
+                                      r.nulls |= bit;
+                                  bit <<= 1;
+                              }
+                          },
+                          error);
+    ok = ok && forEachRow(conn, QStringLiteral("SELECT * FROM EMPBONUS") + inPeriods, periods,
+                          [&](const db::Query& q) {
+                              if (find(q, "EMPCODE"))
+                                  current->bonus[keyOf(q)] = {money(q, "BONUS"), text(q, "BONUSP"), money(q, "ACT_AWCPFEMPEE"),
+                                                              money(q, "ACT_AWCPFEMPER")};
+                          },
+                          error);
+    ok = ok && forEachRow(conn, QStringLiteral("SELECT EMP_NO, PERIOD, EE_VOL, ER_VOL FROM EMPVOL") + inPeriods, periods,
+                          [&](const db::Query& q) {
+                              if (find(q, "EMP_NO"))
+                                  current->voluntary[text(q, "PERIOD")] = {rate(q, "EE_VOL"), rate(q, "ER_VOL")};
+                          },
+                          error);
+    ok = ok && forEachRow(conn,
+                          QStringLiteral("SELECT EMPCODE, PPERIOD, PERIOD, CPFWAGE, CPFEE, CPFER FROM CPFTRX "
+                                         "WHERE PPERIOD >= :FIRST AND PPERIOD <= :LAST"),
+                          periods,
+                          [&](const db::Query& q) {
+                              if (find(q, "EMPCODE"))
+                                  current->paidLater.push_back({text(q, "PPERIOD"), text(q, "PERIOD"), money(q, "CPFWAGE"),
+                                                                money(q, "CPFEE"), money(q, "CPFER")});
+                          },
+                          error);
+    ok = ok && forEachRow(conn, QStringLiteral("SELECT EMPCODE, MEMO FROM MEMO"), {},
+                          [&](const db::Query& q) {
+                              if (find(q, "EMPCODE"))
+                                  current->memo = q.asString(QStringLiteral("MEMO"));
+                          },
+                          error);
+
+    ok = ok && forEachRow(conn, QStringLiteral("SELECT YEAR, RESTDAY_FUND, Deduct_MID_CPF FROM PAYPARA1"), {},
+                          [&](const db::Query& q) {
+                              p.payrollYears[text(q, "YEAR")] = {text(q, "RESTDAY_FUND"), text(q, "Deduct_MID_CPF")};
+                          },
+                          error);
+    ok = ok && forEachRow(conn, QStringLiteral("SELECT YEAR, OTTYPE, IS_FUND FROM PPARA_OT ORDER BY YEAR, OTTYPE, OT_DESC"), {},
+                          [&](const db::Query& q) {
+                              const QString year = text(q, "YEAR");
+                              p.overtimeFund.emplace(std::pair{year, text(q, "OTTYPE")}, text(q, "IS_FUND"));
+                              p.firstOvertimeFund.emplace(year, text(q, "IS_FUND"));
+                          },
+                          error);
+    ok = ok && forEachRow(conn,
+                          QStringLiteral("SELECT YEAR, SHIFT_STATUS, IS_FUND FROM PPARA_SF ORDER BY YEAR, SHIFT_STATUS, SHIFT_DESC"),
+                          {},
+                          [&](const db::Query& q) {
+                              const QString year = text(q, "YEAR");
+                              p.shiftFund.emplace(std::pair{year, text(q, "SHIFT_STATUS")}, text(q, "IS_FUND"));
+                              p.firstShiftFund.emplace(year, text(q, "IS_FUND"));
+                          },
+                          error);
+    ok = ok && forEachRow(conn, QStringLiteral("SELECT ALLOW_CODE, YEAR, IS_FUND FROM ALLOWNCE"), {},
+                          [&](const db::Query& q) {
+                              p.allowanceFund[{text(q, "ALLOW_CODE"), text(q, "YEAR")}] = text(q, "IS_FUND");
+                          },
+                          error);
+    ok = ok && forEachRow(conn, QStringLiteral("SELECT PAY_GROUP, PERIOD, START_DATE, MID_DATE, END_DATE FROM PGRP_TRX") + inPeriods,
+                          periods,
+                          [&](const db::Query& q) {
+                              p.payGroups[{text(q, "PAY_GROUP"), text(q, "PERIOD")}] = {
+                                  q.asDate(QStringLiteral("START_DATE")), q.asDate(QStringLiteral("MID_DATE")),
+                                  q.asDate(QStringLiteral("END_DATE"))};
+                          },
+                          error);
+    ok = ok && forEachRow(conn,
+                          QStringLiteral("SELECT YEAR, CO_REG, COMPANY_CODE, IS_CONVERTED, CONVERTPERIOD, PAID_1997_1998, "
+                                         "BONUS_PERIOD FROM IR8APARA ORDER BY YEAR, CO_REG, COMPANY_CODE"),
+                          {},
+                          [&](const db::Query& q) {
+                              p.ir8aPara.push_back({text(q, "YEAR"), text(q, "CO_REG"), text(q, "COMPANY_CODE"),
+                                                    text(q, "IS_CONVERTED"), text(q, "CONVERTPERIOD"),
+                                                    text(q, "PAID_1997_1998"), text(q, "BONUS_PERIOD")});
+                          },
+                          error);
+    ok = ok && forEachRow(conn, QStringLiteral("SELECT Period, Cycle, FLAG FROM CYCLE") + QStringLiteral(" WHERE Period >= :FIRST AND Period <= :LAST"),
+                          periods,
+                          [&](const db::Query& q) { p.cycleFlags[{text(q, "Period"), text(q, "Cycle")}] = text(q, "FLAG"); },
+                          error);
+    return ok && LoadCpfRateTables(conn, p.rates, error);
+}
+
+bool WriteCpfRecalcChanges(db::Connection& conn, const CpfRecalcRows& before, const CpfRecalcRows& after, QString* error)
+{
+    const QString& emp = after.employee.EMP_NO;
+    const bool ytdOk = writeKeyedTable<YtdRow>(
+        conn, QStringLiteral("YTDEMPL"), emp, before.ytd, after.ytd,
+        [](const YtdRow* old, const YtdRow& now) {
+            QVariantMap values;
+            for (const Column& c : ytdColumns) {
+                if (!old || old->*(c.ytd) != now.*(c.ytd))
+                    values.insert(QString::fromLatin1(c.name), stored(now.*(c.ytd)));
+            }
+            if (!old || values.isEmpty())
+                return values;
+            unsigned bit = 1;
+            for (const Column& c : ytdColumns) {
+                if (old->nulls & bit)
+                    values.insert(QString::fromLatin1(c.name), stored(now.*(c.ytd)));
+                bit <<= 1;
+            }
+            return values;
+        },
+        error);
+    if (!ytdOk)
+        return false;
+    const bool bonusOk = writeKeyedTable<BonusRow>(
+        conn, QStringLiteral("EMPBONUS"), emp, before.bonus, after.bonus,
+        [](const BonusRow* old, const BonusRow& now) {
+            QVariantMap values;
+            if (!old || old->BONUS != now.BONUS)
+                values.insert(QStringLiteral("BONUS"), stored(now.BONUS));
+            if (!old || old->BONUSP != now.BONUSP)
+                values.insert(QStringLiteral("BONUSP"), now.BONUSP);
+            if (!old || old->ACT_AWCPFEMPEE != now.ACT_AWCPFEMPEE)
+                values.insert(QStringLiteral("ACT_AWCPFEMPEE"), stored(now.ACT_AWCPFEMPEE));
+            if (!old || old->ACT_AWCPFEMPER != now.ACT_AWCPFEMPER)
+                values.insert(QStringLiteral("ACT_AWCPFEMPER"), stored(now.ACT_AWCPFEMPER));
+            return values;
+        },
+        error);
+    if (!bonusOk)
+        return false;
+    for (const auto& [key, header] : after.headers) {
+        const auto old = before.headers.find(key);
+        if (old == before.headers.end() || old->second.CPF_WAGE == header.CPF_WAGE)
+            continue;
+        QVariantMap binds = keyBinds(emp, key);
+        binds.insert(QStringLiteral("CPF_WAGE"), stored(header.CPF_WAGE));
+        if (!run(conn, QStringLiteral("UPDATE P_HTRX SET CPF_WAGE = :CPF_WAGE") + keyWhere, binds, error))
+            return false;
+    }
+    if (after.memo && !before.memo)
+        return run(conn, QStringLiteral("INSERT INTO MEMO (EMPCODE, MEMO) VALUES (:EMPCODE, :MEMO)"),
+                   {{QStringLiteral("EMPCODE"), emp}, {QStringLiteral("MEMO"), *after.memo}}, error);
+    return true;
+}
+
+} // namespace setup

@@ -1,0 +1,26 @@
+#pragma once
+// A headless CPF recalculation: the run's data read once, the engine driven over the given steps
+// for every employee, and what changed written back inside the caller's transaction.
+#include "CountPayTrxObject.h"
+#include "common/RunResult.h"
+
+#include <vector>
+
+namespace setup {
+
+struct CpfRecalcStep {
+    QString period;
+    QString cycle;
+    int runYear = 0;
+};
+
+struct [[nodiscard]] CpfRecalcResult : RunResult {
+    QStringList Notices;  // what could not be recomputed, missing set-up
+};
+
+// Steps in the order given, every employee within a step. An error (the income year's IRAS
+// parameters missing, a failing statement) writes nothing.
+CpfRecalcResult RecalculateCpf(db::Connection& conn, const CpfRecalcOptions& options, const QStringList& employees,
+                               const std::vector<CpfRecalcStep>& steps);
+
+} // namespace setup

@@ -1,0 +1,78 @@
+#include "IncomeTaxRecordFile.h"
+
+IncomeTaxRecordFile::IncomeTaxRecordFile() = default;
+
+IncomeTaxRecordFile::~IncomeTaxRecordFile() { Discard(); }
+
+bool IncomeTaxRecordFile::Open(const QString& path, QString* error)
+{
+    Discard();
+    auto file = std::make_unique<QSaveFile>(path);
+    if (!file->open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = QStringLiteral("Cannot create the file %1: %2").arg(path, file->errorString());
+        return false;
+    }
+    file_ = std::move(file);
+    records_ = 0;
+    return true;
+}
+
+QByteArray IncomeTaxRecordFile::EncodeRecord(const QString& record)
+{
+    QByteArray bytes;
+    bytes.reserve(record.size() + 2);
+    for (const QChar c : record) {
+        const char16_t u = c.unicode();
+        if (u > 0xFF)
+            return {};
+        // Only a to z: other letters of Latin-1 keep their byte, as the database holds them.
+        bytes.append(static_cast<char>(u >= 'a' && u <= 'z' ? u - ('a' - 'A') : u));
+    }
+    bytes.append("\r\n", 2);
+    return bytes;
+}
+
+bool IncomeTaxRecordFile::WriteRecord(const QString& record, QString* error)
+{
+    if (!file_) {
+        if (error)
+            *error = QStringLiteral("The file is not open.");
+        return false;
+    }
+    const QByteArray bytes = EncodeRecord(record);
+    if (bytes.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("Record %1 holds a character that cannot be written as one byte.").arg(records_ + 1);
+        return false;
+    }
+    if (file_->write(bytes) != bytes.size()) {
+        if (error)
+            *error = QStringLiteral("Cannot write to the file %1: %2").arg(file_->fileName(), file_->errorString());
+        return false;
+    }
+    ++records_;
+    return true;
+}
+
+bool IncomeTaxRecordFile::Commit(QString* error)
+{
+    if (!file_) {
+        if (error)
+            *error = QStringLiteral("The file is not open.");
+        return false;
+    }
+    const QString name = file_->fileName();
+    const bool ok = file_->commit();
+    if (!ok && error)
+        *error = QStringLiteral("Cannot save the file %1: %2").arg(name, file_->errorString());
+    file_.reset();
+    return ok;
+}
+
+void IncomeTaxRecordFile::Discard()
+{
+    if (file_)
+        file_->cancelWriting();
+    file_.reset();
+}

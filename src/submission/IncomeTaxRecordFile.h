@@ -1,0 +1,34 @@
+#pragma once
+// An income-tax format file: records written whole, upper-cased (a to z only), one byte per
+// character (Latin-1) and each followed by CR LF. The file replaces any file of its name only when it
+// is committed, so a run that fails leaves no half-written file behind.
+#include <QByteArray>
+#include <QSaveFile>
+#include <QString>
+#include <memory>
+
+class IncomeTaxRecordFile {
+public:
+    IncomeTaxRecordFile();
+    ~IncomeTaxRecordFile();
+    IncomeTaxRecordFile(const IncomeTaxRecordFile&) = delete;
+    IncomeTaxRecordFile& operator=(const IncomeTaxRecordFile&) = delete;
+
+    bool Open(const QString& path, QString* error);
+    bool IsOpen() const { return file_ != nullptr; }
+    // False, with nothing written, for a record holding a character without a Latin-1 byte (the
+    // writers pass text fields through Latin1Text) or when the file cannot be written.
+    bool WriteRecord(const QString& record, QString* error);
+    int RecordCount() const { return records_; }
+    // Puts the file in place of any older one of its name.
+    bool Commit(QString* error);
+    // Drops what was written; an older file of the name is left as it was.
+    void Discard();
+
+    // The record as its bytes, CR LF included; empty when a character has no Latin-1 byte.
+    static QByteArray EncodeRecord(const QString& record);
+
+private:
+    std::unique_ptr<QSaveFile> file_;
+    int records_ = 0;
+};

@@ -1,0 +1,43 @@
+#pragma once
+// The submitter's two windows: the progress window with Cancel, and the sign-in window of the
+// browser mode, which takes the address the browser ends at after the CorpPass sign-in.
+#include <QDialog>
+#include <QString>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QUrl;
+
+namespace submitter {
+
+class ProgressWindow : public QDialog {
+    Q_OBJECT
+public:
+    ProgressWindow();
+    // "Submitting batch n of m"
+    void showBatch(int batch, int batches);
+    bool cancelRequested() const { return cancelled_; }
+    void cancel();
+
+private:
+    QLabel* text_;
+    bool cancelled_ = false;
+};
+
+class SignInWindow : public QDialog {
+    Q_OBJECT
+public:
+    SignInWindow();
+    QLineEdit* addressEdit() const { return address_; }
+    QString address() const;
+
+private:
+    QLineEdit* address_;
+};
+
+// Opens the login address in the desktop's browser and asks for the address it ends at; nothing
+// when the user cancels.
+std::optional<QString> BrowserSignInWithWindow(const QUrl& loginUrl);
+
+} // namespace submitter

@@ -1,0 +1,50 @@
+// The main window's "4.) e-Submission|IRAS File Checker" over the demo company: it opens the checker
+// dialog modally, with no company or right to check, and frees it.
+#include "payroll/DemoBuilder.h"
+#include "payroll/DemoCompanyWriter.h"
+#include "payroll/DemoSecrets.h"
+#include "shell/Connections.h"
+#include "submission/ui/FormCheckIRAS.h"
+#include "app/FormMain.h"
+#include "app/MainCommands.h"
+#include "support/ScriptedUi.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(SubmissionCommands, IrasFileCheckerOpensTheCheckerDialogAndFreesIt)
+{
+    testing_support::TestEnvironment env;
+    testing_support::ScriptedUiGuard ui;
+    payroll::DemoOptions options;
+    options.employees = 2;
+    QString error;
+    ASSERT_TRUE(payroll::buildDemo(env.path() + "/data", options, nullptr, &error)) << error.toStdString();
+    db::Connection& company = AdsConnection1();
+    company.setConnectPath(
+        payroll::DemoCompanyWriter::connectPath(env.path() + "/data", QStringLiteral("DEMO"), db::Kind::Dictionary));
+    company.setKind(db::Kind::Dictionary);
+    company.setUserName(QString::fromLatin1(db::AdminUser));
+    company.setPassword(payroll::demoPasswords().admin);
+    ASSERT_TRUE(company.connect()) << company.lastError().toStdString();
+    {
+        TFormMain window(company);
+        window.Context.UserId = QStringLiteral("MASTER");
+        // Multi-company mode without a company: the checker asks for none.
+        window.Context.MultiCompany = true;
+        bool shown = false;
+        ui->onDialog([&](QDialog& d) {
+            shown = dynamic_cast<TFormCheckIRAS*>(&d) != nullptr && &d == FormCheckIRAS;
+            return int(QDialog::Rejected);
+        });
+        EXPECT_TRUE(window.commands().execute(QStringLiteral("4.) e-Submission|IRAS File Checker")));
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(FormCheckIRAS, nullptr);
+        EXPECT_TRUE(ui->messages().isEmpty()) << ui->messages().join('\n').toStdString();
+    }
+    company.disconnect();
+}
+
+} // namespace

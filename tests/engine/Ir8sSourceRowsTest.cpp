@@ -1,0 +1,77 @@
+// The IR8S source rows on the demo company: the form's own rows, the YTDEMPL sums per month and the
+// bonuses up to the assessment year, each found by employee and period.
+#include "GenerationFixture.h"
+#include "engine/Ir8sSourceRows.h"
+#include "payroll/DemoStaff.h"
+
+using generation_test::GenerationDemo;
+
+namespace {
+
+class Ir8sSource : public GenerationDemo {};
+
+Currency Money(const char* text) { return Currency::parse(QString::fromLatin1(text)).value(); }
+
+} // namespace
+
+TEST_F(Ir8sSource, MonthSumsAddTheCyclesOfAPeriodAndSplitLikeTheTotals)
+{
+    const QString member = payroll::DemoStaff::castMember(payroll::CastRole::NextYearBonus);
+    Ir8sSourceRows rows;
+    QString error;
+    ASSERT_TRUE(rows.Load(*conn, QStringLiteral("2022"), QStringLiteral("2023"), &error)) << error.toStdString();
+
+    const QStringList stored = this->rows(
+        QStringLiteral("SELECT printf('%.2f %.2f %.2f', SUM(EMPLOYEECPF), SUM(OWCPFEMPEE), SUM(AWCPFEMPEE)) FROM YTDEMPL "
+                       "WHERE EMPCODE = :E AND PERIOD = '202212'"),
+        {{QStringLiteral("E"), member}});
+    const Ir8sMonthRow* december = rows.YtdSums(member, QStringLiteral("202212"));
+    ASSERT_TRUE(december);
+    EXPECT_EQ(QStringLiteral("%1 %2 %3")
+                  .arg(december->EmployeeCPF.toString(2), december->OWCPFEMPEE.toString(2), december->AWCPFEMPEE.toString(2)),
+              stored.value(0));
+    EXPECT_FALSE(december->AWCPFEMPEE.isZero()) << "the December bonus run carries additional CPF";
+    EXPECT_EQ(december->EmployeeCPF, december->OWCPFEMPEE + december->AWCPFEMPEE);
+    EXPECT_EQ(rows.YtdSums(member.toLower(), QStringLiteral("202212")), december);
+    EXPECT_FALSE(rows.YtdSums(member, QStringLiteral("202301")));
+    EXPECT_EQ(*december->Column(QStringLiteral("awcpfempee")), december->AWCPFEMPEE);
+    EXPECT_FALSE(december->Column(QStringLiteral("BONUS")));
+
+    QStringList bonuses;
+    for (const EmployeeBonusRow& b : rows.Bonuses(member))
+        bonuses << b.PERIOD;
+    EXPECT_EQ(bonuses, (QStringList{"202212", "202303"}));
+    EXPECT_TRUE(rows.Bonuses(QStringLiteral("NOBODY")).empty());
+    EXPECT_FALSE(rows.HasIr8sJanuary(member));
+}
+
+TEST_F(Ir8sSource, TheFormsRowsAreKeptApartFromThePayrollsAndBonusesStopAtTheAssessmentYear)
+{
+    exec(QStringLiteral("INSERT INTO IR8S (EMPCODE, PERIOD, CPFOWWAGE, OWCPFEMPEE) VALUES ('E1', '202201', 5000, 850), "
+                        "('E1', '202203', 5100.5, 867.09), ('E1', '202112', 1, 1), ('E2', '202205', 10, 1)"));
+    exec(QStringLiteral("INSERT INTO EMPBONUS (EMPCODE, PERIOD, CYCLE, BONUS) VALUES ('E1', '202401', 'B', 1), "
+                        "('E1', '202206', 'C', 2), ('E1', '202206', 'B', 3), ('E1', '202112', 'B', 4)"));
+    Ir8sSourceRows rows;
+    QString error;
+    ASSERT_TRUE(rows.Load(*conn, QStringLiteral("2022"), QStringLiteral("2023"), &error)) << error.toStdString();
+    ASSERT_TRUE(rows.Ir8sRow(QStringLiteral("E1"), QStringLiteral("202203")));
+    EXPECT_EQ(rows.Ir8sRow(QStringLiteral("E1"), QStringLiteral("202203"))->CPFOWWAGE, Money("5100.5"));
+    EXPECT_FALSE(rows.Ir8sRow(QStringLiteral("E1"), QStringLiteral("202112")));
+    EXPECT_FALSE(rows.Ir8sRow(QStringLiteral("E1"), QStringLiteral("202202")));
+    EXPECT_TRUE(rows.HasIr8sJanuary(QStringLiteral("E1")));
+    EXPECT_FALSE(rows.HasIr8sJanuary(QStringLiteral("E2")));
+    QStringList bonuses;
+    for (const EmployeeBonusRow& b : rows.Bonuses(QStringLiteral("E1")))
+        bonuses << b.PERIOD + b.CYCLE + b.BONUS.toString(0);
+    EXPECT_EQ(bonuses, (QStringList{"202206B3", "202206C2"}));
+}
+
+TEST_F(Ir8sSource, AMissingTableIsToldAndLeavesNothing)
+{
+    exec(QStringLiteral("DROP TABLE IR8S"));
+    Ir8sSourceRows rows;
+    QString error;
+    EXPECT_FALSE(rows.Load(*conn, QStringLiteral("2022"), QStringLiteral("2023"), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("IR8S"), Qt::CaseInsensitive)) << error.toStdString();
+    EXPECT_TRUE(rows.Bonuses(payroll::DemoStaff::castMember(payroll::CastRole::NextYearBonus)).empty());
+}
