@@ -39,35 +39,25 @@ public:
 
     void insert(const QString& table, const QStringList& columns, const QVariantList& values)
     {
-        if (!error_.isEmpty())
-            return;
-        const QString key = table + '|' + columns.join(',');
-        auto it = statements_.find(key);
-        if (it == statements_.end()) {
-            QStringList quoted;
-            QStringList marks;
-            for (const QString& c : columns) {
-                quoted << '"' + c + '"';
-                marks << QStringLiteral("?");
-            }
-            auto query = std::make_unique<QSqlQuery>(database_);
-            const QString sql = QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
-                                    .arg(table, quoted.join(','), marks.join(','));
-            if (!query->prepare(sql)) {
-                error_ = QStringLiteral("Cannot prepare the rows of %1: %2").arg(table, query->lastError().text());
-                return;
-            }
-            it = statements_.emplace(key, std::move(query)).first;
+        QStringList quoted;
+        QStringList marks;
+        for (const QString& c : columns) {
+            quoted << '"' + c + '"';
+            marks << QStringLiteral("?");
         }
-        QSqlQuery& query = *it->second;
-        for (int i = 0; i < values.size(); ++i)
-            query.bindValue(i, db::toSqlValue(values[i]));
-        if (!query.exec())
-            error_ = QStringLiteral("Cannot write a row of %1: %2").arg(table, query.lastError().text());
+        run(QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)").arg(table, quoted.join(','), marks.join(',')), values,
+            QStringLiteral("a row of ") + table);
     }
 
-    // Runs a statement with positional values, prepared once per text.
-    void exec(const QString& sql, const QVariantList& values = {})
+    // Runs a statement with positional values.
+    void exec(const QString& sql, const QVariantList& values = {}) { run(sql, values, sql); }
+
+    const QString& error() const { return error_; }
+    void finish() { statements_.clear(); }
+
+private:
+    // Each statement text is prepared once; the first failure stops every later write.
+    void run(const QString& sql, const QVariantList& values, const QString& what)
     {
         if (!error_.isEmpty())
             return;
@@ -75,7 +65,7 @@ public:
         if (it == statements_.end()) {
             auto query = std::make_unique<QSqlQuery>(database_);
             if (!query->prepare(sql)) {
-                error_ = QStringLiteral("Cannot prepare %1: %2").arg(sql, query->lastError().text());
+                error_ = QStringLiteral("Cannot prepare %1: %2").arg(what, query->lastError().text());
                 return;
             }
             it = statements_.emplace(sql, std::move(query)).first;
@@ -84,13 +74,9 @@ public:
         for (int i = 0; i < values.size(); ++i)
             query.bindValue(i, db::toSqlValue(values[i]));
         if (!query.exec())
-            error_ = QStringLiteral("Cannot run %1: %2").arg(sql, query.lastError().text());
+            error_ = QStringLiteral("Cannot write %1: %2").arg(what, query.lastError().text());
     }
 
-    const QString& error() const { return error_; }
-    void finish() { statements_.clear(); }
-
-private:
     QSqlDatabase database_;
     std::map<QString, std::unique_ptr<QSqlQuery>> statements_;
     QString error_;
@@ -489,6 +475,7 @@ private:
         if (const StaffMember* s = cast(CastRole::NextYearBonus)) {
             rows_.insert("EMPBONUS", bonus, {s->empNo, text("202212"), text("B"), money(s->terms.bonus)});
             rows_.insert("EMPBONUS", bonus, {s->empNo, text("202303"), text("B"), amount("8000")});
+            nextYearBonusRun(*s, Currency::fromWhole(8000));
         }
         const StaffMember* left = cast(CastRole::LeaverRehired);
         const StaffMember* back = cast(CastRole::RehiredRecord);
@@ -598,6 +585,24 @@ private:
                                   "'OT x1.5' WHEN 'OT20' THEN 'OT x2.0' ELSE OTTYPE END"));
         rows_.exec(QStringLiteral("UPDATE P_DTRXSF SET SHIFT_DESC = 'Night', SHIFT_NO = MAX(1, ROUND(SHIFTAMT / 25.0))"));
         rows_.exec(QStringLiteral("UPDATE P_DTRXRD SET FREQUENCY = MAX(1, ROUND(AMOUNT / 150.0))"));
+    }
+
+    // The year-to-date row of a bonus for 2022 paid in March 2023, as the payroll's CPF run leaves
+    // it: additional wages with their CPF, and the bonus with its employee CPF in the BONUSP columns
+    // that the next-year pass reads (no employer share there: the run keeps it for income-year
+    // BONUSP items). The member's 2022 rates still hold in 2023.
+    void nextYearBonusRun(const StaffMember& s, Currency bonus)
+    {
+        const int month = 3;
+        const cpf::Scheme scheme = cpf::schemeFor(s.terms.residency, s.terms.prApproved, Year + 1, month);
+        const cpf::Contribution share = cpf::monthlyContribution(
+            bonus, cpf::ratesFor(Year, scheme, cpf::completedMonths(s.terms.dob, Year + 1, month)));
+        rows_.insert("YTDEMPL",
+                     cols("EMPCODE,PERIOD,CYCLE,CPFOWWAGE,CPFAWWAGE,ACTUAL_AW_PAID,EMPLOYEECPF,EMPLOYERCPF,NSPDAILY,"
+                          "NSPRATE,BONUSP,BONUSPEE,BONUSPER"),
+                     {s.empNo, QStringLiteral("%1%2").arg(Year + 1).arg(month, 2, 10, QLatin1Char('0')), text("B"), 0.0,
+                      money(bonus), money(bonus), money(-share.employee), money(share.employer), 0.0, 0.0, money(bonus),
+                      money(-share.employee), 0.0});
     }
 
     // What the submission files need beyond the pay data, filled so that a file run over the demo
@@ -969,8 +974,9 @@ bool DemoCompanyWriter::write(const QString& dataFolder, const CompanyStep& afte
 
 bool completeDemoCastAfterUpgrade(db::Connection& conn, QString* error)
 {
-    for (const auto& [table, column] : {std::pair{"IRDX8A", "REC_COUNT_ID"}, std::pair{"IR8A_ADJ", "REVISION"},
-                                        std::pair{"IRDX8A", "COMPANY_CODE"}, std::pair{"APPD8B", "COMPANY_CODE"}}) {
+    for (const auto& [table, column] :
+         {std::pair{"IRDX8A", "REC_COUNT_ID"}, std::pair{"IR8A_ADJ", "REVISION"}, std::pair{"IRDX8A", "REVISION"},
+          std::pair{"IRDX8A", "COMPANY_CODE"}, std::pair{"APPD8B", "COMPANY_CODE"}}) {
         if (!db::hasColumn(conn, QString::fromLatin1(table), QString::fromLatin1(column))) {
             if (error)
                 *error = QStringLiteral("%1 has no column %2: the schema upgrade has not run.").arg(table, column);
@@ -985,6 +991,10 @@ bool completeDemoCastAfterUpgrade(db::Connection& conn, QString* error)
     const Step steps[] = {
         {"UPDATE IRDX8A SET REC_COUNT_ID = CASE WHEN REC_ID = 'P' THEN 2 ELSE 1 END WHERE REC_COUNT_ID IS NULL",
          {"IRDX8A"}},
+        // The amendment document and adjustments are of revision 1 (the upgrade numbers every row it
+        // finds so; here they get it also where the column was added without that numbering).
+        {"UPDATE IR8A_ADJ SET REVISION = 1 WHERE BATCH_IND = 'A' AND REVISION IS NULL", {"IR8A_ADJ"}},
+        {"UPDATE IRDX8A SET REVISION = 1 WHERE DOCUMENT = 'A' AND REVISION IS NULL", {"IRDX8A"}},
         {"UPDATE IR8A_ADJ SET REVISION = 2 WHERE EMPCODE = :EMPCODE AND IRYEAR = '2022' AND BATCH_IND = 'A' "
          "AND COALESCE(COMMISSIONAMT, 0) = 0",
          {"IR8A_ADJ"}},
