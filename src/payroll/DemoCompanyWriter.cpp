@@ -133,6 +133,8 @@ public:
             employee(s);
         taxRecordCast();
         submissionDetails();
+        payHistoryItems();
+        payHistoryTotals();
     }
 
 private:
@@ -554,6 +556,109 @@ private:
             "AWCPFEMPEE = CASE WHEN COALESCE(CPFOWWAGE, 0) = 0 AND COALESCE(CPFAWWAGE, 0) <> 0 THEN EMPLOYEECPF ELSE 0 END, "
             "AWCPFEMPER = CASE WHEN COALESCE(CPFOWWAGE, 0) = 0 AND COALESCE(CPFAWWAGE, 0) <> 0 THEN EMPLOYERCPF ELSE 0 END"));
     }
+
+    // A citizen on the payroll all year, in one company, with nothing else planted on the pay rows:
+    // the pay history's own items go to this member.
+    const StaffMember* payHistoryMember() const
+    {
+        for (const StaffMember& s : staff_) {
+            const PayTerms& t = s.terms;
+            if (t.residency == cpf::Residency::Citizen && t.hired < QDate(Year, 1, 1) && !t.terminated.isValid() &&
+                t.transferMonth == 0 && t.raiseMonth == 0 && t.unpaidLeaveMonth == 0 && !s.hideWage && !s.ir21 &&
+                s.roles.empty() && s.awPaidChange.isZero())
+                return &s;
+        }
+        return nullptr;
+    }
+
+    static QString periodOf(int month) { return QStringLiteral("%1%2").arg(Year).arg(month, 2, 10, QLatin1Char('0')); }
+
+    // What only the pay history shows: January's basic paid in two cycles (half as a mid-month
+    // advance), a loan deduction ("-"), a non-payroll claim ("$"), an "@$" subsidy, the two ISP
+    // codes, lateness and no-pay hours, and the days of every unpaid leave. None of these codes
+    // has a tax line, so the tax records stay as they were.
+    void payHistoryItems()
+    {
+        const QStringList allowance = cols("ALLOW_CODE,YEAR,DESC,IS_TAX,IS_ABSENT");
+        for (const auto& [code, desc, absent] : std::initializer_list<std::tuple<const char*, const char*, const char*>>{
+                 {"-LOAN", "Staff Loan Repayment", ""}, {"$CLAIM", "Claims Reimbursement", "X"},
+                 {"@$PHONE", "Phone Subsidy", ""}, {"ISPEE", "ISP Employee", ""}, {"ISPER", "ISP Employer", ""}})
+            rows_.insert("ALLOWNCE", allowance, {text(code), text("2022"), text(desc), text("0"), text(absent)});
+        const QStringList custom = cols("MODULE,PARAMETER,PARAMETER_VALUE");
+        rows_.insert("CUSTOM", custom, {text("ISP"), text("ISPEE"), text("ISPEE")});
+        rows_.insert("CUSTOM", custom, {text("ISP"), text("ISPER"), text("ISPER")});
+
+        for (const StaffMember& s : staff_) {
+            if (s.terms.unpaidLeaveMonth > 0 && s.terms.unpaidLeaveDays > 0)
+                rows_.exec(QStringLiteral("INSERT INTO P_DTRXND (EMPCODE, PERIOD, CYCLE, NPL_DAY_TYPE, FREQUENCY) "
+                                          "SELECT EMPCODE, PERIOD, CYCLE, 'UNPAID', ? FROM P_HTRX WHERE EMPCODE = ? "
+                                          "AND PERIOD = ? AND TOTAL_NPL <> 0"),
+                           {s.terms.unpaidLeaveDays, s.empNo, periodOf(s.terms.unpaidLeaveMonth)});
+        }
+
+        const StaffMember* s = payHistoryMember();
+        if (!s)
+            return;
+        const QString january = periodOf(1);
+        const Currency advance = s->terms.salary.multiplied(Currency::Rate{5, 1}, 2, RoundingMode::HalfAwayFromZero);
+        rows_.exec(QStringLiteral("UPDATE P_HTRX SET BASIC = BASIC - ?, GROSS_WAGE = GROSS_WAGE - ? WHERE EMPCODE = ? "
+                                  "AND PERIOD = ? AND CYCLE = 'E'"),
+                   {money(advance), money(advance), s->empNo, january});
+        rows_.insert("P_HTRX", cols("EMPCODE,PERIOD,CYCLE,COMPANY,BASIC,SHIFTAMT,GROSS_WAGE,CPFEMPER,CPFEMPEE,CPF_WAGE,"
+                                    "SDF,FWL,TOTAL_NPL,OTAMT,RESTAMT,ANLV_BAL"),
+                     {s->empNo, january, text("M"), s->terms.company, money(advance), 0.0, money(advance), 0.0, 0.0,
+                      0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0});
+        rows_.insert("YTDEMPL", cols("EMPCODE,PERIOD,CYCLE,CPFOWWAGE,CPFAWWAGE,ACTUAL_AW_PAID,EMPLOYEECPF,EMPLOYERCPF"),
+                     {s->empNo, january, text("M"), 0.0, 0.0, 0.0, 0.0, 0.0});
+        const QStringList item = cols("EMPCODE,PERIOD,CYCLE,ALLW_DED_CODE,AMOUNT");
+        for (int m = 1; m <= 12; ++m) {
+            const QString period = periodOf(m);
+            rows_.insert("P_DTRXAW", item, {s->empNo, period, text("E"), text("-LOAN"), amount("-200")});
+            rows_.insert("P_DTRXAW", item, {s->empNo, period, text("E"), text("ISPEE"), amount("-50")});
+            rows_.insert("P_DTRXAW", item, {s->empNo, period, text("E"), text("ISPER"), amount("50")});
+            if (m >= 6)
+                rows_.insert("P_DTRXAW", item, {s->empNo, period, text("E"), text("@$PHONE"), amount("40")});
+        }
+        rows_.insert("P_DTRXAW", item, {s->empNo, periodOf(3), text("E"), text("$CLAIM"),
+                                        amount("85.5")});
+        const QString march = periodOf(3);
+        rows_.insert("P_DTRXAS", cols("EMPCODE,PERIOD,CYCLE,ABSENT_TYPE,FREQUENCY"),
+                     {s->empNo, march, text("E"), text("LATE"), 2.0});
+        rows_.insert("P_DTRXAS", cols("EMPCODE,PERIOD,CYCLE,ABSENT_TYPE,FREQUENCY"),
+                     {s->empNo, periodOf(8), text("E"), text("ABSENT"), 1.0});
+        rows_.insert("P_DTRXNH", cols("EMPCODE,PERIOD,CYCLE,NPL_HOUR_TYPE,FREQUENCY"),
+                     {s->empNo, march, text("E"), text("LATE-HRS"), 1.5});
+    }
+
+    // The pay rows' totals and texts and the detail rows' quantities, from what is written: nett
+    // pay is the gross less the employee's CPF plus the items outside the gross (deductions are
+    // negative; the employer's ISP share is not paid out).
+    void payHistoryTotals()
+    {
+        const char* const payRow = "A.EMPCODE = P_HTRX.EMPCODE AND A.PERIOD = P_HTRX.PERIOD AND A.CYCLE = P_HTRX.CYCLE";
+        const QString key = QString::fromLatin1(payRow);
+        rows_.exec(QStringLiteral(
+            "UPDATE P_HTRX SET VOLCPFEE = COALESCE((SELECT A.NSPDAILY FROM YTDEMPL A WHERE %1), 0), "
+            "VOLCPFER = COALESCE((SELECT A.NSPRATE FROM YTDEMPL A WHERE %1), 0), "
+            "TOTAL_CPF = CPFEMPER - CPFEMPEE, "
+            "TOTAL_ALLOWANCE = COALESCE((SELECT SUM(A.AMOUNT) FROM P_DTRXAW A WHERE %1 AND A.AMOUNT > 0 AND "
+            "A.ALLW_DED_CODE <> 'ISPER'), 0), "
+            "TOTAL_DEDUCTION = COALESCE((SELECT SUM(A.AMOUNT) FROM P_DTRXAW A WHERE %1 AND A.AMOUNT < 0), 0), "
+            "NETT_WAGE = ROUND(GROSS_WAGE + CPFEMPEE + COALESCE((SELECT SUM(A.AMOUNT) FROM P_DTRXAW A JOIN ALLOWNCE L ON "
+            "L.ALLOW_CODE = A.ALLW_DED_CODE AND L.YEAR = SUBSTR(P_HTRX.PERIOD, 1, 4) WHERE %1 AND L.IS_TAX = '0' AND "
+            "A.ALLW_DED_CODE <> 'ISPER'), 0), 4), "
+            "NVC = 0, BASICNVC = 0, SICKLV_CUR = 0, ANLV_CUR = 0, "
+            "DEPARTMENT = (SELECT E.DEPARTMENT_CODE FROM EMPLOYEE E WHERE E.EMP_NO = P_HTRX.EMPCODE), "
+            "COSTCENTE = (SELECT E.COST_CENTRE_CODE FROM EMPLOYEE E WHERE E.EMP_NO = P_HTRX.EMPCODE), "
+            "PAYDAY = DATE(SUBSTR(PERIOD, 1, 4) || '-' || SUBSTR(PERIOD, 5, 2) || '-01', '+1 month', '-1 day')")
+                       .arg(key));
+        rows_.exec(QStringLiteral("UPDATE P_DTRXAW SET NO = 1"));
+        rows_.exec(QStringLiteral("UPDATE P_DTRXOT SET OTHRS = OTHOURS, OT_DESC = CASE OTTYPE WHEN 'OT15' THEN "
+                                  "'OT x1.5' WHEN 'OT20' THEN 'OT x2.0' ELSE OTTYPE END"));
+        rows_.exec(QStringLiteral("UPDATE P_DTRXSF SET SHIFT_DESC = 'Night', SHIFT_NO = MAX(1, ROUND(SHIFTAMT / 25.0))"));
+        rows_.exec(QStringLiteral("UPDATE P_DTRXRD SET FREQUENCY = MAX(1, ROUND(AMOUNT / 150.0))"));
+    }
+
 
     static QVariant amount(const char* decimal) { return Currency::parse(QString::fromLatin1(decimal)).value().toVariant(); }
 
