@@ -252,6 +252,8 @@ void addSubmissionTables(std::vector<TableDef>& t)
                  {ch("EMP_NO", 12), ch("ADDR1", 40), ch("ADDR2", 40), ch("ADDR3", 40), ch("POSTAL_CODE", 10)},
                  keys("EMP_NO"),
                  {}});
+}
+
 // What the pay-history report reads beside the columns of the CPF and tax modules: the pay row's
 // totals and texts, the detail tables' types and quantities, and the non-payroll mark of a pay item.
 void addPayHistoryColumns(std::vector<TableDef>& t)
@@ -279,6 +281,16 @@ void addPayHistoryColumns(std::vector<TableDef>& t)
                  {{"PAYROW", "PERIOD;CYCLE;EMPCODE"}}});
     t.push_back({"P_DTRXAS", join({payKey(), {ch("ABSENT_TYPE", 10), money("FREQUENCY")}}), {},
                  {{"PAYROW", "PERIOD;CYCLE;EMPCODE"}}});
+}
+
+// What the e-mail window reads of an employee: the mail password, the address, the alias of the mail
+// templates and the employee's pay company.
+void addMailColumns(std::vector<TableDef>& t)
+{
+    for (TableDef& def : t)
+        if (def.name == QLatin1String("EMPLOYEE"))
+            def.columns.insert(def.columns.end(),
+                               {ch("E_PASS", 16), ch("EMAIL_AC_NO", 50), ch("EMP_ALIAS", 40), ch("COMPANY_CODE", 12)});
 }
 
 std::vector<TableDef> buildTables()
@@ -512,6 +524,7 @@ std::vector<TableDef> buildTables()
     addCodeSetupTables(t);
     addSubmissionTables(t);
     addPayHistoryColumns(t);
+    addMailColumns(t);
     return t;
 }
 
