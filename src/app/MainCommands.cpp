@@ -138,7 +138,7 @@ void TMainCommands::build(QGridLayout& grid)
         add(reports, QStringLiteral("E- IRAS (For Email / Web Report)"), K::Menu, S::CustomerSwitchEIras, {});
     for (const char* c : {"E - IR8A Report", "E - IR8S Report", "E - Appendix 8A", "E - Appendix 8B", "E - Pay History"})
         item(eIras, QString::fromLatin1(c));
-    add(eIras, QStringLiteral("Mail E - IRAS"), K::Item, S::Always, [this] { MailIRAS1Click(form_.Context); });
+    add(eIras, QStringLiteral("Mail E - IRAS"), K::Item, S::Always, [this] { MailIRAS1Click(form_.connection(), form_.Context); });
     add(eIras, QStringLiteral("Clear All E-IRAS Records"), K::Item, S::Always,
         [this] { ClearAllEIrasRecords(form_.connection(), form_.Context); });
     const QString archive = add(reports, QStringLiteral("Archive and Manifest File"), K::Menu, S::CustomerSwitchArchive, {});

@@ -309,26 +309,29 @@ shell::SqlFragment SelectionQueryCondition(db::Connection& conn, const QString& 
     return f;
 }
 
-QString EmailDateCondition(db::Connection& conn, const QueryLine& line, QString* error)
+namespace {
+
+QString checkedTerm(db::Connection& conn, const QueryLine& line, TermBuilder term, QString* error)
 {
-    LineChecker checker(conn);
+    const LineChecker checker(conn);
     QueryLine l = line;
     if (!checker.check(l)) {
         *error = lineText(line);
         return {};
     }
-    return emailDateTerm(checker, l, error);
+    return term(checker, l, error);
+}
+
+} // namespace
+
+QString EmailDateCondition(db::Connection& conn, const QueryLine& line, QString* error)
+{
+    return checkedTerm(conn, line, &emailDateTerm, error);
 }
 
 QString SelectionDateCondition(db::Connection& conn, const QueryLine& line, QString* error)
 {
-    LineChecker checker(conn);
-    QueryLine l = line;
-    if (!checker.check(l)) {
-        *error = lineText(line);
-        return {};
-    }
-    return selectionDateTerm(checker, l, error);
+    return checkedTerm(conn, line, &selectionDateTerm, error);
 }
 
 } // namespace distribution

@@ -123,6 +123,15 @@ TEST_P(EmailConditions, DatesAreComparedAsIsoLiteralsAndByTheirParts)
               " AND ( CAST(strftime('%m', EMPLOYEE.HIRED_DATE) AS INTEGER)  = 07   )");
     EXPECT_EQ(selected(QStringLiteral("HIREMON")), QStringList{"T3"});
 
+    QString error;
+    EXPECT_EQ(EmailDateCondition(*conn, {"(", "effective_date", "<", "YEAR=2021", ")", "or", "D"}, &error),
+              "( CAST(strftime('%Y',   EMPSERV.EFFECTIVE_DATE) AS INTEGER)  < 2021 ) OR ");
+    EXPECT_EQ(SelectionDateCondition(*conn, {"", "EFFECTIVE_DATE", "<", "15/01/2022", "", "", "D"}, &error),
+              " EMPSERV.EFFECTIVE_DATE < '2022-01-15'   ");
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_TRUE(SelectionDateCondition(*conn, {"", "HIRED_DATE", "<", "DAY=x1", "", "", "D"}, &error).isEmpty());
+    EXPECT_EQ(error, "HIRED_DATE < DAY=x1");
+
     store("NOHIRE", {{"", "TERMINATION_DATE", "=", "", "", "", "D"}});
     EXPECT_EQ(EmailQueryCondition(*conn, QStringLiteral("NOHIRE"), context).sql,
               "  and   (  NULLIF(EMPLOYEE.TERMINATION_DATE, '') IS NULL   ) ");

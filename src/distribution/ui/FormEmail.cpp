@@ -8,7 +8,6 @@
 #include "platform/db/Query.h"
 #include "platform/paths/Paths.h"
 #include "platform/ui/Ui.h"
-#include "shell/Connections.h"
 #include "shell/InputBox.h"
 #include "shell/LoginTables.h"
 #include "shell/ShellRunFeedback.h"
@@ -649,10 +648,10 @@ void TFormEmail::done(int result)
     QDialog::done(result);
 }
 
-void MailIRAS1Click(shell::WorkingContext& context)
+void MailIRAS1Click(db::Connection& connection, shell::WorkingContext& context)
 {
-    FormEmail = new TFormEmail(AdsConnection1(), context);
-    ui::execDialog(*FormEmail);
-    delete FormEmail;
-    FormEmail = nullptr;
+    // The window is freed and the global cleared however the modal loop ends.
+    const std::unique_ptr<TFormEmail> form = std::make_unique<TFormEmail>(connection, context);
+    FormEmail = form.get();
+    ui::execDialog(*form);
 }

@@ -154,5 +154,5 @@ protected:
 
 extern TFormEmail* FormEmail;
 
-// The main window's "Mail E - IRAS": the window on the company connection, shown modally and freed.
-void MailIRAS1Click(shell::WorkingContext& context);
+// The main window's "Mail E - IRAS": the window shown modally as FormEmail, freed and cleared.
+void MailIRAS1Click(db::Connection& connection, shell::WorkingContext& context);

@@ -3,6 +3,7 @@
 // of the profile's protocol, the settings file, both Select All variants, Refresh Query, preview,
 // the password commands, sorting, the pop-up, hidden settings and the super-user's SQL copy.
 #include "distribution/MailSettings.h"
+#include "distribution/ui/EmailDialogs.h"
 #include "distribution/ui/FormEmail.h"
 #include "distribution/ui/FrmChgPass.h"
 #include "distribution/ui/MailWindowFixture.h"
@@ -17,6 +18,9 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QSettings>
@@ -295,6 +299,65 @@ TEST_P(FormEmailTest, TheSuperUserGetsACopyOfTheGridStatement)
     const QString text = QString::fromUtf8(f.readAll());
     EXPECT_TRUE(text.contains("(empserv.USERID=:USERID)"));
     EXPECT_TRUE(text.endsWith("order by\nemployee.EMP_NO"));
+}
+
+TEST_P(FormEmailTest, TheSmallDialogsChangeOnlyTheWindowsStateAndOnlyWhenSaved)
+{
+    form->FormShow();
+    form->MailMemo = QStringList{"kept"};
+    ui->onDialog([](QDialog& d) {
+        auto& m = static_cast<TfrmMailMsg&>(d);
+        EXPECT_EQ(m.windowTitle(), "Mail Message");
+        EXPECT_EQ(m.Memo1->toPlainText(), "kept");
+        m.Memo1->setPlainText(QStringLiteral("discarded"));
+        m.btnCancel->click();
+        return m.result();
+    });
+    form->EditMailMessage1Click();
+    EXPECT_EQ(form->MailMemo, QStringList{"kept"});
+    ui->onDialog([](QDialog& d) {
+        auto& m = static_cast<TfrmMailMsg&>(d);
+        m.Memo1->setPlainText(QStringLiteral("line 1\nline 2"));
+        m.btnSave->click();
+        return m.result();
+    });
+    form->EditMailMessage1Click();
+    EXPECT_EQ(form->MailMemo, (QStringList{"line 1", "line 2"}));
+
+    ui->onDialog([](QDialog& d) {
+        auto& a = static_cast<TForm6&>(d);
+        EXPECT_EQ(a.windowTitle(), "Lotus Note User Account");
+        EXPECT_EQ(a.edtLocation->text(), "MAILT");
+        EXPECT_EQ(a.edtPassword->echoMode(), QLineEdit::Password);
+        a.edtLocation->setText(QStringLiteral("Office"));
+        a.btnSave->click();
+        return a.result();
+    });
+    form->User1Click();
+    EXPECT_EQ(form->Settings.SenderName, "Office");
+
+    {
+        QFile f(distribution::MailSettingsPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[FIELD]\nEMP_NO=Y\nDEPT=NL\nNAME=N\n[FIELDDIS]\nEMP_NO=Employee\nDEPT=Department\nNAME=Name\n");
+    }
+    QStringList right;
+    ui->onDialog([&](QDialog& d) {
+        auto& e = static_cast<TForm3&>(d);
+        EXPECT_EQ(e.windowTitle(), "Field Editor");
+        EXPECT_EQ(e.lstLeft->count(), 2);
+        e.lstLeft->item(1)->setSelected(true);
+        e.btnRightClick();
+        for (int i = 0; i < e.lstRight->count(); ++i)
+            right << e.lstRight->item(i)->text();
+        e.btnAllLeftClick();
+        EXPECT_EQ(e.lstRight->count(), 0);
+        EXPECT_EQ(e.lstLeft->count(), 3);
+        return int(QDialog::Accepted);
+    });
+    form->wwDBGrid1IButtonClick();
+    EXPECT_EQ(right, (QStringList{"Employee", "Name"}));
+    EXPECT_EQ(Form3, nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, FormEmailTest, KOVRA_BOTH_DEMO_KINDS);
