@@ -56,7 +56,9 @@ TfrmUserProfile::TfrmUserProfile(db::Connection& connection, QWidget* parent) : 
     auto* form = new QGridLayout(entry);
     int r = 0;
     const auto row = [&](const QString& label, QWidget* w, int column = 0) {
-        form->addWidget(new QLabel(label, entry), r, column);
+        auto* caption = new QLabel(label, entry);
+        caption->setBuddy(w);
+        form->addWidget(caption, r, column);
         form->addWidget(w, r, column + 1);
         if (column == 2)
             ++r;
@@ -199,11 +201,18 @@ void TfrmUserProfile::FormShow()
     const bool port = hasColumn(QStringLiteral("PORT_NO"));
     const bool ssl = hasColumn(QStringLiteral("SSL_PROTOCAL"));
     const bool client = hasColumn(QStringLiteral("CLIENT_EMAIL"));
-    edtPort->setVisible(port);
-    edtSslProtocal->setVisible(ssl);
-    edtClientEmail->setVisible(client);
-    edtTempFolder->setVisible(client && hasColumn(QStringLiteral("TEMPFOLDER")));
-    cbSslMode->setVisible(hasColumn(QStringLiteral("SSLMODE")));
+    // A field and its caption show only when the database has its column.
+    const auto show = [this](QWidget* field, bool visible) {
+        field->setVisible(visible);
+        for (QLabel* caption : findChildren<QLabel*>())
+            if (caption->buddy() == field)
+                caption->setVisible(visible);
+    };
+    show(edtPort, port);
+    show(edtSslProtocal, ssl);
+    show(edtClientEmail, client);
+    show(edtTempFolder, client && hasColumn(QStringLiteral("TEMPFOLDER")));
+    show(cbSslMode, hasColumn(QStringLiteral("SSLMODE")));
     reopen();
 }
 

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
@@ -157,6 +158,11 @@ TEST_P(ProfileBeforeUpgrade, TheUpgradesFieldsAreHidden)
     EXPECT_TRUE(form.edtClientEmail->isHidden());
     EXPECT_TRUE(form.edtTempFolder->isHidden());
     EXPECT_FALSE(form.edtSslProtocal->isHidden());
+    for (QLabel* caption : form.findChildren<QLabel*>()) {
+        if (caption->text() == "IP Port" || caption->text() == "Client email") {
+            EXPECT_TRUE(caption->isHidden()) << caption->text().toStdString();
+        }
+    }
     EXPECT_EQ(form.edtIp->text(), "127.0.0.1");
     form.btnEditClick();
     form.edtIp->setText(QStringLiteral("10.0.0.1"));
