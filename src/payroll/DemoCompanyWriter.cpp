@@ -133,9 +133,9 @@ public:
         for (const StaffMember& s : staff_)
             employee(s);
         taxRecordCast();
-        submissionDetails();
         payHistoryItems();
         payHistoryTotals();
+        submissionDetails();
     }
 
 private:
@@ -499,74 +499,15 @@ private:
 
     const StaffMember* cast(CastRole role) const { return DemoStaff::find(staff_, role); }
 
-    // What the submission files need beyond the pay data, filled so that a file run over the demo
-    // logs nothing: addresses, the company telephone, an authority code for every nationality and
-    // each month's CPF split into its ordinary and additional part.
-    void submissionDetails()
-    {
-        rows_.exec(QStringLiteral("UPDATE PAYPARA1 SET CTEL_NO = ?"), {text("62345678")});
-        // Demo values, not the authority's list. "JP" is mapped only through the older IR8ACODE
-        // table, which the nationality mapping dialog reads; no employee carries it.
-        const struct {
-            const char* code;
-            const char* iras;
-            const char* country;
-            const char* nationality;
-        } nations[] = {{"SG", "301", "SINGAPORE", "SINGAPORE CITIZEN"}, {"MY", "304", "MALAYSIA", "MALAYSIAN"},
-                       {"IN", "305", "INDIA", "INDIAN"},                 {"CN", "306", "CHINA", "CHINESE"},
-                       {"PH", "307", "PHILIPPINES", "FILIPINO"},         {"GB", "308", "UNITED KINGDOM", "BRITISH"},
-                       {"US", "309", "UNITED STATES", "AMERICAN"},       {"JP", "310", "JAPAN", "JAPANESE"}};
-        for (const auto& n : nations) {
-            rows_.insert("IRAS_NAT_2007", cols("IRAS_NAT_CODE,COUNTRY,NATIONALITY"),
-                         {text(n.iras), text(n.country), text(n.nationality)});
-            if (qstrcmp(n.code, "JP") == 0) {
-                rows_.insert("CODE", cols("CATEGORY,CODE,DESC"), {text("NAT"), text(n.code), text("Japanese")});
-                rows_.insert("IR8ACODE", cols("NATIONAL_CODE,CODE"), {text(n.code), text(n.iras)});
-            } else {
-                rows_.exec(QStringLiteral("UPDATE CODE SET N1CLAIM = ? WHERE CATEGORY = 'NAT' AND CODE = ?"),
-                           {text(n.iras), text(n.code)});
-            }
-        }
-        static const char* const streets[] = {"Ang Mo Kio Avenue 3", "Bedok North Road", "Clementi Avenue 2",
-                                              "Tampines Street 21", "Yishun Ring Road", "Bukit Batok Street 11"};
-        bool foreignAddress = false;
-        int n = 0;
-        for (const StaffMember& s : staff_) {
-            ++n;
-            // One foreigner lives abroad: his address is a foreign one without a postal code.
-            if (!foreignAddress && s.nationality == QLatin1String("US")) {
-                foreignAddress = true;
-                rows_.exec(QStringLiteral("UPDATE EMPLOYEE SET ADDR1 = ?, ADDR2 = ?, ADDR3 = ?, IS_EA_OLD = ? "
-                                          "WHERE EMP_NO = ?"),
-                           {text("1200 Harbor Boulevard Apt 5C"), text("Weehawken NJ 07086"), text("United States"),
-                            text("F"), s.empNo});
-                continue;
-            }
-            rows_.exec(QStringLiteral("UPDATE EMPLOYEE SET ADDR1 = ?, ADDR2 = ?, ADDR3 = ?, POSTAL_CODE = ? "
-                                      "WHERE EMP_NO = ?"),
-                       {QStringLiteral("Blk %1 %2").arg(100 + n).arg(QString::fromLatin1(streets[n % 6])),
-                        QStringLiteral("#%1-%2").arg(2 + n % 12, 2, 10, QLatin1Char('0')).arg(10 + n % 80),
-                        text("Singapore"), QString::number(100000 + (97 * n) % 800000),
-                        s.empNo});
-        }
-        // A row of the additional-wage run has no ordinary wages; its CPF is the additional part.
-        rows_.exec(QStringLiteral(
-            "UPDATE YTDEMPL SET "
-            "OWCPFEMPEE = CASE WHEN COALESCE(CPFOWWAGE, 0) = 0 AND COALESCE(CPFAWWAGE, 0) <> 0 THEN 0 ELSE EMPLOYEECPF END, "
-            "OWCPFEMPER = CASE WHEN COALESCE(CPFOWWAGE, 0) = 0 AND COALESCE(CPFAWWAGE, 0) <> 0 THEN 0 ELSE EMPLOYERCPF END, "
-            "AWCPFEMPEE = CASE WHEN COALESCE(CPFOWWAGE, 0) = 0 AND COALESCE(CPFAWWAGE, 0) <> 0 THEN EMPLOYEECPF ELSE 0 END, "
-            "AWCPFEMPER = CASE WHEN COALESCE(CPFOWWAGE, 0) = 0 AND COALESCE(CPFAWWAGE, 0) <> 0 THEN EMPLOYERCPF ELSE 0 END"));
-    }
-
-    // A citizen on the payroll all year, in one company, with nothing else planted on the pay rows:
-    // the pay history's own items go to this member.
+    // A foreigner on the payroll all year, in one company, with no planted pay mistake:
+    // the pay history's own items go to this member. Without CPF, a month paid in two cycles needs
+    // no contributions split between them.
     const StaffMember* payHistoryMember() const
     {
         for (const StaffMember& s : staff_) {
             const PayTerms& t = s.terms;
-            if (t.residency == cpf::Residency::Citizen && t.hired < QDate(Year, 1, 1) && !t.terminated.isValid() &&
-                t.transferMonth == 0 && t.raiseMonth == 0 && t.unpaidLeaveMonth == 0 && !s.hideWage && !s.ir21 &&
-                s.roles.empty() && s.awPaidChange.isZero())
+            if (t.residency == cpf::Residency::Foreigner && t.hired < QDate(Year, 1, 1) && !t.terminated.isValid() &&
+                t.transferMonth == 0 && t.unpaidLeaveMonth == 0 && !s.hideWage && !s.ir21 && s.awPaidChange.isZero())
                 return &s;
         }
         return nullptr;
@@ -660,6 +601,64 @@ private:
         rows_.exec(QStringLiteral("UPDATE P_DTRXRD SET FREQUENCY = MAX(1, ROUND(AMOUNT / 150.0))"));
     }
 
+    // What the submission files need beyond the pay data, filled so that a file run over the demo
+    // logs nothing: addresses, the company telephone, an authority code for every nationality and
+    // each month's CPF split into its ordinary and additional part.
+    void submissionDetails()
+    {
+        rows_.exec(QStringLiteral("UPDATE PAYPARA1 SET CTEL_NO = ?"), {text("62345678")});
+        // Demo values, not the authority's list. "JP" is mapped only through the older IR8ACODE
+        // table, which the nationality mapping dialog reads; no employee carries it.
+        const struct {
+            const char* code;
+            const char* iras;
+            const char* country;
+            const char* nationality;
+        } nations[] = {{"SG", "301", "SINGAPORE", "SINGAPORE CITIZEN"}, {"MY", "304", "MALAYSIA", "MALAYSIAN"},
+                       {"IN", "305", "INDIA", "INDIAN"},                 {"CN", "306", "CHINA", "CHINESE"},
+                       {"PH", "307", "PHILIPPINES", "FILIPINO"},         {"GB", "308", "UNITED KINGDOM", "BRITISH"},
+                       {"US", "309", "UNITED STATES", "AMERICAN"},       {"JP", "310", "JAPAN", "JAPANESE"}};
+        for (const auto& n : nations) {
+            rows_.insert("IRAS_NAT_2007", cols("IRAS_NAT_CODE,COUNTRY,NATIONALITY"),
+                         {text(n.iras), text(n.country), text(n.nationality)});
+            if (qstrcmp(n.code, "JP") == 0) {
+                rows_.insert("CODE", cols("CATEGORY,CODE,DESC"), {text("NAT"), text(n.code), text("Japanese")});
+                rows_.insert("IR8ACODE", cols("NATIONAL_CODE,CODE"), {text(n.code), text(n.iras)});
+            } else {
+                rows_.exec(QStringLiteral("UPDATE CODE SET N1CLAIM = ? WHERE CATEGORY = 'NAT' AND CODE = ?"),
+                           {text(n.iras), text(n.code)});
+            }
+        }
+        static const char* const streets[] = {"Ang Mo Kio Avenue 3", "Bedok North Road", "Clementi Avenue 2",
+                                              "Tampines Street 21", "Yishun Ring Road", "Bukit Batok Street 11"};
+        bool foreignAddress = false;
+        int n = 0;
+        for (const StaffMember& s : staff_) {
+            ++n;
+            // One foreigner lives abroad: his address is a foreign one without a postal code.
+            if (!foreignAddress && s.nationality == QLatin1String("US")) {
+                foreignAddress = true;
+                rows_.exec(QStringLiteral("UPDATE EMPLOYEE SET ADDR1 = ?, ADDR2 = ?, ADDR3 = ?, IS_EA_OLD = ? "
+                                          "WHERE EMP_NO = ?"),
+                           {text("1200 Harbor Boulevard Apt 5C"), text("Weehawken NJ 07086"), text("United States"),
+                            text("F"), s.empNo});
+                continue;
+            }
+            rows_.exec(QStringLiteral("UPDATE EMPLOYEE SET ADDR1 = ?, ADDR2 = ?, ADDR3 = ?, POSTAL_CODE = ? "
+                                      "WHERE EMP_NO = ?"),
+                       {QStringLiteral("Blk %1 %2").arg(100 + n).arg(QString::fromLatin1(streets[n % 6])),
+                        QStringLiteral("#%1-%2").arg(2 + n % 12, 2, 10, QLatin1Char('0')).arg(10 + n % 80),
+                        text("Singapore"), QString::number(100000 + (97 * n) % 800000),
+                        s.empNo});
+        }
+        // A row of the additional-wage run has no ordinary wages; its CPF is the additional part.
+        rows_.exec(QStringLiteral(
+            "UPDATE YTDEMPL SET "
+            "OWCPFEMPEE = CASE WHEN COALESCE(CPFOWWAGE, 0) = 0 AND COALESCE(CPFAWWAGE, 0) <> 0 THEN 0 ELSE EMPLOYEECPF END, "
+            "OWCPFEMPER = CASE WHEN COALESCE(CPFOWWAGE, 0) = 0 AND COALESCE(CPFAWWAGE, 0) <> 0 THEN 0 ELSE EMPLOYERCPF END, "
+            "AWCPFEMPEE = CASE WHEN COALESCE(CPFOWWAGE, 0) = 0 AND COALESCE(CPFAWWAGE, 0) <> 0 THEN EMPLOYEECPF ELSE 0 END, "
+            "AWCPFEMPER = CASE WHEN COALESCE(CPFOWWAGE, 0) = 0 AND COALESCE(CPFAWWAGE, 0) <> 0 THEN EMPLOYERCPF ELSE 0 END"));
+    }
 
     static QVariant amount(const char* decimal) { return Currency::parse(QString::fromLatin1(decimal)).value().toVariant(); }
 
