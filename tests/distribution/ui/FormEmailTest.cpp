@@ -15,6 +15,7 @@
 #include <QAction>
 #include <array>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -338,6 +339,7 @@ TEST_P(FormEmailTest, TheSmallDialogsChangeOnlyTheWindowsStateAndOnlyWhenSaved)
 
     {
         QFile f(distribution::MailSettingsPath());
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(f).absolutePath()));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("[FIELD]\nEMP_NO=Y\nDEPT=NL\nNAME=N\n[FIELDDIS]\nEMP_NO=Employee\nDEPT=Department\nNAME=Name\n");
     }
