@@ -1,6 +1,7 @@
 #include "DemoCompanyWriter.h"
 
 #include "payroll/Cpf2022.h"
+#include "payroll/DemoMail.h"
 #include "payroll/DemoSecrets.h"
 #include "payroll/PayrollSchema.h"
 #include "payroll/PayrollYear.h"
@@ -973,6 +974,8 @@ bool DemoCompanyWriter::write(const QString& dataFolder, const CompanyStep& afte
                 message = rows.error();
             }
         }
+        if (ok)
+            ok = writeDemoMailRows(conn, &message);
         for (const TableDef* table : tables) {
             if (!ok)
                 break;
@@ -1044,6 +1047,8 @@ bool completeDemoCastAfterUpgrade(db::Connection& conn, QString* error)
             return false;
         }
     }
+    if (!completeDemoMailProfile(conn, error))
+        return false;
     if (!tx.commit()) {
         if (error)
             *error = conn.lastError();

@@ -283,6 +283,16 @@ void addSubmissionTables(std::vector<TableDef>& t)
                  {}});
 }
 
+// What the e-mail window reads of an employee: the mail password, the address, the alias of the mail
+// templates and the employee's pay company.
+void addMailColumns(std::vector<TableDef>& t)
+{
+    for (TableDef& def : t)
+        if (def.name == QLatin1String("EMPLOYEE"))
+            def.columns.insert(def.columns.end(),
+                               {ch("E_PASS", 16), ch("EMAIL_AC_NO", 50), ch("EMP_ALIAS", 40), ch("COMPANY_CODE", 12)});
+}
+
 std::vector<TableDef> buildTables()
 {
     std::vector<TableDef> t;
@@ -513,6 +523,7 @@ std::vector<TableDef> buildTables()
     t.push_back({"ERRORLOG", {ch("USERID", 8), memo("MSG")}, {}, {{"USERID", "USERID"}}});
     addCodeSetupTables(t);
     addPayHistoryColumns(t);
+    addMailColumns(t);
     addSubmissionTables(t);
     return t;
 }
