@@ -130,7 +130,11 @@ Currency Currency::fromVariant(const QVariant& value, bool* wasNull, bool* ok)
 
 double Currency::toDouble() const
 {
-    // Through the decimal text, so 0.1 comes out as the double nearest to 0.1.
+    // The double nearest to the decimal value, so 0.1 comes out as the double nearest to 0.1: below
+    // 2^53 both operands are exact and the division is correctly rounded; beyond, through the text.
+    constexpr std::int64_t exact = std::int64_t(1) << 53;
+    if (raw_ > -exact && raw_ < exact)
+        return static_cast<double>(raw_) / static_cast<double>(Scale);
     return toString(4).toDouble();
 }
 

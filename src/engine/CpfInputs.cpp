@@ -24,11 +24,12 @@ QString nullableSum(const QString& table, const QString& column, const QString& 
     return QStringLiteral("CASE WHEN COUNT(%1.%2) = COUNT(*) THEN SUM(%1.%2) END AS %3").arg(table, column, as);
 }
 
-std::optional<Currency> amount(const db::Query& q, const QString& field)
+std::optional<Currency> amount(const db::Query& q, int column)
 {
-    if (q.isNull(field))
+    const QVariant v = q.value(column);
+    if (v.isNull())
         return std::nullopt;
-    return Currency::fromVariant(q.value(field));
+    return Currency::fromVariant(v);
 }
 
 QString monthColumns(const QString& table)
@@ -41,11 +42,32 @@ QString monthColumns(const QString& table)
         .join(QStringLiteral(", "));
 }
 
-CpfMonth monthOf(const db::Query& q)
+// The month columns' places in a query of monthColumns, found once per query.
+struct MonthFields {
+    explicit MonthFields(const db::Query& q)
+    {
+        const QStringList names = q.fieldNames();
+        const auto at = [&](const char* name) {
+            for (int i = 0; i < names.size(); ++i)
+                if (names[i].compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                    return i;
+            return -1;
+        };
+        period = at("PERIOD");
+        ow = at("CPFOWWAGE");
+        aw = at("CPFAWWAGE");
+        paid = at("PAID");
+        employee = at("EMPLOYEECPF");
+        employer = at("EMPLOYERCPF");
+    }
+    int period, ow, aw, paid, employee, employer;
+};
+
+CpfMonth monthOf(const db::Query& q, const MonthFields& f)
 {
-    return {q.asString(QStringLiteral("PERIOD")), amount(q, QStringLiteral("CPFOWWAGE")),
-            amount(q, QStringLiteral("CPFAWWAGE")), amount(q, QStringLiteral("PAID")),
-            amount(q, QStringLiteral("EMPLOYEECPF")), amount(q, QStringLiteral("EMPLOYERCPF"))};
+    const QVariant period = q.value(f.period);
+    return {period.isNull() ? QString() : period.toString(), amount(q, f.ow), amount(q, f.aw), amount(q, f.paid),
+            amount(q, f.employee), amount(q, f.employer)};
 }
 
 // The user's employees (with the pay rows of `joins`), then the one employee when asked for.
@@ -149,10 +171,11 @@ bool LoadSelectedCpfEmployees(db::Connection& conn, const CpfSelection& selectio
     bindSelection(months, selection);
     if (!openQuery(months, error))
         return false;
+    const MonthFields fields(months);
     for (bool more = months.first(); more && !months.eof(); more = months.next()) {
-        const auto it = index.find(months.asString(QStringLiteral("EMPCODE")));
+        const auto it = index.find(months.value(0).toString());
         if (it != index.end())
-            employees[it->second].months.push_back(monthOf(months));
+            employees[it->second].months.push_back(monthOf(months, fields));
     }
 
     db::Query vol(conn);
@@ -198,10 +221,11 @@ bool LoadCompanyAccountRecords(db::Connection& conn, int incomeYear, std::vector
     months.bind(QStringLiteral("PERIOD2"), LastPeriod(incomeYear));
     if (!openQuery(months, error))
         return false;
+    const MonthFields fields(months);
     for (bool more = months.first(); more && !months.eof(); more = months.next()) {
-        const auto it = index.find(months.asString(QStringLiteral("EMPCODE")));
+        const auto it = index.find(months.value(0).toString());
         if (it != index.end())
-            records[it->second].months.push_back(monthOf(months));
+            records[it->second].months.push_back(monthOf(months, fields));
     }
     return true;
 }

@@ -45,6 +45,8 @@ struct RunData {
     std::vector<ClaimBenefitCode> claimCodes;
     bool taxLineNine = false;
     TaxLineRunData taxLines;
+    AdjustmentIndex adjustments;
+    QSet<QString> negativeLogged;  // employees with the user's logged negative items when the run began
 };
 
 bool fail(const db::Query& q, QString* error)
@@ -180,8 +182,15 @@ bool LoadRunData(TDataModule3& dm, const Appendix8AStore& store, RunData& data, 
                             .arg(q.asString(QStringLiteral("ALLOW_CODE")).trimmed(), field);
     }
 
+    q.setSql(QStringLiteral("SELECT DISTINCT EMPCODE FROM P_HIST1 WHERE USERID = :USERID"));
+    q.bind(QStringLiteral("USERID"), dm.Context().UserId);
+    if (!q.open())
+        return fail(q, error);
+    for (bool more = q.first(); more && !q.eof(); more = q.next())
+        data.negativeLogged.insert(q.value(0).toString());
+
     data.taxLineNine = HasTaxLineNineAllowance(conn, dm.FYear, error);
-    return error->isEmpty();
+    return error->isEmpty() && data.adjustments.Load(conn, dm.FYear, error);
 }
 
 // The employee's record completion inputs read from the store and the run's data.
@@ -219,6 +228,8 @@ bool CompleteEmployee(GenerationModules& modules, Appendix8AStore& store, const 
     in.medisaveMode = dm.FMedisaveMode;
     in.roundDown = dm.FRoundDown;
     const CompletionResult done = CompleteEmployeeRecord(dm.Records(), empNo, in);
+    if (!data.negativeLogged.contains(empNo) && !lines.negativeLogged)
+        return true;
     for (const QString& line : done.clearedNegativeLines) {
         if (!DeleteNegativeLog(conn, dm.Context().UserId, empNo, line, error))
             return false;
@@ -304,7 +315,7 @@ GenerationResult RunGeneration(GenerationModules& modules, const GenerationOptio
     RunData data;
     QStringList problems;
     feedback.BeginProgress(5, QStringLiteral("Opening file in progress,please wait !"));
-    if (!store.Open(&error) || !LoadRunData(dm, store, data, problems, &error))
+    if (!store.Open(&error) || !store.KeepRows(&error) || !LoadRunData(dm, store, data, problems, &error))
         return Failed(error, feedback);
 
     std::vector<GenerationEmployee> employees;
@@ -354,10 +365,8 @@ GenerationResult RunGeneration(GenerationModules& modules, const GenerationOptio
             return Failed(error, feedback);
 
         if (dm.FBatchFilter == QLatin1String("O") || dm.FBatchFilter == QLatin1String("A")) {
-            const bool adjusted = HasAdjustmentRecord(
-                conn, {dm.FYear, dm.FBatchFilter, empNo, dm.FRevision, context.MultiCompany, dm.FCompanyCode}, &error);
-            if (!error.isEmpty())
-                return Failed(error, feedback);
+            const bool adjusted = data.adjustments.Has(
+                {dm.FYear, dm.FBatchFilter, empNo, dm.FRevision, context.MultiCompany, dm.FCompanyCode});
             if (dm.FBatchFilter == QLatin1String("O") && adjusted) {
                 if (!WriteAdjustmentAsRecord(dm.Records(), store, empNo, QStringLiteral("C"), dm.FBatch,
                                              QStringLiteral("O"), &error))
