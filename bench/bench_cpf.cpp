@@ -2,12 +2,10 @@
 // temporary folder, then times the current CPF module's opening (inputs read and every employee's
 // year recomputed) against one bare pass over the year's YTDEMPL rows. Prints employees, pay rows,
 // both times and their ratio.
+#include "DemoConnection.h"
 #include "common/RunFeedback.h"
 #include "engine/DataModuleCPFMAX.h"
 #include "payroll/DemoBuilder.h"
-#include "payroll/DemoCompanyWriter.h"
-#include "payroll/DemoSecrets.h"
-#include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/paths/Paths.h"
 #include "platform/ui/ConsoleUi.h"
@@ -39,15 +37,8 @@ int main(int argc, char** argv)
     const double buildSeconds = clock.elapsed() / 1000.0;
 
     db::Connection conn(QStringLiteral("bench"));
-    conn.setConnectPath(payroll::DemoCompanyWriter::connectPath(dir.filePath(QStringLiteral("data")),
-                                                                QStringLiteral("DEMO"), db::Kind::Dictionary));
-    conn.setKind(db::Kind::Dictionary);
-    conn.setUserName(QString::fromLatin1(db::AdminUser));
-    conn.setPassword(payroll::demoPasswords().admin);
-    if (!conn.connect()) {
-        std::fprintf(stderr, "cannot connect: %s\n", qPrintable(conn.lastError()));
+    if (!ConnectDemo(conn, dir.filePath(QStringLiteral("data"))))
         return 1;
-    }
     db::Query rows(conn);
     rows.setSql(QStringLiteral("SELECT COUNT(*) FROM YTDEMPL"));
     rows.open();

@@ -3,12 +3,10 @@
 //   generation [N] [DATAFOLDER]
 // N defaults to 10,000. The company is built with kovra-demo into DATAFOLDER (or a temporary
 // folder) and reused on a later call with the same folder and N.
+#include "DemoConnection.h"
 #include "common/RunFeedback.h"
 #include "engine/Generation.h"
 #include "engine/GenerationModules.h"
-#include "payroll/DemoCompanyWriter.h"
-#include "payroll/DemoSecrets.h"
-#include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/paths/Paths.h"
 #include "platform/ui/ConsoleUi.h"
@@ -73,14 +71,8 @@ int main(int argc, char** argv)
     paths::setProgramFolder(folder + QStringLiteral("/program"));
 
     db::Connection conn(QStringLiteral("bench"));
-    conn.setConnectPath(payroll::DemoCompanyWriter::connectPath(folder, QStringLiteral("DEMO"), db::Kind::Dictionary));
-    conn.setKind(db::Kind::Dictionary);
-    conn.setUserName(QString::fromLatin1(db::AdminUser));
-    conn.setPassword(payroll::demoPasswords().admin);
-    if (!conn.connect()) {
-        std::fprintf(stderr, "cannot connect: %s\n", qPrintable(conn.lastError()));
+    if (!ConnectDemo(conn, folder))
         return 1;
-    }
 
     const QString inYear = QStringLiteral(" WHERE PERIOD >= :PERIOD1 AND PERIOD <= :PERIOD2");
     const QString payRows = scalar(

@@ -118,8 +118,11 @@ bool Appendix8AStore::readRows(const QString& empNo, QHash<QString, std::vector<
     for (bool more = q.first(); more && !q.eof(); more = q.next()) {
         KeptRow row;
         row.rowId = q.value(0).toLongLong();
-        for (int i = 1; i < names.size(); ++i)
-            row.values.insert(names[i], q.value(i));
+        // A NULL column is left out: it reads as 0 or empty all the same, and most columns of a row are NULL.
+        for (int i = 1; i < names.size(); ++i) {
+            if (!q.value(i).isNull())
+                row.values.insert(names[i], q.value(i));
+        }
         rows[q.value(empCode).toString()].push_back(std::move(row));
     }
     for (std::vector<KeptRow>& employeeRows : rows)
@@ -155,24 +158,37 @@ std::vector<Appendix8AStore::KeptRow>* Appendix8AStore::rowsOf(const QString& em
     return &scratch;
 }
 
-Appendix8AStore::KeptRow* Appendix8AStore::mainRow(std::vector<KeptRow>& rows) const
+bool Appendix8AStore::isRecord(const QVariantMap& v, const QString& recId, const QString& document) const
+{
+    return v.value(QStringLiteral("REC_ID")).toString() == recId &&
+           coalescedText(v.value(QStringLiteral("DOCUMENT"))) == document &&
+           coalescedNumber(v.value(QStringLiteral("REVISION"))) == key_.revision;
+}
+
+bool Appendix8AStore::ofCompany(const QVariantMap& v) const
+{
+    // The company is compared as SQL does: a blank company matches no row.
+    const QVariant company = v.value(QStringLiteral("COMPANY_CODE"));
+    return !key_.multiCompany || (!key_.companyCode.isEmpty() && !company.isNull() && company.toString() == key_.companyCode);
+}
+
+Appendix8AStore::KeptRow* Appendix8AStore::lowestCount(std::vector<KeptRow>& rows, const QString& recId,
+                                                       const QString& document, bool ofCompanyOnly) const
 {
     KeptRow* first = nullptr;
     for (KeptRow& row : rows) {
-        const QVariantMap& v = row.values;
-        if (v.value(QStringLiteral("REC_ID")).toString() != QLatin1String("O") ||
-            coalescedText(v.value(QStringLiteral("DOCUMENT"))) != key_.document ||
-            coalescedNumber(v.value(QStringLiteral("REVISION"))) != key_.revision)
+        if (!isRecord(row.values, recId, document) || (ofCompanyOnly && !ofCompany(row.values)))
             continue;
-        // The company is compared as SQL does: a blank company matches no row.
-        if (key_.multiCompany && (key_.companyCode.isEmpty() || v.value(QStringLiteral("COMPANY_CODE")).isNull() ||
-                                  v.value(QStringLiteral("COMPANY_CODE")).toString() != key_.companyCode))
-            continue;
-        if (!first || coalescedNumber(v.value(QStringLiteral("REC_COUNT_ID"))) <
+        if (!first || coalescedNumber(row.values.value(QStringLiteral("REC_COUNT_ID"))) <
                           coalescedNumber(first->values.value(QStringLiteral("REC_COUNT_ID"))))
             first = &row;
     }
     return first;
+}
+
+Appendix8AStore::KeptRow* Appendix8AStore::mainRow(std::vector<KeptRow>& rows) const
+{
+    return lowestCount(rows, QStringLiteral("O"), key_.document, true);
 }
 
 std::optional<Appendix8ARow> Appendix8AStore::FindMain(const QString& empNo, QString* error) const
@@ -187,20 +203,8 @@ std::optional<Appendix8ARow> Appendix8AStore::FindRecord(const QString& empNo, c
                                                          const QString& document, QString* error) const
 {
     std::vector<KeptRow> scratch;
-    const std::vector<KeptRow>* rows = rowsOf(empNo, scratch, error);
-    if (!rows || recId.isEmpty())
-        return std::nullopt;
-    const KeptRow* first = nullptr;
-    for (const KeptRow& row : *rows) {
-        const QVariantMap& v = row.values;
-        if (v.value(QStringLiteral("REC_ID")).toString() != recId ||
-            coalescedText(v.value(QStringLiteral("DOCUMENT"))) != document ||
-            coalescedNumber(v.value(QStringLiteral("REVISION"))) != key_.revision)
-            continue;
-        if (!first || coalescedNumber(v.value(QStringLiteral("REC_COUNT_ID"))) <
-                          coalescedNumber(first->values.value(QStringLiteral("REC_COUNT_ID"))))
-            first = &row;
-    }
+    std::vector<KeptRow>* rows = rowsOf(empNo, scratch, error);
+    const KeptRow* first = rows && !recId.isEmpty() ? lowestCount(*rows, recId, document, false) : nullptr;
     return first ? std::optional(Appendix8ARow(first->values)) : std::nullopt;
 }
 
@@ -213,14 +217,8 @@ std::optional<Appendix8ARow> Appendix8AStore::FindRow(const QString& empNo, cons
         return std::nullopt;
     const KeptRow* first = nullptr;
     for (const KeptRow& row : *rows) {
-        const QVariantMap& v = row.values;
-        if (v.value(QStringLiteral("REC_ID")).toString() != recId ||
-            coalescedText(v.value(QStringLiteral("DOCUMENT"))) != document ||
-            coalescedNumber(v.value(QStringLiteral("REVISION"))) != key_.revision ||
-            coalescedNumber(v.value(QStringLiteral("REC_COUNT_ID"))) != recCountId)
-            continue;
-        if (key_.multiCompany && (key_.companyCode.isEmpty() || v.value(QStringLiteral("COMPANY_CODE")).isNull() ||
-                                  v.value(QStringLiteral("COMPANY_CODE")).toString() != key_.companyCode))
+        if (!isRecord(row.values, recId, document) ||
+            coalescedNumber(row.values.value(QStringLiteral("REC_COUNT_ID"))) != recCountId || !ofCompany(row.values))
             continue;
         if (!first || row.rowId < first->rowId)
             first = &row;
@@ -268,8 +266,10 @@ bool Appendix8AStore::AppendMain(const QString& empNo, QString* error)
     }
     KeptRow row;
     row.rowId = insert.lastInsertId().toLongLong();
-    for (int i = 0; i < added.fieldNames().size(); ++i)
-        row.values.insert(added.fieldNames()[i].toUpper(), added.value(i));
+    for (int i = 0; i < added.fieldNames().size(); ++i) {
+        if (!added.value(i).isNull())
+            row.values.insert(added.fieldNames()[i].toUpper(), added.value(i));
+    }
     std::vector<KeptRow>& employeeRows = rows_[empNo];
     employeeRows.insert(std::upper_bound(employeeRows.begin(), employeeRows.end(), row, InKeyOrder), std::move(row));
     return true;
@@ -355,10 +355,7 @@ bool Appendix8AStore::DocumentRows(const QString& empNo, std::vector<Appendix8AR
         return false;
     for (const KeptRow& row : *kept) {
         const QVariantMap& v = row.values;
-        if (coalescedText(v.value(QStringLiteral("DOCUMENT"))) != key_.document)
-            continue;
-        if (key_.multiCompany && (key_.companyCode.isEmpty() || v.value(QStringLiteral("COMPANY_CODE")).isNull() ||
-                                  v.value(QStringLiteral("COMPANY_CODE")).toString() != key_.companyCode))
+        if (coalescedText(v.value(QStringLiteral("DOCUMENT"))) != key_.document || !ofCompany(v))
             continue;
         rows.emplace_back(v);
     }

@@ -71,12 +71,19 @@ public:
 private:
     struct KeptRow {
         qint64 rowId = 0;
-        QVariantMap values;  // upper-case column names
+        QVariantMap values;  // by upper-case column name; NULL columns left out
     };
     static bool InKeyOrder(const KeptRow& a, const KeptRow& b);
     bool readRows(const QString& empNo, QHash<QString, std::vector<KeptRow>>& rows, QString* error) const;
     // The employee's rows: the kept ones, or read into `scratch`; null when the read fails.
     std::vector<KeptRow>* rowsOf(const QString& empNo, std::vector<KeptRow>& scratch, QString* error) const;
+    // The row of the year with REC_ID `recId`, the document and the run's revision.
+    bool isRecord(const QVariantMap& values, const QString& recId, const QString& document) const;
+    // In multi-company mode a row of the store's company.
+    bool ofCompany(const QVariantMap& values) const;
+    // The first such row (of the company when asked) with the lowest REC_COUNT_ID.
+    KeptRow* lowestCount(std::vector<KeptRow>& rows, const QString& recId, const QString& document,
+                         bool ofCompanyOnly) const;
     KeptRow* mainRow(std::vector<KeptRow>& rows) const;
     bool update(KeptRow& row, const QVariantMap& values, QString* error);
     db::Query& statement(const QString& sql);
