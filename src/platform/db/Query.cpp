@@ -376,7 +376,25 @@ QDate Query::asDate(const QString& field) const
     const QVariant v = value(field);
     if (v.isNull())
         return {};
-    return QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd"));
+    const QString text = v.toString();
+    // The stored form "YYYY-MM-DD" read directly; anything else through the parser.
+    const auto digits = [&](int from, int count) {
+        int n = 0;
+        for (int i = from; i < from + count; ++i) {
+            if (text[i] < u'0' || text[i] > u'9')
+                return -1;
+            n = 10 * n + (text[i].unicode() - u'0');
+        }
+        return n;
+    };
+    if (text.size() >= 10 && text[4] == u'-' && text[7] == u'-') {
+        const int year = digits(0, 4);
+        const int month = digits(5, 2);
+        const int day = digits(8, 2);
+        if (year >= 0 && month >= 0 && day >= 0)
+            return QDate(year, month, day);
+    }
+    return QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
 }
 
 QDateTime Query::asDateTime(const QString& field) const

@@ -152,6 +152,25 @@ TEST_F(QueryTest, OneStatementRunsAndASecondOneIsRefusedBeforeAnythingRuns)
     EXPECT_FALSE(q.isActive());
 }
 
+TEST_F(QueryTest, DatesAreReadFromTheirStoredTextOrNotAtAll)
+{
+    const struct {
+        const char* stored;
+        QDate expected;
+    } cases[] = {
+        {"2022-02-28", QDate(2022, 2, 28)},   {"2022-02-28 13:45:00", QDate(2022, 2, 28)},
+        {"2022-02-30", QDate()},              {"28/02/2022", QDate()},
+        {"2022-2-28", QDate()},               {"", QDate()},
+    };
+    db::Query q(*conn);
+    for (const auto& c : cases) {
+        q.setSql("SELECT :D AS D");
+        q.bind("D", QString::fromLatin1(c.stored));
+        ASSERT_TRUE(q.open()) << q.lastError().toStdString();
+        EXPECT_EQ(q.asDate("D"), c.expected) << c.stored;
+    }
+}
+
 TEST_F(QueryTest, AKeptStatementRunsAgainWithEachRunsValuesAndFollowsANewText)
 {
     exec(*conn, "CREATE TABLE CODES (CODE CHAR(4) PRIMARY KEY, AMOUNT CURDOUBLE)");
