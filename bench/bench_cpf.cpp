@@ -1,12 +1,11 @@
 // The CPF recomputation over a demo company scaled to 10,000 employees: builds the company in a
 // temporary folder, then times the current CPF module's opening (inputs read and every employee's
-// year recomputed). Prints employees, pay rows and seconds.
+// year recomputed) against one bare pass over the year's YTDEMPL rows. Prints employees, pay rows,
+// both times and their ratio.
+#include "DemoConnection.h"
 #include "common/RunFeedback.h"
 #include "engine/DataModuleCPFMAX.h"
 #include "payroll/DemoBuilder.h"
-#include "payroll/DemoCompanyWriter.h"
-#include "payroll/DemoSecrets.h"
-#include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/paths/Paths.h"
 #include "platform/ui/ConsoleUi.h"
@@ -38,19 +37,21 @@ int main(int argc, char** argv)
     const double buildSeconds = clock.elapsed() / 1000.0;
 
     db::Connection conn(QStringLiteral("bench"));
-    conn.setConnectPath(payroll::DemoCompanyWriter::connectPath(dir.filePath(QStringLiteral("data")),
-                                                                QStringLiteral("DEMO"), db::Kind::Dictionary));
-    conn.setKind(db::Kind::Dictionary);
-    conn.setUserName(QString::fromLatin1(db::AdminUser));
-    conn.setPassword(payroll::demoPasswords().admin);
-    if (!conn.connect()) {
-        std::fprintf(stderr, "cannot connect: %s\n", qPrintable(conn.lastError()));
+    if (!ConnectDemo(conn, dir.filePath(QStringLiteral("data"))))
         return 1;
-    }
     db::Query rows(conn);
     rows.setSql(QStringLiteral("SELECT COUNT(*) FROM YTDEMPL"));
     rows.open();
     const int payRows = rows.value(0).toInt();
+
+    // The bare pass: every YTDEMPL amount the recomputation reads, summed in one statement; timed on
+    // its second run, when the pages are in memory as they are for the recomputation.
+    rows.setSql(QStringLiteral("SELECT SUM(CPFOWWAGE) + SUM(CPFAWWAGE) + SUM(ACTUAL_AW_PAID) + SUM(EMPLOYEECPF) + "
+                               "SUM(EMPLOYERCPF) FROM YTDEMPL WHERE PERIOD >= '202201' AND PERIOD <= '202212'"));
+    rows.open();
+    clock.restart();
+    rows.open();
+    const double bare = clock.nsecsElapsed() / 1e9;
 
     shell::WorkingContext context;
     context.IncomeYear = QStringLiteral("2022");
@@ -77,10 +78,12 @@ int main(int argc, char** argv)
             withVariance += row.figures && !(row.figures->empeeVariance + row.figures->EmperVariance).isZero();
         }
     }
-    const double seconds = clock.elapsed() / 1000.0;
+    const double seconds = clock.nsecsElapsed() / 1e9;
     std::printf("employees %d\npay rows %d\nemployees paid in the year %d\ncomputed %d\nmessage lines %d\n"
-                "with variance %d\ndemo build seconds %.2f\nrecomputation seconds %.3f\n",
-                employees, payRows, listed, computed, messages, withVariance, buildSeconds, seconds);
+                "with variance %d\ndemo build seconds %.2f\nbare pass seconds %.3f\nrecomputation seconds %.3f\n"
+                "ratio %.1f\n",
+                employees, payRows, listed, computed, messages, withVariance, buildSeconds, bare, seconds,
+                seconds / bare);
     conn.disconnect();
     return 0;
 }

@@ -78,6 +78,15 @@ std::optional<Currency> Currency::fromDouble(double value)
 {
     if (std::isnan(value))
         return std::nullopt;
+    // Most stored amounts have at most four decimals: when the four-decimal value nearest to `value`
+    // gives back exactly `value`, it is the one such decimal (below 10^11 doubles lie closer together
+    // than 0.0001), so the shortest text of `value` is that decimal and rounding leaves it unchanged.
+    if (std::fabs(value) < 1e11) {
+        const double scaled = std::nearbyint(value * static_cast<double>(Scale));
+        const auto raw = static_cast<std::int64_t>(scaled);
+        if (static_cast<double>(raw) / static_cast<double>(Scale) == value)
+            return Currency(raw);
+    }
     const auto d = kovra::detail::decimalFromDouble(value);
     if (!d)
         return Currency(value < 0 ? MinRaw : MaxRaw);
@@ -130,7 +139,11 @@ Currency Currency::fromVariant(const QVariant& value, bool* wasNull, bool* ok)
 
 double Currency::toDouble() const
 {
-    // Through the decimal text, so 0.1 comes out as the double nearest to 0.1.
+    // The double nearest to the decimal value, so 0.1 comes out as the double nearest to 0.1: below
+    // 2^53 both operands are exact and the division is correctly rounded; beyond, through the text.
+    constexpr std::int64_t exact = std::int64_t(1) << 53;
+    if (raw_ > -exact && raw_ < exact)
+        return static_cast<double>(raw_) / static_cast<double>(Scale);
     return toString(4).toDouble();
 }
 

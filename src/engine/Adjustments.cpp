@@ -196,12 +196,12 @@ bool ApplyFinalAdjustments(TDataModule3& dm, QString* error)
     std::vector<std::pair<QString, QString>> keys;
     for (const Ir8aRecord* r : dm.Records().Rows())
         keys.emplace_back(r->EMPCODE, r->TYPE);
+    AdjustmentIndex adjustments;
+    if (!adjustments.Load(dm.Connection(), dm.FYear, error))
+        return false;
     for (const auto& [empNo, type] : keys) {
-        const bool rebuilt = HasAdjustmentRecord(
-            dm.Connection(),
-            {dm.FYear, QStringLiteral("O"), empNo, dm.FRevision, context.MultiCompany, dm.FCompanyCode}, error);
-        if (!error->isEmpty())
-            return false;
+        const bool rebuilt = adjustments.Has(
+            {dm.FYear, QStringLiteral("O"), empNo, dm.FRevision, context.MultiCompany, dm.FCompanyCode});
         db::Query q(dm.Connection());
         q.addLine(rebuilt ? QStringLiteral("SELECT * FROM IR8A_ADJ")
                           : QStringLiteral("SELECT ") + SumList(QString(), true) + QStringLiteral(" FROM IR8A_ADJ"));

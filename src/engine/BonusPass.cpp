@@ -170,7 +170,7 @@ bool LoadBonusData(db::Connection& conn, const BonusQueryRange& range, BonusData
     return true;
 }
 
-bool RunNextYearPass(TDataModule3& dm, const Appendix8AStore& store, const BonusData& data,
+bool RunNextYearPass(TDataModule3& dm, Appendix8AStore& store, const BonusData& data,
                      const std::vector<BonusEmployee>& employees, const QSet<QString>& ir21, RunFeedback& feedback,
                      bool& cancelled, QString* error)
 {

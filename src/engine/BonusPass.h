@@ -94,6 +94,6 @@ struct BonusEmployee {
 // the income-year record (in multi-company mode both for the company's own employees only), and the
 // next-year commission added. False with `error` when the bonus CPF option is missing or a statement
 // fails; `cancelled` when the user stopped the loop.
-bool RunNextYearPass(TDataModule3& dm, const Appendix8AStore& store, const BonusData& data,
+bool RunNextYearPass(TDataModule3& dm, Appendix8AStore& store, const BonusData& data,
                      const std::vector<BonusEmployee>& employees, const QSet<QString>& ir21, RunFeedback& feedback,
                      bool& cancelled, QString* error);

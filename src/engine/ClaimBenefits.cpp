@@ -3,6 +3,7 @@
 #include "Appendix8AStore.h"
 #include "platform/db/Query.h"
 
+#include <optional>
 
 bool IsAppendix8ABenefitColumn(const QString& column)
 {
@@ -36,8 +37,33 @@ bool LoadClaimBenefitCodes(db::Connection& conn, const Appendix8AStore& store, s
                                 .arg(code, category, column);
                 continue;
             }
-            codes.push_back({category, code, column.toUpper()});
+            codes.push_back({category, code, column.toUpper(), {}});
         }
+    }
+    if (codes.empty())
+        return true;
+
+    const int year = store.Key().year.toInt();
+    q.setSql(QStringLiteral("SELECT EMPCODE,MEDICAL_CODE,SUBCODE,MEDICAL_DATE, EMPLOYER_AMOUNT AS AMOUNT FROM MEDICAL "
+                            "WHERE CLAIM_APPROVED = 1 AND MEDICAL_DATE>=:DATE1 AND MEDICAL_DATE<=:DATE2"));
+    q.bind(QStringLiteral("DATE1"), QDate(year, 1, 1));
+    q.bind(QStringLiteral("DATE2"), QDate(year, 12, 31));
+    if (!q.open()) {
+        if (error)
+            *error = q.lastError();
+        return false;
+    }
+    QHash<QString, ClaimBenefitCode*> medical;
+    QHash<QString, ClaimBenefitCode*> subsidy;
+    for (ClaimBenefitCode& c : codes)
+        (c.category == QLatin1String("MED") ? medical : subsidy).insert(c.CODE, &c);
+    for (bool more = q.first(); more && !q.eof(); more = q.next()) {
+        const QString subCode = q.asString(QStringLiteral("SUBCODE"));
+        ClaimBenefitCode* code = subCode.trimmed().isEmpty() ? medical.value(q.asString(QStringLiteral("MEDICAL_CODE")))
+                                                             : subsidy.value(subCode);
+        if (code)
+            code->claims[q.asString(QStringLiteral("EMPCODE"))].push_back(
+                {q.asDate(QStringLiteral("MEDICAL_DATE")), Currency::fromVariant(q.value(QStringLiteral("AMOUNT")))});
     }
     return true;
 }
@@ -92,36 +118,23 @@ bool FillMedicalBenefits(db::Connection& conn, Appendix8AStore& store, const std
         return false;
     }
 
-    std::vector<CareerRow> career;
-    if (!companyCode.isEmpty() && !loadCareer(conn, empNo, career, error))
-        return false;
-
-    db::Query claims(conn);
+    std::optional<std::vector<CareerRow>> career;
     for (const ClaimBenefitCode& c : codes) {
-        const bool medical = c.category == QLatin1String("MED");
-        claims.setSql(QStringLiteral("SELECT EMPCODE,MEDICAL_CODE,SUBCODE,MEDICAL_DATE, EMPLOYER_AMOUNT AS AMOUNT FROM "
-                                     "MEDICAL WHERE CLAIM_APPROVED = 1 AND EMPCODE=:EMPCODE AND MEDICAL_DATE>=:DATE1 AND "
-                                     "MEDICAL_DATE<=:DATE2 AND ") +
-                      (medical ? QStringLiteral("MEDICAL_CODE") : QStringLiteral("SUBCODE")) +
-                      QStringLiteral("=:MEDICAL_CODE ORDER BY EMPCODE,MEDICAL_CODE"));
-        claims.bind(QStringLiteral("EMPCODE"), empNo);
-        claims.bind(QStringLiteral("DATE1"), QDate(year, 1, 1));
-        claims.bind(QStringLiteral("DATE2"), QDate(year, 12, 31));
-        claims.bind(QStringLiteral("MEDICAL_CODE"), c.CODE);
-        if (!claims.open()) {
-            if (error)
-                *error = claims.lastError();
-            return false;
+        const auto claims = c.claims.constFind(empNo);
+        if (claims == c.claims.cend())
+            continue;
+        if (!companyCode.isEmpty() && !career) {
+            career.emplace();
+            if (!loadCareer(conn, empNo, *career, error))
+                return false;
         }
         Currency sum;
-        for (bool more = claims.first(); more && !claims.eof(); more = claims.next()) {
-            // A medical claim with a subsidy code counts under that subsidy code only.
-            if (medical && !claims.asString(QStringLiteral("SUBCODE")).trimmed().isEmpty())
+        for (const ClaimRow& claim : *claims) {
+            if (claim.MEDICAL_DATE.year() != year)
                 continue;
-            if (!companyCode.isEmpty() &&
-                CompanyAtClaimDate(career, claims.asDate(QStringLiteral("MEDICAL_DATE"))) != companyCode)
+            if (!companyCode.isEmpty() && CompanyAtClaimDate(*career, claim.MEDICAL_DATE) != companyCode)
                 continue;
-            sum += Currency::fromVariant(claims.value(QStringLiteral("AMOUNT")));
+            sum += claim.AMOUNT;
         }
         if (!sum.isZero() && !store.AddToMain(empNo, c.BENEFIT_IN_KIND, sum, error))
             return false;

@@ -5,6 +5,7 @@
 #include "common/Currency.h"
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -14,19 +15,27 @@ class Connection;
 }
 class Appendix8AStore;
 
+struct ClaimRow {
+    QDate MEDICAL_DATE;
+    Currency AMOUNT;  // the employer's share
+};
+
 struct ClaimBenefitCode {
     QString category;  // "MED" or "SUB"
     QString CODE;
     QString BENEFIT_IN_KIND;  // the IRDX8A column, checked
+    // The code's approved claims of the store's year by employee; a medical claim with a subsidy
+    // code counts under that subsidy code only.
+    QHash<QString, std::vector<ClaimRow>> claims;
 };
 
 // The Appendix 8A columns a benefit code may name: the benefit pairs, the rent the employee paid,
 // home leave, and the furniture and fittings items.
 bool IsAppendix8ABenefitColumn(const QString& column);
 
-// The taking-part codes of both categories ("MED" first). A code naming a column that is not an
-// Appendix 8A benefit column of the table is a setup problem: a line naming the code goes to
-// `problems` and the code is left out.
+// The taking-part codes of both categories ("MED" first), with their claims of the store's year read
+// in one statement. A code naming a column that is not an Appendix 8A benefit column of the table is
+// a setup problem: a line naming the code goes to `problems` and the code is left out.
 bool LoadClaimBenefitCodes(db::Connection& conn, const Appendix8AStore& store, std::vector<ClaimBenefitCode>& codes,
                            QStringList& problems, QString* error);
 

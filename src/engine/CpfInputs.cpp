@@ -17,35 +17,68 @@ bool openQuery(db::Query& q, QString* error)
     return false;
 }
 
-// A column of the month that is null when any of the period's rows held a null, so a missing amount
-// is reported instead of summed as zero.
-QString nullableSum(const QString& table, const QString& column, const QString& as)
+std::optional<Currency> amount(const db::Query& q, int column)
 {
-    return QStringLiteral("CASE WHEN COUNT(%1.%2) = COUNT(*) THEN SUM(%1.%2) END AS %3").arg(table, column, as);
-}
-
-std::optional<Currency> amount(const db::Query& q, const QString& field)
-{
-    if (q.isNull(field))
+    const QVariant v = q.value(column);
+    if (v.isNull())
         return std::nullopt;
-    return Currency::fromVariant(q.value(field));
+    return Currency::fromVariant(v);
 }
 
+// The pay-to-date row's amounts; the rows of one month are added up as they are read.
 QString monthColumns(const QString& table)
 {
-    return QStringList{nullableSum(table, QStringLiteral("CPFOWWAGE"), QStringLiteral("CPFOWWAGE")),
-                       nullableSum(table, QStringLiteral("CPFAWWAGE"), QStringLiteral("CPFAWWAGE")),
-                       nullableSum(table, QStringLiteral("ACTUAL_AW_PAID"), QStringLiteral("PAID")),
-                       nullableSum(table, QStringLiteral("EMPLOYEECPF"), QStringLiteral("EMPLOYEECPF")),
-                       nullableSum(table, QStringLiteral("EMPLOYERCPF"), QStringLiteral("EMPLOYERCPF"))}
-        .join(QStringLiteral(", "));
+    return QStringLiteral("%1.CPFOWWAGE AS CPFOWWAGE, %1.CPFAWWAGE AS CPFAWWAGE, %1.ACTUAL_AW_PAID AS PAID, "
+                          "%1.EMPLOYEECPF AS EMPLOYEECPF, %1.EMPLOYERCPF AS EMPLOYERCPF")
+        .arg(table);
 }
 
-CpfMonth monthOf(const db::Query& q)
+// Adds a row to the employee's months read so far (in period order): a row of the last month's
+// period joins it. An amount missing on any row of the month is missing for the month, so it is
+// reported instead of summed as zero.
+void addMonth(std::vector<CpfMonth>& months, CpfMonth row)
 {
-    return {q.asString(QStringLiteral("PERIOD")), amount(q, QStringLiteral("CPFOWWAGE")),
-            amount(q, QStringLiteral("CPFAWWAGE")), amount(q, QStringLiteral("PAID")),
-            amount(q, QStringLiteral("EMPLOYEECPF")), amount(q, QStringLiteral("EMPLOYERCPF"))};
+    if (months.empty() || months.back().PERIOD != row.PERIOD) {
+        months.push_back(std::move(row));
+        return;
+    }
+    CpfMonth& month = months.back();
+    const auto join = [](std::optional<Currency>& sum, const std::optional<Currency>& amount) {
+        sum = sum && amount ? std::optional(*sum + *amount) : std::nullopt;
+    };
+    join(month.CPFOWWAGE, row.CPFOWWAGE);
+    join(month.CPFAWWAGE, row.CPFAWWAGE);
+    join(month.PAID, row.PAID);
+    join(month.EMPLOYEECPF, row.EMPLOYEECPF);
+    join(month.EMPLOYERCPF, row.EMPLOYERCPF);
+}
+
+// The month columns' places in a query of monthColumns, found once per query.
+struct MonthFields {
+    explicit MonthFields(const db::Query& q)
+    {
+        const QStringList names = q.fieldNames();
+        const auto at = [&](const char* name) {
+            for (int i = 0; i < names.size(); ++i)
+                if (names[i].compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                    return i;
+            return -1;
+        };
+        period = at("PERIOD");
+        ow = at("CPFOWWAGE");
+        aw = at("CPFAWWAGE");
+        paid = at("PAID");
+        employee = at("EMPLOYEECPF");
+        employer = at("EMPLOYERCPF");
+    }
+    int period, ow, aw, paid, employee, employer;
+};
+
+CpfMonth monthOf(const db::Query& q, const MonthFields& f)
+{
+    const QVariant period = q.value(f.period);
+    return {period.isNull() ? QString() : period.toString(), amount(q, f.ow), amount(q, f.aw), amount(q, f.paid),
+            amount(q, f.employee), amount(q, f.employer)};
 }
 
 // The user's employees (with the pay rows of `joins`), then the one employee when asked for.
@@ -141,18 +174,24 @@ bool LoadSelectedCpfEmployees(db::Connection& conn, const CpfSelection& selectio
     if (employees.empty())
         return true;
 
+    // The months of every employee in the table's key order; those of employees not listed above
+    // are passed over, which costs less than joining the selection to every pay row.
     db::Query months(conn);
-    months.addLine(QStringLiteral("SELECT %1.EMPCODE, %1.PERIOD, %2").arg(pay, monthColumns(pay)));
-    addSelection(months, selection, QStringLiteral("INNER JOIN %1 ON %1.EMPCODE = EMPLOYEE.EMP_NO").arg(pay));
-    months.addLine(QStringLiteral("AND %1.PERIOD >= :PERIOD1 AND %1.PERIOD <= :PERIOD2%2").arg(pay, ownRows));
-    months.addLine(QStringLiteral("GROUP BY %1.EMPCODE, %1.PERIOD ORDER BY %1.EMPCODE, %1.PERIOD").arg(pay));
+    months.addLine(QStringLiteral("SELECT %1.EMPCODE, %1.PERIOD, %2 FROM %1").arg(pay, monthColumns(pay)));
+    months.addLine(QStringLiteral("WHERE %1.PERIOD >= :PERIOD1 AND %1.PERIOD <= :PERIOD2%2").arg(pay, ownRows));
+    if (!selection.empNo.isEmpty())
+        months.addLine(QStringLiteral("AND %1.EMPCODE = :EMP_NO").arg(pay));
+    months.addLine(QStringLiteral("ORDER BY %1.EMPCODE, %1.PERIOD").arg(pay));
     bindSelection(months, selection);
+    if (fromWorkRows)
+        months.bind(QStringLiteral("USERID"), selection.context.UserId);
     if (!openQuery(months, error))
         return false;
+    const MonthFields fields(months);
     for (bool more = months.first(); more && !months.eof(); more = months.next()) {
-        const auto it = index.find(months.asString(QStringLiteral("EMPCODE")));
+        const auto it = index.find(months.value(0).toString());
         if (it != index.end())
-            employees[it->second].months.push_back(monthOf(months));
+            addMonth(employees[it->second].months, monthOf(months, fields));
     }
 
     db::Query vol(conn);
@@ -193,15 +232,16 @@ bool LoadCompanyAccountRecords(db::Connection& conn, int incomeYear, std::vector
     months.addLine(QStringLiteral("SELECT YTDEMPL.EMPCODE, YTDEMPL.PERIOD, %1 FROM YTDEMPL")
                        .arg(monthColumns(QStringLiteral("YTDEMPL"))));
     months.addLine(QStringLiteral("WHERE YTDEMPL.PERIOD >= :PERIOD1 AND YTDEMPL.PERIOD <= :PERIOD2"));
-    months.addLine(QStringLiteral("GROUP BY YTDEMPL.EMPCODE, YTDEMPL.PERIOD ORDER BY YTDEMPL.EMPCODE, YTDEMPL.PERIOD"));
+    months.addLine(QStringLiteral("ORDER BY YTDEMPL.EMPCODE, YTDEMPL.PERIOD"));
     months.bind(QStringLiteral("PERIOD1"), FirstPeriod(incomeYear));
     months.bind(QStringLiteral("PERIOD2"), LastPeriod(incomeYear));
     if (!openQuery(months, error))
         return false;
+    const MonthFields fields(months);
     for (bool more = months.first(); more && !months.eof(); more = months.next()) {
-        const auto it = index.find(months.asString(QStringLiteral("EMPCODE")));
+        const auto it = index.find(months.value(0).toString());
         if (it != index.end())
-            records[it->second].months.push_back(monthOf(months));
+            addMonth(records[it->second].months, monthOf(months, fields));
     }
     return true;
 }

@@ -22,7 +22,12 @@ QString LastPeriod(int incomeYear) { return QString::number(incomeYear) + QStrin
 
 int YearsToPeriod(const QDate& date, const QString& period)
 {
-    const int months = 12 * period.left(4).toInt() + period.mid(4, 2).toInt() - 12 * date.year() - date.month();
+    int year = 0;
+    int month = 0;
+    if (date.isValid())
+        date.getDate(&year, &month, nullptr);
+    const QStringView text(period);
+    const int months = 12 * text.left(4).toInt() + text.mid(4, 2).toInt() - 12 * year - month;
     const long long scaled = static_cast<long long>(months) * 100;
     const long long magnitude = (2 * (scaled < 0 ? -scaled : scaled) + 12) / 24;
     return static_cast<int>(scaled < 0 ? -magnitude : magnitude);

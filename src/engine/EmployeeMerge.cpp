@@ -205,13 +205,16 @@ bool MergeEmployees(TDataModule3& dm, Appendix8AStore& store, const QSet<QString
     }
     for (bool more = q.first(); more && !q.eof(); more = q.next())
         hired.insert(q.asString(QStringLiteral("EMP_NO")), q.asDate(QStringLiteral("HIRED_DATE")));
+    AdjustmentIndex adjustments;
+    if (!adjustments.Load(conn, dm.FYear, error))
+        return false;
     auto facts = [&](const QString& empNo) {
         MergeEmployeeFacts f;
         f.exists = hired.contains(empNo);
         f.hired = hired.value(empNo);
         f.hasPay = !context.MultiCompany || paid.contains(empNo);
-        f.hasAdjustment = HasAdjustmentRecord(
-            conn, {dm.FYear, dm.FBatch, empNo, dm.FRevision, context.MultiCompany, dm.FCompanyCode}, error);
+        f.hasAdjustment =
+            adjustments.Has({dm.FYear, dm.FBatch, empNo, dm.FRevision, context.MultiCompany, dm.FCompanyCode});
         return f;
     };
     const RecordCounts counts =

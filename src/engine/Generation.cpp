@@ -46,6 +46,8 @@ struct RunData {
     std::vector<ClaimBenefitCode> claimCodes;
     bool taxLineNine = false;
     TaxLineRunData taxLines;
+    AdjustmentIndex adjustments;
+    QSet<QString> negativeLogged;  // employees with the user's logged negative items when the run began
 };
 
 bool fail(const db::Query& q, QString* error)
@@ -181,8 +183,15 @@ bool LoadRunData(TDataModule3& dm, const Appendix8AStore& store, RunData& data, 
                             .arg(q.asString(QStringLiteral("ALLOW_CODE")).trimmed(), field);
     }
 
+    q.setSql(QStringLiteral("SELECT DISTINCT EMPCODE FROM P_HIST1 WHERE USERID = :USERID"));
+    q.bind(QStringLiteral("USERID"), dm.Context().UserId);
+    if (!q.open())
+        return fail(q, error);
+    for (bool more = q.first(); more && !q.eof(); more = q.next())
+        data.negativeLogged.insert(q.value(0).toString());
+
     data.taxLineNine = HasTaxLineNineAllowance(conn, dm.FYear, error);
-    return error->isEmpty();
+    return error->isEmpty() && data.adjustments.Load(conn, dm.FYear, error);
 }
 
 // The employee's record completion inputs read from the store and the run's data.
@@ -220,6 +229,8 @@ bool CompleteEmployee(GenerationModules& modules, Appendix8AStore& store, const 
     in.medisaveMode = dm.FMedisaveMode;
     in.roundDown = dm.FRoundDown;
     const CompletionResult done = CompleteEmployeeRecord(dm.Records(), empNo, in);
+    if (!data.negativeLogged.contains(empNo) && !lines.negativeLogged)
+        return true;
     for (const QString& line : done.clearedNegativeLines) {
         if (!DeleteNegativeLog(conn, dm.Context().UserId, empNo, line, error))
             return false;
@@ -324,7 +335,7 @@ bool IR8AGenerationRun::OpenFiles()
     if (!step())
         return false;
     feedback_.SetProgressText(QStringLiteral("Opening file wwQueryHTRX in progress,please wait !"));
-    if (!store_.Open(&error) || !step() || !LoadRunData(dm_, store_, data_, problems_, &error) || !step())
+    if (!store_.Open(&error) || !store_.KeepRows(&error) || !step() || !LoadRunData(dm_, store_, data_, problems_, &error) || !step())
         return false;
     feedback_.SetProgressText(QStringLiteral("Opening file wwQueryOT in progress,please wait !"));
     if (context_.IncomeYearNo() >= 2018)
@@ -384,11 +395,8 @@ bool IR8AGenerationRun::FirstLoopEmployee(const GenerationEmployee& employee)
         return false;
 
     if (dm_.FBatchFilter == QLatin1String("O") || dm_.FBatchFilter == QLatin1String("A")) {
-        const bool adjusted = HasAdjustmentRecord(
-            conn_, {dm_.FYear, dm_.FBatchFilter, empNo, dm_.FRevision, context_.MultiCompany, dm_.FCompanyCode},
-            &error);
-        if (!error.isEmpty())
-            return false;
+        const bool adjusted = data_.adjustments.Has(
+            {dm_.FYear, dm_.FBatchFilter, empNo, dm_.FRevision, context_.MultiCompany, dm_.FCompanyCode});
         if (dm_.FBatchFilter == QLatin1String("O") && adjusted) {
             if (!WriteAdjustmentAsRecord(dm_.Records(), store_, empNo, QStringLiteral("C"), dm_.FBatch,
                                          QStringLiteral("O"), &error))

@@ -5,6 +5,7 @@
 
 #include <QSet>
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -220,11 +221,20 @@ bool Ir8aRecordSet::Write(db::Connection& conn, QString* error) const
     for (const QString& c : columns)
         placeholders << QLatin1Char(':') + c;
     db::Query insert(conn);
+    insert.setKeepPrepared(true);
     insert.setSql(QStringLiteral("INSERT INTO IR8AR (") + columns.join(QStringLiteral(", ")) +
                   QStringLiteral(") VALUES (") + placeholders.join(QStringLiteral(", ")) + QLatin1Char(')'));
+    // Each column's place in the record, found once for all rows.
+    std::vector<std::function<QVariant(const Ir8aRecord&)>> values;
+    for (const QString& c : columns) {
+        if (const AmountField* f = findAmount(c))
+            values.emplace_back([f](const Ir8aRecord& r) { return (r.*(f->member)).toVariant(); });
+        else
+            values.emplace_back([c](const Ir8aRecord& r) { return columnValue(r, c); });
+    }
     for (const auto& [key, row] : rows_) {
-        for (const QString& c : columns)
-            insert.bind(c, columnValue(row, c));
+        for (std::size_t i = 0; i < values.size(); ++i)
+            insert.bind(columns[static_cast<qsizetype>(i)], values[i](row));
         if (!insert.exec()) {
             if (error)
                 *error = insert.lastError();

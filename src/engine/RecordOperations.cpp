@@ -4,27 +4,66 @@
 #include "Ir8aRecord.h"
 #include "platform/db/Query.h"
 
-bool HasAdjustmentRecord(db::Connection& conn, const AdjustmentLookup& lookup, QString* error)
+namespace {
+
+bool Matches(const AdjustmentIndex::Key& key, const AdjustmentLookup& lookup)
+{
+    if (key.batch != lookup.batch || (lookup.revision > 0 && key.revision != lookup.revision))
+        return false;
+    return !lookup.multiCompany || key.companyCode.trimmed() == lookup.companyCode;
+}
+
+} // namespace
+
+// The year's adjustment keys, of one employee when `empNo` is given.
+static bool LoadAdjustmentKeys(db::Connection& conn, const QString& year, const QString& empNo,
+                        QHash<QString, std::vector<AdjustmentIndex::Key>>& keys, QString* error)
 {
     db::Query q(conn);
-    q.addLine(QStringLiteral("SELECT EMPCODE, COMPANY_CODE FROM IR8A_ADJ WHERE IRYEAR = :IRYEAR AND EMPCODE = :EMPCODE "
-                             "AND BATCH_IND = :TYPE"));
-    if (lookup.revision > 0)
-        q.addLine(QStringLiteral(" AND Revision=:Revision "));
-    q.bind(QStringLiteral("IRYEAR"), lookup.year);
-    q.bind(QStringLiteral("EMPCODE"), lookup.empNo);
-    q.bind(QStringLiteral("TYPE"), lookup.batch);
-    if (lookup.revision > 0)
-        q.bind(QStringLiteral("Revision"), lookup.revision);
+    q.addLine(QStringLiteral("SELECT EMPCODE, BATCH_IND, Revision, COMPANY_CODE FROM IR8A_ADJ WHERE IRYEAR = :IRYEAR"));
+    q.bind(QStringLiteral("IRYEAR"), year);
+    if (!empNo.isEmpty()) {
+        q.addLine(QStringLiteral("AND EMPCODE = :EMPCODE"));
+        q.bind(QStringLiteral("EMPCODE"), empNo);
+    }
     if (!q.open()) {
         if (error)
             *error = q.lastError();
         return false;
     }
     for (bool more = q.first(); more && !q.eof(); more = q.next()) {
-        if (!lookup.multiCompany)
-            return !q.asString(QStringLiteral("EMPCODE")).isEmpty();
-        if (q.asString(QStringLiteral("COMPANY_CODE")).trimmed() == lookup.companyCode)
+        AdjustmentIndex::Key key{q.asString(QStringLiteral("BATCH_IND")), std::nullopt,
+                                 q.asString(QStringLiteral("COMPANY_CODE"))};
+        if (!q.isNull(QStringLiteral("Revision")))
+            key.revision = q.value(QStringLiteral("Revision")).toLongLong();
+        keys[q.asString(QStringLiteral("EMPCODE"))].push_back(std::move(key));
+    }
+    return true;
+}
+
+bool HasAdjustmentRecord(db::Connection& conn, const AdjustmentLookup& lookup, QString* error)
+{
+    AdjustmentIndex index;
+    return !lookup.empNo.isEmpty() && index.Load(conn, lookup.year, error, lookup.empNo) && index.Has(lookup);
+}
+
+bool AdjustmentIndex::Load(db::Connection& conn, const QString& year, QString* error, const QString& empNo)
+{
+    keys_.clear();
+    year_ = year;
+    return LoadAdjustmentKeys(conn, year, empNo, keys_, error);
+}
+
+bool AdjustmentIndex::Has(const AdjustmentLookup& lookup) const
+{
+    // Empty texts are bound as NULL, which equals nothing.
+    if (lookup.year != year_ || lookup.year.isEmpty() || lookup.batch.isEmpty() || lookup.empNo.isEmpty())
+        return false;
+    const auto it = keys_.constFind(lookup.empNo);
+    if (it == keys_.cend())
+        return false;
+    for (const Key& key : *it) {
+        if (Matches(key, lookup))
             return true;
     }
     return false;

@@ -33,52 +33,7 @@ Currency Contributions(const Appendix8ARow& row)
     return row.Amount(QStringLiteral("ACCRUED_2")) + EmployerContribution(row);
 }
 
-bool WriteBack(db::Connection& conn, const Appendix8ARow& row, const ResidenceValueResult& value, QString* error)
-{
-    db::Query q(conn);
-    q.setSql(QStringLiteral("UPDATE IRDX8A SET OVERWRITE = 0, FURNITURE_VALUE = :FURNITURE, RESIDENCE_VALUE = :RESIDENCE "
-                            "WHERE rowid = :ID"));
-    q.bind(QStringLiteral("FURNITURE"), value.furnitureValue.toVariant());
-    q.bind(QStringLiteral("RESIDENCE"), value.residenceValue.toVariant());
-    q.bind(QStringLiteral("ID"), row.Text(QStringLiteral("ROWID_")).toLongLong());
-    if (q.exec())
-        return true;
-    *error = q.lastError();
-    return false;
-}
-
 } // namespace
-
-std::optional<Appendix8ARow> FindAppendixRow(db::Connection& conn, const Appendix8AKey& key, const QString& empNo,
-                                             const QString& recId, int recCountId, const QString& document,
-                                             QString* error)
-{
-    db::Query q(conn);
-    q.addLine(QStringLiteral("SELECT rowid AS ROWID_, * FROM IRDX8A WHERE EMPCODE = :EMPCODE AND YEAR = :YEAR AND "
-                             "REC_ID = :REC_ID AND COALESCE(DOCUMENT, '') = COALESCE(:DOCUMENT, '') AND "
-                             "COALESCE(REVISION, 0) = :REVISION AND COALESCE(REC_COUNT_ID, 0) = :REC_COUNT_ID"));
-    if (key.multiCompany)
-        q.addLine(QStringLiteral("AND COMPANY_CODE = :COMPANY_CODE"));
-    q.addLine(QStringLiteral("ORDER BY rowid LIMIT 1"));
-    q.bind(QStringLiteral("EMPCODE"), empNo);
-    q.bind(QStringLiteral("YEAR"), key.year);
-    q.bind(QStringLiteral("REC_ID"), recId);
-    q.bind(QStringLiteral("DOCUMENT"), document);
-    q.bind(QStringLiteral("REVISION"), key.revision);
-    q.bind(QStringLiteral("REC_COUNT_ID"), recCountId);
-    if (key.multiCompany)
-        q.bind(QStringLiteral("COMPANY_CODE"), key.companyCode);
-    if (!q.open()) {
-        *error = q.lastError();
-        return std::nullopt;
-    }
-    if (!q.first() || q.eof())
-        return std::nullopt;
-    QVariantMap values;
-    for (const QString& f : q.fieldNames())
-        values.insert(f.toUpper(), q.value(f));
-    return Appendix8ARow(values);
-}
 
 bool ReadComputeResidence(db::Connection& conn, bool* compute, QString* error)
 {
@@ -92,7 +47,7 @@ bool ReadComputeResidence(db::Connection& conn, bool* compute, QString* error)
     return true;
 }
 
-bool ApplyResidenceValues(db::Connection& conn, const Appendix8AStore& store, Ir8aRecord& record,
+bool ApplyResidenceValues(db::Connection&, Appendix8AStore& store, Ir8aRecord& record,
                           const ResidenceOptions& options, QStringList& messages, QString* error)
 {
     const Appendix8AKey& key = store.Key();
@@ -107,7 +62,7 @@ bool ApplyResidenceValues(db::Connection& conn, const Appendix8AStore& store, Ir
         const QString recId = listed.Text(QStringLiteral("REC_ID"));
         const int recCountId = listed.Text(QStringLiteral("REC_COUNT_ID")).toInt();
         const std::optional<Appendix8ARow> row =
-            FindAppendixRow(conn, key, empNo, recId, recCountId, key.document, error);
+            store.FindRow(empNo, recId, recCountId, key.document, error);
         if (!error->isEmpty())
             return false;
         if (!options.computeResidence || (row && Ticked(row->Text(QStringLiteral("OVERWRITE"))))) {
@@ -123,14 +78,18 @@ bool ApplyResidenceValues(db::Connection& conn, const Appendix8AStore& store, Ir
                             QStringLiteral(" REC_ID ") + recId + QStringLiteral(" DOCUMENT ") + key.document;
             continue;
         }
-        if (!WriteBack(conn, *row, value, error))
+        if (!store.UpdateRow(row->Text(QStringLiteral("ROWID_")).toLongLong(),
+                             {{QStringLiteral("OVERWRITE"), 0},
+                              {QStringLiteral("FURNITURE_VALUE"), value.furnitureValue.toVariant()},
+                              {QStringLiteral("RESIDENCE_VALUE"), value.residenceValue.toVariant()}},
+                             error))
             return false;
         record.VALUEINKIND += value.residenceValue;
     }
 
     // Read after the write-back: the main row's new residence value decides.
     const std::optional<Appendix8ARow> main =
-        FindAppendixRow(conn, key, empNo, QStringLiteral("O"), 1, key.document, error);
+        store.FindRow(empNo, QStringLiteral("O"), 1, key.document, error);
     if (!error->isEmpty())
         return false;
     if (!main || main->Amount(QStringLiteral("RESIDENCE_VALUE")).isZero())
@@ -140,7 +99,7 @@ bool ApplyResidenceValues(db::Connection& conn, const Appendix8AStore& store, Ir
                    record.PROFIT + record.VARIANCE;
     if (options.finalRun) {
         const std::optional<Appendix8ARow> amendment =
-            FindAppendixRow(conn, key, empNo, QStringLiteral("O"), 1, QStringLiteral("A"), error);
+            store.FindRow(empNo, QStringLiteral("O"), 1, QStringLiteral("A"), error);
         if (!error->isEmpty())
             return false;
         if (amendment)
@@ -158,7 +117,7 @@ bool ReadRunResidenceOptions(TDataModule3& dm, ResidenceOptions& options, QStrin
     return true;
 }
 
-bool ApplyEmployeeResidence(TDataModule3& dm, const Appendix8AStore& store, const ResidenceOptions& options,
+bool ApplyEmployeeResidence(TDataModule3& dm, Appendix8AStore& store, const ResidenceOptions& options,
                             Ir8aRecord& record, RunFeedback& feedback, QString* error)
 {
     QStringList messages;

@@ -21,12 +21,6 @@ struct ResidenceOptions {
     bool finalRun = false;         // a final-record run also counts the amendment main row's contributions
 };
 
-// The row of the store's year and revision with REC_ID `recId`, the document and REC_COUNT_ID
-// `recCountId`; in multi-company mode also of the store's company. Its ROWID is kept for the write.
-std::optional<Appendix8ARow> FindAppendixRow(db::Connection& conn, const Appendix8AKey& key, const QString& empNo,
-                                             const QString& recId, int recCountId, const QString& document,
-                                             QString* error);
-
 // COMPUTE_RESIDENCE of the first PAYPARA row is "T".
 bool ReadComputeResidence(db::Connection& conn, bool* compute, QString* error);
 
@@ -35,7 +29,7 @@ bool ReadComputeResidence(db::Connection& conn, bool* compute, QString* error);
 // off, a row whose OVERWRITE is ticked keeps the value the user entered. When the main row holds a
 // residence value, TOTAL is rebuilt from the record and the main row's contributions. Rows that
 // cannot be valued are reported in `messages`; false only when a statement fails.
-bool ApplyResidenceValues(db::Connection& conn, const Appendix8AStore& store, Ir8aRecord& record,
+bool ApplyResidenceValues(db::Connection& conn, Appendix8AStore& store, Ir8aRecord& record,
                           const ResidenceOptions& options, QStringList& messages, QString* error);
 
 // The run's options: COMPUTE_RESIDENCE read once, the year's days and the final-record flag of `dm`.
@@ -43,5 +37,5 @@ bool ReadRunResidenceOptions(TDataModule3& dm, ResidenceOptions& options, QStrin
 
 // The run's call for one employee on the employee's TYPE "C" record, with the messages going to the
 // run's message list.
-bool ApplyEmployeeResidence(TDataModule3& dm, const Appendix8AStore& store, const ResidenceOptions& options,
+bool ApplyEmployeeResidence(TDataModule3& dm, Appendix8AStore& store, const ResidenceOptions& options,
                             Ir8aRecord& record, RunFeedback& feedback, QString* error);

@@ -386,9 +386,12 @@ bool MapEmployeePayItems(TDataModule3& dm, Appendix8AStore& store, const TaxLine
         }
         if (!ApplyToAppendix(store, empNo, effects, error))
             return false;
-        if (effects.logItem && !LogNegativeItem(conn, dm.Context().UserId, empNo, item.code, setup->desc, item.amount,
-                                                item.taxLine, error))
-            return false;
+        if (effects.logItem) {
+            if (!LogNegativeItem(conn, dm.Context().UserId, empNo, item.code, setup->desc, item.amount, item.taxLine,
+                                 error))
+                return false;
+            lines.negativeLogged = lines.negativeLogged || (IsLoggedNegativeLine(item.taxLine) && item.amount < Currency());
+        }
     }
 
     record.GRATUITYAMT = record.GRATUITY1 + record.GRATUITY3 + record.GRATUITY4 + record.GRATUITY5;

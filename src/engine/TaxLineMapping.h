@@ -67,6 +67,7 @@ QStringList TaxLineSetupProblems(const TaxLineRunData& data, const QStringList& 
 struct EmployeeTaxLines {
     TaxLineTotals totals;
     Currency supplementaryBonus;  // the line-21 items, for the supplementary record
+    bool negativeLogged = false;  // a negative item went to the user's log
 };
 
 // Maps the pay items of dm.FEmpNo onto its TYPE "C" record and Appendix 8A main row, through the

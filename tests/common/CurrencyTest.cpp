@@ -130,11 +130,27 @@ TEST(CurrencyFromDouble, SaturatesHugeValuesAndRefusesNaN)
     EXPECT_EQ(Currency::fromDouble(-std::numeric_limits<double>::infinity())->raw(), Currency::MinRaw);
 }
 
+TEST(CurrencyFromDouble, TakesTheShortestDecimalOfTheDoubleRoundedToFourPlaces)
+{
+    const struct {
+        double value;
+        const char* expected;
+    } cases[] = {
+        {0.1 + 0.2, "0.3000"},          {1234.5678, "1234.5678"},       {-1234.5678, "-1234.5678"},
+        {0.00005, "0.0001"},            {-0.00005, "-0.0001"},          {2.675, "2.6750"},
+        {99999999999.9999, "99999999999.9999"}, {123456789012.34567, "123456789012.3457"}, {-0.0, "0.0000"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Currency::fromDouble(c.value)->toString(4), QString::fromLatin1(c.expected)) << c.value;
+}
+
 TEST(CurrencyToDouble, GivesTheNearestDoubleOfTheDecimalValue)
 {
     EXPECT_EQ(money("0.1").toDouble(), 0.1);
     EXPECT_EQ(money("-1234.5678").toDouble(), -1234.5678);
     EXPECT_EQ(money("0").toDouble(), 0.0);
+    // Beyond 2^53 ten-thousandths the text decides.
+    EXPECT_EQ(money("900000000000000.1234").toDouble(), 900000000000000.1234);
 }
 
 TEST(CurrencyArithmetic, AddsSubtractsNegatesAndCompares)

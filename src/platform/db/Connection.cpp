@@ -447,6 +447,10 @@ void Connection::setStatementPasswords(const QMap<QString, QString>* passwords)
     if (!passwords || !d->connected)
         return;
     d->refusal.clear();
+    // Inside a transaction no other connection's commit shows: a write transaction holds the lock,
+    // a read transaction its snapshot.
+    if (inTransaction())
+        return;
     // Another connection may have granted rights or marked tables since we last looked.
     QSqlQuery q(database());
     if (q.exec(QStringLiteral("PRAGMA data_version")) && q.next() && q.value(0).toLongLong() != d->dataVersion) {

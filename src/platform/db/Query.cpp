@@ -99,23 +99,44 @@ QString bareName(const QString& name)
 
 } // namespace
 
+struct Query::Parsed {
+    QString sql;
+    std::vector<Statement> statements;
+};
+
 Query::Query(Connection& connection) : conn_(&connection) {}
+
+void Query::setKeepPrepared(bool keep)
+{
+    keepPrepared_ = keep;
+    if (!keep)
+        dropPrepared();
+}
+
+void Query::dropPrepared()
+{
+    prepared_.statement.reset();
+    prepared_.text.clear();
+}
 
 void Query::setSql(const QString& sql)
 {
     close();
+    dropPrepared();
     lines_ = sql.split(QLatin1Char('\n'));
 }
 
 void Query::addLine(const QString& line)
 {
     close();
+    dropPrepared();
     lines_ << line;
 }
 
 void Query::clear()
 {
     close();
+    dropPrepared();
     lines_.clear();
     binds_.clear();
     passwords_.clear();
@@ -170,7 +191,11 @@ bool Query::run(bool select)
         error_ = conn_->lastError();
         return false;
     }
-    const std::vector<Statement> statements = parseScript(sql());
+    // A query run again with the same text (a loop over values) parses it once.
+    const QString text = sql();
+    if (!parsed_ || parsed_->sql != text)
+        parsed_ = std::make_shared<Parsed>(Parsed{text, parseScript(text)});
+    const std::vector<Statement>& statements = parsed_->statements;
     if (statements.empty()) {
         error_ = QStringLiteral("The query has no SQL text.");
         return false;
@@ -188,13 +213,21 @@ bool Query::run(bool select)
             error_ = QStringLiteral("The parameter %1 was given no value.").arg(p);
             return false;
         }
-    QSqlQuery q(conn_->database());
-    q.setForwardOnly(true);
+    const bool reuse = keepPrepared_ && prepared_.statement && prepared_.text == st.text;
+    std::shared_ptr<QSqlQuery> fresh;
+    if (!reuse) {
+        dropPrepared();
+        fresh = std::make_shared<QSqlQuery>(conn_->database());
+        fresh->setForwardOnly(true);
+    }
+    // Held here, so a failure that drops the kept statement leaves it alive until the error is read.
+    const std::shared_ptr<QSqlQuery> held = reuse ? prepared_.statement : fresh;
+    QSqlQuery& q = *held;
     conn_->setStatementPasswords(&passwords_);
-    bool ok = q.prepare(st.text);
+    bool ok = reuse || q.prepare(st.text);
     if (ok) {
-        for (const QString& p : st.params)
-            q.addBindValue(toSqlValue(binds_.value(p)));
+        for (int i = 0; i < st.params.size(); ++i)
+            q.bindValue(i, toSqlValue(binds_.value(st.params[i])));
         ok = q.exec();
     }
     if (!ok) {
@@ -204,6 +237,7 @@ bool Query::run(bool select)
         if (error_.isEmpty())
             error_ = QStringLiteral("The statement failed.");
         conn_->setLastError(error_);
+        dropPrepared();
         return false;
     }
     conn_->setStatementPasswords(nullptr);
@@ -232,12 +266,17 @@ bool Query::run(bool select)
             error_ = sqlErrorText(q.lastError());
             conn_->setLastError(error_);
             close();
+            dropPrepared();
             return false;
         }
         active_ = true;
         first();
     }
     q.finish();
+    if (keepPrepared_ && !reuse) {
+        prepared_.statement = std::move(fresh);
+        prepared_.text = st.text;
+    }
     return true;
 }
 
@@ -296,6 +335,10 @@ bool Query::seek(int row)
 
 int Query::fieldIndex(const QString& field) const
 {
+    // Callers mostly spell a field as the SQL does: the exact match first is the cheap one.
+    for (int i = 0; i < fields_.size(); ++i)
+        if (fields_[i] == field)
+            return i;
     for (int i = 0; i < fields_.size(); ++i)
         if (fields_[i].compare(field, Qt::CaseInsensitive) == 0)
             return i;
@@ -333,7 +376,25 @@ QDate Query::asDate(const QString& field) const
     const QVariant v = value(field);
     if (v.isNull())
         return {};
-    return QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd"));
+    const QString text = v.toString();
+    // The stored form "YYYY-MM-DD" read directly; anything else through the parser.
+    const auto digits = [&](int from, int count) {
+        int n = 0;
+        for (int i = from; i < from + count; ++i) {
+            if (text[i] < u'0' || text[i] > u'9')
+                return -1;
+            n = 10 * n + (text[i].unicode() - u'0');
+        }
+        return n;
+    };
+    if (text.size() >= 10 && text[4] == u'-' && text[7] == u'-') {
+        const int year = digits(0, 4);
+        const int month = digits(5, 2);
+        const int day = digits(8, 2);
+        if (year >= 0 && month >= 0 && day >= 0)
+            return QDate(year, month, day);
+    }
+    return QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
 }
 
 QDateTime Query::asDateTime(const QString& field) const

@@ -9,7 +9,10 @@
 #include <QMap>
 #include <QStringList>
 #include <QVariant>
+#include <memory>
 #include <vector>
+
+class QSqlQuery;
 
 namespace db {
 
@@ -37,6 +40,11 @@ public:
     // right password. The layer gives it by the installed rule (tablePasswordRule()); a password set
     // here takes the rule's place for that table. Ignored on a dictionary connection.
     void setTablePassword(const QString& table, const QString& password);
+
+    // A statement run many times with new values (a loop of writes) stays prepared between runs of
+    // the same text instead of being compiled again. Such a query must not outlive its connection's
+    // session; changing the SQL text drops the prepared statement.
+    void setKeepPrepared(bool keep);
 
     // Runs a select and reads its rows; positioned on the first row. False with lastError().
     // open() and exec() run exactly one statement: a text with a second statement after ";" is
@@ -81,6 +89,7 @@ public:
 
 private:
     bool run(bool select);
+    void dropPrepared();
     int fieldIndex(const QString& field) const;
 
     Connection* conn_;
@@ -96,6 +105,23 @@ private:
     int rowsAffected_ = 0;
     QVariant lastInsertId_;
     QString error_;
+    // The statement kept by setKeepPrepared; a copy of the query prepares its own.
+    struct Prepared {
+        Prepared() = default;
+        Prepared(const Prepared&) {}
+        Prepared& operator=(const Prepared&)
+        {
+            statement.reset();
+            text.clear();
+            return *this;
+        }
+        std::shared_ptr<QSqlQuery> statement;
+        QString text;
+    };
+    bool keepPrepared_ = false;
+    Prepared prepared_;
+    struct Parsed;
+    std::shared_ptr<const Parsed> parsed_;  // the text last run and its statements
 };
 
 } // namespace db

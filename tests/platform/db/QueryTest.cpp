@@ -152,6 +152,61 @@ TEST_F(QueryTest, OneStatementRunsAndASecondOneIsRefusedBeforeAnythingRuns)
     EXPECT_FALSE(q.isActive());
 }
 
+TEST_F(QueryTest, DatesAreReadFromTheirStoredTextOrNotAtAll)
+{
+    const struct {
+        const char* stored;
+        QDate expected;
+    } cases[] = {
+        {"2022-02-28", QDate(2022, 2, 28)},   {"2022-02-28 13:45:00", QDate(2022, 2, 28)},
+        {"2022-02-30", QDate()},              {"28/02/2022", QDate()},
+        {"2022-2-28", QDate()},               {"", QDate()},
+    };
+    db::Query q(*conn);
+    for (const auto& c : cases) {
+        q.setSql("SELECT :D AS D");
+        q.bind("D", QString::fromLatin1(c.stored));
+        ASSERT_TRUE(q.open()) << q.lastError().toStdString();
+        EXPECT_EQ(q.asDate("D"), c.expected) << c.stored;
+    }
+}
+
+TEST_F(QueryTest, AKeptStatementRunsAgainWithEachRunsValuesAndFollowsANewText)
+{
+    exec(*conn, "CREATE TABLE CODES (CODE CHAR(4) PRIMARY KEY, AMOUNT CURDOUBLE)");
+    db::Query insert(*conn);
+    insert.setKeepPrepared(true);
+    insert.setSql("INSERT INTO CODES (CODE, AMOUNT) VALUES (:CODE, :AMOUNT)");
+    db::Query count(*conn);
+    count.setKeepPrepared(true);
+    count.setSql("SELECT COUNT(*), SUM(AMOUNT) FROM CODES");
+    for (int i = 1; i <= 3; ++i) {
+        insert.bind("CODE", QStringLiteral("C%1").arg(i));
+        insert.bind("AMOUNT", i * 1.5);
+        ASSERT_TRUE(insert.exec()) << insert.lastError().toStdString();
+        ASSERT_TRUE(count.open()) << count.lastError().toStdString();
+        EXPECT_EQ(count.value(0).toInt(), i);
+    }
+    EXPECT_DOUBLE_EQ(count.value(1).toDouble(), 9.0);
+
+    // A failing run reports its error; the next run with good values goes in.
+    insert.bind("CODE", "C1");
+    EXPECT_FALSE(insert.exec());
+    EXPECT_FALSE(insert.lastError().isEmpty());
+    insert.bind("CODE", "C4");
+    ASSERT_TRUE(insert.exec()) << insert.lastError().toStdString();
+
+    // A copy prepares its own statement; a new text is the one that runs.
+    db::Query copy = insert;
+    copy.bind("CODE", "C5");
+    ASSERT_TRUE(copy.exec()) << copy.lastError().toStdString();
+    insert.setSql("DELETE FROM CODES WHERE CODE = :CODE");
+    insert.bind("CODE", "C1");
+    ASSERT_TRUE(insert.exec()) << insert.lastError().toStdString();
+    EXPECT_EQ(scalar(*conn, "SELECT GROUP_CONCAT(CODE, ',') FROM (SELECT CODE FROM CODES ORDER BY CODE)").toString(),
+              "C2,C3,C4,C5");
+}
+
 TEST_F(QueryTest, CompanyListOpensReadOnly)
 {
     const QString dataFolder = env.path() + "/data";

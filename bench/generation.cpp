@@ -1,0 +1,123 @@
+// The generation run over the demo company scaled to N employees, against one bare aggregate pass
+// over the year's pay rows of the tables the run reads.
+//   generation [N] [DATAFOLDER]
+// N defaults to 10,000. The company is built with kovra-demo into DATAFOLDER (or a temporary
+// folder) and reused on a later call with the same folder and N.
+#include "DemoConnection.h"
+#include "common/RunFeedback.h"
+#include "engine/Generation.h"
+#include "engine/GenerationModules.h"
+#include "platform/db/Query.h"
+#include "platform/paths/Paths.h"
+#include "platform/ui/ConsoleUi.h"
+#include "shell/WorkingContext.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+
+bool buildCompany(const QString& folder, int employees)
+{
+    const QString marker = folder + QStringLiteral("/bench-employees");
+    QFile built(marker);
+    if (built.open(QIODevice::ReadOnly) && built.readAll().trimmed().toInt() == employees)
+        return true;
+    built.close();
+    QDir(folder).removeRecursively();
+    QProcess demo;
+    demo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    demo.setStandardOutputFile(QProcess::nullDevice());
+    demo.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kovra-demo"),
+               {folder, QStringLiteral("--employees"), QString::number(employees), QStringLiteral("--program-folder"),
+                folder + QStringLiteral("/program")});
+    if (!demo.waitForFinished(-1) || demo.exitStatus() != QProcess::NormalExit || demo.exitCode() != 0) {
+        std::fprintf(stderr, "kovra-demo failed\n");
+        return false;
+    }
+    built.setFileName(marker);
+    return built.open(QIODevice::WriteOnly) && built.write(QByteArray::number(employees)) > 0;
+}
+
+QString scalar(db::Connection& conn, const QString& sql)
+{
+    db::Query q(conn);
+    q.setSql(sql);
+    q.bind(QStringLiteral("PERIOD1"), QStringLiteral("202201"));
+    q.bind(QStringLiteral("PERIOD2"), QStringLiteral("202212"));
+    if (!q.open())
+        std::fprintf(stderr, "%s\n", qPrintable(q.lastError()));
+    return q.value(0).toString();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    ui::install(std::make_unique<ui::ConsoleService>());
+    const int employees = argc > 1 ? QByteArray(argv[1]).toInt() : 10000;
+    QTemporaryDir temporary;
+    const QString folder = argc > 2 ? QDir(QString::fromLocal8Bit(argv[2])).absolutePath()
+                                    : temporary.filePath(QStringLiteral("data"));
+    if (employees <= 0 || !buildCompany(folder, employees))
+        return 1;
+    paths::setProgramFolder(folder + QStringLiteral("/program"));
+
+    db::Connection conn(QStringLiteral("bench"));
+    if (!ConnectDemo(conn, folder))
+        return 1;
+
+    const QString inYear = QStringLiteral(" WHERE PERIOD >= :PERIOD1 AND PERIOD <= :PERIOD2");
+    const QString payRows = scalar(
+        conn, QStringLiteral("SELECT (SELECT COUNT(*) FROM P_HTRX%1) + (SELECT COUNT(*) FROM YTDEMPL%1) + "
+                             "(SELECT COUNT(*) FROM P_DTRXAW%1) + (SELECT COUNT(*) FROM P_DTRXOT%1) + "
+                             "(SELECT COUNT(*) FROM P_DTRXSF%1) + (SELECT COUNT(*) FROM P_DTRXRD%1)")
+                  .arg(inYear));
+
+    // Every amount the run sums, each table read once; timed on its second run, when the pages are
+    // in memory as they are for the generation.
+    const QString bareSql = QStringLiteral("SELECT (SELECT SUM(BASIC) + SUM(TOTAL_NPL) + SUM(CPFEMPEE) FROM P_HTRX%1), "
+                                      "(SELECT SUM(NSPDAILY) + SUM(NSPRATE) + SUM(CPFOWWAGE) + SUM(EMPLOYEECPF) FROM "
+                                      "YTDEMPL%1), (SELECT SUM(AMOUNT) FROM P_DTRXAW%1), (SELECT SUM(OTAMT) FROM "
+                                      "P_DTRXOT%1), (SELECT SUM(SHIFTAMT) FROM P_DTRXSF%1), (SELECT SUM(AMOUNT) FROM "
+                                      "P_DTRXRD%1)")
+                           .arg(inYear);
+    (void)scalar(conn, bareSql);
+    QElapsedTimer clock;
+    clock.start();
+    (void)scalar(conn, bareSql);
+    const double bare = clock.nsecsElapsed() / 1e9;
+
+    shell::WorkingContext context;
+    context.IncomeYear = QStringLiteral("2022");
+    context.UserId = QStringLiteral("MASTER");
+    context.CoReg = scalar(conn, QStringLiteral("SELECT CO_REG FROM PAYPARA1 WHERE YEAR = '2022'"));
+
+    SilentRunFeedback feedback;
+    GenerationOptions options;
+    options.Batch = QStringLiteral("O");
+    clock.restart();
+    GenerationModules modules(conn, context, feedback);
+    const double created = clock.nsecsElapsed() / 1e9;
+    const GenerationResult result = RunGeneration(modules, options, feedback);
+    const double run = clock.nsecsElapsed() / 1e9;
+    if (!result.IsOk()) {
+        std::fprintf(stderr, "generation failed: %s\n", qPrintable(result.Message));
+        return 1;
+    }
+
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("employees %d\npay rows %s\nbare pass seconds %.3f\ngeneration seconds %.3f\nratio %.1f\n"
+                "of which modules seconds %.3f\nrecords %d\npeak memory MB %.0f\n",
+                employees, qPrintable(payRows), bare, run, run / bare, created, result.OriginalCount,
+                usage.ru_maxrss / 1024.0);
+    return 0;
+}
