@@ -505,10 +505,7 @@ void TFormParam::PromptRecalculateCpf()
         ui::showMessage(QStringLiteral("Cannot locate company setup ! "));
         return;
     }
-    if (ui::ask(QStringLiteral("Do you want to RECALCULATE CPF ?"), ui::Buttons::YesNo, ui::Answer::Yes,
-                ui::Icon::Warning) != ui::Answer::Yes)
-        return;
-    if (!RunPeriodInitializeUnseen(conn_, ctx_))
+    if (!AskAndRecalculateCpf(conn_, ctx_))
         return;
     setValue(QStringLiteral("RECALCULATE_CPF"), true);
     postRow();

@@ -238,6 +238,13 @@ bool RunPeriodInitializeUnseen(db::Connection& connection, const shell::WorkingC
     return FormPrdInit->BitBtn1Click();
 }
 
+bool AskAndRecalculateCpf(db::Connection& connection, const shell::WorkingContext& context)
+{
+    return ui::ask(QStringLiteral("Do you want to RECALCULATE CPF ?"), ui::Buttons::YesNo, ui::Answer::Yes,
+                   ui::Icon::Warning) == ui::Answer::Yes &&
+           RunPeriodInitializeUnseen(connection, context);
+}
+
 void OfferRecalculateCpf(db::Connection& connection, const shell::WorkingContext& context)
 {
     QString error;
@@ -246,12 +253,7 @@ void OfferRecalculateCpf(db::Connection& connection, const shell::WorkingContext
         ui::showError(error);
         return;
     }
-    if (!flag || *flag)
-        return;
-    if (ui::ask(QStringLiteral("Do you want to RECALCULATE CPF ?"), ui::Buttons::YesNo, ui::Answer::Yes,
-                ui::Icon::Warning) != ui::Answer::Yes)
-        return;
-    if (!RunPeriodInitializeUnseen(connection, context))
+    if (!flag || *flag || !AskAndRecalculateCpf(connection, context))
         return;
     const RunResult stored = setup::StoreRecalculateCpfFlag(connection, context.IncomeYear, context.CoReg);
     if (!stored.IsOk())

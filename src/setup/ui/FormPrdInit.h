@@ -78,6 +78,8 @@ extern TFormPrdInit* FormPrdInit;
 void ShowPeriodInitialize(db::Connection& connection, const shell::WorkingContext& context);
 // Period Initialize run without being shown; true when the run succeeded.
 bool RunPeriodInitializeUnseen(db::Connection& connection, const shell::WorkingContext& context);
+// "Do you want to RECALCULATE CPF ?" and, on Yes, the unseen run; true when it ran and succeeded.
+bool AskAndRecalculateCpf(db::Connection& connection, const shell::WorkingContext& context);
 // The recalculation offer on the year's first IR8APARA row of the company: asked when its
 // RECALCULATE_CPF column exists and is not true; after a successful run the flag is stored.
 void OfferRecalculateCpf(db::Connection& connection, const shell::WorkingContext& context);

@@ -166,4 +166,10 @@ TEST_F(FormPrdInitTest, TheMainWindowsOfferAsksOnlyWhileTheFlagIsUnset)
     EXPECT_EQ(flag(), "1");
     EXPECT_EQ(plantedLeft(), "0");
     EXPECT_EQ(ui->pendingAnswers(), 0);
+
+    // A table without the column never asks.
+    exec(QStringLiteral("ALTER TABLE IR8APARA DROP COLUMN RECALCULATE_CPF"));
+    ui->clear();
+    OfferRecalculateCpf(*conn, ctx);
+    EXPECT_TRUE(ui->texts().isEmpty()) << ui->texts().join('\n').toStdString();
 }
