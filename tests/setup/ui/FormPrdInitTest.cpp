@@ -90,6 +90,19 @@ TEST_F(FormPrdInitTest, AYearWithoutPayrollParametersSaysSoAndRunsNothing)
     EXPECT_EQ(plantedLeft(), planted);
 }
 
+TEST_F(FormPrdInitTest, UnreadableTablesAreNamedAndNothingRuns)
+{
+    plantWrongFigure();
+    const QString planted = plantedLeft();
+    exec(QStringLiteral("DROP TABLE CPFTRX"));
+    TFormPrdInit form(*conn, ctx);
+    ASSERT_EQ(ui->messages().size(), 1);
+    EXPECT_TRUE(ui->messages().front().startsWith(QStringLiteral("error in opening file! ")));
+    EXPECT_TRUE(ui->messages().front().contains(QStringLiteral("CPFTRX"))) << ui->messages().front().toStdString();
+    EXPECT_FALSE(form.BitBtn1Click());
+    EXPECT_EQ(plantedLeft(), planted);
+}
+
 TEST_F(FormPrdInitTest, AnUnseenRunPreviewsTheCheckingReportOfItsWarnings)
 {
     const QString pr = one(QStringLiteral("SELECT EMP_NO FROM EMPLOYEE ORDER BY EMP_NO"));
