@@ -45,6 +45,9 @@ enum class CastRole {
     // the 24 periods 202201 to 202312, recorded CPF of the full rates plus the voluntary rates,
     // and the voluntary part in YTDEMPL.NSPDAILY (employee, negative) and NSPRATE (employer).
     VoluntaryCpf,
+    // A permanent resident with a standing employer voluntary rate of 1 % on the employee record
+    // only: no EMPVOL rows and the statutory CPF recorded, so a CPF recalculation warns about it.
+    StandingEmployerRate,
 };
 
 struct StaffMember {
@@ -67,6 +70,8 @@ struct StaffMember {
     // Planted CPF mistakes for the variance listing: the payroll paid CPF on this much more (or,
     // negative, less) additional wages than due in the bonus month. Zero for correct pay.
     Currency awPaidChange;
+    // EMPLOYEE.ER_VOLNTRY_FUND in tenths of a per cent when it differs from the voluntary terms.
+    int standingEmployerRate = 0;
     std::vector<CastRole> roles;
 
     bool has(CastRole role) const;

@@ -168,8 +168,11 @@ TEST_P(CpfCommands, TheIr8aReportOffersTheRecalculationWhileTheFlagIsUnset)
     EXPECT_EQ(value("SELECT RECALCULATE_CPF FROM IR8APARA WHERE YEAR = '2022'"), "0");
     EXPECT_NE(value("SELECT COUNT(*) FROM YTDEMPL WHERE OWCPFEMPEE = 1"), "0");
 
+    report::OutputGuard output;
     ui->answer(ui::Answer::Yes, question);
     EXPECT_TRUE(window->commands().execute(path));
+    // The demo's standing employer rate without the periods' rates is the checking report's line.
+    EXPECT_EQ(output->count(report::RecordingOutput::Kind::Preview), 1);
     EXPECT_EQ(value("SELECT RECALCULATE_CPF FROM IR8APARA WHERE YEAR = '2022'"), "1");
     EXPECT_EQ(value("SELECT COUNT(*) FROM YTDEMPL WHERE OWCPFEMPEE = 1"), "0");
     EXPECT_EQ(FormPrdInit, nullptr);

@@ -62,11 +62,10 @@ protected:
 
 TEST_F(PeriodInitializeTest, RunsEveryCycleOfTheYearAndLeavesTheVoluntaryWarning)
 {
-    // A permanent resident with a standing employer rate and no rates of the periods.
-    const QStringList residents = column("SELECT EMP_NO FROM EMPLOYEE WHERE FUND_LEVY = 'PR' ORDER BY EMP_NO");
-    ASSERT_FALSE(residents.isEmpty());
-    const QString standing = residents.front();
-    exec("UPDATE EMPLOYEE SET ER_VOLNTRY_FUND = 1 WHERE EMP_NO = :E", {{"E", standing}});
+    // The permanent resident with a standing employer rate and no rates of the periods.
+    const QString standing = payroll::DemoStaff::castMember(payroll::CastRole::StandingEmployerRate);
+    ASSERT_EQ(column("SELECT FUND_LEVY || ER_VOLNTRY_FUND FROM EMPLOYEE WHERE EMP_NO = '" + standing + "'"),
+              QStringList{"PR1.0"});
     RecordingRunFeedback feedback;
     const PeriodInitializeResult result = run(feedback);
     ASSERT_TRUE(result.IsOk()) << result.Message.toStdString();
