@@ -163,21 +163,30 @@ TEST_F(PeriodInitializeTest, MissingIrasParametersEndTheRunWithTheEngineText)
 TEST_F(PeriodInitializeTest, UnrecomputableEmployeesKeepTheirRowsAndAreNamedOnce)
 {
     ASSERT_TRUE(run().IsOk());
+    // One employee without a date of birth, and the second-year residents without their 2022 rates.
     const QString voluntary = payroll::DemoStaff::castMember(payroll::CastRole::VoluntaryCpf);
-    exec("UPDATE YTDEMPL SET OWCPFEMPEE = 1 WHERE EMPCODE = :E", {{"E", voluntary}});
     exec("UPDATE EMPLOYEE SET DOB = NULL WHERE EMP_NO = :E", {{"E", voluntary}});
-    const QStringList kept = column(QStringLiteral("SELECT PERIOD || CYCLE || OWCPFEMPEE FROM YTDEMPL WHERE EMPCODE = '%1' "
-                                                   "ORDER BY 1").arg(voluntary));
+    const QString secondYear = column("SELECT EMP_NO FROM EMPLOYEE WHERE PR_APPROVE_DATE = '2020-12-15'").value(0);
+    ASSERT_FALSE(secondYear.isEmpty());
+    ASSERT_NE(column("SELECT COUNT(*) FROM CPFNEW2 WHERE YEAR = '2022' AND CPF_CAT = 'PR2'"), QStringList{"0"});
+    exec("DELETE FROM CPFNEW2 WHERE YEAR = '2022' AND CPF_CAT = 'PR2'");
+    const QString rowsOf = QStringLiteral("SELECT PERIOD || CYCLE || ' ' || OWCPFEMPEE || ' ' || AWCPFEMPER FROM YTDEMPL "
+                                          "WHERE EMPCODE = '%1' ORDER BY 1");
+    for (const QString& e : {voluntary, secondYear})
+        exec("UPDATE YTDEMPL SET OWCPFEMPEE = 1, AWCPFEMPER = 1 WHERE EMPCODE = :E", {{"E", e}});
+    const QStringList keptVoluntary = column(rowsOf.arg(voluntary));
+    const QStringList keptSecondYear = column(rowsOf.arg(secondYear));
+
     const PeriodInitializeResult result = run();
     ASSERT_TRUE(result.IsOk()) << result.Message.toStdString();
-    EXPECT_EQ(column(QStringLiteral("SELECT PERIOD || CYCLE || OWCPFEMPEE FROM YTDEMPL WHERE EMPCODE = '%1' ORDER BY 1")
-                         .arg(voluntary)),
-              kept);
-    ASSERT_FALSE(result.Notices.isEmpty());
-    int naming = 0;
-    for (const QString& line : result.Notices)
-        naming += line.contains(voluntary) ? 1 : 0;
-    EXPECT_EQ(naming, 1) << result.Notices.join('\n').toStdString();
+    EXPECT_EQ(column(rowsOf.arg(voluntary)), keptVoluntary);
+    EXPECT_EQ(column(rowsOf.arg(secondYear)), keptSecondYear);
+    for (const QString& e : {voluntary, secondYear}) {
+        int naming = 0;
+        for (const QString& line : result.Notices)
+            naming += line.contains(e) ? 1 : 0;
+        EXPECT_EQ(naming, 1) << e.toStdString() << "\n" << result.Notices.join('\n').toStdString();
+    }
 }
 
 TEST_F(PeriodInitializeTest, TheFlagIsReadAndStoredOnTheYearsFirstRow)
