@@ -1,6 +1,7 @@
 #include "app/MainCommands.h"
 
 #include "platform/settings/PrivateSettings.h"
+#include "distribution/ui/FormEmail.h"
 #include "engine/ui/FormMOSQ.h"
 #include "engine/ui/FormVariance.h"
 #include "setup/ui/FormAllowCode.h"
@@ -139,9 +140,9 @@ void TMainCommands::build(QGridLayout& grid)
     item(reports, QStringLiteral("IR8A Checking Report Landscape format"));
     const QString eIras =
         add(reports, QStringLiteral("E- IRAS (For Email / Web Report)"), K::Menu, S::CustomerSwitchEIras, {});
-    for (const char* c : {"E - IR8A Report", "E - IR8S Report", "E - Appendix 8A", "E - Appendix 8B", "E - Pay History",
-                          "Mail E - IRAS"})
+    for (const char* c : {"E - IR8A Report", "E - IR8S Report", "E - Appendix 8A", "E - Appendix 8B", "E - Pay History"})
         item(eIras, QString::fromLatin1(c));
+    add(eIras, QStringLiteral("Mail E - IRAS"), K::Item, S::Always, [this] { MailIRAS1Click(form_.connection(), form_.Context); });
     add(eIras, QStringLiteral("Clear All E-IRAS Records"), K::Item, S::Always,
         [this] { ClearAllEIrasRecords(form_.connection(), form_.Context); });
     const QString archive = add(reports, QStringLiteral("Archive and Manifest File"), K::Menu, S::CustomerSwitchArchive, {});

@@ -5,6 +5,7 @@
 #include "common/DateFunctions.h"
 #include "common/RunFeedback.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 #include "shell/WorkingContext.h"
 
 TDataModule3* DataModule3 = nullptr;
@@ -37,6 +38,18 @@ bool RebuildMosqSplit(db::Connection& conn, const shell::WorkingContext& context
 }
 
 } // namespace
+
+QString TDataModule3::WriteRefusedMessage(const QString& reason)
+{
+    // SQLite's words for a lock that the busy timeout did not outlast.
+    const bool busy = reason.contains(QLatin1String("database is locked"), Qt::CaseInsensitive) ||
+                      reason.contains(QLatin1String("database is busy"), Qt::CaseInsensitive);
+    if (!busy)
+        return reason;
+    return QStringLiteral("The database is busy: another user is writing to this company. Your previous records are "
+                          "unchanged; please run the generation again later. (") +
+           reason + QLatin1Char(')');
+}
 
 QString TDataModule3::MissingCompanyYearMessage() { return QStringLiteral("Unable to locate Company Year Database!"); }
 
@@ -114,6 +127,14 @@ void TDataModule3::DataModule3Create()
     }
     para_ = *para;
 
+    // Creation's writes are one transaction, begun IMMEDIATE like every write: they wait for another
+    // user's write, and a creation that fails leaves the split and the user's log as they were.
+    db::Transaction tx(conn_);
+    if (!tx.isOpen()) {
+        created_ = RunResult::Failure(WriteRefusedMessage(conn_.lastError()));
+        created_.Lines = warnings;
+        return;
+    }
     if (!RebuildMosqSplit(conn_, context_, feedback_, &error)) {
         created_ = RunResult::Failure(error);
         created_.Lines = warnings;
@@ -131,6 +152,11 @@ void TDataModule3::DataModule3Create()
 
     if (!ClearUserHistoryRows(conn_, context_.UserId, &error)) {
         created_ = RunResult::Failure(error);
+        created_.Lines = warnings;
+        return;
+    }
+    if (!tx.commit()) {
+        created_ = RunResult::Failure(WriteRefusedMessage(conn_.lastError()));
         created_.Lines = warnings;
         return;
     }

@@ -28,7 +28,8 @@ public:
     TDataModule3& operator=(const TDataModule3&) = delete;
 
     // The creation's outcome: an error ("Unable to locate IR8Apara Year Database!. Please setup the
-    // IRAS Parameter.", or a failing rebuild or statement) means the module must not be run.
+    // IRAS Parameter.", a busy database, or a failing rebuild or statement) means the module must not
+    // be run. Creation's writes (the split and the log clearing) are one transaction.
     const RunResult& Created() const { return created_; }
 
     db::Connection& Connection() const { return conn_; }
@@ -75,6 +76,9 @@ public:
     // The creation's messages for a missing PAYPARA1 row (creation goes on) and IR8APARA row (it fails).
     static QString MissingCompanyYearMessage();
     static QString MissingParameterYearMessage();
+    // The message of a write that could not begin because another user's write lock outlasted the
+    // busy timeout (the user's previous rows are unchanged); any other failure's own text.
+    static QString WriteRefusedMessage(const QString& reason);
 
 private:
     void DataModule3Create();

@@ -270,13 +270,6 @@ void ApplyOptions(TDataModule3& dm, const GenerationOptions& options)
     dm.FMedisaveMode = options.MedisaveMode;
 }
 
-// SQLite's words for a lock that the busy timeout did not outlast.
-bool IsBusyError(const QString& error)
-{
-    return error.contains(QLatin1String("database is locked"), Qt::CaseInsensitive) ||
-           error.contains(QLatin1String("database is busy"), Qt::CaseInsensitive);
-}
-
 // One run of RunIR8AGeneration: every step works inside the run's one transaction; a step that
 // fails says so in `error`, a step the user stopped sets `cancelled`, and the run then rolls back.
 class IR8AGenerationRun {
@@ -475,16 +468,8 @@ GenerationResult RunIR8AGeneration(GenerationModules& modules, const std::option
 
     // The whole run is one write: another user's run waits here for this one, or this one for it.
     db::Transaction tx(conn);
-    if (!tx.isOpen()) {
-        const QString reason = conn.lastError();
-        return Ended(RunStatus::Error,
-                     IsBusyError(reason)
-                         ? QStringLiteral("The database is busy: another user is writing to this company. Your "
-                                          "previous records are unchanged; please run the generation again later. (") +
-                               reason + QLatin1Char(')')
-                         : reason,
-                     dm, feedback);
-    }
+    if (!tx.isOpen())
+        return Ended(RunStatus::Error, TDataModule3::WriteRefusedMessage(conn.lastError()), dm, feedback);
     // A rolled-back run counts nothing: the counters go back with the rows.
     const int originalCount = dm.OriginalCount;
     const int amendmentCount = dm.AmendmentCount;

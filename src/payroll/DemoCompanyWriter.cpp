@@ -1,6 +1,7 @@
 #include "DemoCompanyWriter.h"
 
 #include "payroll/Cpf2022.h"
+#include "payroll/DemoMail.h"
 #include "payroll/DemoSecrets.h"
 #include "payroll/PayrollSchema.h"
 #include "payroll/PayrollYear.h"
@@ -39,35 +40,25 @@ public:
 
     void insert(const QString& table, const QStringList& columns, const QVariantList& values)
     {
-        if (!error_.isEmpty())
-            return;
-        const QString key = table + '|' + columns.join(',');
-        auto it = statements_.find(key);
-        if (it == statements_.end()) {
-            QStringList quoted;
-            QStringList marks;
-            for (const QString& c : columns) {
-                quoted << '"' + c + '"';
-                marks << QStringLiteral("?");
-            }
-            auto query = std::make_unique<QSqlQuery>(database_);
-            const QString sql = QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
-                                    .arg(table, quoted.join(','), marks.join(','));
-            if (!query->prepare(sql)) {
-                error_ = QStringLiteral("Cannot prepare the rows of %1: %2").arg(table, query->lastError().text());
-                return;
-            }
-            it = statements_.emplace(key, std::move(query)).first;
+        QStringList quoted;
+        QStringList marks;
+        for (const QString& c : columns) {
+            quoted << '"' + c + '"';
+            marks << QStringLiteral("?");
         }
-        QSqlQuery& query = *it->second;
-        for (int i = 0; i < values.size(); ++i)
-            query.bindValue(i, db::toSqlValue(values[i]));
-        if (!query.exec())
-            error_ = QStringLiteral("Cannot write a row of %1: %2").arg(table, query.lastError().text());
+        run(QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)").arg(table, quoted.join(','), marks.join(',')), values,
+            QStringLiteral("a row of ") + table);
     }
 
-    // Runs a statement with positional values, prepared once per text.
-    void exec(const QString& sql, const QVariantList& values = {})
+    // Runs a statement with positional values.
+    void exec(const QString& sql, const QVariantList& values = {}) { run(sql, values, sql); }
+
+    const QString& error() const { return error_; }
+    void finish() { statements_.clear(); }
+
+private:
+    // Each statement text is prepared once; the first failure stops every later write.
+    void run(const QString& sql, const QVariantList& values, const QString& what)
     {
         if (!error_.isEmpty())
             return;
@@ -75,7 +66,7 @@ public:
         if (it == statements_.end()) {
             auto query = std::make_unique<QSqlQuery>(database_);
             if (!query->prepare(sql)) {
-                error_ = QStringLiteral("Cannot prepare %1: %2").arg(sql, query->lastError().text());
+                error_ = QStringLiteral("Cannot prepare %1: %2").arg(what, query->lastError().text());
                 return;
             }
             it = statements_.emplace(sql, std::move(query)).first;
@@ -84,13 +75,9 @@ public:
         for (int i = 0; i < values.size(); ++i)
             query.bindValue(i, db::toSqlValue(values[i]));
         if (!query.exec())
-            error_ = QStringLiteral("Cannot run %1: %2").arg(sql, query.lastError().text());
+            error_ = QStringLiteral("Cannot write %1: %2").arg(what, query.lastError().text());
     }
 
-    const QString& error() const { return error_; }
-    void finish() { statements_.clear(); }
-
-private:
     QSqlDatabase database_;
     std::map<QString, std::unique_ptr<QSqlQuery>> statements_;
     QString error_;
@@ -132,7 +119,10 @@ public:
         for (const StaffMember& s : staff_)
             employee(s);
         taxRecordCast();
+        payHistoryItems();
+        payHistoryTotals();
         submissionDetails();
+        incomeTaxFileCast();
     }
 
 private:
@@ -494,6 +484,7 @@ private:
         if (const StaffMember* s = cast(CastRole::NextYearBonus)) {
             rows_.insert("EMPBONUS", bonus, {s->empNo, text("202212"), text("B"), money(s->terms.bonus)});
             rows_.insert("EMPBONUS", bonus, {s->empNo, text("202303"), text("B"), amount("8000")});
+            nextYearBonusRun(*s, Currency::fromWhole(8000));
         }
         const StaffMember* left = cast(CastRole::LeaverRehired);
         const StaffMember* back = cast(CastRole::RehiredRecord);
@@ -502,6 +493,126 @@ private:
     }
 
     const StaffMember* cast(CastRole role) const { return DemoStaff::find(staff_, role); }
+
+    // A foreigner on the payroll all year, in one company, with no planted pay mistake:
+    // the pay history's own items go to this member. Without CPF, a month paid in two cycles needs
+    // no contributions split between them.
+    const StaffMember* payHistoryMember() const
+    {
+        for (const StaffMember& s : staff_) {
+            const PayTerms& t = s.terms;
+            if (t.residency == cpf::Residency::Foreigner && t.hired < QDate(Year, 1, 1) && !t.terminated.isValid() &&
+                t.transferMonth == 0 && t.unpaidLeaveMonth == 0 && !s.hideWage && !s.ir21 && s.awPaidChange.isZero())
+                return &s;
+        }
+        return nullptr;
+    }
+
+    static QString periodOf(int month) { return QStringLiteral("%1%2").arg(Year).arg(month, 2, 10, QLatin1Char('0')); }
+
+    // What only the pay history shows: January's basic paid in two cycles (half as a mid-month
+    // advance), a loan deduction ("-"), a non-payroll claim ("$"), an "@$" subsidy, the two ISP
+    // codes, lateness and no-pay hours, and the days of every unpaid leave. None of these codes
+    // has a tax line, so the tax records stay as they were.
+    void payHistoryItems()
+    {
+        const QStringList allowance = cols("ALLOW_CODE,YEAR,DESC,IS_TAX,IS_ABSENT");
+        for (const auto& [code, desc, absent] : std::initializer_list<std::tuple<const char*, const char*, const char*>>{
+                 {"-LOAN", "Staff Loan Repayment", ""}, {"$CLAIM", "Claims Reimbursement", "X"},
+                 {"@$PHONE", "Phone Subsidy", ""}, {"ISPEE", "ISP Employee", ""}, {"ISPER", "ISP Employer", ""}})
+            rows_.insert("ALLOWNCE", allowance, {text(code), text("2022"), text(desc), text("0"), text(absent)});
+        const QStringList custom = cols("MODULE,PARAMETER,PARAMETER_VALUE");
+        rows_.insert("CUSTOM", custom, {text("ISP"), text("ISPEE"), text("ISPEE")});
+        rows_.insert("CUSTOM", custom, {text("ISP"), text("ISPER"), text("ISPER")});
+
+        for (const StaffMember& s : staff_) {
+            if (s.terms.unpaidLeaveMonth > 0 && s.terms.unpaidLeaveDays > 0)
+                rows_.exec(QStringLiteral("INSERT INTO P_DTRXND (EMPCODE, PERIOD, CYCLE, NPL_DAY_TYPE, FREQUENCY) "
+                                          "SELECT EMPCODE, PERIOD, CYCLE, 'UNPAID', ? FROM P_HTRX WHERE EMPCODE = ? "
+                                          "AND PERIOD = ? AND TOTAL_NPL <> 0"),
+                           {s.terms.unpaidLeaveDays, s.empNo, periodOf(s.terms.unpaidLeaveMonth)});
+        }
+
+        const StaffMember* s = payHistoryMember();
+        if (!s)
+            return;
+        const QString january = periodOf(1);
+        const Currency advance = s->terms.salary.multiplied(Currency::Rate{5, 1}, 2, RoundingMode::HalfAwayFromZero);
+        rows_.exec(QStringLiteral("UPDATE P_HTRX SET BASIC = BASIC - ?, GROSS_WAGE = GROSS_WAGE - ? WHERE EMPCODE = ? "
+                                  "AND PERIOD = ? AND CYCLE = 'E'"),
+                   {money(advance), money(advance), s->empNo, january});
+        rows_.insert("P_HTRX", cols("EMPCODE,PERIOD,CYCLE,COMPANY,BASIC,SHIFTAMT,GROSS_WAGE,CPFEMPER,CPFEMPEE,CPF_WAGE,"
+                                    "SDF,FWL,TOTAL_NPL,OTAMT,RESTAMT,ANLV_BAL"),
+                     {s->empNo, january, text("M"), s->terms.company, money(advance), 0.0, money(advance), 0.0, 0.0,
+                      0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0});
+        rows_.insert("YTDEMPL", cols("EMPCODE,PERIOD,CYCLE,CPFOWWAGE,CPFAWWAGE,ACTUAL_AW_PAID,EMPLOYEECPF,EMPLOYERCPF"),
+                     {s->empNo, january, text("M"), 0.0, 0.0, 0.0, 0.0, 0.0});
+        const QStringList item = cols("EMPCODE,PERIOD,CYCLE,ALLW_DED_CODE,AMOUNT");
+        for (int m = 1; m <= 12; ++m) {
+            const QString period = periodOf(m);
+            rows_.insert("P_DTRXAW", item, {s->empNo, period, text("E"), text("-LOAN"), amount("-200")});
+            rows_.insert("P_DTRXAW", item, {s->empNo, period, text("E"), text("ISPEE"), amount("-50")});
+            rows_.insert("P_DTRXAW", item, {s->empNo, period, text("E"), text("ISPER"), amount("50")});
+            if (m >= 6)
+                rows_.insert("P_DTRXAW", item, {s->empNo, period, text("E"), text("@$PHONE"), amount("40")});
+        }
+        rows_.insert("P_DTRXAW", item, {s->empNo, periodOf(3), text("E"), text("$CLAIM"),
+                                        amount("85.5")});
+        const QString march = periodOf(3);
+        rows_.insert("P_DTRXAS", cols("EMPCODE,PERIOD,CYCLE,ABSENT_TYPE,FREQUENCY"),
+                     {s->empNo, march, text("E"), text("LATE"), 2.0});
+        rows_.insert("P_DTRXAS", cols("EMPCODE,PERIOD,CYCLE,ABSENT_TYPE,FREQUENCY"),
+                     {s->empNo, periodOf(8), text("E"), text("ABSENT"), 1.0});
+        rows_.insert("P_DTRXNH", cols("EMPCODE,PERIOD,CYCLE,NPL_HOUR_TYPE,FREQUENCY"),
+                     {s->empNo, march, text("E"), text("LATE-HRS"), 1.5});
+    }
+
+    // The pay rows' totals and texts and the detail rows' quantities, from what is written: nett
+    // pay is the gross less the employee's CPF plus the items outside the gross (deductions are
+    // negative; the employer's ISP share is not paid out).
+    void payHistoryTotals()
+    {
+        const char* const payRow = "A.EMPCODE = P_HTRX.EMPCODE AND A.PERIOD = P_HTRX.PERIOD AND A.CYCLE = P_HTRX.CYCLE";
+        const QString key = QString::fromLatin1(payRow);
+        rows_.exec(QStringLiteral(
+            "UPDATE P_HTRX SET VOLCPFEE = COALESCE((SELECT A.NSPDAILY FROM YTDEMPL A WHERE %1), 0), "
+            "VOLCPFER = COALESCE((SELECT A.NSPRATE FROM YTDEMPL A WHERE %1), 0), "
+            "TOTAL_CPF = CPFEMPER - CPFEMPEE, "
+            "TOTAL_ALLOWANCE = COALESCE((SELECT SUM(A.AMOUNT) FROM P_DTRXAW A WHERE %1 AND A.AMOUNT > 0 AND "
+            "A.ALLW_DED_CODE <> 'ISPER'), 0), "
+            "TOTAL_DEDUCTION = COALESCE((SELECT SUM(A.AMOUNT) FROM P_DTRXAW A WHERE %1 AND A.AMOUNT < 0), 0), "
+            "NETT_WAGE = ROUND(GROSS_WAGE + CPFEMPEE + COALESCE((SELECT SUM(A.AMOUNT) FROM P_DTRXAW A JOIN ALLOWNCE L ON "
+            "L.ALLOW_CODE = A.ALLW_DED_CODE AND L.YEAR = SUBSTR(P_HTRX.PERIOD, 1, 4) WHERE %1 AND L.IS_TAX = '0' AND "
+            "A.ALLW_DED_CODE <> 'ISPER'), 0), 4), "
+            "NVC = 0, BASICNVC = 0, SICKLV_CUR = 0, ANLV_CUR = 0, "
+            "DEPARTMENT = (SELECT E.DEPARTMENT_CODE FROM EMPLOYEE E WHERE E.EMP_NO = P_HTRX.EMPCODE), "
+            "COSTCENTE = (SELECT E.COST_CENTRE_CODE FROM EMPLOYEE E WHERE E.EMP_NO = P_HTRX.EMPCODE), "
+            "PAYDAY = DATE(SUBSTR(PERIOD, 1, 4) || '-' || SUBSTR(PERIOD, 5, 2) || '-01', '+1 month', '-1 day')")
+                       .arg(key));
+        rows_.exec(QStringLiteral("UPDATE P_DTRXAW SET NO = 1"));
+        rows_.exec(QStringLiteral("UPDATE P_DTRXOT SET OTHRS = OTHOURS, OT_DESC = CASE OTTYPE WHEN 'OT15' THEN "
+                                  "'OT x1.5' WHEN 'OT20' THEN 'OT x2.0' ELSE OTTYPE END"));
+        rows_.exec(QStringLiteral("UPDATE P_DTRXSF SET SHIFT_DESC = 'Night', SHIFT_NO = MAX(1, ROUND(SHIFTAMT / 25.0))"));
+        rows_.exec(QStringLiteral("UPDATE P_DTRXRD SET FREQUENCY = MAX(1, ROUND(AMOUNT / 150.0))"));
+    }
+
+    // The year-to-date row of a bonus for 2022 paid in March 2023, as the payroll's CPF run leaves
+    // it: additional wages with their CPF, and the bonus with its employee CPF in the BONUSP columns
+    // that the next-year pass reads (no employer share there: the run keeps it for income-year
+    // BONUSP items). The member's 2022 rates still hold in 2023.
+    void nextYearBonusRun(const StaffMember& s, Currency bonus)
+    {
+        const int month = 3;
+        const cpf::Scheme scheme = cpf::schemeFor(s.terms.residency, s.terms.prApproved, Year + 1, month);
+        const cpf::Contribution share = cpf::monthlyContribution(
+            bonus, cpf::ratesFor(Year, scheme, cpf::completedMonths(s.terms.dob, Year + 1, month)));
+        rows_.insert("YTDEMPL",
+                     cols("EMPCODE,PERIOD,CYCLE,CPFOWWAGE,CPFAWWAGE,ACTUAL_AW_PAID,EMPLOYEECPF,EMPLOYERCPF,NSPDAILY,"
+                          "NSPRATE,BONUSP,BONUSPEE,BONUSPER"),
+                     {s.empNo, QStringLiteral("%1%2").arg(Year + 1).arg(month, 2, 10, QLatin1Char('0')), text("B"), 0.0,
+                      money(bonus), money(bonus), money(-share.employee), money(share.employer), 0.0, 0.0, money(bonus),
+                      money(-share.employee), 0.0});
+    }
 
     // What the submission files need beyond the pay data, filled so that a file run over the demo
     // logs nothing: addresses, the company telephone, an authority code for every nationality and
@@ -560,6 +671,25 @@ private:
             "OWCPFEMPER = CASE WHEN COALESCE(CPFOWWAGE, 0) = 0 AND COALESCE(CPFAWWAGE, 0) <> 0 THEN 0 ELSE EMPLOYERCPF END, "
             "AWCPFEMPEE = CASE WHEN COALESCE(CPFOWWAGE, 0) = 0 AND COALESCE(CPFAWWAGE, 0) <> 0 THEN EMPLOYEECPF ELSE 0 END, "
             "AWCPFEMPER = CASE WHEN COALESCE(CPFOWWAGE, 0) = 0 AND COALESCE(CPFAWWAGE, 0) <> 0 THEN EMPLOYERCPF ELSE 0 END"));
+    }
+
+    // The identity forms of the IR8A file beyond NRIC and FIN: a work permit of the older form, whose
+    // blank second character marks it as no FIN, and a foreign director known only by passport.
+    void incomeTaxFileCast()
+    {
+        for (const StaffMember& s : staff_) {
+            if (s.has(CastRole::WorkPermitHolder)) {
+                rows_.exec(QStringLiteral("UPDATE EMPLOYEE SET NEW_IC = '', INCOME_TAX_AC_NO = '', EMP_PASS_AC_NO = ? "
+                                          "WHERE EMP_NO = ?"),
+                           {text("0 8123456"), s.empNo});
+            }
+            if (s.has(CastRole::PassportDirector)) {
+                rows_.exec(QStringLiteral("UPDATE EMPLOYEE SET NEW_IC = '', INCOME_TAX_AC_NO = '', PASSPORT_NO = ?, "
+                                          "OCCUPATION_CODE = 'DIR' WHERE EMP_NO = ?"),
+                           {text("567812345"), s.empNo});
+                rows_.exec(QStringLiteral("UPDATE EMPSERV SET OCCUPATION = 'DIR' WHERE EMP_NO = ?"), {s.empNo});
+            }
+        }
     }
 
     static QVariant amount(const char* decimal) { return Currency::parse(QString::fromLatin1(decimal)).value().toVariant(); }
@@ -851,6 +981,8 @@ bool DemoCompanyWriter::write(const QString& dataFolder, const CompanyStep& afte
                 message = rows.error();
             }
         }
+        if (ok)
+            ok = writeDemoMailRows(conn, &message);
         for (const TableDef* table : tables) {
             if (!ok)
                 break;
@@ -872,8 +1004,9 @@ bool DemoCompanyWriter::write(const QString& dataFolder, const CompanyStep& afte
 
 bool completeDemoCastAfterUpgrade(db::Connection& conn, QString* error)
 {
-    for (const auto& [table, column] : {std::pair{"IRDX8A", "REC_COUNT_ID"}, std::pair{"IR8A_ADJ", "REVISION"},
-                                        std::pair{"IRDX8A", "COMPANY_CODE"}, std::pair{"APPD8B", "COMPANY_CODE"}}) {
+    for (const auto& [table, column] :
+         {std::pair{"IRDX8A", "REC_COUNT_ID"}, std::pair{"IR8A_ADJ", "REVISION"}, std::pair{"IRDX8A", "REVISION"},
+          std::pair{"IRDX8A", "COMPANY_CODE"}, std::pair{"APPD8B", "COMPANY_CODE"}}) {
         if (!db::hasColumn(conn, QString::fromLatin1(table), QString::fromLatin1(column))) {
             if (error)
                 *error = QStringLiteral("%1 has no column %2: the schema upgrade has not run.").arg(table, column);
@@ -888,6 +1021,10 @@ bool completeDemoCastAfterUpgrade(db::Connection& conn, QString* error)
     const Step steps[] = {
         {"UPDATE IRDX8A SET REC_COUNT_ID = CASE WHEN REC_ID = 'P' THEN 2 ELSE 1 END WHERE REC_COUNT_ID IS NULL",
          {"IRDX8A"}},
+        // The amendment document and adjustments are of revision 1 (the upgrade numbers every row it
+        // finds so; here they get it also where the column was added without that numbering).
+        {"UPDATE IR8A_ADJ SET REVISION = 1 WHERE BATCH_IND = 'A' AND REVISION IS NULL", {"IR8A_ADJ"}},
+        {"UPDATE IRDX8A SET REVISION = 1 WHERE DOCUMENT = 'A' AND REVISION IS NULL", {"IRDX8A"}},
         {"UPDATE IR8A_ADJ SET REVISION = 2 WHERE EMPCODE = :EMPCODE AND IRYEAR = '2022' AND BATCH_IND = 'A' "
          "AND COALESCE(COMMISSIONAMT, 0) = 0",
          {"IR8A_ADJ"}},
@@ -917,6 +1054,8 @@ bool completeDemoCastAfterUpgrade(db::Connection& conn, QString* error)
             return false;
         }
     }
+    if (!completeDemoMailProfile(conn, error))
+        return false;
     if (!tx.commit()) {
         if (error)
             *error = conn.lastError();

@@ -54,9 +54,9 @@ private:
 };
 
 // The demo cast's values in the columns that only the program's schema upgrade adds: REC_COUNT_ID 2
-// of the second address, revision 2 of the later amendment adjustment and, with several pay
-// companies, the company codes of the Appendix 8A and share-plan rows. Run once the upgrade has
-// added them; all or nothing.
+// of the second address, revision 1 of the amendment document and adjustments, revision 2 of the
+// later amendment adjustment and, with several pay companies, the company codes of the Appendix 8A
+// and share-plan rows. Run once the upgrade has added them; all or nothing.
 bool completeDemoCastAfterUpgrade(db::Connection& conn, QString* error = nullptr);
 
 } // namespace payroll

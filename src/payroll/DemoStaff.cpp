@@ -210,7 +210,8 @@ void addCast(CastMaker& m, std::vector<StaffMember>& out)
     out.push_back(m.make("C", R::Citizen, d(1959, 11, 2), d(2005, 9, 1), 3800, "OPS", "CLK", "SG"));
     out.push_back(m.make("I", R::Citizen, d(1957, 4, 8), d(2001, 2, 1), 3000, "HR", "CLK", "SG"));
     out.push_back(m.make("C", R::Citizen, d(1955, 8, 23), d(2016, 3, 1), 2600, "OPS", "TECH", "SG"));
-    out.push_back(m.make("C", R::Citizen, d(1950, 2, 14), d(2018, 7, 1), 2200, "HR", "CLK", "SG"));
+    out.push_back(m.make("C", R::Citizen, d(1950, 2, 14), d(1966, 7, 1), 2200, "HR", "CLK", "SG"));
+    out.back().terms.terminated = d(2022, 6, 30);
     out.push_back(m.make("E", R::Citizen, d(1952, 9, 30), d(2010, 1, 4), 2400, "FIN", "CLK", "SG"));
 
     // Part-timers at the wage band limits.
@@ -312,8 +313,10 @@ void addTaxRecordCast(CastMaker& m, std::vector<StaffMember>& out)
         {"E00005", {R::MedicalClaims}},
         {"E00016", {R::RentedFlat, R::SecondAddress}},
         {"E00019", {R::PartlyFurnished, R::EsopBefore2003}},
-        {"E00020", {R::SharedResidenceFirst, R::SocsoOldNone}},
+        {"E00007", {R::HiredBefore1969}},
+        {"E00020", {R::SharedResidenceFirst, R::SocsoOldNone, R::WorkPermitHolder}},
         {"E00021", {R::SharedResidenceSecond, R::HotelStay}},
+        {"E00022", {R::PassportDirector}},
         {"E00024", {R::LeaverRehired}},
         {"E00025", {R::OriginalAdjustment}},
         {"E00026", {R::Commission, R::AmendedTwice}},

@@ -224,6 +224,35 @@ void addCodeSetupTables(std::vector<TableDef>& t)
                  {{"ALLOW_DED_CODE", "ALLOW_DED_CODE"}}});
 }
 
+// What the pay-history report reads beside the columns of the CPF and tax modules: the pay row's
+// totals and texts, the detail tables' types and quantities, and the non-payroll mark of a pay item.
+void addPayHistoryColumns(std::vector<TableDef>& t)
+{
+    const auto extend = [&](const char* table, const Columns& more) {
+        for (TableDef& def : t)
+            if (def.name == QLatin1String(table))
+                def.columns.insert(def.columns.end(), more.begin(), more.end());
+    };
+    extend("P_HTRX", join({moneys({"VOLCPFEE", "VOLCPFER", "NVC", "BASICNVC", "NETT_WAGE", "TOTAL_ALLOWANCE",
+                                   "TOTAL_DEDUCTION", "TOTAL_CPF"}),
+                           reals({"SICKLV_CUR", "ANLV_CUR"}),
+                           {ch("DEPARTMENT", 8), ch("COSTCENTE", 8), date("PAYDAY")}}));
+    extend("P_DTRXAW", {integer("NO")});
+    extend("P_DTRXOT", {ch("OT_DESC", 10), money("OTHRS")});
+    extend("P_DTRXSF", {ch("SHIFT_DESC", 10), money("SHIFT_NO")});
+    extend("P_DTRXRD", {money("FREQUENCY")});
+    extend("ALLOWNCE", {ch("IS_ABSENT", 1)});
+    for (TableDef& def : t)
+        if (def.name == QLatin1String("P_DTRXAW"))
+            def.indexes.push_back({"PAYROW", "PERIOD;CYCLE;EMPCODE;ALLW_DED_CODE;NO"});
+    t.push_back({"P_DTRXND", join({payKey(), {ch("NPL_DAY_TYPE", 10), money("FREQUENCY")}}), {},
+                 {{"PAYROW", "PERIOD;CYCLE;EMPCODE"}}});
+    t.push_back({"P_DTRXNH", join({payKey(), {ch("NPL_HOUR_TYPE", 10), money("FREQUENCY")}}), {},
+                 {{"PAYROW", "PERIOD;CYCLE;EMPCODE"}}});
+    t.push_back({"P_DTRXAS", join({payKey(), {ch("ABSENT_TYPE", 10), money("FREQUENCY")}}), {},
+                 {{"PAYROW", "PERIOD;CYCLE;EMPCODE"}}});
+}
+
 // What the income-tax submission files read beside the pay data: the employee's addresses and other
 // identity numbers, the company telephone, the IR8S form's monthly rows and the authority's
 // nationality codes with the older mapping to them.
@@ -252,6 +281,16 @@ void addSubmissionTables(std::vector<TableDef>& t)
                  {ch("EMP_NO", 12), ch("ADDR1", 40), ch("ADDR2", 40), ch("ADDR3", 40), ch("POSTAL_CODE", 10)},
                  keys("EMP_NO"),
                  {}});
+}
+
+// What the e-mail window reads of an employee: the mail password, the address, the alias of the mail
+// templates and the employee's pay company.
+void addMailColumns(std::vector<TableDef>& t)
+{
+    for (TableDef& def : t)
+        if (def.name == QLatin1String("EMPLOYEE"))
+            def.columns.insert(def.columns.end(),
+                               {ch("E_PASS", 16), ch("EMAIL_AC_NO", 50), ch("EMP_ALIAS", 40), ch("COMPANY_CODE", 12)});
 }
 
 std::vector<TableDef> buildTables()
@@ -483,6 +522,8 @@ std::vector<TableDef> buildTables()
                  {}});
     t.push_back({"ERRORLOG", {ch("USERID", 8), memo("MSG")}, {}, {{"USERID", "USERID"}}});
     addCodeSetupTables(t);
+    addPayHistoryColumns(t);
+    addMailColumns(t);
     addSubmissionTables(t);
     return t;
 }

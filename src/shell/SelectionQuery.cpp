@@ -242,6 +242,12 @@ private:
 
 } // namespace
 
+bool IsSelectionOperator(const QString& op) { return Operators.contains(op); }
+
+bool IsPlainBracketText(const QString& text, QChar bracket) { return onlyChars(text, bracket); }
+
+QStringList SelectionColumns(db::Connection& conn, const QString& table) { return columnSet(conn, table).values(); }
+
 bool IsReservedSelectionCode(const QString& code)
 {
     static const QStringList reserved = {QStringLiteral("ALL"), QStringLiteral("ACTIVE"), QStringLiteral("TERM"),

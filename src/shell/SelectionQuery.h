@@ -20,6 +20,13 @@ struct SqlFragment {
     bool ok() const { return error.isEmpty(); }
 };
 
+// The checks every stored line passes before it becomes SQL text, for other builders of conditions:
+// an operator of the selection editor ("%" is Like); a STATUS or STATUS2 text of only `bracket` and
+// blanks; a column of EMPLOYEE or EMPSERV (the upper-case names of `table`'s columns).
+bool IsSelectionOperator(const QString& op);
+bool IsPlainBracketText(const QString& text, QChar bracket);
+QStringList SelectionColumns(db::Connection& conn, const QString& table);
+
 // "ALL" and the period selections "ACTIVE", "TERM", "HIRE", "CONF".
 bool IsReservedSelectionCode(const QString& code);
 

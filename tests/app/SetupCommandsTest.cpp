@@ -79,8 +79,8 @@ TEST_F(SetupCommands, TaxLineSetupOpensTheYearsCodes)
         if (form) {
             shown = true;
             EXPECT_EQ(form->windowTitle(), QStringLiteral("Allowance / Deduction Code Maintenance"));
-            EXPECT_EQ(form->Grid->rowCount(), 11);
-            EXPECT_EQ(form->cell(0, TFormAllowCode::ColCode), QStringLiteral("AWS"));
+            EXPECT_EQ(form->Grid->rowCount(), 16);
+            EXPECT_EQ(form->cell(0, TFormAllowCode::ColCode), QStringLiteral("$CLAIM"));
         }
         return int(QDialog::Rejected);
     });

@@ -86,8 +86,11 @@ Currency money(const char* text) { return *Currency::parse(QString::fromLatin1(t
 
 TEST_F(BonusMergeRun, TheNextYearBonusJoinsTheIncomeYearRecordOfOriginalRunsOnly)
 {
-    // The March 2023 bonus of the cast, with 1,360.00 of employee CPF.
-    ytdBonus("202303", "8000", "-1360", "0");
+    // The demo's March 2023 bonus for 2022 in YTDEMPL, with 1,600.00 of employee CPF.
+    ASSERT_EQ(rows(QStringLiteral("SELECT printf('%.2f %.2f %.2f', SUM(BONUSP), SUM(BONUSPEE), SUM(BONUSPER)) FROM "
+                                  "YTDEMPL WHERE EMPCODE = :E AND PERIOD LIKE '2023%'"),
+                   {{"E", bonusEmp}}),
+              QStringList{"8000.00 -1600.00 0.00"});
     parameter("2022", "BONUS_PAID_1999", "F");
     ASSERT_TRUE(run(original()).IsOk());
     const Currency bonus = amount(bonusEmp, "BONUS");
@@ -101,10 +104,10 @@ TEST_F(BonusMergeRun, TheNextYearBonusJoinsTheIncomeYearRecordOfOriginalRunsOnly
     EXPECT_EQ(amount(bonusEmp, "BONUS"), bonus + money("8000"));
     EXPECT_EQ(amount(bonusEmp, "CPFEE"), cpf);
 
-    // INCLUDE2 "T": the 1,360.00 joins CPFEE too.
+    // INCLUDE2 "T": the 1,600.00 joins CPFEE too.
     parameter("2022", "INCLUDE2", "T");
     ASSERT_TRUE(run(original()).IsOk());
-    EXPECT_EQ(amount(bonusEmp, "CPFEE"), cpf + money("1360"));
+    EXPECT_EQ(amount(bonusEmp, "CPFEE"), cpf + money("1600"));
 
     // No batch letter: next-year bonuses are not added.
     ASSERT_TRUE(run({}).IsOk());

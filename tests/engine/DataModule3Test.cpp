@@ -82,3 +82,19 @@ TEST_F(DataModule3Creation, RebuildsTheSplitClearsTheUsersHistoryRowsAndSetsTheD
     EXPECT_EQ(module.IR8APARA().Text(QStringLiteral("CO_REG")), context.CoReg);
     EXPECT_EQ(module.ReferencePara().Text(QStringLiteral("INCLUDE2")), QStringLiteral("T"));
 }
+
+TEST_F(DataModule3Creation, ALogThatCannotBeClearedLeavesTheSplitAsItWas)
+{
+    exec(QStringLiteral("INSERT INTO CONTR_FUND (YEAR, EMP_NO, CATEGORY, CODE1_AMT, CODE2_AMT, TOTAL_AMT) "
+                        "VALUES ('2022', 'STALE', 'MOSQ', 1, 1, 2)"));
+    exec(QStringLiteral("INSERT INTO P_HIST1 (USERID, EMPCODE, DESC01, JAN) VALUES ('MASTER', 'E1', '61', -5)"));
+    exec(QStringLiteral("CREATE TRIGGER FAIL_CLEAR BEFORE DELETE ON P_HIST1 BEGIN SELECT RAISE(ABORT, 'injected "
+                        "failure'); END"));
+    const QStringList before = rows(QString::fromLatin1(splitRows));
+    RecordingRunFeedback feedback;
+    TDataModule3 module(*conn, context, feedback);
+    ASSERT_TRUE(module.Created().IsError());
+    EXPECT_TRUE(module.Created().Message.contains("injected failure")) << module.Created().Message.toStdString();
+    EXPECT_EQ(rows(QString::fromLatin1(splitRows)), before);
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM P_HIST1 WHERE USERID = 'MASTER'")), QStringList{"1"});
+}

@@ -12,6 +12,8 @@
 #include "support/RecordingRunFeedback.h"
 #include "support/WriteLockHolder.h"
 
+#include <optional>
+
 using generation_test::DescribeResult;
 using generation_test::DumpGenerationRows;
 using generation_test::DumpTableRows;
@@ -363,20 +365,33 @@ protected:
         GenerationRunOrder::SetUp();
         undo.reset();
     }
-    // The modules are created before the other user's lock is taken; the run meets it.
-    GenerationResult runAgainstLock(int busyTimeout, std::chrono::milliseconds hold, const QStringList& otherWrites)
+    enum class Lock { BeforeCreation, BeforeRun };
+    // Another user holds the write lock for `hold`, taken before the modules are created or after,
+    // before the run. Creation's result when it fails, else the run's.
+    RunResult runAgainstLock(Lock when, int busyTimeout, std::chrono::milliseconds hold,
+                             const QStringList& otherWrites = {})
     {
         conn->disconnect();
         conn->setBusyTimeout(busyTimeout);
         EXPECT_TRUE(conn->connect()) << conn->lastError().toStdString();
+        std::optional<testing_support::WriteLockHolder> other;
+        if (when == Lock::BeforeCreation)
+            other.emplace(conn->databaseFile(), hold, otherWrites);
         RecordingRunFeedback feedback;
         GenerationModules modules(*conn, context, feedback);
-        EXPECT_TRUE(modules.Created().IsOk()) << modules.Created().Message.toStdString();
-        testing_support::WriteLockHolder other(conn->databaseFile(), hold, otherWrites);
-        EXPECT_TRUE(other.held()) << other.error().toStdString();
-        const GenerationResult result = RunGeneration(modules, original(), feedback);
-        EXPECT_TRUE(other.release().isEmpty());
+        RunResult result = modules.Created();
+        if (when == Lock::BeforeRun)
+            other.emplace(conn->databaseFile(), hold, otherWrites);
+        EXPECT_TRUE(other->held()) << other->error().toStdString();
+        if (result.IsOk())
+            result = RunGeneration(modules, original(), feedback);
+        EXPECT_TRUE(other->release().isEmpty());
         return result;
+    }
+    QStringList negativeItemLog()
+    {
+        return rows(
+            QStringLiteral("SELECT EMPCODE || ' ' || ALW_CODE FROM P_HIST1 WHERE USERID = 'MASTER' ORDER BY 1"));
     }
 };
 
@@ -384,20 +399,37 @@ protected:
 
 TEST_F(GenerationConcurrency, ASecondUserWaitsForTheFirstOrEndsBusyWithItsRowsIntact)
 {
-    // The other user's run holds the write lock for a moment: this run waits for it and completes.
-    const GenerationResult waited = runAgainstLock(
-        10000, std::chrono::milliseconds(1000),
+    const QString previousLog = QStringLiteral("INSERT INTO P_HIST1 (USERID, EMPCODE, ALW_CODE, DESC01, JAN) VALUES "
+                                               "('MASTER', 'PREVIOUS', 'ALLW', '6', -1)");
+    // A negative item that a previous run logged, cleared when the modules are created.
+    exec(previousLog);
+    ASSERT_EQ(negativeItemLog(), QStringList{"PREVIOUS ALLW"});
+
+    // The other user's run holds the write lock for a moment while the modules are created: the
+    // creation's writes and the run wait for it and complete.
+    const RunResult waited = runAgainstLock(
+        Lock::BeforeCreation, 10000, std::chrono::milliseconds(1000),
         {"INSERT INTO IR8AR (USERID, EMPCODE, TYPE, TOTAL) VALUES ('HRUSER', 'OTHER-1', 'C', 5)"});
     EXPECT_TRUE(waited.IsOk()) << waited.Message.toStdString();
     EXPECT_EQ(rows(QStringLiteral("SELECT EMPCODE FROM IR8AR WHERE USERID = 'HRUSER'")), QStringList{"OTHER-1"});
     EXPECT_GT(rows(QStringLiteral("SELECT COUNT(*) FROM IR8AR WHERE USERID = 'MASTER'")).value(0).toInt(), 10);
+    EXPECT_FALSE(negativeItemLog().contains("PREVIOUS ALLW"));
     const QStringList mine = DumpGenerationRows(*conn, QStringLiteral("MASTER"));
 
-    // Held past this run's busy timeout: a clear error, and the rows of the first run stay.
-    const GenerationResult busy = runAgainstLock(200, std::chrono::milliseconds(2000), {});
-    EXPECT_TRUE(busy.IsError());
-    EXPECT_TRUE(busy.Message.startsWith("The database is busy")) << busy.Message.toStdString();
-    EXPECT_EQ(DumpGenerationRows(*conn, QStringLiteral("MASTER")), mine);
+    // Held past this user's busy timeout, at creation or at the run: a clear error, and the rows of
+    // the first run and the log stay.
+    exec(previousLog);
+    const QStringList log = negativeItemLog();
+    for (const Lock when : {Lock::BeforeCreation, Lock::BeforeRun}) {
+        SCOPED_TRACE(when == Lock::BeforeCreation ? "creation" : "run");
+        const RunResult busy = runAgainstLock(when, 200, std::chrono::milliseconds(2000));
+        EXPECT_TRUE(busy.IsError());
+        EXPECT_TRUE(busy.Message.startsWith("The database is busy")) << busy.Message.toStdString();
+        EXPECT_EQ(DumpGenerationRows(*conn, QStringLiteral("MASTER")), mine);
+        if (when == Lock::BeforeCreation) {
+            EXPECT_EQ(negativeItemLog(), log);
+        }
+    }
 }
 
 TEST_F(GenerationRunOrder, TheDemoCompanysRunsOfEveryBatchLetterMatchTheirGoldenFile)

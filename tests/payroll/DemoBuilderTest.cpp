@@ -245,7 +245,9 @@ TEST_F(DemoBuilder, EveryIdentityNumberHasAValidCheckLetter)
 {
     QSet<QChar> prefixes;
     const auto check = [&](db::Connection& conn) {
-        const QStringList numbers = values(conn, QStringLiteral("SELECT NEW_IC FROM EMPLOYEE"), {QStringLiteral("EMPLOYEE")});
+        // The work-permit holder and the passport-only director have no NRIC or FIN.
+        const QStringList numbers = values(conn, QStringLiteral("SELECT NEW_IC FROM EMPLOYEE WHERE NEW_IC <> ''"),
+                                           {QStringLiteral("EMPLOYEE")});
         EXPECT_FALSE(numbers.isEmpty());
         for (const QString& n : numbers) {
             EXPECT_TRUE(hasValidCheckLetter(n)) << n.toStdString();
@@ -258,7 +260,8 @@ TEST_F(DemoBuilder, EveryIdentityNumberHasAValidCheckLetter)
     check(*dictionary->openAsAdmin(QStringLiteral("MULTI")));
     DemoPasswordGate gate;
     check(*freeTables->openFreeTables(QStringLiteral("DEMOFT")));
-    EXPECT_EQ(prefixes, QSet<QChar>({'S', 'T', 'F', 'G', 'M'}));
+    // The two holders of a "G" number are the ones identified by work permit and by passport.
+    EXPECT_EQ(prefixes, QSet<QChar>({'S', 'T', 'F', 'M'}));
 }
 
 TEST_F(DemoBuilder, StaffIncludeDirectorHiresLeaversForeignersAndAnIr21Case)

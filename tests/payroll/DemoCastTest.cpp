@@ -237,7 +237,7 @@ TEST_F(DemoCast, YearParametersAreCompleteWithAnEmptyCompanyCodeInASingleCompany
     EXPECT_EQ(rows(*multi, year), QStringList({"KVA" + rest, "KVB" + rest, "KVC" + rest}));
 }
 
-TEST(DemoCastAfterUpgrade, TheUpgradesColumnsGetTheSecondAddressTheSecondRevisionAndTheCompanies)
+TEST(DemoCastAfterUpgrade, TheUpgradesColumnsGetTheSecondAddressTheRevisionsAndTheCompanies)
 {
     DemoInstall install;
     ASSERT_TRUE(install.ok()) << install.error().toStdString();
@@ -254,8 +254,12 @@ TEST(DemoCastAfterUpgrade, TheUpgradesColumnsGetTheSecondAddressTheSecondRevisio
               std::tuple{"IRDX8A", "COMPANY_CODE", "C"}, std::tuple{"IR8A_ADJ", "REVISION", "I"},
               std::tuple{"APPD8B", "COMPANY_CODE", "C"}})
             ASSERT_TRUE(db::addColumn(*conn, table, column, type, 12, &error)) << error.toStdString();
-        exec(*conn, "UPDATE IR8A_ADJ SET REVISION = 1");
-        exec(*conn, "UPDATE IRDX8A SET REVISION = 1");
+        // MULTI as the upgrade leaves it, its rows numbered; DEMO with the new columns still empty.
+        const bool multi = QLatin1String(code) == QLatin1String("MULTI");
+        if (multi) {
+            exec(*conn, "UPDATE IR8A_ADJ SET REVISION = 1");
+            exec(*conn, "UPDATE IRDX8A SET REVISION = 1");
+        }
 
         ASSERT_TRUE(completeDemoCastAfterUpgrade(*conn, &error)) << error.toStdString();
         EXPECT_EQ(rows(*conn, "SELECT REC_ID, REC_COUNT_ID, COUNT(*) > 0 FROM IRDX8A GROUP BY 1, 2 ORDER BY 1"),
@@ -264,7 +268,20 @@ TEST(DemoCastAfterUpgrade, TheUpgradesColumnsGetTheSecondAddressTheSecondRevisio
                               "FROM IR8A_ADJ WHERE EMPCODE = :E ORDER BY REVISION",
                        DemoStaff::castMember(CastRole::AmendedTwice)),
                   QStringList({"800.00|1", "500.00|2"}));
-        const bool multi = QLatin1String(code) == QLatin1String("MULTI");
+        // The amended benefits: the amendment document and its adjustment, both of revision 1.
+        EXPECT_EQ(rows(*conn, "SELECT 'IRDX8A ' || DOCUMENT || ' ' || REVISION FROM IRDX8A WHERE EMPCODE = :E AND "
+                              "DOCUMENT = 'A' UNION ALL SELECT 'IR8A_ADJ ' || BATCH_IND || ' ' || REVISION FROM "
+                              "IR8A_ADJ WHERE EMPCODE = :E AND BATCH_IND = 'A' ORDER BY 1",
+                       DemoStaff::castMember(CastRole::AmendedBenefits)),
+                  QStringList({"IR8A_ADJ A 1", "IRDX8A A 1"}));
+        EXPECT_EQ(rows(*conn, "SELECT COUNT(*) FROM IR8A_ADJ WHERE BATCH_IND = 'A' AND REVISION IS NULL"),
+                  QStringList{"0"});
+        EXPECT_EQ(rows(*conn, "SELECT COUNT(*) FROM IRDX8A WHERE DOCUMENT = 'A' AND REVISION IS NULL"),
+                  QStringList{"0"});
+        // The original rows keep what the upgrade gave them.
+        EXPECT_EQ(rows(*conn, "SELECT COUNT(*) FROM IRDX8A WHERE DOCUMENT = 'O' AND REVISION IS NULL") ==
+                      QStringList{"0"},
+                  multi);
         for (const char* sql : {"SELECT COUNT(*) FROM IRDX8A X WHERE COALESCE(X.COMPANY_CODE, '') <> COALESCE((SELECT "
                                 "CASE WHEN (SELECT COUNT(*) FROM PAYPARA2) > 1 THEN S.COMPANY END FROM EMPSERV S WHERE "
                                 "S.EMP_NO = X.EMPCODE AND S.USERID = 'MASTER'), '')",

@@ -51,6 +51,7 @@ std::map<QString, Employee> readPay(db::Connection& conn)
         "SUM(Y.EMPLOYERCPF) AS ER, (SELECT ROUND(V.ER_VOL * 10) FROM EMPVOL V WHERE V.EMP_NO = E.EMP_NO AND "
         "V.PERIOD = Y.PERIOD) AS VER, (SELECT ROUND(V.EE_VOL * 10) FROM EMPVOL V WHERE V.EMP_NO = E.EMP_NO AND "
         "V.PERIOD = Y.PERIOD) AS VEE FROM EMPLOYEE E JOIN YTDEMPL Y ON Y.EMPCODE = E.EMP_NO "
+        "WHERE Y.PERIOD LIKE '2022%' "
         "GROUP BY E.EMP_NO, E.DOB, E.PR_APPROVE_DATE, E.FUND_LEVY, Y.PERIOD ORDER BY E.EMP_NO, Y.PERIOD"));
     for (const char* table : {"EMPLOYEE", "YTDEMPL", "EMPVOL"})
         q.setTablePassword(table, demoPasswords().admin);

@@ -127,9 +127,15 @@ TEST_F(EmployeeFields, TheDemosEmployeesPassTheFieldChecks)
         ++employees;
         log.IncomeTaxCurrentEmployee = e.EMP_NO;
         EXPECT_FALSE(GetOccupationDesc(e, dm, log).isEmpty());
-        const bool nric = e.NEW_IC.startsWith(QLatin1Char('S')) || e.NEW_IC.startsWith(QLatin1Char('T'));
-        CheckEmployeeIdNo(nric ? QStringLiteral("NEW_IC") : QStringLiteral("INCOME_TAX_AC_NO"),
-                          nric ? e.NEW_IC : e.INCOME_TAX_AC_NO, e, log);
+        // The identity the IR8A record takes; a passport has no check.
+        if (e.NEW_IC.startsWith(QLatin1Char('S')) || e.NEW_IC.startsWith(QLatin1Char('T')))
+            CheckEmployeeIdNo(QStringLiteral("NEW_IC"), e.NEW_IC, e, log);
+        else if (!e.INCOME_TAX_AC_NO.isEmpty())
+            CheckEmployeeIdNo(QStringLiteral("INCOME_TAX_AC_NO"), e.INCOME_TAX_AC_NO, e, log);
+        else if (!e.EMP_PASS_AC_NO.isEmpty())
+            CheckEmployeeIdNo(QStringLiteral("EMP_PASS_AC_NO"), e.EMP_PASS_AC_NO, e, log);
+        else
+            EXPECT_FALSE(e.PASSPORT_NO.isEmpty()) << e.EMP_NO.toStdString();
         const Appendix8ARow* nation = dm.Code(QStringLiteral("NAT"), e.NATIONAL_CODE);
         EXPECT_TRUE(nation && !nation->Text(QStringLiteral("N1CLAIM")).isEmpty()) << e.EMP_NO.toStdString();
         EXPECT_FALSE(EmployeeAddressText(e).isEmpty()) << e.EMP_NO.toStdString();

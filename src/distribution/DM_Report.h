@@ -1,0 +1,106 @@
+#pragma once
+// The pay-history data module: one per run. Its creation checks the dialog's period range, reads the
+// year's bonus switches and ISP codes and deletes the user's old lines; ProcessHistoryFile fills the
+// slot periods, builds the employee and pay queries, calls the line builder once per employee
+// (leaving out IR21 employees when asked), completes the portrait rows and writes the lines. A run
+// is one transaction: committed when the loop ends, also after the user stopped it, and rolled back
+// on an error or when the module goes without a run.
+#include "common/RunFeedback.h"
+#include "common/RunResult.h"
+#include "distribution/PayHistoryBuilder.h"
+#include "distribution/PayHistoryLines.h"
+#include "distribution/PayHistoryOptions.h"
+#include "platform/db/Query.h"
+#include "shell/WorkingContext.h"
+
+#include <QHash>
+#include <QSet>
+#include <array>
+#include <memory>
+
+namespace db {
+class Transaction;
+}
+
+// A Cancelled run has committed the lines built before the stop; the report goes on with them.
+struct [[nodiscard]] PayHistoryResult : RunResult {
+    int Employees = 0;  // employees built
+    int Lines = 0;      // P_HIST1 rows written
+};
+
+class TDM_Report {
+public:
+    // The module becomes DM_Report.
+    TDM_Report(db::Connection& connection, const shell::WorkingContext& context, const PayHistoryOptions& dialog,
+               RunFeedback& feedback);
+    // Rolls back what an unfinished run did and clears DM_Report when it still points here.
+    ~TDM_Report();
+    TDM_Report(const TDM_Report&) = delete;
+    TDM_Report& operator=(const TDM_Report&) = delete;
+
+    [[nodiscard]] RunResult DM_ReportCreate();
+    void DM_ReportDestroy();
+    [[nodiscard]] PayHistoryResult ProcessHistoryFile();
+    [[nodiscard]] RunResult ProcessPayHistory(const QString& fromPeriod, const QString& toPeriod);
+    void BuildSlotPeriods();
+    [[nodiscard]] RunResult BuildPayHistoryQueries();
+    bool IsIr21Employee(const QString& empNo) const;
+    // False when the user stopped it.
+    bool SplitHalfYearLines();
+
+    // "Invalid Period Range ! " for a period that is not "YYYYMM" with a month 01 to 12 or a
+    // from-period after the to-period; empty when the range is good.
+    static QString CheckPeriodRange(const PayHistoryOptions& dialog);
+
+    bool ExcludeIr21 = false;
+    bool IncludeNextYearBonus = false;
+    bool IncludeNextYearBonusCpf = false;
+    QString IspEmployeeCode;
+    QString IspEmployerCode;
+    bool ComparisonMode = false;
+    QString ComparisonColumn;
+
+    QString FromEmployee;
+    QString ToEmployee;
+    QString FromPeriod;
+    QString ToPeriod;
+    std::array<QString, 12> SlotPeriods;
+    int PeriodCount = 0;
+
+    db::Query QueryEmp;
+    db::Query QueryP_HTRX;
+    db::Query QueryYTDEMPL;
+    db::Query QueryHeadCount;
+    // The user's lines of this run (TableP_Hist1), written to P_HIST1 when the run ends.
+    PayHistoryLines TableP_Hist1;
+
+    // The first QueryP_HTRX row of the employee, or -1.
+    int FirstPayRow(const QString& empNo) const;
+    // The QueryYTDEMPL row of the pay row's key, or -1.
+    int FindYtdRow(const QString& empCode, const QString& period, const QString& cycle) const;
+
+    const shell::WorkingContext& Context() const { return context_; }
+    const PayHistoryOptions& Dialog() const { return dialog_; }
+    RunFeedback& Feedback() const { return feedback_; }
+    TPayHistoryBuilder& Builder() { return builder_; }
+    db::Connection& Connection() const { return conn_; }
+
+private:
+    bool UsesHeadCount() const;
+    RunResult Fail(const QString& message);
+
+    db::Connection& conn_;
+    shell::WorkingContext context_;
+    PayHistoryOptions dialog_;
+    RunFeedback& feedback_;
+    TPayHistoryBuilder builder_;
+    std::unique_ptr<db::Transaction> run_;
+    QSet<QString> ir21_;
+    QHash<QString, int> firstPayRow_;
+    QHash<QString, int> ytdRows_;
+    bool cancelled_ = false;
+    int builtEmployees_ = 0;
+};
+
+// The module of the run in progress; null outside a run.
+extern TDM_Report* DM_Report;

@@ -1,0 +1,245 @@
+#include "distribution/EmailList.h"
+
+#include "platform/db/Admin.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "shell/WorkingContext.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+
+namespace distribution {
+
+namespace {
+
+// The stored documents the grid, the e-mail date and the preview read: the year's, and with a
+// company selected only that company's, NULL and '' alike.
+QString companyTerm(const shell::WorkingContext& context, const QString& table)
+{
+    return context.SelectedCompany.isEmpty()
+               ? QString()
+               : QStringLiteral(" AND (COALESCE(%1.COMPANY_CODE, '') = :COMPANY_CODE) ").arg(table);
+}
+
+void bindCompany(db::Query& q, const shell::WorkingContext& context)
+{
+    if (!context.SelectedCompany.isEmpty())
+        q.bind(QStringLiteral("COMPANY_CODE"), context.SelectedCompany);
+}
+
+EmployeeSelection readSelection(db::Query& q, RunFeedback* feedback)
+{
+    EmployeeSelection s;
+    if (!q.open()) {
+        s.Error = q.lastError();
+        return s;
+    }
+    if (feedback)
+        feedback->BeginProgress(q.recordCount(), QString());
+    for (bool on = q.first(); on; on = q.next()) {
+        const QString number = q.asString(QStringLiteral("EMP_NO"));
+        if (feedback) {
+            feedback->SetProgressText(QStringLiteral("Process Employee# ") + number);
+            if (!feedback->StepProgress())
+                break;
+        }
+        s.EmpNos << number;
+    }
+    if (feedback)
+        feedback->EndProgress();
+    return s;
+}
+
+} // namespace
+
+bool IsEmailGridOrderField(const QString& field)
+{
+    static const QStringList fields = {QStringLiteral("EMP_NO"), QStringLiteral("EMP_NAME"),
+                                       QStringLiteral("EMAIL_AC_NO"), QStringLiteral("DEPARTMENT_CODE")};
+    return fields.contains(field.toUpper());
+}
+
+QString EmailGridSql(const shell::WorkingContext& context, const QString& queryCondition, const QString& orderField)
+{
+    const QString upper = queryCondition.toUpper();
+    QStringList lines;
+    lines << QStringLiteral("select employee.email_ac_no, employee.department_code, ")
+          << QStringLiteral("employee.emp_name, employee.emp_no, employee.e_pass, employee.company_code ")
+          << QStringLiteral("From   EMPLOYEE employee ")
+          << QStringLiteral("where  employee.emp_no in (Select empserv.emp_no from EMPSERV empserv, E_IRAS E_IRAS  ")
+          << QStringLiteral("where ")
+          << QStringLiteral(" empserv.emp_no=E_IRAS.empno and (empserv.USERID=:USERID)  and (E_IRAS.year=:year) ");
+    if (!context.SelectedCompany.isEmpty())
+        lines << companyTerm(context, QStringLiteral("E_IRAS"));
+    if (upper.contains(QLatin1String("EMPSERV")))
+        lines << queryCondition + QLatin1Char(' ');
+    lines << QStringLiteral(" ) ");
+    if (upper.contains(QLatin1String("EMPLOYEE")))
+        lines << queryCondition;
+    lines << QStringLiteral(" AND ") << QStringLiteral("(COALESCE(employee.email_ac_no, '') <> '')")
+          << QStringLiteral("order by")
+          << QStringLiteral("employee.") + (IsEmailGridOrderField(orderField) ? orderField.toUpper() : QStringLiteral("EMP_NO"));
+    return lines.join(QLatin1Char('\n'));
+}
+
+EmailGrid LoadEmailGrid(db::Connection& conn, const shell::WorkingContext& context, const QString& queryCondition,
+                        const QString& orderField)
+{
+    EmailGrid grid;
+    grid.Sql = EmailGridSql(context, queryCondition, orderField);
+    grid.HasSendDate = db::hasColumn(conn, QStringLiteral("E_IRAS"), QStringLiteral("SEND_DATE"));
+    db::Query q(conn);
+    q.setSql(grid.Sql);
+    q.bind(QStringLiteral("USERID"), context.UserId);
+    q.bind(QStringLiteral("year"), context.IncomeYear);
+    bindCompany(q, context);
+    if (!q.open()) {
+        grid.Error = q.lastError();
+        return grid;
+    }
+    db::Query dates(conn);
+    if (grid.HasSendDate)
+        dates.setSql(QStringLiteral("SELECT SEND_DATE FROM E_IRAS WHERE EMPNO = :EMPNO AND YEAR = :YEAR")
+                     + companyTerm(context, QStringLiteral("E_IRAS"))
+                     + QStringLiteral(" ORDER BY EMPNO, YEAR, TYPE, COMPANY_CODE LIMIT 1"));
+    for (bool on = q.first(); on; on = q.next()) {
+        EmailGridRow row{q.asString(QStringLiteral("email_ac_no")), q.asString(QStringLiteral("department_code")),
+                         q.asString(QStringLiteral("emp_name")),    q.asString(QStringLiteral("emp_no")),
+                         q.asString(QStringLiteral("e_pass")),      q.asString(QStringLiteral("company_code")),
+                         QDate()};
+        if (grid.HasSendDate) {
+            dates.clearBinds();
+            dates.bind(QStringLiteral("EMPNO"), row.EmpNo);
+            dates.bind(QStringLiteral("YEAR"), context.IncomeYear);
+            bindCompany(dates, context);
+            if (!dates.open()) {
+                grid.Error = dates.lastError();
+                grid.Rows.clear();
+                return grid;
+            }
+            if (!dates.eof())
+                row.SendDate = dates.asDate(QStringLiteral("SEND_DATE"));
+        }
+        grid.Rows.push_back(row);
+    }
+    return grid;
+}
+
+EmployeeSelection SelectByQuery(db::Connection& conn, const shell::WorkingContext& context, const QString& condition)
+{
+    db::Query q(conn);
+    q.setSql(QStringLiteral("select employee.emp_no from EMPLOYEE employee, EMPSERV empserv where (employee.emp_no = "
+                            "empSERV.emp_no and EMPSERV.USERID = :USERID)")
+             + condition);
+    q.bind(QStringLiteral("USERID"), context.UserId);
+    return readSelection(q, nullptr);
+}
+
+EmployeeSelection SelectByQueryWithProgress(db::Connection& conn, const shell::WorkingContext& context,
+                                            const QString& condition, RunFeedback& feedback)
+{
+    db::Query q(conn);
+    q.addLine(QStringLiteral("select employee.emp_no from EMPLOYEE employee, EMPSERV empserv where (employee.emp_no "
+                             "= empSERV.emp_no and EMPSERV.userid =:userid ) "));
+    q.addLine(condition);
+    q.addLine(QStringLiteral("order by employee.emp_no"));
+    q.bind(QStringLiteral("userid"), context.UserId);
+    return readSelection(q, &feedback);
+}
+
+QString ProfileProtocol(db::Connection& conn)
+{
+    db::Query q(conn);
+    q.setSql(QStringLiteral("Select PROTOCAL from EMAILPROFILE LIMIT 1"));
+    if (!q.open() || q.eof())
+        return {};
+    return q.asString(QStringLiteral("PROTOCAL")).trimmed();
+}
+
+QString KeepAlphanumeric(const QString& text)
+{
+    QString kept;
+    for (QChar c : text) {
+        const ushort u = c.unicode();
+        if ((u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z'))
+            kept += c;
+    }
+    return kept;
+}
+
+QString DocumentTypeName(const QString& type)
+{
+    static const QStringList names = {QStringLiteral("IR8A"), QStringLiteral("IR8S"), QStringLiteral("AP8A"),
+                                      QStringLiteral("PAYHIS"), QStringLiteral("AP8B")};
+    bool ok = false;
+    const int n = type.trimmed().toInt(&ok);
+    return ok && n >= 1 && n <= 5 ? names[n - 1] : QString();
+}
+
+PreviewFiles WritePreviewFiles(db::Connection& conn, const shell::WorkingContext& context, const QString& empNo,
+                               const QString& folder)
+{
+    PreviewFiles files;
+    db::Query q(conn);
+    q.setSql(QStringLiteral("SELECT TYPE, REPORT FROM E_IRAS WHERE EMPNO = :EMPNO AND YEAR = :YEAR")
+             + companyTerm(context, QStringLiteral("E_IRAS")) + QStringLiteral(" ORDER BY EMPNO, YEAR, TYPE, COMPANY_CODE"));
+    q.bind(QStringLiteral("EMPNO"), empNo);
+    q.bind(QStringLiteral("YEAR"), context.IncomeYear);
+    bindCompany(q, context);
+    if (!q.open()) {
+        files.Error = q.lastError();
+        return files;
+    }
+    for (bool on = q.first(); on; on = q.next()) {
+        const QString path = QDir(folder).filePath(KeepAlphanumeric(empNo)
+                                                   + DocumentTypeName(q.asString(QStringLiteral("TYPE")))
+                                                   + QStringLiteral(".pdf"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            file.write(q.value(QStringLiteral("REPORT")).toByteArray()) < 0) {
+            files.Error = QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
+            return files;
+        }
+        files.Paths << path;
+    }
+    return files;
+}
+
+RunResult GenerateMailPasswords(db::Connection& conn, const QString& userId)
+{
+    db::Query employees(conn);
+    employees.setSql(QStringLiteral("SELECT EMP_NO FROM EMPSERV WHERE USERID = :USERID ORDER BY EMP_NO"));
+    employees.bind(QStringLiteral("USERID"), userId);
+    if (!employees.open())
+        return RunResult::Failure(employees.lastError());
+    db::Transaction tx(conn);
+    if (!tx.isOpen())
+        return RunResult::Failure(conn.lastError());
+    db::Query update(conn);
+    update.setSql(QStringLiteral("UPDATE EMPLOYEE SET E_PASS = :E_PASS WHERE EMP_NO = :EMP_NO"));
+    for (bool on = employees.first(); on; on = employees.next()) {
+        const quint32 draw = QRandomGenerator::system()->bounded(100000000u);
+        update.clearBinds();
+        update.bind(QStringLiteral("E_PASS"), QString::number(draw).rightJustified(8, QLatin1Char('0')));
+        update.bind(QStringLiteral("EMP_NO"), employees.asString(QStringLiteral("EMP_NO")));
+        if (!update.exec())
+            return RunResult::Failure(update.lastError());
+    }
+    if (!tx.commit())
+        return RunResult::Failure(conn.lastError());
+    return RunResult::Success();
+}
+
+bool PasswordRowVisible(const QString& empNo, const QDate& terminationDate, const QDate& today, bool passwordEditMode,
+                        const QSet<QString>& gridEmployees, const QSet<QString>& sentList)
+{
+    if (terminationDate.isValid() &&
+        (terminationDate.year() < today.year() ||
+         (terminationDate.year() == today.year() && terminationDate.month() < today.month())))
+        return false;
+    return passwordEditMode ? gridEmployees.contains(empNo) : sentList.contains(empNo);
+}
+
+} // namespace distribution

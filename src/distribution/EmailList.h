@@ -1,0 +1,90 @@
+#pragma once
+// The e-mail window's data: the user's employees with stored documents of the year (the grid), their
+// e-mail date, the employees a stored query selects, the documents written for a preview, the mail
+// passwords and the filter of the password editor.
+#include "common/RunFeedback.h"
+#include "common/RunResult.h"
+
+#include <QDate>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace db {
+class Connection;
+}
+namespace shell {
+class WorkingContext;
+}
+
+namespace distribution {
+
+struct EmailGridRow {
+    QString EmailAcNo;
+    QString DepartmentCode;
+    QString EmpName;
+    QString EmpNo;
+    QString EPass;
+    QString CompanyCode;
+    QDate SendDate;  // the first stored document's SEND_DATE; null when none
+};
+
+struct EmailGrid {
+    std::vector<EmailGridRow> Rows;
+    QString Sql;    // the statement's text (the super-user's copy)
+    QString Error;  // set when the statement failed; Rows is then empty
+    bool HasSendDate = false;
+};
+
+// The grid's sortable columns; any other order field sorts by EMP_NO.
+bool IsEmailGridOrderField(const QString& field);
+
+// The statement of the grid: the user's employees with E_IRAS rows of the year (of the selected
+// company, when one is selected), with an address, narrowed by `queryCondition` (EmailQueryCondition).
+QString EmailGridSql(const shell::WorkingContext& context, const QString& queryCondition, const QString& orderField);
+
+// Runs the grid statement and fills the e-mail dates.
+EmailGrid LoadEmailGrid(db::Connection& conn, const shell::WorkingContext& context, const QString& queryCondition,
+                        const QString& orderField);
+
+struct EmployeeSelection {
+    QStringList EmpNos;
+    QString Error;
+};
+
+// Select All, first variant: the user's employees matching `condition` (SelectionQueryCondition).
+EmployeeSelection SelectByQuery(db::Connection& conn, const shell::WorkingContext& context, const QString& condition);
+
+// Select All, second variant: the same, in employee order, reporting "Process Employee# " + number for
+// each; a stop ends the walk with the employees read so far.
+EmployeeSelection SelectByQueryWithProgress(db::Connection& conn, const shell::WorkingContext& context,
+                                            const QString& condition, RunFeedback& feedback);
+
+// PROTOCAL of the first EMAILPROFILE row ("" when there is none).
+QString ProfileProtocol(db::Connection& conn);
+
+// The characters 0-9, A-Z and a-z of the text, in order.
+QString KeepAlphanumeric(const QString& text);
+// "IR8A", "IR8S", "AP8A", "PAYHIS", "AP8B" for the types 1 to 5; empty for any other.
+QString DocumentTypeName(const QString& type);
+
+struct PreviewFiles {
+    QStringList Paths;
+    QString Error;
+};
+
+// Writes the employee's stored documents of the year (of the selected company, when one is
+// selected) to `folder` as KeepAlphanumeric(number) + DocumentTypeName(type) + ".pdf".
+PreviewFiles WritePreviewFiles(db::Connection& conn, const shell::WorkingContext& context, const QString& empNo,
+                               const QString& folder);
+
+// A new eight-digit password on every employee of the user's work rows, in one transaction.
+RunResult GenerateMailPasswords(db::Connection& conn, const QString& userId);
+
+// The password editor's and sent listing's filter: an employee who left in a month before `today`'s
+// is hidden; in edit mode the grid's employees are shown, else those of the run's sent list.
+bool PasswordRowVisible(const QString& empNo, const QDate& terminationDate, const QDate& today, bool passwordEditMode,
+                        const QSet<QString>& gridEmployees, const QSet<QString>& sentList);
+
+} // namespace distribution

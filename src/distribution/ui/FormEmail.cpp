@@ -1,0 +1,657 @@
+#include "distribution/ui/FormEmail.h"
+
+#include "distribution/EmailConditions.h"
+#include "distribution/ui/EmailDialogs.h"
+#include "distribution/ui/FrmChgPass.h"
+#include "distribution/ui/FrmUserProfile.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "platform/paths/Paths.h"
+#include "platform/ui/Ui.h"
+#include "shell/InputBox.h"
+#include "shell/LoginTables.h"
+#include "shell/ShellRunFeedback.h"
+#include "shell/WorkingContext.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+TFormEmail* FormEmail = nullptr;
+
+namespace {
+
+QString notAvailableText(const QString& caption)
+{
+    QString plain = caption;
+    plain.remove(QLatin1Char('&'));
+    return QStringLiteral("\"%1\" is not available in this version yet.").arg(plain.trimmed());
+}
+
+enum Tab { OptionTab, SmtpTab, ExchangeTab, LotusTab, ExchangeLoginTab };
+
+} // namespace
+
+void EmailGridModel::reset(const distribution::EmailGrid& grid)
+{
+    beginResetModel();
+    grid_ = grid;
+    columns_ = {{QStringLiteral("Selected"), 9, QStringLiteral("Send To?")},
+                {QStringLiteral("EMP_NO"), 12, QStringLiteral("Employee No")},
+                {QStringLiteral("EMP_NAME"), 12, QStringLiteral("Employee Name")},
+                {QStringLiteral("EMAIL_AC_NO"), 22, QStringLiteral("Email Address")},
+                {QStringLiteral("Department_Code"), 22, QStringLiteral("Dept. Code")}};
+    if (grid.HasSendDate)
+        columns_.push_back({QStringLiteral("SEND_DATE"), 10, QStringLiteral("Email Date")});
+    endResetModel();
+}
+
+int EmailGridModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(grid_.Rows.size());
+}
+
+int EmailGridModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(columns_.size());
+}
+
+QVariant EmailGridModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || role != Qt::DisplayRole)
+        return {};
+    const distribution::EmailGridRow& r = grid_.Rows.at(static_cast<size_t>(index.row()));
+    const QString field = columns_.at(static_cast<size_t>(index.column())).field.toUpper();
+    if (field == QLatin1String("EMP_NO"))
+        return r.EmpNo;
+    if (field == QLatin1String("EMP_NAME"))
+        return r.EmpName;
+    if (field == QLatin1String("EMAIL_AC_NO"))
+        return r.EmailAcNo;
+    if (field == QLatin1String("DEPARTMENT_CODE"))
+        return r.DepartmentCode;
+    if (field == QLatin1String("SEND_DATE"))
+        return r.SendDate.isValid() ? r.SendDate.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+    return {};
+}
+
+QVariant EmailGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < columnCount())
+        return columns_.at(static_cast<size_t>(section)).title;
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+TFormEmail::TFormEmail(db::Connection& connection, shell::WorkingContext& context, QWidget* parent)
+    : QDialog(parent), conn_(connection), context_(context)
+{
+    setWindowTitle(QStringLiteral("Kovra Software : Mail E - IRAS"));
+    auto* top = new QVBoxLayout(this);
+    auto* bar = new QMenuBar(this);
+    top->setMenuBar(bar);
+
+    PageControl1 = new QTabWidget(this);
+    const auto tab = [&](const QString& caption, std::initializer_list<std::pair<QString, std::function<void()>>> buttons) {
+        auto* page = new QWidget(PageControl1);
+        auto* row = new QHBoxLayout(page);
+        for (const auto& [text, run] : buttons) {
+            auto* b = new QPushButton(text, page);
+            b->setAutoDefault(false);
+            connect(b, &QPushButton::clicked, this, run);
+            row->addWidget(b);
+        }
+        row->addStretch();
+        PageControl1->addTab(page, caption);
+        return page;
+    };
+    tab(QStringLiteral("Option"), {{QStringLiteral("User Profile"), [this] { UserProfile1Click(); }},
+                                   {QStringLiteral("Preview"), [this] { Preview1Click(); }},
+                                   {QStringLiteral("Mail Password"), [this] { MailPassword1Click(); }},
+                                   {QStringLiteral("Generate Password"), [this] { GeneratePasswordforallemployees1Click(); }},
+                                   {QStringLiteral("Select All"), [this] { mxXPButton9Click(); }},
+                                   {QStringLiteral("Clear Selection"), [this] { mxXPButton10Click(); }},
+                                   {QStringLiteral("Exit"), [this] { Exit1Click(); }}});
+    tab(QStringLiteral("SMTP"), {{QStringLiteral("Send Document"), [this] { SendCommandClick(QStringLiteral("IRAS By SMTP")); }},
+                                 {QStringLiteral("Send Password"), [this] { SendCommandClick(QStringLiteral("Password By SMTP")); }}});
+    tab(QStringLiteral("MS Exchange"),
+        {{QStringLiteral("Send Document"), [this] { SendCommandClick(QStringLiteral("IRAS By Exchange Server")); }},
+         {QStringLiteral("Send Password"), [this] { SendCommandClick(QStringLiteral("Password By Exchange Server")); }}});
+    QWidget* lotus = tab(QStringLiteral("Lotus Notes"), {});
+    (void)lotus;
+    tab(QStringLiteral("Exchange Login"),
+        {{QStringLiteral("Login To MS Exchange"), [this] { SendCommandClick(QStringLiteral("Login to MS Exchange")); }},
+         {QStringLiteral("Log off MS Exchange"), [this] { SendCommandClick(QStringLiteral("Log off MS Exchange Server")); }}});
+    PageControl1->setTabVisible(ExchangeLoginTab, false);
+    top->addWidget(PageControl1);
+
+    wwDBGrid1IButton = new QPushButton(QStringLiteral("Field Editor"), this);
+    wwDBGrid1IButton->setAutoDefault(false);
+    connect(wwDBGrid1IButton, &QPushButton::clicked, this, [this] { wwDBGrid1IButtonClick(); });
+    top->addWidget(wwDBGrid1IButton, 0, Qt::AlignLeft);
+
+    wwDBGrid1 = new QTableView(this);
+    model_ = new EmailGridModel(this);
+    wwDBGrid1->setModel(model_);
+    wwDBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    wwDBGrid1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    wwDBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Selected rows: yellow with black text, focused or not.
+    QPalette palette = wwDBGrid1->palette();
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(g, QPalette::Highlight, Qt::yellow);
+        palette.setColor(g, QPalette::HighlightedText, Qt::black);
+    }
+    wwDBGrid1->setPalette(palette);
+    wwDBGrid1->viewport()->installEventFilter(this);
+    connect(wwDBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+        if (section >= 0 && section < model_->columnCount())
+            wwDBGrid1TitleButtonClick(model_->columns().at(static_cast<size_t>(section)).field);
+    });
+    top->addWidget(wwDBGrid1);
+    PopupMenu1 = new QMenu(this);
+    connect(PopupMenu1->addAction(QStringLiteral("Select All")), &QAction::triggered, this, [this] { SelectAll1Click(); });
+    connect(PopupMenu1->addAction(QStringLiteral("Unselect All")), &QAction::triggered, this, [this] { mxXPButton10Click(); });
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(new QLabel(QStringLiteral("Select Query"), this));
+    wwDBLookupComboDlg1 = new QComboBox(this);
+    bottom->addWidget(wwDBLookupComboDlg1);
+    BitBtn1 = new QPushButton(QStringLiteral("Refresh Query"), this);
+    btn1 = new QPushButton(QStringLiteral("Select &All"), this);
+    btn2 = new QPushButton(QStringLiteral("Unselect All"), this);
+    Button1 = new QPushButton(QStringLiteral("Email Report"), this);
+    wwDBComboBox1 = new QComboBox(this);
+    wwDBComboBox1->addItems({QStringLiteral("Skip emailed records"), QStringLiteral("Resend emailed records")});
+    wwDBComboBox1->setCurrentIndex(0);
+    for (QPushButton* b : {BitBtn1, btn1, btn2, Button1}) {
+        b->setAutoDefault(false);
+        bottom->addWidget(b);
+    }
+    bottom->addWidget(wwDBComboBox1);
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    connect(btn1, &QPushButton::clicked, this, [this] { btn1Click(); });
+    connect(btn2, &QPushButton::clicked, this, [this] { mxXPButton10Click(); });
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    Edit2 = new QLineEdit(this);
+    Edit2->setVisible(false);
+    Edit2->installEventFilter(this);
+    top->addLayout(bottom);
+
+    auto* status = new QHBoxLayout;
+    for (QLabel*& panel : StatusPanels) {
+        panel = new QLabel(this);
+        panel->setFrameShape(QFrame::Panel);
+        panel->setFrameShadow(QFrame::Sunken);
+        status->addWidget(panel);
+    }
+    top->addLayout(status);
+    buildMenus(bar);
+
+    Settings.FileType = QStringLiteral("PDF");
+    StatusPanels[1]->setText(QStringLiteral("Period: ") + context_.PeriodText);
+}
+
+TFormEmail::~TFormEmail()
+{
+    if (FormEmail == this)
+        FormEmail = nullptr;
+}
+
+void TFormEmail::buildMenus(QMenuBar* bar)
+{
+    const auto action = [this](QMenu* menu, const QString& caption, std::function<void()> run, bool hidden = false) {
+        QAction* a = menu->addAction(caption);
+        connect(a, &QAction::triggered, this, std::move(run));
+        if (hidden) {
+            a->setVisible(false);
+            HiddenItems.push_back(a);
+        }
+        return a;
+    };
+    QMenu* file = bar->addMenu(QStringLiteral("&File"));
+    action(file, QStringLiteral("Preview IRAS Report"), [this] { Preview1Click(); });
+    action(file, QStringLiteral("View/Edit Password"), [this] { MailPassword1Click(); });
+    action(file, QStringLiteral("Generate password for all employees"),
+           [this] { GeneratePasswordforallemployees1Click(); });
+    action(file, QStringLiteral("Exit"), [this] { Exit1Click(); });
+
+    QMenu* admin = bar->addMenu(QStringLiteral("Administrator"));
+    QMenu* send = admin->addMenu(QStringLiteral("Send"));
+    const auto sender = [&](const QString& caption) {
+        return action(send, caption, [this, caption] { SendCommandClick(caption); });
+    };
+    IrasBySmtp1 = sender(QStringLiteral("IRAS By SMTP"));
+    PasswordBySmtp1 = sender(QStringLiteral("Password By SMTP"));
+    IrasByExchange1 = sender(QStringLiteral("IRAS By Exchange Server"));
+    PasswordByExchange1 = sender(QStringLiteral("Password By Exchange Server"));
+    IrasByLotus1 = action(send, QStringLiteral("IRAS By Lotus Note"), [] {});
+    PasswordByLotus1 = action(send, QStringLiteral("Password By Lotus Notes"), [] {});
+
+    QMenu* setting = bar->addMenu(QStringLiteral("Setting"));
+    action(setting, QStringLiteral("User Profile"), [this] { UserProfile1Click(); });
+    LoginToExchange1 = action(setting, QStringLiteral("Login to MS Exchange"),
+                              [this] { SendCommandClick(QStringLiteral("Login to MS Exchange")); });
+    LogoffExchange1 = action(setting, QStringLiteral("Log off MS Exchange Server"),
+                             [this] { SendCommandClick(QStringLiteral("Log off MS Exchange Server")); });
+    action(setting, QStringLiteral("SMTP Server"), [this] { SMTPServer1Click(); }, true);
+    action(setting, QStringLiteral("User Name"), [this] { UserName1Click(); }, true);
+    action(setting, QStringLiteral("User Email"), [this] { UserEmail1Click(); }, true);
+    action(setting, QStringLiteral("Temporary Directory"), [this] { TemporaryDirectory1Click(); }, true);
+    action(setting, QStringLiteral("Payslip File Type"), [this] { PayslipFileType1Click(); }, true);
+    action(setting, QStringLiteral("Edit Mail Message"), [this] { EditMailMessage1Click(); }, true);
+    QMenu* lotus = setting->addMenu(QStringLiteral("Lotus Note"));
+    lotus->menuAction()->setVisible(false);
+    HiddenItems.push_back(lotus->menuAction());
+    action(lotus, QStringLiteral("Setting"), [this] { User1Click(); });
+    auto* group = new QActionGroup(this);
+    const auto radio = [&](const QString& caption, int protocol) {
+        QAction* a = action(lotus, caption, [this, protocol] { AutomaticDetect1Click(protocol); });
+        a->setCheckable(true);
+        group->addAction(a);
+        return a;
+    };
+    AutomaticDetect1 = radio(QStringLiteral("Automatic Detect"), 0);
+    VendorIndependentMessaging1 = radio(QStringLiteral("Vendor Independent Messaging"), 2);
+    LotusNotesApi1 = radio(QStringLiteral(" Lotus Notes API"), 11);
+}
+
+void TFormEmail::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!shown_)
+        FormShow();
+}
+
+bool TFormEmail::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == wwDBGrid1->viewport() && event->type() == QEvent::MouseButtonPress) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::RightButton) {
+            wwDBGrid1MouseDown(Qt::RightButton, mouse->position().toPoint());
+            return true;
+        }
+    }
+    if (watched == Edit2 && event->type() == QEvent::FocusOut)
+        Edit2Exit();
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFormEmail::FormShow()
+{
+    shown_ = true;
+    ShowProtocolTabs();
+    setWindowTitle(QStringLiteral("Kovra Software : Mail E - IRAS"));
+    MailMemo.clear();
+    PreviewFiles.clear();
+    Settings = distribution::ReadMailSettings(distribution::MailSettingsPath(), context_.UserId);
+    if (QFileInfo::exists(distribution::MailMemoPath(Settings.MailFolder)))
+        MailMemo = distribution::ReadMailMemo(Settings.MailFolder);
+    markProtocolItem();
+    StatusPanels[0]->setText(QStringLiteral("Ready to send"));
+    StatusPanels[2]->setText(QStringLiteral("Server:") + Settings.SmtpServer);
+    Edit2->setText(Settings.SmtpServer);
+
+    wwDBLookupComboDlg1->clear();
+    db::Query headers(conn_);
+    headers.setSql(QStringLiteral("SELECT CODE FROM QUERYHD ORDER BY CODE"));
+    if (headers.open()) {
+        for (bool on = headers.first(); on; on = headers.next())
+            wwDBLookupComboDlg1->addItem(headers.asString(QStringLiteral("CODE")).trimmed());
+        const int all = wwDBLookupComboDlg1->findText(QStringLiteral("ALL"));
+        wwDBLookupComboDlg1->setCurrentIndex(all >= 0 ? all : (wwDBLookupComboDlg1->count() > 0 ? 0 : -1));
+    } else {
+        ui::showError(headers.lastError());
+    }
+    LoadEmailGrid(QStringLiteral("EMP_NO"));
+}
+
+void TFormEmail::markProtocolItem()
+{
+    if (Settings.MailProtocol == 2)
+        VendorIndependentMessaging1->setChecked(true);
+    else if (Settings.MailProtocol == 11)
+        LotusNotesApi1->setChecked(true);
+    else
+        AutomaticDetect1->setChecked(true);
+}
+
+void TFormEmail::ShowProtocolTabs()
+{
+    const QString protocol = distribution::ProfileProtocol(conn_);
+    const bool smtp = protocol == QLatin1String("2");
+    const bool exchange = protocol == QLatin1String("0");
+    const bool lotus = protocol == QLatin1String("1");
+    PageControl1->setTabVisible(SmtpTab, smtp);
+    PageControl1->setTabVisible(ExchangeTab, exchange);
+    PageControl1->setTabVisible(LotusTab, lotus);
+    PageControl1->setTabVisible(ExchangeLoginTab, false);
+    IrasBySmtp1->setVisible(smtp);
+    PasswordBySmtp1->setVisible(smtp);
+    for (QAction* a : {IrasByExchange1, PasswordByExchange1, LoginToExchange1, LogoffExchange1})
+        a->setVisible(exchange);
+    IrasByLotus1->setVisible(lotus);
+    PasswordByLotus1->setVisible(lotus);
+}
+
+void TFormEmail::LoadEmailGrid(const QString& orderField)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    distribution::EmailGrid grid =
+        distribution::LoadEmailGrid(conn_, context_, QueryCondition, orderField);
+    if (login::isVerifiedSupportLogin(context_.UserId)) {
+        const QString path = paths::mapWindowsPath(QStringLiteral("C:\\Temp\\sIrasEmail.txt"));
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+            file.write(grid.Sql.toUtf8());
+    }
+    QApplication::restoreOverrideCursor();
+    if (!grid.Error.isEmpty()) {
+        grid.Rows.clear();
+        model_->reset(grid);
+        ui::showError(distribution::QueryFormulaMessage(QueryCondition));
+        return;
+    }
+    model_->reset(grid);
+    const int charWidth = wwDBGrid1->fontMetrics().averageCharWidth();
+    for (int c = 0; c < model_->columnCount(); ++c)
+        wwDBGrid1->setColumnWidth(c, model_->columns().at(static_cast<size_t>(c)).width * charWidth + 8);
+}
+
+QStringList TFormEmail::selectedEmployees() const
+{
+    QStringList numbers;
+    const QItemSelectionModel* selection = wwDBGrid1->selectionModel();
+    for (int r = 0; r < model_->rowCount(); ++r)
+        if (selection->isRowSelected(r, {}))
+            numbers << model_->grid().Rows.at(static_cast<size_t>(r)).EmpNo;
+    return numbers;
+}
+
+int TFormEmail::currentRow() const
+{
+    const QModelIndex current = wwDBGrid1->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void TFormEmail::setCurrentRow(int row)
+{
+    wwDBGrid1->setCurrentIndex(model_->index(row, 1));
+}
+
+void TFormEmail::selectEmployees(const QStringList& numbers, Qt::CaseSensitivity cs)
+{
+    QItemSelection selection;
+    const auto& rows = model_->grid().Rows;
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+        for (const QString& n : numbers) {
+            if (rows[static_cast<size_t>(r)].EmpNo.compare(n, cs) == 0) {
+                selection.select(model_->index(r, 0), model_->index(r, model_->columnCount() - 1));
+                break;
+            }
+        }
+    }
+    wwDBGrid1->selectionModel()->select(selection, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    wwDBGrid1->viewport()->update();
+}
+
+bool TFormEmail::selectionCondition(QString* condition)
+{
+    const shell::SqlFragment f = distribution::SelectionQueryCondition(conn_, wwDBLookupComboDlg1->currentText(), context_);
+    if (!f.ok()) {
+        ui::showError(distribution::QueryFormulaMessage(f.error));
+        return false;
+    }
+    *condition = f.sql;
+    return true;
+}
+
+void TFormEmail::mxXPButton9Click()
+{
+    wwDBGrid1->clearSelection();
+    QString condition;
+    if (!selectionCondition(&condition))
+        return;
+    const distribution::EmployeeSelection s = distribution::SelectByQuery(conn_, context_, condition);
+    if (!s.Error.isEmpty()) {
+        ui::showError(s.Error);
+        return;
+    }
+    selectEmployees(s.EmpNos, Qt::CaseSensitive);
+}
+
+void TFormEmail::btn1Click()
+{
+    wwDBGrid1->clearSelection();
+    QString condition;
+    if (!selectionCondition(&condition))
+        return;
+    ShellRunFeedback shellFeedback;
+    RunFeedback& feedback = Feedback ? *Feedback : shellFeedback;
+    const distribution::EmployeeSelection s =
+        distribution::SelectByQueryWithProgress(conn_, context_, condition, feedback);
+    if (!s.Error.isEmpty()) {
+        ui::showError(s.Error);
+        return;
+    }
+    selectEmployees(s.EmpNos, Qt::CaseInsensitive);
+}
+
+void TFormEmail::mxXPButton10Click() { wwDBGrid1->clearSelection(); }
+
+void TFormEmail::SelectAll1Click() { wwDBGrid1->selectAll(); }
+
+void TFormEmail::BitBtn1Click()
+{
+    const shell::SqlFragment f =
+        distribution::EmailQueryCondition(conn_, wwDBLookupComboDlg1->currentText(), context_);
+    if (!f.ok()) {
+        QueryCondition.clear();
+        model_->reset({});
+        ui::showError(distribution::QueryFormulaMessage(f.error));
+        return;
+    }
+    QueryCondition = f.sql;
+    LoadEmailGrid(QStringLiteral("EMP_NO"));
+}
+
+void TFormEmail::wwDBGrid1TitleButtonClick(const QString& fieldName)
+{
+    wwDBGrid1->clearSelection();
+    const QString field = fieldName.toUpper();
+    if (field == QLatin1String("SELECTED") || field == QLatin1String("SEND_DATE"))
+        return;
+    LoadEmailGrid(field);
+}
+
+void TFormEmail::wwDBGrid1MouseDown(Qt::MouseButton button, const QPoint& position)
+{
+    if (button != Qt::RightButton)
+        return;
+    LastPopupPosition = position + mapToGlobal(QPoint(0, 0)) + QPoint(20, 20);
+    PopupMenu1->popup(LastPopupPosition);
+}
+
+void TFormEmail::wwDBGrid1IButtonClick()
+{
+    Form3 = new TForm3;
+    Form3->FormShow(distribution::MailSettingsPath());
+    ui::execDialog(*Form3);
+    delete Form3;
+    Form3 = nullptr;
+}
+
+void TFormEmail::Exit1Click() { close(); }
+
+void TFormEmail::UserProfile1Click()
+{
+    {
+        TfrmUserProfile profile(conn_, this);
+        profile.FormShow();
+        ui::execDialog(profile);
+    }
+    ShowProtocolTabs();
+}
+
+void TFormEmail::Preview1Click()
+{
+    const int row = currentRow();
+    if (row < 0)
+        return;
+    if (!previewFolder_) {
+        previewFolder_ = std::make_unique<QTemporaryDir>();
+        if (!previewFolder_->isValid()) {
+            ui::showError(previewFolder_->errorString());
+            previewFolder_.reset();
+            return;
+        }
+    }
+    const distribution::PreviewFiles files = distribution::WritePreviewFiles(
+        conn_, context_, model_->grid().Rows.at(static_cast<size_t>(row)).EmpNo, previewFolder_->path());
+    for (const QString& path : files.Paths) {
+        ui::openDocument(path);
+        PreviewFiles << path;
+    }
+    if (!files.Error.isEmpty())
+        ui::showError(files.Error);
+}
+
+void TFormEmail::MailPassword1Click()
+{
+    PasswordEditMode = true;
+    QSet<QString> listed;
+    for (const distribution::EmailGridRow& r : model_->grid().Rows)
+        listed.insert(r.EmpNo);
+    const QSet<QString> sent(SentList.begin(), SentList.end());
+    MailPasswordModel employees(conn_);
+    QString error;
+    if (!employees.load(QDate::currentDate(), PasswordEditMode, listed, sent, &error)) {
+        ui::showError(error);
+        return;
+    }
+    TfrmChgPass dialog(employees, this);
+    ui::execDialog(dialog);
+    if (!employees.post(&error))
+        ui::showError(error);
+}
+
+void TFormEmail::GeneratePasswordforallemployees1Click()
+{
+    if (!ui::confirm(QStringLiteral("It will overwrites all the passwords, Continue?"), ui::Answer::No))
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const RunResult result = distribution::GenerateMailPasswords(conn_, context_.UserId);
+    QApplication::restoreOverrideCursor();
+    if (!result.IsOk())
+        ui::showError(result.Message);
+}
+
+void TFormEmail::Button1Click() { ui::showMessage(notAvailableText(QStringLiteral("Email Report"))); }
+
+void TFormEmail::SendCommandClick(const QString& caption) { ui::showMessage(notAvailableText(caption)); }
+
+void TFormEmail::SMTPServer1Click()
+{
+    QString value = Settings.SmtpServer;
+    if (!InputBox::ask(QStringLiteral("SMTP Server"), QStringLiteral("Enter your company SMTP Server"), value))
+        return;
+    Settings.SmtpServer = value;
+    StatusPanels[2]->setText(QStringLiteral("Server:") + value);
+}
+
+void TFormEmail::UserName1Click()
+{
+    QString value = Settings.SenderName;
+    if (!InputBox::ask(QStringLiteral("User Name"), QStringLiteral("Enter your name here : "), value))
+        return;
+    Settings.SenderName = value.isEmpty() ? context_.UserId : value;
+}
+
+void TFormEmail::UserEmail1Click()
+{
+    QString value = Settings.SenderAddress;
+    if (InputBox::ask(QStringLiteral("User Email"), QStringLiteral("Enter your email address here : "), value))
+        Settings.SenderAddress = value;
+}
+
+void TFormEmail::TemporaryDirectory1Click()
+{
+    QString value = Settings.MailFolder;
+    if (!InputBox::ask(QStringLiteral("Temporary directory"), QStringLiteral("Enter a dir for processing files : "),
+                       value))
+        return;
+    Settings.MailFolder = value.isEmpty() ? QStringLiteral("C:\\temp") : value;
+}
+
+void TFormEmail::PayslipFileType1Click() {}
+
+void TFormEmail::EditMailMessage1Click()
+{
+    TfrmMailMsg dialog(MailMemo);
+    ui::execDialog(dialog);
+    if (dialog.Saved)
+        MailMemo = dialog.lines();
+}
+
+void TFormEmail::User1Click()
+{
+    TForm6 dialog(Settings.SettingsDataPath, Settings.SenderName, Settings.SenderPassword);
+    ui::execDialog(dialog);
+    if (!dialog.Saved)
+        return;
+    Settings.SettingsDataPath = dialog.edtDataPath->text();
+    Settings.SenderName = dialog.edtLocation->text();
+    Settings.SenderPassword = dialog.edtPassword->text();
+}
+
+void TFormEmail::AutomaticDetect1Click(int protocol)
+{
+    Settings.MailProtocol = protocol;
+    markProtocolItem();
+}
+
+void TFormEmail::Edit2Exit() { Settings.SmtpServer = Edit2->text(); }
+
+void TFormEmail::FormClose()
+{
+    if (closed_)
+        return;
+    closed_ = true;
+    distribution::WriteMailMemo(Settings.MailFolder, MailMemo);
+    for (const QString& path : PreviewFiles)
+        QFile::remove(path);
+    PreviewFiles.clear();
+    previewFolder_.reset();
+    distribution::WriteMailSettings(distribution::MailSettingsPath(), Settings);
+}
+
+void TFormEmail::done(int result)
+{
+    FormClose();
+    QDialog::done(result);
+}
+
+void MailIRAS1Click(db::Connection& connection, shell::WorkingContext& context)
+{
+    // The window is freed and the global cleared however the modal loop ends.
+    const std::unique_ptr<TFormEmail> form = std::make_unique<TFormEmail>(connection, context);
+    FormEmail = form.get();
+    ui::execDialog(*form);
+}

@@ -1,0 +1,176 @@
+#include "GenerateIncomeTaxFiles.h"
+
+#include "DataModule4.h"
+#include "IncomeTaxErrorLog.h"
+#include "Ir8aFile.h"
+#include "SubmissionEmployee.h"
+#include "common/RunFeedback.h"
+#include "common/TextFunctions.h"
+#include "engine/DataModule3.h"
+#include "engine/GenerationModules.h"
+#include "platform/db/Query.h"
+#include "shell/WorkingContext.h"
+#include "platform/db/Transaction.h"
+#include "shell/UserEmployees.h"
+
+#include <QFile>
+
+namespace {
+
+constexpr int MaxEmployees = 9999;
+
+QString FolderOf(const QString& name)
+{
+    const int slash = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
+    return name.left(slash + 1);
+}
+
+void RemoveRunFiles(const IncomeTaxRunOptions& options)
+{
+    for (const QString& name : IncomeTaxRunFileNames(options)) {
+        if (!name.isEmpty())
+            QFile::remove(name);
+    }
+}
+
+} // namespace
+
+bool LoadIncomeTaxEmployees(TDataModule4& dm, const IncomeTaxRunOptions& options,
+                            std::vector<SubmissionEmployee>& employees, QString* error)
+{
+    employees.clear();
+    db::Query q(dm.Connection());
+    q.setSql(QStringLiteral(
+        "SELECT DISTINCT EMPLOYEE.EMP_NO, EMPLOYEE.ADDR1, EMPLOYEE.ADDR2, EMPLOYEE.ADDR3, EMPLOYEE.ADDRO1, "
+        "EMPLOYEE.ADDRO2, EMPLOYEE.ADDRO3, EMPLOYEE.OPOSTAL_CODE, EMPLOYEE.IS_EA_OLD, EMPLOYEE.FUND_LEVY, "
+        "EMPLOYEE.NATIONAL_CODE, EMPLOYEE.POSTAL_CODE, EMPLOYEE.PAY_GROUP, EMPLOYEE.OCCUPATION_CODE, EMPLOYEE.CATEGORY, "
+        "EMPLOYEE.INCOME_TAX_AC_NO, EMPLOYEE.PR_APPROVE_DATE, EMPLOYEE.EMP_PASS_AC_NO, EMPLOYEE.FUND_AC_NO, "
+        "EMPLOYEE.PASSPORT_NO, EMPLOYEE.NEW_IC, EMPLOYEE.BANK_ID, EMPLOYEE.TERMINATION_DATE, "
+        "EMPLOYEE.LAST_PAYMENT_DATE, EMPLOYEE.HIRED_DATE, EMPLOYEE.ORIGINAL_HIRED_DATE, EMPLOYEE.EMP_NAME, "
+        "EMPLOYEE.DOB, EMPLOYEE.MARITAL_STATUS, EMPSERV.OCCUPATION AS OCCUPATION, EMPLOYEE.SEX, "
+        "EMPLOYEE.CATEGORY_CODE, EMPLOYEE.DEPARTMENT_CODE"));
+    shell::AppendUserEmployees(q, dm.Context(), {},
+                               QStringLiteral("INNER JOIN IR8AR ON IR8AR.EMPCODE = EMPLOYEE.EMP_NO"));
+    q.addLine(QStringLiteral("AND (IR8AR.TYPE = :IR8ATYPE) AND (IR8AR.USERID = :IR8AUSERID)"));
+    q.bind(QStringLiteral("IR8ATYPE"), options.Kind);
+    q.bind(QStringLiteral("IR8AUSERID"), dm.Context().UserId);
+    if (options.ApiMode) {
+        q.addLine(QStringLiteral(" AND EMPLOYEE.EMP_NO IN (SELECT EMPCODE FROM IRASAPI_TEMP WHERE USERID = :APIUSERID AND "
+                                 "BATCH_NO = :BATCH_NO AND BATCH_IND = :BATCH_IND AND IR8ATYPE = :IR8ATYPE) "));
+        q.bind(QStringLiteral("APIUSERID"), dm.Context().UserId);
+        q.bind(QStringLiteral("BATCH_NO"), options.ApiBatchNo);
+        q.bind(QStringLiteral("BATCH_IND"), options.Batch);
+    }
+    q.addLine(QStringLiteral("ORDER BY EMPLOYEE.EMP_NO"));
+    if (!q.open()) {
+        if (error)
+            *error = q.lastError();
+        return false;
+    }
+    for (bool row = !q.eof(); row; row = q.next())
+        employees.push_back(SubmissionEmployee::FromQuery(q));
+    return true;
+}
+
+QStringList App8bChunkNames(const QString& editText, bool apiMode)
+{
+    QStringList names;
+    const QString folder = FolderOf(editText);
+    if (apiMode) {
+        for (int n = 1; n <= 20; ++n) {
+            const int first = 5 * n - 4;
+            names << folder + QStringLiteral("APIAPPD8_%1_%2.TXT").arg(first).arg(first + 4);
+        }
+        return names;
+    }
+    QString name = editText.toUpper().replace(QStringLiteral(".TXT"), QStringLiteral("_1")) + QStringLiteral(".TXT");
+    names << name;
+    for (int k = 2; k <= 9; ++k) {
+        const QString previous = QStringLiteral("_%1.TXT").arg(k - 1);
+        name = name.left(name.size() - previous.size()) + QStringLiteral("_%1.TXT").arg(k);
+        names << name;
+    }
+    const QString chunkFolder = FolderOf(names.front());
+    for (int k = 10; k <= 15; ++k)
+        names << chunkFolder + QStringLiteral("appd8_%1.txt").arg(k);
+    return names;
+}
+
+QStringList IncomeTaxRunFileNames(const IncomeTaxRunOptions& options)
+{
+    QStringList names{options.Ir8aFile, options.Ir8sFile, options.App8aFile, options.App8bFile, options.SupplementFile};
+    if (!TrimStr(options.App8bFile).isEmpty())
+        names << App8bChunkNames(options.App8bFile, options.ApiMode);
+    return names;
+}
+
+IncomeTaxRunResult GenerateIncomeTaxFiles(TDataModule4& dm, GenerationModules* modules,
+                                          const IncomeTaxRunOptions& options, IncomeTaxErrorLog& log,
+                                          RunFeedback& feedback)
+{
+    IncomeTaxRunResult result;
+    const auto end = [&](RunStatus status, const QString& message) {
+        RemoveRunFiles(options);
+        result.Status = status;
+        result.Message = message;
+        result.FilesWritten.clear();
+        result.ErrorsLogged = false;
+        result.FinalLabel = status == RunStatus::Cancelled ? CancelledLabel : message;
+        return result;
+    };
+
+    feedback.SetProgressText(QStringLiteral("Prepare for writing........please wait"));
+    if (!dm.Created().IsOk())
+        return end(RunStatus::Error, dm.Created().Message);
+    if (!dm.HasIr8aPara())
+        return end(RunStatus::Error, TDataModule3::MissingParameterYearMessage());
+
+    if (!options.ApiMode) {
+        if (!modules)
+            return end(RunStatus::Error, QStringLiteral("The generation modules were not created."));
+        if (!modules->Created().IsOk())
+            return end(RunStatus::Error, modules->Created().Message);
+        GenerationOptions generation;
+        generation.Period1 = dm.Context().FirstPeriod();
+        generation.Period2 = dm.Context().LastPeriod();
+        generation.ExcludeIR21 = options.ExcludeIR21;
+        generation.GlobalZero = options.GlobalZero;
+        generation.RoundDown = true;
+        generation.Batch = options.Batch;
+        generation.Revision = options.Revision;
+        result.Generation = RunGeneration(*modules, generation, feedback);
+        result.Generated = true;
+        if (result.Generation.IsCancelled())
+            return end(RunStatus::Cancelled, {});
+        if (result.Generation.IsError())
+            return end(RunStatus::Error, result.Generation.Message);
+        dm.ReloadRecords();
+    }
+
+    std::vector<SubmissionEmployee> employees;
+    QString error;
+    if (!LoadIncomeTaxEmployees(dm, options, employees, &error))
+        return end(RunStatus::Error, error);
+    if (employees.size() > MaxEmployees)
+        return end(RunStatus::Error, TooManyEmployeesMessage);
+
+    db::Transaction transaction(dm.Connection());
+    if (!transaction.isOpen())
+        return end(RunStatus::Error, dm.Connection().lastError());
+    const IncomeTaxWriter writer{dm, employees, options, log, feedback};
+
+    // The IR8S, Appendix 8A, Appendix 8B and supplementary writers follow here in this order.
+    const IncomeTaxFileResult ir8a = WriteIr8aFile(writer);
+    if (!ir8a.IsOk()) {
+        transaction.rollback();
+        return end(ir8a.Status, ir8a.Message);
+    }
+    result.LabelIR8A = ir8a.CountLabel;
+    result.FilesWritten << options.Ir8aFile;
+
+    if (!transaction.commit())
+        return end(RunStatus::Error, dm.Connection().lastError());
+    result.ErrorsLogged = log.ErrorsLogged();
+    result.FinalLabel = SucceededLabel;
+    return result;
+}

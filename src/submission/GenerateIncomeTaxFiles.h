@@ -1,0 +1,56 @@
+#pragma once
+// The run of the income-tax generator window: the user's employees with an IR8AR row of the run's
+// kind, the tax-record generation (not in API mode), then the file writers in their order. The
+// window drives it through its RunFeedback (progress, the cancel question) and reads the result.
+#include "IncomeTaxRun.h"
+#include "engine/Generation.h"
+
+#include <QStringList>
+#include <vector>
+
+namespace db {
+class Connection;
+}
+class GenerationModules;
+class IncomeTaxErrorLog;
+class TDataModule4;
+struct SubmissionEmployee;
+
+struct [[nodiscard]] IncomeTaxRunResult : RunResult {
+    // The engine's outcome; only when the run generated.
+    GenerationResult Generation;
+    bool Generated = false;
+    // The count labels of the files written ("Total IR8A Employee Count : 3").
+    QString LabelIR8A;
+    QStringList FilesWritten;
+    // Rows were logged (and kept): the caller shows the error listing.
+    bool ErrorsLogged = false;
+    // The window's last status text.
+    QString FinalLabel;
+};
+
+// The run's texts.
+inline const QString TooManyEmployeesMessage = QStringLiteral("The maximun number of employee is 9999. Program exit !");
+inline const QString CancelledLabel = QStringLiteral("User cancels the process....");
+inline const QString SucceededLabel = QStringLiteral("All files have been generated successfully.");
+
+// The user's employees of the run in employee order: EMPLOYEE with the user's work rows and IR8AR
+// rows of the kind (in API mode only the batch's employees), the selection and access filters
+// applied. False with *error when the query fails.
+bool LoadIncomeTaxEmployees(TDataModule4& dm, const IncomeTaxRunOptions& options,
+                            std::vector<SubmissionEmployee>& employees, QString* error);
+
+// The Appendix 8B chunk names derived from the dialog's name: fifteen outside API mode (X_1.TXT to
+// X_9.TXT, then appd8_10.txt to appd8_15.txt beside them), twenty API chunk names in API mode.
+QStringList App8bChunkNames(const QString& editText, bool apiMode);
+
+// Every file a run may write under the options' names; a cancelled or failed run deletes them all.
+QStringList IncomeTaxRunFileNames(const IncomeTaxRunOptions& options);
+
+// The whole run. `modules` are the generation modules made with the window (unused in API mode).
+// Cancelled or an error ends the run at once: no later writer runs, every file under the run's names
+// is deleted and the run's error-log rows and API marks are rolled back. Otherwise the rows and
+// marks are committed.
+IncomeTaxRunResult GenerateIncomeTaxFiles(TDataModule4& dm, GenerationModules* modules,
+                                          const IncomeTaxRunOptions& options, IncomeTaxErrorLog& log,
+                                          RunFeedback& feedback);

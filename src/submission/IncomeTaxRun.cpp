@@ -1,0 +1,42 @@
+#include "IncomeTaxRun.h"
+
+#include "DataModule4.h"
+#include "engine/RecordCompletion.h"
+#include "platform/db/Query.h"
+#include "shell/WorkingContext.h"
+
+QDate IncomeTaxRunOptions::EffectiveRunDate() const
+{
+    return RunDate.isValid() ? RunDate : QDate::currentDate();
+}
+
+bool FindRunIrdx8a(const IncomeTaxWriter& writer, const QString& empNo, Appendix8ARow& row)
+{
+    if (writer.options.GlobalZero) {
+        row = Appendix8ARow();
+        return false;
+    }
+    const std::vector<Appendix8ARow> rows =
+        writer.dm.Irdx8a(empNo, QStringLiteral("O"), writer.options.Batch, writer.options.Revision);
+    row = rows.empty() ? Appendix8ARow() : rows.front();
+    return !rows.empty();
+}
+
+bool MarkApiEmployee(const IncomeTaxWriter& writer, const QString& empNo, const QString& flagColumn, QString* error)
+{
+    db::Query q(writer.dm.Connection());
+    // The column is one of the writers' own flag names, never data.
+    q.setSql(QStringLiteral("UPDATE IRASAPI_TEMP SET %1 = 1 WHERE BATCH_NO = :BATCH_NO AND USERID = :USERID AND "
+                            "EMPCODE = :EMPCODE AND BATCH_IND = :BATCH_IND AND IR8ATYPE = :IR8ATYPE")
+                 .arg(flagColumn));
+    q.bind(QStringLiteral("BATCH_NO"), writer.options.ApiBatchNo);
+    q.bind(QStringLiteral("USERID"), writer.dm.Context().UserId);
+    q.bind(QStringLiteral("EMPCODE"), empNo);
+    q.bind(QStringLiteral("BATCH_IND"), writer.options.Batch);
+    q.bind(QStringLiteral("IR8ATYPE"), writer.options.Kind);
+    if (q.exec())
+        return true;
+    if (error)
+        *error = q.lastError();
+    return false;
+}

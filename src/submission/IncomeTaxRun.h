@@ -1,0 +1,67 @@
+#pragma once
+// What the file writers of one income-tax format run share: the options the generator dialog hands
+// in, the data module, the run's employees, the error log and the feedback. A writer can be called
+// alone with these (its tests insert IR8AR and IRDX8A rows and run no generation).
+#include "common/RunResult.h"
+
+#include <QDate>
+#include <QString>
+#include <functional>
+#include <vector>
+
+class IncomeTaxErrorLog;
+class RunFeedback;
+class TDataModule4;
+class Appendix8ARow;
+struct SubmissionEmployee;
+
+struct IncomeTaxRunOptions {
+    // The five file names of the dialog: IR8A, IR8S, Appendix 8A, Appendix 8B (chunk names are
+    // derived from it) and the supplementary file.
+    QString Ir8aFile;
+    QString Ir8sFile;
+    QString App8aFile;
+    QString App8bFile;
+    QString SupplementFile;
+    // The IR8AR record type written: "C", or "L" for a supplementary API batch.
+    QString Kind = QStringLiteral("C");
+    // The batch combo's value: "O" original or "A" amendment.
+    QString Batch = QStringLiteral("O");
+    int Revision = 0;
+    bool ExcludeIR21 = false;
+    bool GlobalZero = false;
+    // The fund choice's second item: "Designated Pension/Provident Fund" in place of the CPF.
+    bool DesignatedFund = false;
+    bool WriteSupplement = false;
+    bool ApiMode = false;
+    int ApiBatchNo = 0;
+    // The header's date; today when null.
+    QDate RunDate;
+    // The trace window's sink; may be empty.
+    std::function<void(const QString&)> TraceLine;
+
+    QDate EffectiveRunDate() const;
+};
+
+struct IncomeTaxWriter {
+    TDataModule4& dm;
+    const std::vector<SubmissionEmployee>& employees;
+    const IncomeTaxRunOptions& options;
+    IncomeTaxErrorLog& log;
+    RunFeedback& feedback;
+};
+
+// One file writer's outcome: Ok, Cancelled (the user said Yes to the cancel question) or Error,
+// with the number of detail records written.
+struct [[nodiscard]] IncomeTaxFileResult : RunResult {
+    int Count = 0;
+    QString CountLabel;  // "Total IR8A Employee Count : 3"
+};
+
+// The employee's Appendix 8A row of the run (REC_ID "O", the batch, the revision above 0); none
+// with the zero-values option. Empty when there is none.
+bool FindRunIrdx8a(const IncomeTaxWriter& writer, const QString& empNo, Appendix8ARow& row);
+
+// Marks the employee's IRASAPI_TEMP row of the run's API batch: the flag column := true. A missing
+// row is not reported; a failing statement is.
+bool MarkApiEmployee(const IncomeTaxWriter& writer, const QString& empNo, const QString& flagColumn, QString* error);

@@ -1,0 +1,392 @@
+#include "Ir8aFile.h"
+
+#include "DataModule4.h"
+#include "EmployeeFields.h"
+#include "IncomeTaxErrorLog.h"
+#include "IncomeTaxFields.h"
+#include "IncomeTaxRecordFile.h"
+#include "QualifiesForIr8s.h"
+#include "SubmissionEmployee.h"
+#include "common/IdentityChecks.h"
+#include "common/RunFeedback.h"
+#include "common/TextFunctions.h"
+#include "engine/Ir8aRecord.h"
+#include "engine/RecordCompletion.h"
+#include "shell/WorkingContext.h"
+
+#include <QFile>
+#include <array>
+
+namespace {
+
+const QString file = QStringLiteral("IR8A");
+
+QString Blanks(int width) { return QString(width, QLatin1Char(' ')); }
+
+QString Flag(bool on) { return on ? QStringLiteral("Y") : QStringLiteral(" "); }
+
+bool InYear(const QDate& date, int year)
+{
+    return !IsEmptyDate(date) && date >= QDate(year, 1, 1) && date <= QDate(year, 12, 31);
+}
+
+// Whole dollars of the detail amounts that the trailer adds up, in the trailer's order.
+enum Total { Amount, Salary, Bonus, DirectorFee, Others, Exempt, BorneByEr, BorneByEe, Donation, Cpf, Insurance, Mbf };
+using Totals = std::array<qint64, 12>;
+
+QString Header(const IncomeTaxWriter& w)
+{
+    IncomeTaxErrorLog& log = w.log;
+    const Appendix8ARow& para = w.dm.ir8apara();
+    log.IncomeTaxCurrentEmployee.clear();
+
+    QString companyType = TrimStr(para.Text(QStringLiteral("COMPANY_TYPE")));
+    if (companyType.size() != 1 || !QStringLiteral("14569").contains(companyType)) {
+        companyType = QStringLiteral("9");
+        log.AppendErrorLog(QStringLiteral("Undefined Company Type!"));
+    }
+    const QString payerIdType = TrimStr(para.Text(QStringLiteral("PAYER_ID")));
+    if (payerIdType.isEmpty())
+        log.AppendErrorLog(QStringLiteral(
+            "Payer ID Type cannot be blank ! Please select Payer ID Type in Parameter Setup. "));
+    const QString authorised = Latin1Text(para.Text(QStringLiteral("AUTHORISED_PERSON")), QStringLiteral("AUTHORISED_PERSON"), log);
+    if (TrimStr(authorised).isEmpty())
+        log.AppendErrorLog(QStringLiteral(
+            "Authorised person cannot be blank ! Please specify authorised person in Parameter Setup. "));
+    const QString registration = EmployerRegistrationField(w.dm, log);
+    const QString employer = Latin1Text(GetEmployerName(w.dm, log), QStringLiteral("COMPANY"), log);
+    if (TrimStr(employer).isEmpty())
+        log.AppendErrorLog(QStringLiteral("Company name cannot be blank!. Please specify company in Parameter Setup. "));
+    QString telephone = w.dm.paypara1().Text(QStringLiteral("CTEL_NO"));
+    if (w.options.ApiMode && !TrimStr(para.Text(QStringLiteral("CTEL_NO"))).isEmpty())
+        telephone = para.Text(QStringLiteral("CTEL_NO"));
+
+    return QStringLiteral("0") + companyType + PadTextField(w.dm.Context().IncomeYear, 4) + QStringLiteral("08") +
+           PadTextField(payerIdType, 1) + registration + PadTextField(authorised, 30) +
+           PadTextField(Latin1Text(para.Text(QStringLiteral("DESIGNATION")), QStringLiteral("DESIGNATION"), log), 30) +
+           PadTextField(employer, 60) + PadTextField(telephone, 20) +
+           PadTextField(Latin1Text(para.Text(QStringLiteral("EMAIL_ADDR")), QStringLiteral("EMAIL_ADDR"), log), 60) +
+           (w.options.Batch == QLatin1String("O") ? QStringLiteral("O") : QStringLiteral("A")) +
+           w.options.EffectiveRunDate().toString(QStringLiteral("yyyyMMdd")) + Blanks(30) + PadTextField(file, 10) +
+           Blanks(930);
+}
+
+QString Trailer(int count, const Totals& totals, IncomeTaxErrorLog& log)
+{
+    log.IncomeTaxCurrentEmployee.clear();
+    QString record = QStringLiteral("2") + PadTextField(QString::number(count), 6);
+    int position = 8;
+    for (const qint64 total : totals) {
+        record += NumberField(FormatIncomeTaxAmount(QStringLiteral("0"), total), 12, TrailerPlace(file), position, log);
+        position += 12;
+    }
+    return record + Blanks(1049);
+}
+
+// Pos 2 to 14: the type and the number with every "/" removed.
+QString Identity(const SubmissionEmployee& e, IncomeTaxErrorLog& log)
+{
+    const QString emp = e.EMP_NO;
+    QString type;
+    QString number;
+    if (e.NEW_IC.startsWith(QLatin1Char('S')) || e.NEW_IC.startsWith(QLatin1Char('T'))) {
+        type = QStringLiteral("1");
+        number = e.NEW_IC;
+        CheckEmployeeIdNo(QStringLiteral("NEW_IC"), e.NEW_IC, e, log);
+    } else if (!TrimStr(e.INCOME_TAX_AC_NO).isEmpty()) {
+        const QChar first = e.INCOME_TAX_AC_NO.at(0);
+        if (first != QLatin1Char('F') && first != QLatin1Char('M') && first != QLatin1Char('G'))
+            log.AppendErrorLog(QStringLiteral("Invalid Fin Number# Employee ID: ") + emp);
+        type = QStringLiteral("2");
+        number = e.INCOME_TAX_AC_NO;
+        CheckEmployeeIdNo(QStringLiteral("INCOME_TAX_AC_NO"), e.INCOME_TAX_AC_NO, e, log);
+    } else if (!TrimStr(e.EMP_PASS_AC_NO).isEmpty()) {
+        if (e.EMP_PASS_AC_NO.size() < 2 || e.EMP_PASS_AC_NO.at(1) != QLatin1Char(' '))
+            log.AppendErrorLog(QStringLiteral("Invalid WP Number# Employee ID: ") + emp);
+        type = QStringLiteral("4");
+        number = e.EMP_PASS_AC_NO;
+        CheckEmployeeIdNo(QStringLiteral("EMP_PASS_AC_NO"), e.EMP_PASS_AC_NO, e, log);
+    } else if (!TrimStr(e.PASSPORT_NO).isEmpty()) {
+        type = QStringLiteral("6");
+        number = e.PASSPORT_NO;
+    } else {
+        type = QStringLiteral(" ");
+        log.AppendErrorLog(QStringLiteral("Employee ") + emp +
+                           QStringLiteral(" NRIC/Fin/Work Permit#/Passport# cannot be blank!"));
+    }
+    number.remove(QLatin1Char('/'));
+    return type + PadTextField(Latin1Text(number, QStringLiteral("NEW_IC"), log), 12);
+}
+
+// The IRAS code of the employee's nationality, with the check's rows; empty when there is none.
+QString IrasNationCode(const SubmissionEmployee& e, const TDataModule4& dm, bool country, IncomeTaxErrorLog& log)
+{
+    const Appendix8ARow* code = dm.Code(QStringLiteral("NAT"), e.NATIONAL_CODE);
+    if (!code) {
+        log.AppendErrorLog(QStringLiteral("Employee No ") + e.EMP_NO +
+                           (country ? QStringLiteral("  Invalid Country Code!") : QStringLiteral("  Invalid Nationality Code!")));
+        return {};
+    }
+    const QString claim = TrimStr(code->Text(QStringLiteral("N1CLAIM")));
+    if (claim.isEmpty())
+        log.AppendErrorLog(QStringLiteral("Employee # ") + e.EMP_NO +
+                           (country ? QStringLiteral(" blank IRAS Country ID : ") : QStringLiteral(" blank IRAS national_code ID : ")) +
+                           e.NATIONAL_CODE);
+    return claim;
+}
+
+QString CommissionPeriodTo(const QString& period)
+{
+    const QDate month(period.left(4).toInt(), period.mid(4, 2).toInt(), 1);
+    return period + QString::number(month.isValid() ? month.daysInMonth() : 0);
+}
+
+QString Detail(const IncomeTaxWriter& w, const SubmissionEmployee& e, const Ir8aRecord& r, Totals& totals)
+{
+    IncomeTaxErrorLog& log = w.log;
+    const TDataModule4& dm = w.dm;
+    const Appendix8ARow& para = dm.ir8apara();
+    const QString emp = e.EMP_NO;
+    const int year = dm.Context().IncomeYearNo();
+    const QString place = DetailPlace(emp, file);
+    Appendix8ARow a8;
+    const bool hasA8 = FindRunIrdx8a(w, emp, a8);
+    const bool foreignAddress = TrimStr(e.IS_EA_OLD) == QLatin1String("F");
+
+    const auto whole = [&](Currency amount, int width, int position, Total total = Total::Amount, bool add = false) {
+        if (add)
+            totals[total] += TruncCurrencyToDollars(amount);
+        return WholeDollarField(amount, width, place, position, log);
+    };
+    const auto cents = [&](Currency amount, int width, int position) {
+        return CentsField(amount, width, place, position, log);
+    };
+
+    QString rec = QStringLiteral("1") + Identity(e, log);
+
+    const QString name = Latin1Text(TrimStr(e.EMP_NAME), QStringLiteral("EMP_NAME"), log);
+    if (name.isEmpty())
+        log.AppendErrorLog(QStringLiteral("Employee ") + emp + QStringLiteral(" Name cannot be blank !"));
+    rec += PadTextField(name, 40) + Blanks(40);
+
+    const QString address = Latin1Text(EmployeeAddressText(e), QStringLiteral("ADDRESS"), log);
+    const bool hasAddress = !address.isEmpty();
+    rec += foreignAddress ? QStringLiteral("F") : (hasAddress ? QStringLiteral("C") : QStringLiteral("N"));
+    rec += Blanks(10 + 32 + 3 + 5 + 6);
+    const QStringList lines = hasAddress ? AddressFields(address) : QStringList{Blanks(30), Blanks(30), Blanks(30)};
+    rec += lines.join(QString());
+
+    if (!foreignAddress && hasAddress) {
+        const QString postal = TrimStr(e.POSTAL_CODE);
+        if (postal.isEmpty() || postal == QLatin1String("000000"))
+            log.AppendErrorLog(QStringLiteral("ERR 1000. Employee No ") + emp + QStringLiteral(" Invalid Postal code!"));
+        else if (postal.size() != 6)
+            log.AppendErrorLog(QStringLiteral("Employee No ") + emp + QStringLiteral(" Postal code must be 6 digits lengths!"));
+        rec += PadTextField(e.POSTAL_CODE, 6);
+    } else {
+        rec += Blanks(6);
+    }
+    rec += foreignAddress ? PadTextField(IrasNationCode(e, dm, true, log), 3) : Blanks(3);
+    const QString nationality = IrasNationCode(e, dm, false, log);
+    rec += PadTextField(nationality, 3);
+
+    if (TrimStr(e.SEX).isEmpty())
+        log.AppendErrorLog(QStringLiteral("Employee No ") + emp + QStringLiteral(" Sex cannot be blank !"));
+    rec += PadTextField(e.SEX, 1);
+    if (IsEmptyDate(e.DOB))
+        log.AppendErrorLog(QStringLiteral("Employee ") + emp + QStringLiteral(" DOB cannot be blank!"));
+    rec += DateField(e.DOB);
+
+    const qint64 amount = TruncCurrencyToDollars(r.GROSSWAGE) + TruncCurrencyToDollars(r.BONUS) +
+                          TruncCurrencyToDollars(r.TOTAL) + TruncCurrencyToDollars(r.DIRECTORFEE);
+    totals[Total::Amount] += amount;
+    rec += NumberField(FormatIncomeTaxAmount(QStringLiteral("0"), amount), 9, place, 263, log);
+
+    const QDate hired = LinkedEmployeeHiredDate(e, e.HIRED_DATE, dm);
+    const bool leavesInYear = InYear(e.TERMINATION_DATE, year);
+    rec += InYear(hired, year) ? DateField(hired) : QString::number(year) + QStringLiteral("0101");
+    rec += leavesInYear ? DateField(e.TERMINATION_DATE) : QString::number(year) + QStringLiteral("1231");
+
+    rec += whole(r.MOSQ, 5, 288, Total::Mbf, true);
+    rec += whole(r.FUNDAMT, 5, 293, Total::Donation, true);
+    rec += whole(r.CPFEE, 7, 298, Total::Cpf, true);
+    rec += whole(r.LIPD, 5, 305, Total::Insurance, true);
+    rec += whole(r.GROSSWAGE, 9, 310, Total::Salary, true);
+    rec += whole(r.BONUS, 9, 319, Total::Bonus, true);
+    rec += whole(r.DIRECTORFEE, 9, 328, Total::DirectorFee, true);
+    rec += whole(r.TOTAL, 9, 337, Total::Others, true);
+    rec += whole(r.PROFIT_BEFORE_2003, 9, 346);
+    rec += whole(a8.Amount(QStringLiteral("EXEMPT_INCOME")), 9, 355, Total::Exempt, true);
+    rec += whole(a8.Amount(QStringLiteral("INC_BORNE_ER")), 9, 364, Total::BorneByEr, true);
+    rec += whole(a8.Amount(QStringLiteral("INC_BORNE_EE")), 9, 373, Total::BorneByEe, true);
+
+    rec += Flag(r.VALUEINKIND != Currency());
+    const Appendix8ARow* occupation = dm.Code(QStringLiteral("OCU"), e.OCCUPATION);
+    const QString s45 = TrimStr(a8.Text(QStringLiteral("S45")));
+    if (NeedsSection45Indicator(e.NEW_IC, e.PASSPORT_NO, occupation ? occupation->Text(QStringLiteral("DESC")) : QString(),
+                                r.DIRECTORFEE, nationality))
+        rec += s45.isEmpty() ? QStringLiteral("N") : PadTextField(s45, 1);
+    else
+        rec += s45 == QLatin1String("N") ? QStringLiteral(" ") : PadTextField(s45, 1);
+    const QString borne = TrimStr(a8.Text(QStringLiteral("INCOME_TAX")));
+    if (!borne.isEmpty())
+        rec += (borne == QLatin1String("F") || borne == QLatin1String("P") || borne == QLatin1String("H")) ? borne
+                                                                                                          : QStringLiteral(" ");
+    else
+        rec += TrimStr(para.Text(QStringLiteral("INCOME_TAX"))) == QLatin1String("T") ? QStringLiteral("F") : QStringLiteral(" ");
+    const Currency gratuity = r.GRATUITY1 + r.GRATUITY3 + r.GRATUITY5 + r.GRATUITY4;
+    const bool compensation = r.GRATUITY2 != Currency();
+    rec += Flag(gratuity != Currency());
+    rec += Flag(compensation);
+    const QString approved = TrimStr(a8.Text(QStringLiteral("RETRENCH_APPROVED")));
+    rec += approved.isEmpty() ? Flag(compensation) : PadTextField(approved, 1);
+    const QDate approvalDate = RowDate(a8, QStringLiteral("RETRENCH_APPR_DATE"));
+    rec += DateField(approvalDate);
+    if (compensation) {
+        if (!hasA8)
+            log.AppendErrorLog(QStringLiteral("ERR 1000 Employee # ") + emp +
+                               QStringLiteral(" Kindly set the value for Approval obtained from IRAS for "
+                                              "Compensation/Retrenchment benefits in Benefit In Kind."));
+        else if (approved == QLatin1String("Y") && IsEmptyDate(approvalDate))
+            log.AppendErrorLog(QStringLiteral("Employee # ") + emp +
+                               QStringLiteral(" Approval date from IRAS, must not be blank if compensation/retrenchment "
+                                              "is not blank"));
+    }
+    rec += Flag(!IsEmptyDate(hired) && hired < QDate(1969, 1, 1) && leavesInYear);
+    rec += Flag(QualifiesForIr8s(e, r, a8, dm));
+    rec += PadTextField(a8.Text(QStringLiteral("EXEMPT_IND")), 1);
+    rec += Blanks(1);
+
+    rec += cents(r.COMMISSIONAMT, 11, 400);
+    if (r.COMMISSIONAMT != Currency()) {
+        rec += TrimStr(para.Text(QStringLiteral("COMM_PERIOD1"))) + QStringLiteral("01");
+        rec += CommissionPeriodTo(TrimStr(para.Text(QStringLiteral("COMM_PERIOD2"))));
+        const QString indicator = TrimStr(para.Text(QStringLiteral("COMM_PAYMENT")));
+        if (indicator.isEmpty())
+            log.AppendErrorLog(QStringLiteral("Invalid blank commission indicator!"));
+        rec += PadTextField(indicator, 1);
+    } else {
+        rec += Blanks(17);
+    }
+    rec += cents(r.PENSIONAMT, 11, 428);
+    rec += cents(r.TRANSAMT, 11, 439);
+    rec += cents(r.ENTERAMT, 11, 450);
+    rec += cents(r.OTHERAMT, 11, 461);
+    rec += cents(gratuity, 11, 472);
+    rec += cents(r.GRATUITY2, 11, 483);
+    rec += cents(a8.Amount(QStringLiteral("ACCRUED_1")), 11, 494);
+    rec += cents(a8.Amount(QStringLiteral("ACCRUED_2")), 11, 505);
+    rec += cents(EmployerContribution(a8), 11, 516);
+    rec += cents(r.VARIANCE, 11, 527);
+    rec += cents(r.PROFIT.truncatedWhole(), 11, 538);
+    rec += cents(r.VALUEINKIND, 11, 549);
+    rec += whole(a8.Amount(QStringLiteral("OVERSEA_CONT_EE")), 7, 560);
+    rec += PadTextField(GetOccupationDesc(e, dm, log), 30);
+    rec += GetCommencementDate(w, e);
+    rec += leavesInYear ? DateField(e.TERMINATION_DATE) : Blanks(8);
+
+    // The parameter's date for a paid amount; without one the field stays blank and is logged.
+    const auto paidDate = [&](Currency amount, const QString& column, const QString& what) {
+        if (amount <= Currency())
+            return Blanks(8);
+        const QDate date = RowDate(para, column);
+        if (IsEmptyDate(date))
+            log.AppendErrorLog(QStringLiteral("Employee ") + emp + QStringLiteral(" Date of ") + what +
+                               QStringLiteral(" cannot be blank!"));
+        return DateField(date);
+    };
+    rec += paidDate(r.BONUS, QStringLiteral("1998_BONUS_DECLARED"), QStringLiteral("declaration of bonus"));
+    rec += paidDate(r.DIRECTORFEE, QStringLiteral("DIRECTOR_APPROVAL"), QStringLiteral("approval of director fee"));
+    rec += PadTextField(Latin1Text(a8.Text(QStringLiteral("FUND_DESC")), QStringLiteral("FUND_DESC"), log), 60);
+    if (r.CPFEE != Currency())
+        rec += PadTextField(w.options.DesignatedFund ? QStringLiteral("Designated Pension/Provident Fund")
+                                                     : QStringLiteral("CENTRAL PROVIDENT FUND"),
+                            60);
+    else
+        rec += Blanks(60);
+    rec += PadTextField(BankIdToCode(e.BANK_ID), 1);
+    rec += Blanks(8 + 393 + 50);
+    return rec;
+}
+
+} // namespace
+
+QString GetCommencementDate(const IncomeTaxWriter& writer, const SubmissionEmployee& e)
+{
+    const int year = writer.dm.Context().IncomeYearNo();
+    const bool original = TrimStr(writer.dm.ir8apara().Text(QStringLiteral("DATEOFCOMMENCEMENT"))) == QLatin1String("T") &&
+                          !IsEmptyDate(e.ORIGINAL_HIRED_DATE);
+    const QDate d = original ? e.ORIGINAL_HIRED_DATE : LinkedEmployeeHiredDate(e, e.HIRED_DATE, writer.dm);
+    if (!IsEmptyDate(d) && d < QDate(1969, 1, 1) && InYear(e.TERMINATION_DATE, year))
+        return DateField(d);
+    if (original)
+        return d > QDate(year, 12, 31) ? Blanks(8) : DateField(d);
+    return InYear(d, year) ? DateField(d) : Blanks(8);
+}
+
+IncomeTaxFileResult WriteIr8aFile(const IncomeTaxWriter& w)
+{
+    IncomeTaxFileResult result;
+    const QString& kind = w.options.Kind;
+    const QString path = w.options.Ir8aFile;
+    w.feedback.SetProgressText(QStringLiteral("Ready for writing..........") + path);
+
+    IncomeTaxRecordFile out;
+    QString error;
+    const auto fail = [&](const QString& message) {
+        out.Discard();
+        QFile::remove(path);
+        result.Status = RunStatus::Error;
+        result.Message = message;
+        return result;
+    };
+    if (TrimStr(path).isEmpty())
+        return fail(QStringLiteral("The IR8A file has no name."));
+    if (!out.Open(path, &error))
+        return fail(error);
+    if (!out.WriteRecord(Header(w), &error))
+        return fail(error);
+
+    Totals totals{};
+    w.feedback.BeginProgress(static_cast<int>(w.employees.size()), QStringLiteral("IR8A Process Employee "));
+    for (const SubmissionEmployee& e : w.employees) {
+        w.feedback.SetProgressText(QStringLiteral("IR8A Process Employee ") + e.EMP_NO);
+        if (!w.feedback.StepProgress()) {
+            out.Discard();
+            QFile::remove(path);
+            w.feedback.EndProgress();
+            result.Status = RunStatus::Cancelled;
+            return result;
+        }
+        const Ir8aRecord* record = w.dm.Ir8ar(e.EMP_NO, kind);
+        if (!w.dm.LookupError().isEmpty())
+            return fail(w.dm.LookupError());
+        if (!record) {
+            w.feedback.AddMessage(QStringLiteral("Employee ") + e.EMP_NO +
+                                  QStringLiteral(" Unable to locate IR8AR record.  Type : ") + kind);
+            continue;
+        }
+        if (w.options.ApiMode && !MarkApiEmployee(w, e.EMP_NO, QStringLiteral("IR8A"), &error))
+            return fail(error);
+        w.log.IncomeTaxCurrentEmployee = e.EMP_NO;
+        ++result.Count;
+        const QString detail = Detail(w, e, *record, totals);
+        if (detail.size() != 1200)
+            w.log.AppendErrorLog(QStringLiteral("Employee ID: ") + e.EMP_NO +
+                                 QStringLiteral(" The record length is invalid. Record length must be as follows: IR8A - "
+                                                "1200 byte."));
+        if (!out.WriteRecord(detail, &error))
+            return fail(error);
+        if (!w.log.Error().isEmpty())
+            return fail(w.log.Error());
+    }
+    w.feedback.EndProgress();
+
+    if (!out.WriteRecord(Trailer(result.Count, totals, w.log), &error) || !out.Commit(&error))
+        return fail(error);
+    if (!w.log.Error().isEmpty())
+        return fail(w.log.Error());
+    w.feedback.SetProgressText(QStringLiteral("File(IR8A) have been generated."));
+    result.CountLabel = QStringLiteral("Total IR8A Employee Count : ") + QString::number(result.Count);
+    return result;
+}

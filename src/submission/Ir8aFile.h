@@ -1,0 +1,16 @@
+#pragma once
+// The IR8A file: a header, one 1200-character detail record per employee of the run that has an
+// IR8AR row of the run's kind, and a trailer with the count and the whole-dollar totals.
+#include "IncomeTaxRun.h"
+
+#include <QString>
+
+struct SubmissionEmployee;
+
+// Writes the file named in the options. A missing IR8AR row skips the employee with a message-list
+// line; record problems are error-log rows and never stop the writer. Cancelled (Yes to the cancel
+// question) or an error leaves no file of the name and writes no trailer.
+IncomeTaxFileResult WriteIr8aFile(const IncomeTaxWriter& writer);
+
+// The 8 characters of the date of commencement of the employee.
+QString GetCommencementDate(const IncomeTaxWriter& writer, const SubmissionEmployee& employee);

@@ -1,0 +1,127 @@
+// The income-tax run over the demo company: generation, then the IR8A file of every selected
+// employee; the run's refusals before anything is written; the Appendix 8B names it clears.
+#include "SubmissionDemo.h"
+#include "engine/GenerationModules.h"
+#include "payroll/DemoStaff.h"
+#include "submission/DataModule4.h"
+#include "submission/GenerateIncomeTaxFiles.h"
+#include "submission/IncomeTaxErrorLog.h"
+#include "submission/SubmissionEmployee.h"
+#include "support/IncomeTaxLayoutChecker.h"
+#include "support/RecordingRunFeedback.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+class IncomeTaxRun : public SubmissionDemo {
+protected:
+    void SetUp() override
+    {
+        SubmissionDemo::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(dir.isValid());
+        options.Ir8aFile = dir.filePath(QStringLiteral("IR8A.TXT"));
+        options.Ir8sFile = dir.filePath(QStringLiteral("IR8S.TXT"));
+        options.App8aFile = dir.filePath(QStringLiteral("APP8A.TXT"));
+        options.App8bFile = dir.filePath(QStringLiteral("APP8B.txt"));
+        options.RunDate = QDate(2023, 1, 3);
+    }
+
+    IncomeTaxRunResult run()
+    {
+        TDataModule4 dm(*conn, context, feedback);
+        GenerationModules modules(*conn, context, feedback);
+        IncomeTaxErrorLog log(*conn, context.UserId);
+        IncomeTaxRunResult result = GenerateIncomeTaxFiles(dm, &modules, options, log, feedback);
+        logged = log.Messages();
+        return result;
+    }
+
+    QTemporaryDir dir;
+    IncomeTaxRunOptions options;
+    RecordingRunFeedback feedback;
+    QStringList logged;
+};
+
+} // namespace
+
+TEST_F(IncomeTaxRun, TheDemoCompanyGivesACheckedIr8aFileOfEverySelectedEmployeeAndLogsNothing)
+{
+    const IncomeTaxRunResult result = run();
+    ASSERT_TRUE(result.IsOk()) << result.Message.toStdString();
+    EXPECT_TRUE(result.Generated);
+    EXPECT_TRUE(result.Generation.IsOk());
+    EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
+    EXPECT_FALSE(result.ErrorsLogged);
+    EXPECT_EQ(result.FinalLabel, SucceededLabel);
+    EXPECT_EQ(result.FilesWritten, QStringList{options.Ir8aFile});
+
+    const QStringList selected = rows(QStringLiteral(
+        "SELECT DISTINCT S.EMP_NO FROM EMPSERV S JOIN IR8AR R ON R.EMPCODE = S.EMP_NO AND R.USERID = 'MASTER' AND "
+        "R.TYPE = 'C' WHERE S.USERID = 'MASTER' ORDER BY S.EMP_NO"));
+    ASSERT_GE(selected.size(), 10);
+    EXPECT_EQ(result.LabelIR8A, QStringLiteral("Total IR8A Employee Count : %1").arg(selected.size()));
+
+    QFile f(options.Ir8aFile);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    const auto problems = testing_support::CheckIncomeTaxFile(testing_support::IncomeTaxFile::Ir8a, bytes);
+    EXPECT_TRUE(problems.empty()) << testing_support::DescribeLayoutProblems(problems).toStdString();
+    EXPECT_EQ(bytes.count("\r\n"), selected.size() + 2);
+
+    // The cast's identity forms and the leaver under the cessation provisions.
+    QHash<QString, QString> details;
+    for (const QByteArray& line : bytes.split('\n')) {
+        if (line.startsWith('1'))
+            details.insert(selected.value(details.size()), QString::fromLatin1(line));
+    }
+    using payroll::CastRole;
+    using payroll::DemoStaff;
+    EXPECT_EQ(details.value(DemoStaff::castMember(CastRole::WorkPermitHolder)).mid(1, 13), "40 8123456   ");
+    EXPECT_EQ(details.value(DemoStaff::castMember(CastRole::PassportDirector)).mid(1, 13), "6567812345   ");
+    const QString old = details.value(DemoStaff::castMember(CastRole::HiredBefore1969));
+    EXPECT_EQ(old.mid(271, 16), "2022010120220630");
+    EXPECT_EQ(old.mid(395, 1), "Y");
+    EXPECT_EQ(old.mid(596, 16), "1966070120220630");
+}
+
+TEST_F(IncomeTaxRun, WithoutTheYearsParameterRowNothingIsWritten)
+{
+    QFile old(options.Ir8aFile);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.close();
+    exec(QStringLiteral("DELETE FROM IR8APARA WHERE YEAR = '2022'"));
+    const IncomeTaxRunResult result = run();
+    EXPECT_TRUE(result.IsError());
+    EXPECT_EQ(result.Message, "Unable to locate IR8Apara Year Database!. Please setup the IRAS Parameter.");
+    EXPECT_FALSE(QFile::exists(options.Ir8aFile));
+    EXPECT_FALSE(result.Generated);
+}
+
+TEST_F(IncomeTaxRun, AStopInsideTheGenerationEndsTheRunWithoutFiles)
+{
+    feedback.stopAtStep = 2;
+    const IncomeTaxRunResult result = run();
+    EXPECT_TRUE(result.IsCancelled());
+    EXPECT_EQ(result.FinalLabel, CancelledLabel);
+    EXPECT_FALSE(QFile::exists(options.Ir8aFile));
+}
+
+TEST(App8bChunkNames, DerivedFromTheDialogsName)
+{
+    const QStringList plain = App8bChunkNames(QStringLiteral("C:\\OUT\\X.txt"), false);
+    ASSERT_EQ(plain.size(), 15);
+    EXPECT_EQ(plain[0], "C:\\OUT\\X_1.TXT");
+    EXPECT_EQ(plain[8], "C:\\OUT\\X_9.TXT");
+    EXPECT_EQ(plain[9], "C:\\OUT\\appd8_10.txt");
+    EXPECT_EQ(plain[14], "C:\\OUT\\appd8_15.txt");
+    EXPECT_EQ(App8bChunkNames(QStringLiteral("/out/ABCIRAS_APP8B_202301031405.txt"), false)[2],
+              "/OUT/ABCIRAS_APP8B_202301031405_3.TXT");
+    const QStringList api = App8bChunkNames(QStringLiteral("/out/x.txt"), true);
+    ASSERT_EQ(api.size(), 20);
+    EXPECT_EQ(api[0], "/out/APIAPPD8_1_5.TXT");
+    EXPECT_EQ(api[19], "/out/APIAPPD8_96_100.TXT");
+}
