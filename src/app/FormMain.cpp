@@ -2,6 +2,7 @@
 
 #include "platform/ui/Ui.h"
 #include "setup/ui/FormParam.h"
+#include "setup/ui/FormPrdInit.h"
 #include "shell/CompanySelection.h"
 #include "shell/EmpServRows.h"
 #include "shell/LoginTables.h"
@@ -170,6 +171,10 @@ bool TFormMain::parameterRow(bool withCoReg, bool* contactsEmpty)
                      q.asString(QStringLiteral("EMAIL_ADDR")).trimmed().isEmpty();
     return true;
 }
+
+void TFormMain::SpeedButton4Click() { ShowPeriodInitialize(conn_, Context); }
+
+void TFormMain::CheckRecalculateCpf() { OfferRecalculateCpf(conn_, Context); }
 
 void TFormMain::ParametersCommand()
 {

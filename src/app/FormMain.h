@@ -65,6 +65,10 @@ public:
 
     // The Parameters command: the IRAS parameter setup, then the contact check that may end the window.
     void ParametersCommand();
+    // "3.) Recalculate CPF *": Period Initialize shown modally.
+    void SpeedButton4Click();
+    // Before the IR8A report: the CPF recalculation offer while the year's flag is not set.
+    void CheckRecalculateCpf();
     // "Query Selection": a cancelled or refused choice keeps the previous selection and its text.
     void QuerySelectionCommand();
     // Shows what a selection command changed: status texts, the employee count and the caption.

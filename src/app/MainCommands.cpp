@@ -107,7 +107,7 @@ void TMainCommands::build(QGridLayout& grid)
     add({}, QStringLiteral("IR8S Report"), K::Button, S::Always, later(QStringLiteral("IR8S Report")));
     add({}, QStringLiteral("MOSQ Setup"), K::Button, S::Always, [this] { RunMosqSetup(form_.Context); });
     // Row 3.
-    add({}, QStringLiteral("3.) Recalculate CPF *"), K::Button, S::Always, later(QStringLiteral("3.) Recalculate CPF *")));
+    add({}, QStringLiteral("3.) Recalculate CPF *"), K::Button, S::Always, [this] { form_.SpeedButton4Click(); });
     const QString query = add({}, QStringLiteral("&Query"), K::Menu, S::Always, {});
     add(query, QStringLiteral("Query Expert"), K::Item, S::Always,
         [this] { form_.ApplySelectionResult(RunQueryGenerator(form_.connection(), form_.Context)); });
@@ -127,7 +127,11 @@ void TMainCommands::build(QGridLayout& grid)
     add({}, QStringLiteral("Shares Option"), K::Button, S::Always, checked(checkB, QStringLiteral("Shares Option")));
     // Row 4.
     const QString reports = add({}, QStringLiteral("IR8A Report"), K::Menu, S::Always, {});
-    item(reports, QStringLiteral("&IR8A Report"));
+    add(reports, QStringLiteral("&IR8A Report"), K::Item, S::Always, [this] {
+        // The form dialog comes later; the recalculation offer before it holds already.
+        form_.CheckRecalculateCpf();
+        notAvailable(QStringLiteral("&IR8A Report"));
+    });
     item(reports, QStringLiteral("IR8A &Checking Report"));
     item(reports, QStringLiteral("Grand Total IR8A Checking Report "));
     item(reports, QStringLiteral("User Defined IRAS Submission Indicator Checklist Report"));

@@ -333,6 +333,13 @@ private:
         return s.terms.transferMonth > 0 && month >= s.terms.transferMonth ? s.terms.transferCompany : s.terms.company;
     }
 
+    // The employee record's employer rate: the voluntary terms, or a standing rate that the
+    // payroll never applied.
+    static QVariant employerVoluntaryRate(const StaffMember& s)
+    {
+        return percent(s.standingEmployerRate != 0 ? s.standingEmployerRate : s.terms.voluntary.employer);
+    }
+
     void employee(const StaffMember& s)
     {
         const PayTerms& t = s.terms;
@@ -350,7 +357,7 @@ private:
                       s.occupation, s.department, s.category, s.department, text("SG"), text("HQ"), text(PayGroup),
                       text("M"), text("7171"), s.fundLevy, cpfMember ? s.nric : QString(), s.socsoClass, s.nric,
                       s.hideWage ? text("T") : text("F"), text("STD"), text("STD"), 5.0, 2288.0, t.fundCode,
-                      percent(t.voluntary.employee), percent(t.voluntary.employer),
+                      percent(t.voluntary.employee), employerVoluntaryRate(s),
                        cpfMember ? text("E") : QVariant()});
         // The voluntary rates of the income year and the next, in percent, as the setup seeds them.
         if (t.voluntary != cpf::Rates{}) {

@@ -233,6 +233,8 @@ void addCast(CastMaker& m, std::vector<StaffMember>& out)
     out.push_back(pr2);
     out.push_back(m.make("E", R::PermanentResident, d(1988, 6, 6), d(2017, 11, 1), 3800, "SAL", "EXEC", "GB"));
     out.back().terms.prApproved = d(2021, 6, 10);
+    out.back().roles = {CastRole::StandingEmployerRate};
+    out.back().standingEmployerRate = 10;
     StaffMember pr3 = m.make("C", R::PermanentResident, d(1970, 9, 9), d(2014, 1, 2), 7000, "OPS", "MGR", "MY");
     pr3.terms.prApproved = d(2015, 3, 1);
     pr3.terms.bonus = Currency::fromWhole(14000);

@@ -48,6 +48,9 @@ enum class CastRole {
     WorkPermitHolder,       // identified only by a work permit of the older form (a blank as second character)
     PassportDirector,       // a director known only by passport
     HiredBefore1969,        // hired in 1966, leaves on 30 June 2022 under the cessation provisions
+    // A permanent resident with a standing employer voluntary rate of 1 % on the employee record
+    // only: no EMPVOL rows and the statutory CPF recorded, so a CPF recalculation warns about it.
+    StandingEmployerRate,
 };
 
 struct StaffMember {
@@ -70,6 +73,8 @@ struct StaffMember {
     // Planted CPF mistakes for the variance listing: the payroll paid CPF on this much more (or,
     // negative, less) additional wages than due in the bonus month. Zero for correct pay.
     Currency awPaidChange;
+    // EMPLOYEE.ER_VOLNTRY_FUND in tenths of a per cent when it differs from the voluntary terms.
+    int standingEmployerRate = 0;
     std::vector<CastRole> roles;
 
     bool has(CastRole role) const;

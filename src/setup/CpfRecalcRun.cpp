@@ -14,8 +14,24 @@ CpfRecalcResult failed(const QString& message)
 
 } // namespace
 
+QString PeriodCycleCaption(const QString& period, const QString& cycle)
+{
+    QString caption;
+    if (cycle == QLatin1String("M"))
+        caption = QStringLiteral("Process Mid Month Payroll");
+    else if (cycle == QLatin1String("E"))
+        caption = QStringLiteral("Process End Month Payroll");
+    else if (cycle == QLatin1String("S"))
+        caption = QStringLiteral("Process Special Run Payroll");
+    else if (cycle == QLatin1String("B"))
+        caption = QStringLiteral("Process Bonus Run Payroll");
+    else
+        caption = QStringLiteral("Process payroll cycle :") + cycle;
+    return caption + QStringLiteral(" Period : ") + period;
+}
+
 CpfRecalcResult RecalculateCpf(db::Connection& conn, const CpfRecalcOptions& options, const QStringList& employees,
-                               const std::vector<CpfRecalcStep>& steps)
+                               const std::vector<CpfRecalcStep>& steps, RunFeedback* feedback)
 {
     QString first = QString::number(options.incomeYear) + QStringLiteral("01");
     QString last = first;
@@ -33,10 +49,23 @@ CpfRecalcResult RecalculateCpf(db::Connection& conn, const CpfRecalcOptions& opt
     TCountPayTrxObject engine(parameters, options);
     for (const CpfRecalcStep& step : steps) {
         engine.SetRunYear(step.runYear);
+        if (feedback)
+            feedback->ClearMessages();
         for (CpfRecalcRows& employee : rows) {
+            const qsizetype shown = engine.Lines().size();
+            if (feedback)
+                (void)feedback->StepProgress();
             engine.LoadLevyParameters(employee, step.period, step.cycle);
             if (!engine.ProcessEmployee())
                 return failed(engine.Error());
+            if (feedback) {
+                for (qsizetype i = shown; i < engine.Lines().size(); ++i)
+                    feedback->AddMessage(engine.Lines().at(i));
+            }
+        }
+        if (feedback) {
+            feedback->AddMessage(QStringLiteral(" - END OF PROCESS - "));
+            feedback->ShowMessages(PeriodCycleCaption(step.period, step.cycle));
         }
     }
     for (std::size_t i = 0; i < rows.size(); ++i) {

@@ -1,6 +1,7 @@
-// The main window's "MOSQ Setup" and "CPF Excess/Short" commands over the demo company: the first
-// opens the MOSQ grid modally on the company connection, the second previews the variance report
-// with its button disabled while it runs.
+// The main window's "MOSQ Setup", "CPF Excess/Short" and "3.) Recalculate CPF *" commands over the
+// demo company: the first opens the MOSQ grid modally on the company connection, the second previews
+// the variance report with its button disabled while it runs, the third opens Period Initialize; and
+// the recalculation offer before "&IR8A Report".
 #include "engine/DataModuleCPFMAX.h"
 #include "engine/ui/FormMOSQ.h"
 #include "engine/ui/FormVariance.h"
@@ -9,11 +10,14 @@
 #include "payroll/DemoSecrets.h"
 #include "platform/db/Query.h"
 #include "platform/report/RecordingOutput.h"
+#include "setup/ui/FormPrdInit.h"
 #include "shell/Connections.h"
+#include "shell/FormInit.h"
 #include "app/FormMain.h"
 #include "app/MainCommands.h"
 #include "support/DemoCompany.h"
 #include "support/ScriptedUi.h"
+#include "support/SqlHelpers.h"
 
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -120,6 +124,60 @@ TEST_P(CpfCommands, CpfExcessShortPreviewsTheReportWithItsButtonDisabledMeanwhil
     EXPECT_EQ(DataModuleCPFMAX, nullptr);
     EXPECT_EQ(FormVariance, nullptr);
     EXPECT_TRUE(ui->messages().isEmpty()) << ui->messages().join('\n').toStdString();
+}
+
+TEST_P(CpfCommands, OpensPeriodInitializeModallyAndFreesBothWindows)
+{
+    bool shown = false;
+    ui->onDialog([&](QDialog& d) {
+        auto* form = dynamic_cast<TFormPrdInit*>(&d);
+        EXPECT_NE(form, nullptr);
+        if (form) {
+            shown = true;
+            EXPECT_EQ(FormPrdInit, form);
+            EXPECT_NE(FormInit, nullptr);
+            EXPECT_EQ(form->windowTitle(), "Period Initialize");
+            EXPECT_EQ(form->Period, "202201");
+            EXPECT_EQ(form->Cycle, "E");
+            EXPECT_EQ(form->BitBtn1->text(), "&Process");
+            EXPECT_EQ(form->BitBtn3->text(), "&Cancel");
+        }
+        return int(QDialog::Rejected);
+    });
+    EXPECT_TRUE(window->commands().execute(QStringLiteral("3.) Recalculate CPF *")));
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(FormPrdInit, nullptr);
+    EXPECT_EQ(FormInit, nullptr);
+    EXPECT_TRUE(ui->messages().isEmpty()) << ui->messages().join('\n').toStdString();
+}
+
+TEST_P(CpfCommands, TheIr8aReportOffersTheRecalculationWhileTheFlagIsUnset)
+{
+    window->Context.CoReg =
+        testing_support::column(AdsConnection1(), QStringLiteral("SELECT CO_REG FROM IR8APARA WHERE YEAR = '2022'")).value(0);
+    const auto value = [](const QString& sql) { return testing_support::column(AdsConnection1(), sql).value(0); };
+    const QString path = QStringLiteral("IR8A Report|&IR8A Report");
+    const QString question = QStringLiteral("Do you want to RECALCULATE CPF ?");
+    EXPECT_TRUE(window->commands().execute(path));
+    EXPECT_FALSE(ui->sawText(question));
+
+    testing_support::exec(AdsConnection1(), QStringLiteral("UPDATE IR8APARA SET RECALCULATE_CPF = 0"));
+    testing_support::exec(AdsConnection1(), QStringLiteral("UPDATE YTDEMPL SET OWCPFEMPEE = 1 WHERE PERIOD = '202204'"));
+    ui->answer(ui::Answer::No, question);
+    EXPECT_TRUE(window->commands().execute(path));
+    EXPECT_EQ(value("SELECT RECALCULATE_CPF FROM IR8APARA WHERE YEAR = '2022'"), "0");
+    EXPECT_NE(value("SELECT COUNT(*) FROM YTDEMPL WHERE OWCPFEMPEE = 1"), "0");
+
+    report::OutputGuard output;
+    ui->answer(ui::Answer::Yes, question);
+    EXPECT_TRUE(window->commands().execute(path));
+    // The demo's standing employer rate without the periods' rates is the checking report's line.
+    EXPECT_EQ(output->count(report::RecordingOutput::Kind::Preview), 1);
+    EXPECT_EQ(value("SELECT RECALCULATE_CPF FROM IR8APARA WHERE YEAR = '2022'"), "1");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM YTDEMPL WHERE OWCPFEMPEE = 1"), "0");
+    EXPECT_EQ(FormPrdInit, nullptr);
+    EXPECT_EQ(FormInit, nullptr);
+    EXPECT_EQ(ui->pendingAnswers(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, CpfCommands, KOVRA_BOTH_DEMO_KINDS);

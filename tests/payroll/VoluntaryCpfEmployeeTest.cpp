@@ -69,3 +69,24 @@ TEST_F(VoluntaryCpfEmployee, RatesInPercentAndRecordedCpfWithTheVoluntaryPart)
                   QStringList{"0"});
     }
 }
+
+TEST_F(VoluntaryCpfEmployee, AStandingEmployerRateAloneLeavesTheStatutoryCpf)
+{
+    ASSERT_TRUE(install->ok()) << install->error().toStdString();
+    const payroll::StaffMember s = payroll::DemoStaff::withRole(payroll::CastRole::StandingEmployerRate);
+    ASSERT_FALSE(s.empNo.isEmpty());
+    EXPECT_EQ(s.fundLevy, QStringLiteral("PR"));
+    auto conn = install->openAsAdmin(QStringLiteral("DEMO"));
+    ASSERT_TRUE(conn->isConnected()) << conn->lastError().toStdString();
+    const QVariantMap e{{"E", s.empNo}};
+    EXPECT_EQ(column(*conn, QStringLiteral("SELECT printf('%.2f %.2f', EE_VOLNTRY_FUND, ER_VOLNTRY_FUND) FROM "
+                                           "EMPLOYEE WHERE EMP_NO = :E"), e),
+              QStringList{"0.00 1.00"});
+    EXPECT_EQ(column(*conn, QStringLiteral("SELECT COUNT(*) FROM EMPVOL WHERE EMP_NO = :E"), e), QStringList{"0"});
+    // 3,800 a month, PR since June 2021: the first year's 5 % / 4 % to June, the second's 15 % / 9 %
+    // after; nothing voluntary.
+    EXPECT_EQ(column(*conn, QStringLiteral("SELECT PERIOD || printf(' %.2f %.2f %.2f %.2f', EMPLOYEECPF, EMPLOYERCPF, "
+                                           "COALESCE(NSPDAILY, 0), COALESCE(NSPRATE, 0)) FROM YTDEMPL WHERE EMPCODE = :E "
+                                           "AND CYCLE = 'E' AND PERIOD IN ('202206', '202207') ORDER BY PERIOD"), e),
+              (QStringList{"202206 -190.00 152.00 0.00 0.00", "202207 -570.00 342.00 0.00 0.00"}));
+}

@@ -1,5 +1,6 @@
 // The CPF recalculation over one employee's small payroll, with the demo company's 2022 rate rows.
 #include "engine/CpfInputs.h"
+#include "payroll/DemoStaff.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "setup/CpfRecalcRun.h"
@@ -496,7 +497,10 @@ TEST_P(CpfRecalcDemoYear, TheRecordedYearStandsAndItsSplitAddsUp)
     ASSERT_TRUE(result.IsOk()) << result.Message.toStdString();
     EXPECT_EQ(result.Lines.size(), testing_support::column(*conn, "SELECT EMPCODE FROM P_HTRX WHERE PERIOD LIKE '2022%'").size());
     EXPECT_TRUE(result.Notices.isEmpty()) << result.Notices.join('\n').toStdString();
-    EXPECT_EQ(testing_support::column(*conn, "SELECT MEMO FROM MEMO"), QStringList{});
+    // The one warning: the standing employer rate that no period's voluntary rates back.
+    EXPECT_EQ(testing_support::column(*conn, "SELECT MEMO FROM MEMO"),
+              QStringList{QStringLiteral("Warning !,Employee : %1 Voluntary not defined !")
+                              .arg(payroll::DemoStaff::castMember(payroll::CastRole::StandingEmployerRate))});
 
     EXPECT_EQ(testing_support::column(*conn, members), before);
     EXPECT_EQ(testing_support::column(*conn,

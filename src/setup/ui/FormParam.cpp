@@ -1,6 +1,7 @@
 #include "setup/ui/FormParam.h"
 
 #include "platform/ui/Ui.h"
+#include "setup/ui/FormPrdInit.h"
 #include "shell/LookupDialog.h"
 
 #include <QCheckBox>
@@ -490,7 +491,25 @@ bool TFormParam::postReference()
     return true;
 }
 
-void TFormParam::PromptRecalculateCpf() {}
+void TFormParam::PromptRecalculateCpf()
+{
+    if (!store_.columns().recalculateCpf || row_.value(QStringLiteral("RECALCULATE_CPF")).toBool())
+        return;
+    QString error;
+    const std::optional<bool> defined = setup::PayrollYearDefined(conn_, ctx_.IncomeYear, &error);
+    if (!defined) {
+        ui::showError(error);
+        return;
+    }
+    if (!*defined) {
+        ui::showMessage(QStringLiteral("Cannot locate company setup ! "));
+        return;
+    }
+    if (!AskAndRecalculateCpf(conn_, ctx_))
+        return;
+    setValue(QStringLiteral("RECALCULATE_CPF"), true);
+    postRow();
+}
 
 bool TFormParam::FormCloseQuery()
 {

@@ -27,8 +27,8 @@ public:
     bool FormCloseQuery() override;
     // The checks before a year row is stored (only once FormShow has attached them); false refuses.
     bool wwTableParaBeforePost();
-    // The CPF recalculation offer after saving. Period Initialize does not exist yet, so the offer
-    // is an empty hook for now; it is called where the offer belongs.
+    // The CPF recalculation offer after saving: while the current row's RECALCULATE_CPF is not
+    // true, Period Initialize runs unseen on Yes and a successful run sets the flag.
     void PromptRecalculateCpf();
 
     // "Main" page and navigator.
