@@ -55,17 +55,12 @@ QString Header(const IncomeTaxWriter& w, const Ir8aProfile& profile)
     if (payerIdType.isEmpty() && !supplement)
         log.AppendErrorLog(QStringLiteral(
             "Payer ID Type cannot be blank ! Please select Payer ID Type in Parameter Setup. "));
-    const QString authorised = Latin1Text(para.Text(QStringLiteral("AUTHORISED_PERSON")), QStringLiteral("AUTHORISED_PERSON"), log);
-    if (TrimStr(authorised).isEmpty())
-        log.AppendErrorLog(QStringLiteral(
-            "Authorised person cannot be blank ! Please specify authorised person in Parameter Setup. "));
+    const QString authorised = AuthorisedPersonField(w);
     const QString registration = EmployerRegistrationField(w.dm, log);
     const QString employer = Latin1Text(GetEmployerName(w.dm, log), QStringLiteral("COMPANY"), log);
     if (TrimStr(employer).isEmpty() && !supplement)
         log.AppendErrorLog(QStringLiteral("Company name cannot be blank!. Please specify company in Parameter Setup. "));
-    QString telephone = w.dm.paypara1().Text(QStringLiteral("CTEL_NO"));
-    if (w.options.ApiMode && !TrimStr(para.Text(QStringLiteral("CTEL_NO"))).isEmpty())
-        telephone = para.Text(QStringLiteral("CTEL_NO"));
+    const QString telephone = HeaderTelephone(w);
 
     const int year = w.dm.Context().IncomeYearNo() - (supplement ? 1 : 0);
     return QStringLiteral("0") + PadTextField(companyType, 1) + PadTextField(QString::number(year), 4) + QStringLiteral("08") +
@@ -393,6 +388,24 @@ QString GetCommencementDate(const IncomeTaxWriter& writer, const SubmissionEmplo
     if (original)
         return d > QDate(year, 12, 31) ? Blanks(8) : DateField(d);
     return InYear(d, year) ? DateField(d) : Blanks(8);
+}
+
+QString AuthorisedPersonField(const IncomeTaxWriter& w)
+{
+    const QString authorised =
+        Latin1Text(w.dm.ir8apara().Text(QStringLiteral("AUTHORISED_PERSON")), QStringLiteral("AUTHORISED_PERSON"), w.log);
+    if (TrimStr(authorised).isEmpty())
+        w.log.AppendErrorLog(QStringLiteral(
+            "Authorised person cannot be blank ! Please specify authorised person in Parameter Setup. "));
+    return authorised;
+}
+
+QString HeaderTelephone(const IncomeTaxWriter& w)
+{
+    const QString own = w.dm.ir8apara().Text(QStringLiteral("CTEL_NO"));
+    if (w.options.ApiMode && !TrimStr(own).isEmpty())
+        return own;
+    return w.dm.paypara1().Text(QStringLiteral("CTEL_NO"));
 }
 
 IncomeTaxFileResult WriteIr8aFile(const IncomeTaxWriter& writer) { return WriteIr8aProfileFile(writer, Ir8aProfile{}); }

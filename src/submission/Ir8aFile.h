@@ -21,5 +21,10 @@ struct Ir8aProfile {
 
 IncomeTaxFileResult WriteIr8aProfileFile(const IncomeTaxWriter& writer, const Ir8aProfile& profile);
 
+// The header's authorised person (the blank row logged) and telephone, shared by the files whose
+// headers take them as the IR8A header does.
+QString AuthorisedPersonField(const IncomeTaxWriter& writer);
+QString HeaderTelephone(const IncomeTaxWriter& writer);
+
 // The 8 characters of the date of commencement of the employee.
 QString GetCommencementDate(const IncomeTaxWriter& writer, const SubmissionEmployee& employee);

@@ -5,6 +5,7 @@
 #include "IncomeTaxErrorLog.h"
 #include "IncomeTaxFields.h"
 #include "IncomeTaxRecordFile.h"
+#include "Ir8aFile.h"
 #include "QualifiesForIr8s.h"
 #include "SubmissionEmployee.h"
 #include "common/RunFeedback.h"
@@ -43,15 +44,10 @@ QString Header(const IncomeTaxWriter& w)
     const QString payerIdType = TrimStr(para.Text(QStringLiteral("PAYER_ID")));
     if (payerIdType.isEmpty())
         log.AppendErrorLog(QStringLiteral("Organization ID TYPE cannot be blank !"));
-    const QString authorised = Latin1Text(para.Text(QStringLiteral("AUTHORISED_PERSON")), QStringLiteral("AUTHORISED_PERSON"), log);
-    if (TrimStr(authorised).isEmpty())
-        log.AppendErrorLog(QStringLiteral(
-            "Authorised person cannot be blank ! Please specify authorised person in Parameter Setup. "));
+    const QString authorised = AuthorisedPersonField(w);
     const QString registration = EmployerRegistrationField(w.dm, log);
     const QString employer = Latin1Text(GetEmployerName(w.dm, log), QStringLiteral("COMPANY"), log);
-    QString telephone = w.dm.paypara1().Text(QStringLiteral("CTEL_NO"));
-    if (w.options.ApiMode && !TrimStr(para.Text(QStringLiteral("CTEL_NO"))).isEmpty())
-        telephone = para.Text(QStringLiteral("CTEL_NO"));
+    const QString telephone = HeaderTelephone(w);
 
     return QStringLiteral("0") + PadTextField(para.Text(QStringLiteral("COMPANY_TYPE")), 1) +
            PadTextField(w.dm.Context().IncomeYear, 4) + PadTextField(payerIdType, 1) + registration +

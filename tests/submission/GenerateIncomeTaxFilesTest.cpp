@@ -104,6 +104,16 @@ TEST_F(IncomeTaxRun, TheDemoCompanyGivesCheckedIr8sAndSupplementFiles)
     EXPECT_EQ(result.LabelIR8ASUP, "Total IR8A Supplement Employee Count : 1");
     const auto ir8s = testing_support::CheckIncomeTaxFileAt(testing_support::IncomeTaxFile::Ir8s, options.Ir8sFile);
     EXPECT_TRUE(ir8s.empty()) << testing_support::DescribeLayoutProblems(ir8s).toStdString();
+    // The demo's IR8S form rows from January give the refund employee's first quarter.
+    QFile ir8sFile(options.Ir8sFile);
+    ASSERT_TRUE(ir8sFile.open(QIODevice::ReadOnly));
+    const QByteArray month = QByteArray("000600000000102000000120000") + QByteArray(27, '0');
+    int fromForm = 0;
+    for (const QByteArray& line : ir8sFile.readAll().split('\n')) {
+        if (line.startsWith('1') && line.mid(94, 3 * 54) == month.repeated(3))
+            ++fromForm;
+    }
+    EXPECT_EQ(fromForm, 1);
     const auto supplement =
         testing_support::CheckIncomeTaxFileAt(testing_support::IncomeTaxFile::Ir8aSupplement, options.SupplementFile);
     EXPECT_TRUE(supplement.empty()) << testing_support::DescribeLayoutProblems(supplement).toStdString();

@@ -186,6 +186,14 @@ TEST_F(Ir8sWriter, MembershipAgreesWithTheIr8aIndicator)
           "('E001', '2022', 'O', 'O', '2022-04-01')"},
          true},
         {"no pay and no overseas start date", {}, false},
+        {"IR8S rows from January and nothing to report",
+         {"INSERT INTO IR8S (EMPCODE, PERIOD, CPFOWWAGE) VALUES ('E001', '202201', 4000), ('E001', '202202', 4000)"},
+         false},
+        {"IR8S rows without January and an overseas start date",
+         {"INSERT INTO IR8S (EMPCODE, PERIOD, CPFOWWAGE) VALUES ('E001', '202202', 4000)",
+          "INSERT INTO IRDX8A (EMPCODE, YEAR, REC_ID, DOCUMENT, OVERSEA_FROM) VALUES "
+          "('E001', '2022', 'O', 'O', '2022-04-01')"},
+         true},
     };
     for (const Membership& c : cases) {
         SCOPED_TRACE(c.name);
