@@ -261,3 +261,28 @@ TEST_F(Ir8sWriter, AFourthRefundIsLoggedAndNotWritten)
     EXPECT_EQ(w.at(1, 819 + 150 + 31, 7), "0000030");
     EXPECT_EQ(w.logged, QStringList{"Employee E001 has more than 3 CPF refund records; the 4th and later are not written!"});
 }
+
+TEST_F(Ir8sWriter, ApiModeMarksTheWrittenEmployeeAndACancelLeavesNoFile)
+{
+    AddFixtureFigures();
+    if (rows(QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'IRASAPI_TEMP'")).isEmpty())
+        exec(QStringLiteral("CREATE TABLE IRASAPI_TEMP (BATCH_NO INTEGER, USERID CHAR(8), EMPCODE CHAR(12), "
+                            "NRIC CHAR(18), BATCH_IND CHAR(1), IR8A INTEGER, IR8S INTEGER, A8A INTEGER, A8B INTEGER, "
+                            "IR8ATYPE CHAR(1))"));
+    exec(QStringLiteral("INSERT INTO IRASAPI_TEMP (BATCH_NO, USERID, EMPCODE, BATCH_IND, IR8S, IR8ATYPE) VALUES "
+                        "(5, 'MASTER', 'E001', 'O', 0, 'C')"));
+    IncomeTaxRunOptions api = options();
+    api.ApiMode = true;
+    api.ApiBatchNo = 5;
+    const Written w = write(api);
+    ASSERT_TRUE(w.result.IsOk()) << w.result.Message.toStdString();
+    EXPECT_EQ(w.result.Count, 1);
+    EXPECT_EQ(rows(QStringLiteral("SELECT IR8S FROM IRASAPI_TEMP WHERE EMPCODE = 'E001'")), QStringList{"1"});
+
+    // The first step is the IR8A file's one employee, the second the IR8S file's.
+    feedback.steps = 0;
+    feedback.stopAtStep = 2;
+    const Written cancelled = write();
+    EXPECT_TRUE(cancelled.result.IsCancelled());
+    EXPECT_FALSE(cancelled.exists);
+}
