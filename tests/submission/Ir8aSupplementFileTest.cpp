@@ -125,3 +125,14 @@ TEST_F(SupplementWriter, WithoutATypeLRowTheFileIsRemovedAndCountsZero)
     EXPECT_FALSE(w.exists);
     EXPECT_EQ(w.result.CountLabel, "Total IR8A Supplement Employee Count : 0");
 }
+
+TEST_F(SupplementWriter, StillEmployedAndDirectorFeeWithoutApprovalDate)
+{
+    exec(QStringLiteral("UPDATE EMPLOYEE SET TERMINATION_DATE = NULL WHERE EMP_NO = 'E001'"));
+    exec(QStringLiteral("UPDATE IR8APARA SET DIRECTOR_APPROVAL = NULL WHERE YEAR = '2022'"));
+    const Written w = write();
+    ASSERT_EQ(w.records.size(), 3);
+    EXPECT_EQ(w.at(1, 597, 8), QString(8, ' '));
+    EXPECT_EQ(w.at(1, 621, 8), QString(8, ' '));
+    EXPECT_EQ(w.logged, QStringList{"Employee E001 Date of approval of director fee cannot be blank!"});
+}
