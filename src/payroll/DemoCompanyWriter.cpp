@@ -904,6 +904,12 @@ private:
                           QDate(2022, 7, 15), QDate(2022, 7, 15)});
         if (const StaffMember* s = cast(CastRole::EmployeeRefundOnly))
             rows_.insert("IRREFUND", cols("EMPCODE,YEAR1,EE_REFUND"), {s->empNo, text("2022"), amount("96")});
+        // The same employee's IR8S form, entered from January: its figures replace the payroll's.
+        if (const StaffMember* s = cast(CastRole::FullRefund)) {
+            for (const char* period : {"202201", "202202", "202203"})
+                rows_.insert("IR8S", cols("EMPCODE,PERIOD,CPFOWWAGE,OWCPFEMPER,OWCPFEMPEE"),
+                             {s->empNo, text(period), amount("6000"), amount("1020"), amount("1200")});
+        }
     }
 
     RowWriter& rows_;

@@ -3,6 +3,8 @@
 #include "DataModule4.h"
 #include "IncomeTaxErrorLog.h"
 #include "Ir8aFile.h"
+#include "Ir8aSupplementFile.h"
+#include "Ir8sFile.h"
 #include "SubmissionEmployee.h"
 #include "common/RunFeedback.h"
 #include "common/TextFunctions.h"
@@ -167,6 +169,26 @@ IncomeTaxRunResult GenerateIncomeTaxFiles(TDataModule4& dm, GenerationModules* m
     }
     result.LabelIR8A = ir8a.CountLabel;
     result.FilesWritten << options.Ir8aFile;
+
+    const IncomeTaxFileResult ir8s = WriteIr8sFile(writer);
+    if (!ir8s.IsOk()) {
+        transaction.rollback();
+        return end(ir8s.Status, ir8s.Message);
+    }
+    result.LabelCountIR8S = ir8s.CountLabel;
+    if (ir8s.Count > 0)
+        result.FilesWritten << options.Ir8sFile;
+
+    if (options.WriteSupplement) {
+        const IncomeTaxFileResult supplement = WriteIncomeTaxSupplementFile(writer);
+        if (!supplement.IsOk()) {
+            transaction.rollback();
+            return end(supplement.Status, supplement.Message);
+        }
+        result.LabelIR8ASUP = supplement.CountLabel;
+        if (supplement.Count > 0)
+            result.FilesWritten << options.SupplementFile;
+    }
 
     if (!transaction.commit())
         return end(RunStatus::Error, dm.Connection().lastError());

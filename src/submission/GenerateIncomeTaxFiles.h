@@ -22,6 +22,8 @@ struct [[nodiscard]] IncomeTaxRunResult : RunResult {
     bool Generated = false;
     // The count labels of the files written ("Total IR8A Employee Count : 3").
     QString LabelIR8A;
+    QString LabelCountIR8S;
+    QString LabelIR8ASUP;
     QStringList FilesWritten;
     // Rows were logged (and kept): the caller shows the error listing.
     bool ErrorsLogged = false;

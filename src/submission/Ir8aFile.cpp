@@ -34,34 +34,36 @@ bool InYear(const QDate& date, int year)
 enum Total { Amount, Salary, Bonus, DirectorFee, Others, Exempt, BorneByEr, BorneByEe, Donation, Cpf, Insurance, Mbf };
 using Totals = std::array<qint64, 12>;
 
-QString Header(const IncomeTaxWriter& w)
+bool SupplementTotal(Total total)
 {
+    return total == Amount || total == Salary || total == Bonus || total == DirectorFee || total == Others || total == Cpf;
+}
+
+QString Header(const IncomeTaxWriter& w, const Ir8aProfile& profile)
+{
+    const bool supplement = profile.Supplement;
     IncomeTaxErrorLog& log = w.log;
     const Appendix8ARow& para = w.dm.ir8apara();
     log.IncomeTaxCurrentEmployee.clear();
 
     QString companyType = TrimStr(para.Text(QStringLiteral("COMPANY_TYPE")));
-    if (companyType.size() != 1 || !QStringLiteral("14569").contains(companyType)) {
+    if (!supplement && (companyType.size() != 1 || !QStringLiteral("14569").contains(companyType))) {
         companyType = QStringLiteral("9");
         log.AppendErrorLog(QStringLiteral("Undefined Company Type!"));
     }
     const QString payerIdType = TrimStr(para.Text(QStringLiteral("PAYER_ID")));
-    if (payerIdType.isEmpty())
+    if (payerIdType.isEmpty() && !supplement)
         log.AppendErrorLog(QStringLiteral(
             "Payer ID Type cannot be blank ! Please select Payer ID Type in Parameter Setup. "));
-    const QString authorised = Latin1Text(para.Text(QStringLiteral("AUTHORISED_PERSON")), QStringLiteral("AUTHORISED_PERSON"), log);
-    if (TrimStr(authorised).isEmpty())
-        log.AppendErrorLog(QStringLiteral(
-            "Authorised person cannot be blank ! Please specify authorised person in Parameter Setup. "));
+    const QString authorised = AuthorisedPersonField(w);
     const QString registration = EmployerRegistrationField(w.dm, log);
     const QString employer = Latin1Text(GetEmployerName(w.dm, log), QStringLiteral("COMPANY"), log);
-    if (TrimStr(employer).isEmpty())
+    if (TrimStr(employer).isEmpty() && !supplement)
         log.AppendErrorLog(QStringLiteral("Company name cannot be blank!. Please specify company in Parameter Setup. "));
-    QString telephone = w.dm.paypara1().Text(QStringLiteral("CTEL_NO"));
-    if (w.options.ApiMode && !TrimStr(para.Text(QStringLiteral("CTEL_NO"))).isEmpty())
-        telephone = para.Text(QStringLiteral("CTEL_NO"));
+    const QString telephone = HeaderTelephone(w);
 
-    return QStringLiteral("0") + companyType + PadTextField(w.dm.Context().IncomeYear, 4) + QStringLiteral("08") +
+    const int year = w.dm.Context().IncomeYearNo() - (supplement ? 1 : 0);
+    return QStringLiteral("0") + PadTextField(companyType, 1) + PadTextField(QString::number(year), 4) + QStringLiteral("08") +
            PadTextField(payerIdType, 1) + registration + PadTextField(authorised, 30) +
            PadTextField(Latin1Text(para.Text(QStringLiteral("DESIGNATION")), QStringLiteral("DESIGNATION"), log), 30) +
            PadTextField(employer, 60) + PadTextField(telephone, 20) +
@@ -73,6 +75,7 @@ QString Header(const IncomeTaxWriter& w)
 
 QString Trailer(int count, const Totals& totals, IncomeTaxErrorLog& log)
 {
+    // Totals the profile does not sum stay 0 because its details never add to them.
     log.IncomeTaxCurrentEmployee.clear();
     QString record = QStringLiteral("2") + PadTextField(QString::number(count), 6);
     int position = 8;
@@ -84,8 +87,9 @@ QString Trailer(int count, const Totals& totals, IncomeTaxErrorLog& log)
 }
 
 // Pos 2 to 14: the type and the number with every "/" removed.
-QString Identity(const SubmissionEmployee& e, IncomeTaxErrorLog& log)
+QString Identity(const SubmissionEmployee& e, const Ir8aProfile& profile, IncomeTaxErrorLog& log)
 {
+    const bool supplement = profile.Supplement;
     const QString emp = e.EMP_NO;
     QString type;
     QString number;
@@ -95,13 +99,13 @@ QString Identity(const SubmissionEmployee& e, IncomeTaxErrorLog& log)
         CheckEmployeeIdNo(QStringLiteral("NEW_IC"), e.NEW_IC, e, log);
     } else if (!TrimStr(e.INCOME_TAX_AC_NO).isEmpty()) {
         const QChar first = e.INCOME_TAX_AC_NO.at(0);
-        if (first != QLatin1Char('F') && first != QLatin1Char('M') && first != QLatin1Char('G'))
+        if (!supplement && first != QLatin1Char('F') && first != QLatin1Char('M') && first != QLatin1Char('G'))
             log.AppendErrorLog(QStringLiteral("Invalid Fin Number# Employee ID: ") + emp);
         type = QStringLiteral("2");
         number = e.INCOME_TAX_AC_NO;
         CheckEmployeeIdNo(QStringLiteral("INCOME_TAX_AC_NO"), e.INCOME_TAX_AC_NO, e, log);
     } else if (!TrimStr(e.EMP_PASS_AC_NO).isEmpty()) {
-        if (e.EMP_PASS_AC_NO.size() < 2 || e.EMP_PASS_AC_NO.at(1) != QLatin1Char(' '))
+        if (!supplement && (e.EMP_PASS_AC_NO.size() < 2 || e.EMP_PASS_AC_NO.at(1) != QLatin1Char(' ')))
             log.AppendErrorLog(QStringLiteral("Invalid WP Number# Employee ID: ") + emp);
         type = QStringLiteral("4");
         number = e.EMP_PASS_AC_NO;
@@ -111,17 +115,24 @@ QString Identity(const SubmissionEmployee& e, IncomeTaxErrorLog& log)
         number = e.PASSPORT_NO;
     } else {
         type = QStringLiteral(" ");
-        log.AppendErrorLog(QStringLiteral("Employee ") + emp +
-                           QStringLiteral(" NRIC/Fin/Work Permit#/Passport# cannot be blank!"));
+        if (supplement)
+            log.AppendErrorLog(QStringLiteral("NRIC, FIN/Income Tax No, Employment Pass & Passport Number is empty. "
+                                              "Employee ID: ") + emp);
+        else
+            log.AppendErrorLog(QStringLiteral("Employee ") + emp +
+                               QStringLiteral(" NRIC/Fin/Work Permit#/Passport# cannot be blank!"));
     }
     number.remove(QLatin1Char('/'));
     return type + PadTextField(Latin1Text(number, QStringLiteral("NEW_IC"), log), 12);
 }
 
 // The IRAS code of the employee's nationality, with the check's rows; empty when there is none.
-QString IrasNationCode(const SubmissionEmployee& e, const TDataModule4& dm, bool country, IncomeTaxErrorLog& log)
+QString IrasNationCode(const SubmissionEmployee& e, const TDataModule4& dm, bool country, const Ir8aProfile& profile,
+                       IncomeTaxErrorLog& log)
 {
     const Appendix8ARow* code = dm.Code(QStringLiteral("NAT"), e.NATIONAL_CODE);
+    if (!code && profile.Supplement && !country)
+        return QStringLiteral("999");
     if (!code) {
         log.AppendErrorLog(QStringLiteral("Employee No ") + e.EMP_NO +
                            (country ? QStringLiteral("  Invalid Country Code!") : QStringLiteral("  Invalid Nationality Code!")));
@@ -135,14 +146,35 @@ QString IrasNationCode(const SubmissionEmployee& e, const TDataModule4& dm, bool
     return claim;
 }
 
+// Pos 387 to 395: whether IRAS approved the compensation, and when.
+QString CompensationApproval(const Appendix8ARow& a8, bool hasA8, bool compensation, const QString& emp,
+                             IncomeTaxErrorLog& log)
+{
+    const QString approved = TrimStr(a8.Text(QStringLiteral("RETRENCH_APPROVED")));
+    const QDate approvalDate = RowDate(a8, QStringLiteral("RETRENCH_APPR_DATE"));
+    if (compensation) {
+        if (!hasA8)
+            log.AppendErrorLog(QStringLiteral("ERR 1000 Employee # ") + emp +
+                               QStringLiteral(" Kindly set the value for Approval obtained from IRAS for "
+                                              "Compensation/Retrenchment benefits in Benefit In Kind."));
+        else if (approved == QLatin1String("Y") && IsEmptyDate(approvalDate))
+            log.AppendErrorLog(QStringLiteral("Employee # ") + emp +
+                               QStringLiteral(" Approval date from IRAS, must not be blank if compensation/retrenchment "
+                                              "is not blank"));
+    }
+    return (approved.isEmpty() ? Flag(compensation) : PadTextField(approved, 1)) + DateField(approvalDate);
+}
+
 QString CommissionPeriodTo(const QString& period)
 {
     const QDate month(period.left(4).toInt(), period.mid(4, 2).toInt(), 1);
     return period + QString::number(month.isValid() ? month.daysInMonth() : 0);
 }
 
-QString Detail(const IncomeTaxWriter& w, const SubmissionEmployee& e, const Ir8aRecord& r, Totals& totals)
+QString Detail(const IncomeTaxWriter& w, const SubmissionEmployee& e, const Ir8aRecord& r, const Ir8aProfile& profile,
+               Totals& totals)
 {
+    const bool supplement = profile.Supplement;
     IncomeTaxErrorLog& log = w.log;
     const TDataModule4& dm = w.dm;
     const Appendix8ARow& para = dm.ir8apara();
@@ -150,11 +182,23 @@ QString Detail(const IncomeTaxWriter& w, const SubmissionEmployee& e, const Ir8a
     const int year = dm.Context().IncomeYearNo();
     const QString place = DetailPlace(emp, file);
     Appendix8ARow a8;
-    const bool hasA8 = FindRunIrdx8a(w, emp, a8);
+    bool hasA8 = false;
+    if (supplement) {
+        const std::vector<Appendix8ARow> rows =
+            w.dm.Irdx8a(emp, QStringLiteral("O"), QStringLiteral("X"), w.options.Revision);
+        hasA8 = !rows.empty();
+        if (hasA8)
+            a8 = rows.front();
+    } else {
+        hasA8 = FindRunIrdx8a(w, emp, a8);
+    }
+    const QString zeros9(9, QLatin1Char('0'));
+    const QString zeros11(11, QLatin1Char('0'));
+    const int periodYear = supplement ? year - 1 : year;
     const bool foreignAddress = TrimStr(e.IS_EA_OLD) == QLatin1String("F");
 
     const auto whole = [&](Currency amount, int width, int position, Total total = Total::Amount, bool add = false) {
-        if (add)
+        if (add && (!supplement || SupplementTotal(total)))
             totals[total] += TruncCurrencyToDollars(amount);
         return WholeDollarField(amount, width, place, position, log);
     };
@@ -162,11 +206,12 @@ QString Detail(const IncomeTaxWriter& w, const SubmissionEmployee& e, const Ir8a
         return CentsField(amount, width, place, position, log);
     };
 
-    QString rec = QStringLiteral("1") + Identity(e, log);
+    QString rec = QStringLiteral("1") + Identity(e, profile, log);
 
     const QString name = Latin1Text(TrimStr(e.EMP_NAME), QStringLiteral("EMP_NAME"), log);
     if (name.isEmpty())
-        log.AppendErrorLog(QStringLiteral("Employee ") + emp + QStringLiteral(" Name cannot be blank !"));
+        log.AppendErrorLog(supplement ? QStringLiteral("Employee Name# empty. Employee ID: ") + emp
+                                      : QStringLiteral("Employee ") + emp + QStringLiteral(" Name cannot be blank !"));
     rec += PadTextField(name, 40) + Blanks(40);
 
     const QString address = Latin1Text(EmployeeAddressText(e), QStringLiteral("ADDRESS"), log);
@@ -186,8 +231,8 @@ QString Detail(const IncomeTaxWriter& w, const SubmissionEmployee& e, const Ir8a
     } else {
         rec += Blanks(6);
     }
-    rec += foreignAddress ? PadTextField(IrasNationCode(e, dm, true, log), 3) : Blanks(3);
-    const QString nationality = IrasNationCode(e, dm, false, log);
+    rec += foreignAddress ? PadTextField(IrasNationCode(e, dm, true, profile, log), 3) : Blanks(3);
+    const QString nationality = IrasNationCode(e, dm, false, profile, log);
     rec += PadTextField(nationality, 3);
 
     if (TrimStr(e.SEX).isEmpty())
@@ -204,26 +249,38 @@ QString Detail(const IncomeTaxWriter& w, const SubmissionEmployee& e, const Ir8a
 
     const QDate hired = LinkedEmployeeHiredDate(e, e.HIRED_DATE, dm);
     const bool leavesInYear = InYear(e.TERMINATION_DATE, year);
-    rec += InYear(hired, year) ? DateField(hired) : QString::number(year) + QStringLiteral("0101");
-    rec += leavesInYear ? DateField(e.TERMINATION_DATE) : QString::number(year) + QStringLiteral("1231");
-
-    rec += whole(r.MOSQ, 5, 288, Total::Mbf, true);
-    rec += whole(r.FUNDAMT, 5, 293, Total::Donation, true);
-    rec += whole(r.CPFEE, 7, 298, Total::Cpf, true);
-    rec += whole(r.LIPD, 5, 305, Total::Insurance, true);
+    if (supplement) {
+        rec += QString::number(periodYear) + QStringLiteral("0101") + QString::number(periodYear) + QStringLiteral("1231");
+        rec += QStringLiteral("0000000000");
+        rec += whole(r.CPFEE, 7, 298, Total::Cpf, true);
+        rec += QStringLiteral("00000");
+    } else {
+        rec += InYear(hired, year) ? DateField(hired) : QString::number(year) + QStringLiteral("0101");
+        rec += leavesInYear ? DateField(e.TERMINATION_DATE) : QString::number(year) + QStringLiteral("1231");
+        rec += whole(r.MOSQ, 5, 288, Total::Mbf, true);
+        rec += whole(r.FUNDAMT, 5, 293, Total::Donation, true);
+        rec += whole(r.CPFEE, 7, 298, Total::Cpf, true);
+        rec += whole(r.LIPD, 5, 305, Total::Insurance, true);
+    }
     rec += whole(r.GROSSWAGE, 9, 310, Total::Salary, true);
     rec += whole(r.BONUS, 9, 319, Total::Bonus, true);
     rec += whole(r.DIRECTORFEE, 9, 328, Total::DirectorFee, true);
     rec += whole(r.TOTAL, 9, 337, Total::Others, true);
-    rec += whole(r.PROFIT_BEFORE_2003, 9, 346);
-    rec += whole(a8.Amount(QStringLiteral("EXEMPT_INCOME")), 9, 355, Total::Exempt, true);
-    rec += whole(a8.Amount(QStringLiteral("INC_BORNE_ER")), 9, 364, Total::BorneByEr, true);
-    rec += whole(a8.Amount(QStringLiteral("INC_BORNE_EE")), 9, 373, Total::BorneByEe, true);
+    if (supplement) {
+        rec += zeros9.repeated(4);
+    } else {
+        rec += whole(r.PROFIT_BEFORE_2003, 9, 346);
+        rec += whole(a8.Amount(QStringLiteral("EXEMPT_INCOME")), 9, 355, Total::Exempt, true);
+        rec += whole(a8.Amount(QStringLiteral("INC_BORNE_ER")), 9, 364, Total::BorneByEr, true);
+        rec += whole(a8.Amount(QStringLiteral("INC_BORNE_EE")), 9, 373, Total::BorneByEe, true);
+    }
 
     rec += Flag(r.VALUEINKIND != Currency());
-    const Appendix8ARow* occupation = dm.Code(QStringLiteral("OCU"), e.OCCUPATION);
     const QString s45 = TrimStr(a8.Text(QStringLiteral("S45")));
-    if (NeedsSection45Indicator(e.NEW_IC, e.PASSPORT_NO, occupation ? occupation->Text(QStringLiteral("DESC")) : QString(),
+    const Appendix8ARow* occupation = dm.Code(QStringLiteral("OCU"), e.OCCUPATION);
+    if (supplement)
+        rec += Blanks(1);
+    else if (NeedsSection45Indicator(e.NEW_IC, e.PASSPORT_NO, occupation ? occupation->Text(QStringLiteral("DESC")) : QString(),
                                 r.DIRECTORFEE, nationality))
         rec += s45.isEmpty() ? QStringLiteral("N") : PadTextField(s45, 1);
     else
@@ -236,29 +293,27 @@ QString Detail(const IncomeTaxWriter& w, const SubmissionEmployee& e, const Ir8a
         rec += TrimStr(para.Text(QStringLiteral("INCOME_TAX"))) == QLatin1String("T") ? QStringLiteral("F") : QStringLiteral(" ");
     const Currency gratuity = r.GRATUITY1 + r.GRATUITY3 + r.GRATUITY5 + r.GRATUITY4;
     const bool compensation = r.GRATUITY2 != Currency();
-    rec += Flag(gratuity != Currency());
-    rec += Flag(compensation);
-    const QString approved = TrimStr(a8.Text(QStringLiteral("RETRENCH_APPROVED")));
-    rec += approved.isEmpty() ? Flag(compensation) : PadTextField(approved, 1);
-    const QDate approvalDate = RowDate(a8, QStringLiteral("RETRENCH_APPR_DATE"));
-    rec += DateField(approvalDate);
-    if (compensation) {
-        if (!hasA8)
-            log.AppendErrorLog(QStringLiteral("ERR 1000 Employee # ") + emp +
-                               QStringLiteral(" Kindly set the value for Approval obtained from IRAS for "
-                                              "Compensation/Retrenchment benefits in Benefit In Kind."));
-        else if (approved == QLatin1String("Y") && IsEmptyDate(approvalDate))
-            log.AppendErrorLog(QStringLiteral("Employee # ") + emp +
-                               QStringLiteral(" Approval date from IRAS, must not be blank if compensation/retrenchment "
-                                              "is not blank"));
+    if (supplement) {
+        rec += Blanks(3 + 8);
+    } else {
+        rec += Flag(gratuity != Currency());
+        rec += Flag(compensation);
+        rec += CompensationApproval(a8, hasA8, compensation, emp, log);
     }
-    rec += Flag(!IsEmptyDate(hired) && hired < QDate(1969, 1, 1) && leavesInYear);
-    rec += Flag(QualifiesForIr8s(e, r, a8, dm));
-    rec += PadTextField(a8.Text(QStringLiteral("EXEMPT_IND")), 1);
-    rec += Blanks(1);
+    if (supplement) {
+        rec += Blanks(4);
+    } else {
+        rec += Flag(!IsEmptyDate(hired) && hired < QDate(1969, 1, 1) && leavesInYear);
+        rec += Flag(QualifiesForIr8s(e, r, a8, dm));
+        rec += PadTextField(a8.Text(QStringLiteral("EXEMPT_IND")), 1);
+        rec += Blanks(1);
+    }
 
     rec += cents(r.COMMISSIONAMT, 11, 400);
-    if (r.COMMISSIONAMT != Currency()) {
+    if (r.COMMISSIONAMT != Currency() && supplement) {
+        rec += QString::number(periodYear) + QStringLiteral("0101") + QString::number(periodYear) + QStringLiteral("1231");
+        rec += PadTextField(para.Text(QStringLiteral("COMM_PAYMENT")), 1);
+    } else if (r.COMMISSIONAMT != Currency()) {
         rec += TrimStr(para.Text(QStringLiteral("COMM_PERIOD1"))) + QStringLiteral("01");
         rec += CommissionPeriodTo(TrimStr(para.Text(QStringLiteral("COMM_PERIOD2"))));
         const QString indicator = TrimStr(para.Text(QStringLiteral("COMM_PAYMENT")));
@@ -268,26 +323,32 @@ QString Detail(const IncomeTaxWriter& w, const SubmissionEmployee& e, const Ir8a
     } else {
         rec += Blanks(17);
     }
-    rec += cents(r.PENSIONAMT, 11, 428);
+    rec += supplement ? zeros11 : cents(r.PENSIONAMT, 11, 428);
     rec += cents(r.TRANSAMT, 11, 439);
     rec += cents(r.ENTERAMT, 11, 450);
     rec += cents(r.OTHERAMT, 11, 461);
     rec += cents(gratuity, 11, 472);
     rec += cents(r.GRATUITY2, 11, 483);
-    rec += cents(a8.Amount(QStringLiteral("ACCRUED_1")), 11, 494);
-    rec += cents(a8.Amount(QStringLiteral("ACCRUED_2")), 11, 505);
-    rec += cents(EmployerContribution(a8), 11, 516);
-    rec += cents(r.VARIANCE, 11, 527);
-    rec += cents(r.PROFIT.truncatedWhole(), 11, 538);
+    if (supplement) {
+        rec += zeros11.repeated(5);
+    } else {
+        rec += cents(a8.Amount(QStringLiteral("ACCRUED_1")), 11, 494);
+        rec += cents(a8.Amount(QStringLiteral("ACCRUED_2")), 11, 505);
+        rec += cents(EmployerContribution(a8), 11, 516);
+        rec += cents(r.VARIANCE, 11, 527);
+        rec += cents(r.PROFIT.truncatedWhole(), 11, 538);
+    }
     rec += cents(r.VALUEINKIND, 11, 549);
-    rec += whole(a8.Amount(QStringLiteral("OVERSEA_CONT_EE")), 7, 560);
+    rec += supplement ? QStringLiteral("0000000") : whole(a8.Amount(QStringLiteral("OVERSEA_CONT_EE")), 7, 560);
     rec += PadTextField(GetOccupationDesc(e, dm, log), 30);
-    rec += GetCommencementDate(w, e);
-    rec += leavesInYear ? DateField(e.TERMINATION_DATE) : Blanks(8);
+    if (supplement)
+        rec += (leavesInYear ? DateField(hired) : Blanks(8)) + Blanks(8);
+    else
+        rec += GetCommencementDate(w, e) + (leavesInYear ? DateField(e.TERMINATION_DATE) : Blanks(8));
 
     // The parameter's date for a paid amount; without one the field stays blank and is logged.
     const auto paidDate = [&](Currency amount, const QString& column, const QString& what) {
-        if (amount <= Currency())
+        if (supplement ? amount == Currency() : amount <= Currency())
             return Blanks(8);
         const QDate date = RowDate(para, column);
         if (IsEmptyDate(date))
@@ -295,7 +356,12 @@ QString Detail(const IncomeTaxWriter& w, const SubmissionEmployee& e, const Ir8a
                                QStringLiteral(" cannot be blank!"));
         return DateField(date);
     };
-    rec += paidDate(r.BONUS, QStringLiteral("1998_BONUS_DECLARED"), QStringLiteral("declaration of bonus"));
+    if (supplement) {
+        const QDate declared = RowDate(para, QStringLiteral("1997_BONUS_DECLARED"));
+        rec += r.BONUS != Currency() ? DateField(declared) : Blanks(8);
+    } else {
+        rec += paidDate(r.BONUS, QStringLiteral("1998_BONUS_DECLARED"), QStringLiteral("declaration of bonus"));
+    }
     rec += paidDate(r.DIRECTORFEE, QStringLiteral("DIRECTOR_APPROVAL"), QStringLiteral("approval of director fee"));
     rec += PadTextField(Latin1Text(a8.Text(QStringLiteral("FUND_DESC")), QStringLiteral("FUND_DESC"), log), 60);
     if (r.CPFEE != Currency())
@@ -304,7 +370,7 @@ QString Detail(const IncomeTaxWriter& w, const SubmissionEmployee& e, const Ir8a
                             60);
     else
         rec += Blanks(60);
-    rec += PadTextField(BankIdToCode(e.BANK_ID), 1);
+    rec += supplement ? Blanks(1) : PadTextField(BankIdToCode(e.BANK_ID), 1);
     rec += Blanks(8 + 393 + 50);
     return rec;
 }
@@ -324,12 +390,35 @@ QString GetCommencementDate(const IncomeTaxWriter& writer, const SubmissionEmplo
     return InYear(d, year) ? DateField(d) : Blanks(8);
 }
 
-IncomeTaxFileResult WriteIr8aFile(const IncomeTaxWriter& w)
+QString AuthorisedPersonField(const IncomeTaxWriter& w)
+{
+    const QString authorised =
+        Latin1Text(w.dm.ir8apara().Text(QStringLiteral("AUTHORISED_PERSON")), QStringLiteral("AUTHORISED_PERSON"), w.log);
+    if (TrimStr(authorised).isEmpty())
+        w.log.AppendErrorLog(QStringLiteral(
+            "Authorised person cannot be blank ! Please specify authorised person in Parameter Setup. "));
+    return authorised;
+}
+
+QString HeaderTelephone(const IncomeTaxWriter& w)
+{
+    const QString own = w.dm.ir8apara().Text(QStringLiteral("CTEL_NO"));
+    if (w.options.ApiMode && !TrimStr(own).isEmpty())
+        return own;
+    return w.dm.paypara1().Text(QStringLiteral("CTEL_NO"));
+}
+
+IncomeTaxFileResult WriteIr8aFile(const IncomeTaxWriter& writer) { return WriteIr8aProfileFile(writer, Ir8aProfile{}); }
+
+IncomeTaxFileResult WriteIr8aProfileFile(const IncomeTaxWriter& w, const Ir8aProfile& profile)
 {
     IncomeTaxFileResult result;
-    const QString& kind = w.options.Kind;
-    const QString path = w.options.Ir8aFile;
-    w.feedback.SetProgressText(QStringLiteral("Ready for writing..........") + path);
+    const bool supplement = profile.Supplement;
+    const QString kind = supplement ? QStringLiteral("L") : w.options.Kind;
+    const QString path = supplement ? w.options.SupplementFile : w.options.Ir8aFile;
+    w.feedback.SetProgressText((supplement ? QStringLiteral("Ready for writing.......... ")
+                                           : QStringLiteral("Ready for writing..........")) +
+                               path);
 
     IncomeTaxRecordFile out;
     QString error;
@@ -341,10 +430,11 @@ IncomeTaxFileResult WriteIr8aFile(const IncomeTaxWriter& w)
         return result;
     };
     if (TrimStr(path).isEmpty())
-        return fail(QStringLiteral("The IR8A file has no name."));
+        return fail(supplement ? QStringLiteral("The IR8A supplement file has no name.")
+                               : QStringLiteral("The IR8A file has no name."));
     if (!out.Open(path, &error))
         return fail(error);
-    if (!out.WriteRecord(Header(w), &error))
+    if (!out.WriteRecord(Header(w, profile), &error))
         return fail(error);
 
     Totals totals{};
@@ -361,6 +451,8 @@ IncomeTaxFileResult WriteIr8aFile(const IncomeTaxWriter& w)
         const Ir8aRecord* record = w.dm.Ir8ar(e.EMP_NO, kind);
         if (!w.dm.LookupError().isEmpty())
             return fail(w.dm.LookupError());
+        if (!record && supplement)
+            continue;
         if (!record) {
             w.feedback.AddMessage(QStringLiteral("Employee ") + e.EMP_NO +
                                   QStringLiteral(" Unable to locate IR8AR record.  Type : ") + kind);
@@ -370,8 +462,8 @@ IncomeTaxFileResult WriteIr8aFile(const IncomeTaxWriter& w)
             return fail(error);
         w.log.IncomeTaxCurrentEmployee = e.EMP_NO;
         ++result.Count;
-        const QString detail = Detail(w, e, *record, totals);
-        if (detail.size() != 1200)
+        const QString detail = Detail(w, e, *record, profile, totals);
+        if (detail.size() != 1200 && !supplement)
             w.log.AppendErrorLog(QStringLiteral("Employee ID: ") + e.EMP_NO +
                                  QStringLiteral(" The record length is invalid. Record length must be as follows: IR8A - "
                                                 "1200 byte."));
@@ -382,11 +474,20 @@ IncomeTaxFileResult WriteIr8aFile(const IncomeTaxWriter& w)
     }
     w.feedback.EndProgress();
 
-    if (!out.WriteRecord(Trailer(result.Count, totals, w.log), &error) || !out.Commit(&error))
+    if (!out.WriteRecord(Trailer(result.Count, totals, w.log), &error))
         return fail(error);
+    if (supplement && result.Count == 0) {
+        out.Discard();
+        QFile::remove(path);
+    } else if (!out.Commit(&error)) {
+        return fail(error);
+    }
     if (!w.log.Error().isEmpty())
         return fail(w.log.Error());
-    w.feedback.SetProgressText(QStringLiteral("File(IR8A) have been generated."));
-    result.CountLabel = QStringLiteral("Total IR8A Employee Count : ") + QString::number(result.Count);
+    w.feedback.SetProgressText(supplement ? QStringLiteral("File(IR8A) Supplement have been generated.")
+                                          : QStringLiteral("File(IR8A) have been generated."));
+    result.CountLabel = (supplement ? QStringLiteral("Total IR8A Supplement Employee Count : ")
+                                    : QStringLiteral("Total IR8A Employee Count : ")) +
+                        QString::number(result.Count);
     return result;
 }

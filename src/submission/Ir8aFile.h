@@ -12,5 +12,19 @@ struct SubmissionEmployee;
 // question) or an error leaves no file of the name and writes no trailer.
 IncomeTaxFileResult WriteIr8aFile(const IncomeTaxWriter& writer);
 
+// The variants of the IR8A record layout. The supplementary profile writes the IR8AR rows of type
+// "L" under the previous year, with fewer checks, zeros in place of several amounts and only six
+// totals summed in the trailer; its file is removed when nobody was written.
+struct Ir8aProfile {
+    bool Supplement = false;
+};
+
+IncomeTaxFileResult WriteIr8aProfileFile(const IncomeTaxWriter& writer, const Ir8aProfile& profile);
+
+// The header's authorised person (the blank row logged) and telephone, shared by the files whose
+// headers take them as the IR8A header does.
+QString AuthorisedPersonField(const IncomeTaxWriter& writer);
+QString HeaderTelephone(const IncomeTaxWriter& writer);
+
 // The 8 characters of the date of commencement of the employee.
 QString GetCommencementDate(const IncomeTaxWriter& writer, const SubmissionEmployee& employee);

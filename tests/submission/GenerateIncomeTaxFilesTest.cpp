@@ -57,7 +57,7 @@ TEST_F(IncomeTaxRun, TheDemoCompanyGivesACheckedIr8aFileOfEverySelectedEmployeeA
     EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
     EXPECT_FALSE(result.ErrorsLogged);
     EXPECT_EQ(result.FinalLabel, SucceededLabel);
-    EXPECT_EQ(result.FilesWritten, QStringList{options.Ir8aFile});
+    EXPECT_EQ(result.FilesWritten.value(0), options.Ir8aFile);
 
     const QStringList selected = rows(QStringLiteral(
         "SELECT DISTINCT S.EMP_NO FROM EMPSERV S JOIN IR8AR R ON R.EMPCODE = S.EMP_NO AND R.USERID = 'MASTER' AND "
@@ -86,6 +86,44 @@ TEST_F(IncomeTaxRun, TheDemoCompanyGivesACheckedIr8aFileOfEverySelectedEmployeeA
     EXPECT_EQ(old.mid(271, 16), "2022010120220630");
     EXPECT_EQ(old.mid(395, 1), "Y");
     EXPECT_EQ(old.mid(596, 16), "1966070120220630");
+}
+
+TEST_F(IncomeTaxRun, TheDemoCompanyGivesCheckedIr8sAndSupplementFiles)
+{
+    exec(QStringLiteral("UPDATE IR8APARA SET PAID_1997_1998 = 'T', BONUS_PERIOD = '202201' WHERE YEAR = '2022'"));
+    const QString someone = rows(QStringLiteral("SELECT MIN(EMP_NO) FROM EMPSERV WHERE USERID = 'MASTER'")).value(0);
+    exec(QStringLiteral("INSERT INTO YTDEMPL (EMPCODE, PERIOD, CYCLE, BONUSP) VALUES (:E, '202201', '9', 1000)"),
+         {{"E", someone}});
+    options.SupplementFile = dir.filePath(QStringLiteral("SUPP.TXT"));
+    options.WriteSupplement = true;
+    const IncomeTaxRunResult result = run();
+    ASSERT_TRUE(result.IsOk()) << result.Message.toStdString();
+    EXPECT_TRUE(result.FilesWritten.contains(options.Ir8sFile));
+    EXPECT_TRUE(result.FilesWritten.contains(options.SupplementFile));
+    EXPECT_NE(result.LabelCountIR8S, "Total IR8S Employee Count : 0");
+    EXPECT_EQ(result.LabelIR8ASUP, "Total IR8A Supplement Employee Count : 1");
+    const auto ir8s = testing_support::CheckIncomeTaxFileAt(testing_support::IncomeTaxFile::Ir8s, options.Ir8sFile);
+    EXPECT_TRUE(ir8s.empty()) << testing_support::DescribeLayoutProblems(ir8s).toStdString();
+    // The demo's IR8S form rows from January give the refund employee's first quarter.
+    QFile ir8sFile(options.Ir8sFile);
+    ASSERT_TRUE(ir8sFile.open(QIODevice::ReadOnly));
+    const QByteArray month = QByteArray("000600000000102000000120000") + QByteArray(27, '0');
+    int fromForm = 0;
+    for (const QByteArray& line : ir8sFile.readAll().split('\n')) {
+        if (line.startsWith('1') && line.mid(94, 3 * 54) == month.repeated(3))
+            ++fromForm;
+    }
+    EXPECT_EQ(fromForm, 1);
+    const auto supplement =
+        testing_support::CheckIncomeTaxFileAt(testing_support::IncomeTaxFile::Ir8aSupplement, options.SupplementFile);
+    EXPECT_TRUE(supplement.empty()) << testing_support::DescribeLayoutProblems(supplement).toStdString();
+
+    options.WriteSupplement = false;
+    QFile::remove(options.SupplementFile);
+    const IncomeTaxRunResult unticked = run();
+    ASSERT_TRUE(unticked.IsOk());
+    EXPECT_FALSE(QFile::exists(options.SupplementFile));
+    EXPECT_TRUE(unticked.LabelIR8ASUP.isEmpty());
 }
 
 TEST_F(IncomeTaxRun, WithoutTheYearsParameterRowNothingIsWritten)

@@ -294,6 +294,7 @@ protected:
         api = options();
         api.ApiMode = true;
         api.ApiBatchNo = 5;
+        api.Ir8sFile = dir.filePath(QStringLiteral("IR8S.TXT"));
     }
     IncomeTaxRunResult run()
     {

@@ -27,6 +27,7 @@ protected:
         ASSERT_EQ(three.size(), 3);
         context.SelectionFilter = QStringLiteral(" AND EMPLOYEE.EMP_NO IN ('%1')").arg(three.join(QStringLiteral("','")));
         options.Ir8aFile = dir.filePath(QStringLiteral("IR8A.TXT"));
+        options.Ir8sFile = dir.filePath(QStringLiteral("IR8S.TXT"));
         options.RunDate = QDate(2023, 1, 3);
     }
 
