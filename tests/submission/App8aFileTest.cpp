@@ -1,54 +1,29 @@
 // The Appendix 8A writer alone, on the demo company with one fixture employee E001, its IR8AR row
 // with benefits in kind and the IRDX8A rows each test inserts (no generation runs).
-#include "SubmissionDemo.h"
+#include "App8Fixture.h"
 #include "submission/App8aFile.h"
 #include "submission/DataModule4.h"
 #include "submission/GenerateIncomeTaxFiles.h"
 #include "submission/IncomeTaxErrorLog.h"
 #include "submission/SubmissionEmployee.h"
 #include "support/IncomeTaxLayoutChecker.h"
-#include "support/RecordingRunFeedback.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 namespace {
 
-struct Written {
-    IncomeTaxFileResult result;
-    bool exists = false;
-    QByteArray bytes;
-    QStringList records;
-    QStringList logged;
+using Written = WrittenFile;
 
-    QString at(int record, int position, int width) const { return records.value(record).mid(position - 1, width); }
-};
-
-class App8aWriter : public SubmissionDemo {
+class App8aWriter : public App8Fixture {
 protected:
     void SetUp() override
     {
-        SubmissionDemo::SetUp();
+        SetUpFixture(QStringLiteral("9"), QStringLiteral("5000"));
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(dir.isValid());
-        exec(QStringLiteral("UPDATE IR8APARA SET CO_REG = '201912345K', COMPANY_TYPE = '9', PAYER_ID = '7', "
-                            "AUTHORISED_PERSON = 'Tan Ah Kow' WHERE YEAR = '2022' AND CO_REG = :R"),
-             {{"R", context.CoReg}});
-        exec(QStringLiteral("UPDATE PAYPARA1 SET CO_REG = '201912345K' WHERE YEAR = '2022'"));
-        context.CoReg = QStringLiteral("201912345K");
-        exec(QStringLiteral("DELETE FROM EMPLOYEE WHERE EMP_NO = 'E001'"));
-        exec(QStringLiteral("DELETE FROM EMPSERV WHERE EMP_NO = 'E001'"));
-        exec(QStringLiteral("INSERT INTO EMPLOYEE (EMP_NO, EMP_NAME, NEW_IC, SEX, DOB, HIRED_DATE) VALUES ('E001', "
-                            "'Lim Mei Ling', 'S1234567D', 'F', '1985-02-14', '2022-03-15')"));
-        exec(QStringLiteral("INSERT INTO EMPSERV (EMP_NO, USERID) VALUES ('E001', 'MASTER')"));
-        exec(QStringLiteral("DELETE FROM IR8AR WHERE USERID = 'MASTER'"));
-        exec(QStringLiteral("INSERT INTO IR8AR (USERID, EMPCODE, TYPE, BATCH_IND, GROSSWAGE, VALUEINKIND) VALUES "
-                            "('MASTER', 'E001', 'C', 'O', 60000, 5000)"));
         exec(QStringLiteral("DELETE FROM IRDX8A"));
-        o.Ir8aFile = dir.filePath(QStringLiteral("IR8A.TXT"));
         o.App8aFile = dir.filePath(QStringLiteral("APP8A.TXT"));
-        o.RunDate = QDate(2023, 1, 3);
     }
 
     // An IRDX8A row of E001 for the year, REC_ID and document "O"; `columns` and `values` add to it.
@@ -71,14 +46,7 @@ protected:
         QString error;
         EXPECT_TRUE(LoadIncomeTaxEmployees(dm, o, employees, &error)) << error.toStdString();
         w.result = WriteIncomeTaxApp8aFile(IncomeTaxWriter{dm, employees, o, log, feedback}, kind);
-        QFile f(o.App8aFile);
-        w.exists = f.exists();
-        if (f.open(QIODevice::ReadOnly))
-            w.bytes = f.readAll();
-        for (const QByteArray& line : w.bytes.split('\n')) {
-            if (!line.isEmpty())
-                w.records << QString::fromLatin1(line.chopped(1));
-        }
+        w.read(o.App8aFile);
         w.logged = log.Messages();
         return w;
     }
@@ -89,10 +57,6 @@ protected:
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write("old");
     }
-
-    IncomeTaxRunOptions o;
-    RecordingRunFeedback feedback;
-    QTemporaryDir dir;
 };
 
 const QString rentedFlat = QStringLiteral(

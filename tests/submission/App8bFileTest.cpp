@@ -1,6 +1,6 @@
 // The Appendix 8B chunk writer alone, on the demo company with one fixture employee E001 and the
 // APPD8B rows each test inserts (no generation runs); then the run's chunks on both roads.
-#include "SubmissionDemo.h"
+#include "App8Fixture.h"
 #include "engine/GenerationModules.h"
 #include "submission/App8bFile.h"
 #include "submission/DataModule4.h"
@@ -8,7 +8,6 @@
 #include "submission/IncomeTaxErrorLog.h"
 #include "submission/SubmissionEmployee.h"
 #include "support/IncomeTaxLayoutChecker.h"
-#include "support/RecordingRunFeedback.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,41 +15,18 @@
 
 namespace {
 
-struct Chunk {
-    IncomeTaxFileResult result;
-    bool exists = false;
-    QByteArray bytes;
-    QStringList records;
-    QStringList logged;
+struct Chunk : WrittenFile {
     QStringList trace;
-
-    QString at(int record, int position, int width) const { return records.value(record).mid(position - 1, width); }
 };
 
-class App8bWriter : public SubmissionDemo {
+class App8bWriter : public App8Fixture {
 protected:
     void SetUp() override
     {
-        SubmissionDemo::SetUp();
+        SetUpFixture(QStringLiteral("4"), QStringLiteral("0"));
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(dir.isValid());
-        exec(QStringLiteral("UPDATE IR8APARA SET CO_REG = '201912345K', COMPANY_TYPE = '4', PAYER_ID = '7', "
-                            "AUTHORISED_PERSON = 'Tan Ah Kow', ERIS_DATE = NULL WHERE YEAR = '2022' AND CO_REG = :R"),
-             {{"R", context.CoReg}});
-        exec(QStringLiteral("UPDATE PAYPARA1 SET CO_REG = '201912345K' WHERE YEAR = '2022'"));
-        context.CoReg = QStringLiteral("201912345K");
-        exec(QStringLiteral("DELETE FROM EMPLOYEE WHERE EMP_NO = 'E001'"));
-        exec(QStringLiteral("DELETE FROM EMPSERV WHERE EMP_NO = 'E001'"));
-        exec(QStringLiteral("INSERT INTO EMPLOYEE (EMP_NO, EMP_NAME, NEW_IC, SEX, DOB, HIRED_DATE) VALUES ('E001', "
-                            "'Lim Mei Ling', 'S1234567D', 'F', '1985-02-14', '2022-03-15')"));
-        exec(QStringLiteral("INSERT INTO EMPSERV (EMP_NO, USERID) VALUES ('E001', 'MASTER')"));
-        exec(QStringLiteral("DELETE FROM IR8AR WHERE USERID = 'MASTER'"));
-        exec(QStringLiteral("INSERT INTO IR8AR (USERID, EMPCODE, TYPE, BATCH_IND, GROSSWAGE) VALUES "
-                            "('MASTER', 'E001', 'C', 'O', 60000)"));
         exec(QStringLiteral("DELETE FROM APPD8B"));
-        o.Ir8aFile = dir.filePath(QStringLiteral("IR8A.TXT"));
-        o.RunDate = QDate(2023, 1, 3);
         o.TraceLine = [this](const QString& line) { trace << line; };
     }
 
@@ -84,22 +60,12 @@ protected:
         trace.clear();
         c.result = WriteIncomeTaxApp8bFile(IncomeTaxWriter{dm, employees, o, log, feedback}, path, first, last,
                                            QStringLiteral("C"));
-        QFile f(path);
-        c.exists = f.exists();
-        if (f.open(QIODevice::ReadOnly))
-            c.bytes = f.readAll();
-        for (const QByteArray& line : c.bytes.split('\n')) {
-            if (!line.isEmpty())
-                c.records << QString::fromLatin1(line.chopped(1));
-        }
+        c.read(path);
         c.logged = log.Messages();
         c.trace = trace;
         return c;
     }
 
-    IncomeTaxRunOptions o;
-    RecordingRunFeedback feedback;
-    QTemporaryDir dir;
     QString path = dir.filePath(QStringLiteral("CHUNK_1.TXT"));
     QStringList trace;
 };
