@@ -16,6 +16,7 @@
 #include "shell/UserEmployees.h"
 
 #include <QFile>
+#include <QSet>
 #include <climits>
 #include <set>
 
@@ -52,6 +53,24 @@ RunResult WriteApp8bChunks(const IncomeTaxWriter& writer, IncomeTaxRunResult& re
         QFile::remove(name);
     const int lastGroup = 5 * static_cast<int>(names.size());
     const TDataModule4& dm = writer.dm;
+    if (dm.Context().MultiCompany && dm.Context().SelectedCompany.isEmpty()) {
+        // The share queries hold no row without a company; the user learns why the chunks are missing.
+        db::Query q(dm.Connection());
+        q.setSql(QStringLiteral("SELECT DISTINCT EMP_NO FROM APPD8B WHERE YEAR = :YEAR AND NUM_SHARE_ACQ <> 0"));
+        q.bind(QStringLiteral("YEAR"), dm.Context().IncomeYear);
+        if (!q.open())
+            return RunResult::Failure(q.lastError());
+        QSet<QString> acquired;
+        for (bool row = !q.eof(); row; row = q.next())
+            acquired.insert(q.asString(QStringLiteral("EMP_NO")));
+        for (const SubmissionEmployee& e : writer.employees) {
+            if (acquired.contains(e.EMP_NO)) {
+                writer.log.AppendErrorLogOnce(
+                    QStringLiteral("Appendix 8B records are not written: no company is selected!"));
+                break;
+            }
+        }
+    }
     for (const SubmissionEmployee& e : writer.employees) {
         std::set<int> outside;
         for (const auto& section : {dm.wwQueryESOP(e.EMP_NO, INT_MIN, INT_MAX), dm.wwQueryEESOP(e.EMP_NO, INT_MIN, INT_MAX),

@@ -214,3 +214,27 @@ TEST_F(App8bWriter, TheApiRoadNamesChunksByBatchAndGoesOnPastEmptyGroups)
     EXPECT_EQ(result.App8bEmployeeCount, 2);
     EXPECT_EQ(rows(QStringLiteral("SELECT A8B FROM IRASAPI_TEMP WHERE EMPCODE = 'E001'")), QStringList{"1"});
 }
+
+TEST_F(App8bWriter, WithoutASelectedCompanyTheAcquisitionsOfTheRunAreReportedOnce)
+{
+    if (rows(QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'IRASAPI_TEMP'")).isEmpty())
+        exec(QStringLiteral("CREATE TABLE IRASAPI_TEMP (BATCH_NO INTEGER, USERID CHAR(8), EMPCODE CHAR(12), "
+                            "NRIC CHAR(18), BATCH_IND CHAR(1), IR8A INTEGER, IR8S INTEGER, A8A INTEGER, A8B INTEGER, "
+                            "IR8ATYPE CHAR(1))"));
+    exec(QStringLiteral("INSERT INTO IRASAPI_TEMP (BATCH_NO, USERID, EMPCODE, BATCH_IND, IR8ATYPE) VALUES "
+                        "(7, 'MASTER', 'E001', 'O', 'C')"));
+    share("E001", 2, "A_ESOP", "ESOP", "'2020-01-01'", "1", "10", "0", "1", "1");
+    share("E001", 3, "A_ESOP", "ESOP", "'2020-01-01'", "1", "10", "0", "1", "1");
+    context.MultiCompany = true;
+    context.SelectedCompany.clear();
+    o.ApiMode = true;
+    o.ApiBatchNo = 7;
+    o.App8bFile = dir.filePath(QStringLiteral("x.txt"));
+
+    TDataModule4 dm(*conn, context, feedback);
+    IncomeTaxErrorLog log(*conn, context.UserId);
+    const IncomeTaxRunResult result = GenerateIncomeTaxFiles(dm, nullptr, o, log, feedback);
+    ASSERT_TRUE(result.IsOk()) << result.Message.toStdString();
+    EXPECT_EQ(log.Messages().count(QStringLiteral("Appendix 8B records are not written: no company is selected!")), 1);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("APIAPPD8_7_1_5.TXT"))));
+}
