@@ -1,5 +1,7 @@
 #include "GenerateIncomeTaxFiles.h"
 
+#include "App8aFile.h"
+#include "App8bFile.h"
 #include "DataModule4.h"
 #include "IncomeTaxErrorLog.h"
 #include "Ir8aFile.h"
@@ -16,6 +18,9 @@
 #include "shell/UserEmployees.h"
 
 #include <QFile>
+#include <QSet>
+#include <climits>
+#include <set>
 
 namespace {
 
@@ -33,6 +38,75 @@ void RemoveRunFiles(const IncomeTaxRunOptions& options)
         if (!name.isEmpty())
             QFile::remove(name);
     }
+}
+
+// The Appendix 8B chunks of five groups each. The file road deletes all fifteen names before it
+// writes, so a folder never mixes two runs; the API road tries all twenty chunks, since a batch's
+// employees may have acquisitions only in later groups.
+RunResult WriteApp8bChunks(const IncomeTaxWriter& writer, IncomeTaxRunResult& result)
+{
+    const IncomeTaxRunOptions& options = writer.options;
+    RunResult outcome;
+    result.App8bEmployeeCount = 0;
+    if (TrimStr(options.App8bFile).isEmpty() || (options.ApiMode && options.Kind != QLatin1String("C")))
+        return outcome;
+    const QStringList names = App8bChunkNames(options.App8bFile, options.ApiMode, options.ApiBatchNo);
+    for (const QString& name : names)
+        QFile::remove(name);
+    const int lastGroup = 5 * static_cast<int>(names.size());
+    const TDataModule4& dm = writer.dm;
+    if (dm.Context().MultiCompany && dm.Context().SelectedCompany.isEmpty()) {
+        // The share queries hold no row without a company; the user learns why the chunks are missing.
+        db::Query q(dm.Connection());
+        q.setSql(QStringLiteral("SELECT DISTINCT EMP_NO FROM APPD8B WHERE YEAR = :YEAR AND NUM_SHARE_ACQ <> 0"));
+        q.bind(QStringLiteral("YEAR"), dm.Context().IncomeYear);
+        if (!q.open())
+            return RunResult::Failure(q.lastError());
+        QSet<QString> acquired;
+        for (bool row = !q.eof(); row; row = q.next())
+            acquired.insert(q.asString(QStringLiteral("EMP_NO")));
+        for (const SubmissionEmployee& e : writer.employees) {
+            if (acquired.contains(e.EMP_NO)) {
+                writer.log.AppendErrorLogOnce(
+                    QStringLiteral("Appendix 8B records are not written: no company is selected!"));
+                break;
+            }
+        }
+    }
+    for (const SubmissionEmployee& e : writer.employees) {
+        std::set<int> outside;
+        for (const auto& section : {dm.wwQueryESOP(e.EMP_NO, INT_MIN, INT_MAX), dm.wwQueryEESOP(e.EMP_NO, INT_MIN, INT_MAX),
+                                    dm.wwQueryCSOP(e.EMP_NO, INT_MIN, INT_MAX), dm.wwQueryERIS(e.EMP_NO, INT_MIN, INT_MAX)}) {
+            for (const ShareAcquisition& row : section) {
+                if (row.GRPID < 1 || row.GRPID > lastGroup)
+                    outside.insert(row.GRPID);
+            }
+        }
+        for (const int group : outside)
+            writer.log.AppendErrorLog(QStringLiteral("Employee %1 Appendix 8B group %2 is beyond the last file!")
+                                          .arg(e.EMP_NO)
+                                          .arg(group));
+    }
+    for (int n = 0; n < names.size(); ++n) {
+        const QString& name = names[n];
+        const int first = 5 * n + 1;
+        result.App8bName = name;
+        const IncomeTaxFileResult chunk = WriteIncomeTaxApp8bFile(writer, name, first, first + 4, QStringLiteral("C"));
+        if (!chunk.IsOk()) {
+            outcome.Status = chunk.Status;
+            outcome.Message = chunk.Message;
+            return outcome;
+        }
+        result.App8bEmployeeCount += chunk.Count;
+        if (chunk.Count > 0) {
+            result.FilesWritten << name;
+            if (options.ApiMode && n > 0)
+                result.App8bChunkFiles << name;
+        }
+    }
+    result.App8bName = options.ApiMode ? names.front() : options.App8bFile;
+    result.LabelIR8AB = QStringLiteral("Total IR8AB Employee Count : ") + QString::number(result.App8bEmployeeCount);
+    return outcome;
 }
 
 } // namespace
@@ -74,27 +148,28 @@ bool LoadIncomeTaxEmployees(TDataModule4& dm, const IncomeTaxRunOptions& options
     return true;
 }
 
-QStringList App8bChunkNames(const QString& editText, bool apiMode)
+QStringList App8bChunkNames(const QString& editText, bool apiMode, int apiBatchNo)
 {
     QStringList names;
     const QString folder = FolderOf(editText);
     if (apiMode) {
         for (int n = 1; n <= 20; ++n) {
             const int first = 5 * n - 4;
-            names << folder + QStringLiteral("APIAPPD8_%1_%2.TXT").arg(first).arg(first + 4);
+            names << folder + QStringLiteral("APIAPPD8_%1_%2_%3.TXT").arg(apiBatchNo).arg(first).arg(first + 4);
         }
         return names;
     }
-    QString name = editText.toUpper().replace(QStringLiteral(".TXT"), QStringLiteral("_1")) + QStringLiteral(".TXT");
+    // Only the file-name part is upper-cased: a folder's case matters on some file systems.
+    QString name = folder + editText.mid(folder.size()).toUpper().replace(QStringLiteral(".TXT"), QStringLiteral("_1")) +
+                   QStringLiteral(".TXT");
     names << name;
     for (int k = 2; k <= 9; ++k) {
         const QString previous = QStringLiteral("_%1.TXT").arg(k - 1);
         name = name.left(name.size() - previous.size()) + QStringLiteral("_%1.TXT").arg(k);
         names << name;
     }
-    const QString chunkFolder = FolderOf(names.front());
     for (int k = 10; k <= 15; ++k)
-        names << chunkFolder + QStringLiteral("appd8_%1.txt").arg(k);
+        names << folder + QStringLiteral("appd8_%1.txt").arg(k);
     return names;
 }
 
@@ -102,7 +177,7 @@ QStringList IncomeTaxRunFileNames(const IncomeTaxRunOptions& options)
 {
     QStringList names{options.Ir8aFile, options.Ir8sFile, options.App8aFile, options.App8bFile, options.SupplementFile};
     if (!TrimStr(options.App8bFile).isEmpty())
-        names << App8bChunkNames(options.App8bFile, options.ApiMode);
+        names << App8bChunkNames(options.App8bFile, options.ApiMode, options.ApiBatchNo);
     return names;
 }
 
@@ -161,7 +236,7 @@ IncomeTaxRunResult GenerateIncomeTaxFiles(TDataModule4& dm, GenerationModules* m
         return end(RunStatus::Error, dm.Connection().lastError());
     const IncomeTaxWriter writer{dm, employees, options, log, feedback};
 
-    // The IR8S, Appendix 8A, Appendix 8B and supplementary writers follow here in this order.
+    // The writers in the order of the run: IR8A, IR8S, Appendix 8A, the Appendix 8B chunks, the supplement.
     const IncomeTaxFileResult ir8a = WriteIr8aFile(writer);
     if (!ir8a.IsOk()) {
         transaction.rollback();
@@ -178,6 +253,22 @@ IncomeTaxRunResult GenerateIncomeTaxFiles(TDataModule4& dm, GenerationModules* m
     result.LabelCountIR8S = ir8s.CountLabel;
     if (ir8s.Count > 0)
         result.FilesWritten << options.Ir8sFile;
+
+    const IncomeTaxFileResult app8a = WriteIncomeTaxApp8aFile(writer, options.Kind);
+    if (!app8a.IsOk()) {
+        transaction.rollback();
+        return end(app8a.Status, app8a.Message);
+    }
+    if (!app8a.CountLabel.isEmpty())
+        result.LabelAP8A = app8a.CountLabel;
+    if (app8a.Count > 0)
+        result.FilesWritten << options.App8aFile;
+
+    const RunResult app8b = WriteApp8bChunks(writer, result);
+    if (!app8b.IsOk()) {
+        transaction.rollback();
+        return end(app8b.Status, app8b.Message);
+    }
 
     if (options.WriteSupplement) {
         const IncomeTaxFileResult supplement = WriteIncomeTaxSupplementFile(writer);

@@ -24,6 +24,15 @@ struct [[nodiscard]] IncomeTaxRunResult : RunResult {
     QString LabelIR8A;
     QString LabelCountIR8S;
     QString LabelIR8ASUP;
+    // Empty when the Appendix 8A writer left the label as it was.
+    QString LabelAP8A;
+    QString LabelIR8AB;
+    // The employees written to all Appendix 8B chunks.
+    int App8bEmployeeCount = 0;
+    // The Appendix 8B name field after the run: the dialog's name, or in API mode the first chunk's.
+    QString App8bName;
+    // API mode: the batch's chunk files beyond the first.
+    QStringList App8bChunkFiles;
     QStringList FilesWritten;
     // Rows were logged (and kept): the caller shows the error listing.
     bool ErrorsLogged = false;
@@ -42,9 +51,10 @@ inline const QString SucceededLabel = QStringLiteral("All files have been genera
 bool LoadIncomeTaxEmployees(TDataModule4& dm, const IncomeTaxRunOptions& options,
                             std::vector<SubmissionEmployee>& employees, QString* error);
 
-// The Appendix 8B chunk names derived from the dialog's name: fifteen outside API mode (X_1.TXT to
-// X_9.TXT, then appd8_10.txt to appd8_15.txt beside them), twenty API chunk names in API mode.
-QStringList App8bChunkNames(const QString& editText, bool apiMode);
+// The Appendix 8B chunk names derived from the dialog's name, chunk n for the groups 5n-4 to 5n:
+// fifteen outside API mode (X_1.TXT to X_9.TXT with the file-name part upper-cased, then
+// appd8_10.txt to appd8_15.txt beside them), twenty named by the API batch in API mode.
+QStringList App8bChunkNames(const QString& editText, bool apiMode, int apiBatchNo = 0);
 
 // Every file a run may write under the options' names; a cancelled or failed run deletes them all.
 QStringList IncomeTaxRunFileNames(const IncomeTaxRunOptions& options);

@@ -48,7 +48,7 @@ protected:
 
 } // namespace
 
-TEST_F(IncomeTaxRun, TheDemoCompanyGivesACheckedIr8aFileOfEverySelectedEmployeeAndLogsNothing)
+TEST_F(IncomeTaxRun, TheDemoCompanyGivesCheckedFilesOfEverySelectedEmployeeAndLogsNothing)
 {
     const IncomeTaxRunResult result = run();
     ASSERT_TRUE(result.IsOk()) << result.Message.toStdString();
@@ -57,7 +57,18 @@ TEST_F(IncomeTaxRun, TheDemoCompanyGivesACheckedIr8aFileOfEverySelectedEmployeeA
     EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
     EXPECT_FALSE(result.ErrorsLogged);
     EXPECT_EQ(result.FinalLabel, SucceededLabel);
-    EXPECT_EQ(result.FilesWritten.value(0), options.Ir8aFile);
+    // The refund member's IR8S, the demo cast's benefits in kind and share acquisitions in groups 1 to 10.
+    const QStringList chunks = App8bChunkNames(options.App8bFile, false);
+    EXPECT_EQ(result.FilesWritten,
+              (QStringList{options.Ir8aFile, options.Ir8sFile, options.App8aFile, chunks[0], chunks[1]}));
+    for (const QString& name : result.FilesWritten.mid(1)) {
+        const auto kind = name == options.Ir8sFile    ? testing_support::IncomeTaxFile::Ir8s
+                          : name == options.App8aFile ? testing_support::IncomeTaxFile::App8a
+                                                      : testing_support::IncomeTaxFile::App8b;
+        const auto problems = testing_support::CheckIncomeTaxFileAt(kind, name);
+        EXPECT_TRUE(problems.empty()) << name.toStdString() << "\n"
+                                      << testing_support::DescribeLayoutProblems(problems).toStdString();
+    }
 
     const QStringList selected = rows(QStringLiteral(
         "SELECT DISTINCT S.EMP_NO FROM EMPSERV S JOIN IR8AR R ON R.EMPCODE = S.EMP_NO AND R.USERID = 'MASTER' AND "
@@ -156,10 +167,11 @@ TEST(App8bChunkNames, DerivedFromTheDialogsName)
     EXPECT_EQ(plain[8], "C:\\OUT\\X_9.TXT");
     EXPECT_EQ(plain[9], "C:\\OUT\\appd8_10.txt");
     EXPECT_EQ(plain[14], "C:\\OUT\\appd8_15.txt");
-    EXPECT_EQ(App8bChunkNames(QStringLiteral("/out/ABCIRAS_APP8B_202301031405.txt"), false)[2],
-              "/OUT/ABCIRAS_APP8B_202301031405_3.TXT");
-    const QStringList api = App8bChunkNames(QStringLiteral("/out/x.txt"), true);
+    // The folder keeps its case.
+    EXPECT_EQ(App8bChunkNames(QStringLiteral("/out/abcIRAS_APP8B_202301031405.txt"), false)[2],
+              "/out/ABCIRAS_APP8B_202301031405_3.TXT");
+    const QStringList api = App8bChunkNames(QStringLiteral("/out/x.txt"), true, 7);
     ASSERT_EQ(api.size(), 20);
-    EXPECT_EQ(api[0], "/out/APIAPPD8_1_5.TXT");
-    EXPECT_EQ(api[19], "/out/APIAPPD8_96_100.TXT");
+    EXPECT_EQ(api[0], "/out/APIAPPD8_7_1_5.TXT");
+    EXPECT_EQ(api[19], "/out/APIAPPD8_7_96_100.TXT");
 }

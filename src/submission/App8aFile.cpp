@@ -1,0 +1,263 @@
+#include "App8aFile.h"
+
+#include "DataModule4.h"
+#include "EmployeeFields.h"
+#include "IncomeTaxErrorLog.h"
+#include "IncomeTaxFields.h"
+#include "IncomeTaxRecordFile.h"
+#include "SubmissionEmployee.h"
+#include "common/RunFeedback.h"
+#include "common/TextFunctions.h"
+#include "engine/ResidenceValue.h"
+#include "shell/WorkingContext.h"
+
+#include <QFile>
+
+namespace {
+
+const QString file = QStringLiteral("A8A");
+
+QString Blanks(int width) { return QString(width, QLatin1Char(' ')); }
+
+// The characters that have a Latin-1 byte; the caller has already logged the others.
+QString Latin1Only(const QString& text)
+{
+    QString kept;
+    for (const QChar c : text) {
+        if (c.unicode() <= 0xFF)
+            kept += c;
+    }
+    return kept;
+}
+
+QString Header(const IncomeTaxWriter& w)
+{
+    const Appendix8ARow& para = w.dm.ir8apara();
+    w.log.IncomeTaxCurrentEmployee.clear();
+    return QStringLiteral("0") + PadTextField(para.Text(QStringLiteral("COMPANY_TYPE")), 1) +
+           PadTextField(w.dm.Context().IncomeYear, 4) + PadTextField(para.Text(QStringLiteral("PAYER_ID")), 1) +
+           App8EmployerFields(w) + Blanks(30) + PadTextField(file, 10) + Blanks(432);
+}
+
+} // namespace
+
+QString App8IdentityField(const SubmissionEmployee& e)
+{
+    QString type = QStringLiteral(" ");
+    QString number;
+    if (e.NEW_IC.startsWith(QLatin1Char('S')) || e.NEW_IC.startsWith(QLatin1Char('T'))) {
+        type = QStringLiteral("1");
+        number = e.NEW_IC;
+    } else if (!TrimStr(e.INCOME_TAX_AC_NO).isEmpty()) {
+        type = QStringLiteral("2");
+        number = e.INCOME_TAX_AC_NO;
+    } else if (!TrimStr(e.EMP_PASS_AC_NO).isEmpty()) {
+        type = QStringLiteral("4");
+        number = e.EMP_PASS_AC_NO;
+    } else if (!TrimStr(e.PASSPORT_NO).isEmpty()) {
+        type = QStringLiteral("6");
+        number = e.PASSPORT_NO;
+    }
+    number.remove(QLatin1Char('/'));
+    return type + PadTextField(Latin1Only(number), 12);
+}
+
+QString App8EmployerFields(const IncomeTaxWriter& w)
+{
+    IncomeTaxErrorLog& log = w.log;
+    const Appendix8ARow& para = w.dm.ir8apara();
+    const QString authorised = Latin1Text(para.Text(QStringLiteral("AUTHORISED_PERSON")), QStringLiteral("AUTHORISED_PERSON"), log);
+    if (TrimStr(authorised).isEmpty())
+        log.AppendErrorLog(QStringLiteral(
+            "Authorised person cannot be blank ! Please specify authorised person in Parameter Setup. "));
+    QString telephone = w.dm.paypara1().Text(QStringLiteral("CTEL_NO"));
+    if (w.options.ApiMode && !TrimStr(para.Text(QStringLiteral("CTEL_NO"))).isEmpty())
+        telephone = para.Text(QStringLiteral("CTEL_NO"));
+    return EmployerRegistrationField(w.dm, log) + PadTextField(authorised, 30) +
+           PadTextField(Latin1Text(para.Text(QStringLiteral("DESIGNATION")), QStringLiteral("DESIGNATION"), log), 30) +
+           PadTextField(Latin1Text(GetEmployerName(w.dm, log), QStringLiteral("COMPANY"), log), 60) +
+           PadTextField(telephone, 20) +
+           PadTextField(Latin1Text(para.Text(QStringLiteral("EMAIL_ADDR")), QStringLiteral("EMAIL_ADDR"), log), 60) +
+           (w.options.Batch == QLatin1String("O") ? QStringLiteral("O") : QStringLiteral("A")) +
+           w.options.EffectiveRunDate().toString(QStringLiteral("yyyyMMdd"));
+}
+
+namespace {
+
+// Pos 95 to 184: the residential address wrapped into three fields, its special characters logged
+// once under the field's own name and dropped.
+QString ResidentialAddress(const Appendix8ARow& row, const QString& emp, IncomeTaxErrorLog& log)
+{
+    const QString addr1 = row.Text(QStringLiteral("ADDR1"));
+    const QString addr2 = row.Text(QStringLiteral("ADDR2"));
+    const QString addr3 = row.Text(QStringLiteral("ADDR3"));
+    const QString postal = row.Text(QStringLiteral("POSTAL"));
+    const QString problem =
+        CheckSpecialChars(emp, QStringLiteral("Residential Address"), TrimStr(addr1 + addr2 + addr3 + postal));
+    if (!problem.isEmpty())
+        log.AppendErrorLog(problem);
+    const QString text = TrimStr(addr1 + QLatin1Char(' ') + TrimStr(addr2) + QLatin1Char(' ') + TrimStr(addr3) +
+                                 QLatin1Char(' ') + postal);
+    return AddressFields(Latin1Only(text)).join(QString());
+}
+
+QString Detail(const IncomeTaxWriter& w, const SubmissionEmployee& e, const Appendix8ARow& row)
+{
+    IncomeTaxErrorLog& log = w.log;
+    const QString emp = e.EMP_NO;
+    const QString place = DetailPlace(emp, file);
+    const auto amount = [&](const char* column) { return row.Amount(QLatin1String(column)); };
+    const auto cents = [&](Currency value, int position) { return CentsField(value, 9, place, position, log); };
+    const auto whole = [&](const char* column, int width, int position) {
+        return NumberField(QString::number(TruncCurrencyToDollars(amount(column))), width, place, position, log);
+    };
+    const auto date = [&](const char* column) { return DateField(RowDate(row, QLatin1String(column))); };
+
+    QString rec = QStringLiteral("1") + App8IdentityField(e);
+    rec += PadTextField(Latin1Text(TrimStr(e.EMP_NAME), QStringLiteral("EMP_NAME"), log), 40) + Blanks(40);
+    rec += ResidentialAddress(row, emp, log);
+    rec += date("OCCP_FROM") + date("OCCP_TO");
+    rec += whole("NO_OF_DAY", 3, 201);
+
+    const Currency annualValue = ApportionApp8aAnnualValue(row, w.dm.Context().IncomeYearNo());
+    const Currency furnitureValue = amount("FURNITURE_VALUE");
+    const Currency furnitureRent = amount("FURNITURE_RENT");
+    if (annualValue > Currency() || furnitureRent > Currency())
+        rec += NumberField(FormatIncomeTaxAmount(QStringLiteral("0"), amount("NO_OF_EMP_SHARE")), 2, place, 204, log);
+    else
+        rec += QStringLiteral("00");
+    rec += cents(annualValue, 206);
+    rec += PadTextField(row.Text(QStringLiteral("FURNITURE_INDICATOR")).left(1), 1);
+    rec += cents(furnitureValue, 216);
+    rec += annualValue > Currency() ? Blanks(9) : cents(furnitureRent, 225);
+    rec += cents(annualValue > Currency() || furnitureValue > Currency() ? annualValue + furnitureValue : furnitureRent, 234);
+    ResidenceRow paid;
+    paid.AvRentEmployee = amount("AV/RENT_EMPLOYEE");
+    paid.AvRentEmployee1 = amount("AVRENT_EMPLOYEE1");
+    rec += cents(EmployeeRentPaid(paid), 243);
+    const Currency residence = amount("RESIDENCE_VALUE");
+    rec += cents(residence, 252);
+
+    const Currency utilities = amount("PUBLICUTILITIES") + amount("SUITCASE") + amount("TEL") + amount("PAGER") +
+                               amount("GOLFBAG") + amount("CAMERA");
+    const Currency driver = amount("DRIVER");
+    const Currency upkeep = amount("UPKEEP") + amount("SERVANT");
+    const Currency furnishing = utilities + driver + upkeep;
+    rec += cents(utilities, 261) + cents(driver, 270) + cents(upkeep, 279) + cents(furnishing, 288);
+
+    const Currency hotel = amount("HOTEL_ACCOMMODATION") - amount("HOTEL_AMT");
+    rec += cents(amount("HOTEL_ACCOMMODATION"), 297) + cents(amount("HOTEL_AMT"), 306) + cents(hotel, 315);
+    Currency homeLeave = amount("COST_OF_HOME");
+    if (row.Has(QStringLiteral("HOME_LEAVE_PASSAGE")))
+        homeLeave += amount("HOME_LEAVE_PASSAGE");
+    rec += cents(homeLeave, 324);
+    rec += whole("HOME_PASSAGE_SELF", 2, 333) + whole("HOME_PASSAGE_WIFE", 2, 335) + whole("HOME_PASSAGE_CHILD", 2, 337);
+    const QString qhq = row.Text(QStringLiteral("QHQ_STATUS"));
+    rec += qhq == QLatin1String("Y") || qhq == QLatin1String("N") ? qhq : QStringLiteral(" ");
+
+    Currency total = residence + furnishing + hotel + homeLeave;
+    const auto pair = [&](Currency value, int position) {
+        total += value;
+        return cents(value, position);
+    };
+    rec += pair(amount("INTEREST_PAYMENT") + amount("INTEREST_PAYMENT1"), 340);
+    rec += pair(amount("LIFE_INSURANCE") + amount("LIFE_INSURANCE1"), 349);
+    rec += pair(amount("FREE_HOLIDAY") + amount("FREE_HOLIDAY1"), 358);
+    rec += pair(amount("EDUCATIOANL_EXPENSE") + amount("EDUCATIOANL_EXPENSE1"), 367);
+    rec += pair(amount("NON_MONETORY_AWARD") + amount("NON_MONETORY_AWARD1") + amount("OTHER_BENEFIT"), 376);
+    rec += pair(amount("CLUD_FEE") + amount("CLUD_FEE1"), 385);
+    rec += pair(amount("ASSET_GAIN") + amount("ASSET_GAIN1"), 394);
+    rec += pair(amount("VEHICLE_COST") + amount("VEHICLE_COST1"), 403);
+    rec += pair(amount("CAR_BENEFIT") + amount("CAR_BENEFIT1"), 412);
+    rec += pair(amount("OTHER_BENEFIT1"), 421);
+    rec += cents(total, 430);
+    return rec + Blanks(212 + 50);
+}
+
+bool AnyBenefitsInKind(TDataModule4& dm)
+{
+    for (const Ir8aRecord* record : dm.Ir8arRows()) {
+        if (record->VALUEINKIND != Currency())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+IncomeTaxFileResult WriteIncomeTaxApp8aFile(const IncomeTaxWriter& w, const QString& kind)
+{
+    IncomeTaxFileResult result;
+    const QString path = w.options.App8aFile;
+    const auto fail = [&](const QString& message, IncomeTaxRecordFile* out) {
+        if (out)
+            out->Discard();
+        QFile::remove(path);
+        result.Status = RunStatus::Error;
+        result.Message = message;
+        return result;
+    };
+    if (TrimStr(path).isEmpty())
+        return result;
+    QFile::remove(path);
+    if (kind == QLatin1String("L"))
+        return result;
+    const bool benefits = AnyBenefitsInKind(w.dm);
+    if (!w.dm.LookupError().isEmpty())
+        return fail(w.dm.LookupError(), nullptr);
+    if (!benefits)
+        return result;
+
+    IncomeTaxRecordFile out;
+    QString error;
+    if (!out.Open(path, &error))
+        return fail(error, &out);
+    w.feedback.SetProgressText(QStringLiteral("Ready for writing..........") + path);
+    if (!out.WriteRecord(Header(w), &error))
+        return fail(error, &out);
+
+    w.feedback.BeginProgress(static_cast<int>(w.employees.size()), QStringLiteral("IRA8A Process Employee "));
+    for (const SubmissionEmployee& e : w.employees) {
+        w.feedback.SetProgressText(QStringLiteral("IRA8A Process Employee ") + e.EMP_NO);
+        if (!w.feedback.StepProgress()) {
+            out.Discard();
+            QFile::remove(path);
+            w.feedback.EndProgress();
+            result.Status = RunStatus::Cancelled;
+            return result;
+        }
+        const Ir8aRecord* record = w.dm.Ir8ar(e.EMP_NO, QStringLiteral("C"));
+        if (!w.dm.LookupError().isEmpty())
+            return fail(w.dm.LookupError(), &out);
+        if (!record || record->VALUEINKIND == Currency())
+            continue;
+        const std::vector<Appendix8ARow> rows = w.dm.Irdx8a(e.EMP_NO, {}, w.options.Batch, w.options.Revision);
+        if (!w.dm.LookupError().isEmpty())
+            return fail(w.dm.LookupError(), &out);
+        for (const Appendix8ARow& row : rows) {
+            if (row.Text(QStringLiteral("REC_COUNT_ID")).toInt() == 2 &&
+                row.Amount(QStringLiteral("RESIDENCE_VALUE")) == Currency() &&
+                TrimStr(row.Text(QStringLiteral("ADDR1"))).isEmpty())
+                continue;
+            if (w.options.ApiMode && !MarkApiEmployee(w, e.EMP_NO, QStringLiteral("A8A"), &error))
+                return fail(error, &out);
+            w.log.IncomeTaxCurrentEmployee = e.EMP_NO;
+            ++result.Count;
+            if (!out.WriteRecord(Detail(w, e, row), &error))
+                return fail(error, &out);
+            if (!w.log.Error().isEmpty())
+                return fail(w.log.Error(), &out);
+        }
+    }
+    w.feedback.EndProgress();
+    w.feedback.SetProgressText(QStringLiteral("File(Appendix 8A) have been generated."));
+    result.CountLabel = QStringLiteral("Total AP8A Employee Count : ") + QString::number(result.Count);
+    if (result.Count == 0) {
+        out.Discard();
+        QFile::remove(path);
+        return result;
+    }
+    if (!out.Commit(&error))
+        return fail(error, &out);
+    return result;
+}

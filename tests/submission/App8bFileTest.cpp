@@ -1,0 +1,240 @@
+// The Appendix 8B chunk writer alone, on the demo company with one fixture employee E001 and the
+// APPD8B rows each test inserts (no generation runs); then the run's chunks on both roads.
+#include "App8Fixture.h"
+#include "engine/GenerationModules.h"
+#include "submission/App8bFile.h"
+#include "submission/DataModule4.h"
+#include "submission/GenerateIncomeTaxFiles.h"
+#include "submission/IncomeTaxErrorLog.h"
+#include "submission/SubmissionEmployee.h"
+#include "support/IncomeTaxLayoutChecker.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+struct Chunk : WrittenFile {
+    QStringList trace;
+};
+
+class App8bWriter : public App8Fixture {
+protected:
+    void SetUp() override
+    {
+        SetUpFixture(QStringLiteral("4"), QStringLiteral("0"));
+        if (HasFatalFailure())
+            return;
+        exec(QStringLiteral("DELETE FROM APPD8B"));
+        o.TraceLine = [this](const QString& line) { trace << line; };
+    }
+
+    // An APPD8B row of the year: employee, group, section, share type, grant date (SQL text or NULL),
+    // price, shares, exempt amount (in the section's column), GROSS_NQTE and GROSS_SOG.
+    void share(const char* emp, int group, const char* type, const char* shareType, const char* granted,
+               const char* price, const char* shares, const char* exempt, const char* nqte, const char* sog)
+    {
+        const QString column = QString::fromLatin1(type).startsWith('B')   ? QStringLiteral("EESOP")
+                               : QString::fromLatin1(type).startsWith('C') ? QStringLiteral("CSOP")
+                                                                            : QStringLiteral("ERIS");
+        exec(QStringLiteral("INSERT INTO APPD8B (EMP_NO, YEAR, GRPID, TYPE, RCB_NO, COMPY_NAME, SHARE_TYPE, DATE_SOG, "
+                            "DATE_ESO, PRICE_SO, MKT_VAL_SOG, MKT_VAL_ESO, NUM_SHARE_ACQ, %1, GROSS_NQTE, GROSS_SOG) "
+                            "VALUES ('%2', '2022', %3, '%4', '199900001A', 'Kovra Holdings', '%5', %6, '2022-06-30', "
+                            "%7, 3, 4.5, %8, %9, %10, %11)")
+                 .arg(column, QLatin1String(emp))
+                 .arg(group)
+                 .arg(QLatin1String(type), QLatin1String(shareType), QLatin1String(granted), QLatin1String(price),
+                      QLatin1String(shares), QLatin1String(exempt), QLatin1String(nqte), QLatin1String(sog)));
+    }
+
+    Chunk write(int first, int last)
+    {
+        Chunk c;
+        TDataModule4 dm(*conn, context, feedback);
+        EXPECT_TRUE(dm.Created().IsOk()) << dm.Created().Message.toStdString();
+        IncomeTaxErrorLog log(*conn, QStringLiteral("MASTER"));
+        std::vector<SubmissionEmployee> employees;
+        QString error;
+        EXPECT_TRUE(LoadIncomeTaxEmployees(dm, o, employees, &error)) << error.toStdString();
+        trace.clear();
+        c.result = WriteIncomeTaxApp8bFile(IncomeTaxWriter{dm, employees, o, log, feedback}, path, first, last,
+                                           QStringLiteral("C"));
+        c.read(path);
+        c.logged = log.Messages();
+        c.trace = trace;
+        return c;
+    }
+
+    QString path = dir.filePath(QStringLiteral("CHUNK_1.TXT"));
+    QStringList trace;
+};
+
+} // namespace
+
+TEST_F(App8bWriter, FixtureEmployeeGivesItsSlotsTotalsAndTrailer)
+{
+    share("E001", 1, "A_ESOP", "ESOP", "'2002-12-31'", "1.25", "1000", "0", "-10.50", "100");
+    share("E001", 1, "A_ESOP", "ESOP", "'2003-01-01'", "2", "500", "0", "20", "200");
+    share("E001", 2, "A_ESOP", "ESOW", "'2001-01-01'", "2", "10", "0", "30", "300");
+    share("E001", 2, "A_ESOP", "ESOP", "NULL", "2", "1", "0", "40", "400");
+    share("E001", 1, "D_ERIS", "ERIS", "'2020-01-01'", "1", "100", "-50", "5", "60");
+
+    const Chunk c = write(1, 5);
+    ASSERT_TRUE(c.result.IsOk()) << c.result.Message.toStdString();
+    EXPECT_EQ(c.result.Count, 1);
+    EXPECT_EQ(c.logged, QStringList{"Employee E001ERIS Incorporation Date cannot be blank !"});
+    ASSERT_EQ(c.records.size(), 3);
+    for (const QString& record : c.records)
+        EXPECT_EQ(record.size(), 9300);
+
+    EXPECT_TRUE(c.records[0].startsWith("092022137201912345K  TAN AH KOW"));
+    EXPECT_EQ(c.at(0, 222, 9), "O20230103");
+    EXPECT_EQ(c.at(0, 231, 48), QString(45, ' ') + "A8B");
+
+    EXPECT_TRUE(c.records[1].startsWith("11S1234567D   LIM MEI LING"));
+    EXPECT_EQ(c.at(1, 95, 12), "999F19850214");
+    // Slot 1 of section A: the "ESOP" grant of 31 December 2002.
+    EXPECT_EQ(c.at(1, 107, 73), " 199900001A  KOVRA HOLDINGS" + QString(26, ' ') + "ESOP2002123120220630");
+    EXPECT_EQ(c.at(1, 180, 66), "000000125000" "000000000000" "000000450000" "000100000000" "00000105}" "000010000");
+    EXPECT_EQ(c.at(1, 107 + 4 * 139, 139), QString(73, ' ') + QString(66, '0'));
+    EXPECT_EQ(c.at(1, 2192, 40), "0000005000" "0000002950" "0000050000" "0000050000");
+    EXPECT_EQ(c.at(1, 4452, 60), QString(60, '0'));
+    // Section D: the ERIS slot, then the negative exempt total written as 0 and the sixth as zeros.
+    EXPECT_EQ(c.at(1, 6792 + 121, 27), "00000500}" "000000500" "000006000");
+    EXPECT_EQ(c.at(1, 9012, 60), "0000000000" "0000000000" "0000000500" "0000000000" "0000006000" "0000000000");
+    EXPECT_EQ(c.at(1, 9072, 44), "00000005500" "00000002950" "00000056000" "00000050000");
+
+    QString totals = "00000000005000" "00000000002950" "00000000050000" "00000000050000";
+    totals += QString(14 * 12, '0');
+    totals += "0000000000500}" "00000000000000" "00000000000500" "00000000000000" "00000000006000" "00000000000000";
+    totals += "00000000005500" "00000000002950" "00000000056000" "00000000050000";
+    EXPECT_EQ(c.records[2], "21     " + totals + QString(8929, ' '));
+    EXPECT_FALSE(c.trace.isEmpty());
+    const auto problems = testing_support::CheckIncomeTaxFile(testing_support::IncomeTaxFile::App8b, c.bytes);
+    EXPECT_TRUE(problems.empty()) << testing_support::DescribeLayoutProblems(problems).toStdString();
+}
+
+TEST_F(App8bWriter, ASixteenthRowOfASectionIsLoggedAndLeftOut)
+{
+    for (int n = 1; n <= 16; ++n)
+        share("E001", 3, "B_EESOP", "EESP", "'2020-01-01'", "1", "1", "1", "1", "1");
+    const Chunk c = write(1, 5);
+    ASSERT_TRUE(c.result.IsOk()) << c.result.Message.toStdString();
+    EXPECT_EQ(c.logged, QStringList{"Employee E001 Appendix 8B section B groups 1 to 5 : more than 15 records, the "
+                                    "16th and later are not written!"});
+    EXPECT_EQ(c.at(1, 4452, 10), "0000001500");
+}
+
+TEST_F(App8bWriter, ChunksWithoutAnEmployeeOfTheRunLeaveNoFile)
+{
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    // No acquisition in the groups: the writer does not touch the file.
+    Chunk c = write(6, 10);
+    EXPECT_TRUE(c.result.IsOk());
+    EXPECT_EQ(c.result.Count, 0);
+    EXPECT_EQ(c.bytes, "old");
+
+    // Acquisitions only of an employee outside the run: written, then removed.
+    share("EOTHER", 7, "C_CSOP", "CSOP", "'2020-01-01'", "1", "10", "1", "1", "1");
+    c = write(6, 10);
+    EXPECT_TRUE(c.result.IsOk());
+    EXPECT_EQ(c.result.Count, 0);
+    EXPECT_FALSE(c.exists);
+}
+
+TEST_F(App8bWriter, TheFileRoadWritesTheChunksOfTheGroupsThatHoldItsEmployeesAcquisitions)
+{
+    // The run generates its records from pay, so the acquisitions are those of a paid demo employee.
+    const QStringList paid = rows(QStringLiteral(
+        "SELECT DISTINCT S.EMP_NO FROM EMPSERV S JOIN P_HTRX H ON H.EMPCODE = S.EMP_NO AND H.PERIOD LIKE '2022%' "
+        "WHERE S.USERID = 'MASTER' ORDER BY S.EMP_NO LIMIT 1"));
+    ASSERT_EQ(paid.size(), 1);
+    const QByteArray emp = paid[0].toLatin1();
+    share(emp.constData(), 2, "A_ESOP", "ESOP", "'2020-01-01'", "1", "10", "0", "1", "1");
+    share(emp.constData(), 8, "C_CSOP", "CSOP", "'2020-01-01'", "1", "10", "1", "1", "1");
+    share(emp.constData(), 12, "B_EESOP", "EESP", "'2020-01-01'", "1", "10", "1", "1", "1");
+    share(emp.constData(), 76, "B_EESOP", "EESP", "'2020-01-01'", "1", "10", "1", "1", "1");
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("out")));
+    const QString folder = dir.filePath(QStringLiteral("out")) + QLatin1Char('/');
+    o.App8bFile = folder + QStringLiteral("abcIRAS_APP8B_202301031405.txt");
+    // A chunk of an earlier run is not left beside this run's.
+    QFile stale(folder + QStringLiteral("appd8_15.txt"));
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.close();
+
+    TDataModule4 dm(*conn, context, feedback);
+    GenerationModules modules(*conn, context, feedback);
+    IncomeTaxErrorLog log(*conn, context.UserId);
+    const IncomeTaxRunResult result = GenerateIncomeTaxFiles(dm, &modules, o, log, feedback);
+    ASSERT_TRUE(result.IsOk()) << result.Message.toStdString();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name),
+              (QStringList{"ABCIRAS_APP8B_202301031405_1.TXT", "ABCIRAS_APP8B_202301031405_2.TXT",
+                           "ABCIRAS_APP8B_202301031405_3.TXT"}));
+    EXPECT_EQ(result.App8bEmployeeCount, 3);
+    EXPECT_EQ(result.LabelIR8AB, "Total IR8AB Employee Count : 3");
+    EXPECT_EQ(result.App8bName, o.App8bFile);
+    EXPECT_TRUE(log.Messages().contains(QStringLiteral("Employee %1 Appendix 8B group 76 is beyond the last file!").arg(paid[0])))
+        << log.Messages().join('\n').toStdString();
+    for (const QString& name : QDir(folder).entryList(QDir::Files)) {
+        const auto problems = testing_support::CheckIncomeTaxFileAt(testing_support::IncomeTaxFile::App8b, folder + name);
+        EXPECT_TRUE(problems.empty()) << testing_support::DescribeLayoutProblems(problems).toStdString();
+    }
+}
+
+TEST_F(App8bWriter, TheApiRoadNamesChunksByBatchAndGoesOnPastEmptyGroups)
+{
+    if (rows(QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'IRASAPI_TEMP'")).isEmpty())
+        exec(QStringLiteral("CREATE TABLE IRASAPI_TEMP (BATCH_NO INTEGER, USERID CHAR(8), EMPCODE CHAR(12), "
+                            "NRIC CHAR(18), BATCH_IND CHAR(1), IR8A INTEGER, IR8S INTEGER, A8A INTEGER, A8B INTEGER, "
+                            "IR8ATYPE CHAR(1))"));
+    exec(QStringLiteral("INSERT INTO IRASAPI_TEMP (BATCH_NO, USERID, EMPCODE, BATCH_IND, IR8ATYPE) VALUES "
+                        "(7, 'MASTER', 'E001', 'O', 'C')"));
+    share("E001", 2, "A_ESOP", "ESOP", "'2020-01-01'", "1", "10", "0", "1", "1");
+    share("E001", 12, "B_EESOP", "EESP", "'2020-01-01'", "1", "10", "1", "1", "1");
+    o.ApiMode = true;
+    o.ApiBatchNo = 7;
+    o.App8bFile = dir.filePath(QStringLiteral("x.txt"));
+
+    TDataModule4 dm(*conn, context, feedback);
+    IncomeTaxErrorLog log(*conn, context.UserId);
+    const IncomeTaxRunResult result = GenerateIncomeTaxFiles(dm, nullptr, o, log, feedback);
+    ASSERT_TRUE(result.IsOk()) << result.Message.toStdString();
+    const QString first = dir.filePath(QStringLiteral("APIAPPD8_7_1_5.TXT"));
+    const QString third = dir.filePath(QStringLiteral("APIAPPD8_7_11_15.TXT"));
+    EXPECT_TRUE(QFile::exists(first));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("APIAPPD8_7_6_10.TXT"))));
+    EXPECT_TRUE(QFile::exists(third));
+    EXPECT_EQ(result.App8bChunkFiles, QStringList{third});
+    EXPECT_EQ(result.App8bName, first);
+    EXPECT_EQ(result.App8bEmployeeCount, 2);
+    EXPECT_EQ(rows(QStringLiteral("SELECT A8B FROM IRASAPI_TEMP WHERE EMPCODE = 'E001'")), QStringList{"1"});
+}
+
+TEST_F(App8bWriter, WithoutASelectedCompanyTheAcquisitionsOfTheRunAreReportedOnce)
+{
+    if (rows(QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'IRASAPI_TEMP'")).isEmpty())
+        exec(QStringLiteral("CREATE TABLE IRASAPI_TEMP (BATCH_NO INTEGER, USERID CHAR(8), EMPCODE CHAR(12), "
+                            "NRIC CHAR(18), BATCH_IND CHAR(1), IR8A INTEGER, IR8S INTEGER, A8A INTEGER, A8B INTEGER, "
+                            "IR8ATYPE CHAR(1))"));
+    exec(QStringLiteral("INSERT INTO IRASAPI_TEMP (BATCH_NO, USERID, EMPCODE, BATCH_IND, IR8ATYPE) VALUES "
+                        "(7, 'MASTER', 'E001', 'O', 'C')"));
+    share("E001", 2, "A_ESOP", "ESOP", "'2020-01-01'", "1", "10", "0", "1", "1");
+    share("E001", 3, "A_ESOP", "ESOP", "'2020-01-01'", "1", "10", "0", "1", "1");
+    context.MultiCompany = true;
+    context.SelectedCompany.clear();
+    o.ApiMode = true;
+    o.ApiBatchNo = 7;
+    o.App8bFile = dir.filePath(QStringLiteral("x.txt"));
+
+    TDataModule4 dm(*conn, context, feedback);
+    IncomeTaxErrorLog log(*conn, context.UserId);
+    const IncomeTaxRunResult result = GenerateIncomeTaxFiles(dm, nullptr, o, log, feedback);
+    ASSERT_TRUE(result.IsOk()) << result.Message.toStdString();
+    EXPECT_EQ(log.Messages().count(QStringLiteral("Appendix 8B records are not written: no company is selected!")), 1);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("APIAPPD8_7_1_5.TXT"))));
+}
