@@ -31,12 +31,25 @@ TDM_Report::TDM_Report(db::Connection& connection, const shell::WorkingContext& 
       QueryP_HTRX(connection),
       QueryYTDEMPL(connection),
       QueryHeadCount(connection),
+      QueryP_HTRXBONUS(connection),
+      AdsQueryYTD(connection),
+      AdsQuerySQL(connection),
+      adsqryAWISP(connection),
+      AdsQueryLEAVE(connection),
+      TableDTrxAW(connection),
+      TableDTrxNPLDay(connection),
+      TableDtrxNPLHour(connection),
+      TableDtrxAbsent(connection),
+      TableDTrxOT(connection),
+      TableDtrxSF(connection),
+      TableDtrxRestDay(connection),
       conn_(connection),
       context_(context),
       dialog_(dialog),
       feedback_(feedback),
       builder_(*this)
 {
+    PrepareLineQueries();
     DM_Report = this;
 }
 
@@ -53,6 +66,9 @@ void TDM_Report::DM_ReportDestroy()
     QueryP_HTRX.close();
     QueryYTDEMPL.close();
     QueryHeadCount.close();
+    for (db::Query* q : {&QueryP_HTRXBONUS, &AdsQueryYTD, &AdsQuerySQL, &adsqryAWISP, &AdsQueryLEAVE, &TableDTrxAW, &TableDTrxNPLDay,
+                         &TableDtrxNPLHour, &TableDtrxAbsent, &TableDTrxOT, &TableDtrxSF, &TableDtrxRestDay})
+        q->close();
     run_.reset();
 }
 
@@ -324,6 +340,31 @@ RunResult TDM_Report::ProcessPayHistory(const QString& fromPeriod, const QString
     QueryHeadCount.close();
     QueryEmp.close();
     return RunResult::Success();
+}
+
+void TDM_Report::PrepareLineQueries()
+{
+    QueryP_HTRXBONUS.setSql(QStringLiteral(
+        "SELECT EMPCODE, PERIOD, SUM(BONUS) AS BONUS FROM EMPBONUS WHERE PERIOD >= :PERIOD1 AND PERIOD <= :PERIOD2 "
+        "AND EMPCODE = :EMPCODE GROUP BY EMPCODE, PERIOD ORDER BY EMPCODE, PERIOD"));
+    AdsQueryYTD.setSql(QStringLiteral(
+        "SELECT EMPCODE, PERIOD, SUM(BONUSPEE) AS EMPLOYEECPF FROM YTDEMPL WHERE PERIOD >= :PERIOD1 AND "
+        "PERIOD <= :PERIOD2 AND EMPCODE = :EMPCODE GROUP BY EMPCODE, PERIOD ORDER BY EMPCODE, PERIOD"));
+    AdsQueryLEAVE.setSql(QStringLiteral(
+        "SELECT \"DATE\", \"DAY\" FROM LEAV_TRX WHERE LEAVE_CODE = :LEAVE_CODE AND EMPCODE = :EMPCODE AND "
+        "\"DATE\" >= :PERIOD1 AND \"DATE\" <= :PERIOD2 AND APPROVED = 1 ORDER BY \"DATE\""));
+    const auto detail = [](db::Query& table, const char* columns, const char* from, const char* order) {
+        table.setSql(QStringLiteral("SELECT PERIOD, %1 FROM %2 WHERE PERIOD = :PERIOD AND CYCLE = :CYCLE AND "
+                                    "EMPCODE = :EMPCODE ORDER BY %3")
+                         .arg(QLatin1String(columns), QLatin1String(from), QLatin1String(order)));
+    };
+    detail(TableDTrxAW, "ALLW_DED_CODE, AMOUNT", "P_DTRXAW", "ALLW_DED_CODE, NO, rowid");
+    detail(TableDTrxNPLDay, "NPL_DAY_TYPE, FREQUENCY", "P_DTRXND", "rowid");
+    detail(TableDtrxNPLHour, "NPL_HOUR_TYPE, FREQUENCY", "P_DTRXNH", "rowid");
+    detail(TableDtrxAbsent, "ABSENT_TYPE, FREQUENCY", "P_DTRXAS", "rowid");
+    detail(TableDTrxOT, "OT_DESC, OTHRS", "P_DTRXOT", "rowid");
+    detail(TableDtrxSF, "SHIFT_DESC, SHIFT_NO", "P_DTRXSF", "rowid");
+    detail(TableDtrxRestDay, "RESTDAY_TYPE, FREQUENCY", "P_DTRXRD", "rowid");
 }
 
 int TDM_Report::FirstPayRow(const QString& empNo) const { return firstPayRow_.value(empNo, -1); }

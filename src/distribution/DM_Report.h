@@ -71,6 +71,22 @@ public:
     db::Query QueryP_HTRX;
     db::Query QueryYTDEMPL;
     db::Query QueryHeadCount;
+    // The bonus of the year per period (EMPBONUS) and the employee CPF on it (YTDEMPL BONUSPEE).
+    db::Query QueryP_HTRXBONUS;
+    db::Query AdsQueryYTD;
+    // Built per employee by the line builder: the capped CPF wages per period, the ISP total.
+    db::Query AdsQuerySQL;
+    db::Query adsqryAWISP;
+    // The approved leave days of one code, employee and date range.
+    db::Query AdsQueryLEAVE;
+    // The detail rows of the current pay row, opened per pay row.
+    db::Query TableDTrxAW;
+    db::Query TableDTrxNPLDay;
+    db::Query TableDtrxNPLHour;
+    db::Query TableDtrxAbsent;
+    db::Query TableDTrxOT;
+    db::Query TableDtrxSF;
+    db::Query TableDtrxRestDay;
     // The user's lines of this run (TableP_Hist1), written to P_HIST1 when the run ends.
     PayHistoryLines TableP_Hist1;
 
@@ -87,6 +103,7 @@ public:
 
 private:
     bool UsesHeadCount() const;
+    void PrepareLineQueries();
     RunResult Fail(const QString& message);
 
     db::Connection& conn_;

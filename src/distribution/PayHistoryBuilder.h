@@ -6,6 +6,7 @@
 #include "common/Currency.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <array>
 
@@ -26,6 +27,10 @@ QString BuildSelectionCaption(const shell::WorkingContext& context, const PayHis
 // The ordinary wage of a month capped at the monthly ceiling of the year of `capPeriod`: 5,000.00
 // before 2016, 6,000.00 from then on; amounts below the ceiling (and negative ones) pass unchanged.
 Currency CapOrdinaryWage(Currency amount, const QString& capPeriod);
+
+// The cycle condition on YTDEMPL of the CPF wages per period, from the first four letters of the
+// dialog's cycle selection (a missing letter compares with an empty text).
+QString CpfCycleClause(const QString& cycleSelection);
 
 // The label of a portrait column 2 to 6: "FEB" to "JUN" on the first half's row, "AUG" to "DEC" on the
 // second's. The labels name column positions, not the periods in them.
@@ -52,6 +57,11 @@ public:
     void WritePayRowLine(const db::Query& source);
     // The same for the employee of QueryEmp, for amounts that may lie after the slot periods.
     void WriteEmployeeLine(const db::Query& source);
+    // Adds each leave row's DAY to the slot of its date's month.
+    void AddLeaveDaysToSlots(db::Query& leave);
+    // Writes slots gathered over the whole range: row "2" of a portrait line only for a range of
+    // six months' difference or more.
+    void WriteRangeLine();
 
     QString BuildSelectionCaption() const;
     QString GetReportUserId() const;
@@ -95,17 +105,34 @@ private:
     Currency Amount(const db::Query& dataset, const QString& field);
     QString Text(const db::Query& dataset, const QString& field);
 
-    // The places of the lines from the detail tables, YTDEMPL, leave, ISP, the per-period CPF
-    // wages and the bonus rows, and of the line group of the grouped report kinds; they add no
-    // line yet.
+    // The lines of the current pay row from its detail tables, its YTDEMPL row, leave and ISP; the
+    // per-period CPF wages and the bonus rows of the employee. False when a statement failed.
     bool AddAllowanceLines();
     bool AddYtdEmplLines(int ytdRow);
     bool AddLeaveLines();
+    bool AnySlot(int from, int to) const;
     bool AddIspLine();
     bool AddDetailLines();
+    bool AddNoPayDayLines();
+    bool AddNoPayHourLines();
+    bool AddAbsenceLines();
+    bool AddOvertimeLines();
+    bool AddShiftLines();
+    bool AddRestDayLines();
     bool AddPeriodCpfWageLines();
     bool AddBonusLines();
     void SetPayRowGroup();
+    void SetPeriodRowGroup(const db::Query& row);
+
+    // One line per detail row, numbered by the row's place among the pay row's rows.
+    bool AddNumberedLines(db::Query& table, const QString& marker, const QString& typeColumn,
+                          const QString& quantityColumn);
+    bool AddEmployeeBonusLines(db::Query& source, const QString& year, const QString& code, const QString& text,
+                               const QString& column);
+    // Binds the current pay row's key and opens the table.
+    bool OpenForPayRow(db::Query& table);
+    bool LoadAllowanceCodes();
+    bool Fail(const db::Query& query);
 
     TDM_Report& module_;
     QString error_;
@@ -116,4 +143,13 @@ private:
     QString payHalf_;
     // Field positions per dataset, checked against the name before each use.
     QHash<std::pair<const db::Query*, QString>, int> columns_;
+    // The QueryYTDEMPL rows whose lines the employee already has.
+    QSet<int> usedYtdRows_;
+    struct AllowanceCode {
+        QString desc;
+        bool nonPayroll = false;
+    };
+    // ALLOWNCE of the income year, read once per run.
+    QHash<QString, AllowanceCode> allowances_;
+    bool allowancesLoaded_ = false;
 };
