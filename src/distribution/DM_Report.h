@@ -77,6 +77,8 @@ public:
     // Built per employee by the line builder: the capped CPF wages per period, the ISP total.
     db::Query AdsQuerySQL;
     db::Query adsqryAWISP;
+    // The extra allowance codes of the nett-pay variant, for the current pay row.
+    db::Query adsqryAW;
     // The approved leave days of one code, employee and date range.
     db::Query AdsQueryLEAVE;
     // The detail rows of the current pay row, opened per pay row.
@@ -92,6 +94,8 @@ public:
 
     // The first QueryP_HTRX row of the employee, or -1.
     int FirstPayRow(const QString& empNo) const;
+    // The first QueryHeadCount row of the employee, or -1.
+    int FirstHeadCountRow(const QString& empNo) const;
     // The QueryYTDEMPL row of the pay row's key, or -1.
     int FindYtdRow(const QString& empCode, const QString& period, const QString& cycle) const;
 
@@ -114,6 +118,7 @@ private:
     std::unique_ptr<db::Transaction> run_;
     QSet<QString> ir21_;
     QHash<QString, int> firstPayRow_;
+    QHash<QString, int> firstHeadCountRow_;
     QHash<QString, int> ytdRows_;
     bool cancelled_ = false;
     int builtEmployees_ = 0;

@@ -104,24 +104,30 @@ bool TPayHistoryBuilder::BuildPayHistoryLines()
         if (!everyCycle && !dialog.CycleSelection.contains(Text(pay, QStringLiteral("CYCLE"))))
             continue;
         ResetMonthSlots();
-        SetPayRowGroup();
+        if (!SetPayRowGroup())
+            return false;
         PayRowFound = true;
         payPeriod_ = Text(pay, QStringLiteral("PERIOD"));
         paySlot_ = SlotOf(payPeriod_);
-        payAddSlot_ = paySlot_ >= 0 || payPeriod_ <= module_.SlotPeriods[11] ? paySlot_ : 11;
+        payAddSlot_ = module_.ComparisonMode ? 0
+                      : paySlot_ >= 0 || payPeriod_ <= module_.SlotPeriods[11] ? paySlot_
+                                                                                 : 11;
         payHalf_ = HalfOf(payPeriod_);
 
         for (const FixedLine& fixed : BeforeAllowances)
-            AddPayRowLine(empNo, fixed);
+            if (!AddPayRowLine(empNo, fixed))
+                return false;
         if (!AddAllowanceLines())
             return false;
         for (const FixedLine& fixed : AfterAllowances)
-            AddPayRowLine(empNo, fixed);
+            if (!AddPayRowLine(empNo, fixed))
+                return false;
         const int ytdRow = module_.FindYtdRow(empNo, payPeriod_, Text(pay, QStringLiteral("CYCLE")));
         if (ytdRow >= 0 && !AddYtdEmplLines(ytdRow))
             return false;
         for (const FixedLine& fixed : LevyLines)
-            AddPayRowLine(empNo, fixed);
+            if (!AddPayRowLine(empNo, fixed))
+                return false;
         if (!dialog.chkSection && !AddLeaveLines())
             return false;
         if (!module_.IspEmployeeCode.isEmpty() && !AddIspLine())
@@ -134,7 +140,7 @@ bool TPayHistoryBuilder::BuildPayHistoryLines()
     return AddBonusLines();
 }
 
-void TPayHistoryBuilder::AddPayRowLine(const QString& empCode, const FixedLine& fixed)
+bool TPayHistoryBuilder::AddPayRowLine(const QString& empCode, const FixedLine& fixed)
 {
     // The pay row's key is read once per row; the line is AddPayColumnToSlots and WritePayRowLine.
     ResetMonthSlots();
@@ -142,7 +148,28 @@ void TPayHistoryBuilder::AddPayRowLine(const QString& empCode, const FixedLine& 
     LineText = fixed.text;
     if (payAddSlot_ >= 0)
         MonthSlots[payAddSlot_] += Amount(module_.QueryP_HTRX, fixed.column);
-    WriteLine(empCode, paySlot_, payHalf_);
+    if (fixed.code == QLatin1String("zzz") && module_.Context().ClientCode == QLatin1String("XKT") &&
+        !SubtractExtraAllowances())
+        return false;
+    WriteLine(empCode, payPeriod_, paySlot_, payHalf_);
+    return true;
+}
+
+bool TPayHistoryBuilder::SubtractExtraAllowances()
+{
+    const shell::WorkingContext& context = module_.Context();
+    db::Query& extra = module_.adsqryAW;
+    extra.bind(QStringLiteral("ALLW1"), context.ExtraAllowance1);
+    extra.bind(QStringLiteral("ALLW2"), context.ExtraAllowance2);
+    extra.bind(QStringLiteral("ALLW3"), context.ExtraAllowance3);
+    if (!OpenForPayRow(extra))
+        return false;
+    for (bool more = extra.first(); more && !extra.eof(); more = extra.next()) {
+        const int slot = module_.ComparisonMode ? 0 : SlotOf(Text(extra, QStringLiteral("PERIOD")));
+        if (slot >= 0)
+            MonthSlots[slot] -= Amount(extra, QStringLiteral("AMOUNT"));
+    }
+    return true;
 }
 
 int TPayHistoryBuilder::Column(const db::Query& dataset, const QString& field)
@@ -186,7 +213,7 @@ int TPayHistoryBuilder::SlotOf(const QString& period) const
 
 void TPayHistoryBuilder::AddToSlot(const QString& period, Currency value, bool laterToLast)
 {
-    int slot = SlotOf(period);
+    int slot = module_.ComparisonMode ? 0 : SlotOf(period);
     if (slot < 0 && laterToLast && period > module_.SlotPeriods[11])
         slot = 11;
     if (slot >= 0)
@@ -250,13 +277,31 @@ void TPayHistoryBuilder::WritePayRowLine(const db::Query& source)
 
 void TPayHistoryBuilder::WriteLine(const QString& empCode, const QString& period)
 {
-    WriteLine(empCode, SlotOf(period), HalfOf(period));
+    WriteLine(empCode, period, SlotOf(period), HalfOf(period));
 }
 
-void TPayHistoryBuilder::WriteLine(const QString& empCode, int slot, const QString& half)
+void TPayHistoryBuilder::WriteComparisonLine(const QString& empCode, const QString& period)
+{
+    PayHistoryLine* line = module_.TableP_Hist1.Find(empCode, QStringLiteral("1"), LineCode, LineGroup);
+    if (!line) {
+        line = &module_.TableP_Hist1.Insert(empCode, QStringLiteral("1"), LineCode, LineGroup);
+        line->ALW_DESC = LineText;
+        line->SetYtd(1, Currency());
+        line->SetYtd(2, Currency());
+    }
+    module_.ComparisonColumn =
+        period == module_.Dialog().FromPeriod ? QStringLiteral("YTD01") : QStringLiteral("YTD02");
+    line->AddYtd(period == module_.Dialog().FromPeriod ? 1 : 2, MonthSlots[0]);
+}
+
+void TPayHistoryBuilder::WriteLine(const QString& empCode, const QString& period, int slot, const QString& half)
 {
     if (AllSlotsZero())
         return;
+    if (module_.ComparisonMode) {
+        WriteComparisonLine(empCode, period);
+        return;
+    }
     PayHistoryLines& lines = module_.TableP_Hist1;
     if (!module_.Dialog().Landscape()) {
         PayHistoryLine* line = lines.Find(empCode, half, LineCode, LineGroup);
@@ -322,7 +367,123 @@ QString TPayHistoryBuilder::BuildSelectionCaption() const
 
 QString TPayHistoryBuilder::GetReportUserId() const { return module_.Context().UserId; }
 
-void TPayHistoryBuilder::SetPayRowGroup() {}
+bool TPayHistoryBuilder::SetPayRowGroup()
+{
+    const db::Query& pay = module_.QueryP_HTRX;
+    return SetLineGroup(Text(pay, QStringLiteral("EMPCODE")), Text(pay, QStringLiteral("PERIOD")));
+}
+
+bool TPayHistoryBuilder::SetLineGroup(const QString& empCode, const QString& period)
+{
+    const QString& kind = module_.Context().PayHistoryKind;
+    std::optional<QString> group;
+    if (kind == QLatin1String("Pay-History-ByCostCentre"))
+        group = GetPayRecordText(QStringLiteral("COSTCENTE"), empCode, period);
+    else if (kind == QLatin1String("Pay-History-ByDept"))
+        group = GetPayRecordText(QStringLiteral("DEPARTMENT"), empCode, period);
+    else if (kind == QLatin1String("VAR-BYDEPT"))
+        group = GetDepartmentAtPeriodEnd(empCode, period);
+    else
+        return true;
+    if (!group)
+        return false;
+    LineGroup = *group;
+    return true;
+}
+
+std::optional<QString> TPayHistoryBuilder::GetPayRecordText(const QString& column, const QString& empCode,
+                                                            const QString& period)
+{
+    db::Query q(module_.Connection());
+    q.setSql(QStringLiteral("SELECT DEPARTMENT, COSTCENTE FROM P_HTRX WHERE EMPCODE = :EMPCODE AND PERIOD = :PERIOD "
+                            "ORDER BY CASE WHEN CYCLE = 'E' THEN 0 ELSE 1 END, CYCLE, PAYDAY LIMIT 1"));
+    q.bind(QStringLiteral("EMPCODE"), empCode);
+    q.bind(QStringLiteral("PERIOD"), period);
+    if (!q.open()) {
+        Fail(q);
+        return std::nullopt;
+    }
+    const QString text = q.eof() ? QString() : q.asString(column);
+    return text.isEmpty() ? QStringLiteral("NONE") : text;
+}
+
+std::optional<QString> TPayHistoryBuilder::GetDepartmentAtPeriodEnd(const QString& empCode, const QString& period)
+{
+    db::Query q(module_.Connection());
+    q.setSql(QStringLiteral("SELECT END_DATE FROM PGRP_TRX WHERE PAY_GROUP = :PAY_GROUP AND PERIOD = :PERIOD"));
+    q.bind(QStringLiteral("PAY_GROUP"), Text(module_.QueryEmp, QStringLiteral("pay_group")));
+    q.bind(QStringLiteral("PERIOD"), period);
+    if (!q.open()) {
+        Fail(q);
+        return std::nullopt;
+    }
+    QDate end = q.eof() ? QDate() : q.asDate(QStringLiteral("END_DATE"));
+    if (!end.isValid())
+        end = MonthEndDate(QDate(period.left(4).toInt(), period.mid(4, 2).toInt(), 1));
+    q.setSql(QStringLiteral("SELECT PAY_EFFECTIVE_DATE, DEPARTMENT FROM EMP_PROS WHERE EMP_CODE = :EMP_CODE "
+                            "ORDER BY PAY_EFFECTIVE_DATE, ID"));
+    q.bind(QStringLiteral("EMP_CODE"), empCode);
+    if (!q.open()) {
+        Fail(q);
+        return std::nullopt;
+    }
+    if (q.eof())
+        return QString();
+    // The earliest row counts when none is effective yet.
+    QString department = q.asString(QStringLiteral("DEPARTMENT"));
+    for (bool more = true; more && !q.eof(); more = q.next()) {
+        if (q.asDate(QStringLiteral("PAY_EFFECTIVE_DATE")) > end)
+            break;
+        department = q.asString(QStringLiteral("DEPARTMENT"));
+    }
+    return department;
+}
+
+bool TPayHistoryBuilder::AddHeadCountLines()
+{
+    const QString empNo = Text(module_.QueryEmp, QStringLiteral("EMP_NO"));
+    const QString& kind = module_.Context().PayHistoryKind;
+    db::Query& counts = module_.QueryHeadCount;
+    ResetMonthSlots();
+    LineCode = QStringLiteral("~ZZ1");
+    LineText = QStringLiteral("Total Employee : ");
+    const bool yearCount = !kind.startsWith(QLatin1String("VAR")) && module_.Dialog().Landscape();
+    for (int row = module_.FirstHeadCountRow(empNo); row >= 0 && row < counts.recordCount(); ++row) {
+        counts.seek(row);
+        if (Text(counts, QStringLiteral("EMPCODE")) != empNo)
+            break;
+        const QString period = Text(counts, QStringLiteral("PERIOD"));
+        if (!SetLineGroup(empNo, period))
+            return false;
+        bool figures = false;
+        for (const char* column : {"GROSS_WAGE", "DEDUCTION", "SDF", "TOTAL_CPF", "FWL"})
+            figures = figures || !Amount(counts, QString::fromLatin1(column)).isZero();
+        if (!figures)
+            continue;
+        const int slot = SlotOf(period);
+        const QString id = yearCount || module_.ComparisonMode ? QStringLiteral("1") : HalfOf(period);
+        PayHistoryLines& lines = module_.TableP_Hist1;
+        PayHistoryLine* line = lines.Find(empNo, id, LineCode, LineGroup);
+        if (!line) {
+            line = &lines.Insert(empNo, id, LineCode, LineGroup);
+            line->ALW_DESC = LineText;
+        }
+        const Currency one = Currency::fromWhole(1);
+        if (yearCount) {
+            if (slot >= 0)
+                line->AddYtd(slot + 1, one);
+            line->SetDec(line->YtdSum(1, 12));
+            continue;
+        }
+        if (module_.ComparisonMode)
+            line->AddYtd(period == module_.Dialog().FromPeriod ? 1 : 2, one);
+        else if (slot >= 0)
+            line->AddYtd(slot < 6 ? slot + 1 : slot - 5, one);
+        line->SetLabel(7, QStringLiteral("Y-T-D"));
+        line->SetYtd(7, line->YtdSum(1, 6));
+    }
+    return true;
+}
 
 void TPayHistoryBuilder::SetPeriodRowGroup(const db::Query& row)
 {
@@ -487,6 +648,11 @@ bool TPayHistoryBuilder::AnySlot(int from, int to) const
 void TPayHistoryBuilder::WriteRangeLine()
 {
     const QString empCode = Text(module_.QueryP_HTRX, QStringLiteral("EMPCODE"));
+    if (module_.ComparisonMode) {
+        if (!AllSlotsZero())
+            WriteComparisonLine(empCode, Text(module_.QueryP_HTRX, QStringLiteral("PERIOD")));
+        return;
+    }
     PayHistoryLines& lines = module_.TableP_Hist1;
     const auto lineOf = [&](const QString& id, int zeroColumns) -> PayHistoryLine& {
         PayHistoryLine* line = lines.Find(empCode, id, LineCode, LineGroup);

@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QString>
 #include <array>
+#include <optional>
 
 namespace db {
 class Query;
@@ -62,6 +63,13 @@ public:
     // Writes slots gathered over the whole range: row "2" of a portrait line only for a range of
     // six months' difference or more.
     void WriteRangeLine();
+    // The "~ZZ1" head-count line of the employee of QueryEmp: one for each month with figures.
+    bool AddHeadCountLines();
+    // DEPARTMENT or COSTCENTE of the pay record of an employee's period (cycle "E" first, else its
+    // first record); "NONE" when it is empty or there is none. Empty on a failed statement.
+    std::optional<QString> GetPayRecordText(const QString& column, const QString& empCode, const QString& period);
+    // The department of the employee's career row in force at the end of the period's pay month.
+    std::optional<QString> GetDepartmentAtPeriodEnd(const QString& empCode, const QString& period);
 
     QString BuildSelectionCaption() const;
     QString GetReportUserId() const;
@@ -86,11 +94,11 @@ public:
 
 private:
     // One fixed line from a column of the current pay row.
-    void AddPayRowLine(const QString& empCode, const FixedLine& fixed);
+    bool AddPayRowLine(const QString& empCode, const FixedLine& fixed);
     // WritePayRowLine for the employee and period of a source row; the second form takes the
     // period's slot (-1 for none) and portrait half.
     void WriteLine(const QString& empCode, const QString& period);
-    void WriteLine(const QString& empCode, int slot, const QString& half);
+    void WriteLine(const QString& empCode, const QString& period, int slot, const QString& half);
     bool AllSlotsZero() const;
     // 0-based slot whose period equals `period`, or -1.
     int SlotOf(const QString& period) const;
@@ -121,7 +129,11 @@ private:
     bool AddRestDayLines();
     bool AddPeriodCpfWageLines();
     bool AddBonusLines();
-    void SetPayRowGroup();
+    bool SetPayRowGroup();
+    // LineGroup of the grouped report kinds for an employee's period.
+    bool SetLineGroup(const QString& empCode, const QString& period);
+    bool SubtractExtraAllowances();
+    void WriteComparisonLine(const QString& empCode, const QString& period);
     void SetPeriodRowGroup(const db::Query& row);
 
     // One line per detail row, numbered by the row's place among the pay row's rows.
