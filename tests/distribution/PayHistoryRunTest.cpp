@@ -656,4 +656,66 @@ TEST_P(PayHistoryRun, RangeLinesWriteTheSecondHalfOnlyForSixMonthsApart)
     }
 }
 
+TEST_P(PayHistoryRun, ComparisonKindsPutTheTwoPeriodsSideBySide)
+{
+    context.PayHistoryKind = QStringLiteral("VAR-BYEMP");
+    dialog.ToPeriod = QStringLiteral("202206");
+    pay({{"202201", "E", "1000"}, {"202203", "E", "500"}, {"202206", "E", "1200"}});
+    ASSERT_TRUE(ok(run()));
+    EXPECT_EQ(rows(" 1"), QStringList{line({"EMPCODE=T001", "ID=1", "ALW_CODE= 1", "ALW_DESC=Basic Salary",
+                                            "YTD01=1000.00", "YTD02=1200.00"})});
+
+    // By department at the period's end: the career row in force then names the line group.
+    context.PayHistoryKind = QStringLiteral("VAR-BYDEPT");
+    dialog.ToPeriod = QStringLiteral("202207");
+    pay({{"202207", "E", "1300"}});
+    for (const auto& [date, department] : {std::pair{"2021-01-01", "A"}, std::pair{"2022-07-01", "B"}})
+        exec(*conn, QStringLiteral("INSERT INTO EMP_PROS (EMP_CODE, PAY_EFFECTIVE_DATE, ID, DEPARTMENT) VALUES "
+                                   "('T001', :D, 1, :G)"),
+             {{"D", date}, {"G", department}});
+    exec(*conn, QStringLiteral("UPDATE P_HTRX SET GROSS_WAGE = BASIC WHERE EMPCODE = 'T001'"));
+    ASSERT_TRUE(ok(run()));
+    EXPECT_EQ(rows(" 1"), (QStringList{line({"EMPCODE=T001", "ID=1", "ALW_CODE= 1", "ALW_DESC=Basic Salary",
+                                             "DESC01=A", "YTD01=1000.00", "YTD02=0.00"}),
+                                       line({"EMPCODE=T001", "ID=1", "ALW_CODE= 1", "ALW_DESC=Basic Salary",
+                                             "DESC01=B", "YTD01=0.00", "YTD02=1300.00"})}));
+    EXPECT_EQ(rows("~ZZ1"), (QStringList{line({"EMPCODE=T001", "ID=1", "ALW_CODE=~ZZ1", "ALW_DESC=Total Employee : ",
+                                               "DESC01=A", "DESC07=Y-T-D", "YTD01=1.00", "YTD07=1.00"}),
+                                         line({"EMPCODE=T001", "ID=1", "ALW_CODE=~ZZ1", "ALW_DESC=Total Employee : ",
+                                               "DESC01=B", "DESC07=Y-T-D", "YTD02=1.00", "YTD07=1.00"})}));
+}
+
+TEST_P(PayHistoryRun, DepartmentKindsSplitTheLinesAndCountEachMonthOnce)
+{
+    context.PayHistoryKind = QStringLiteral("Pay-History-ByDept");
+    pay({{"202203", "E", "1000"}, {"202204", "E", "400"}, {"202204", "M", "600"}, {"202208", "E", "2000"},
+         {"202209", "E", "0"}});
+    exec(*conn, QStringLiteral("UPDATE P_HTRX SET GROSS_WAGE = BASIC, DEPARTMENT = CASE WHEN PERIOD < '202207' THEN "
+                               "'A' ELSE 'B' END WHERE EMPCODE = 'T001'"));
+    ASSERT_TRUE(ok(run()));
+    EXPECT_EQ(months(*conn, "zzz"), "[Nett Pay] 3=1000.00 4=1000.00 [Nett Pay] 8=2000.00");
+    EXPECT_EQ(column(*conn, QStringLiteral("SELECT DESC01 FROM P_HIST1 WHERE USERID = :U AND ALW_CODE = 'zzz' ORDER "
+                                           "BY DESC01"),
+                     {{"U", User}}),
+              (QStringList{"A", "B"}));
+    // September has no figures; April's two cycles are one month.
+    EXPECT_EQ(months(*conn, "~ZZ1"), "[Total Employee : ] 3=1.00 4=1.00 [Total Employee : ] 8=1.00");
+}
+
+TEST_P(PayHistoryRun, TheNettPayVariantTakesOffTheExtraAllowances)
+{
+    pay({{"202201", "E", "1000"}});
+    for (const auto& [code, amount] : {std::pair{"MEAL", "100"}, std::pair{"TRANS", "30"}, std::pair{"BONUS", "7"}})
+        exec(*conn, QStringLiteral("INSERT INTO P_DTRXAW (EMPCODE, PERIOD, CYCLE, ALLW_DED_CODE, AMOUNT) VALUES "
+                                   "('T001', '202201', 'E', :C, :A)"),
+             {{"C", code}, {"A", amount}});
+    context.ExtraAllowance1 = QStringLiteral("MEAL");
+    context.ExtraAllowance2 = QStringLiteral("TRANS");
+    ASSERT_TRUE(ok(run()));
+    EXPECT_EQ(months(*conn, "zzz"), "[Nett Pay] 1=1000.00");
+    context.ClientCode = QStringLiteral("XKT");
+    ASSERT_TRUE(ok(run()));
+    EXPECT_EQ(months(*conn, "zzz"), "[Nett Pay] 1=870.00");
+}
+
 INSTANTIATE_TEST_SUITE_P(BothKinds, PayHistoryRun, KOVRA_BOTH_DEMO_KINDS);
