@@ -67,8 +67,9 @@ void TDM_Report::DM_ReportDestroy()
     QueryP_HTRX.close();
     QueryYTDEMPL.close();
     QueryHeadCount.close();
-    for (db::Query* q : {&QueryP_HTRXBONUS, &AdsQueryYTD, &AdsQuerySQL, &adsqryAWISP, &adsqryAW, &AdsQueryLEAVE, &TableDTrxAW, &TableDTrxNPLDay,
-                         &TableDtrxNPLHour, &TableDtrxAbsent, &TableDTrxOT, &TableDtrxSF, &TableDtrxRestDay})
+    for (db::Query* q : {&QueryP_HTRXBONUS, &AdsQueryYTD, &AdsQuerySQL, &adsqryAWISP, &adsqryAW, &AdsQueryLEAVE,
+                         &TableDTrxAW, &TableDTrxNPLDay, &TableDtrxNPLHour, &TableDtrxAbsent, &TableDTrxOT,
+                         &TableDtrxSF, &TableDtrxRestDay})
         q->close();
     run_.reset();
 }

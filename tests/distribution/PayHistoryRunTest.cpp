@@ -473,7 +473,8 @@ QString months(db::Connection& conn, const char* code)
 {
     QStringList parts;
     db::Query q(conn);
-    q.setSql(QStringLiteral("SELECT * FROM P_HIST1 WHERE USERID = :U AND ALW_CODE = :C AND ID = '1'"));
+    q.setSql(
+        QStringLiteral("SELECT * FROM P_HIST1 WHERE USERID = :U AND ALW_CODE = :C AND ID = '1' ORDER BY DESC01"));
     q.bind(QStringLiteral("U"), QString::fromLatin1(User));
     q.bind(QStringLiteral("C"), QString::fromLatin1(code));
     EXPECT_TRUE(q.open()) << q.lastError().toStdString();
@@ -585,8 +586,9 @@ TEST_P(PayHistoryRun, DetailLinesTakeTheirCodesTextsAndPositions)
                     {"P_DTRXSF", "SHIFT_DESC, SHIFT_NO", "~SF"},
                     {"P_DTRXRD", "RESTDAY_TYPE, FREQUENCY", "~RD"}};
     for (const auto& n : numbered)
-        exec(*conn, QStringLiteral("INSERT INTO %1 (EMPCODE, PERIOD, CYCLE, %2) VALUES ('T001', '202201', 'E', '%3', 1.5)")
-                        .arg(QLatin1String(n.table), QLatin1String(n.columns), QLatin1String(n.marker)));
+        exec(*conn,
+             QStringLiteral("INSERT INTO %1 (EMPCODE, PERIOD, CYCLE, %2) VALUES ('T001', '202201', 'E', '%3', 1.5)")
+                 .arg(QLatin1String(n.table), QLatin1String(n.columns), QLatin1String(n.marker)));
 
     ASSERT_TRUE(ok(run()));
     EXPECT_EQ(months(*conn, "_LOAN123"), "[Staff Loan] 1=-100.00");
@@ -603,7 +605,8 @@ TEST_P(PayHistoryRun, DetailLinesTakeTheirCodesTextsAndPositions)
         EXPECT_EQ(months(*conn, (std::string(n.marker) + "1").c_str()), QStringLiteral("[%1] 1=1.50").arg(n.marker));
     EXPECT_EQ(column(*conn, QStringLiteral("SELECT ALW_CODE FROM P_HIST1 WHERE USERID = :U ORDER BY ALW_CODE"),
                      {{"U", User}}),
-              (QStringList{" 1", "$ADV", "@$MEAL", "ISPEE", "ISPER", "XGIFT", "XYZ", "_LOAN123", "zzz", "zzz30", "zzz31", "zzz41", "~AS2", "~OT1", "~OT2", "~RD1", "~SF1"}));
+              (QStringList{" 1", "$ADV", "@$MEAL", "ISPEE", "ISPER", "XGIFT", "XYZ", "_LOAN123", "zzz", "zzz30",
+                           "zzz31", "zzz41", "~AS2", "~OT1", "~OT2", "~RD1", "~SF1"}));
 
     // Leaving out the non-payroll items cannot leave out a code the year does not know.
     dialog.BoxNonPayroll = true;
@@ -689,17 +692,19 @@ TEST_P(PayHistoryRun, DepartmentKindsSplitTheLinesAndCountEachMonthOnce)
 {
     context.PayHistoryKind = QStringLiteral("Pay-History-ByDept");
     pay({{"202203", "E", "1000"}, {"202204", "E", "400"}, {"202204", "M", "600"}, {"202208", "E", "2000"},
-         {"202209", "E", "0"}});
+         {"202209", "E", "0"}, {"202210", "M", "300"}});
+    // October is paid only in cycle "M", with no department.
     exec(*conn, QStringLiteral("UPDATE P_HTRX SET GROSS_WAGE = BASIC, DEPARTMENT = CASE WHEN PERIOD < '202207' THEN "
-                               "'A' ELSE 'B' END WHERE EMPCODE = 'T001'"));
+                               "'A' WHEN PERIOD < '202210' THEN 'B' END WHERE EMPCODE = 'T001'"));
     ASSERT_TRUE(ok(run()));
-    EXPECT_EQ(months(*conn, "zzz"), "[Nett Pay] 3=1000.00 4=1000.00 [Nett Pay] 8=2000.00");
+    EXPECT_EQ(months(*conn, "zzz"), "[Nett Pay] 3=1000.00 4=1000.00 [Nett Pay] 8=2000.00 [Nett Pay] 10=300.00");
     EXPECT_EQ(column(*conn, QStringLiteral("SELECT DESC01 FROM P_HIST1 WHERE USERID = :U AND ALW_CODE = 'zzz' ORDER "
                                            "BY DESC01"),
                      {{"U", User}}),
-              (QStringList{"A", "B"}));
+              (QStringList{"A", "B", "NONE"}));
     // September has no figures; April's two cycles are one month.
-    EXPECT_EQ(months(*conn, "~ZZ1"), "[Total Employee : ] 3=1.00 4=1.00 [Total Employee : ] 8=1.00");
+    EXPECT_EQ(months(*conn, "~ZZ1"),
+              "[Total Employee : ] 3=1.00 4=1.00 [Total Employee : ] 8=1.00 [Total Employee : ] 10=1.00");
 }
 
 TEST_P(PayHistoryRun, TheNettPayVariantTakesOffTheExtraAllowances)
