@@ -109,9 +109,10 @@ bool TPayHistoryBuilder::BuildPayHistoryLines()
         PayRowFound = true;
         payPeriod_ = Text(pay, QStringLiteral("PERIOD"));
         paySlot_ = SlotOf(payPeriod_);
-        payAddSlot_ = module_.ComparisonMode ? 0
-                      : paySlot_ >= 0 || payPeriod_ <= module_.SlotPeriods[11] ? paySlot_
-                                                                                 : 11;
+        payAddSlot_ = paySlot_ >= 0 || payPeriod_ <= module_.SlotPeriods[11] ? paySlot_ : 11;
+        // A comparison pass puts every amount into the first slot.
+        if (module_.ComparisonMode)
+            payAddSlot_ = 0;
         payHalf_ = HalfOf(payPeriod_);
 
         for (const FixedLine& fixed : BeforeAllowances)
