@@ -31,12 +31,26 @@ TDM_Report::TDM_Report(db::Connection& connection, const shell::WorkingContext& 
       QueryP_HTRX(connection),
       QueryYTDEMPL(connection),
       QueryHeadCount(connection),
+      QueryP_HTRXBONUS(connection),
+      AdsQueryYTD(connection),
+      AdsQuerySQL(connection),
+      adsqryAWISP(connection),
+      adsqryAW(connection),
+      AdsQueryLEAVE(connection),
+      TableDTrxAW(connection),
+      TableDTrxNPLDay(connection),
+      TableDtrxNPLHour(connection),
+      TableDtrxAbsent(connection),
+      TableDTrxOT(connection),
+      TableDtrxSF(connection),
+      TableDtrxRestDay(connection),
       conn_(connection),
       context_(context),
       dialog_(dialog),
       feedback_(feedback),
       builder_(*this)
 {
+    PrepareLineQueries();
     DM_Report = this;
 }
 
@@ -53,6 +67,10 @@ void TDM_Report::DM_ReportDestroy()
     QueryP_HTRX.close();
     QueryYTDEMPL.close();
     QueryHeadCount.close();
+    for (db::Query* q : {&QueryP_HTRXBONUS, &AdsQueryYTD, &AdsQuerySQL, &adsqryAWISP, &adsqryAW, &AdsQueryLEAVE,
+                         &TableDTrxAW, &TableDTrxNPLDay, &TableDtrxNPLHour, &TableDtrxAbsent, &TableDTrxOT,
+                         &TableDtrxSF, &TableDtrxRestDay})
+        q->close();
     run_.reset();
 }
 
@@ -151,11 +169,20 @@ PayHistoryResult TDM_Report::ProcessHistoryFile()
     FromPeriod = dialog_.FromPeriod;
     ToPeriod = dialog_.ToPeriod;
     BuildSlotPeriods();
-    ComparisonMode = false;
     cancelled_ = false;
     builtEmployees_ = 0;
-    if (const RunResult run = ProcessPayHistory(FromPeriod, ToPeriod); run.IsError())
+    // The comparison kinds put the two end periods side by side: one pass for each.
+    ComparisonMode = context_.PayHistoryKind.startsWith(QLatin1String("VAR-"));
+    if (ComparisonMode) {
+        ComparisonColumn = QStringLiteral("YTD01");
+        if (const RunResult run = ProcessPayHistory(FromPeriod, FromPeriod); run.IsError())
+            return failed(run);
+        ComparisonColumn = QStringLiteral("YTD02");
+        if (const RunResult run = ProcessPayHistory(ToPeriod, ToPeriod); run.IsError())
+            return failed(run);
+    } else if (const RunResult run = ProcessPayHistory(FromPeriod, ToPeriod); run.IsError()) {
         return failed(run);
+    }
 
     QString error;
     if (!TableP_Hist1.Write(conn_, context_.UserId, &error))
@@ -293,6 +320,11 @@ RunResult TDM_Report::ProcessPayHistory(const QString& fromPeriod, const QString
         QueryHeadCount.bind(QStringLiteral("USERID"), context_.UserId);
         if (!QueryHeadCount.open())
             return Fail(QueryHeadCount.lastError());
+        firstHeadCountRow_.clear();
+        for (int row = QueryHeadCount.recordCount() - 1; row >= 0; --row) {
+            QueryHeadCount.seek(row);
+            firstHeadCountRow_.insert(QueryHeadCount.asString(QStringLiteral("EMPCODE")), row);
+        }
     }
 
     const int employees = QueryEmp.recordCount();
@@ -309,7 +341,7 @@ RunResult TDM_Report::ProcessPayHistory(const QString& fromPeriod, const QString
         }
         if (ExcludeIr21 && IsIr21Employee(empNo))
             continue;
-        if (!builder_.BuildEmployeePayHistory()) {
+        if (!builder_.BuildEmployeePayHistory() || (UsesHeadCount() && !builder_.AddHeadCountLines())) {
             feedback_.EndProgress();
             return Fail(builder_.LastError());
         }
@@ -326,7 +358,38 @@ RunResult TDM_Report::ProcessPayHistory(const QString& fromPeriod, const QString
     return RunResult::Success();
 }
 
+void TDM_Report::PrepareLineQueries()
+{
+    QueryP_HTRXBONUS.setSql(QStringLiteral(
+        "SELECT EMPCODE, PERIOD, SUM(BONUS) AS BONUS FROM EMPBONUS WHERE PERIOD >= :PERIOD1 AND PERIOD <= :PERIOD2 "
+        "AND EMPCODE = :EMPCODE GROUP BY EMPCODE, PERIOD ORDER BY EMPCODE, PERIOD"));
+    AdsQueryYTD.setSql(QStringLiteral(
+        "SELECT EMPCODE, PERIOD, SUM(BONUSPEE) AS EMPLOYEECPF FROM YTDEMPL WHERE PERIOD >= :PERIOD1 AND "
+        "PERIOD <= :PERIOD2 AND EMPCODE = :EMPCODE GROUP BY EMPCODE, PERIOD ORDER BY EMPCODE, PERIOD"));
+    AdsQueryLEAVE.setSql(QStringLiteral(
+        "SELECT \"DATE\", \"DAY\" FROM LEAV_TRX WHERE LEAVE_CODE = :LEAVE_CODE AND EMPCODE = :EMPCODE AND "
+        "\"DATE\" >= :PERIOD1 AND \"DATE\" <= :PERIOD2 AND APPROVED = 1 ORDER BY \"DATE\""));
+    adsqryAW.setSql(QStringLiteral(
+        "SELECT EMPCODE, PERIOD, SUM(AMOUNT) AS AMOUNT FROM P_DTRXAW WHERE (ALLW_DED_CODE = :ALLW1 OR ALLW_DED_CODE = "
+        ":ALLW2 OR ALLW_DED_CODE = :ALLW3) AND PERIOD = :PERIOD AND CYCLE = :CYCLE AND EMPCODE = :EMPCODE "
+        "GROUP BY EMPCODE, PERIOD"));
+    const auto detail = [](db::Query& table, const char* columns, const char* from, const char* order) {
+        table.setSql(QStringLiteral("SELECT PERIOD, %1 FROM %2 WHERE PERIOD = :PERIOD AND CYCLE = :CYCLE AND "
+                                    "EMPCODE = :EMPCODE ORDER BY %3")
+                         .arg(QLatin1String(columns), QLatin1String(from), QLatin1String(order)));
+    };
+    detail(TableDTrxAW, "ALLW_DED_CODE, AMOUNT", "P_DTRXAW", "ALLW_DED_CODE, NO, rowid");
+    detail(TableDTrxNPLDay, "NPL_DAY_TYPE, FREQUENCY", "P_DTRXND", "rowid");
+    detail(TableDtrxNPLHour, "NPL_HOUR_TYPE, FREQUENCY", "P_DTRXNH", "rowid");
+    detail(TableDtrxAbsent, "ABSENT_TYPE, FREQUENCY", "P_DTRXAS", "rowid");
+    detail(TableDTrxOT, "OT_DESC, OTHRS", "P_DTRXOT", "rowid");
+    detail(TableDtrxSF, "SHIFT_DESC, SHIFT_NO", "P_DTRXSF", "rowid");
+    detail(TableDtrxRestDay, "RESTDAY_TYPE, FREQUENCY", "P_DTRXRD", "rowid");
+}
+
 int TDM_Report::FirstPayRow(const QString& empNo) const { return firstPayRow_.value(empNo, -1); }
+
+int TDM_Report::FirstHeadCountRow(const QString& empNo) const { return firstHeadCountRow_.value(empNo, -1); }
 
 int TDM_Report::FindYtdRow(const QString& empCode, const QString& period, const QString& cycle) const
 {

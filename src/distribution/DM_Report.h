@@ -71,11 +71,31 @@ public:
     db::Query QueryP_HTRX;
     db::Query QueryYTDEMPL;
     db::Query QueryHeadCount;
+    // The bonus of the year per period (EMPBONUS) and the employee CPF on it (YTDEMPL BONUSPEE).
+    db::Query QueryP_HTRXBONUS;
+    db::Query AdsQueryYTD;
+    // Built per employee by the line builder: the capped CPF wages per period, the ISP total.
+    db::Query AdsQuerySQL;
+    db::Query adsqryAWISP;
+    // The extra allowance codes of the nett-pay variant, for the current pay row.
+    db::Query adsqryAW;
+    // The approved leave days of one code, employee and date range.
+    db::Query AdsQueryLEAVE;
+    // The detail rows of the current pay row, opened per pay row.
+    db::Query TableDTrxAW;
+    db::Query TableDTrxNPLDay;
+    db::Query TableDtrxNPLHour;
+    db::Query TableDtrxAbsent;
+    db::Query TableDTrxOT;
+    db::Query TableDtrxSF;
+    db::Query TableDtrxRestDay;
     // The user's lines of this run (TableP_Hist1), written to P_HIST1 when the run ends.
     PayHistoryLines TableP_Hist1;
 
     // The first QueryP_HTRX row of the employee, or -1.
     int FirstPayRow(const QString& empNo) const;
+    // The first QueryHeadCount row of the employee, or -1.
+    int FirstHeadCountRow(const QString& empNo) const;
     // The QueryYTDEMPL row of the pay row's key, or -1.
     int FindYtdRow(const QString& empCode, const QString& period, const QString& cycle) const;
 
@@ -87,6 +107,7 @@ public:
 
 private:
     bool UsesHeadCount() const;
+    void PrepareLineQueries();
     RunResult Fail(const QString& message);
 
     db::Connection& conn_;
@@ -97,6 +118,7 @@ private:
     std::unique_ptr<db::Transaction> run_;
     QSet<QString> ir21_;
     QHash<QString, int> firstPayRow_;
+    QHash<QString, int> firstHeadCountRow_;
     QHash<QString, int> ytdRows_;
     bool cancelled_ = false;
     int builtEmployees_ = 0;

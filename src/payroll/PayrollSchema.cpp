@@ -251,6 +251,9 @@ void addPayHistoryColumns(std::vector<TableDef>& t)
                  {{"PAYROW", "PERIOD;CYCLE;EMPCODE"}}});
     t.push_back({"P_DTRXAS", join({payKey(), {ch("ABSENT_TYPE", 10), money("FREQUENCY")}}), {},
                  {{"PAYROW", "PERIOD;CYCLE;EMPCODE"}}});
+    t.push_back({"LEAV_TRX", {ch("EMPCODE", 12), ch("LEAVE_CODE", 8), date("DATE"), money("DAY"), logical("APPROVED")},
+                 {},
+                 {{"EMPCODE", "EMPCODE;LEAVE_CODE;DATE"}}});
 }
 
 // What the income-tax submission files read beside the pay data: the employee's addresses and other

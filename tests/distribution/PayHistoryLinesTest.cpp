@@ -48,3 +48,13 @@ TEST(PayHistoryCap, OrdinaryWagesAreCappedAtTheCeilingOfTheirYear)
                   QString::fromLatin1(c.capped))
             << c.period << " " << c.amount;
 }
+
+TEST(PayHistoryCap, TheCycleClauseTakesTheFirstFourLetters)
+{
+    EXPECT_EQ(CpfCycleClause(QStringLiteral("MEBS")),
+              QStringLiteral("(YTDEMPL.\"CYCLE\"  = 'M' or YTDEMPL.\"CYCLE\" = 'E' or YTDEMPL.\"CYCLE\" = 'B' or "
+                             "YTDEMPL.\"CYCLE\" = 'S')"));
+    EXPECT_EQ(CpfCycleClause(QStringLiteral("ME")),
+              QStringLiteral("(YTDEMPL.\"CYCLE\"  = 'M' or YTDEMPL.\"CYCLE\" = 'E' or YTDEMPL.\"CYCLE\" = '' or "
+                             "YTDEMPL.\"CYCLE\" = '')"));
+}

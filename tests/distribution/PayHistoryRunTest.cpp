@@ -10,6 +10,7 @@
 #include "support/SqlHelpers.h"
 
 #include <memory>
+#include <tuple>
 #include <ostream>
 
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
@@ -463,6 +464,263 @@ TEST_P(PayHistoryRun, TheDemoYearAddsUpToThePayRows)
                                            "WHERE P.USERID = 'MASTER' AND M.IR21 = 'T'")),
               QStringList{"0"});
     EXPECT_GT(column(*conn, QStringLiteral("SELECT COUNT(*) FROM EMPMISC WHERE IR21 = 'T'")).value(0).toInt(), 0);
+}
+
+namespace {
+
+// The amounts of a line's month columns 1 to 12 that are not 0, as "month=amount", with its text.
+QString months(db::Connection& conn, const char* code)
+{
+    QStringList parts;
+    db::Query q(conn);
+    q.setSql(
+        QStringLiteral("SELECT * FROM P_HIST1 WHERE USERID = :U AND ALW_CODE = :C AND ID = '1' ORDER BY DESC01"));
+    q.bind(QStringLiteral("U"), QString::fromLatin1(User));
+    q.bind(QStringLiteral("C"), QString::fromLatin1(code));
+    EXPECT_TRUE(q.open()) << q.lastError().toStdString();
+    for (bool more = q.first(); more && !q.eof(); more = q.next()) {
+        parts << QLatin1Char('[') + q.asString(QStringLiteral("ALW_DESC")) + QLatin1Char(']');
+        for (int m = 1; m <= 12; ++m) {
+            const QString name = QStringLiteral("YTD%1").arg(m, 2, 10, QLatin1Char('0'));
+            const Currency amount = Currency::fromVariant(q.value(name));
+            if (!amount.isZero())
+                parts << QStringLiteral("%1=%2").arg(m).arg(amount.toString(2));
+        }
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+TEST_P(PayHistoryRun, CpfWageLinesCapEachMonthOnceAndKeepTheCycleValues)
+{
+    pay({{"202203", "E", "3000"}, {"202204", "E", "2000"}, {"202204", "M", "2000"}, {"202205", "E", "0"}});
+    exec(*conn, QStringLiteral("UPDATE P_HTRX SET ANLV_BAL = 12.5 WHERE EMPCODE = 'T001' AND PERIOD = '202203'"));
+    exec(*conn, QStringLiteral("UPDATE P_HTRX SET ANLV_BAL = 3 WHERE EMPCODE = 'T001' AND PERIOD = '202205'"));
+    for (const char* values : {"'202203', 'E', 7000, 0, 1000, 4", "'202204', 'E', 4000, 0, 0, 0",
+                               "'202204', 'M', 4000, 200, 0, 0"})
+        exec(*conn, QStringLiteral("INSERT INTO YTDEMPL (EMPCODE, PERIOD, CYCLE, CPFOWWAGE, CPFAWWAGE, ACTUAL_AW_PAID, "
+                                   "NSPRATE) VALUES ('T001', %1)")
+                        .arg(QLatin1String(values)));
+    ASSERT_TRUE(ok(run()));
+    EXPECT_EQ(months(*conn, "zzz201"), "[CPF Ordinary Wages] 3=7000.00 4=8000.00");
+    EXPECT_EQ(months(*conn, "zzz202"), "[CPF Additional Wages] 4=200.00");
+    EXPECT_EQ(months(*conn, "zzz203"), "[Actual Additional Wages] 3=1000.00");
+    EXPECT_EQ(months(*conn, "zzz904"), "[Ee.CPF borned by Employer] 3=4.00");
+    // May has no YTDEMPL row: its annual-leave balance builds no line.
+    EXPECT_EQ(months(*conn, "zzz205"), "[MediSave] 3=12.50");
+    EXPECT_EQ(months(*conn, "zzz250"), "[Earned CPF Ord Wages] 3=6000.00 4=6000.00");
+    EXPECT_EQ(months(*conn, "zzz251"), "[CPF Wages (OW+AW)] 3=7000.00 4=6000.00");
+
+    // A chosen cycle takes only its own YTDEMPL rows for the month's capped wage.
+    dialog.CycleSelection = QStringLiteral("M");
+    ASSERT_TRUE(ok(run()));
+    EXPECT_EQ(months(*conn, "zzz201"), "[CPF Ordinary Wages] 4=4000.00");
+    EXPECT_EQ(months(*conn, "zzz250"), "[Earned CPF Ord Wages] 4=4000.00");
+    EXPECT_EQ(months(*conn, "zzz251"), "[CPF Wages (OW+AW)] 4=4000.00");
+}
+
+TEST_P(PayHistoryRun, BonusLinesPutNextYearIntoDecemberAndNeedNoPayRows)
+{
+    for (const char* values : {"'202212', 'B', 5000", "'202301', 'B', 500", "'202305', 'B', 700", "'202401', 'B', 9"})
+        exec(*conn, QStringLiteral("INSERT INTO EMPBONUS (EMPCODE, PERIOD, CYCLE, BONUS) VALUES ('T001', %1)")
+                        .arg(QLatin1String(values)));
+    for (const char* values : {"'202212', 'B', 1000", "'202302', 'B', 140"})
+        exec(*conn, QStringLiteral("INSERT INTO YTDEMPL (EMPCODE, PERIOD, CYCLE, BONUSPEE) VALUES ('T001', %1)")
+                        .arg(QLatin1String(values)));
+    const QString flags = QStringLiteral("UPDATE IR8APARA SET BONUS_PAID_1999 = :B, INCLUDE2 = :I WHERE \"YEAR\" = "
+                                         "'2022' AND CO_REG = :R");
+    exec(*conn, flags, {{"B", "F"}, {"I", "F"}, {"R", context.CoReg}});
+    ASSERT_TRUE(ok(run()));
+    EXPECT_EQ(months(*conn, "zzzz925"), "[BONU 2022] 12=5000.00");
+    EXPECT_EQ(months(*conn, "zzzz927"), "[BONUSP CPF EMPLOYEE ] 12=1000.00");
+    EXPECT_EQ(months(*conn, "zzzz25"), "");
+    EXPECT_EQ(months(*conn, "zzzz826"), "");
+    EXPECT_EQ(months(*conn, "zzz250") + months(*conn, "zzz251"), "");
+
+    exec(*conn, flags, {{"B", "T"}, {"I", "T"}, {"R", context.CoReg}});
+    ASSERT_TRUE(ok(run()));
+    EXPECT_EQ(rows("zzzz25"),
+              QStringList{line({"EMPCODE=T001", "ID=1", "ALW_CODE=zzzz25", "ALW_DESC=BONUSP 2023", "YTD01=0.00",
+                                "YTD02=0.00", "YTD03=0.00", "YTD04=0.00", "YTD05=0.00", "YTD06=0.00", "YTD07=0.00",
+                                "YTD08=0.00", "YTD09=0.00", "YTD10=0.00", "YTD11=0.00", "YTD12=1200.00",
+                                "DEC=1200.00"})});
+    EXPECT_EQ(months(*conn, "zzzz826"), "[BONUSP CPF EMPLOYEE ] 12=140.00");
+    EXPECT_EQ(months(*conn, "zzzz925"), "[BONU 2022] 12=5000.00");
+}
+
+TEST_P(PayHistoryRun, DetailLinesTakeTheirCodesTextsAndPositions)
+{
+    pay({{"202201", "E", "1000"}, {"202202", "E", "1000"}});
+    for (const auto& [code, desc, absent] :
+         {std::tuple{"-LOAN123", "Staff Loan", ""}, std::tuple{"$ADV", "Advance", ""}, std::tuple{"@$MEAL", "Meal", ""},
+          std::tuple{"XGIFT", "Festive Gift", "X"}})
+        exec(*conn, QStringLiteral("INSERT INTO ALLOWNCE (ALLOW_CODE, \"YEAR\", \"DESC\", IS_ABSENT) VALUES "
+                                   "(:C, '2022', :D, :X)"),
+             {{"C", code}, {"D", desc}, {"X", absent}});
+    int no = 0;
+    for (const auto& [period, code, amount] :
+         {std::tuple{"202201", "-LOAN123", "-100"}, std::tuple{"202201", "$ADV", "200"},
+          std::tuple{"202201", "@$MEAL", "30"}, std::tuple{"202201", "@$MEAL", "20"},
+          std::tuple{"202202", "@$MEAL", "25"}, std::tuple{"202201", "XYZ", "10"}, std::tuple{"202201", "XGIFT", "70"},
+          std::tuple{"202201", "ISPEE", "-50"}, std::tuple{"202201", "ISPER", "50"}})
+        exec(*conn, QStringLiteral("INSERT INTO P_DTRXAW (EMPCODE, PERIOD, CYCLE, ALLW_DED_CODE, AMOUNT, NO) VALUES "
+                                   "('T001', :P, 'E', :C, :A, :N)"),
+             {{"P", period}, {"C", code}, {"A", amount}, {"N", ++no}});
+    for (const auto& [period, type, hours] :
+         {std::tuple{"202201", "A", "10"}, std::tuple{"202201", "B", "5"}, std::tuple{"202202", "B", "3"}})
+        exec(*conn, QStringLiteral("INSERT INTO P_DTRXOT (EMPCODE, PERIOD, CYCLE, OT_DESC, OTHRS) VALUES "
+                                   "('T001', :P, 'E', :T, :H)"),
+             {{"P", period}, {"T", type}, {"H", hours}});
+    // A row with nothing in it still takes its number.
+    for (const auto& [type, days] : {std::pair{"SICK", "0"}, std::pair{"CHILD", "2"}})
+        exec(*conn, QStringLiteral("INSERT INTO P_DTRXAS (EMPCODE, PERIOD, CYCLE, ABSENT_TYPE, FREQUENCY) VALUES "
+                                   "('T001', '202202', 'E', :T, :D)"),
+             {{"T", type}, {"D", days}});
+    const struct {
+        const char* table;
+        const char* columns;
+        const char* marker;
+    } numbered[] = {{"P_DTRXND", "NPL_DAY_TYPE, FREQUENCY", "zzz3"},
+                    {"P_DTRXNH", "NPL_HOUR_TYPE, FREQUENCY", "zzz4"},
+                    {"P_DTRXSF", "SHIFT_DESC, SHIFT_NO", "~SF"},
+                    {"P_DTRXRD", "RESTDAY_TYPE, FREQUENCY", "~RD"}};
+    for (const auto& n : numbered)
+        exec(*conn,
+             QStringLiteral("INSERT INTO %1 (EMPCODE, PERIOD, CYCLE, %2) VALUES ('T001', '202201', 'E', '%3', 1.5)")
+                 .arg(QLatin1String(n.table), QLatin1String(n.columns), QLatin1String(n.marker)));
+
+    ASSERT_TRUE(ok(run()));
+    EXPECT_EQ(months(*conn, "_LOAN123"), "[Staff Loan] 1=-100.00");
+    EXPECT_EQ(months(*conn, "$ADV"), "[$Advance] 1=200.00");
+    EXPECT_EQ(months(*conn, "@$MEAL"), "[@$Meal] 1=50.00 2=25.00");
+    EXPECT_EQ(months(*conn, "XYZ"), "[XYZ Code Not found] 1=10.00");
+    EXPECT_EQ(months(*conn, "XGIFT"), "[Festive Gift] 1=70.00");
+    EXPECT_EQ(months(*conn, "zzz30"), "[Total ISP ] 1=100.00");
+    EXPECT_EQ(months(*conn, "~OT1"), "[B] 1=10.00 2=3.00");
+    EXPECT_EQ(months(*conn, "~OT2"), "[B] 1=5.00");
+    EXPECT_EQ(months(*conn, "~AS1"), "");
+    EXPECT_EQ(months(*conn, "~AS2"), "[CHILD] 2=2.00");
+    for (const auto& n : numbered)
+        EXPECT_EQ(months(*conn, (std::string(n.marker) + "1").c_str()), QStringLiteral("[%1] 1=1.50").arg(n.marker));
+    EXPECT_EQ(column(*conn, QStringLiteral("SELECT ALW_CODE FROM P_HIST1 WHERE USERID = :U ORDER BY ALW_CODE"),
+                     {{"U", User}}),
+              (QStringList{" 1", "$ADV", "@$MEAL", "ISPEE", "ISPER", "XGIFT", "XYZ", "_LOAN123", "zzz", "zzz30",
+                           "zzz31", "zzz41", "~AS2", "~OT1", "~OT2", "~RD1", "~SF1"}));
+
+    // Leaving out the non-payroll items cannot leave out a code the year does not know.
+    dialog.BoxNonPayroll = true;
+    ASSERT_TRUE(ok(run()));
+    EXPECT_EQ(months(*conn, "XGIFT"), "");
+    EXPECT_EQ(months(*conn, "XYZ"), "[XYZ Code Not found] 1=10.00");
+}
+
+TEST_P(PayHistoryRun, LeaveLinesCountApprovedDaysOncePerMonth)
+{
+    dialog.chkSection = false;
+    pay({{"202201", "E", "1000"}, {"202201", "M", "1000"}, {"202202", "E", "1000"}});
+    for (const auto& [code, date, days, approved] :
+         {std::tuple{"SICK", "2022-01-31", "1", 1}, std::tuple{"SICK", "2022-01-10", "0.5", 1},
+          std::tuple{"SICK", "2022-01-12", "2", 0}, std::tuple{"SICK", "2022-02-01", "3", 1},
+          std::tuple{"ANNU", "2022-02-03", "1", 1}, std::tuple{"ANNU", "2022-03-03", "4", 1}})
+        exec(*conn, QStringLiteral("INSERT INTO LEAV_TRX (EMPCODE, LEAVE_CODE, \"DATE\", \"DAY\", APPROVED) VALUES "
+                                   "('T001', :C, :D, :N, :A)"),
+             {{"C", code}, {"D", date}, {"N", days}, {"A", approved}});
+    ASSERT_TRUE(ok(run()));
+    EXPECT_EQ(months(*conn, "zzz23"), "[Sick leave taken ] 1=1.50 2=3.00");
+    EXPECT_EQ(months(*conn, "zzz24"), "[Annual leave taken ] 2=1.00");
+
+    dialog.chkSection = true;
+    ASSERT_TRUE(ok(run()));
+    EXPECT_EQ(months(*conn, "zzz23") + months(*conn, "zzz24"), "");
+}
+
+TEST_P(PayHistoryRun, RangeLinesWriteTheSecondHalfOnlyForSixMonthsApart)
+{
+    dialog.PrintFormat = 0;
+    for (const auto& [to, ids] : {std::pair{"202207", QStringList{"1", "2"}}, std::pair{"202205", QStringList{"1"}}}) {
+        SCOPED_TRACE(to);
+        dialog.ToPeriod = QString::fromLatin1(to);
+        TDM_Report module(*conn, context, dialog, feedback);
+        ASSERT_TRUE(ok(module.DM_ReportCreate()));
+        module.FromPeriod = dialog.FromPeriod;
+        module.ToPeriod = dialog.ToPeriod;
+        module.BuildSlotPeriods();
+        TPayHistoryBuilder& builder = module.Builder();
+        builder.ResetMonthSlots();
+        builder.LineCode = QStringLiteral("zzz23");
+        builder.LineText = QStringLiteral("Sick leave taken ");
+        builder.MonthSlots[0] = Currency::fromWhole(1);
+        builder.MonthSlots[6] = Currency::fromWhole(2);
+        builder.WriteRangeLine();
+        QStringList written;
+        module.TableP_Hist1.ForEach([&](PayHistoryLine& l) { written << l.ID; });
+        EXPECT_EQ(written, ids);
+    }
+}
+
+TEST_P(PayHistoryRun, ComparisonKindsPutTheTwoPeriodsSideBySide)
+{
+    context.PayHistoryKind = QStringLiteral("VAR-BYEMP");
+    dialog.ToPeriod = QStringLiteral("202206");
+    pay({{"202201", "E", "1000"}, {"202203", "E", "500"}, {"202206", "E", "1200"}});
+    ASSERT_TRUE(ok(run()));
+    EXPECT_EQ(rows(" 1"), QStringList{line({"EMPCODE=T001", "ID=1", "ALW_CODE= 1", "ALW_DESC=Basic Salary",
+                                            "YTD01=1000.00", "YTD02=1200.00"})});
+
+    // By department at the period's end: the career row in force then names the line group.
+    context.PayHistoryKind = QStringLiteral("VAR-BYDEPT");
+    dialog.ToPeriod = QStringLiteral("202207");
+    pay({{"202207", "E", "1300"}});
+    for (const auto& [date, department] : {std::pair{"2021-01-01", "A"}, std::pair{"2022-07-01", "B"}})
+        exec(*conn, QStringLiteral("INSERT INTO EMP_PROS (EMP_CODE, PAY_EFFECTIVE_DATE, ID, DEPARTMENT) VALUES "
+                                   "('T001', :D, 1, :G)"),
+             {{"D", date}, {"G", department}});
+    exec(*conn, QStringLiteral("UPDATE P_HTRX SET GROSS_WAGE = BASIC WHERE EMPCODE = 'T001'"));
+    ASSERT_TRUE(ok(run()));
+    EXPECT_EQ(rows(" 1"), (QStringList{line({"EMPCODE=T001", "ID=1", "ALW_CODE= 1", "ALW_DESC=Basic Salary",
+                                             "DESC01=A", "YTD01=1000.00", "YTD02=0.00"}),
+                                       line({"EMPCODE=T001", "ID=1", "ALW_CODE= 1", "ALW_DESC=Basic Salary",
+                                             "DESC01=B", "YTD01=0.00", "YTD02=1300.00"})}));
+    EXPECT_EQ(rows("~ZZ1"), (QStringList{line({"EMPCODE=T001", "ID=1", "ALW_CODE=~ZZ1", "ALW_DESC=Total Employee : ",
+                                               "DESC01=A", "DESC07=Y-T-D", "YTD01=1.00", "YTD07=1.00"}),
+                                         line({"EMPCODE=T001", "ID=1", "ALW_CODE=~ZZ1", "ALW_DESC=Total Employee : ",
+                                               "DESC01=B", "DESC07=Y-T-D", "YTD02=1.00", "YTD07=1.00"})}));
+}
+
+TEST_P(PayHistoryRun, DepartmentKindsSplitTheLinesAndCountEachMonthOnce)
+{
+    context.PayHistoryKind = QStringLiteral("Pay-History-ByDept");
+    pay({{"202203", "E", "1000"}, {"202204", "E", "400"}, {"202204", "M", "600"}, {"202208", "E", "2000"},
+         {"202209", "E", "0"}, {"202210", "M", "300"}});
+    // October is paid only in cycle "M", with no department.
+    exec(*conn, QStringLiteral("UPDATE P_HTRX SET GROSS_WAGE = BASIC, DEPARTMENT = CASE WHEN PERIOD < '202207' THEN "
+                               "'A' WHEN PERIOD < '202210' THEN 'B' END WHERE EMPCODE = 'T001'"));
+    ASSERT_TRUE(ok(run()));
+    EXPECT_EQ(months(*conn, "zzz"), "[Nett Pay] 3=1000.00 4=1000.00 [Nett Pay] 8=2000.00 [Nett Pay] 10=300.00");
+    EXPECT_EQ(column(*conn, QStringLiteral("SELECT DESC01 FROM P_HIST1 WHERE USERID = :U AND ALW_CODE = 'zzz' ORDER "
+                                           "BY DESC01"),
+                     {{"U", User}}),
+              (QStringList{"A", "B", "NONE"}));
+    // September has no figures; April's two cycles are one month.
+    EXPECT_EQ(months(*conn, "~ZZ1"),
+              "[Total Employee : ] 3=1.00 4=1.00 [Total Employee : ] 8=1.00 [Total Employee : ] 10=1.00");
+}
+
+TEST_P(PayHistoryRun, TheNettPayVariantTakesOffTheExtraAllowances)
+{
+    pay({{"202201", "E", "1000"}});
+    for (const auto& [code, amount] : {std::pair{"MEAL", "100"}, std::pair{"TRANS", "30"}, std::pair{"BONUS", "7"}})
+        exec(*conn, QStringLiteral("INSERT INTO P_DTRXAW (EMPCODE, PERIOD, CYCLE, ALLW_DED_CODE, AMOUNT) VALUES "
+                                   "('T001', '202201', 'E', :C, :A)"),
+             {{"C", code}, {"A", amount}});
+    context.ExtraAllowance1 = QStringLiteral("MEAL");
+    context.ExtraAllowance2 = QStringLiteral("TRANS");
+    ASSERT_TRUE(ok(run()));
+    EXPECT_EQ(months(*conn, "zzz"), "[Nett Pay] 1=1000.00");
+    context.ClientCode = QStringLiteral("XKT");
+    ASSERT_TRUE(ok(run()));
+    EXPECT_EQ(months(*conn, "zzz"), "[Nett Pay] 1=870.00");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, PayHistoryRun, KOVRA_BOTH_DEMO_KINDS);
