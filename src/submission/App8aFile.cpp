@@ -43,23 +43,8 @@ QString Header(const IncomeTaxWriter& w)
 
 QString App8IdentityField(const SubmissionEmployee& e)
 {
-    QString type = QStringLiteral(" ");
-    QString number;
-    if (e.NEW_IC.startsWith(QLatin1Char('S')) || e.NEW_IC.startsWith(QLatin1Char('T'))) {
-        type = QStringLiteral("1");
-        number = e.NEW_IC;
-    } else if (!TrimStr(e.INCOME_TAX_AC_NO).isEmpty()) {
-        type = QStringLiteral("2");
-        number = e.INCOME_TAX_AC_NO;
-    } else if (!TrimStr(e.EMP_PASS_AC_NO).isEmpty()) {
-        type = QStringLiteral("4");
-        number = e.EMP_PASS_AC_NO;
-    } else if (!TrimStr(e.PASSPORT_NO).isEmpty()) {
-        type = QStringLiteral("6");
-        number = e.PASSPORT_NO;
-    }
-    number.remove(QLatin1Char('/'));
-    return type + PadTextField(Latin1Only(number), 12);
+    const PlainIdentity id = EmployeePlainIdentity(e);
+    return id.type + PadTextField(Latin1Only(id.number), 12);
 }
 
 QString App8EmployerFields(const IncomeTaxWriter& w)
@@ -220,11 +205,7 @@ IncomeTaxFileResult WriteIncomeTaxApp8aFile(const IncomeTaxWriter& w, const QStr
     for (const SubmissionEmployee& e : w.employees) {
         w.feedback.SetProgressText(QStringLiteral("IRA8A Process Employee ") + e.EMP_NO);
         if (!w.feedback.StepProgress()) {
-            out.Discard();
-            QFile::remove(path);
-            w.feedback.EndProgress();
-            result.Status = RunStatus::Cancelled;
-            return result;
+            return StopFile(out, path, w.feedback, result, RunStatus::Cancelled);
         }
         const Ir8aRecord* record = w.dm.Ir8ar(e.EMP_NO, QStringLiteral("C"));
         if (!w.dm.LookupError().isEmpty())

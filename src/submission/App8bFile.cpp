@@ -247,11 +247,7 @@ IncomeTaxFileResult WriteIncomeTaxApp8bFile(const IncomeTaxWriter& w, const QStr
     for (const SubmissionEmployee& e : w.employees) {
         w.feedback.SetProgressText(QStringLiteral("Process Employee ") + e.EMP_NO);
         if (!w.feedback.StepProgress()) {
-            out.Discard();
-            QFile::remove(path);
-            w.feedback.EndProgress();
-            result.Status = RunStatus::Cancelled;
-            return result;
+            return StopFile(out, path, w.feedback, result, RunStatus::Cancelled);
         }
         if (!w.dm.HasShareAcquisitions(e.EMP_NO, firstGroup, lastGroup))
             continue;

@@ -106,3 +106,18 @@ Currency ApportionApp8aAnnualValue(const Appendix8ARow& row, int incomeYear)
     return ApportionedAnnualValue(row.Amount(QStringLiteral("NO_OF_DAY")), LeapYear(incomeYear) ? 366 : 365,
                                   annualValue, sharers);
 }
+
+PlainIdentity EmployeePlainIdentity(const SubmissionEmployee& e)
+{
+    PlainIdentity id{QStringLiteral(" "), QString()};
+    if (e.NEW_IC.startsWith(QLatin1Char('S')) || e.NEW_IC.startsWith(QLatin1Char('T')))
+        id = {QStringLiteral("1"), e.NEW_IC};
+    else if (!TrimStr(e.INCOME_TAX_AC_NO).isEmpty())
+        id = {QStringLiteral("2"), e.INCOME_TAX_AC_NO};
+    else if (!TrimStr(e.EMP_PASS_AC_NO).isEmpty())
+        id = {QStringLiteral("4"), e.EMP_PASS_AC_NO};
+    else if (!TrimStr(e.PASSPORT_NO).isEmpty())
+        id = {QStringLiteral("6"), e.PASSPORT_NO};
+    id.number.remove(QLatin1Char('/'));
+    return id;
+}

@@ -38,6 +38,15 @@ QString EmployerRegistrationField(const TDataModule4& dm, IncomeTaxErrorLog& log
 // blank between them; empty when all three are empty.
 QString EmployeeAddressText(const SubmissionEmployee& employee);
 
+// The identity type and number the Appendix 8A, 8B and IR8S records take, without the IR8A file's
+// checks: NRIC ("1"), tax reference ("2"), work permit ("4") or passport ("6"), '/' removed; type
+// " " and no number when the employee has none.
+struct PlainIdentity {
+    QString type;
+    QString number;
+};
+PlainIdentity EmployeePlainIdentity(const SubmissionEmployee& employee);
+
 // The annual value of an Appendix 8A row: AV/RENT_EMPLOYER when OVERWRITE is ticked, otherwise the
 // residence computation's apportioned share for the income year; cut to cents.
 Currency ApportionApp8aAnnualValue(const Appendix8ARow& row, int incomeYear);

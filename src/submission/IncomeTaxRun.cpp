@@ -1,9 +1,13 @@
 #include "IncomeTaxRun.h"
 
 #include "DataModule4.h"
+#include "IncomeTaxRecordFile.h"
+#include "common/RunFeedback.h"
 #include "engine/RecordCompletion.h"
 #include "platform/db/Query.h"
 #include "shell/WorkingContext.h"
+
+#include <QFile>
 
 QDate IncomeTaxRunOptions::EffectiveRunDate() const
 {
@@ -39,4 +43,15 @@ bool MarkApiEmployee(const IncomeTaxWriter& writer, const QString& empNo, const 
     if (error)
         *error = q.lastError();
     return false;
+}
+
+IncomeTaxFileResult StopFile(IncomeTaxRecordFile& out, const QString& path, RunFeedback& feedback,
+                             IncomeTaxFileResult result, RunStatus status, const QString& message)
+{
+    out.Discard();
+    QFile::remove(path);
+    feedback.EndProgress();
+    result.Status = status;
+    result.Message = message;
+    return result;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 class IncomeTaxErrorLog;
+class IncomeTaxRecordFile;
 class RunFeedback;
 class TDataModule4;
 class Appendix8ARow;
@@ -57,6 +58,11 @@ struct [[nodiscard]] IncomeTaxFileResult : RunResult {
     int Count = 0;
     QString CountLabel;  // "Total IR8A Employee Count : 3"
 };
+
+// Ends a writer that must leave no file: the record file is discarded, the file under `path` removed,
+// the progress ended, and `result` returned with `status` and `message`.
+IncomeTaxFileResult StopFile(IncomeTaxRecordFile& out, const QString& path, RunFeedback& feedback,
+                             IncomeTaxFileResult result, RunStatus status, const QString& message = QString());
 
 // The employee's Appendix 8A row of the run (REC_ID "O", the batch, the revision above 0); none
 // with the zero-values option. Empty when there is none.

@@ -442,11 +442,7 @@ IncomeTaxFileResult WriteIr8aProfileFile(const IncomeTaxWriter& w, const Ir8aPro
     for (const SubmissionEmployee& e : w.employees) {
         w.feedback.SetProgressText(QStringLiteral("IR8A Process Employee ") + e.EMP_NO);
         if (!w.feedback.StepProgress()) {
-            out.Discard();
-            QFile::remove(path);
-            w.feedback.EndProgress();
-            result.Status = RunStatus::Cancelled;
-            return result;
+            return StopFile(out, path, w.feedback, result, RunStatus::Cancelled);
         }
         const Ir8aRecord* record = w.dm.Ir8ar(e.EMP_NO, kind);
         if (!w.dm.LookupError().isEmpty())

@@ -63,26 +63,11 @@ QString Header(const IncomeTaxWriter& w)
 // Pos 2 to 14: the identity type and number without the IR8A file's checks.
 QString Identity(const SubmissionEmployee& e, IncomeTaxErrorLog& log)
 {
-    QString type = QStringLiteral(" ");
-    QString number;
-    if (e.NEW_IC.startsWith(QLatin1Char('S')) || e.NEW_IC.startsWith(QLatin1Char('T'))) {
-        type = QStringLiteral("1");
-        number = e.NEW_IC;
-    } else if (!TrimStr(e.INCOME_TAX_AC_NO).isEmpty()) {
-        type = QStringLiteral("2");
-        number = e.INCOME_TAX_AC_NO;
-    } else if (!TrimStr(e.EMP_PASS_AC_NO).isEmpty()) {
-        type = QStringLiteral("4");
-        number = e.EMP_PASS_AC_NO;
-    } else if (!TrimStr(e.PASSPORT_NO).isEmpty()) {
-        type = QStringLiteral("6");
-        number = e.PASSPORT_NO;
-    } else {
+    const PlainIdentity id = EmployeePlainIdentity(e);
+    if (id.type == QLatin1String(" "))
         log.AppendErrorLog(QStringLiteral("Employee ") + e.EMP_NO +
                            QStringLiteral(" NRIC/Fin/Work Permit#/Passport# cannot be blank!"));
-    }
-    number.remove(QLatin1Char('/'));
-    return type + PadTextField(Latin1Text(number, QStringLiteral("NEW_IC"), log), 12);
+    return id.type + PadTextField(Latin1Text(id.number, QStringLiteral("NEW_IC"), log), 12);
 }
 
 QString RefundSlot(const Appendix8ARow* refund, const QString& place, int position, IncomeTaxErrorLog& log)
@@ -210,12 +195,7 @@ IncomeTaxFileResult WriteIr8sFile(const IncomeTaxWriter& w)
     IncomeTaxRecordFile out;
     QString error;
     const auto stop = [&](RunStatus status, const QString& message) {
-        out.Discard();
-        QFile::remove(path);
-        w.feedback.EndProgress();
-        result.Status = status;
-        result.Message = message;
-        return result;
+        return StopFile(out, path, w.feedback, result, status, message);
     };
     if (TrimStr(path).isEmpty())
         return stop(RunStatus::Error, QStringLiteral("The IR8S file has no name."));
