@@ -1,7 +1,6 @@
 #include "support/SmtpTestServer.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -145,44 +144,13 @@ bool SmtpTestServer::start(const Options& options)
     for (const QString& r : options.refuse)
         arguments << "--refuse" << r;
 
-    process_.setProgram(QStringLiteral(KOVRA_DEBIAN_PYTHON));
-    process_.setArguments(arguments);
-    process_.setProcessChannelMode(QProcess::SeparateChannels);
-    process_.start();
-    if (!process_.waitForStarted(30000)) {
-        error_ = "the SMTP server did not start: " + process_.errorString();
-        return false;
-    }
-    QElapsedTimer timer;
-    timer.start();
-    QByteArray seen;
-    while (timer.elapsed() < 60000) {
-        if (process_.canReadLine() || process_.waitForReadyRead(1000)) {
-            seen += process_.readLine();
-            if (seen.startsWith("LISTENING ")) {
-                port_ = seen.mid(10).trimmed().toInt();
-                return port_ > 0;
-            }
-        }
-        if (process_.state() == QProcess::NotRunning)
-            break;
-    }
-    error_ = "the SMTP server did not report its port: " + QString::fromUtf8(seen)
-             + QString::fromUtf8(process_.readAllStandardError());
-    stop();
-    return false;
+    const bool started =
+        process_.start(QStringLiteral("the SMTP server"), QStringLiteral(KOVRA_DEBIAN_PYTHON), arguments, &error_);
+    port_ = process_.port();
+    return started;
 }
 
-void SmtpTestServer::stop()
-{
-    if (process_.state() == QProcess::NotRunning)
-        return;
-    process_.terminate();
-    if (!process_.waitForFinished(10000)) {
-        process_.kill();
-        process_.waitForFinished(10000);
-    }
-}
+void SmtpTestServer::stop() { process_.stop(); }
 
 QList<ReceivedMail> SmtpTestServer::messages() const
 {

@@ -4,10 +4,11 @@
 // The TLS modes get a throwaway CA and a certificate for 127.0.0.1 made with openssl at start.
 // Messages it accepts are parsed by Python's email package; parseMailFile does the same for an
 // .eml file written by anything else.
+#include "support/ListeningProcess.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -70,7 +71,7 @@ private:
     bool makeCertificates();
 
     QTemporaryDir dir_;
-    QProcess process_;
+    ListeningProcess process_;
     QString caFile_;
     QString error_;
     int port_ = 0;

@@ -176,19 +176,31 @@ TEST_F(MapiMailTest, TheNineArgumentsReachTheLibraryAndItsCodeComesBack)
 {
     ASSERT_NO_FATAL_FAILURE(install(RWEmailLibrary::Recording));
     const QString record = env_.path() + "/calls.jsonl";
+    const QString copies = env_.path() + "/copies";
     qputenv("KOVRA_RWEMAIL_RECORD", record.toUtf8());
+    qputenv("KOVRA_RWEMAIL_COPY", copies.toUtf8());
     qputenv("KOVRA_RWEMAIL_CODE", "0x80004005");
     mail::TMailSetting settings = documentMail();
     settings.recipient = QStringLiteral("z\u00f6e@demo.test");
 
     const auto result = mail::CallSendMapiMail("RWEmail.DLL", settings);
+    mail::TMailSetting password;
+    password.recipient = "e002@demo.test";
+    password.bodyFile = settings.bodyFile;
+    password.ir8a = writeFile("E0022022.txt", "12345678");
+    const auto second = mail::CallSendMapiMail("RWEmail.DLL", password);
     qunsetenv("KOVRA_RWEMAIL_RECORD");
+    qunsetenv("KOVRA_RWEMAIL_COPY");
     qunsetenv("KOVRA_RWEMAIL_CODE");
     ASSERT_TRUE(result.called) << result.error.toStdString();
     EXPECT_EQ(result.code, failed);
+    EXPECT_TRUE(second.called);
 
+    EXPECT_EQ(QDir(copies + "/1").entryList(QDir::Files), (QStringList{"E001IR8A.pdf", "E001PAYHIS.pdf", "EMAILBODY.TXT"}));
+    EXPECT_EQ(QDir(copies + "/2").entryList(QDir::Files), (QStringList{"E0022022.txt", "EMAILBODY.TXT"}));
     const auto calls = testing_support::recordedMapiCalls(record);
-    ASSERT_EQ(calls.size(), 1);
+    ASSERT_EQ(calls.size(), 2);
+    EXPECT_EQ(calls[1].arguments[3], password.ir8a);
     EXPECT_EQ(calls[0].window, QString::number(0x1234));
     EXPECT_EQ(calls[0].arguments, (QStringList{settings.recipient, "Mail IRAS", settings.bodyFile, settings.ir8a, "",
                                                "", "", settings.payHistory}));

@@ -1,54 +1,22 @@
 #include "platform/mail/SmtpTransport.h"
 
 #include "platform/mail/MailMessage.h"
+#include "support/LocalSocket.h"
 #include "support/SmtpTestServer.h"
 
 #include <QElapsedTimer>
 
-#include <arpa/inet.h>
 #include <curl/curl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
 using testing_support::ReceivedMail;
 using testing_support::SmtpTestServer;
 using Mode = SmtpTestServer::Mode;
+using testing_support::LocalSocket;
 
 const char* const sender = "payroll@demo.test";
-
-// A TCP port on 127.0.0.1 held for the test: listening but never answering, or bound only, so that
-// connections are refused.
-class LocalPort {
-public:
-    explicit LocalPort(bool listening)
-    {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) == 0
-            && (!listening || ::listen(fd_, 4) == 0)
-            && ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-            port_ = ntohs(address.sin_port);
-    }
-    ~LocalPort() { ::close(fd_); }
-    int port() const { return port_; }
-    bool connectionWaiting() const
-    {
-        pollfd p{fd_, POLLIN, 0};
-        return ::poll(&p, 1, 0) > 0;
-    }
-
-private:
-    int fd_ = -1;
-    int port_ = 0;
-};
 
 QByteArray composed(const QString& to, const QString& subject = QStringLiteral("Mail IRAS"))
 {
@@ -204,7 +172,7 @@ TEST(SmtpTransport, AWrongPasswordIsRefused)
 TEST(SmtpTransport, SettingsThatCannotWorkAreRefusedBeforeConnecting)
 {
     // A listener that never answers: any attempt to talk to it would hang until the timeout.
-    const LocalPort silent(true);
+    const LocalSocket silent(true);
     ASSERT_NE(silent.port(), 0);
     struct Case {
         const char* what;
@@ -248,7 +216,7 @@ TEST(SmtpTransport, SettingsThatCannotWorkAreRefusedBeforeConnecting)
 
 TEST(SmtpTransport, NoServerListeningIsAConnectionError)
 {
-    const LocalPort refusing(false);
+    const LocalSocket refusing(false);
     ASSERT_NE(refusing.port(), 0);
     mail::SmtpSettings s;
     s.server = "127.0.0.1";

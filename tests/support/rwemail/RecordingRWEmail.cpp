@@ -1,8 +1,9 @@
 // A stand-in for the mail library in tests of its callers: each call appends one JSON line to the
 // file named by KOVRA_RWEMAIL_RECORD (the window handle, the eight texts, whether each named file
 // existed during the call, and the body file's text), copies the named files into the folder named
-// by KOVRA_RWEMAIL_COPY when it is set (call N into N/), and returns KOVRA_RWEMAIL_CODE ("0x..."
-// allowed; 0 when unset).
+// by KOVRA_RWEMAIL_COPY when it is set (the Nth call into N/), and returns KOVRA_RWEMAIL_CODE
+// ("0x..." allowed; 0 when unset). The caller unloads the library after every call, so nothing is
+// counted in memory.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,8 +20,6 @@ extern "C" __attribute__((visibility("default"))) int SendMAPIMail(uintptr_t win
                                                                    const char* app8a, const char* app8b,
                                                                    const char* payHistory)
 {
-    static int calls = 0;
-    ++calls;
     const char* texts[] = {recipient, subject, bodyFile, ir8a, ir8s, app8a, app8b, payHistory};
     QJsonArray arguments;
     QJsonArray existed;
@@ -37,7 +36,8 @@ extern "C" __attribute__((visibility("default"))) int SendMAPIMail(uintptr_t win
 
     const QString copyTo = qEnvironmentVariable("KOVRA_RWEMAIL_COPY");
     if (!copyTo.isEmpty()) {
-        const QString folder = QDir(copyTo).filePath(QString::number(calls));
+        const int call = int(QDir(copyTo).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()) + 1;
+        const QString folder = QDir(copyTo).filePath(QString::number(call));
         QDir().mkpath(folder);
         for (int i = 2; i < 8; ++i)
             if (texts[i] && *texts[i])
