@@ -113,21 +113,27 @@ TEST(SmtpTransport, RefusesWithoutSendingWhenTheConnectionCannotBeTrusted)
         Mode mode;
         mail::SmtpSecurity security;
         bool trustTestCa;
+        QString host;
         int expectedError;
     };
+    // "localhost" reaches the server under a name its certificate (made for 127.0.0.1) does not carry.
     const Case cases[] = {
-        {"STARTTLS required, server without it", Mode::Plain, mail::SmtpSecurity::StartTls, true, CURLE_USE_SSL_FAILED},
-        {"STARTTLS, certificate of an unknown CA", Mode::StartTls, mail::SmtpSecurity::StartTls, false,
+        {"STARTTLS required, server without it", Mode::Plain, mail::SmtpSecurity::StartTls, true, "127.0.0.1",
+         CURLE_USE_SSL_FAILED},
+        {"STARTTLS, certificate of an unknown CA", Mode::StartTls, mail::SmtpSecurity::StartTls, false, "127.0.0.1",
          CURLE_PEER_FAILED_VERIFICATION},
         {"implicit TLS, certificate of an unknown CA", Mode::ImplicitTls, mail::SmtpSecurity::ImplicitTls, false,
+         "127.0.0.1", CURLE_PEER_FAILED_VERIFICATION},
+        {"implicit TLS, certificate for another host", Mode::ImplicitTls, mail::SmtpSecurity::ImplicitTls, true, "localhost",
          CURLE_PEER_FAILED_VERIFICATION},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SmtpTestServer server;
         ASSERT_NO_FATAL_FAILURE(startServer(server, {c.mode, {}, {}, {}}));
-        const auto result = mail::SmtpTransport(settingsFor(server, c.security, c.trustTestCa))
-                                .send(sender, "e001@demo.test", composed("e001@demo.test"));
+        auto settings = settingsFor(server, c.security, c.trustTestCa);
+        settings.server = c.host;
+        const auto result = mail::SmtpTransport(settings).send(sender, "e001@demo.test", composed("e001@demo.test"));
         EXPECT_FALSE(result.accepted);
         EXPECT_EQ(result.errorNumber, c.expectedError) << result.description.toStdString();
         EXPECT_FALSE(result.description.isEmpty());
