@@ -145,8 +145,15 @@ bool listFiles(const QString& folder, const QString& zipFile, QList<Entry>* entr
         return false;
     }
     const QString archive = QFileInfo(zipFile).absoluteFilePath();
-    errno = 0;
-    while (const dirent* item = ::readdir(dir)) {
+    int readError = 0;
+    for (;;) {
+        // readdir tells the end from a failure only through errno, which the calls below may set.
+        errno = 0;
+        const dirent* item = ::readdir(dir);
+        if (!item) {
+            readError = errno;
+            break;
+        }
         const QString name = QFile::decodeName(item->d_name);
         const QString path = QDir(folder).filePath(name);
         struct stat st {};
@@ -155,9 +162,7 @@ bool listFiles(const QString& folder, const QString& zipFile, QList<Entry>* entr
         if (QFileInfo(path).absoluteFilePath() == archive)
             continue;
         entries->append({name, path, zip_uint64_t(st.st_size), st.st_mtime});
-        errno = 0;
     }
-    const int readError = errno;
     ::closedir(dir);
     if (readError != 0) {
         *error = QStringLiteral("Cannot read the folder %1: %2").arg(folder, systemError(readError));

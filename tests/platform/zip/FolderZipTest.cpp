@@ -209,6 +209,25 @@ TEST_F(FolderZipTest, AFailedRunLeavesTheOlderArchiveAsItWas)
     EXPECT_EQ(readFile(zip_), "older bytes");
 }
 
+TEST_F(FolderZipTest, AFileThatCannotBeReadEndsTheRunNamingIt)
+{
+    writeFile(inFolder("a.pdf"), "a");
+    writeFile(inFolder("b.pdf"), "b");
+    writeFile(zip_, "older bytes");
+    // b.pdf goes away after the listing, while a.pdf is being packed.
+    zipfile::Progress progress;
+    progress.file = [&](const QString& name, int) {
+        if (name == "a.pdf")
+            QFile::remove(inFolder("b.pdf"));
+    };
+    const auto result = zipfile::zipFolder(folder_, zip_, {}, progress);
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.libraryText.contains("No such file or directory")) << result.libraryText.toStdString();
+    EXPECT_TRUE(result.libraryText.contains("b.pdf")) << result.libraryText.toStdString();
+    EXPECT_EQ(readFile(zip_), "older bytes");
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{"archive.zip"});
+}
+
 TEST_F(FolderZipTest, ReportsEachFileAndTheWholeRun)
 {
     writeFile(inFolder("a.pdf"), QByteArray(300000, 'a'));
