@@ -143,15 +143,17 @@ bool isPlainAddress(const QString& address)
 
 ComposedMail composeMail(const MailMessage& message)
 {
-    if (!isPlainAddress(message.from))
+    const QString from = message.from.trimmed();
+    const QString to = message.to.trimmed();
+    if (!isPlainAddress(from))
         return {{}, QStringLiteral("The sender address \"%1\" is not valid.").arg(message.from)};
-    if (!isPlainAddress(message.to))
+    if (!isPlainAddress(to))
         return {{}, QStringLiteral("The recipient address \"%1\" is not valid.").arg(message.to)};
 
     const QDateTime date = message.date.isValid() ? message.date : QDateTime::currentDateTime();
     QString messageId = message.messageId;
     if (messageId.isEmpty())
-        messageId = QStringLiteral("<%1@%2>").arg(QUuid::createUuid().toString(QUuid::Id128), domainOf(message.from));
+        messageId = QStringLiteral("<%1@%2>").arg(QUuid::createUuid().toString(QUuid::Id128), domainOf(from));
     else if (!isPlainAscii(messageId))
         return {{}, QStringLiteral("The message identifier \"%1\" is not valid.").arg(messageId)};
     const QByteArray boundary =
@@ -160,8 +162,8 @@ ComposedMail composeMail(const MailMessage& message)
 
     QByteArray out;
     out += "Date: " + rfc5322Date(date) + crlf;
-    out += "From: " + message.from.toLatin1() + crlf;
-    out += "To: " + message.to.toLatin1() + crlf;
+    out += "From: " + from.toLatin1() + crlf;
+    out += "To: " + to.toLatin1() + crlf;
     out += "Subject: " + subjectHeader(message.subject) + crlf;
     out += "Message-ID: " + messageId.toLatin1() + crlf;
     out += QByteArray("MIME-Version: 1.0") + crlf;

@@ -32,8 +32,9 @@ struct [[nodiscard]] ComposedMail {
 
 // multipart/mixed with a UTF-8 text part first and one base64 part per attachment. A subject that
 // is not plain ASCII, or too long for one line, becomes RFC 2047 encoded words; line breaks in it
-// become blanks. An address that is not a plain local@domain is refused, so that nothing a user
-// typed can add a header or an SMTP command.
+// become blanks. Addresses lose the blanks around them (fixed-width columns pad them); one that is
+// not then a plain local@domain is refused, so that nothing a user typed can add a header or an
+// SMTP command.
 ComposedMail composeMail(const MailMessage& message);
 
 // A plain ASCII local@domain without blanks, control characters, quotes, brackets, commas or

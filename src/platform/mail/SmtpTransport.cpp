@@ -74,8 +74,10 @@ bool SmtpTransport::isKnownTlsVersion(int value)
            || (value >= CURL_SSLVERSION_TLSv1_0 && value <= CURL_SSLVERSION_TLSv1_3);
 }
 
-SmtpResult SmtpTransport::send(const QString& from, const QString& recipient, const QByteArray& message) const
+SmtpResult SmtpTransport::send(const QString& sender, const QString& to, const QByteArray& message) const
 {
+    const QString from = sender.trimmed();
+    const QString recipient = to.trimmed();
     if (!isHostName(settings_.server))
         return refused(CURLE_URL_MALFORMAT, QStringLiteral("The SMTP server \"%1\" is not a host name or address.")
                                                 .arg(settings_.server));

@@ -34,9 +34,9 @@ class SmtpTransport {
 public:
     explicit SmtpTransport(SmtpSettings settings);
 
-    // Sends `message` (composed bytes) from `from` to `recipient`. Settings that cannot make a
-    // connection are refused before anything is sent.
-    SmtpResult send(const QString& from, const QString& recipient, const QByteArray& message) const;
+    // Sends `message` (composed bytes) from `sender` to `to`, addresses taken as composeMail takes
+    // them. Settings that cannot make a connection are refused before anything is sent.
+    SmtpResult send(const QString& sender, const QString& to, const QByteArray& message) const;
 
     // Whether `value` is one of the TLS settings above.
     static bool isKnownTlsVersion(int value);

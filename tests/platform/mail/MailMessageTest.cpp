@@ -42,6 +42,7 @@ ReceivedMail parsed(const QByteArray& bytes)
 TEST(MailMessage, ComposesHeadersBodyAndAttachmentsAReaderUnderstands)
 {
     mail::MailMessage m = sampleMessage();
+    m.to = QStringLiteral("e001@demo.test").leftJustified(50);  // as a fixed-width column holds it
     m.date = QDateTime(QDate(2023, 2, 5), QTime(14, 5, 9), QTimeZone(8 * 3600));
     const auto composed = mail::composeMail(m);
     ASSERT_TRUE(composed.ok()) << composed.error.toStdString();

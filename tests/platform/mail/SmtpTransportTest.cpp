@@ -54,8 +54,9 @@ TEST(SmtpTransport, DeliversOverPlainTextWithoutLogin)
 {
     SmtpTestServer server;
     ASSERT_NO_FATAL_FAILURE(startServer(server, {}));
-    const auto result = mail::SmtpTransport(settingsFor(server, mail::SmtpSecurity::None))
-                            .send(sender, "e001@demo.test", composed("e001@demo.test"));
+    const QString padded = QStringLiteral("e001@demo.test").leftJustified(50);
+    const auto result =
+        mail::SmtpTransport(settingsFor(server, mail::SmtpSecurity::None)).send(sender, padded, composed(padded));
     ASSERT_TRUE(result.accepted) << result.errorNumber << ' ' << result.description.toStdString();
     EXPECT_EQ(result.errorNumber, 0);
     EXPECT_TRUE(result.reply.startsWith("250")) << result.reply.toStdString();

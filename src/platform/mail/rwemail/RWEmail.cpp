@@ -94,7 +94,7 @@ int SendMAPIMail(uintptr_t, const char* recipient, const char* subject, const ch
 
     mail::MailMessage message;
     message.from = profile.sender;
-    message.to = text(recipient);
+    message.to = text(recipient).trimmed();
     message.subject = text(subject);
     if (!mail::isPlainAddress(message.to))
         return code(invalidArgument);
