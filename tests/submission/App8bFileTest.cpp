@@ -121,7 +121,8 @@ TEST_F(App8bWriter, FixtureEmployeesGiveTheReviewedFile)
     exec(QStringLiteral("UPDATE IR8APARA SET ERIS_DATE = '2015-06-01' WHERE YEAR = '2022' AND CO_REG = '201912345K'"));
     // E001: four section A rows in groups 1 and 2 with the before and from 2003 split; section B with
     // an "ESOP" grant of 2002 and cents; section C under another company whose number has a point;
-    // section D with a negative exempt amount; a row without shares and a row of group 6 stay out.
+    // section D with a negative exempt amount and a gain before 2003 (written as zeros, yet totalled);
+    // a row without shares and a row of group 6 stay out.
     share("E001", 1, "A_ESOP", "ESOP", "'2002-12-31'", "1.25", "1000", "0", "-10.50", "100");
     share("E001", 1, "A_ESOP", "ESOP", "'2003-01-01'", "2", "500", "0", "20", "200");
     share("E001", 2, "A_ESOP", "ESOW", "'2001-01-01'", "2", "10", "0", "30", "300");
@@ -133,6 +134,7 @@ TEST_F(App8bWriter, FixtureEmployeesGiveTheReviewedFile)
                         "VALUES ('E001', '2022', 5, 'C_CSOP', '199800002.XY', 'Marina Biotech Ltd', 'CSOP', "
                         "'2019-11-15', NULL, 0.5, 0.75, 1.5, 3000, 1500, 0, 1500)"));
     share("E001", 1, "D_ERIS", "ERIS", "'2020-01-01'", "1", "100", "-50", "5", "60");
+    share("E001", 2, "D_ERIS", "ESOP", "'2002-01-01'", "1", "10", "0", "0", "12.34");
     share("E001", 4, "D_ERIS", "ERIS", "'2021-01-01'", "1", "100", "20", "0", "20");
     share("E001", 2, "B_EESOP", "EESP", "'2021-01-01'", "1", "0", "7", "7", "7");
     share("E001", 6, "A_ESOP", "ESOP", "'2020-01-01'", "1", "10", "0", "9", "9");
