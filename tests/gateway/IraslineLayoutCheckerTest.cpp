@@ -1,0 +1,105 @@
+// The IRASLINE layout checker on the reviewed gateway files: it accepts them, and each broken copy is
+// reported with its line and reason.
+#include "support/GoldenFile.h"
+#include "support/IraslineLayoutChecker.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using testing_support::CheckIraslineFile;
+using testing_support::IraslineKind;
+using testing_support::IraslineProblem;
+
+namespace {
+
+QByteArray Golden(const char* name)
+{
+    QFile f(testing_support::goldenFilePath(QStringLiteral("gateway/") + QLatin1String(name)));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+// The 1-based line of the first occurrence of the text.
+int LineOf(const QByteArray& bytes, const QByteArray& text)
+{
+    const int at = static_cast<int>(bytes.indexOf(text));
+    return at < 0 ? -1 : static_cast<int>(bytes.left(at).count('\n')) + 1;
+}
+
+struct Broken {
+    const char* name;
+    const char* from;  // replaced once
+    const char* to;
+    const char* lineOf;  // the line the problem is reported on holds this text (before the change)
+    const char* reason;  // part of the reported reason
+};
+
+void ExpectReported(IraslineKind kind, const QByteArray& good, const Broken& b)
+{
+    QByteArray bad = good;
+    const int at = static_cast<int>(bad.indexOf(b.from));
+    ASSERT_GE(at, 0) << b.name;
+    bad.replace(at, static_cast<int>(std::strlen(b.from)), b.to);
+    const int line = LineOf(good, b.lineOf);
+    const auto problems = CheckIraslineFile(kind, bad, QStringLiteral("broken.txt"));
+    const bool found = std::any_of(problems.begin(), problems.end(), [&](const IraslineProblem& p) {
+        return p.line == line && p.reason.contains(QLatin1String(b.reason)) && p.file == QLatin1String("broken.txt");
+    });
+    EXPECT_TRUE(found) << b.name << ": expected line " << line << " \"" << b.reason << "\", got\n"
+                       << testing_support::DescribeIraslineProblems(problems).toStdString();
+}
+
+} // namespace
+
+TEST(IraslineLayoutChecker, AcceptsTheReviewedFilesAndReportsBrokenIr8aFiles)
+{
+    const QByteArray good = Golden("ir8a-fixture.txt");
+    ASSERT_FALSE(good.isEmpty());
+    const auto problems = CheckIraslineFile(IraslineKind::Ir8a, good);
+    EXPECT_TRUE(problems.empty()) << testing_support::DescribeIraslineProblems(problems).toStdString();
+
+    const Broken cases[] = {
+        {"lower-case letter", "LIM MEI LING", "Lim MEI LING", "LIM MEI LING", "lower-case letter \"i\""},
+        {"missing CR", "RFF  AWJ1  \r\n", "RFF  AWJ1  \n", "RFF  AWJ1  ", "does not end with CR LF"},
+        {"control byte", "RFF  AWQN  ", "RFF  AWQN \t", "RFF  AWQN  ", "control byte 9"},
+        {"MOA 128 not the sum", "MOA  12866200  ", "MOA  12866201  ", "MOA  12866200", "is not 776 + 369 + 275 + 340"},
+        {"trailer line too long", "MOA  354", "MOA  354 ", "MOA  354", "length"},
+        {"wrong AWY", "RFF  AWY6     ", "RFF  AWY5     ", "RFF  AWY6", "count 5, but 6 details"},
+        {"impossible date", "DTM  15520220101", "DTM  15520220230", "DTM  15520220101", "\"20220230\" is no date"},
+        {"sign in an Original batch", "MOA  3441200.99 ", "MOA  344-1200.99", "MOA  3441200.99", "has a sign"},
+        {"flag letter", "RFF  AWQN  ", "RFF  AWQX  ", "RFF  AWQN  ", "\"X\" is no allowed letter"},
+        {"closing segment", "RES  ZZ", "RES  ZY", "RES  ZZ", "does not end with \"RES  ZZ\""},
+        {"LIN out of order", "LIN  2   ", "LIN  3   ", "LIN  2   ", "sequence 3, expected 2"},
+    };
+    for (const Broken& b : cases)
+        ExpectReported(IraslineKind::Ir8a, good, b);
+
+    // A trailer total off by one, with the line kept at its length.
+    QByteArray bad = good;
+    const int at = static_cast<int>(bad.indexOf("MOA  358"));
+    ASSERT_GE(at, 0);
+    const QByteArray total = bad.mid(at + 8, 13).trimmed();
+    bad.replace(at + 8, 13, QByteArray::number(total.toLongLong() + 1).leftJustified(13, ' '));
+    const auto offByOne = CheckIraslineFile(IraslineKind::Ir8a, bad);
+    ASSERT_EQ(offByOne.size(), 1u) << testing_support::DescribeIraslineProblems(offByOne).toStdString();
+    EXPECT_EQ(offByOne[0].line, LineOf(good, "MOA  358"));
+    EXPECT_TRUE(offByOne[0].reason.contains("the MOA 367 column sums to " + QString::fromLatin1(total)))
+        << offByOne[0].toString().toStdString();
+}
+
+TEST(IraslineLayoutChecker, SupplementTotalsAgree)
+{
+    const QByteArray good = Golden("ir8a-supplement-fixture.txt");
+    ASSERT_FALSE(good.isEmpty());
+    const auto problems = CheckIraslineFile(IraslineKind::Ir8aSupplement, good);
+    EXPECT_TRUE(problems.empty()) << testing_support::DescribeIraslineProblems(problems).toStdString();
+    const Broken cases[] = {
+        {"353 differs from 355", "MOA  3531234 ", "MOA  3531235 ", "MOA  3531234", "differs from MOA 355"},
+        {"two decimals where the supplement writes whole dollars", "MOA  3410            ", "MOA  3410.00         ",
+         "MOA  3410  ", "is no whole number"},
+        {"AWW with blanks", "RFF  AWWN\r\n", "RFF  AWWN  \r\n", "RFF  AWWN", "length"},
+    };
+    for (const Broken& b : cases)
+        ExpectReported(IraslineKind::Ir8aSupplement, good, b);
+}

@@ -1,0 +1,382 @@
+#include "IraslineLayoutChecker.h"
+
+#include <QDate>
+#include <QMap>
+#include <QStringList>
+#include <cstring>
+#include <optional>
+
+namespace testing_support {
+
+namespace {
+
+enum class K { Literal, Blank, Text, Whole, Cents, Date, Flag, Year };
+
+struct Field {
+    K kind;
+    int minWidth;
+    int maxWidth;
+    const char* value = "";  // the literal, or the letters a flag allows
+};
+
+Field Lit(const char* text)
+{
+    const int n = static_cast<int>(std::strlen(text));
+    return {K::Literal, n, n, text};
+}
+Field Blank(int n) { return {K::Blank, n, n}; }
+Field Text(int n) { return {K::Text, n, n}; }
+// A value placed as stored: any length up to n.
+Field Stored(int n) { return {K::Text, 0, n}; }
+Field Whole(int n = 13) { return {K::Whole, n, n}; }
+Field Cents(int n = 13) { return {K::Cents, n, n}; }
+Field Date() { return {K::Date, 8, 8}; }
+Field Flag(const char* letters) { return {K::Flag, 1, 1, letters}; }
+Field Year() { return {K::Year, 4, 4}; }
+
+struct Segment {
+    QString name;
+    std::vector<Field> fields;
+};
+
+using Layout = std::vector<Segment>;
+
+Segment Seg(const char* name, std::vector<Field> fields) { return {QString::fromLatin1(name), std::move(fields)}; }
+
+Layout Header(IraslineKind kind)
+{
+    const bool ir8a = kind == IraslineKind::Ir8a || kind == IraslineKind::Ir8aSupplement;
+    const char* code = ir8a ? "IR8A  " : kind == IraslineKind::Ir8s ? "IR8S  " : kind == IraslineKind::App8a ? "IRA8A " : "IRA8B ";
+    const char* type = ir8a ? "IREERN" : kind == IraslineKind::Ir8s ? "IRCPPF" : kind == IraslineKind::App8a ? "IRVBIK" : "IRESOP";
+    Layout l;
+    l.push_back(Seg("UNB", {Lit("UNB"), Blank(153), Lit(code)}));
+    l.push_back(Seg("UNH", {Lit("UNH"), Blank(16), Lit(type), Lit("011")}));
+    l.push_back(Seg("BGM", {Lit("BGM  938")}));
+    if (ir8a) {
+        l.push_back(Seg("RFF AWJ0", {Lit("RFF  AWJ0 ")}));
+        l.push_back(Seg("RFF AWK", {Lit("RFF  AWK"), Flag("14569"), Blank(1)}));
+        l.push_back(Seg("RFF AWL", {Lit("RFF  AWL08")}));
+        l.push_back(Seg("RFF AWM", {Lit("RFF  AWM"), Flag("78UAICMG"), Blank(1)}));
+        l.push_back(Seg("RFF AWZ", {Lit("RFF  AWZ"), Flag("OA"), Blank(1)}));
+    } else if (kind == IraslineKind::App8b) {
+        l.push_back(Seg("RFF AWH", {Lit("RFF  AWH0 ")}));
+        l.push_back(Seg("RFF AWI", {Lit("RFF  AWI"), Flag("14569")}));
+        l.push_back(Seg("RFF AWJ", {Lit("RFF  AWJ13")}));
+        l.push_back(Seg("RFF AWK", {Lit("RFF  AWK"), Flag("078UAICMG"), Blank(1)}));
+        l.push_back(Seg("RFF AWL", {Lit("RFF  AWL"), Flag("OA")}));
+    } else {
+        l.push_back(Seg("RFF AWJ0", {Lit("RFF  AWJ0")}));
+        l.push_back(Seg("RFF AWK", {Lit("RFF  AWK"), Flag("14569")}));
+        l.push_back(Seg("RFF AWM", {Lit("RFF  AWM"), Flag("078UAICMG")}));
+        l.push_back(Seg("RFF AWZ", {Lit("RFF  AWZ"), Flag("OA"), Blank(1)}));
+    }
+    l.push_back(Seg("DTM 441", {Lit("DTM  441"), Year(), Blank(4), Lit("602")}));
+    l.push_back(Seg("DTM 416", {Lit("DTM  416"), Date(), Lit("102")}));
+    if (kind == IraslineKind::App8b)
+        l.push_back(Seg("DTM 417", {Lit("DTM  417"), Date(), Lit("102")}));
+    l.push_back(Seg("NAD SE", {Lit("NAD  SE "), Text(12), Blank(239), Text(60), Blank(10), Text(50), Blank(30)}));
+    l.push_back(Seg("COM", {Lit("COM  "), Text(20)}));
+    return l;
+}
+
+// The MOA qualifiers of a detail in order, with whether the IR8A file writes two decimals there.
+struct Moa {
+    const char* qualifier;
+    bool cents;
+};
+const Moa DetailAmounts[] = {{"128", false}, {"367", false}, {"368", false}, {"67 ", false}, {"776", false},
+                             {"369", false}, {"340", false}, {"275", false}, {"265", true},  {"341", true},
+                             {"342", true},  {"343", true},  {"344", true},  {"345", true},  {"346", true},
+                             {"347", true},  {"348", true},  {"349", true},  {"350", true},  {"351", true},
+                             {"352", false}, {"366", false}, {"370", false}, {"371", false}, {"372", false},
+                             {"373", true},  {"374", false}};
+
+Layout Detail(bool supplement)
+{
+    Layout l;
+    static std::vector<QByteArray> keep;  // literals built here outlive the layout
+    const auto lit = [](const QByteArray& text) {
+        keep.push_back(text);
+        return Lit(keep.back().constData());
+    };
+    const auto yn2 = [&](const char* q) {
+        return Seg(qPrintable(QStringLiteral("RFF %1").arg(QLatin1String(q))), {lit(QByteArray("RFF  ") + q), Flag("YN"), Blank(2)});
+    };
+    l.push_back(Seg("LIN", {Lit("LIN  "), Whole(4)}));
+    l.push_back(Seg("RFF AWJ1", {Lit("RFF  AWJ1  ")}));
+    l.push_back(Seg("RFF AWM", {Lit("RFF  AWM"), Stored(3)}));
+    l.push_back(Seg("RFF AWO", {Lit("RFF  AWO"), Stored(3)}));
+    l.push_back(Seg("RFF AWP", {Lit("RFF  AWP"), Stored(1), Blank(2)}));
+    l.push_back(yn2("AWQ"));
+    l.push_back(Seg("RFF AWR", {Lit("RFF  AWR"), Stored(1), Blank(2)}));
+    l.push_back(Seg("RFF AWS", {Lit("RFF  AWS"), Flag("FPHN"), Blank(2)}));
+    l.push_back(Seg("RFF AWT", {Lit("RFF  AWT"), Flag("YN"), Blank(2)}));
+    l.push_back(yn2("AWU"));
+    l.push_back(yn2("AWV"));
+    l.push_back(supplement ? Seg("RFF AWW", {Lit("RFF  AWWN")}) : yn2("AWW"));
+    l.push_back(Seg("RFF AWX", {Lit("RFF  AWX"), Stored(1), Blank(2)}));
+    l.push_back(Seg("RFF AWB", {Lit("RFF  AWB"), Flag("FCN"), Blank(2)}));
+    l.push_back(Seg("RFF AWC", {Lit("RFF  AWC"), Text(1), Blank(2)}));
+    l.push_back(Seg("RFF AWD", {Lit("RFF  AWD"), Flag("YN "), Blank(2)}));
+    l.push_back(Seg("RFF AWE", {Lit("RFF  AWE"), Flag("CDEFGHIKMNP12356789QRS4"), Blank(2)}));
+    l.push_back(Seg("NAD PE", {Lit("NAD  PE "), Text(12), Blank(29), Text(30), Blank(40), Text(30), Blank(5), Text(30),
+                               Blank(5), Text(30), Blank(5), Text(80), Blank(282), Text(6), Text(3)}));
+    for (const Moa& m : DetailAmounts)
+        l.push_back(Seg(qPrintable(QStringLiteral("MOA %1").arg(QLatin1String(m.qualifier)).trimmed()),
+                        {lit(QByteArray("MOA  ") + m.qualifier), m.cents && !supplement ? Cents() : Whole()}));
+    for (const char* q : {"329", "155", "156", "157", "158", "159", "160", "161", "162", "163"})
+        l.push_back(Seg(qPrintable(QStringLiteral("DTM %1").arg(QLatin1String(q))), {lit(QByteArray("DTM  ") + q), Date()}));
+    l.push_back(Seg("DTM 164", {Lit("DTM  164"), Blank(8)}));
+    l.push_back(supplement ? Seg("FTX AEV", {Lit("FTX  AEV"), Blank(60)})
+                           : Seg("FTX AEV", {Lit("FTX  AEV"), Blank(26), Text(60)}));
+    l.push_back(Seg("FTX AEW", {Lit("FTX  AEW"), Blank(26), Text(60)}));
+    return l;
+}
+
+Layout Trailer()
+{
+    Layout l;
+    l.push_back(Seg("RFF AWJ2", {Lit("RFF  AWJ2     ")}));
+    l.push_back(Seg("RFF AWY", {Lit("RFF  AWY"), Whole(6)}));
+    static const char* const totals[] = {"MOA  353", "MOA  354", "MOA  355", "MOA  356", "MOA  357", "MOA  358",
+                                         "MOA  359", "MOA  360", "MOA  361", "MOA  362", "MOA  363", "MOA  364"};
+    for (const char* t : totals)
+        l.push_back(Seg(t + 0, {Lit(t), Whole()}));
+    for (Segment& s : l)
+        s.name = s.name.simplified();
+    return l;
+}
+
+class Checker {
+public:
+    Checker(QString file, std::vector<IraslineProblem>& problems) : file_(std::move(file)), problems_(problems) {}
+
+    void Problem(int line, int position, const QString& reason) { problems_.push_back({file_, line, position, reason}); }
+
+    // The values of the line's fields when it matches the segment; problems otherwise.
+    std::optional<QStringList> Match(const Segment& s, const QString& text, int line, bool original)
+    {
+        int fixed = 0;
+        int variable = -1;
+        for (size_t i = 0; i < s.fields.size(); ++i) {
+            if (s.fields[i].minWidth != s.fields[i].maxWidth)
+                variable = static_cast<int>(i);
+            else
+                fixed += s.fields[i].minWidth;
+        }
+        const int rest = static_cast<int>(text.size()) - fixed;
+        if (variable < 0 ? rest != 0 : (rest < s.fields[variable].minWidth || rest > s.fields[variable].maxWidth)) {
+            Problem(line, 0, QStringLiteral("%1: length %2 does not fit the layout").arg(s.name).arg(text.size()));
+            return std::nullopt;
+        }
+        QStringList values;
+        int pos = 0;
+        bool ok = true;
+        for (size_t i = 0; i < s.fields.size(); ++i) {
+            const Field& f = s.fields[i];
+            const int width = static_cast<int>(i) == variable ? rest : f.minWidth;
+            const QString v = text.mid(pos, width);
+            const QString why = Why(f, v, original);
+            if (!why.isEmpty()) {
+                Problem(line, pos + 1, s.name + QStringLiteral(": ") + why);
+                ok = false;
+            }
+            values << v;
+            pos += width;
+        }
+        return ok ? std::optional<QStringList>(values) : std::nullopt;
+    }
+
+private:
+    static bool Digits(const QString& s)
+    {
+        if (s.isEmpty())
+            return false;
+        for (const QChar c : s) {
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return false;
+        }
+        return true;
+    }
+
+    static QString Why(const Field& f, const QString& v, bool original)
+    {
+        const QString number = v.trimmed();
+        const bool leftAligned = v.startsWith(number);
+        switch (f.kind) {
+        case K::Literal:
+            return v == QLatin1String(f.value) ? QString() : QStringLiteral("expected \"%1\"").arg(QLatin1String(f.value));
+        case K::Blank:
+            return v.trimmed().isEmpty() ? QString() : QStringLiteral("expected blanks");
+        case K::Text:
+            return {};
+        case K::Flag:
+            return QLatin1String(f.value).contains(v) && v.size() == 1 ? QString()
+                                                                        : QStringLiteral("\"%1\" is no allowed letter").arg(v);
+        case K::Year:
+            return Digits(v) ? QString() : QStringLiteral("year \"%1\" is no number").arg(v);
+        case K::Date: {
+            if (v.trimmed().isEmpty())
+                return {};
+            return Digits(v) && QDate::fromString(v, QStringLiteral("yyyyMMdd")).isValid()
+                       ? QString()
+                       : QStringLiteral("\"%1\" is no date").arg(v);
+        }
+        case K::Whole: {
+            const QString digits = number.startsWith(QLatin1Char('-')) ? number.mid(1) : number;
+            return leftAligned && Digits(digits) ? QString() : QStringLiteral("\"%1\" is no whole number").arg(v);
+        }
+        case K::Cents: {
+            if (original && number.startsWith(QLatin1Char('-')))
+                return QStringLiteral("\"%1\" has a sign in an Original batch").arg(number);
+            const QString unsignedPart = number.startsWith(QLatin1Char('-')) ? number.mid(1) : number;
+            const int point = static_cast<int>(unsignedPart.indexOf(QLatin1Char('.')));
+            const bool twoDecimals = point > 0 && unsignedPart.size() - point == 3 && Digits(unsignedPart.left(point)) &&
+                                     Digits(unsignedPart.mid(point + 1));
+            // The writers place a literal "0" for amounts the layout fixes.
+            return leftAligned && (twoDecimals || number == QLatin1String("0"))
+                       ? QString()
+                       : QStringLiteral("\"%1\" is no amount with two decimals").arg(v);
+        }
+        }
+        return {};
+    }
+
+    QString file_;
+    std::vector<IraslineProblem>& problems_;
+};
+
+qint64 WholeOf(const QStringList& values) { return values.value(1).trimmed().toLongLong(); }
+
+} // namespace
+
+QString IraslineProblem::toString() const
+{
+    return QStringLiteral("%1 line %2 position %3: %4").arg(file).arg(line).arg(position).arg(reason);
+}
+
+void PrintTo(const IraslineProblem& problem, std::ostream* os) { *os << problem.toString().toStdString(); }
+
+QString DescribeIraslineProblems(const std::vector<IraslineProblem>& problems)
+{
+    QStringList lines;
+    for (const IraslineProblem& p : problems)
+        lines << p.toString();
+    return lines.join(QLatin1Char('\n'));
+}
+
+std::vector<IraslineProblem> CheckIraslineFile(IraslineKind kind, const QByteArray& content, const QString& fileName)
+{
+    std::vector<IraslineProblem> problems;
+    Checker check(fileName, problems);
+
+    QStringList lines;
+    int start = 0;
+    int lineNo = 1;
+    while (start < content.size()) {
+        const int lf = content.indexOf('\n', start);
+        const int end = lf < 0 ? static_cast<int>(content.size()) : lf;
+        QByteArray raw = content.mid(start, end - start);
+        if (lf < 0 || !raw.endsWith('\r'))
+            check.Problem(lineNo, 0, QStringLiteral("the line does not end with CR LF"));
+        if (raw.endsWith('\r'))
+            raw.chop(1);
+        for (int i = 0; i < raw.size(); ++i) {
+            const unsigned char c = static_cast<unsigned char>(raw[i]);
+            if (c >= 'a' && c <= 'z')
+                check.Problem(lineNo, i + 1, QStringLiteral("lower-case letter \"%1\"").arg(QLatin1Char(static_cast<char>(c))));
+            else if (c < 0x20 || c == 0x7F)
+                check.Problem(lineNo, i + 1, QStringLiteral("control byte %1").arg(c));
+        }
+        lines << QString::fromLatin1(raw);
+        start = end + 1;
+        ++lineNo;
+    }
+    if (lines.isEmpty()) {
+        check.Problem(0, 0, QStringLiteral("the file is empty"));
+        return problems;
+    }
+
+    const Layout header = Header(kind);
+    int at = 0;
+    bool original = true;
+    for (const Segment& s : header) {
+        if (at >= lines.size()) {
+            check.Problem(at + 1, 0, s.name + QStringLiteral(": missing"));
+            return problems;
+        }
+        const auto values = check.Match(s, lines[at], at + 1, original);
+        if (values && (s.name == QLatin1String("RFF AWZ") || s.name == QLatin1String("RFF AWL")) && values->value(1) == QLatin1String("A"))
+            original = false;
+        ++at;
+    }
+    if (lines.last() != QLatin1String("RES  ZZ"))
+        check.Problem(static_cast<int>(lines.size()), 0, QStringLiteral("the file does not end with \"RES  ZZ\""));
+    if (kind != IraslineKind::Ir8a && kind != IraslineKind::Ir8aSupplement)
+        return problems;
+
+    const bool supplement = kind == IraslineKind::Ir8aSupplement;
+    const Layout detail = Detail(supplement);
+    // Column sums of the details, by MOA qualifier.
+    QMap<QString, qint64> sums;
+    int details = 0;
+    while (at < lines.size() && lines[at].startsWith(QLatin1String("LIN  "))) {
+        ++details;
+        QMap<QString, qint64> moa;
+        for (const Segment& s : detail) {
+            if (at >= lines.size() || lines[at] == QLatin1String("RES  ZZ")) {
+                check.Problem(at + 1, 0, s.name + QStringLiteral(": missing"));
+                return problems;
+            }
+            const auto values = check.Match(s, lines[at], at + 1, original);
+            if (values && s.name == QLatin1String("LIN") && WholeOf(*values) != details)
+                check.Problem(at + 1, 6, QStringLiteral("LIN: sequence %1, expected %2").arg(WholeOf(*values)).arg(details));
+            if (values && s.name.startsWith(QLatin1String("MOA"))) {
+                const QString q = s.name.mid(4);
+                const qint64 v = values->value(1).trimmed().section(QLatin1Char('.'), 0, 0).toLongLong();
+                moa[q] = v;
+                sums[q] += v;
+            }
+            ++at;
+        }
+        const int line128 = at - 58 + 19;
+        const qint64 parts = moa.value(QStringLiteral("776")) + moa.value(QStringLiteral("369")) +
+                             moa.value(QStringLiteral("275")) + moa.value(QStringLiteral("340"));
+        if (moa.value(QStringLiteral("128")) != parts)
+            check.Problem(line128, 9, QStringLiteral("MOA 128: %1 is not 776 + 369 + 275 + 340 = %2")
+                                          .arg(moa.value(QStringLiteral("128")))
+                                          .arg(parts));
+    }
+
+    const Layout trailer = Trailer();
+    static const char* const columns[] = {"128", "776", "369", "340", "275", "367", "368", "67", "366", "370", "371", "372"};
+    QMap<QString, qint64> totals;
+    for (const Segment& s : trailer) {
+        if (at >= lines.size() || lines[at] == QLatin1String("RES  ZZ")) {
+            check.Problem(at + 1, 0, s.name + QStringLiteral(": missing"));
+            return problems;
+        }
+        const auto values = check.Match(s, lines[at], at + 1, original);
+        if (values && s.name == QLatin1String("RFF AWY") && WholeOf(*values) != details)
+            check.Problem(at + 1, 9, QStringLiteral("RFF AWY: count %1, but %2 details").arg(WholeOf(*values)).arg(details));
+        if (values && s.name.startsWith(QLatin1String("MOA"))) {
+            const int index = s.name.mid(4).toInt() - 353;
+            const qint64 expected = sums.value(QLatin1String(columns[index]));
+            totals[s.name.mid(4)] = WholeOf(*values);
+            if (WholeOf(*values) != expected)
+                check.Problem(at + 1, 9, QStringLiteral("%1: total %2, but the MOA %3 column sums to %4")
+                                             .arg(s.name)
+                                             .arg(WholeOf(*values))
+                                             .arg(QLatin1String(columns[index]))
+                                             .arg(expected));
+        }
+        ++at;
+    }
+    if (supplement && totals.value(QStringLiteral("353")) != totals.value(QStringLiteral("355")))
+        check.Problem(at - 12 + 1, 9, QStringLiteral("MOA 353 differs from MOA 355"));
+    if (at != lines.size() - 1)
+        check.Problem(at + 1, 0, QStringLiteral("expected \"RES  ZZ\" after the trailer"));
+    return problems;
+}
+
+} // namespace testing_support
