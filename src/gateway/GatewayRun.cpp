@@ -5,6 +5,8 @@
 #include "submission/IncomeTaxErrorLog.h"
 #include "submission/IncomeTaxFields.h"
 #include "engine/RecordCompletion.h"
+#include "common/RunFeedback.h"
+#include "common/TextFunctions.h"
 #include "shell/WorkingContext.h"
 
 #include <QFile>
@@ -147,6 +149,94 @@ void IraslineOutput::Remove()
     file_.Discard();
     if (!path_.trimmed().isEmpty())
         QFile::remove(path_);
+}
+
+QString IdentityTypeLine(const SubmissionEmployee& e, bool formChecks, IncomeTaxErrorLog& log)
+{
+    const QString line = QStringLiteral("RFF  AWM");
+    const QString nric = TrimStr(e.NEW_IC);
+    if (nric.startsWith(QLatin1Char('S')) || nric.startsWith(QLatin1Char('T')))
+        return line + FixWidthLeft(QStringLiteral("1"), 3);
+    if (!TrimStr(e.INCOME_TAX_AC_NO).isEmpty()) {
+        const QChar first = e.INCOME_TAX_AC_NO.at(0);
+        if (formChecks && first != QLatin1Char('M') && first != QLatin1Char('F') && first != QLatin1Char('G'))
+            log.AppendErrorLog(QStringLiteral("Invalid Fin Number# Employee ID: ") + e.EMP_NO);
+        return line + FixWidthLeft(QStringLiteral("2"), 3);
+    }
+    if (!TrimStr(e.EMP_PASS_AC_NO).isEmpty()) {
+        if (formChecks && (e.EMP_PASS_AC_NO.size() < 2 || e.EMP_PASS_AC_NO.at(1) != QLatin1Char(' ')))
+            log.AppendErrorLog(QStringLiteral("Invalid WP Number# Employee ID: ") + e.EMP_NO);
+        return line + FixWidthLeft(QStringLiteral("4"), 3);
+    }
+    if (!TrimStr(e.PASSPORT_NO).isEmpty())
+        return line + FixWidthLeft(QStringLiteral("6"), 3);
+    log.AppendErrorLog(QStringLiteral("NRIC, FIN/Income Tax No, Employment Pass & Passport Number is empty. Employee ID: ") +
+                       e.EMP_NO);
+    return line;
+}
+
+QString PayeeIdentity(const SubmissionEmployee& e, bool trimmedNric, IncomeTaxErrorLog& log)
+{
+    const QString nric = trimmedNric ? TrimStr(e.NEW_IC) : e.NEW_IC;
+    QString id;
+    if (nric.startsWith(QLatin1Char('S')) || nric.startsWith(QLatin1Char('T')))
+        id = NormalisePayeeId(e.NEW_IC, e.EMP_NO, log);
+    else if (!TrimStr(e.INCOME_TAX_AC_NO).isEmpty())
+        id = NormalisePayeeId(e.INCOME_TAX_AC_NO, e.EMP_NO, log);
+    else if (!TrimStr(e.EMP_PASS_AC_NO).isEmpty())
+        id = NormalisePayeeId(e.EMP_PASS_AC_NO, e.EMP_NO, log);
+    else
+        id = CheckPassportNo(e.PASSPORT_NO, e.EMP_NO, log);
+    return FixWidthLeft(Latin1Text(id, QStringLiteral("NAD"), log), 12);
+}
+
+IncomeTaxFileResult RunMessage(const GatewayWriter& w, const MessageLoop& loop)
+{
+    IncomeTaxFileResult result;
+    IraslineOutput out;
+    const auto stop = [&](RunStatus status, const QString& message) {
+        out.Remove();
+        w.feedback.EndProgress();
+        w.log.IncomeTaxCurrentEmployee.clear();
+        result.Status = status;
+        result.Message = message;
+        return result;
+    };
+    w.feedback.SetProgressText(loop.ReadyText);
+    if (!out.Open(loop.Path) || !out.Write(IraslineHeader(w, loop.Kind)))
+        return stop(RunStatus::Error, out.Error());
+
+    bool anyone = false;
+    w.feedback.BeginProgress(static_cast<int>(w.employees.size()), loop.EmployeeText);
+    for (const SubmissionEmployee& e : w.employees) {
+        w.feedback.SetProgressText(loop.EmployeeText + e.EMP_NO);
+        if (!w.feedback.StepProgress())
+            return stop(RunStatus::Cancelled, QString());
+        w.log.IncomeTaxCurrentEmployee = e.EMP_NO;
+        QStringList lines;
+        QString error;
+        if (!loop.Employee(e, lines, error))
+            return stop(RunStatus::Error, error);
+        if (!w.dm.LookupError().isEmpty())
+            return stop(RunStatus::Error, w.dm.LookupError());
+        anyone = anyone || !lines.isEmpty();
+        if (!out.Write(lines))
+            return stop(RunStatus::Error, out.Error());
+        if (!w.log.Error().isEmpty())
+            return stop(RunStatus::Error, w.log.Error());
+    }
+    w.feedback.EndProgress();
+    w.log.IncomeTaxCurrentEmployee.clear();
+    if (loop.Trailer && !out.Write(loop.Trailer()))
+        return stop(RunStatus::Error, out.Error());
+    if (!w.log.Error().isEmpty())
+        return stop(RunStatus::Error, w.log.Error());
+    if (!anyone && loop.RemoveWhenNobody)
+        out.Remove();
+    else if (!out.Finish())
+        return stop(RunStatus::Error, out.Error());
+    w.feedback.SetProgressText(loop.DoneText);
+    return result;
 }
 
 } // namespace gateway

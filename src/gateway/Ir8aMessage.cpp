@@ -170,42 +170,21 @@ QString Ir8aMessage::Moa(const QString& qualifier, const QString& amount, const 
 
 IncomeTaxFileResult Ir8aMessage::Write()
 {
-    IncomeTaxFileResult result;
-    RunFeedback& feedback = w_.feedback;
-    IraslineOutput out;
-    const auto fail = [&](const QString& message) {
-        out.Remove();
-        feedback.EndProgress();
-        result.Status = RunStatus::Error;
-        result.Message = message;
-        return result;
-    };
-    feedback.SetProgressText(ReadyText());
-    if (!out.Open(Path()) || !out.Write(IraslineHeader(w_, Kind())))
-        return fail(out.Error());
-
     totals_ = {};
-    feedback.BeginProgress(static_cast<int>(w_.employees.size()), QStringLiteral("IR8A Process Employee "));
-    for (const SubmissionEmployee& e : w_.employees) {
-        feedback.SetProgressText(QStringLiteral("IR8A Process Employee ") + e.EMP_NO);
-        if (!feedback.StepProgress()) {
-            out.Remove();
-            feedback.EndProgress();
-            result.Status = RunStatus::Cancelled;
-            return result;
-        }
+    int count = 0;
+    MessageLoop loop;
+    loop.Kind = Kind();
+    loop.Path = Path();
+    loop.ReadyText = ReadyText();
+    loop.EmployeeText = QStringLiteral("IR8A Process Employee ");
+    loop.DoneText = DoneText();
+    loop.Employee = [&](const SubmissionEmployee& e, QStringList& lines, QString&) {
         const Ir8aRecord* record = w_.dm.Ir8ar(e.EMP_NO, RecordType());
-        if (!w_.dm.LookupError().isEmpty())
-            return fail(w_.dm.LookupError());
         if (!record || !Takes(*record))
-            continue;
+            return true;
         Appendix8ARow a8;
         if (ReadsAppendix8A())
             FindRunIrdx8a(w_, e.EMP_NO, a8);
-        if (!w_.dm.LookupError().isEmpty())
-            return fail(w_.dm.LookupError());
-
-        w_.log.IncomeTaxCurrentEmployee = e.EMP_NO;
         const Appendix8ARow* occupation = w_.dm.Code(QStringLiteral("OCU"), e.OCCUPATION);
         const Appendix8ARow* nation = w_.dm.Code(QStringLiteral("NAT"), e.NATIONAL_CODE);
         const Detail d{e,
@@ -215,20 +194,15 @@ IncomeTaxFileResult Ir8aMessage::Write()
                        occupation ? Text(occupation->Text(QStringLiteral("DESC")), QStringLiteral("NAD")) : QString(),
                        occupation != nullptr,
                        nation ? nation->Text(QStringLiteral("N1CLAIM")) : QString()};
-        ++result.Count;
-        if (!out.Write(DetailLines(d, result.Count)))
-            return fail(out.Error());
-        if (!w_.log.Error().isEmpty())
-            return fail(w_.log.Error());
+        lines = DetailLines(d, ++count);
+        return true;
+    };
+    loop.Trailer = [&] { return Trailer(count); };
+    IncomeTaxFileResult result = RunMessage(w_, loop);
+    if (result.IsOk()) {
+        result.Count = count;
+        result.CountLabel = CountLabelText() + QString::number(count);
     }
-    feedback.EndProgress();
-    w_.log.IncomeTaxCurrentEmployee.clear();
-    if (!out.Write(Trailer(result.Count)) || !out.Finish())
-        return fail(out.Error());
-    if (!w_.log.Error().isEmpty())
-        return fail(w_.log.Error());
-    feedback.SetProgressText(DoneText());
-    result.CountLabel = CountLabelText() + QString::number(result.Count);
     return result;
 }
 
@@ -237,7 +211,7 @@ QStringList Ir8aMessage::DetailLines(const Detail& d, int sequence)
     QStringList lines;
     lines << QStringLiteral("LIN  ") + NumberFieldLeft(QString::number(sequence), 4, d.where + QStringLiteral(" LIN"), w_.log);
     lines << RFF + QStringLiteral("AWJ1") + Blanks(2);
-    lines << Identity(d);
+    lines << IdentityTypeLine(d.e, ChecksIdentityForms(), w_.log);
     lines << Nationality(d);
     if (TrimStr(d.e.SEX).isEmpty())
         w_.log.AppendErrorLog(QStringLiteral("Employee No ") + d.e.EMP_NO + QStringLiteral(" Sex cannot be blank !"));
@@ -256,30 +230,6 @@ QStringList Ir8aMessage::DetailLines(const Detail& d, int sequence)
         fund = FixWidthLeft(w_.FundName.isEmpty() ? QStringLiteral("CENTRAL PROVIDENT FUND") : Text(w_.FundName, QStringLiteral("FTX")), 60);
     lines << QStringLiteral("FTX  AEW") + Blanks(26) + fund;
     return lines;
-}
-
-QString Ir8aMessage::Identity(const Detail& d)
-{
-    const SubmissionEmployee& e = d.e;
-    const QString line = RFF + QStringLiteral("AWM");
-    if (StartsWithNric(e.NEW_IC))
-        return line + FixWidthLeft(QStringLiteral("1"), 3);
-    if (!TrimStr(e.INCOME_TAX_AC_NO).isEmpty()) {
-        const QChar first = e.INCOME_TAX_AC_NO.at(0);
-        if (ChecksIdentityForms() && first != QLatin1Char('M') && first != QLatin1Char('F') && first != QLatin1Char('G'))
-            w_.log.AppendErrorLog(QStringLiteral("Invalid Fin Number# Employee ID: ") + e.EMP_NO);
-        return line + FixWidthLeft(QStringLiteral("2"), 3);
-    }
-    if (!TrimStr(e.EMP_PASS_AC_NO).isEmpty()) {
-        if (ChecksIdentityForms() && (e.EMP_PASS_AC_NO.size() < 2 || e.EMP_PASS_AC_NO.at(1) != QLatin1Char(' ')))
-            w_.log.AppendErrorLog(QStringLiteral("Invalid WP Number# Employee ID: ") + e.EMP_NO);
-        return line + FixWidthLeft(QStringLiteral("4"), 3);
-    }
-    if (!TrimStr(e.PASSPORT_NO).isEmpty())
-        return line + FixWidthLeft(QStringLiteral("6"), 3);
-    w_.log.AppendErrorLog(
-        QStringLiteral("NRIC, FIN/Income Tax No, Employment Pass & Passport Number is empty. Employee ID: ") + e.EMP_NO);
-    return line;
 }
 
 QString Ir8aMessage::Nationality(const Detail& d)
@@ -371,15 +321,7 @@ QString Ir8aMessage::Party(const Detail& d)
 {
     const SubmissionEmployee& e = d.e;
     IncomeTaxErrorLog& log = w_.log;
-    QString id;
-    if (StartsWithNric(e.NEW_IC))
-        id = NormalisePayeeId(e.NEW_IC, e.EMP_NO, log);
-    else if (!TrimStr(e.INCOME_TAX_AC_NO).isEmpty())
-        id = NormalisePayeeId(e.INCOME_TAX_AC_NO, e.EMP_NO, log);
-    else if (!TrimStr(e.EMP_PASS_AC_NO).isEmpty())
-        id = NormalisePayeeId(e.EMP_PASS_AC_NO, e.EMP_NO, log);
-    else
-        id = CheckPassportNo(e.PASSPORT_NO, e.EMP_NO, log);
+    const QString id = PayeeIdentity(e, true, log);
     CheckParty(d);
 
     const bool foreign = TrimStr(e.IS_EA_OLD) == QLatin1String("F");
@@ -400,7 +342,7 @@ QString Ir8aMessage::Party(const Detail& d)
     const QString postal = !foreign && hasAddress ? FixWidthLeft(Text(e.POSTAL_CODE, QStringLiteral("NAD")), 6, QLatin1Char('0'))
                                                   : Blanks(6);
 
-    QString line = QStringLiteral("NAD  PE ") + FixWidthLeft(Text(id, QStringLiteral("NAD")), 12) + Blanks(29) +
+    QString line = QStringLiteral("NAD  PE ") + id + Blanks(29) +
                    FixWidthLeft(PartyOccupation(d), 30) + Blanks(40);
     for (int i = 0; i < 3; ++i)
         line += FixWidthLeft(wrapped.value(i), 30) + Blanks(5);

@@ -79,7 +79,6 @@ protected:
 
 private:
     QStringList DetailLines(const Detail& d, int sequence);
-    QString Identity(const Detail& d);
     QString Nationality(const Detail& d);
     QString Section45(const Detail& d);
     QString Party(const Detail& d);

@@ -1,118 +1,17 @@
 // The gateway envelope, the IR8A message and the supplementary file on the six-employee fixture
 // company (no generation runs: the fixture's IR8AR and IRDX8A rows are the run's records).
-#include "engine/CurrencyPrinter.h"
-#include "engine/GenerationFixture.h"
-#include "gateway/GatewayRun.h"
-#include "gateway/Ir8aMessage.h"
-#include "platform/db/Transaction.h"
-#include "shell/WorkingContext.h"
-#include "submission/DataModule4.h"
-#include "submission/GenerateIncomeTaxFiles.h"
-#include "submission/IncomeTaxErrorLog.h"
-#include "submission/SubmissionEmployee.h"
-#include "support/GatewayCompany.h"
+#include "GatewayDemo.h"
 #include "support/GoldenFile.h"
 #include "support/IraslineLayoutChecker.h"
-#include "support/RecordingRunFeedback.h"
-
-#include <QFile>
-#include <QTemporaryDir>
 
 using testing_support::CheckIraslineFile;
 using testing_support::DescribeIraslineProblems;
 using testing_support::IraslineKind;
+using gateway_test::GatewayDemo;
+using gateway_test::Message;
+using gateway_test::Written;
 
 namespace {
-
-struct Written {
-    IncomeTaxFileResult result;
-    bool exists = false;
-    QByteArray bytes;
-    QStringList lines;
-    QStringList logged;
-
-    // The first line that begins with the text, or empty.
-    QString line(const QString& start, int from = 0) const
-    {
-        for (int i = from; i < lines.size(); ++i) {
-            if (lines[i].startsWith(start))
-                return lines[i];
-        }
-        return {};
-    }
-};
-
-enum class Message { Ir8a, Supplement };
-
-class GatewayDemo : public generation_test::GenerationDemo {
-protected:
-    void SetUp() override
-    {
-        GenerationDemo::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_TRUE(dir.isValid());
-        testing_support::AddGatewayCompany(*conn, context.CoReg);
-        if (HasFatalFailure())
-            return;
-        context.CoReg = testing_support::GatewayRegistrationNo;
-        exec(QStringLiteral("DELETE FROM ERRORLOG WHERE USERID = 'MASTER'"));
-        o.Ir8aFile = dir.filePath(QStringLiteral("DEMO_CS_IR8A.txt"));
-        o.SupplementFile = dir.filePath(QStringLiteral("DEMO_CS_IR8ASUP.txt"));
-        o.Revision = 1;
-        o.RunDate = QDate(2023, 3, 31);
-    }
-
-    Written write(Message message, const QStringList& only = {})
-    {
-        Written w;
-        TDataModule4 dm(*conn, context, feedback);
-        EXPECT_FALSE(dm.Created().IsError()) << dm.Created().Message.toStdString();
-        IncomeTaxErrorLog log(*conn, QStringLiteral("MASTER"));
-        std::vector<SubmissionEmployee> employees;
-        QString error;
-        EXPECT_TRUE(LoadIncomeTaxEmployees(dm, o, employees, &error)) << error.toStdString();
-        if (!only.isEmpty())
-            std::erase_if(employees, [&](const SubmissionEmployee& e) { return !only.contains(e.EMP_NO); });
-        const gateway::GatewayWriter writer{{dm, employees, o, log, feedback}, fundName};
-        w.result = message == Message::Ir8a ? gateway::WriteIr8aFile(writer) : gateway::WriteIr8aSupplementFile(writer);
-        const QString path = message == Message::Ir8a ? o.Ir8aFile : o.SupplementFile;
-        QFile f(path);
-        w.exists = f.exists();
-        if (f.open(QIODevice::ReadOnly))
-            w.bytes = f.readAll();
-        for (const QByteArray& l : w.bytes.split('\n')) {
-            if (!l.isEmpty())
-                w.lines << QString::fromLatin1(l.chopped(1));
-        }
-        w.logged = log.Messages();
-        return w;
-    }
-
-    QStringList header(gateway::GatewayFile file, QStringList* logged = nullptr)
-    {
-        TDataModule4 dm(*conn, context, feedback);
-        IncomeTaxErrorLog log(*conn, QStringLiteral("MASTER"));
-        const std::vector<SubmissionEmployee> none;
-        const QStringList lines = gateway::IraslineHeader(gateway::GatewayWriter{{dm, none, o, log, feedback}, {}}, file);
-        if (logged)
-            *logged = log.Messages();
-        return lines;
-    }
-
-    static QByteArray asFile(const QStringList& lines)
-    {
-        QByteArray bytes;
-        for (const QString& l : lines)
-            bytes += l.toUpper().toLatin1() + "\r\n";
-        return bytes;
-    }
-
-    IncomeTaxRunOptions o;
-    QString fundName;
-    RecordingRunFeedback feedback;
-    QTemporaryDir dir;
-};
 
 QList<int> Lengths(const QStringList& lines)
 {
@@ -362,6 +261,9 @@ TEST_F(GatewayDemo, EveryProblemIsLoggedWithItsTextAndTheFileIsCompleted)
          Message::Supplement, {"Employee E002 Occupation description cannot be blank!"}},
         {"supplement: no FIN form check, no number message",
          {"UPDATE EMPLOYEE SET NEW_IC = '', INCOME_TAX_AC_NO = 'K1234567N' WHERE EMP_NO = 'E002'"}, Message::Supplement, {}},
+        {"supplement: no number at all", {"UPDATE EMPLOYEE SET NEW_IC = '' WHERE EMP_NO = 'E002'"}, Message::Supplement,
+         {"NRIC, FIN/Income Tax No, Employment Pass & Passport Number is empty. Employee ID: E002",
+          "Employee E002 passport cannot be blank !"}},
         {"supplement: blank sex and birth date", {"UPDATE EMPLOYEE SET SEX = NULL, DOB = NULL WHERE EMP_NO = 'E002'"},
          Message::Supplement, {"Employee No E002 Sex cannot be blank !", "Employee E002 DOB cannot be blank!"}},
         {"supplement: no postal check", {"UPDATE EMPLOYEE SET POSTAL_CODE = '' WHERE EMP_NO = 'E002'"}, Message::Supplement, {}},

@@ -6,7 +6,11 @@
 // employee hired in 1965 who leaves in 2022 with gratuity and compensation (E006). The user's IR8AR
 // rows are replaced by theirs ("C" rows, and "L" rows for E001 and E002); E001, E005 and E006 have
 // an Appendix 8A row of the Original batch, revision 1. The year's parameters are those of company
-// type 6, payer id type 8 and registration number 201912345.K.
+// type 6, payer id type 8 and registration number 201912345.K. For the IR8S file: E001 has its own
+// IR8S rows from January and one CPF refund; E002, a permanent resident since 31 December 2019, has
+// pay history, YTDEMPL months with December additional wages and bonuses of December 2022 and March
+// 2023. For the Appendix 8A files: E001 shares a furnished residence with a second address, E006 has
+// a rented flat of three days and an empty second-address row.
 #include "support/SqlHelpers.h"
 
 namespace testing_support {
@@ -41,6 +45,8 @@ inline void AddGatewayCompany(db::Connection& conn, const QString& oldCoReg, con
             exec(conn, QStringLiteral("DELETE FROM %1 WHERE EMP_NO = :E").arg(QLatin1String(table)), {{"E", e}});
         exec(conn, QStringLiteral("DELETE FROM IRDX8A WHERE EMPCODE = :E"), {{"E", e}});
         exec(conn, QStringLiteral("DELETE FROM EMPMERGE WHERE EMP_NO2 = :E"), {{"E", e}});
+        for (const char* table : {"YTDEMPL", "EMPBONUS", "IR8S", "IRREFUND"})
+            exec(conn, QStringLiteral("DELETE FROM %1 WHERE EMPCODE = :E").arg(QLatin1String(table)), {{"E", e}});
     }
     exec(conn, QStringLiteral("DELETE FROM IR8AR WHERE USERID = :U"), {{"U", userId}});
 
@@ -96,29 +102,55 @@ inline void AddGatewayCompany(db::Connection& conn, const QString& oldCoReg, con
     exec(conn, QStringLiteral("DELETE FROM P_HTRX WHERE EMPCODE = 'E002'"));
     exec(conn, QStringLiteral("INSERT INTO P_HTRX (EMPCODE, PERIOD, CYCLE, COMPANY) VALUES ('E002', '202203', 'E', '')"));
 
+    exec(conn, QStringLiteral("UPDATE EMPLOYEE SET PR_APPROVE_DATE = '2019-12-31', FUND_LEVY = 'PR_ER' WHERE EMP_NO = 'E002'"));
+    for (int m = 1; m <= 12; ++m) {
+        const bool december = m == 12;
+        exec(conn, QStringLiteral("INSERT INTO YTDEMPL (EMPCODE, PERIOD, CYCLE, CPFOWWAGE, OWCPFEMPER, OWCPFEMPEE, CPFAWWAGE, "
+                                  "AWCPFEMPER, AWCPFEMPEE) VALUES ('E002', :P, 'E', 6000, 1020, -1200, :AW, :AWER, :AWEE)"),
+             {{"P", QStringLiteral("2022%1").arg(m, 2, 10, QLatin1Char('0'))}, {"AW", december ? 5000.80 : 0.0},
+              {"AWER", december ? 850.14 : 0.0}, {"AWEE", december ? -1000.16 : 0.0}});
+    }
+    exec(conn, QStringLiteral("INSERT INTO EMPBONUS (EMPCODE, PERIOD, CYCLE, BONUS) VALUES ('E002', '202212', 'B', 1000), "
+                              "('E002', '202303', 'B', 300)"));
+    exec(conn, QStringLiteral("INSERT INTO IR8S (EMPCODE, PERIOD, CPFOWWAGE, OWCPFEMPER, OWCPFEMPEE, CPFAWWAGE, AWCPFEMPER, "
+                              "AWCPFEMPEE) VALUES ('E001', '202201', 5000.99, 850, -1000, 0, 0, 0), "
+                              "('E001', '202206', 5000, 850, -1000, 2000, 340, -400.75)"));
+    exec(conn, QStringLiteral("INSERT INTO IRREFUND (EMPCODE, YEAR1, ADD_WAGES, ER_REFUND, EE_INT, ADD_FROM_DATE) "
+                              "VALUES ('E001', '2022', 2000.50, 100.49, -3.50, '2022-03-01')"));
+
     const auto ir8ar = [&](const QString& columns, const QString& values) {
         exec(conn, QStringLiteral("INSERT INTO IR8AR (USERID, BATCH_IND, EMPCODE, TYPE, %1) VALUES (:U, 'O', %2)").arg(columns, values),
              {{"U", userId}});
     };
-    ir8ar("GROSSWAGE, BONUS, TOTAL, OTHERAMT, CPFEE, FUNDAMT", "'E001', 'C', 60000.75, 5000.50, 1200.99, 1200.99, 12000.40, 24");
+    ir8ar("GROSSWAGE, BONUS, TOTAL, OTHERAMT, CPFEE, FUNDAMT, VALUEINKIND",
+          "'E001', 'C', 60000.75, 5000.50, 1200.99, 1200.99, 12000.40, 24, 7515");
     ir8ar("BONUS, CPFEE", "'E001', 'L', 0, 500");
     ir8ar("GROSSWAGE, COMMISSIONAMT, VARIANCE, CPFEE", "'E002', 'C', 36000, 800.50, 150.40, 7200");
     ir8ar("BONUS, CPFEE", "'E002', 'L', 1234.99, 247");
     ir8ar("GROSSWAGE, TRANSAMT", "'E003', 'C', 42000, 1200");
     ir8ar("GROSSWAGE", "'E004', 'C', 18000");
     ir8ar("DIRECTORFEE", "'E005', 'C', 20000");
-    ir8ar("GROSSWAGE, GRATUITY1, GRATUITY2, GRATUITYAMT, CPFEE",
-          "'E006', 'C', 30000, 10000, 5000, 10000, 4800");
+    ir8ar("GROSSWAGE, GRATUITY1, GRATUITY2, GRATUITYAMT, CPFEE, VALUEINKIND",
+          "'E006', 'C', 30000, 10000, 5000, 10000, 4800, 300");
 
-    const auto irdx8a = [&](const QString& columns, const QString& values) {
-        exec(conn, QStringLiteral("INSERT INTO IRDX8A (YEAR, REC_ID, DOCUMENT, REVISION, REC_COUNT_ID, EMPCODE, %1) "
-                                  "VALUES ('2022', 'O', 'O', 1, 1, %2)")
-                       .arg(columns, values));
+    const auto irdx8a = [&](const QString& columns, const QString& values, const QString& recId = QStringLiteral("'O', 1")) {
+        exec(conn, QStringLiteral("INSERT INTO IRDX8A (YEAR, REC_ID, REC_COUNT_ID, DOCUMENT, REVISION, EMPCODE, %1) "
+                                  "VALUES ('2022', %3, 'O', 1, %2)")
+                       .arg(columns, values, recId));
     };
-    irdx8a("INCOME_TAX, FUND_DESC, ACCRUED_1, FUND_PAID_EMPLOYER, IS_MANDATORY, IS_CHARGED",
-           "'E001', 'P', 'Overseas Pension Fund', 150.25, 300, 'T', 'F'");
+    const QString residence = QStringLiteral(
+        "FURNITURE_INDICATOR, ADDR1, ADDR2, ADDR3, POSTAL, OCCP_FROM, OCCP_TO, NO_OF_DAY, NO_OF_EMP_SHARE, "
+        "\"AV/RENT_EMPLOYER\", RESIDENCE_VALUE, FURNITURE_VALUE, FURNITURE_RENT, PUBLICUTILITIES, TEL");
+    irdx8a("INCOME_TAX, FUND_DESC, ACCRUED_1, FUND_PAID_EMPLOYER, IS_MANDATORY, IS_CHARGED, " + residence,
+           "'E001', 'P', 'Overseas Pension Fund', 150.25, 300, 'T', 'F', 'F', '1 Orchard Blvd', '#10-01', '', '248649', "
+           "'2022-09-23', '2022-12-31', 100, 2, 36500, 5000, 2500, 0, 10.60, 5.70");
+    irdx8a(residence, "'E001', 'P', '8 Marina View', '#30-02 Asia Square', 'Singapore', '018960', '2022-05-01', "
+                      "'2022-05-31', 31, 1, 24000, 2038.35, 0, 0, 0, 0", QStringLiteral("'P', 2"));
     irdx8a("S45, INCOME_TAX, INC_BORNE_ER", "'E005', 'Y', 'H', 5000");
-    irdx8a("RETRENCH_APPROVED, RETRENCH_APPR_DATE", "'E006', 'Y', '2022-09-15'");
+    irdx8a("RETRENCH_APPROVED, RETRENCH_APPR_DATE, " + residence,
+           "'E006', 'Y', '2022-09-15', 'N', 'Blk 5 Tampines St 11', '#02-17', 'Singapore', '520005', '2022-12-29', "
+           "'2022-12-31', 3, 1, 36500, 300, 0, 1800, 0, 0");
+    irdx8a("ADDR1, RESIDENCE_VALUE", "'E006', '', 0", QStringLiteral("'P', 2"));
 }
 
 } // namespace testing_support
