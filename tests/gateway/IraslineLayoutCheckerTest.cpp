@@ -103,3 +103,37 @@ TEST(IraslineLayoutChecker, SupplementTotalsAgree)
     for (const Broken& b : cases)
         ExpectReported(IraslineKind::Ir8aSupplement, good, b);
 }
+
+TEST(IraslineLayoutChecker, Ir8sAndAppendix8AFilesWithTheirSums)
+{
+    const QByteArray ir8s = Golden("ir8s-fixture.txt");
+    const QByteArray app8a = Golden("app8a-fixture.txt");
+    const QByteArray additional = Golden("app8a-additional-fixture.txt");
+    ASSERT_FALSE(ir8s.isEmpty());
+    ASSERT_FALSE(app8a.isEmpty());
+    for (const auto& [kind, bytes] : {std::pair{IraslineKind::Ir8s, ir8s}, std::pair{IraslineKind::App8a, app8a},
+                                      std::pair{IraslineKind::App8a, additional}}) {
+        const auto problems = CheckIraslineFile(kind, bytes);
+        EXPECT_TRUE(problems.empty()) << testing_support::DescribeIraslineProblems(problems).toStdString();
+    }
+
+    const Broken ir8sCases[] = {
+        {"TTL off by one", "MOA  40072000  ", "MOA  40072001  ", "MOA  40072000", "TTL: total 72001, but the months sum to 72000"},
+        {"MOA 403", "MOA  4040      \r\nMOA  4050      \r\nMOA  4060      \r\nLIN  FEB", "MOA  4030      \r\nMOA  4050      \r\n"
+         "MOA  4060      \r\nLIN  FEB", "MOA  4040      \r\nMOA  4050      \r\nMOA  4060      \r\nLIN  FEB", "MOA 403 is never written"},
+        {"a refund block short", "DTM  506        102\r\nMOA  4100000000", "MOA  4100000000", "DTM  506        102\r\nMOA  4100000000",
+         "DTM 506"},
+        {"negative month", "MOA  4006000   ", "MOA  400-6000  ", "MOA  4006000", "is no unsigned whole number"},
+    };
+    for (const Broken& b : ir8sCases)
+        ExpectReported(IraslineKind::Ir8s, ir8s, b);
+
+    const Broken app8aCases[] = {
+        {"509 not the sum", "MOA  50915.00      ", "MOA  50916.00      ", "MOA  50915.00", "MOA 509 is not 506 + 507 + 508"},
+        {"512 not the difference", "MOA  5120          ", "MOA  5121.00       ", "MOA  5120 ", "MOA 512 is not 510 - 511"},
+        {"sharers left-aligned", "QTY  329  2", "QTY  3292  ", "QTY  329  2", "is no right-aligned number"},
+        {"LIN out of order", "LIN  2   ", "LIN  4   ", "LIN  2   ", "sequence 4, expected 2"},
+    };
+    for (const Broken& b : app8aCases)
+        ExpectReported(IraslineKind::App8a, app8a, b);
+}

@@ -4,13 +4,14 @@
 #include <QMap>
 #include <QStringList>
 #include <cstring>
+#include <functional>
 #include <optional>
 
 namespace testing_support {
 
 namespace {
 
-enum class K { Literal, Blank, Text, Whole, Cents, Date, Flag, Year };
+enum class K { Literal, Blank, Text, Whole, Unsigned, Cents, Date, Flag, Year, Right };
 
 struct Field {
     K kind;
@@ -133,6 +134,66 @@ Layout Detail(bool supplement)
     return l;
 }
 
+Layout Ir8sDetail()
+{
+    static std::vector<QByteArray> keep;
+    const auto lit = [](const QByteArray& text) {
+        keep.push_back(text);
+        return Lit(keep.back().constData());
+    };
+    Layout l;
+    l.push_back(Seg("LIN", {Lit("LIN  "), Whole(4)}));
+    l.push_back(Seg("RFF AWJ1", {Lit("RFF  AWJ1  ")}));
+    l.push_back(Seg("RFF AWM", {Lit("RFF  AWM"), Stored(3)}));
+    l.push_back(Seg("RFF AYA", {Lit("RFF  AYA"), Flag("YN "), Blank(2)}));
+    l.push_back(Seg("RFF AYB", {Lit("RFF  AYB"), Flag("YN"), Blank(2)}));
+    l.push_back(Seg("RFF AYD", {Lit("RFF  AYD"), Flag("YN "), Blank(2)}));
+    l.push_back(Seg("RFF AYE", {Lit("RFF  AYE"), Flag("YN "), Blank(2)}));
+    l.push_back(Seg("NAD PE", {Lit("NAD  PE "), Text(12), Blank(204), Text(80)}));
+    static const char* const months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC", "TTL"};
+    for (const char* month : months) {
+        l.push_back(Seg(qPrintable(QStringLiteral("LIN %1").arg(QLatin1String(month))), {lit(QByteArray("LIN  ") + month)}));
+        for (const char* q : {"400", "401", "402", "404", "405", "406"})
+            l.push_back(Seg(qPrintable(QStringLiteral("MOA %1").arg(QLatin1String(q))),
+                            {lit(QByteArray("MOA  ") + q), {K::Unsigned, 7, 7}}));
+    }
+    l.push_back(Seg("DTM 500", {Lit("DTM  500"), Date(), Lit("102")}));
+    l.push_back(Seg("DTM 501", {Lit("DTM  501"), Date(), Lit("102")}));
+    l.push_back(Seg("MOA 408", {Lit("MOA  408"), Whole(7)}));
+    l.push_back(Seg("MOA 409", {Lit("MOA  409"), Whole(7)}));
+    l.push_back(Seg("RFF AWJ3", {Lit("RFF  AWJ3")}));
+    for (int block = 0; block < 3; ++block) {
+        for (const char* q : {"410", "411", "412", "413", "414"})
+            l.push_back(Seg(qPrintable(QStringLiteral("MOA %1").arg(QLatin1String(q))), {lit(QByteArray("MOA  ") + q), Whole(7)}));
+        for (const char* q : {"502", "503", "504", "505", "506"})
+            l.push_back(Seg(qPrintable(QStringLiteral("DTM %1").arg(QLatin1String(q))), {lit(QByteArray("DTM  ") + q), Date(), Lit("102")}));
+    }
+    return l;
+}
+
+Layout App8aDetail()
+{
+    static std::vector<QByteArray> keep;
+    const auto lit = [](const QByteArray& text) {
+        keep.push_back(text);
+        return Lit(keep.back().constData());
+    };
+    Layout l;
+    l.push_back(Seg("LIN", {Lit("LIN  "), Whole(4)}));
+    l.push_back(Seg("RFF AWJ1", {Lit("RFF  AWJ1  ")}));
+    l.push_back(Seg("RFF AWM", {Lit("RFF  AWM"), Stored(3)}));
+    l.push_back(Seg("RFF AWF", {Lit("RFF  AWF"), Stored(1), Blank(2)}));
+    l.push_back(Seg("NAD PE", {Lit("NAD  PE "), Text(12), Blank(29), Text(30), Blank(5), Text(30), Blank(5), Text(30), Blank(75),
+                               Text(35), Blank(45)}));
+    for (int q = 500; q <= 523; ++q)
+        l.push_back(Seg(qPrintable(QStringLiteral("MOA %1").arg(q)), {lit("MOA  " + QByteArray::number(q)), Cents(11)}));
+    l.push_back(Seg("QTY 300", {Lit("QTY  300"), Whole(3)}));
+    l.push_back(Seg("QTY 329", {Lit("QTY  329"), {K::Right, 3, 3}}));
+    l.push_back(Seg("DTM 600", {Lit("DTM  600"), Date(), Lit("102")}));
+    l.push_back(Seg("DTM 601", {Lit("DTM  601"), Date(), Lit("102")}));
+    return l;
+}
+
 Layout Trailer()
 {
     Layout l;
@@ -213,6 +274,12 @@ private:
         case K::Flag:
             return QLatin1String(f.value).contains(v) && v.size() == 1 ? QString()
                                                                         : QStringLiteral("\"%1\" is no allowed letter").arg(v);
+        case K::Unsigned:
+            return leftAligned && Digits(number) ? QString() : QStringLiteral("\"%1\" is no unsigned whole number").arg(v);
+        case K::Right: {
+            const QString trimmed = v.trimmed();
+            return v.endsWith(trimmed) && Digits(trimmed) ? QString() : QStringLiteral("\"%1\" is no right-aligned number").arg(v);
+        }
         case K::Year:
             return Digits(v) ? QString() : QStringLiteral("year \"%1\" is no number").arg(v);
         case K::Date: {
@@ -247,6 +314,46 @@ private:
 };
 
 qint64 WholeOf(const QStringList& values) { return values.value(1).trimmed().toLongLong(); }
+
+// An amount field in cents: "15.00" and "15" both 1500.
+qint64 CentsOf(const QStringList& values)
+{
+    const QString v = values.value(1).trimmed();
+    const bool negative = v.startsWith(QLatin1Char('-'));
+    const QString digits = negative ? v.mid(1) : v;
+    const qint64 whole = digits.section(QLatin1Char('.'), 0, 0).toLongLong();
+    const qint64 cents = digits.contains(QLatin1Char('.')) ? digits.section(QLatin1Char('.'), 1).left(2).leftJustified(2, QLatin1Char('0')).toLongLong() : 0;
+    return (negative ? -1 : 1) * (whole * 100 + cents);
+}
+
+// The groups of a message without trailer, each starting at "LIN  " and a number: every segment of
+// the layout, then `sums` on the fields of the group (empty where a segment did not match).
+void CheckGroups(Checker& check, const Layout& layout, const QStringList& lines, int& at, bool original,
+                 const std::function<void(const std::vector<QStringList>&, int firstLine)>& sums)
+{
+    int groups = 0;
+    while (at < lines.size() && lines[at].startsWith(QLatin1String("LIN  ")) && lines[at].size() > 5 && lines[at].at(5).isDigit()) {
+        ++groups;
+        const int first = at;
+        std::vector<QStringList> fields;
+        for (const Segment& s : layout) {
+            if (at >= lines.size() || lines[at] == QLatin1String("RES  ZZ")) {
+                check.Problem(at + 1, 0, s.name + QStringLiteral(": missing"));
+                return;
+            }
+            if (lines[at].startsWith(QLatin1String("MOA  403")))
+                check.Problem(at + 1, 6, QStringLiteral("MOA 403 is never written"));
+            const auto values = check.Match(s, lines[at], at + 1, original);
+            if (values && s.name == QLatin1String("LIN") && WholeOf(*values) != groups)
+                check.Problem(at + 1, 6, QStringLiteral("LIN: sequence %1, expected %2").arg(WholeOf(*values)).arg(groups));
+            fields.push_back(values.value_or(QStringList()));
+            ++at;
+        }
+        sums(fields, first);
+    }
+    if (at != lines.size() - 1)
+        check.Problem(at + 1, 0, QStringLiteral("expected a group or \"RES  ZZ\""));
+}
 
 } // namespace
 
@@ -312,6 +419,33 @@ std::vector<IraslineProblem> CheckIraslineFile(IraslineKind kind, const QByteArr
     }
     if (lines.last() != QLatin1String("RES  ZZ"))
         check.Problem(static_cast<int>(lines.size()), 0, QStringLiteral("the file does not end with \"RES  ZZ\""));
+    if (kind == IraslineKind::Ir8s) {
+        CheckGroups(check, Ir8sDetail(), lines, at, original, [&](const std::vector<QStringList>& f, int first) {
+            // Each month is 7 segments from the 9th; TTL follows December.
+            for (int c = 0; c < 6; ++c) {
+                qint64 months = 0;
+                for (int m = 0; m < 12; ++m)
+                    months += WholeOf(f[8 + m * 7 + 1 + c]);
+                const qint64 total = WholeOf(f[8 + 12 * 7 + 1 + c]);
+                if (!f[8 + 12 * 7 + 1 + c].isEmpty() && total != months)
+                    check.Problem(first + 8 + 12 * 7 + 1 + c + 1, 9,
+                                  QStringLiteral("TTL: total %1, but the months sum to %2").arg(total).arg(months));
+            }
+        });
+        return problems;
+    }
+    if (kind == IraslineKind::App8a) {
+        CheckGroups(check, App8aDetail(), lines, at, original, [&](const std::vector<QStringList>& f, int first) {
+            // MOA 500 is the 6th segment.
+            const auto moa = [&](int q) { return CentsOf(f[5 + q - 500]); };
+            const auto line = [&](int q) { return first + 5 + q - 500 + 1; };
+            if (moa(509) != moa(506) + moa(507) + moa(508))
+                check.Problem(line(509), 9, QStringLiteral("MOA 509 is not 506 + 507 + 508"));
+            if (moa(512) != moa(510) - moa(511))
+                check.Problem(line(512), 9, QStringLiteral("MOA 512 is not 510 - 511"));
+        });
+        return problems;
+    }
     if (kind != IraslineKind::Ir8a && kind != IraslineKind::Ir8aSupplement)
         return problems;
 

@@ -12,8 +12,9 @@
 
 namespace testing_support {
 
-// The IR8S, Appendix 8A and Appendix 8B kinds are checked up to the end of their headers; their
-// bodies only for the line rules and the closing segment.
+// IR8S: its months, the TTL sums and three refund blocks, no "MOA  403"; Appendix 8A: its groups
+// with 509 = 506 + 507 + 508 and 512 = 510 - 511. The Appendix 8B kind is checked up to the end of
+// its header; its body only for the line rules and the closing segment.
 enum class IraslineKind { Ir8a, Ir8s, App8a, App8b, Ir8aSupplement };
 
 struct IraslineProblem {
