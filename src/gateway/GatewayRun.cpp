@@ -151,9 +151,9 @@ void IraslineOutput::Remove()
         QFile::remove(path_);
 }
 
-QString IdentityTypeLine(const SubmissionEmployee& e, bool formChecks, IncomeTaxErrorLog& log)
+QString IdentityTypeLine(const SubmissionEmployee& e, bool formChecks, IncomeTaxErrorLog& log, const QString& qualifier)
 {
-    const QString line = QStringLiteral("RFF  AWM");
+    const QString line = QStringLiteral("RFF  ") + qualifier;
     const QString nric = TrimStr(e.NEW_IC);
     if (nric.startsWith(QLatin1Char('S')) || nric.startsWith(QLatin1Char('T')))
         return line + FixWidthLeft(QStringLiteral("1"), 3);
@@ -235,7 +235,8 @@ IncomeTaxFileResult RunMessage(const GatewayWriter& w, const MessageLoop& loop)
         out.Remove();
     else if (!out.Finish())
         return stop(RunStatus::Error, out.Error());
-    w.feedback.SetProgressText(loop.DoneText);
+    if (!loop.DoneText.isEmpty())
+        w.feedback.SetProgressText(loop.DoneText);
     return result;
 }
 

@@ -67,10 +67,11 @@ struct MessageLoop {
     bool RemoveWhenNobody = false;
 };
 
-// "RFF  AWM" with the identity type in 3: "1" for an NRIC (trimmed NEW_IC beginning "S" or "T"), "2"
+// "RFF  AWM" (Appendix 8B: "AWN") with the identity type in 3: "1" for an NRIC (trimmed NEW_IC beginning "S" or "T"), "2"
 // for a FIN, "4" for a work permit, "6" for a passport; without any the line ends after "AWM" and
 // the row is logged. The IR8A file alone checks the FIN's and the work permit's form.
-QString IdentityTypeLine(const SubmissionEmployee& employee, bool formChecks, IncomeTaxErrorLog& log);
+QString IdentityTypeLine(const SubmissionEmployee& employee, bool formChecks, IncomeTaxErrorLog& log,
+                         const QString& qualifier = QStringLiteral("AWM"));
 // The party line's identity number, in the same order, through NormalisePayeeId or CheckPassportNo;
 // the IR8S and Appendix 8A files test NEW_IC for "S" or "T" without trimming it.
 QString PayeeIdentity(const SubmissionEmployee& employee, bool trimmedNric, IncomeTaxErrorLog& log);

@@ -10,7 +10,9 @@
 // IR8S rows from January and one CPF refund; E002, a permanent resident since 31 December 2019, has
 // pay history, YTDEMPL months with December additional wages and bonuses of December 2022 and March
 // 2023. For the Appendix 8A files: E001 shares a furnished residence with a second address, E006 has
-// a rented flat of three days and an empty second-address row.
+// a rented flat of three days and an empty second-address row. For the Appendix 8B file: E001 has
+// rows of every section (ESOP grants of 31 December 2002 and 1 January 2003, an "ESOW" EESOP row)
+// and E006 an NSOP row granted in 2002, which the file logs three times.
 #include "support/SqlHelpers.h"
 
 namespace testing_support {
@@ -45,6 +47,7 @@ inline void AddGatewayCompany(db::Connection& conn, const QString& oldCoReg, con
             exec(conn, QStringLiteral("DELETE FROM %1 WHERE EMP_NO = :E").arg(QLatin1String(table)), {{"E", e}});
         exec(conn, QStringLiteral("DELETE FROM IRDX8A WHERE EMPCODE = :E"), {{"E", e}});
         exec(conn, QStringLiteral("DELETE FROM EMPMERGE WHERE EMP_NO2 = :E"), {{"E", e}});
+        exec(conn, QStringLiteral("DELETE FROM APPD8B WHERE EMP_NO = :E"), {{"E", e}});
         for (const char* table : {"YTDEMPL", "EMPBONUS", "IR8S", "IRREFUND"})
             exec(conn, QStringLiteral("DELETE FROM %1 WHERE EMPCODE = :E").arg(QLatin1String(table)), {{"E", e}});
     }
@@ -151,6 +154,19 @@ inline void AddGatewayCompany(db::Connection& conn, const QString& oldCoReg, con
            "'E006', 'Y', '2022-09-15', 'N', 'Blk 5 Tampines St 11', '#02-17', 'Singapore', '520005', '2022-12-29', "
            "'2022-12-31', 3, 1, 36500, 300, 0, 1800, 0, 0");
     irdx8a("ADDR1, RESIDENCE_VALUE", "'E006', '', 0", QStringLiteral("'P', 2"));
+
+    const auto share = [&](const QString& values) {
+        exec(conn, QStringLiteral("INSERT INTO APPD8B (EMP_NO, YEAR, GRPID, TYPE, SHARE_TYPE, DATE_SOG, DATE_ESO, PRICE_SO, "
+                                  "MKT_VAL_SOG, MKT_VAL_ESO, NUM_SHARE_ACQ, EESOP, CSOP, ERIS, GROSS_NQTE, GROSS_SOG, RCB_NO, "
+                                  "COMPY_NAME) VALUES (%1, '199701234.ZX', 'Kovra Holdings Singapore Private Limited')")
+                       .arg(values));
+    };
+    share("'E001', '2022', 1, 'A_ESOP', 'ESOP', '2003-01-01', '2022-06-15', 1.5, 2, 3.25, 1000, 0, 0, 0, 1750, 1750");
+    share("'E001', '2022', 1, 'A_ESOP', 'ESOP', '2002-12-31', '2022-06-15', 1, 1.5, 2.2, 500, 0, 0, 0, 400, 600");
+    share("'E001', '2022', 1, 'B_EESOP', 'ESOW', '2001-05-01', '2022-07-01', 1, 1.2, 2, 300, 100, 0, 0, 200, 300");
+    share("'E001', '2022', 2, 'C_CSOP', 'ESOP', '2010-01-01', '2022-08-01', 0.5, 0.6, 1.2, 100, 0, 50, 0, 60, 70");
+    share("'E001', '2022', 2, 'D_ERIS', 'ESOP', '2015-03-01', '2022-09-01', 0.8, 1, 1.3, 200, 0, 0, 40, 50, 60.25");
+    share("'E006', '2022', 1, 'D_ERIS', 'ESOP', '2002-06-30', '2022-03-01', 0.2, 0.3, 0.5, 100, 0, 0, 10, 20, 30");
 }
 
 } // namespace testing_support
