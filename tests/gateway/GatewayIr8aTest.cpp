@@ -60,7 +60,8 @@ TEST_F(GatewayDemo, EveryKindOfHeaderHasItsLinesAndLengths)
                   QStringLiteral("NAD  SE 201912345K  ") + QString(239, ' ') + QStringLiteral("Kovra Demo Pte Ltd").leftJustified(60) +
                       QString(10, ' ') + QStringLiteral("payroll@kovra.example").leftJustified(50) + QString(30, ' '));
         const auto problems = CheckIraslineFile(c.kind, asFile(lines + QStringList{QStringLiteral("RES  ZZ")}));
-        if (c.file != GatewayFile::Ir8a && c.file != GatewayFile::Supplement) {
+        // Without details the IR8S and Appendix 8A files are complete; the others need a trailer.
+        if (c.file == GatewayFile::Ir8s || c.file == GatewayFile::App8a) {
             EXPECT_TRUE(problems.empty()) << DescribeIraslineProblems(problems).toStdString();
         }
     }

@@ -137,3 +137,24 @@ TEST(IraslineLayoutChecker, Ir8sAndAppendix8AFilesWithTheirSums)
     for (const Broken& b : app8aCases)
         ExpectReported(IraslineKind::App8a, app8a, b);
 }
+
+TEST(IraslineLayoutChecker, Appendix8BTotalsFollowTheirRows)
+{
+    const QByteArray good = Golden("app8b-fixture.txt");
+    ASSERT_FALSE(good.isEmpty());
+    const auto problems = CheckIraslineFile(IraslineKind::App8b, good);
+    EXPECT_TRUE(problems.empty()) << testing_support::DescribeIraslineProblems(problems).toStdString();
+    const Broken cases[] = {
+        {"trailer total off by a cent", "MOA  7272210.25  ", "MOA  7272210.26  ", "MOA  7272210.25",
+         "MOA 727: total 221026, but the employees give 221025"},
+        {"710 taking nothing", "MOA  710400.00 ", "MOA  7100.00   ", "MOA  710400.00", "MOA 710: total 0"},
+        {"wrong AWX", "RFF  AWX2     ", "RFF  AWX3     ", "RFF  AWX2", "count 3, but 2 employees"},
+        {"an early total taking a later row", "MOA  304400.00     ", "MOA  3042150.00    ", "MOA  304400.00",
+         "MOA 304: total 215000, but its rows give 40000"},
+        {"604 without the NSOP rows", "MOA  6042060.00    ", "MOA  6042010.00    ", "MOA  6042060.00",
+         "MOA 604: total 201000, but its rows give 206000"},
+        {"a grant date that is no date", "DTM  40120030101", "DTM  40120031301", "DTM  40120030101", "is no date"},
+    };
+    for (const Broken& b : cases)
+        ExpectReported(IraslineKind::App8b, good, b);
+}

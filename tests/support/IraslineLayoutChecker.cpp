@@ -11,7 +11,7 @@ namespace testing_support {
 
 namespace {
 
-enum class K { Literal, Blank, Text, Whole, Unsigned, Cents, Date, Flag, Year, Right };
+enum class K { Literal, Blank, Text, Whole, Unsigned, Cents, Decimal, Date, Flag, Year, Right };
 
 struct Field {
     K kind;
@@ -274,6 +274,14 @@ private:
         case K::Flag:
             return QLatin1String(f.value).contains(v) && v.size() == 1 ? QString()
                                                                         : QStringLiteral("\"%1\" is no allowed letter").arg(v);
+        case K::Decimal: {
+            // Any decimal number left-aligned, as many decimals as the writer gave it.
+            const QString unsignedPart = number.startsWith(QLatin1Char('-')) ? number.mid(1) : number;
+            const QString whole = unsignedPart.section(QLatin1Char('.'), 0, 0);
+            const QString fraction = unsignedPart.section(QLatin1Char('.'), 1);
+            const bool ok = Digits(whole) && (!unsignedPart.contains(QLatin1Char('.')) || fraction.isEmpty() || Digits(fraction));
+            return leftAligned && ok ? QString() : QStringLiteral("\"%1\" is no decimal number").arg(v);
+        }
         case K::Unsigned:
             return leftAligned && Digits(number) ? QString() : QStringLiteral("\"%1\" is no unsigned whole number").arg(v);
         case K::Right: {
@@ -353,6 +361,212 @@ void CheckGroups(Checker& check, const Layout& layout, const QStringList& lines,
     }
     if (at != lines.size() - 1)
         check.Problem(at + 1, 0, QStringLiteral("expected a group or \"RES  ZZ\""));
+}
+
+// An amount in ten-thousandths: "1750" 17500000, "60.25" 602500.
+qint64 UnitsOf(const QString& text)
+{
+    const QString v = text.trimmed();
+    const bool negative = v.startsWith(QLatin1Char('-'));
+    const QString digits = negative ? v.mid(1) : v;
+    const qint64 whole = digits.section(QLatin1Char('.'), 0, 0).toLongLong();
+    const QString fraction = digits.contains(QLatin1Char('.')) ? digits.section(QLatin1Char('.'), 1) : QString();
+    const qint64 part = fraction.left(4).leftJustified(4, QLatin1Char('0')).toLongLong();
+    return (negative ? -1 : 1) * (whole * 10000 + part);
+}
+
+// Ten-thousandths rounded half away from zero to cents, as the totals are written.
+qint64 ToCents(qint64 units) { return units >= 0 ? (units + 50) / 100 : -((-units + 50) / 100); }
+
+struct Plan {
+    const char* name;
+    const char* mark;
+    const char* rff[3];
+    const char* nad;
+    // The MOA qualifiers of a row with their widths and two-decimal flag, the date lines (grant date
+    // second for ESOP, first for the others) and the quantity line.
+    std::vector<std::pair<const char*, std::pair<int, bool>>> moa;
+    const char* dates[2];
+    int grantDate;  // index into dates
+    std::pair<const char*, int> qty;
+    // Positions in `moa` of the exempt amount (-1 without one), GROSS_NQTE and GROSS_SOG.
+    int exempt, nqte, sog;
+    // Total qualifiers of the early and the later rows, each exempt (if any), NQTE, SOG.
+    std::vector<const char*> early, later;
+};
+
+const Plan Plans[] = {
+    {"ESOP", "   LN2", {"AWQESOP ", "AWR8    ", "AWA"}, "R1 ",
+     {{"300", {9, false}}, {"301", {9, false}}, {"302", {10, false}}, {"303", {10, false}}, {"350", {9, true}}},
+     {"400", "401"}, 1, {"500", 9}, -1, 2, 3, {"304", "305"}, {"351", "352"}},
+    {"EESOP", "   LN3", {"AWSEESOP", "AWT     ", "AWF"}, "R2 ",
+     {{"311", {9, false}}, {"312", {9, false}}, {"313", {9, false}}, {"314", {10, false}}, {"315", {10, false}}, {"316", {10, false}}},
+     {"410", "411"}, 0, {"510", 7}, 3, 4, 5, {"317", "318", "319"}, {"353", "354", "355"}},
+    {"CSOP", "   LN4", {"AWUCSOP ", "AWV8    ", "AWG"}, "R3 ",
+     {{"331", {9, false}}, {"332", {9, false}}, {"333", {9, false}}, {"334", {10, false}}, {"335", {10, false}}, {"336", {10, false}}},
+     {"420", "421"}, 0, {"520", 7}, 3, 4, 5, {"337", "338", "339"}, {"356", "357", "358"}},
+    {"NSOP", "   LN5", {"AWYNSOP ", "AWZ     ", "AWB"}, "R4 ",
+     {{"340", {12, false}}, {"341", {12, false}}, {"342", {12, false}}, {"343", {12, false}}, {"344", {12, false}}, {"345", {12, false}}},
+     {"430", "431"}, 0, {"530", 12}, 3, 4, 5, {}, {"346", "347", "348"}},
+};
+
+void CheckApp8bBody(Checker& check, const QStringList& lines, int& at, bool original)
+{
+    static std::vector<QByteArray> keep;
+    const auto lit = [](const QByteArray& text) {
+        keep.push_back(text);
+        return Lit(keep.back().constData());
+    };
+    const Layout group = {Seg("LIN", {Lit("LIN  "), Whole(4), Lit("  LN1")}),
+                          Seg("RFF AWM1", {Lit("RFF  AWM1  ")}),
+                          Seg("RFF AWN", {Lit("RFF  AWN"), Stored(3)}),
+                          Seg("RFF AWO", {Lit("RFF  AWO"), Stored(3)}),
+                          Seg("RFF AWP", {Lit("RFF  AWP"), Stored(1), Blank(2)}),
+                          Seg("NAD PE", {Lit("NAD  PE "), Text(12), Blank(204), Text(80)}),
+                          Seg("DTM 329", {Lit("DTM  329"), Date(), Blank(27), Lit("102")})};
+    // The qualifier's written total, in cents, by employee.
+    std::vector<QMap<QString, qint64>> written;
+    std::vector<QMap<QString, qint64>> computed;  // from the rows, in ten-thousandths
+    std::vector<int> groupLines;
+    const auto matchAll = [&](const Layout& layout) -> std::optional<std::vector<QStringList>> {
+        std::vector<QStringList> out;
+        bool ok = true;
+        for (const Segment& s : layout) {
+            if (at >= lines.size() - 1) {
+                check.Problem(at + 1, 0, s.name + QStringLiteral(": missing"));
+                return std::nullopt;
+            }
+            const auto values = check.Match(s, lines[at], at + 1, original);
+            ok = ok && values.has_value();
+            out.push_back(values.value_or(QStringList()));
+            ++at;
+        }
+        if (!ok)
+            return std::vector<QStringList>();
+        return out;
+    };
+    const auto total = [&](const char* q) { return Seg(qPrintable(QStringLiteral("MOA %1").arg(QLatin1String(q))), {lit(QByteArray("MOA  ") + q), Cents(11)}); };
+
+    while (at < lines.size() - 1 && lines[at].startsWith(QLatin1String("LIN  ")) && lines[at].endsWith(QLatin1String("LN1"))) {
+        groupLines.push_back(at + 1);
+        const auto head = matchAll(group);
+        if (!head)
+            return;
+        if (!head->empty() && WholeOf(head->front()) != static_cast<qint64>(groupLines.size()))
+            check.Problem(groupLines.back(), 6, QStringLiteral("LIN: employee %1, expected %2").arg(WholeOf(head->front())).arg(groupLines.size()));
+        QMap<QString, qint64> units;
+        QMap<QString, qint64> cents;
+        qint64 g = 0, q = 0;
+        for (const Plan& plan : Plans) {
+            const Layout gis = {Seg("GIS", {lit(QByteArray("GIS  ") + QByteArray(plan.name).leftJustified(5, ' '))})};
+            if (!matchAll(gis))
+                return;
+            Layout block = {Seg("LIN", {Lit("LIN  "), Whole(3), Lit(plan.mark)}),
+                            Seg("RFF", {lit(QByteArray("RFF  ") + plan.rff[0])}),
+                            Seg("RFF", {lit(QByteArray("RFF  ") + plan.rff[1])}),
+                            Seg("RFF", {lit(QByteArray("RFF  ") + plan.rff[2]), Text(4), Blank(1)}),
+                            Seg("NAD", {lit(QByteArray("NAD  ") + plan.nad), Text(12), Blank(29), Text(20), Blank(15), Text(20)})};
+            for (const auto& [moa, kind] : plan.moa)
+                block.push_back(Seg(qPrintable(QStringLiteral("MOA %1").arg(QLatin1String(moa))),
+                                    {lit(QByteArray("MOA  ") + moa), kind.second ? Cents(kind.first) : Field{K::Decimal, kind.first, kind.first}}));
+            for (const char* d : plan.dates)
+                block.push_back(Seg(qPrintable(QStringLiteral("DTM %1").arg(QLatin1String(d))),
+                                    {lit(QByteArray("DTM  ") + d), Date(), Blank(27), Lit("102")}));
+            block.push_back(Seg(qPrintable(QStringLiteral("QTY %1").arg(QLatin1String(plan.qty.first))),
+                                {lit(QByteArray("QTY  ") + plan.qty.first), Field{K::Decimal, plan.qty.second, plan.qty.second}}));
+            int row = 0;
+            while (at < lines.size() - 1 && lines[at].startsWith(QLatin1String("LIN  ")) && lines[at].endsWith(QLatin1String(plan.mark))) {
+                ++row;
+                const int first = at + 1;
+                const auto f = matchAll(block);
+                if (!f)
+                    return;
+                if (f->empty())
+                    continue;
+                if (WholeOf(f->front()) != row)
+                    check.Problem(first, 6, QStringLiteral("LIN: row %1, expected %2").arg(WholeOf(f->front())).arg(row));
+                const QString shareType = f->at(3).value(1).trimmed();
+                const QString grant = f->at(5 + plan.moa.size() + plan.grantDate).value(1);
+                const bool early = shareType == QLatin1String("ESOP") && (grant.trimmed().isEmpty() || grant < QLatin1String("20030101"));
+                const auto amount = [&](int index) { return index < 0 ? 0 : UnitsOf(f->at(5 + index).value(1)); };
+                const std::vector<int> parts = plan.exempt < 0 ? std::vector<int>{plan.nqte, plan.sog}
+                                                               : std::vector<int>{plan.exempt, plan.nqte, plan.sog};
+                const std::vector<const char*>& into = early ? plan.early : plan.later;
+                for (size_t i = 0; i < into.size(); ++i)
+                    units[QLatin1String(into[i])] += amount(parts[i]);
+                if (QLatin1String(plan.name) == QLatin1String("NSOP")) {
+                    g += amount(plan.sog);
+                    q += amount(plan.nqte);
+                }
+            }
+            std::vector<const char*> totals = plan.early;
+            const bool csop = QLatin1String(plan.name) == QLatin1String("CSOP");
+            if (csop)
+                totals.push_back("601");
+            totals.insert(totals.end(), plan.later.begin(), plan.later.end());
+            if (csop)
+                totals.insert(totals.end(), {"602", "603", "604"});
+            if (csop) {
+                units[QStringLiteral("601")] = units.value(QStringLiteral("305")) + units.value(QStringLiteral("319")) + units.value(QStringLiteral("339"));
+                units[QStringLiteral("602")] = units.value(QStringLiteral("352")) + units.value(QStringLiteral("355")) + units.value(QStringLiteral("358")) + g;
+                units[QStringLiteral("603")] = units.value(QStringLiteral("304")) + units.value(QStringLiteral("318")) + units.value(QStringLiteral("338"));
+                units[QStringLiteral("604")] = units.value(QStringLiteral("351")) + units.value(QStringLiteral("354")) + units.value(QStringLiteral("357")) + q;
+            }
+            for (const char* t : totals) {
+                const int line = at + 1;
+                const auto f = matchAll({total(t)});
+                if (!f)
+                    return;
+                if (f->empty())
+                    continue;
+                const qint64 got = CentsOf(f->front());
+                cents[QLatin1String(t)] = got;
+                // G and Q come from the NSOP rows, which follow: 602 and 604 are checked after them.
+                const bool later = QLatin1String(t) == QLatin1String("602") || QLatin1String(t) == QLatin1String("604");
+                if (!later && got != ToCents(units.value(QLatin1String(t))))
+                    check.Problem(line, 9, QStringLiteral("MOA %1: total %2, but its rows give %3").arg(QLatin1String(t)).arg(got).arg(ToCents(units.value(QLatin1String(t)))));
+                if (later)
+                    cents[QStringLiteral("line") + QLatin1String(t)] = line;
+            }
+        }
+        units[QStringLiteral("602")] += g;
+        units[QStringLiteral("604")] += q;
+        for (const char* t : {"602", "604"}) {
+            const qint64 want = ToCents(units.value(QLatin1String(t)));
+            if (cents.contains(QLatin1String(t)) && cents.value(QLatin1String(t)) != want)
+                check.Problem(static_cast<int>(cents.value(QStringLiteral("line") + QLatin1String(t))), 9,
+                              QStringLiteral("MOA %1: total %2, but its rows give %3").arg(QLatin1String(t)).arg(cents.value(QLatin1String(t))).arg(want));
+        }
+        computed.push_back(units);
+    }
+
+    // The trailer: the count and each total the sum of its employee totals (710 of the non-negative 304s).
+    static const char* const sources[] = {"304", "305", "317", "318", "319", "337", "338", "339", "601", "351", "352", "353",
+                                          "354", "355", "356", "357", "358", "602", "603", "604", "346", "347", "348"};
+    Layout trailer = {Seg("RFF AWW2", {Lit("RFF  AWW2     ")}), Seg("RFF AWX", {Lit("RFF  AWX"), Whole(6)})};
+    for (int i = 0; i < 23; ++i) {
+        const QByteArray q = QByteArray::number(710 + i);
+        trailer.push_back(Seg(qPrintable(QStringLiteral("MOA %1").arg(710 + i)), {lit("MOA  " + q), Cents(15)}));
+    }
+    const int first = at + 1;
+    const auto t = matchAll(trailer);
+    if (!t || t->empty())
+        return;
+    if (WholeOf(t->at(1)) != static_cast<qint64>(groupLines.size()))
+        check.Problem(first + 1, 9, QStringLiteral("RFF AWX: count %1, but %2 employees").arg(WholeOf(t->at(1))).arg(groupLines.size()));
+    for (int i = 0; i < 23; ++i) {
+        qint64 sum = 0;
+        for (const QMap<QString, qint64>& units : computed) {
+            const qint64 v = units.value(QLatin1String(sources[i]));
+            if (i != 0 || v >= 0)
+                sum += v;
+        }
+        const qint64 got = CentsOf(t->at(2 + i));
+        if (got != ToCents(sum))
+            check.Problem(first + 2 + i, 9, QStringLiteral("MOA %1: total %2, but the employees give %3").arg(710 + i).arg(got).arg(ToCents(sum)));
+    }
+    if (at != lines.size() - 1)
+        check.Problem(at + 1, 0, QStringLiteral("expected \"RES  ZZ\" after the trailer"));
 }
 
 } // namespace
@@ -444,6 +658,11 @@ std::vector<IraslineProblem> CheckIraslineFile(IraslineKind kind, const QByteArr
             if (moa(512) != moa(510) - moa(511))
                 check.Problem(line(512), 9, QStringLiteral("MOA 512 is not 510 - 511"));
         });
+        return problems;
+    }
+    if (kind == IraslineKind::App8b) {
+        // An empty file is the duplicate check's; anything else is a whole message.
+        CheckApp8bBody(check, lines, at, original);
         return problems;
     }
     if (kind != IraslineKind::Ir8a && kind != IraslineKind::Ir8aSupplement)

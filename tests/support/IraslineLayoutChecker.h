@@ -13,8 +13,10 @@
 namespace testing_support {
 
 // IR8S: its months, the TTL sums and three refund blocks, no "MOA  403"; Appendix 8A: its groups
-// with 509 = 506 + 507 + 508 and 512 = 510 - 511. The Appendix 8B kind is checked up to the end of
-// its header; its body only for the line rules and the closing segment.
+// with 509 = 506 + 507 + 508 and 512 = 510 - 511; Appendix 8B: employee groups, four sections with
+// their rows, section totals from the rows (early or later by share type and grant date), 601 to
+// 604, and the trailer: AWX = the groups, each total the sum of its employee totals (710 of the
+// non-negative 304s).
 enum class IraslineKind { Ir8a, Ir8s, App8a, App8b, Ir8aSupplement };
 
 struct IraslineProblem {
