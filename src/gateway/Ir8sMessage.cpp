@@ -4,6 +4,7 @@
 #include "common/TextFunctions.h"
 #include "engine/Ir8aRecord.h"
 #include "engine/RecordCompletion.h"
+#include "platform/db/Query.h"
 #include "shell/WorkingContext.h"
 #include "submission/DataModule4.h"
 #include "submission/IncomeTaxErrorLog.h"
@@ -46,7 +47,7 @@ public:
         loop.EmployeeText = QStringLiteral("IR8S Process Employee ");
         loop.DoneText = QStringLiteral("File(IR8S) have been generated.");
         loop.RemoveWhenNobody = true;
-        loop.Employee = [&](const SubmissionEmployee& e, QStringList& lines, QString&) {
+        loop.Employee = [&](const SubmissionEmployee& e, QStringList& lines, QString& error) {
             // The zero-values option leaves the IR8S answers as they are.
             const std::vector<Appendix8ARow> rows =
                 w_.dm.Irdx8a(e.EMP_NO, QStringLiteral("O"), w_.options.Batch, w_.options.Revision);
@@ -55,7 +56,8 @@ public:
             if (!record || !QualifiesForIr8s(e, *record, a8, w_.dm))
                 return true;
             lines = Detail(e, *record, a8, ++count);
-            return true;
+            error = error_;
+            return error.isEmpty();
         };
         IncomeTaxFileResult result = RunMessage(w_, loop);
         if (result.IsOk()) {
@@ -125,13 +127,40 @@ private:
             lines << Amount(QLatin1String(Columns[c].first), QString::number(totals[c]), where);
         lines << Date(QStringLiteral("500"), RowDate(a8, QStringLiteral("OVERSEA_FROM")));
         lines << Date(QStringLiteral("501"), RowDate(a8, QStringLiteral("OVERSEA_TO")));
+        // A column without a value gives an empty field, so its NULL is read from the row itself.
+        bool noPaymentInLieu = false;
+        bool noVoluntary = false;
+        if (!ReadEmptyColumns(e.EMP_NO, noPaymentInLieu, noVoluntary))
+            return {};
         const bool nothingPaid = r.VARIANCE == Currency() && r.PAYMENT_IN_LIEU == Currency();
-        lines << Amount(QStringLiteral("408"),
-                        nothingPaid ? QStringLiteral("0") : QString::number(TruncCurrencyToDollars(r.PAYMENT_IN_LIEU)), where);
-        lines << Amount(QStringLiteral("409"), QString::number(TruncCurrencyToDollars(r.VOLEMPEE)), where);
+        lines << (nothingPaid       ? Amount(QStringLiteral("408"), QStringLiteral("0"), where)
+                  : noPaymentInLieu ? MOA + QStringLiteral("408") + Blanks(7)
+                                    : Amount(QStringLiteral("408"), QString::number(TruncCurrencyToDollars(r.PAYMENT_IN_LIEU)), where));
+        lines << (noVoluntary ? MOA + QStringLiteral("409") + Blanks(7)
+                              : Amount(QStringLiteral("409"), QString::number(TruncCurrencyToDollars(r.VOLEMPEE)), where));
         lines << RFF + QStringLiteral("AWJ3");
         lines << Refunds(e, where);
         return lines;
+    }
+
+    // Whether the employee's "C" row has no PAYMENT_IN_LIEU or no VOLEMPEE at all; false with error_
+    // when the row cannot be read.
+    bool ReadEmptyColumns(const QString& empNo, bool& noPaymentInLieu, bool& noVoluntary)
+    {
+        db::Query q(w_.dm.Connection());
+        q.setSql(QStringLiteral("SELECT PAYMENT_IN_LIEU IS NULL AS NOPIL, VOLEMPEE IS NULL AS NOVOL FROM IR8AR "
+                                "WHERE USERID = :USERID AND EMPCODE = :EMPCODE AND TYPE = 'C'"));
+        q.bind(QStringLiteral("USERID"), w_.dm.Context().UserId);
+        q.bind(QStringLiteral("EMPCODE"), empNo);
+        if (!q.open()) {
+            error_ = q.lastError();
+            return false;
+        }
+        if (!q.eof()) {
+            noPaymentInLieu = q.value(0).toInt() != 0;
+            noVoluntary = q.value(1).toInt() != 0;
+        }
+        return true;
     }
 
     // Three blocks from the employee's refund rows in their order; a missing row gives the zero block
@@ -163,6 +192,7 @@ private:
     }
 
     const GatewayWriter& w_;
+    QString error_;
 };
 
 } // namespace

@@ -206,3 +206,25 @@ TEST_F(GatewayIr8s, AFourthRefundIsLoggedAndNotWritten)
     EXPECT_EQ(e001.size(), refunds + 31);
     EXPECT_FALSE(e001.join('|').contains(M("411", "40")));
 }
+
+TEST_F(GatewayIr8s, AnEmptyPaymentInLieuOrVoluntaryCpfGivesAnEmptyField)
+{
+    struct Case {
+        const char* sql;
+        const char* moa408;
+        const char* moa409;
+    };
+    const Case cases[] = {
+        {"UPDATE IR8AR SET PAYMENT_IN_LIEU = 812.99, VOLEMPEE = -20.50 WHERE EMPCODE = 'E002' AND TYPE = 'C'", "812", "-20"},
+        {"UPDATE IR8AR SET PAYMENT_IN_LIEU = NULL WHERE EMPCODE = 'E002' AND TYPE = 'C'", "", "0"},
+        {"UPDATE IR8AR SET VOLEMPEE = NULL WHERE EMPCODE = 'E002' AND TYPE = 'C'", "0", ""},
+        {"UPDATE IR8AR SET VARIANCE = 0, PAYMENT_IN_LIEU = NULL, VOLEMPEE = 5 WHERE EMPCODE = 'E002' AND TYPE = 'C'", "0", "5"},
+    };
+    for (const Case& c : cases) {
+        db::Transaction undoCase(*conn);
+        exec(QString::fromLatin1(c.sql));
+        const QStringList e002 = DetailOf(writeIr8s(), QStringLiteral("T0123456G"));
+        EXPECT_TRUE(e002.contains(M("408", c.moa408))) << c.sql;
+        EXPECT_TRUE(e002.contains(M("409", c.moa409))) << c.sql;
+    }
+}

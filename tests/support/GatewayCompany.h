@@ -136,6 +136,11 @@ inline void AddGatewayCompany(db::Connection& conn, const QString& oldCoReg, con
     ir8ar("GROSSWAGE, GRATUITY1, GRATUITY2, GRATUITYAMT, CPFEE, VALUEINKIND",
           "'E006', 'C', 30000, 10000, 5000, 10000, 4800, 300");
 
+    // The generation writes every amount; the payment in lieu and voluntary CPF are 0, not empty.
+    exec(conn, QStringLiteral("UPDATE IR8AR SET PAYMENT_IN_LIEU = COALESCE(PAYMENT_IN_LIEU, 0), VOLEMPEE = COALESCE(VOLEMPEE, 0) "
+                              "WHERE USERID = :U"),
+         {{"U", userId}});
+
     const auto irdx8a = [&](const QString& columns, const QString& values, const QString& recId = QStringLiteral("'O', 1")) {
         exec(conn, QStringLiteral("INSERT INTO IRDX8A (YEAR, REC_ID, REC_COUNT_ID, DOCUMENT, REVISION, EMPCODE, %1) "
                                   "VALUES ('2022', %3, 'O', 1, %2)")
