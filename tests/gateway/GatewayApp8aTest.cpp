@@ -36,20 +36,6 @@ protected:
 
     QString additionalName() const { return dir.filePath(QStringLiteral("DEMO_CS_App8A_AdditionalRecord.txt")); }
 
-    static Written read(const QString& path)
-    {
-        Written w;
-        QFile f(path);
-        w.exists = f.exists();
-        if (f.open(QIODevice::ReadOnly))
-            w.bytes = f.readAll();
-        for (const QByteArray& l : w.bytes.split('\n')) {
-            if (!l.isEmpty())
-                w.lines << QString::fromLatin1(l.chopped(1));
-        }
-        return w;
-    }
-
     static QString Moa(const char* qualifier, const char* amount)
     {
         return QStringLiteral("MOA  ") + QLatin1String(qualifier) + QString::fromLatin1(amount).leftJustified(11);

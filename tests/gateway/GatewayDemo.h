@@ -83,7 +83,17 @@ protected:
         if (!only.isEmpty())
             std::erase_if(employees, [&](const SubmissionEmployee& e) { return !only.contains(e.EMP_NO); });
         const gateway::GatewayWriter writer{{dm, employees, o, log, feedback}, fundName};
-        w.result = writeFile(writer);
+        const IncomeTaxFileResult result = writeFile(writer);
+        w = read(path);
+        w.result = result;
+        w.logged = log.Messages();
+        return w;
+    }
+
+    // A file as it lies on disk, its lines without their CR LF.
+    static Written read(const QString& path)
+    {
+        Written w;
         QFile f(path);
         w.exists = f.exists();
         if (f.open(QIODevice::ReadOnly))
@@ -92,7 +102,6 @@ protected:
             if (!l.isEmpty())
                 w.lines << QString::fromLatin1(l.chopped(1));
         }
-        w.logged = log.Messages();
         return w;
     }
 

@@ -4,6 +4,7 @@
 #include <QMap>
 #include <QStringList>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <optional>
 
@@ -24,6 +25,14 @@ Field Lit(const char* text)
 {
     const int n = static_cast<int>(std::strlen(text));
     return {K::Literal, n, n, text};
+}
+
+// A literal built at run time, kept for as long as the layouts that point at it.
+Field Lit(const QByteArray& text)
+{
+    static std::deque<QByteArray> kept;
+    kept.push_back(text);
+    return Lit(kept.back().constData());
 }
 Field Blank(int n) { return {K::Blank, n, n}; }
 Field Text(int n) { return {K::Text, n, n}; }
@@ -95,13 +104,8 @@ const Moa DetailAmounts[] = {{"128", false}, {"367", false}, {"368", false}, {"6
 Layout Detail(bool supplement)
 {
     Layout l;
-    static std::vector<QByteArray> keep;  // literals built here outlive the layout
-    const auto lit = [](const QByteArray& text) {
-        keep.push_back(text);
-        return Lit(keep.back().constData());
-    };
-    const auto yn2 = [&](const char* q) {
-        return Seg(qPrintable(QStringLiteral("RFF %1").arg(QLatin1String(q))), {lit(QByteArray("RFF  ") + q), Flag("YN"), Blank(2)});
+    const auto yn2 = [](const char* q) {
+        return Seg(qPrintable(QStringLiteral("RFF %1").arg(QLatin1String(q))), {Lit(QByteArray("RFF  ") + q), Flag("YN"), Blank(2)});
     };
     l.push_back(Seg("LIN", {Lit("LIN  "), Whole(4)}));
     l.push_back(Seg("RFF AWJ1", {Lit("RFF  AWJ1  ")}));
@@ -124,9 +128,9 @@ Layout Detail(bool supplement)
                                Blank(5), Text(30), Blank(5), Text(80), Blank(282), Text(6), Text(3)}));
     for (const Moa& m : DetailAmounts)
         l.push_back(Seg(qPrintable(QStringLiteral("MOA %1").arg(QLatin1String(m.qualifier)).trimmed()),
-                        {lit(QByteArray("MOA  ") + m.qualifier), m.cents && !supplement ? Cents() : Whole()}));
+                        {Lit(QByteArray("MOA  ") + m.qualifier), m.cents && !supplement ? Cents() : Whole()}));
     for (const char* q : {"329", "155", "156", "157", "158", "159", "160", "161", "162", "163"})
-        l.push_back(Seg(qPrintable(QStringLiteral("DTM %1").arg(QLatin1String(q))), {lit(QByteArray("DTM  ") + q), Date()}));
+        l.push_back(Seg(qPrintable(QStringLiteral("DTM %1").arg(QLatin1String(q))), {Lit(QByteArray("DTM  ") + q), Date()}));
     l.push_back(Seg("DTM 164", {Lit("DTM  164"), Blank(8)}));
     l.push_back(supplement ? Seg("FTX AEV", {Lit("FTX  AEV"), Blank(60)})
                            : Seg("FTX AEV", {Lit("FTX  AEV"), Blank(26), Text(60)}));
@@ -136,11 +140,6 @@ Layout Detail(bool supplement)
 
 Layout Ir8sDetail()
 {
-    static std::vector<QByteArray> keep;
-    const auto lit = [](const QByteArray& text) {
-        keep.push_back(text);
-        return Lit(keep.back().constData());
-    };
     Layout l;
     l.push_back(Seg("LIN", {Lit("LIN  "), Whole(4)}));
     l.push_back(Seg("RFF AWJ1", {Lit("RFF  AWJ1  ")}));
@@ -152,10 +151,10 @@ Layout Ir8sDetail()
     l.push_back(Seg("NAD PE", {Lit("NAD  PE "), Text(12), Blank(204), Text(80)}));
     static const char* const months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC", "TTL"};
     for (const char* month : months) {
-        l.push_back(Seg(qPrintable(QStringLiteral("LIN %1").arg(QLatin1String(month))), {lit(QByteArray("LIN  ") + month)}));
+        l.push_back(Seg(qPrintable(QStringLiteral("LIN %1").arg(QLatin1String(month))), {Lit(QByteArray("LIN  ") + month)}));
         for (const char* q : {"400", "401", "402", "404", "405", "406"})
             l.push_back(Seg(qPrintable(QStringLiteral("MOA %1").arg(QLatin1String(q))),
-                            {lit(QByteArray("MOA  ") + q), {K::Unsigned, 7, 7}}));
+                            {Lit(QByteArray("MOA  ") + q), {K::Unsigned, 7, 7}}));
     }
     l.push_back(Seg("DTM 500", {Lit("DTM  500"), Date(), Lit("102")}));
     l.push_back(Seg("DTM 501", {Lit("DTM  501"), Date(), Lit("102")}));
@@ -164,20 +163,15 @@ Layout Ir8sDetail()
     l.push_back(Seg("RFF AWJ3", {Lit("RFF  AWJ3")}));
     for (int block = 0; block < 3; ++block) {
         for (const char* q : {"410", "411", "412", "413", "414"})
-            l.push_back(Seg(qPrintable(QStringLiteral("MOA %1").arg(QLatin1String(q))), {lit(QByteArray("MOA  ") + q), Whole(7)}));
+            l.push_back(Seg(qPrintable(QStringLiteral("MOA %1").arg(QLatin1String(q))), {Lit(QByteArray("MOA  ") + q), Whole(7)}));
         for (const char* q : {"502", "503", "504", "505", "506"})
-            l.push_back(Seg(qPrintable(QStringLiteral("DTM %1").arg(QLatin1String(q))), {lit(QByteArray("DTM  ") + q), Date(), Lit("102")}));
+            l.push_back(Seg(qPrintable(QStringLiteral("DTM %1").arg(QLatin1String(q))), {Lit(QByteArray("DTM  ") + q), Date(), Lit("102")}));
     }
     return l;
 }
 
 Layout App8aDetail()
 {
-    static std::vector<QByteArray> keep;
-    const auto lit = [](const QByteArray& text) {
-        keep.push_back(text);
-        return Lit(keep.back().constData());
-    };
     Layout l;
     l.push_back(Seg("LIN", {Lit("LIN  "), Whole(4)}));
     l.push_back(Seg("RFF AWJ1", {Lit("RFF  AWJ1  ")}));
@@ -186,7 +180,7 @@ Layout App8aDetail()
     l.push_back(Seg("NAD PE", {Lit("NAD  PE "), Text(12), Blank(29), Text(30), Blank(5), Text(30), Blank(5), Text(30), Blank(75),
                                Text(35), Blank(45)}));
     for (int q = 500; q <= 523; ++q)
-        l.push_back(Seg(qPrintable(QStringLiteral("MOA %1").arg(q)), {lit("MOA  " + QByteArray::number(q)), Cents(11)}));
+        l.push_back(Seg(qPrintable(QStringLiteral("MOA %1").arg(q)), {Lit("MOA  " + QByteArray::number(q)), Cents(11)}));
     l.push_back(Seg("QTY 300", {Lit("QTY  300"), Whole(3)}));
     l.push_back(Seg("QTY 329", {Lit("QTY  329"), {K::Right, 3, 3}}));
     l.push_back(Seg("DTM 600", {Lit("DTM  600"), Date(), Lit("102")}));
@@ -412,11 +406,6 @@ const Plan Plans[] = {
 
 void CheckApp8bBody(Checker& check, const QStringList& lines, int& at, bool original)
 {
-    static std::vector<QByteArray> keep;
-    const auto lit = [](const QByteArray& text) {
-        keep.push_back(text);
-        return Lit(keep.back().constData());
-    };
     const Layout group = {Seg("LIN", {Lit("LIN  "), Whole(4), Lit("  LN1")}),
                           Seg("RFF AWM1", {Lit("RFF  AWM1  ")}),
                           Seg("RFF AWN", {Lit("RFF  AWN"), Stored(3)}),
@@ -445,7 +434,7 @@ void CheckApp8bBody(Checker& check, const QStringList& lines, int& at, bool orig
             return std::vector<QStringList>();
         return out;
     };
-    const auto total = [&](const char* q) { return Seg(qPrintable(QStringLiteral("MOA %1").arg(QLatin1String(q))), {lit(QByteArray("MOA  ") + q), Cents(11)}); };
+    const auto total = [&](const char* q) { return Seg(qPrintable(QStringLiteral("MOA %1").arg(QLatin1String(q))), {Lit(QByteArray("MOA  ") + q), Cents(11)}); };
 
     while (at < lines.size() - 1 && lines[at].startsWith(QLatin1String("LIN  ")) && lines[at].endsWith(QLatin1String("LN1"))) {
         groupLines.push_back(at + 1);
@@ -458,22 +447,22 @@ void CheckApp8bBody(Checker& check, const QStringList& lines, int& at, bool orig
         QMap<QString, qint64> cents;
         qint64 g = 0, q = 0;
         for (const Plan& plan : Plans) {
-            const Layout gis = {Seg("GIS", {lit(QByteArray("GIS  ") + QByteArray(plan.name).leftJustified(5, ' '))})};
+            const Layout gis = {Seg("GIS", {Lit(QByteArray("GIS  ") + QByteArray(plan.name).leftJustified(5, ' '))})};
             if (!matchAll(gis))
                 return;
             Layout block = {Seg("LIN", {Lit("LIN  "), Whole(3), Lit(plan.mark)}),
-                            Seg("RFF", {lit(QByteArray("RFF  ") + plan.rff[0])}),
-                            Seg("RFF", {lit(QByteArray("RFF  ") + plan.rff[1])}),
-                            Seg("RFF", {lit(QByteArray("RFF  ") + plan.rff[2]), Text(4), Blank(1)}),
-                            Seg("NAD", {lit(QByteArray("NAD  ") + plan.nad), Text(12), Blank(29), Text(20), Blank(15), Text(20)})};
+                            Seg("RFF", {Lit(QByteArray("RFF  ") + plan.rff[0])}),
+                            Seg("RFF", {Lit(QByteArray("RFF  ") + plan.rff[1])}),
+                            Seg("RFF", {Lit(QByteArray("RFF  ") + plan.rff[2]), Text(4), Blank(1)}),
+                            Seg("NAD", {Lit(QByteArray("NAD  ") + plan.nad), Text(12), Blank(29), Text(20), Blank(15), Text(20)})};
             for (const auto& [moa, kind] : plan.moa)
                 block.push_back(Seg(qPrintable(QStringLiteral("MOA %1").arg(QLatin1String(moa))),
-                                    {lit(QByteArray("MOA  ") + moa), kind.second ? Cents(kind.first) : Field{K::Decimal, kind.first, kind.first}}));
+                                    {Lit(QByteArray("MOA  ") + moa), kind.second ? Cents(kind.first) : Field{K::Decimal, kind.first, kind.first}}));
             for (const char* d : plan.dates)
                 block.push_back(Seg(qPrintable(QStringLiteral("DTM %1").arg(QLatin1String(d))),
-                                    {lit(QByteArray("DTM  ") + d), Date(), Blank(27), Lit("102")}));
+                                    {Lit(QByteArray("DTM  ") + d), Date(), Blank(27), Lit("102")}));
             block.push_back(Seg(qPrintable(QStringLiteral("QTY %1").arg(QLatin1String(plan.qty.first))),
-                                {lit(QByteArray("QTY  ") + plan.qty.first), Field{K::Decimal, plan.qty.second, plan.qty.second}}));
+                                {Lit(QByteArray("QTY  ") + plan.qty.first), Field{K::Decimal, plan.qty.second, plan.qty.second}}));
             int row = 0;
             while (at < lines.size() - 1 && lines[at].startsWith(QLatin1String("LIN  ")) && lines[at].endsWith(QLatin1String(plan.mark))) {
                 ++row;
@@ -546,7 +535,7 @@ void CheckApp8bBody(Checker& check, const QStringList& lines, int& at, bool orig
     Layout trailer = {Seg("RFF AWW2", {Lit("RFF  AWW2     ")}), Seg("RFF AWX", {Lit("RFF  AWX"), Whole(6)})};
     for (int i = 0; i < 23; ++i) {
         const QByteArray q = QByteArray::number(710 + i);
-        trailer.push_back(Seg(qPrintable(QStringLiteral("MOA %1").arg(710 + i)), {lit("MOA  " + q), Cents(15)}));
+        trailer.push_back(Seg(qPrintable(QStringLiteral("MOA %1").arg(710 + i)), {Lit("MOA  " + q), Cents(15)}));
     }
     const int first = at + 1;
     const auto t = matchAll(trailer);
