@@ -1,5 +1,6 @@
 #include "ReportStepFactory.h"
 
+#include "FormIR8A.h"
 #include "FormTotal.h"
 
 void ReportStepFactory::Register(ReportStep step, ReportStepFunction function, std::function<bool(int)> modes)
@@ -35,6 +36,7 @@ ReportStepFactory& ReportStepFactory::Default()
             TFormTotal form(in.connection, in.context, in.options);
             return form.PrintGrandTotal();
         });
+        RegisterIr8aFormSteps(f);
         return f;
     }();
     return factory;

@@ -89,10 +89,36 @@ TEST_P(FormDialogCommands, GrandTotalPreviewsTheGeneratedSumsOfTheUser)
 
 TEST_P(FormDialogCommands, CommandsWithoutTheirReportSayItIsNotAvailable)
 {
-    const QString path = QStringLiteral("IR8A Report|E- IRAS (For Email / Web Report)|E - IR8A Report");
-    EXPECT_TRUE(window->commands().execute(path));
-    EXPECT_EQ(ui->messages(), QStringList{TMainCommands::notAvailableText(QStringLiteral("E - IR8A Report"))});
-    EXPECT_EQ(QrFormMenu, nullptr);
+    for (const char* caption : {"E - IR8S Report", "FORM E"}) {
+        ui->clear();
+        const QString path = QString::fromLatin1(caption) == QLatin1String("FORM E")
+                                 ? QStringLiteral("IR8A Report|FORM E")
+                                 : QStringLiteral("IR8A Report|E- IRAS (For Email / Web Report)|E - IR8S Report");
+        EXPECT_TRUE(window->commands().execute(path));
+        EXPECT_EQ(ui->messages(), QStringList{TMainCommands::notAvailableText(QString::fromLatin1(caption))});
+        EXPECT_EQ(QrFormMenu, nullptr);
+    }
+}
+
+TEST_P(FormDialogCommands, EIr8aOpensItsDialogAndRemovesStoredRowsWithoutEmployee)
+{
+    // The logon's schema set-up creates the table; the fixture does not log on.
+    testing_support::exec(AdsConnection1(),
+                          QStringLiteral("CREATE TABLE IF NOT EXISTS E_IRAS (EMPNO CHAR(15), YEAR CHAR(4), REPORT BLOB, "
+                                         "TYPE CHAR(2), USERID CHAR(8), COMPANY_CODE CHAR(8), SEND_DATE DATE)"));
+    testing_support::exec(AdsConnection1(), QStringLiteral("INSERT INTO E_IRAS (EMPNO, YEAR, TYPE) VALUES ('', '2022', '1'), "
+                                                          "(NULL, '2022', '1'), ('E00001', '2022', '9')"));
+    QString caption;
+    ui->onDialog([&caption](QDialog& d) {
+        caption = d.windowTitle();
+        auto* dialog = dynamic_cast<TQrFormMenu*>(&d);
+        EXPECT_TRUE(dialog && !dialog->btnPDF->isHidden() && dialog->Preview->isHidden());
+        return int(QDialog::Rejected);
+    });
+    EXPECT_TRUE(window->commands().execute(QStringLiteral("IR8A Report|E- IRAS (For Email / Web Report)|E - IR8A Report")));
+    EXPECT_EQ(caption, QStringLiteral("IR8A Form Print Dialog"));
+    EXPECT_EQ(testing_support::column(AdsConnection1(), QStringLiteral("SELECT COALESCE(EMPNO, '-') FROM E_IRAS")),
+              QStringList{QStringLiteral("E00001")});
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, FormDialogCommands, KOVRA_BOTH_DEMO_KINDS);
