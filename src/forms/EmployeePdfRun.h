@@ -20,10 +20,10 @@ class RunFeedback;
 
 // What a document is in the protocol.
 struct PdfDocumentKind {
-    QString Type;          // E_IRAS TYPE: "1" IR8A, "2" IR8S, "3" Appendix 8A, "4" pay history, "5" Appendix 8B
-    QString FileKind;      // temporary file kind: "IR8A", "IR8S", "A8A", "PAYHIST", "A8B"
-    QString StoreMessage;  // after the store run, behind the count: " IR8A Documents generated."
-    bool SupportKeepsFile = false;  // the support account keeps its temporary PDF
+    QString Type;     // E_IRAS TYPE: "1" IR8A, "2" IR8S, "3" Appendix 8A, "4" pay history, "5" Appendix 8B
+    QString FileKind; // temporary file kind: "IR8A", "IR8S", "A8A", "PAYHIST", "A8B"
+    QString StoreMessage;          // after the store run, behind the count: " IR8A Documents generated."
+    bool SupportKeepsFile = false; // the support account keeps its temporary PDF
 };
 
 // The document's side: the employees of the run in order, and one employee's PDF written to a path
@@ -45,7 +45,7 @@ public:
 };
 
 struct [[nodiscard]] PdfRunResult : RunResult {
-    int Count = 0;  // employees whose PDF was written
+    int Count = 0; // employees whose PDF was written
 };
 
 // The built-in support account.
@@ -54,17 +54,18 @@ bool IsSupportAccount(const shell::WorkingContext& context);
 // The store run: each employee's PDF into E_IRAS, then the count message through the feedback's
 // message list. A confirmed stop ends the loop; rows written stay.
 PdfRunResult StoreEmployeePdfs(db::Connection& connection, const shell::WorkingContext& context,
-                               const PdfDocument& document, const PdfDocumentKind& kind, RunFeedback& feedback,
-                               PdfRunDiagnostics* diagnostics = nullptr);
+                               const PdfDocument& document, const PdfDocumentKind& kind,
+                               RunFeedback& feedback, PdfRunDiagnostics* diagnostics = nullptr);
 
 // The archive export: each employee's PDF as folder / name (the template with every "<GPID>", in any
 // case, replaced by the GPID) and its P_HIST2 row (report name, manifest order).
 PdfRunResult ExportEmployeePdfs(db::Connection& connection, const shell::WorkingContext& context,
-                                const PdfDocument& document, const QString& folder, const QString& fileTemplate,
-                                const QString& reportName, int manifestOrder, RunFeedback& feedback,
-                                PdfRunDiagnostics* diagnostics = nullptr);
+                                const PdfDocument& document, const QString& folder,
+                                const QString& fileTemplate, const QString& reportName, int manifestOrder,
+                                RunFeedback& feedback, PdfRunDiagnostics* diagnostics = nullptr);
 
 // The GPID of an employee: EMPMISC.CHAR10 when not blank, else the employee number.
 QString EmployeeGpid(db::Connection& connection, const QString& empNo, QString* error);
 // The archive name of the template for a GPID; empty with `error` set when it is no plain file name.
-QString ArchiveFileName(const QString& fileTemplate, const QString& gpid, const QString& empNo, QString* error);
+QString ArchiveFileName(const QString& fileTemplate, const QString& gpid, const QString& empNo,
+                        QString* error);

@@ -3,9 +3,7 @@
 #include "engine/GenerationModules.h"
 #include "shell/WorkingContext.h"
 
-
-QString FormDialogCheck(const shell::WorkingContext& context, const QString& empNo1, const QString& empNo2)
-{
+QString FormDialogCheck(const shell::WorkingContext& context, const QString& empNo1, const QString& empNo2) {
     if (context.MultiCompany && context.SelectedCompany.isEmpty())
         return QStringLiteral("Please select Company Code to generate The Report.");
     if (QString::compare(empNo2, empNo1, Qt::CaseSensitive) < 0)
@@ -14,8 +12,7 @@ QString FormDialogCheck(const shell::WorkingContext& context, const QString& emp
 }
 
 GenerationResult RunDialogGeneration(db::Connection& connection, const shell::WorkingContext& context,
-                                     const GenerationOptions& options, RunFeedback& feedback)
-{
+                                     const GenerationOptions& options, RunFeedback& feedback) {
     GenerationModules modules(connection, context, feedback);
     if (!modules.Created().IsOk()) {
         GenerationResult failed;
@@ -27,10 +24,9 @@ GenerationResult RunDialogGeneration(db::Connection& connection, const shell::Wo
 }
 
 FormRunResult RunFormDialog(db::Connection& connection, const shell::WorkingContext& context,
-                            const FormRunOptions& options, const ReportStepFactory& factory, RunFeedback& feedback,
-                            const AfterGeneration& afterGeneration, const GenerationRunner& generate,
-                            PdfRunDiagnostics* diagnostics)
-{
+                            const FormRunOptions& options, const ReportStepFactory& factory,
+                            RunFeedback& feedback, const AfterGeneration& afterGeneration,
+                            const GenerationRunner& generate, PdfRunDiagnostics* diagnostics) {
     FormRunResult result;
     const auto fail = [&result](RunStatus status, const QString& message) {
         result.Status = status;
@@ -46,7 +42,8 @@ FormRunResult RunFormDialog(db::Connection& connection, const shell::WorkingCont
         afterGeneration(result.Generation);
 
     const ReportStep step = StepForMode(options.ReportMode, options.CheckBox1.ticked);
-    const ReportStepResult stepResult = factory.Run(step, {connection, context, options, feedback, diagnostics});
+    const ReportStepResult stepResult =
+        factory.Run(step, {connection, context, options, feedback, diagnostics});
     result.StepRan = factory.Supports(step, options.ReportMode);
     result.Documents = stepResult.Documents;
     result.Lines = stepResult.Lines;

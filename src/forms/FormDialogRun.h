@@ -22,9 +22,9 @@ class RunFeedback;
 QString FormDialogCheck(const shell::WorkingContext& context, const QString& empNo1, const QString& empNo2);
 
 struct [[nodiscard]] FormRunResult : RunResult {
-    bool Generated = false;  // the generation ran to its end
+    bool Generated = false; // the generation ran to its end
     GenerationResult Generation;
-    bool StepRan = false;    // the report step ran and returned (its outcome is the run's)
+    bool StepRan = false; // the report step ran and returned (its outcome is the run's)
     int Documents = 0;
 };
 
@@ -40,7 +40,7 @@ GenerationResult RunDialogGeneration(db::Connection& connection, const shell::Wo
                                      const GenerationOptions& options, RunFeedback& feedback);
 
 FormRunResult RunFormDialog(db::Connection& connection, const shell::WorkingContext& context,
-                            const FormRunOptions& options, const ReportStepFactory& factory, RunFeedback& feedback,
-                            const AfterGeneration& afterGeneration = {},
+                            const FormRunOptions& options, const ReportStepFactory& factory,
+                            RunFeedback& feedback, const AfterGeneration& afterGeneration = {},
                             const GenerationRunner& generate = RunDialogGeneration,
                             PdfRunDiagnostics* diagnostics = nullptr);

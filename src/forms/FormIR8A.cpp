@@ -13,21 +13,74 @@ using report::mm;
 namespace {
 
 // The employee query's columns: EMPLOYEE and EMPSERV columns, then the record table's.
-const char* const EmployeeColumns[] = {
-    "EMPLOYEE.EMP_NO",           "EMPLOYEE.ADDR1",         "EMPLOYEE.SECTION_CODE",     "EMPLOYEE.ADDR2",
-    "EMPLOYEE.ADDR3",            "EMPLOYEE.COMPANY_CODE",  "EMPLOYEE.POSTAL_CODE",      "EMPLOYEE.PAY_GROUP",
-    "EMPLOYEE.INCOME_TAX_AC_NO", "EMPLOYEE.PR_APPROVE_DATE", "EMPLOYEE.EMP_PASS_AC_NO", "EMPLOYEE.FUND_AC_NO",
-    "EMPLOYEE.PASSPORT_NO",      "EMPLOYEE.NEW_IC",        "EMPLOYEE.TERMINATION_DATE", "EMPLOYEE.LAST_PAYMENT_DATE",
-    "EMPLOYEE.HIRED_DATE",       "EMPLOYEE.NATIONAL_CODE AS NATIONALITY", "EMPLOYEE.EMP_NAME", "EMPLOYEE.DOB",
-    "EMPLOYEE.MARITAL_STATUS",   "EMPSERV.OCCUPATION AS OCCUPATION_CODE", "EMPSERV.LEN_OF_SVS_YRS",
-    "EMPSERV.LEN_OF_SVS_MTH",    "EMPLOYEE.SEX",           "EMPLOYEE.CATEGORY_CODE",    "EMPLOYEE.COST_CENTRE_CODE",
-    "EMPLOYEE.DEPARTMENT_CODE",  "EMPLOYEE.ORIGINAL_HIRED_DATE"};
-const char* const RecordColumns[] = {
-    "BONUS",     "GROSSWAGE", "ENTERAMT",    "TRANSAMT",   "OTHERAMT",      "FUNDAMT",  "ISSINDA",    "ISCDAC",
-    "ISMOSQ",    "MOSQ",      "ISEUCF",      "ISCOMC",     "OTHER_FUND",    "NSPAMT",   "GRATUITYAMT", "LIPD",
-    "GRATUITY1", "GRATUITY2", "GRATUITY3",   "GRATUITY4",  "GRATUITY5",     "RETIREAMT", "PENSIONAMT", "COMMISSIONAMT",
-    "TOTAL",     "VALUEINKIND", "PAIDCPF",   "DIRECTORFEE", "VARIANCE",     "CPFEE",    "FOOD",       "PAYMENT_IN_LIEU",
-    "PROFIT_BEFORE_2003", "LEAVEPAY", "VOLEMPEE", "VOLEMPER", "PROFIT",      "TYPE",     "BATCH_IND"};
+const char* const EmployeeColumns[] = {"EMPLOYEE.EMP_NO",
+                                       "EMPLOYEE.ADDR1",
+                                       "EMPLOYEE.SECTION_CODE",
+                                       "EMPLOYEE.ADDR2",
+                                       "EMPLOYEE.ADDR3",
+                                       "EMPLOYEE.COMPANY_CODE",
+                                       "EMPLOYEE.POSTAL_CODE",
+                                       "EMPLOYEE.PAY_GROUP",
+                                       "EMPLOYEE.INCOME_TAX_AC_NO",
+                                       "EMPLOYEE.PR_APPROVE_DATE",
+                                       "EMPLOYEE.EMP_PASS_AC_NO",
+                                       "EMPLOYEE.FUND_AC_NO",
+                                       "EMPLOYEE.PASSPORT_NO",
+                                       "EMPLOYEE.NEW_IC",
+                                       "EMPLOYEE.TERMINATION_DATE",
+                                       "EMPLOYEE.LAST_PAYMENT_DATE",
+                                       "EMPLOYEE.HIRED_DATE",
+                                       "EMPLOYEE.NATIONAL_CODE AS NATIONALITY",
+                                       "EMPLOYEE.EMP_NAME",
+                                       "EMPLOYEE.DOB",
+                                       "EMPLOYEE.MARITAL_STATUS",
+                                       "EMPSERV.OCCUPATION AS OCCUPATION_CODE",
+                                       "EMPSERV.LEN_OF_SVS_YRS",
+                                       "EMPSERV.LEN_OF_SVS_MTH",
+                                       "EMPLOYEE.SEX",
+                                       "EMPLOYEE.CATEGORY_CODE",
+                                       "EMPLOYEE.COST_CENTRE_CODE",
+                                       "EMPLOYEE.DEPARTMENT_CODE",
+                                       "EMPLOYEE.ORIGINAL_HIRED_DATE"};
+const char* const RecordColumns[] = {"BONUS",
+                                     "GROSSWAGE",
+                                     "ENTERAMT",
+                                     "TRANSAMT",
+                                     "OTHERAMT",
+                                     "FUNDAMT",
+                                     "ISSINDA",
+                                     "ISCDAC",
+                                     "ISMOSQ",
+                                     "MOSQ",
+                                     "ISEUCF",
+                                     "ISCOMC",
+                                     "OTHER_FUND",
+                                     "NSPAMT",
+                                     "GRATUITYAMT",
+                                     "LIPD",
+                                     "GRATUITY1",
+                                     "GRATUITY2",
+                                     "GRATUITY3",
+                                     "GRATUITY4",
+                                     "GRATUITY5",
+                                     "RETIREAMT",
+                                     "PENSIONAMT",
+                                     "COMMISSIONAMT",
+                                     "TOTAL",
+                                     "VALUEINKIND",
+                                     "PAIDCPF",
+                                     "DIRECTORFEE",
+                                     "VARIANCE",
+                                     "CPFEE",
+                                     "FOOD",
+                                     "PAYMENT_IN_LIEU",
+                                     "PROFIT_BEFORE_2003",
+                                     "LEAVEPAY",
+                                     "VOLEMPEE",
+                                     "VOLEMPER",
+                                     "PROFIT",
+                                     "TYPE",
+                                     "BATCH_IND"};
 
 const char* const SortOrders[] = {" employee.emp_no",
                                   " employee.emp_name",
@@ -39,14 +92,15 @@ const char* const SortOrders[] = {" employee.emp_no",
                                   "employee.section_code,employee.emp_name"};
 
 // The elements the heading options switch between the form's instructions and the statement.
-const char* const HeadingElements[] = {"ppLabel66", "ppLabel67", "ppLabel4",  "ppLabel91", "ppLabel92",
+const char* const HeadingElements[] = {"ppLabel66", "ppLabel67", "ppLabel4",   "ppLabel91", "ppLabel92",
                                        "ppLabel93", "ppLabel68", "ppLabel305", "ppLine6"};
 
-Currency money(const QVariant& v) { return Currency::fromVariant(v); }
+Currency money(const QVariant& v) {
+    return Currency::fromVariant(v);
+}
 
 // Adds one placeholder per value: "AND COLUMN in (:P0, :P1)".
-void addInList(db::Query& q, const QString& column, const QStringList& values, const QString& prefix)
-{
+void addInList(db::Query& q, const QString& column, const QStringList& values, const QString& prefix) {
     if (values.isEmpty())
         return;
     QStringList marks;
@@ -61,29 +115,25 @@ void addInList(db::Query& q, const QString& column, const QStringList& values, c
 
 } // namespace
 
-TFormIR8A::TFormIR8A(db::Connection& connection, const shell::WorkingContext& context, const FormRunOptions& options)
-    : BatchLetter(options.BatchLetter),
-      BatchRevision(options.BatchRevision),
-      RoundDown(options.RoundDown),
-      conn_(connection),
-      context_(context),
-      options_(options)
-{
+TFormIR8A::TFormIR8A(db::Connection& connection, const shell::WorkingContext& context,
+                     const FormRunOptions& options)
+    : BatchLetter(options.BatchLetter), BatchRevision(options.BatchRevision), RoundDown(options.RoundDown),
+      conn_(connection), context_(context), options_(options) {
     payPara1_ = ReadRow(QStringLiteral("SELECT * FROM PAYPARA1 WHERE \"YEAR\" = :YEAR LIMIT 1"),
                         {{QStringLiteral("YEAR"), context_.IncomeYear}});
     if (payPara1_.isEmpty())
         Messages << QStringLiteral("Company Year not found!");
-    ir8aPara_ = ReadRow(QStringLiteral("SELECT * FROM IR8APARA WHERE \"YEAR\" = :YEAR AND CO_REG = :CO_REG "
-                                       "ORDER BY \"YEAR\", CO_REG, COMPANY_CODE LIMIT 1"),
-                        {{QStringLiteral("YEAR"), context_.IncomeYear}, {QStringLiteral("CO_REG"), context_.CoReg}});
+    ir8aPara_ =
+        ReadRow(QStringLiteral("SELECT * FROM IR8APARA WHERE \"YEAR\" = :YEAR AND CO_REG = :CO_REG "
+                               "ORDER BY \"YEAR\", CO_REG, COMPANY_CODE LIMIT 1"),
+                {{QStringLiteral("YEAR"), context_.IncomeYear}, {QStringLiteral("CO_REG"), context_.CoReg}});
     if (ir8aPara_.isEmpty())
         Messages << QStringLiteral("IRPARA Year not found!");
     company_ = payPara1_;
     BuildLayout();
 }
 
-QVariantMap TFormIR8A::ReadRow(const QString& sql, const QVariantMap& binds) const
-{
+QVariantMap TFormIR8A::ReadRow(const QString& sql, const QVariantMap& binds) const {
     db::Query q(conn_);
     q.setSql(sql);
     q.bindAll(binds);
@@ -95,32 +145,40 @@ QVariantMap TFormIR8A::ReadRow(const QString& sql, const QVariantMap& binds) con
     return row;
 }
 
-QVariant TFormIR8A::Row(const char* field) const { return rows_.value(QString::fromLatin1(field)); }
-QString TFormIR8A::RowText(const char* field) const { return Row(field).toString(); }
-Currency TFormIR8A::RowMoney(const char* field) const { return money(Row(field)); }
-bool TFormIR8A::Supplement() const { return RowText("TYPE") == QLatin1String("L"); }
-QVariant TFormIR8A::Irdx(const char* field) const { return irdx_.value(QString::fromLatin1(field)); }
+QVariant TFormIR8A::Row(const char* field) const {
+    return rows_.value(QString::fromLatin1(field));
+}
+QString TFormIR8A::RowText(const char* field) const {
+    return Row(field).toString();
+}
+Currency TFormIR8A::RowMoney(const char* field) const {
+    return money(Row(field));
+}
+bool TFormIR8A::Supplement() const {
+    return RowText("TYPE") == QLatin1String("L");
+}
+QVariant TFormIR8A::Irdx(const char* field) const {
+    return irdx_.value(QString::fromLatin1(field));
+}
 
-QString TFormIR8A::NaCell(const char* field, const QString& format) const
-{
+QString TFormIR8A::NaCell(const char* field, const QString& format) const {
     return ir8a::NaRule(RowMoney(field), format);
 }
 
-QString TFormIR8A::CodeDescription(const QString& category, const QString& code) const
-{
-    const QVariantMap row = ReadRow(QStringLiteral("SELECT \"DESC\" FROM CODE WHERE CATEGORY = :CATEGORY AND CODE = :CODE"),
-                                    {{QStringLiteral("CATEGORY"), category}, {QStringLiteral("CODE"), code}});
+QString TFormIR8A::CodeDescription(const QString& category, const QString& code) const {
+    const QVariantMap row =
+        ReadRow(QStringLiteral("SELECT \"DESC\" FROM CODE WHERE CATEGORY = :CATEGORY AND CODE = :CODE"),
+                {{QStringLiteral("CATEGORY"), category}, {QStringLiteral("CODE"), code}});
     return row.isEmpty() ? code : row.value(QStringLiteral("DESC")).toString();
 }
 
-QString TFormIR8A::RecordTable() const
-{
+QString TFormIR8A::RecordTable() const {
     // The final records of the suite's other program take the batch value "qq".
-    return options_.BatchValue == QLatin1String("qq") ? QStringLiteral("IR8AR_FINAL") : QStringLiteral("IR8AR");
+    return options_.BatchValue == QLatin1String("qq") ? QStringLiteral("IR8AR_FINAL")
+                                                      : QStringLiteral("IR8AR");
 }
 
-void TFormIR8A::BuildEmployeeSql(db::Query& q, const QString& oneEmployee, bool typeFilterAlways) const
-{
+void TFormIR8A::BuildEmployeeSql(db::Query& q, const QString& oneEmployee, bool typeFilterAlways) const {
     const QString table = RecordTable();
     QStringList columns;
     for (const char* c : EmployeeColumns)
@@ -139,8 +197,10 @@ void TFormIR8A::BuildEmployeeSql(db::Query& q, const QString& oneEmployee, bool 
         q.bind(QStringLiteral("EMPNO1"), options_.EmpNo1);
         q.bind(QStringLiteral("EMPNO2"), options_.EmpNo2);
         addInList(q, QStringLiteral("EMPLOYEE.EMP_NO"), options_.SelectedEmployees, QStringLiteral("EMP"));
-        addInList(q, QStringLiteral("EMPLOYEE.DEPARTMENT_CODE"), options_.SelectedDepartments, QStringLiteral("DEP"));
-        addInList(q, QStringLiteral("EMPLOYEE.COST_CENTRE_CODE"), options_.SelectedCostCentres, QStringLiteral("CST"));
+        addInList(q, QStringLiteral("EMPLOYEE.DEPARTMENT_CODE"), options_.SelectedDepartments,
+                  QStringLiteral("DEP"));
+        addInList(q, QStringLiteral("EMPLOYEE.COST_CENTRE_CODE"), options_.SelectedCostCentres,
+                  QStringLiteral("CST"));
     }
     if (typeFilterAlways || options_.ReportMode != 99 || table != QLatin1String("IR8AR")) {
         if (options_.CheckBoxSuppOnly.TickedAndVisible())
@@ -159,8 +219,7 @@ void TFormIR8A::BuildEmployeeSql(db::Query& q, const QString& oneEmployee, bool 
     q.addLine(order);
 }
 
-RunResult TFormIR8A::LoadRows(db::Query& q)
-{
+RunResult TFormIR8A::LoadRows(db::Query& q) {
     rows_.clear();
     if (!q.open())
         return RunResult::Failure(q.lastError());
@@ -177,16 +236,14 @@ RunResult TFormIR8A::LoadRows(db::Query& q)
     return RunResult::Success();
 }
 
-RunResult TFormIR8A::OpenEmployeeQuery()
-{
+RunResult TFormIR8A::OpenEmployeeQuery() {
     db::Query q(conn_);
     BuildEmployeeSql(q, {}, false);
     employeeSql_ = q.sql();
     return LoadRows(q);
 }
 
-void TFormIR8A::ApplyHeading(bool ir8eHeading, bool removeStatement)
-{
+void TFormIR8A::ApplyHeading(bool ir8eHeading, bool removeStatement) {
     for (const char* name : HeadingElements)
         ppReport1.element(QString::fromLatin1(name)).setVisible(!ir8eHeading);
     ppReport1.element(QStringLiteral("ppLabelIR8E")).setVisible(ir8eHeading);
@@ -194,15 +251,19 @@ void TFormIR8A::ApplyHeading(bool ir8eHeading, bool removeStatement)
         ppReport1.element(QStringLiteral("ppLabel68")).setVisible(false);
 }
 
-void TFormIR8A::ApplyStatementLayout() { ApplyHeading(true, false); }
+void TFormIR8A::ApplyStatementLayout() {
+    ApplyHeading(true, false);
+}
 
-void TFormIR8A::PrepareRun(bool electronic)
-{
+void TFormIR8A::PrepareRun(bool electronic) {
     const QString assessment = context_.AssessmentYear;
-    ppReport1.element(QStringLiteral("ppLabel91")).setCaption(QStringLiteral("IR8A(1/") + assessment + QLatin1Char(')'));
+    ppReport1.element(QStringLiteral("ppLabel91"))
+        .setCaption(QStringLiteral("IR8A(1/") + assessment + QLatin1Char(')'));
     ppReport1.element(QStringLiteral("ppLabel4"))
-        .setCaption(electronic ? QStringLiteral("Fill in this form and give it to your employee BY 1 MAR ") + assessment
-                               : QStringLiteral("Fill in this form and give it to your employee by 1 Mar ") + assessment);
+        .setCaption(
+            electronic
+                ? QStringLiteral("Fill in this form and give it to your employee BY 1 MAR ") + assessment
+                : QStringLiteral("Fill in this form and give it to your employee by 1 Mar ") + assessment);
     ppReport1.element(QStringLiteral("ppLabel25"))
         .setCaption(QStringLiteral("(non-contractual bonus paid in ") + context_.IncomeYear +
                     QStringLiteral(" and/or contractual bonus)"));
@@ -221,8 +282,7 @@ void TFormIR8A::PrepareRun(bool electronic)
     ReportYear = context_.IncomeYear;
 }
 
-ReportStepResult TFormIR8A::ButtonPrintClick()
-{
+ReportStepResult TFormIR8A::ButtonPrintClick() {
     PrepareRun(false);
     const RunResult opened = OpenEmployeeQuery();
     if (!opened.IsOk())
@@ -238,8 +298,8 @@ namespace {
 // The document side of the PDF runs: the list of the user's employees with records, and one
 // employee's pages written as a PDF.
 PdfDocument Ir8aDocument(TFormIR8A& form, db::Connection& conn, const shell::WorkingContext& context,
-                         const FormRunOptions& options, const std::function<RunResult(const QString&)>& loadEmployee)
-{
+                         const FormRunOptions& options,
+                         const std::function<RunResult(const QString&)>& loadEmployee) {
     PdfDocument document;
     document.Employees = [&conn, &context, &options](QStringList& employees) {
         db::Query q(conn);
@@ -248,8 +308,10 @@ PdfDocument Ir8aDocument(TFormIR8A& form, db::Connection& conn, const shell::Wor
                                    QStringLiteral("INNER JOIN IR8AR ON IR8AR.EMPCODE = EMPLOYEE.EMP_NO"));
         q.addLine(QStringLiteral("AND IR8AR.USERID = :USERID"));
         addInList(q, QStringLiteral("EMPLOYEE.EMP_NO"), options.SelectedEmployees, QStringLiteral("EMP"));
-        addInList(q, QStringLiteral("EMPLOYEE.DEPARTMENT_CODE"), options.SelectedDepartments, QStringLiteral("DEP"));
-        addInList(q, QStringLiteral("EMPLOYEE.COST_CENTRE_CODE"), options.SelectedCostCentres, QStringLiteral("CST"));
+        addInList(q, QStringLiteral("EMPLOYEE.DEPARTMENT_CODE"), options.SelectedDepartments,
+                  QStringLiteral("DEP"));
+        addInList(q, QStringLiteral("EMPLOYEE.COST_CENTRE_CODE"), options.SelectedCostCentres,
+                  QStringLiteral("CST"));
         q.addLine(QStringLiteral("order by employee.emp_no"));
         if (!q.open())
             return RunResult::Failure(q.lastError());
@@ -272,8 +334,7 @@ PdfDocument Ir8aDocument(TFormIR8A& form, db::Connection& conn, const shell::Wor
 
 } // namespace
 
-PdfRunResult TFormIR8A::StoreIr8aPdfs(RunFeedback& feedback, PdfRunDiagnostics* diagnostics)
-{
+PdfRunResult TFormIR8A::StoreIr8aPdfs(RunFeedback& feedback, PdfRunDiagnostics* diagnostics) {
     PrepareRun(true);
     const PdfDocument document = Ir8aDocument(*this, conn_, context_, options_, [this](const QString& empNo) {
         db::Query q(conn_);
@@ -281,16 +342,16 @@ PdfRunResult TFormIR8A::StoreIr8aPdfs(RunFeedback& feedback, PdfRunDiagnostics* 
         // The stored copy holds every record of the employee.
         return LoadRows(q);
     });
-    const PdfDocumentKind kind{QStringLiteral("1"), QStringLiteral("IR8A"), QStringLiteral(" IR8A Documents generated."),
-                               true};
+    const PdfDocumentKind kind{QStringLiteral("1"), QStringLiteral("IR8A"),
+                               QStringLiteral(" IR8A Documents generated."), true};
     PdfRunResult result = StoreEmployeePdfs(conn_, context_, document, kind, feedback, diagnostics);
     result.Lines = Messages + result.Lines;
     return result;
 }
 
-PdfRunResult TFormIR8A::ExportIr8aPdfs(const QString& folder, const QString& fileTemplate, const QString& reportName,
-                                       RunFeedback& feedback, PdfRunDiagnostics* diagnostics)
-{
+PdfRunResult TFormIR8A::ExportIr8aPdfs(const QString& folder, const QString& fileTemplate,
+                                       const QString& reportName, RunFeedback& feedback,
+                                       PdfRunDiagnostics* diagnostics) {
     PrepareRun(true);
     const PdfDocument document = Ir8aDocument(*this, conn_, context_, options_, [this](const QString& empNo) {
         db::Query q(conn_);
@@ -298,14 +359,13 @@ PdfRunResult TFormIR8A::ExportIr8aPdfs(const QString& folder, const QString& fil
         return LoadRows(q);
     });
     const int order = reportName == QLatin1String("EIR8A") ? 1 : 4;
-    PdfRunResult result =
-        ExportEmployeePdfs(conn_, context_, document, folder, fileTemplate, reportName, order, feedback, diagnostics);
+    PdfRunResult result = ExportEmployeePdfs(conn_, context_, document, folder, fileTemplate, reportName,
+                                             order, feedback, diagnostics);
     result.Lines = Messages + result.Lines;
     return result;
 }
 
-void RegisterIr8aFormSteps(ReportStepFactory& factory)
-{
+void RegisterIr8aFormSteps(ReportStepFactory& factory) {
     // Form E, the Medisave listing, the remuneration report and the customised layout come later.
     factory.Register(
         ReportStep::PrintIr8aForms,
@@ -324,8 +384,9 @@ void RegisterIr8aFormSteps(ReportStepFactory& factory)
     factory.Register(ReportStep::ExportIr8aPdfs, [](const ReportStepInput& in) {
         TFormIR8A form(in.connection, in.context, in.options);
         form.ApplyStatementLayout();
-        const PdfRunResult exported = form.ExportIr8aPdfs(in.options.ArchiveFolder, in.options.ArchiveFileTemplate,
-                                                          in.options.ArchiveReportName, in.feedback, in.diagnostics);
+        const PdfRunResult exported =
+            form.ExportIr8aPdfs(in.options.ArchiveFolder, in.options.ArchiveFileTemplate,
+                                in.options.ArchiveReportName, in.feedback, in.diagnostics);
         return ReportStepResult::From(exported, exported.Count);
     });
 }

@@ -16,7 +16,7 @@
 namespace db {
 class Connection;
 class Query;
-}
+} // namespace db
 namespace shell {
 class WorkingContext;
 }
@@ -25,7 +25,8 @@ class TFormIR8A {
 public:
     // FormCreate: the year's PAYPARA1 and IR8APARA rows ("Company Year not found!", "IRPARA Year not
     // found!" go to Messages and the form stays usable with those cells empty).
-    TFormIR8A(db::Connection& connection, const shell::WorkingContext& context, const FormRunOptions& options);
+    TFormIR8A(db::Connection& connection, const shell::WorkingContext& context,
+              const FormRunOptions& options);
     TFormIR8A(const TFormIR8A&) = delete;
     TFormIR8A& operator=(const TFormIR8A&) = delete;
 
@@ -61,7 +62,8 @@ public:
     report::Layout ppReport1;
 
     // Page amounts of the page being printed.
-    Currency FundPaidByEmployer, IncBorneEmployee, IncBorneEmployer, AccruedTo1992, AccruedFrom1993, ExemptIncome;
+    Currency FundPaidByEmployer, IncBorneEmployee, IncBorneEmployer, AccruedTo1992, AccruedFrom1993,
+        ExemptIncome;
     QString FundRemark;
 
 private:
@@ -87,7 +89,7 @@ private:
     report::MemoryDataSource rows_;
     QVariantMap payPara1_;
     QVariantMap ir8aPara_;
-    QVariantMap company_;  // PAYPARA2 row of the selected company, or PAYPARA1
+    QVariantMap company_; // PAYPARA2 row of the selected company, or PAYPARA1
     QVariantMap irdx_;
     QString employeeSql_;
 };

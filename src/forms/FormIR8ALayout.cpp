@@ -11,13 +11,11 @@ using report::mm;
 
 namespace {
 
-QDate dateValue(const QVariant& v)
-{
+QDate dateValue(const QVariant& v) {
     return v.toDate().isValid() ? v.toDate() : QDate::fromString(v.toString().left(10), Qt::ISODate);
 }
 
-QString dateText(const QVariant& v)
-{
+QString dateText(const QVariant& v) {
     const QDate d = dateValue(v);
     return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
 }
@@ -37,12 +35,13 @@ struct TFormIR8A::ElementDef {
     bool wordWrap = false;
 };
 
-void TFormIR8A::BuildLayout()
-{
+void TFormIR8A::BuildLayout() {
     report::PageSetup& page = ppReport1.page();
     page.setCustomSize(mm(210.079), mm(297.127));
     page.setMargins(mm(7.62), mm(2.54), mm(5.08), 0);
-    ppReport1.setDocumentName(QStringLiteral("IR8A Report")).setPreviewCaption(QStringLiteral("IR8A Report")).setPreviewZoom(0);
+    ppReport1.setDocumentName(QStringLiteral("IR8A Report"))
+        .setPreviewCaption(QStringLiteral("IR8A Report"))
+        .setPreviewZoom(0);
     // The form goes to the system's default printer.
     ppReport1.setPrinterName(QString());
     ppReport1.setMainSource(&rows_);
@@ -64,27 +63,38 @@ void TFormIR8A::BuildLayout()
                 return false;
         return true;
     };
-    const auto companyValue = [this](const char* field) { return company_.value(QString::fromLatin1(field)).toString(); };
+    const auto companyValue = [this](const char* field) {
+        return company_.value(QString::fromLatin1(field)).toString();
+    };
 
     const std::vector<ElementDef> elements = {
         {"ppLabel2", 2.9, 0.8, 192.4,
-         [this] { return options_.CheckBoxIR8E.ticked ? QStringLiteral("FORM IR8E") : QStringLiteral("FORM IR8A"); }, 14},
-        {"ppLabel1", 3.4, 1.1, 11.1, [this] { return Supplement() ? context_.IncomeYear : context_.AssessmentYear; }, 14},
+         [this] {
+             return options_.CheckBoxIR8E.ticked ? QStringLiteral("FORM IR8E") : QStringLiteral("FORM IR8A");
+         },
+         14},
+        {"ppLabel1", 3.4, 1.1, 11.1,
+         [this] { return Supplement() ? context_.IncomeYear : context_.AssessmentYear; }, 14},
         {"ppLabelEMPNO", 19.6, 1.6, 24.9,
-         [this] { return options_.CheckBoxEmp.ticked ? QStringLiteral("Employee No : ") + RowText("EMP_NO") : QString(); },
+         [this] {
+             return options_.CheckBoxEmp.ticked ? QStringLiteral("Employee No : ") + RowText("EMP_NO")
+                                                : QString();
+         },
          10},
-        {"ppLabel85", 154.3, 1.9, 13.2, [this] { return Supplement() ? QStringLiteral("Supplimentary") : QString(); }, 10},
+        {"ppLabel85", 154.3, 1.9, 13.2,
+         [this] { return Supplement() ? QStringLiteral("Supplimentary") : QString(); }, 10},
         {"ppLabel3", 2.9, 7.1, 192.4,
          [this] {
              const int year = context_.IncomeYearNo() - (Supplement() ? 1 : 0);
-             return QStringLiteral("Return of Employee's Remuneration for the year ended 31 Dec ") + QString::number(year);
+             return QStringLiteral("Return of Employee's Remuneration for the year ended 31 Dec ") +
+                    QString::number(year);
          }},
         {"ppLabelNRIC", 145.0, 23.0, 8.5, [] { return QStringLiteral("*NRIC"); }},
         {"ppDBText19", 3.7, 27.8, 90.2, [companyValue] { return companyValue("CO_REG"); }},
         {"ppLabel12", 111.1, 27.8, 40,
          [this] {
-             return ir8a::EmployeeTaxReference(RowText("NEW_IC"), RowText("INCOME_TAX_AC_NO"), RowText("EMP_PASS_AC_NO"),
-                                               RowText("PASSPORT_NO"));
+             return ir8a::EmployeeTaxReference(RowText("NEW_IC"), RowText("INCOME_TAX_AC_NO"),
+                                               RowText("EMP_PASS_AC_NO"), RowText("PASSPORT_NO"));
          }},
         {"ppDBText1", 3.7, 36.8, 104.8, [this] { return RowText("EMP_NAME"); }},
         {"ppDBText45", 152.7, 36.8, 41.8,
@@ -93,13 +103,16 @@ void TFormIR8A::BuildLayout()
         {"ppDBText6", 111.1, 37.3, 17.2, [this] { return dateText(Row("DOB")); }},
         {"ppDBText2", 3.7, 45.5, 104.5, [this] { return RowText("ADDR1"); }},
         {"ppDBText8", 111.1, 46.6, 39.7,
-         [this] { return CodeDescription(QStringLiteral("OCU"), RowText("OCCUPATION_CODE")); }, 8, false, true},
+         [this] { return CodeDescription(QStringLiteral("OCU"), RowText("OCCUPATION_CODE")); }, 8, false,
+         true},
         {"pdbtxt1", 152.9, 46.6, 40.0,
          [this] {
              const QVariantMap bank = ReadRow(
-                 QStringLiteral("SELECT PAY_BANK.BANK_NAME FROM EMPLOYEE, PAY_BANK WHERE EMPLOYEE.BANK_ID = PAY_BANK.BANK_ID "
-                                "AND (PAY_BANK.BANK_BRANCH = EMPLOYEE.BANK_BRANCH_CODE OR (EMPLOYEE.BANK_BRANCH_CODE IS "
-                                "NULL AND PAY_BANK.BANK_BRANCH IS NULL)) AND EMPLOYEE.EMP_NO = :EMPCODE"),
+                 QStringLiteral(
+                     "SELECT PAY_BANK.BANK_NAME FROM EMPLOYEE, PAY_BANK WHERE EMPLOYEE.BANK_ID = "
+                     "PAY_BANK.BANK_ID "
+                     "AND (PAY_BANK.BANK_BRANCH = EMPLOYEE.BANK_BRANCH_CODE OR (EMPLOYEE.BANK_BRANCH_CODE IS "
+                     "NULL AND PAY_BANK.BANK_BRANCH IS NULL)) AND EMPLOYEE.EMP_NO = :EMPCODE"),
                  {{QStringLiteral("EMPCODE"), RowText("EMP_NO")}});
              return bank.value(QStringLiteral("BANK_NAME")).toString();
          },
@@ -107,23 +120,26 @@ void TFormIR8A::BuildLayout()
         {"ppDBText3", 3.7, 49.5, 104.5, [this] { return RowText("ADDR2"); }},
         {"ppDBText4", 3.7, 53.4, 104.5,
          [this] {
-             return ir8a::AddressLineWithPostal(RowText("ADDR3"), RowText("POSTAL_CODE"), options_.CheckBoxPostal.ticked);
+             return ir8a::AddressLineWithPostal(RowText("ADDR3"), RowText("POSTAL_CODE"),
+                                                options_.CheckBoxPostal.ticked);
          }},
         {"ppDBText10", 112.4, 63.0, 17.9,
          [this] {
-             const QVariantMap merged = ReadRow(QStringLiteral("SELECT HIRED_DATE FROM EMPMERGE WHERE EMP_NO2 = :EMP_NO"),
-                                                {{QStringLiteral("EMP_NO"), RowText("EMP_NO")}});
+             const QVariantMap merged =
+                 ReadRow(QStringLiteral("SELECT HIRED_DATE FROM EMPMERGE WHERE EMP_NO2 = :EMP_NO"),
+                         {{QStringLiteral("EMP_NO"), RowText("EMP_NO")}});
              const QDate hired = merged.isEmpty() ? dateValue(Row("HIRED_DATE"))
                                                   : dateValue(merged.value(QStringLiteral("HIRED_DATE")));
              return ir8a::CommencementText(hired, context_.IncomeYearNo());
          }},
         {"ppDBText11", 163.2, 63.0, 28.7,
          [this] {
-             return ir8a::CessationText(dateValue(Row("TERMINATION_DATE")), dateValue(Row("LAST_PAYMENT_DATE")),
-                                        context_.IncomeYearNo());
+             return ir8a::CessationText(dateValue(Row("TERMINATION_DATE")),
+                                        dateValue(Row("LAST_PAYMENT_DATE")), context_.IncomeYearNo());
          }},
         {"ppLabelGROSS", 166.4, 73.6, 27.3, na("GROSSWAGE", QStringLiteral("#,##0.00")), 8, true},
-        {"ppLabel22", 129.1, 73.8, 33.9, [this] { return ir8a::NspNote(RowMoney("NSPAMT"), Supplement()); }, 7},
+        {"ppLabel22", 129.1, 73.8, 33.9, [this] { return ir8a::NspNote(RowMoney("NSPAMT"), Supplement()); },
+         7},
         {"ppDBText14", 167.7, 79.9, 25.7, na("BONUS"), 8, true},
         {"ppDBText20", 167.7, 86.0, 25.7, na("DIRECTORFEE"), 8, true},
         {"ppDBText15", 85.2, 86.3, 17.2,
@@ -133,15 +149,18 @@ void TFormIR8A::BuildLayout()
                         : dateText(ir8aPara_.value(QStringLiteral("DIRECTOR_APPROVAL")));
          }},
         {"ppDBTextBRAXEL", 167.7, 91.0, 25.7,
-         [this] { return RowMoney("VOLEMPER") == Currency() ? QString() : NaCell("VOLEMPER", Money2); }, 8, true},
+         [this] { return RowMoney("VOLEMPER") == Currency() ? QString() : NaCell("VOLEMPER", Money2); }, 8,
+         true},
         {"ppLabelBRAXEL", 24.1, 91.3, 71.2,
          [this] {
-             return RowMoney("VOLEMPER") == Currency() ? QString()
-                                                       : QStringLiteral("Employees Portion of CPF borne by Employer");
+             return RowMoney("VOLEMPER") == Currency()
+                        ? QString()
+                        : QStringLiteral("Employees Portion of CPF borne by Employer");
          }},
         {"ppDBText23", 46.8, 95.8, 21.2, naUnlessSupplement("TRANSAMT", QStringLiteral("#,##0.00"))},
         {"ppDBText24", 93.7, 95.8, 19.6, naUnlessSupplement("ENTERAMT", QStringLiteral("#,##0.00"))},
-        {"ppDBText25", 130.2, 95.8, 15.9, naUnlessSupplement("OTHERAMT", QStringLiteral("#,##0.00")), 8, true},
+        {"ppDBText25", 130.2, 95.8, 15.9, naUnlessSupplement("OTHERAMT", QStringLiteral("#,##0.00")), 8,
+         true},
         {"ppLabel40", 167.7, 95.8, 25.7,
          [this] {
              return ir8a::NaRule(RowMoney("OTHERAMT") + RowMoney("ENTERAMT") + RowMoney("TRANSAMT"), Money2);
@@ -150,16 +169,19 @@ void TFormIR8A::BuildLayout()
         {"ppDBText21", 168.0, 100.0, 25.7, na("COMMISSIONAMT"), 8, true},
         {"ppDBText16", 54.2, 100.5, 17.5,
          [this] {
-             return RowMoney("COMMISSIONAMT") == Currency() ? QString()
-                                                             : ir8aPara_.value(QStringLiteral("COMM_PERIOD1")).toString();
+             return RowMoney("COMMISSIONAMT") == Currency()
+                        ? QString()
+                        : ir8aPara_.value(QStringLiteral("COMM_PERIOD1")).toString();
          }},
         {"ppDBText17", 80.2, 100.5, 18.8,
          [this] {
-             return RowMoney("COMMISSIONAMT") == Currency() ? QString()
-                                                             : ir8aPara_.value(QStringLiteral("COMM_PERIOD2")).toString();
+             return RowMoney("COMMISSIONAMT") == Currency()
+                        ? QString()
+                        : ir8aPara_.value(QStringLiteral("COMM_PERIOD2")).toString();
          }},
         {"ppLabelMTH", 109.2, 100.5, 15.0, [] { return QStringLiteral("Monthly and"); }},
-        {"ppLabelONETIME", 126.5, 100.5, 37.3, [] { return QStringLiteral(" or other than adhoc payment "); }},
+        {"ppLabelONETIME", 126.5, 100.5, 37.3,
+         [] { return QStringLiteral(" or other than adhoc payment "); }},
         {"ppDBText22", 167.7, 104.8, 25.7, na("PENSIONAMT"), 8, true},
         {"ppDBText26", 167.7, 108.7, 25.7, na("GRATUITYAMT"), 8, true},
         {"ppDBText88", 22.2, 113.8, 24.1, na("GRATUITY1"), 8, true},
@@ -172,15 +194,18 @@ void TFormIR8A::BuildLayout()
              return Supplement() || remark == QLatin1String("NA") ? QString() : remark;
          }},
         {"pdbtxtRETRENCH_APPROVED", 163.5, 124.4, 16.7,
-         [this] { return RowMoney("GRATUITY2") == Currency() ? QString() : dateText(Irdx("RETRENCH_APPR_DATE")); }},
+         [this] {
+             return RowMoney("GRATUITY2") == Currency() ? QString() : dateText(Irdx("RETRENCH_APPR_DATE"));
+         }},
         {"ppDBText90", 55.8, 125.1, 16.4, na("GRATUITY2"), 8, true},
         {"ppDBText145", 125.4, 125.1, 10.1,
          [this] {
              if (RowMoney("GRATUITY2") == Currency())
                  return QString();
              const QString answer = Irdx("RETRENCH_APPROVED").toString().trimmed();
-             return answer == QLatin1String("Y") ? QStringLiteral("Yes")
-                                                  : answer == QLatin1String("N") ? QStringLiteral("No") : QString();
+             return answer == QLatin1String("Y")   ? QStringLiteral("Yes")
+                    : answer == QLatin1String("N") ? QStringLiteral("No")
+                                                   : QString();
          }},
         {"ppDBText93", 41.5, 129.9, 54.5, [this] { return Irdx("LUMPSUM_DESC1").toString(); }},
         {"ppDBText141", 165.4, 129.9, 12.7,
@@ -190,7 +215,8 @@ void TFormIR8A::BuildLayout()
              const QDate original = dateValue(Row("ORIGINAL_HIRED_DATE"));
              if (!original.isValid())
                  return report::formatValue(QStringLiteral("0.##"), Row("LEN_OF_SVS_YRS"));
-             return ir8a::ServiceYearsText(original, dateValue(Row("TERMINATION_DATE")), context_.IncomeYearNo());
+             return ir8a::ServiceYearsText(original, dateValue(Row("TERMINATION_DATE")),
+                                           context_.IncomeYearNo());
          },
          8, true},
         {"ppLabel306", 179.1, 129.9, 8.5,
@@ -202,19 +228,24 @@ void TFormIR8A::BuildLayout()
         {"ppDBText94", 57.9, 134.7, 115.1,
          [this] {
              const QString basis = Irdx("LUMPSUM_DESC2").toString();
-             return basis.trimmed().isEmpty() ? QStringLiteral("(Give details separately if space is insufficient)") : basis;
+             return basis.trimmed().isEmpty()
+                        ? QStringLiteral("(Give details separately if space is insufficient)")
+                        : basis;
          }},
         {"ppDBText27", 167.7, 139.4, 25.7, na("RETIREAMT"), 8, true},
         {"ppDBText28", 64.6, 143.9, 17.2, [this] { return Irdx("FUND_DESC").toString(); }},
         {"ppDBText29", 64.3, 147.9, 17.2,
-         [this] { return Supplement() ? QStringLiteral("NA") : ir8a::NaRule(AccruedTo1992, Money2); }, 8, true},
+         [this] { return Supplement() ? QStringLiteral("NA") : ir8a::NaRule(AccruedTo1992, Money2); }, 8,
+         true},
         {"ppDBText30", 171.7, 147.9, 21.7,
-         [this] { return Supplement() ? QStringLiteral("NA") : ir8a::NaRule(AccruedFrom1993, Money2); }, 8, true},
+         [this] { return Supplement() ? QStringLiteral("NA") : ir8a::NaRule(AccruedFrom1993, Money2); }, 8,
+         true},
         {"ppDBText31", 171.7, 152.9, 21.7,
          [this] {
              if (Supplement() || FundPaidByEmployer == Currency())
                  return QStringLiteral("NA");
-             if (Irdx("IS_MANDATORY").toString() == QLatin1String("T") && Irdx("IS_CHARGED").toString() == QLatin1String("F"))
+             if (Irdx("IS_MANDATORY").toString() == QLatin1String("T") &&
+                 Irdx("IS_CHARGED").toString() == QLatin1String("F"))
                  return QStringLiteral("NA");
              return ir8a::NaRule(FundPaidByEmployer, Money2);
          },
@@ -232,13 +263,15 @@ void TFormIR8A::BuildLayout()
          [this] {
              if (Supplement())
                  return QStringLiteral("Yes/No");
-             return Irdx("IS_MANDATORY").toString() == QLatin1String("T") ? QStringLiteral("Yes") : QStringLiteral("No");
+             return Irdx("IS_MANDATORY").toString() == QLatin1String("T") ? QStringLiteral("Yes")
+                                                                          : QStringLiteral("No");
          }},
         {"plbl_CHARGE", 135.2, 170.1, 14.6,
          [this] {
              if (Supplement())
                  return QStringLiteral("Yes/No");
-             return Irdx("IS_CHARGED").toString() == QLatin1String("T") ? QStringLiteral("Yes") : QStringLiteral("No");
+             return Irdx("IS_CHARGED").toString() == QLatin1String("T") ? QStringLiteral("Yes")
+                                                                        : QStringLiteral("No");
          }},
         {"ppDBText32", 154.8, 174.9, 38.6, na("VARIANCE"), 8, true},
         {"ppDBText33", 154.8, 181.8, 38.6, naUnlessSupplement("PROFIT", Money2), 8, true},
@@ -247,8 +280,8 @@ void TFormIR8A::BuildLayout()
         {"pdbtxtEXEMPT_INCOME1", 52.4, 197.4, 37.0,
          [this, noRounding] {
              return Irdx("EXEMPT_IND").toString().trimmed() == QLatin1String("1")
-                        ? ir8a::NaRule(ir8a::GetValue(ExemptIncome, noRounding), Money2).replace(QStringLiteral("NA"),
-                                                                                                  QStringLiteral("0.00"))
+                        ? ir8a::NaRule(ir8a::GetValue(ExemptIncome, noRounding), Money2)
+                              .replace(QStringLiteral("NA"), QStringLiteral("0.00"))
                         : QStringLiteral("NA");
          }},
         {"pdbtxt3", 52.4, 200.6, 37.0,
@@ -262,11 +295,13 @@ void TFormIR8A::BuildLayout()
                                                     : QStringLiteral("NA");
          }},
         {"pdbtxtEXEMPT_INCOME2", 168.5, 201.3, 16.9,
-         [this] { return ExemptIncome == Currency() ? QString() : ir8a::NaRule(ExemptIncome, Money2); }, 7, true},
+         [this] { return ExemptIncome == Currency() ? QString() : ir8a::NaRule(ExemptIncome, Money2); }, 7,
+         true},
         {"pdbtxt4", 52.4, 203.7, 37.0,
          [this, noRounding] {
              const QString indicator = Irdx("EXEMPT_IND").toString().trimmed();
-             if (indicator != QLatin1String("3") && indicator != QLatin1String("4") && indicator != QLatin1String("5"))
+             if (indicator != QLatin1String("3") && indicator != QLatin1String("4") &&
+                 indicator != QLatin1String("5"))
                  return QStringLiteral("NA");
              return report::formatScaled(Money2, ir8a::GetValue(ExemptIncome, noRounding).raw(), 4);
          }},
@@ -279,7 +314,8 @@ void TFormIR8A::BuildLayout()
          8, true},
         {"ppDBText18", 12.7, 215.9, 18.0,
          [this] {
-             return ir8a::TaxBorneText(Irdx("INCOME_TAX").toString(), ir8aPara_.value(QStringLiteral("INCOME_TAX")).toString());
+             return ir8a::TaxBorneText(Irdx("INCOME_TAX").toString(),
+                                       ir8aPara_.value(QStringLiteral("INCOME_TAX")).toString());
          }},
         {"ppLabel309", 172.0, 216.9, 20.9,
          [this] {
@@ -290,7 +326,9 @@ void TFormIR8A::BuildLayout()
          8, true},
         {"ppLabel62", 75.4, 227.5, 45.3, [] { return QStringLiteral("Designated Pension/Provident Fund"); }},
         {"ppLabel64", 48.4, 231.5, 36.2,
-         [this] { return options_.FundIndex != 0 ? options_.FundText : QStringLiteral("CENTRAL PROVIDENT FUND"); }},
+         [this] {
+             return options_.FundIndex != 0 ? options_.FundText : QStringLiteral("CENTRAL PROVIDENT FUND");
+         }},
         {"ppDBText5", 168.0, 231.5, 25.4, na("CPFEE"), 8, true},
         {"ppLabelMOSQ1", 6.1, 250.0, 31.2, [] { return QStringLiteral(" Yayasan Mendaki Fund "); }},
         {"ppLabelCOMC", 39.4, 250.0, 39.2, [] { return QStringLiteral("Community Chest of Singapore"); }},
@@ -298,27 +336,35 @@ void TFormIR8A::BuildLayout()
         {"ppLabelCDAC", 92.6, 250.0, 7.7, [] { return QStringLiteral("CDAC"); }},
         {"ppLabelECF", 103.7, 250.0, 5.0, [] { return QStringLiteral("ECF"); }},
         {"ppLabelOFund", 110.6, 250.0, 35.5, [] { return QStringLiteral("/Other tax exempt donations"); }},
-        {"ppDBText46", 169.3, 250.0, 24.1, [this] { return Supplement() ? QStringLiteral("NA") : NaCell("FUNDAMT", Money2); },
-         8, true},
+        {"ppDBText46", 169.3, 250.0, 24.1,
+         [this] { return Supplement() ? QStringLiteral("NA") : NaCell("FUNDAMT", Money2); }, 8, true},
         {"ppDBText43", 169.3, 254.8, 24.1, na("MOSQ", QStringLiteral("0.00")), 8, true},
         {"ppDBTextINS", 169.1, 259.6, 24.1, na("LIPD"), 8, true},
         {"ppLabel80", 35.5, 268.8, 155.3, [companyValue] { return companyValue("COMPANY"); }},
         {"ppLabel81", 35.2, 272.8, 156.9,
          [this, companyValue] {
-             return ir8a::EmployerAddress(companyValue("CADDR1"), companyValue("CADDR2"), companyValue("CADDR3"),
-                                          companyValue("CPOSTAL_CODE"), options_.CheckBoxPostal.ticked);
+             return ir8a::EmployerAddress(companyValue("CADDR1"), companyValue("CADDR2"),
+                                          companyValue("CADDR3"), companyValue("CPOSTAL_CODE"),
+                                          options_.CheckBoxPostal.ticked);
          }},
-        {"ppDBText47", 4.2, 277.0, 65.4, [this] { return ir8aPara_.value(QStringLiteral("AUTHORISED_PERSON")).toString(); }},
-        {"ppDBText48", 71.7, 277.0, 55.3, [this] { return ir8aPara_.value(QStringLiteral("DESIGNATION")).toString(); }},
-        {"ppLabel89", 128.6, 277.0, 42.3, [this] { return payPara1_.value(QStringLiteral("CTEL_NO")).toString(); }},
+        {"ppDBText47", 4.2, 277.0, 65.4,
+         [this] { return ir8aPara_.value(QStringLiteral("AUTHORISED_PERSON")).toString(); }},
+        {"ppDBText48", 71.7, 277.0, 55.3,
+         [this] { return ir8aPara_.value(QStringLiteral("DESIGNATION")).toString(); }},
+        {"ppLabel89", 128.6, 277.0, 42.3,
+         [this] { return payPara1_.value(QStringLiteral("CTEL_NO")).toString(); }},
         {"ppSystemVariable1", 178.9, 277.0, 16.4,
-         [this] { return context_.PrintDate.isValid() ? context_.PrintDate.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }},
+         [this] {
+             return context_.PrintDate.isValid() ? context_.PrintDate.toString(QStringLiteral("dd/MM/yyyy"))
+                                                 : QString();
+         }},
         {"ppLabel188", 23.3, 286.8, 4.5, [this] { return ir8a::BatchMark(RowText("BATCH_IND")); }, 10},
     };
     for (const ElementDef& def : elements) {
-        report::Element& e = band.addVariable(QString::fromLatin1(def.name))
-                                 .setGeometry(mm(def.left), mm(def.top), mm(def.width), mm(def.points > 8 ? 6 : 3.8))
-                                 .setFont(QStringLiteral("Arial"), def.points);
+        report::Element& e =
+            band.addVariable(QString::fromLatin1(def.name))
+                .setGeometry(mm(def.left), mm(def.top), mm(def.width), mm(def.points > 8 ? 6 : 3.8))
+                .setFont(QStringLiteral("Arial"), def.points);
         if (def.right)
             e.setAlignment(report::Align::Right);
         if (def.wordWrap)
@@ -330,8 +376,9 @@ void TFormIR8A::BuildLayout()
     title.setBold().setAlignment(report::Align::Center);
     ppReport1.element(QStringLiteral("ppLabel1")).setBold();
     // The form's fund names and notes grow with their text, as its captions do.
-    for (const char* name : {"ppLabelMTH", "ppLabelONETIME", "ppLabel64", "ppLabelSINDA", "ppLabelCDAC", "ppLabelECF",
-                             "ppLabel85", "ppLabelMOSQ1", "ppLabelCOMC", "ppLabelOFund", "ppLabel62"})
+    for (const char* name :
+         {"ppLabelMTH", "ppLabelONETIME", "ppLabel64", "ppLabelSINDA", "ppLabelCDAC", "ppLabelECF",
+          "ppLabel85", "ppLabelMOSQ1", "ppLabelCOMC", "ppLabelOFund", "ppLabel62"})
         ppReport1.element(QString::fromLatin1(name)).setAutoSize();
     ppReport1.element(QStringLiteral("ppDBText27")).setVisible(false);
     ppReport1.element(QStringLiteral("pdbtxtEXEMPT_INCOME2")).setVisible(false);
@@ -364,14 +411,19 @@ void TFormIR8A::BuildLayout()
         bool bold;
         bool shown;
     } captions[] = {
-        {"ppLabel66", "This Form will take about 10 minutes to complete. Please get ready the employee's personal "
-                      "particulars and details of his/her", 3.0, 12.0, 190.0, 8, true, true},
-        {"ppLabel67", "employment income. Please read the explanatory notes when completing this form.", 3.0, 15.5,
-         190.0, 8, true, true},
-        {"ppLabelIR8E", "The income and deductions printed on this statement are NOT REQUIRED to be reported in your tax "
-                        "form.  It will be automatically included in your Income Tax Notice of Assessment.  This "
-                        "statement is for your retention.", 3.0, 12.0, 190.0, 8, true, false},
-        {"ppLabel4", "Fill in this form and give it to your employee by 1 Mar 2003 ", 3.0, 19.0, 120.0, 8, true, true},
+        {"ppLabel66",
+         "This Form will take about 10 minutes to complete. Please get ready the employee's personal "
+         "particulars and details of his/her",
+         3.0, 12.0, 190.0, 8, true, true},
+        {"ppLabel67", "employment income. Please read the explanatory notes when completing this form.", 3.0,
+         15.5, 190.0, 8, true, true},
+        {"ppLabelIR8E",
+         "The income and deductions printed on this statement are NOT REQUIRED to be reported in your tax "
+         "form.  It will be automatically included in your Income Tax Notice of Assessment.  This "
+         "statement is for your retention.",
+         3.0, 12.0, 190.0, 8, true, false},
+        {"ppLabel4", "Fill in this form and give it to your employee by 1 Mar 2003 ", 3.0, 19.0, 120.0, 8,
+         true, true},
         {"lblEmployerRef", "Employer's Tax Ref.No./ UEN", 3.7, 24.0, 60.0, 8, false, true},
         {"lblEmployeeRef", "Employee's Tax Ref. No : * ", 108.0, 23.0, 37.0, 8, false, true},
         {"lblFin", "FIN(Foreign Identification No.)", 155.5, 23.0, 38.0, 8, false, true},
@@ -382,30 +434,42 @@ void TFormIR8A::BuildLayout()
         {"lblAddress", "Residential Address", 3.7, 42.0, 60.0, 8, false, true},
         {"lblDesignation", "Designation", 111.1, 42.5, 30.0, 8, false, true},
         {"lblBank", "Bank to which salary is credited", 152.9, 42.5, 40.0, 8, false, true},
-        {"lblCommenced", "If employment commenced and/or ceased during the year, state :", 3.7, 59.0, 100.0, 8, false, true},
+        {"lblCommenced", "If employment commenced and/or ceased during the year, state :", 3.7, 59.0, 100.0,
+         8, false, true},
         {"lblCommencement", "Date of Commencement", 80.0, 63.0, 32.0, 8, false, true},
         {"lblCessation", "Date of Cessation", 135.0, 63.0, 28.0, 8, false, true},
-        {"lblIncomeBar", "   INCOME (See Explanatory Note 9 unless otherwise specified)", 0.0, 68.5, 193.0, 8, true, true},
-        {"lblGross", "a) Gross Salary, Fees, Leave Pay, Wages and Overtime Pay  ", 3.7, 73.6, 110.0, 8, false, true},
+        {"lblIncomeBar", "   INCOME (See Explanatory Note 9 unless otherwise specified)", 0.0, 68.5, 193.0, 8,
+         true, true},
+        {"lblGross", "a) Gross Salary, Fees, Leave Pay, Wages and Overtime Pay  ", 3.7, 73.6, 110.0, 8, false,
+         true},
         {"lblBonus", "b) Bonus", 3.7, 79.9, 15.0, 8, false, true},
-        {"ppLabel25", "(non-contractual bonus paid in 2003 and/or contractual bonus)", 20.0, 79.9, 110.0, 8, false, true},
-        {"lblDirector", "c) Director's fees approved at the company's AGM / EGM on", 3.7, 86.0, 80.0, 8, false, true},
+        {"ppLabel25", "(non-contractual bonus paid in 2003 and/or contractual bonus)", 20.0, 79.9, 110.0, 8,
+         false, true},
+        {"lblDirector", "c) Director's fees approved at the company's AGM / EGM on", 3.7, 86.0, 80.0, 8,
+         false, true},
         {"lblOthers", "d) Others : ", 3.7, 91.0, 20.0, 8, false, true},
         {"lblAllowances", "1. Allowances : (i) Transport$", 3.7, 95.8, 43.0, 8, false, true},
         {"lblCommission", "2. Gross Commission for the period ", 3.7, 100.5, 50.0, 8, false, true},
         {"lblPension", "3. Pension $ ", 3.7, 104.8, 30.0, 8, false, true},
         {"lblLumpSum", "4.Lump sum payment ", 3.7, 108.7, 40.0, 8, false, true},
-        {"lblRetirement", "5. Retirement benefits including gratuities/pension/commutation of pension/lump sum "
-                          "payments, etc from", 3.7, 139.4, 150.0, 8, false, true},
-        {"lblOverseas", "6. Contributions made by employer to any Pension/Provident  Fund constituted outside Singapore ",
+        {"lblRetirement",
+         "5. Retirement benefits including gratuities/pension/commutation of pension/lump sum "
+         "payments, etc from",
+         3.7, 139.4, 150.0, 8, false, true},
+        {"lblOverseas",
+         "6. Contributions made by employer to any Pension/Provident  Fund constituted outside Singapore ",
          3.7, 152.9, 150.0, 8, false, true},
-        {"lblVoluntary", "7. Excess/Voluntary contribution to CPF by employer", 3.7, 174.9, 100.0, 8, false, true},
-        {"lblShares", "8. Gains or profits from Employee Stock Option (ESOP)/ Other forms of Employee Share Ownership "
-                      "(ESOW) Plans", 3.7, 181.8, 150.0, 8, false, true},
+        {"lblVoluntary", "7. Excess/Voluntary contribution to CPF by employer", 3.7, 174.9, 100.0, 8, false,
+         true},
+        {"lblShares",
+         "8. Gains or profits from Employee Stock Option (ESOP)/ Other forms of Employee Share Ownership "
+         "(ESOW) Plans",
+         3.7, 181.8, 150.0, 8, false, true},
         {"lblBenefits", "9. Value of Benefits-in-kind", 3.7, 189.4, 60.0, 8, false, true},
         {"lblTotal", "TOTAL ( items d1 to d9)", 120.0, 194.2, 45.0, 8, true, true},
         {"lblTaxBorne", "f) Employee's Income Tax borne by employer ?", 3.7, 210.0, 80.0, 8, false, true},
-        {"lblDeductions", "DEDUCTIONS (See Explanatory Note 10 - Deductions)", 3.7, 223.0, 100.0, 8, true, true},
+        {"lblDeductions", "DEDUCTIONS (See Explanatory Note 10 - Deductions)", 3.7, 223.0, 100.0, 8, true,
+         true},
         {"lblDonations", "Donations", 3.7, 246.0, 20.0, 8, false, true},
         {"lblInsurance", "Life insurance premiums", 3.7, 259.6, 40.0, 8, false, true},
         {"lblDeclaration", "DECLARATION (See Explanatory Note 2)", 3.7, 264.5, 80.0, 8, true, true},
@@ -413,11 +477,12 @@ void TFormIR8A::BuildLayout()
         {"lblEmployerAddress", "Address of Employer", 3.7, 272.8, 30.0, 8, false, true},
         {"ppLabel305", "Signature", 150.0, 281.5, 20.0, 8, false, true},
         {"ppLabel91", "IR8A(1/2003)", 3.7, 286.8, 18.0, 8, false, true},
-        {"ppLabel92", "There are penalties for failing to give a return or furnishing an incorrect or late return.", 30.0,
+        {"ppLabel92",
+         "There are penalties for failing to give a return or furnishing an incorrect or late return.", 30.0,
          286.8, 120.0, 7, true, true},
         {"ppLabel93", "  * Delete where applicable", 150.0, 286.8, 40.0, 7, true, true},
-        {"ppLabel68", "This is a computer generated document, no signature is required.", 30.0, 283.0, 100.0, 7, true,
-         false},
+        {"ppLabel68", "This is a computer generated document, no signature is required.", 30.0, 283.0, 100.0,
+         7, true, false},
     };
     for (const auto& c : captions) {
         report::Element& e = band.addLabel(QString::fromLatin1(c.name), QString::fromLatin1(c.caption))
@@ -427,17 +492,19 @@ void TFormIR8A::BuildLayout()
         if (c.bold)
             e.setBold();
     }
-    ppReport1.element(QStringLiteral("ppLabelIR8E")).setWordWrap().setGeometry(mm(3.0), mm(12.0), mm(190.0), mm(7.5));
+    ppReport1.element(QStringLiteral("ppLabelIR8E"))
+        .setWordWrap()
+        .setGeometry(mm(3.0), mm(12.0), mm(190.0), mm(7.5));
     ppReport1.element(QStringLiteral("lblIncomeBar")).setTextColor(Qt::white).setBackground(Qt::black);
 }
 
-void TFormIR8A::ppDetailBand1BeforePrint()
-{
+void TFormIR8A::ppDetailBand1BeforePrint() {
     const bool noRounding = options_.chkRound.ticked;
     const QString empNo = RowText("EMP_NO");
     const auto readIrdx = [this, &empNo](const QString& document, bool withRevision) {
         db::Query q(conn_);
-        q.addLine(QStringLiteral("SELECT *  FROM IRDX8A WHERE YEAR=:YEAR AND EMPCODE=:EMP_NO AND DOCUMENT=:DOCUMENT "));
+        q.addLine(QStringLiteral(
+            "SELECT *  FROM IRDX8A WHERE YEAR=:YEAR AND EMPCODE=:EMP_NO AND DOCUMENT=:DOCUMENT "));
         if (withRevision) {
             q.addLine(QStringLiteral(" and Revision =:Revision "));
             q.bind(QStringLiteral("Revision"), BatchRevision);
@@ -461,9 +528,12 @@ void TFormIR8A::ppDetailBand1BeforePrint()
         FundPaidByEmployer = Currency::fromVariant(row.value(QStringLiteral("FUND_PAID_EMPLOYER")));
         AccruedTo1992 = Currency::fromVariant(row.value(QStringLiteral("ACCRUED_1")));
         AccruedFrom1993 = Currency::fromVariant(row.value(QStringLiteral("ACCRUED_2")));
-        ExemptIncome = ir8a::GetValue(Currency::fromVariant(row.value(QStringLiteral("EXEMPT_INCOME"))), noRounding);
-        IncBorneEmployee = ir8a::GetValue(Currency::fromVariant(row.value(QStringLiteral("INC_BORNE_EE"))), noRounding);
-        IncBorneEmployer = ir8a::GetValue(Currency::fromVariant(row.value(QStringLiteral("INC_BORNE_ER"))), noRounding);
+        ExemptIncome =
+            ir8a::GetValue(Currency::fromVariant(row.value(QStringLiteral("EXEMPT_INCOME"))), noRounding);
+        IncBorneEmployee =
+            ir8a::GetValue(Currency::fromVariant(row.value(QStringLiteral("INC_BORNE_EE"))), noRounding);
+        IncBorneEmployer =
+            ir8a::GetValue(Currency::fromVariant(row.value(QStringLiteral("INC_BORNE_ER"))), noRounding);
         FundRemark = row.value(QStringLiteral("REMARK")).toString();
     };
 
@@ -506,11 +576,16 @@ void TFormIR8A::ppDetailBand1BeforePrint()
     const struct {
         const char* line;
         const char* flag;
-    } funds[] = {{"plnMENDAKI", "ISMOSQ"}, {"plnCOMC", "ISCOMC"}, {"plnSINDA", "ISSINDA"}, {"plnCDAC", "ISCDAC"},
+    } funds[] = {{"plnMENDAKI", "ISMOSQ"},
+                 {"plnCOMC", "ISCOMC"},
+                 {"plnSINDA", "ISSINDA"},
+                 {"plnCDAC", "ISCDAC"},
                  {"plnEUCF", "ISEUCF"}};
     for (const auto& f : funds)
-        ppReport1.element(QString::fromLatin1(f.line)).setVisible(ir8a::DonationStrikeShown(RowText(f.flag), donations));
-    ppReport1.element(QStringLiteral("plnOTH")).setVisible(ir8a::OtherFundStrikeShown(RowMoney("OTHER_FUND"), donations));
+        ppReport1.element(QString::fromLatin1(f.line))
+            .setVisible(ir8a::DonationStrikeShown(RowText(f.flag), donations));
+    ppReport1.element(QStringLiteral("plnOTH"))
+        .setVisible(ir8a::OtherFundStrikeShown(RowMoney("OTHER_FUND"), donations));
     const Currency commission = RowMoney("COMMISSIONAMT");
     const QString payment = ir8aPara_.value(QStringLiteral("COMM_PAYMENT")).toString();
     ppReport1.element(QStringLiteral("ppLabelMTH"))

@@ -1,14 +1,12 @@
 #include "FormModes.h"
 
-QString SelectedBatchIndicator(const QString& batchValue)
-{
+QString SelectedBatchIndicator(const QString& batchValue) {
     if (batchValue == QLatin1String("O") || batchValue == QLatin1String("Z"))
         return batchValue;
     return QStringLiteral("A");
 }
 
-int SelectedRevision(const QString& batchValue)
-{
+int SelectedRevision(const QString& batchValue) {
     if (batchValue == QLatin1String("O") || batchValue == QLatin1String("Z"))
         return 1;
     bool ok = false;
@@ -16,8 +14,7 @@ int SelectedRevision(const QString& batchValue)
     return ok ? revision : 1;
 }
 
-FormRoutine RoutineForMode(int mode)
-{
+FormRoutine RoutineForMode(int mode) {
     switch (mode) {
     case 1:
     case 4:
@@ -51,8 +48,7 @@ FormRoutine RoutineForMode(int mode)
     }
 }
 
-ReportStep StepForMode(int mode, bool checkBox1Ticked)
-{
+ReportStep StepForMode(int mode, bool checkBox1Ticked) {
     switch (RoutineForMode(mode)) {
     case FormRoutine::RunIr8aReport:
         if (mode == 4)
@@ -86,12 +82,15 @@ ReportStep StepForMode(int mode, bool checkBox1Ticked)
     return ReportStep::PrintAppendix8aReport;
 }
 
-bool IsArchiveMode(int mode) { return mode >= 1001 && mode <= 1005; }
+bool IsArchiveMode(int mode) {
+    return mode >= 1001 && mode <= 1005;
+}
 
-bool IsEFormMode(int mode) { return mode == 555 || mode == 101 || mode == 102 || mode == 103; }
+bool IsEFormMode(int mode) {
+    return mode == 555 || mode == 101 || mode == 102 || mode == 103;
+}
 
-GenerationOptions GenerationOptionsFor(const FormRunOptions& options)
-{
+GenerationOptions GenerationOptionsFor(const FormRunOptions& options) {
     GenerationOptions g;
     g.NoRoundFund = options.CheckBoxRound.ticked;
     g.GlobalZero = options.chkZero.ticked;
@@ -113,8 +112,7 @@ GenerationOptions GenerationOptionsFor(const FormRunOptions& options)
     return g;
 }
 
-QString ReportStepName(ReportStep step)
-{
+QString ReportStepName(ReportStep step) {
     switch (step) {
     case ReportStep::PrintIr8aForms:
         return QStringLiteral("PrintIr8aForms");

@@ -48,7 +48,7 @@ enum class FormRoutine {
 FormRoutine RoutineForMode(int mode);
 // The step of a mode; modes 1 and 100 print on stationery when `checkBox1Ticked`.
 ReportStep StepForMode(int mode, bool checkBox1Ticked = false);
-bool IsArchiveMode(int mode);  // 1001 to 1005
+bool IsArchiveMode(int mode); // 1001 to 1005
 // The modes after which the main window removes the E_IRAS rows without employee number.
 bool IsEFormMode(int mode);
 

@@ -16,22 +16,22 @@ struct CheckState {
 
 struct FormRunOptions {
     int ReportMode = 0;
-    QString ActionCode;  // "P", "V", "G" or empty (archive runs)
+    QString ActionCode; // "P", "V", "G" or empty (archive runs)
 
     // The employee range: the lookup values of the two range combos.
     QString EmpNo1;
     QString EmpNo2;
-    int SortIndex = 0;  // 0 to 7
+    int SortIndex = 0; // 0 to 7
 
     // Codes ticked in the EMPLOYEE, DEPARTMENT and COST CENTRE grids; empty restricts nothing.
     QStringList SelectedEmployees;
     QStringList SelectedDepartments;
     QStringList SelectedCostCentres;
 
-    QString BatchValue;     // "O", a revision, "Z", or the typed text
-    QString BatchLetter;    // SelectedBatchIndicator
-    int BatchRevision = 1;  // SelectedRevision
-    bool RoundDown = true;  // chkRound not ticked
+    QString BatchValue;    // "O", a revision, "Z", or the typed text
+    QString BatchLetter;   // SelectedBatchIndicator
+    int BatchRevision = 1; // SelectedRevision
+    bool RoundDown = true; // chkRound not ticked
 
     CheckState CheckBox1;
     CheckState chkIR8A;
@@ -51,9 +51,9 @@ struct FormRunOptions {
     CheckState chkExportExcel;
     CheckState CheckBoxGrossWage;
 
-    int FundIndex = 0;  // wwDBComboBoxCPF
+    int FundIndex = 0; // wwDBComboBoxCPF
     QString FundText;
-    QString ExcelFileName;  // edtIRAS
+    QString ExcelFileName; // edtIRAS
 
     QString ArchiveFolder;
     QString ArchiveFileTemplate;

@@ -11,19 +11,18 @@ using report::mm;
 
 namespace {
 
-const char* const Ir8arColumns[] = {"BONUS",     "GROSSWAGE", "ENTERAMT",      "TRANSAMT", "OTHERAMT",    "MOSQ",
-                                    "FUNDAMT",   "GRATUITYAMT", "LIPD",        "GRATUITY1", "GRATUITY2",  "GRATUITY3",
-                                    "GRATUITY4", "GRATUITY5", "RETIREAMT",     "PENSIONAMT", "COMMISSIONAMT", "TOTAL",
-                                    "VALUEINKIND", "DIRECTORFEE", "VARIANCE",  "CPFEE",    "VOLEMPEE",    "VOLEMPER",
-                                    "PROFIT"};
+const char* const Ir8arColumns[] = {
+    "BONUS",       "GROSSWAGE",  "ENTERAMT",      "TRANSAMT",  "OTHERAMT",    "MOSQ",        "FUNDAMT",
+    "GRATUITYAMT", "LIPD",       "GRATUITY1",     "GRATUITY2", "GRATUITY3",   "GRATUITY4",   "GRATUITY5",
+    "RETIREAMT",   "PENSIONAMT", "COMMISSIONAMT", "TOTAL",     "VALUEINKIND", "DIRECTORFEE", "VARIANCE",
+    "CPFEE",       "VOLEMPEE",   "VOLEMPER",      "PROFIT"};
 // The items whose sum the per-employee rounding down is measured against.
-const char* const ActualTotalColumns[] = {"COMMISSIONAMT", "PENSIONAMT", "ENTERAMT",    "TRANSAMT", "OTHERAMT",
-                                          "GRATUITYAMT",   "VARIANCE",   "PROFIT",      "VALUEINKIND"};
+const char* const ActualTotalColumns[] = {"COMMISSIONAMT", "PENSIONAMT", "ENTERAMT", "TRANSAMT",   "OTHERAMT",
+                                          "GRATUITYAMT",   "VARIANCE",   "PROFIT",   "VALUEINKIND"};
 
 const QString DefaultFormat = QStringLiteral("###,##0.00");
 
-QString formatSum(const QString& format, const GrandTotalSum& sum)
-{
+QString formatSum(const QString& format, const GrandTotalSum& sum) {
     return sum.any ? report::formatScaled(format, sum.value.raw(), 4) : QString();
 }
 
@@ -39,8 +38,7 @@ constexpr int LineHeight = 5400;
 
 } // namespace
 
-void GrandTotalSum::Add(const QVariant& v)
-{
+void GrandTotalSum::Add(const QVariant& v) {
     bool wasNull = false;
     const Currency c = Currency::fromVariant(v, &wasNull);
     if (wasNull)
@@ -49,32 +47,25 @@ void GrandTotalSum::Add(const QVariant& v)
     any = true;
 }
 
-TFormTotal::TFormTotal(db::Connection& connection, const shell::WorkingContext& context, const FormRunOptions& options)
-    : BatchLetter(options.BatchLetter),
-      BatchRevision(options.BatchRevision),
-      RoundDown(options.RoundDown),
-      conn_(connection),
-      context_(context),
-      options_(options)
-{
+TFormTotal::TFormTotal(db::Connection& connection, const shell::WorkingContext& context,
+                       const FormRunOptions& options)
+    : BatchLetter(options.BatchLetter), BatchRevision(options.BatchRevision), RoundDown(options.RoundDown),
+      conn_(connection), context_(context), options_(options) {
     BuildLayout();
 }
 
-GrandTotalSum TFormTotal::Sum(const QString& column) const
-{
+GrandTotalSum TFormTotal::Sum(const QString& column) const {
     if (irdx_.contains(column))
         return irdx_.value(column);
     return current_.value(column);
 }
 
-Currency TFormTotal::RoundDownValue() const
-{
+Currency TFormTotal::RoundDownValue() const {
     return Sum(QStringLiteral("ActualTotal")).value + Sum(QStringLiteral("FUND_PAID_EMPLOYER")).value +
            Sum(QStringLiteral("ACCRUED_2")).value - Sum(QStringLiteral("TOTAL")).value;
 }
 
-QString TFormTotal::RoundDownText(Currency value)
-{
+QString TFormTotal::RoundDownText(Currency value) {
     // The locale gives the pattern (symbol, its place); the amount itself is written from the exact
     // value with the locale's separators.
     const QLocale locale;
@@ -88,8 +79,7 @@ QString TFormTotal::RoundDownText(Currency value)
     return QStringLiteral("-") + text;
 }
 
-void TFormTotal::BuildLayout()
-{
+void TFormTotal::BuildLayout() {
     report::PageSetup& page = ppReport1.page();
     if (!page.setPaperName(options_.PaperName))
         page.setPaper(report::Paper::Letter);
@@ -155,14 +145,15 @@ void TFormTotal::BuildLayout()
         };
     };
 
-    line(QStringLiteral("lblGross"), QStringLiteral("Gross Salary, Fees, Leave pay etc."), QStringLiteral("txtGROSSWAGE"),
-         sum("GROSSWAGE"));
+    line(QStringLiteral("lblGross"), QStringLiteral("Gross Salary, Fees, Leave pay etc."),
+         QStringLiteral("txtGROSSWAGE"), sum("GROSSWAGE"));
     line(QStringLiteral("ppLabel3"),
          QStringLiteral("Bonus (non-contractual bonus paid in ") + context_.IncomeYear +
              QStringLiteral(" and/or contractual bonus)"),
          QStringLiteral("txtBONUS"), sum("BONUS", QStringLiteral("#,##0.00")));
     const int previousTop = top;
-    line(QStringLiteral("lblPrevBonus"), QStringLiteral("Previous Year's Bonus declared on "), QStringLiteral("ppDBText3"),
+    line(QStringLiteral("lblPrevBonus"), QStringLiteral("Previous Year's Bonus declared on "),
+         QStringLiteral("ppDBText3"),
          [this] { return report::formatScaled(QStringLiteral("#,##0.00"), SupplementBonus.raw(), 4); });
     detail.addVariable(QStringLiteral("ppDBText23"))
         .setGeometry(mm(66), previousTop, mm(30), LineHeight)
@@ -179,12 +170,15 @@ void TFormTotal::BuildLayout()
          sum("DIRECTORFEE"));
     line(QStringLiteral("lblCommission"), QStringLiteral("OTHERS  :           Gross Commision"),
          QStringLiteral("txtCOMMISSIONAMT"), sum("COMMISSIONAMT"));
-    line(QStringLiteral("lblPension"), QStringLiteral("Pension"), QStringLiteral("txtPENSIONAMT"), sum("PENSIONAMT"));
+    line(QStringLiteral("lblPension"), QStringLiteral("Pension"), QStringLiteral("txtPENSIONAMT"),
+         sum("PENSIONAMT"));
     line(QStringLiteral("lblAllowances"), QStringLiteral("Allowances : -"), {}, {});
-    line(QStringLiteral("lblTransport"), QStringLiteral("Transport"), QStringLiteral("txtTRANSAMT"), sum("TRANSAMT"));
+    line(QStringLiteral("lblTransport"), QStringLiteral("Transport"), QStringLiteral("txtTRANSAMT"),
+         sum("TRANSAMT"));
     line(QStringLiteral("lblEntertainment"), QStringLiteral("Entertainment"), QStringLiteral("txtENTERAMT"),
          sum("ENTERAMT"));
-    line(QStringLiteral("lblOthers"), QStringLiteral("Others"), QStringLiteral("txtOTHERAMT"), sum("OTHERAMT"));
+    line(QStringLiteral("lblOthers"), QStringLiteral("Others"), QStringLiteral("txtOTHERAMT"),
+         sum("OTHERAMT"));
     line(QStringLiteral("lblGratuity"), QStringLiteral("Gratuity / Compensation  (Exclude item 2)"),
          QStringLiteral("txtGRATUITYAMT"), sum("GRATUITYAMT"));
     const struct {
@@ -197,28 +191,31 @@ void TFormTotal::BuildLayout()
                       {"5. Others (please state nature) $", "GRATUITY5"}};
     for (const auto& g : gratuities)
         line(QStringLiteral("lbl") + QLatin1String(g.column), QString::fromLatin1(g.caption),
-             QStringLiteral("txt") + QLatin1String(g.column), sum(g.column, QStringLiteral("##,##0.00")), 9, true, 8);
+             QStringLiteral("txt") + QLatin1String(g.column), sum(g.column, QStringLiteral("##,##0.00")), 9,
+             true, 8);
     line(QStringLiteral("lblOverseasFund"), QStringLiteral("Employer Contribution.Outside Singapore"),
          QStringLiteral("ppDBText12"), irdxSum("FUND_PAID_EMPLOYER"));
-    line(QStringLiteral("lblVariance"), QStringLiteral("Voluntary / Excess Employer CPF"), QStringLiteral("txtVARIANCE"),
-         sum("VARIANCE"));
-    line(QStringLiteral("lblProfit"), QStringLiteral("Gains and Profits from share amount"), QStringLiteral("txtPROFIT"),
-         sum("PROFIT"));
-    line(QStringLiteral("lblBenefits"), QStringLiteral("Value of Benefits - in - kind"), QStringLiteral("txtVALUEINKIND"),
-         sum("VALUEINKIND"));
-    line(QStringLiteral("lblRetirement"), QStringLiteral("Retirement benefits"), QStringLiteral("txtACCRUED_2"),
-         irdxSum("ACCRUED_2"));
-    line(QStringLiteral("lblRoundDown"), QStringLiteral("Round down value per employee for Grand total  (Items d1 to d9)"),
+    line(QStringLiteral("lblVariance"), QStringLiteral("Voluntary / Excess Employer CPF"),
+         QStringLiteral("txtVARIANCE"), sum("VARIANCE"));
+    line(QStringLiteral("lblProfit"), QStringLiteral("Gains and Profits from share amount"),
+         QStringLiteral("txtPROFIT"), sum("PROFIT"));
+    line(QStringLiteral("lblBenefits"), QStringLiteral("Value of Benefits - in - kind"),
+         QStringLiteral("txtVALUEINKIND"), sum("VALUEINKIND"));
+    line(QStringLiteral("lblRetirement"), QStringLiteral("Retirement benefits"),
+         QStringLiteral("txtACCRUED_2"), irdxSum("ACCRUED_2"));
+    line(QStringLiteral("lblRoundDown"),
+         QStringLiteral("Round down value per employee for Grand total  (Items d1 to d9)"),
          QStringLiteral("Lbl_RounDown"), [this] { return RoundDownText(RoundDownValue()); });
     line(QStringLiteral("lblGrandTotal"), QStringLiteral("GRAND TOTAL OF OTHERS"), QStringLiteral("txtTOTAL"),
          sum("TOTAL"), 11, false, 11, true);
     line(QStringLiteral("lblDeductions"), QStringLiteral("DEDUCTIONS : -"), {}, {});
-    line(QStringLiteral("lblActualCpf"), QStringLiteral("ACTUAL EMPLOYEE CPF"), QStringLiteral("ppDBText17"), [this] {
-        const Currency cpf = Sum(QStringLiteral("CPFEE")).value + Sum(QStringLiteral("VOLEMPEE")).value;
-        return report::formatScaled(QStringLiteral("#,###.00"), cpf.raw(), 4);
-    });
-    line(QStringLiteral("lblVoluntaryCpf"), QStringLiteral("Voluntary Employee CPF"), QStringLiteral("txtVOLEMPEE"),
-         sum("VOLEMPEE"));
+    line(QStringLiteral("lblActualCpf"), QStringLiteral("ACTUAL EMPLOYEE CPF"), QStringLiteral("ppDBText17"),
+         [this] {
+             const Currency cpf = Sum(QStringLiteral("CPFEE")).value + Sum(QStringLiteral("VOLEMPEE")).value;
+             return report::formatScaled(QStringLiteral("#,###.00"), cpf.raw(), 4);
+         });
+    line(QStringLiteral("lblVoluntaryCpf"), QStringLiteral("Voluntary Employee CPF"),
+         QStringLiteral("txtVOLEMPEE"), sum("VOLEMPEE"));
     detail.addLine(QStringLiteral("lineVoluntary"), report::LinePosition::Top)
         .setGeometry(ValueLeft, top - mm(0.3), ValueWidth, mm(0.5));
     line(QStringLiteral("lblCompulsoryCpf"), QStringLiteral("EMPLOYEE'S COMPULSORY Contribution to CPF"),
@@ -237,8 +234,7 @@ void TFormTotal::BuildLayout()
         .setDoubleLine();
 }
 
-RunResult TFormTotal::LoadIr8ar()
-{
+RunResult TFormTotal::LoadIr8ar() {
     db::Query q(conn_);
     QString select = QStringLiteral("SELECT IR8AR.\"TYPE\"");
     for (const char* column : Ir8arColumns)
@@ -269,8 +265,7 @@ RunResult TFormTotal::LoadIr8ar()
     return RunResult::Success();
 }
 
-RunResult TFormTotal::LoadIrdx8a()
-{
+RunResult TFormTotal::LoadIrdx8a() {
     db::Query q(conn_);
     q.addLine(QStringLiteral("SELECT IRDX8A.IS_MANDATORY, IRDX8A.FUND_PAID_EMPLOYER, IRDX8A.OVERSEA_CONT_EE, "
                              "IRDX8A.ACCRUED_2"));
@@ -279,7 +274,8 @@ RunResult TFormTotal::LoadIrdx8a()
     q.addLine(QStringLiteral("AND (EMPLOYEE.EMP_NO >=:EMPNO1 AND EMPLOYEE.EMP_NO <=:EMPNO2)"));
     q.addLine(QStringLiteral("AND IRDX8A.\"YEAR\" = :YEAR"));
     // The IR8A answers live on the first address's row; a second residence row repeats none of them.
-    q.addLine(QStringLiteral("AND (IRDX8A.REC_COUNT_ID IS NULL OR IRDX8A.REC_COUNT_ID = '' OR IRDX8A.REC_COUNT_ID = 1)"));
+    q.addLine(QStringLiteral(
+        "AND (IRDX8A.REC_COUNT_ID IS NULL OR IRDX8A.REC_COUNT_ID = '' OR IRDX8A.REC_COUNT_ID = 1)"));
     // The final record takes the original and every amendment.
     if (BatchLetter != QLatin1String("Z")) {
         q.addLine(QStringLiteral("and IRDX8A.DOCUMENT=:DOCUMENT"));
@@ -307,11 +303,11 @@ RunResult TFormTotal::LoadIrdx8a()
     return RunResult::Success();
 }
 
-RunResult TFormTotal::LoadBonusDeclared()
-{
+RunResult TFormTotal::LoadBonusDeclared() {
     db::Query q(conn_);
-    q.setSql(QStringLiteral("SELECT \"1997_BONUS_DECLARED\" FROM IR8APARA WHERE \"YEAR\" = :YEAR AND CO_REG = :CO_REG "
-                            "ORDER BY \"YEAR\", CO_REG, COMPANY_CODE LIMIT 1"));
+    q.setSql(QStringLiteral(
+        "SELECT \"1997_BONUS_DECLARED\" FROM IR8APARA WHERE \"YEAR\" = :YEAR AND CO_REG = :CO_REG "
+        "ORDER BY \"YEAR\", CO_REG, COMPANY_CODE LIMIT 1"));
     q.bind(QStringLiteral("YEAR"), context_.IncomeYear);
     q.bind(QStringLiteral("CO_REG"), context_.CoReg);
     if (!q.open())
@@ -320,12 +316,11 @@ RunResult TFormTotal::LoadBonusDeclared()
     return RunResult::Success();
 }
 
-RunResult TFormTotal::LoadTotals()
-{
+RunResult TFormTotal::LoadTotals() {
     SupplementBonus = Currency();
     SupplementCpfEe = Currency();
-    for (RunResult (TFormTotal::*load)() : {&TFormTotal::LoadIr8ar, &TFormTotal::LoadIrdx8a,
-                                            &TFormTotal::LoadBonusDeclared}) {
+    for (RunResult (TFormTotal::*load)() :
+         {&TFormTotal::LoadIr8ar, &TFormTotal::LoadIrdx8a, &TFormTotal::LoadBonusDeclared}) {
         RunResult r = (this->*load)();
         if (!r.IsOk())
             return r;
@@ -340,8 +335,7 @@ RunResult TFormTotal::LoadTotals()
     return RunResult::Success();
 }
 
-ReportStepResult TFormTotal::PrintGrandTotal()
-{
+ReportStepResult TFormTotal::PrintGrandTotal() {
     const RunResult loaded = LoadTotals();
     if (!loaded.IsOk())
         return ReportStepResult::From(loaded);

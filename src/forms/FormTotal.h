@@ -26,7 +26,8 @@ struct GrandTotalSum {
 
 class TFormTotal {
 public:
-    TFormTotal(db::Connection& connection, const shell::WorkingContext& context, const FormRunOptions& options);
+    TFormTotal(db::Connection& connection, const shell::WorkingContext& context,
+               const FormRunOptions& options);
     TFormTotal(const TFormTotal&) = delete;
     TFormTotal& operator=(const TFormTotal&) = delete;
 

@@ -35,8 +35,8 @@ QString CessationText(const QDate& termination, const QDate& lastPayment, int in
 // "ADDR3  (code)"; without ADDR3 the code part alone; without a code ADDR3 alone.
 QString AddressLineWithPostal(const QString& addr3, const QString& postalCode, bool postalCaption);
 // The employer's address line: "A1 A2 A3" followed by "POSTAL CODE (code)" or " (code)".
-QString EmployerAddress(const QString& addr1, const QString& addr2, const QString& addr3, const QString& postalCode,
-                        bool postalCaption);
+QString EmployerAddress(const QString& addr1, const QString& addr2, const QString& addr3,
+                        const QString& postalCode, bool postalCaption);
 
 // "Male" for "M", "Female" for "F", nothing otherwise.
 QString SexText(const QString& sex);
@@ -46,11 +46,13 @@ QString NspNote(Currency nspAmount, bool supplement);
 QString TaxBorneText(const QString& recordIncomeTax, const QString& parameterIncomeTax);
 // A donation fund's name is struck out unless its flag is "X" and the donations cell shows an amount.
 bool DonationStrikeShown(const QString& fundFlag, const QString& donationsCell);
-// "/Other tax exempt donations" is struck out unless OTHER_FUND is not 0 and the donations cell shows an amount.
+// "/Other tax exempt donations" is struck out unless OTHER_FUND is not 0 and the donations cell shows an
+// amount.
 bool OtherFundStrikeShown(Currency otherFund, const QString& donationsCell);
 // "Monthly and" (kind "M") and " or other than adhoc payment " (kind "O") are struck out for a
 // current-year commission paid the other way.
-bool CommissionStruckOut(Currency commission, bool supplement, const QString& commPayment, const QString& kind);
+bool CommissionStruckOut(Currency commission, bool supplement, const QString& commPayment,
+                         const QString& kind);
 // "(A)" for a batch indicator "A" or "R".
 QString BatchMark(const QString& batchInd);
 

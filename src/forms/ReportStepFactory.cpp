@@ -3,33 +3,32 @@
 #include "FormIR8A.h"
 #include "FormTotal.h"
 
-void ReportStepFactory::Register(ReportStep step, ReportStepFunction function, std::function<bool(int)> modes)
-{
+void ReportStepFactory::Register(ReportStep step, ReportStepFunction function,
+                                 std::function<bool(int)> modes) {
     steps_[step] = std::move(function);
     modes_[step] = std::move(modes);
 }
 
-bool ReportStepFactory::Has(ReportStep step) const { return steps_.count(step) > 0; }
+bool ReportStepFactory::Has(ReportStep step) const {
+    return steps_.count(step) > 0;
+}
 
-bool ReportStepFactory::Supports(ReportStep step, int mode) const
-{
+bool ReportStepFactory::Supports(ReportStep step, int mode) const {
     if (!Has(step))
         return false;
     const auto found = modes_.find(step);
     return found == modes_.end() || !found->second || found->second(mode);
 }
 
-ReportStepResult ReportStepFactory::Run(ReportStep step, const ReportStepInput& input) const
-{
+ReportStepResult ReportStepFactory::Run(ReportStep step, const ReportStepInput& input) const {
     const auto found = steps_.find(step);
     if (found == steps_.end() || !Supports(step, input.options.ReportMode))
-        return ReportStepResult::From(
-            RunResult::Failure(QStringLiteral("The report step %1 is not available.").arg(ReportStepName(step))));
+        return ReportStepResult::From(RunResult::Failure(
+            QStringLiteral("The report step %1 is not available.").arg(ReportStepName(step))));
     return found->second(input);
 }
 
-ReportStepFactory& ReportStepFactory::Default()
-{
+ReportStepFactory& ReportStepFactory::Default() {
     static ReportStepFactory factory = [] {
         ReportStepFactory f;
         f.Register(ReportStep::PrintGrandTotal, [](const ReportStepInput& in) {

@@ -22,14 +22,13 @@ struct ReportStepInput {
     const shell::WorkingContext& context;
     const FormRunOptions& options;
     RunFeedback& feedback;
-    PdfRunDiagnostics* diagnostics = nullptr;  // the support account's windows of the PDF runs
+    PdfRunDiagnostics* diagnostics = nullptr; // the support account's windows of the PDF runs
 };
 
 struct [[nodiscard]] ReportStepResult : RunResult {
-    int Documents = 0;  // pages or PDFs the step produced
+    int Documents = 0; // pages or PDFs the step produced
 
-    static ReportStepResult From(const RunResult& r, int documents = 0)
-    {
+    static ReportStepResult From(const RunResult& r, int documents = 0) {
         ReportStepResult out;
         static_cast<RunResult&>(out) = r;
         out.Documents = documents;

@@ -1,7 +1,7 @@
 // The per-employee PDF protocol with a document double: the E_IRAS store, the archive export with its
 // names and P_HIST2 rows, the stop, the support account's diagnostics and the files left behind.
-#include "engine/GenerationFixture.h"
 #include "forms/EmployeePdfRun.h"
+#include "engine/GenerationFixture.h"
 #include "shell/SchemaUpgrade.h"
 #include "support/RecordingRunFeedback.h"
 #include "support/ScriptedUi.h"
@@ -18,8 +18,7 @@ public:
     int start = 0;
     QStringList listed;
     QStringList told;
-    int ChooseStart(const QStringList& employees) override
-    {
+    int ChooseStart(const QStringList& employees) override {
         listed = employees;
         return start;
     }
@@ -28,15 +27,15 @@ public:
 
 class EmployeePdfs : public generation_test::GenerationDemo {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         GenerationDemo::SetUp();
         if (HasFatalFailure())
             return;
         QString error;
         if (!shell::TableExists(*conn, QStringLiteral("E_IRAS"), false)) {
             SilentRunFeedback silent;
-            ASSERT_TRUE(shell::CreateIrasTables(*conn, shell::GroupEIras, &error, &silent)) << error.toStdString();
+            ASSERT_TRUE(shell::CreateIrasTables(*conn, shell::GroupEIras, &error, &silent))
+                << error.toStdString();
         }
         exec(QStringLiteral("DELETE FROM E_IRAS"));
         ASSERT_TRUE(work.isValid());
@@ -58,22 +57,21 @@ protected:
             return RunResult::Success();
         };
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         qputenv("XDG_DATA_HOME", previousXdg);
         GenerationDemo::TearDown();
     }
 
-    QStringList storedRows()
-    {
-        return rows(QStringLiteral("SELECT EMPNO || '|' || TYPE || '|' || COALESCE(USERID, '') || '|' || "
-                                   "COALESCE(SEND_DATE, '') || '|' || CAST(REPORT AS TEXT) FROM E_IRAS ORDER BY EMPNO"));
+    QStringList storedRows() {
+        return rows(QStringLiteral(
+            "SELECT EMPNO || '|' || TYPE || '|' || COALESCE(USERID, '') || '|' || "
+            "COALESCE(SEND_DATE, '') || '|' || CAST(REPORT AS TEXT) FROM E_IRAS ORDER BY EMPNO"));
     }
     PdfRunResult store() { return StoreEmployeePdfs(*conn, context, document, kind, feedback, &diagnostics); }
     PdfRunResult exportTo(const QString& folder, const QString& fileTemplate, const QString& report = "EIR8A",
-                          int order = 1)
-    {
-        return ExportEmployeePdfs(*conn, context, document, folder, fileTemplate, report, order, feedback, &diagnostics);
+                          int order = 1) {
+        return ExportEmployeePdfs(*conn, context, document, folder, fileTemplate, report, order, feedback,
+                                  &diagnostics);
     }
 
     testing_support::ScriptedUiGuard ui;
@@ -81,7 +79,8 @@ protected:
     QTemporaryDir userData;
     QByteArray previousXdg;
     PdfDocument document;
-    PdfDocumentKind kind{QStringLiteral("1"), QStringLiteral("IR8A"), QStringLiteral(" IR8A Documents generated."), true};
+    PdfDocumentKind kind{QStringLiteral("1"), QStringLiteral("IR8A"),
+                         QStringLiteral(" IR8A Documents generated."), true};
     QStringList employees{QStringLiteral("E00001"), QStringLiteral("E00002"), QStringLiteral("E00001"),
                           QStringLiteral("E00003")};
     QStringList rendered;
@@ -93,15 +92,15 @@ protected:
 
 } // namespace
 
-TEST_F(EmployeePdfs, StoreWritesOneRowPerEmployeeAndARerunOnlyReplacesTheDocument)
-{
+TEST_F(EmployeePdfs, StoreWritesOneRowPerEmployeeAndARerunOnlyReplacesTheDocument) {
     const PdfRunResult first = store();
     ASSERT_TRUE(first.IsOk()) << first.Message.toStdString();
     EXPECT_EQ(first.Count, 3);
     EXPECT_EQ(first.Lines, QStringList{QStringLiteral("3 IR8A Documents generated.")});
     EXPECT_EQ(rendered, (QStringList{"E00001", "E00002", "E00003"}));
-    EXPECT_EQ(storedRows(), (QStringList{"E00001|1|MASTER||%PDF-1.4 E00001 1", "E00002|1|MASTER||%PDF-1.4 E00002 1",
-                                         "E00003|1|MASTER||%PDF-1.4 E00003 1"}));
+    EXPECT_EQ(storedRows(),
+              (QStringList{"E00001|1|MASTER||%PDF-1.4 E00001 1", "E00002|1|MASTER||%PDF-1.4 E00002 1",
+                           "E00003|1|MASTER||%PDF-1.4 E00003 1"}));
     EXPECT_TRUE(QDir(work.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
     EXPECT_TRUE(diagnostics.listed.isEmpty());
 
@@ -114,21 +113,21 @@ TEST_F(EmployeePdfs, StoreWritesOneRowPerEmployeeAndARerunOnlyReplacesTheDocumen
                                          "E00003|1|MASTER||%PDF-1.4 E00003 2"}));
 }
 
-TEST_F(EmployeePdfs, StoreKeepsRowsOfOtherTypesAndCompaniesAndMatchesAnEmptyCompanyEitherWay)
-{
-    exec(QStringLiteral("INSERT INTO E_IRAS (EMPNO, YEAR, TYPE, USERID, COMPANY_CODE, REPORT) VALUES "
-                        "('E00001', '2022', '1', 'OLD', '', 'old'), ('E00002', '2022', '2', 'OLD', NULL, 'ir8s'), "
-                        "('E00002', '2022', '1', 'OLD', 'C2', 'other company')"));
+TEST_F(EmployeePdfs, StoreKeepsRowsOfOtherTypesAndCompaniesAndMatchesAnEmptyCompanyEitherWay) {
+    exec(QStringLiteral(
+        "INSERT INTO E_IRAS (EMPNO, YEAR, TYPE, USERID, COMPANY_CODE, REPORT) VALUES "
+        "('E00001', '2022', '1', 'OLD', '', 'old'), ('E00002', '2022', '2', 'OLD', NULL, 'ir8s'), "
+        "('E00002', '2022', '1', 'OLD', 'C2', 'other company')"));
     employees = {QStringLiteral("E00001"), QStringLiteral("E00002")};
     ASSERT_TRUE(store().IsOk());
-    EXPECT_EQ(rows(QStringLiteral("SELECT EMPNO || TYPE || USERID || COALESCE(COMPANY_CODE, '-') || CAST(REPORT AS TEXT) "
-                                  "FROM E_IRAS ORDER BY EMPNO, TYPE, COMPANY_CODE")),
-              (QStringList{"E000011OLD%PDF-1.4 E00001 1", "E000021MASTER-%PDF-1.4 E00002 1", "E000021OLDC2other company",
-                           "E000022OLD-ir8s"}));
+    EXPECT_EQ(rows(QStringLiteral(
+                  "SELECT EMPNO || TYPE || USERID || COALESCE(COMPANY_CODE, '-') || CAST(REPORT AS TEXT) "
+                  "FROM E_IRAS ORDER BY EMPNO, TYPE, COMPANY_CODE")),
+              (QStringList{"E000011OLD%PDF-1.4 E00001 1", "E000021MASTER-%PDF-1.4 E00002 1",
+                           "E000021OLDC2other company", "E000022OLD-ir8s"}));
 }
 
-TEST_F(EmployeePdfs, ConfirmedStopAfterTheFirstEmployeeEndsTheStoreKeepingItsRow)
-{
+TEST_F(EmployeePdfs, ConfirmedStopAfterTheFirstEmployeeEndsTheStoreKeepingItsRow) {
     feedback.stopAtStep = 2;
     const PdfRunResult result = store();
     EXPECT_TRUE(result.IsCancelled());
@@ -136,8 +135,7 @@ TEST_F(EmployeePdfs, ConfirmedStopAfterTheFirstEmployeeEndsTheStoreKeepingItsRow
     EXPECT_EQ(rows(QStringLiteral("SELECT EMPNO FROM E_IRAS")), QStringList{QStringLiteral("E00001")});
 }
 
-TEST_F(EmployeePdfs, APdfThatIsNotWrittenEndsTheRunWithItsFileNameAndNoRow)
-{
+TEST_F(EmployeePdfs, APdfThatIsNotWrittenEndsTheRunWithItsFileNameAndNoRow) {
     failOn = QStringLiteral("E00002");
     const PdfRunResult result = store();
     ASSERT_TRUE(result.IsError());
@@ -148,23 +146,24 @@ TEST_F(EmployeePdfs, APdfThatIsNotWrittenEndsTheRunWithItsFileNameAndNoRow)
     EXPECT_TRUE(QDir(work.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
 }
 
-TEST_F(EmployeePdfs, SupportAccountPicksTheStartIsToldEachEmployeeAndKeepsItsFiles)
-{
+TEST_F(EmployeePdfs, SupportAccountPicksTheStartIsToldEachEmployeeAndKeepsItsFiles) {
     context.UserId = QStringLiteral("OVERLORD");
     diagnostics.start = 1;
     ASSERT_TRUE(store().IsOk());
     EXPECT_EQ(diagnostics.listed, (QStringList{"E00001", "E00002", "E00003"}));
-    EXPECT_EQ(diagnostics.told, (QStringList{"Generating PDF file...E00002", "Generating PDF file...E00003"}));
-    EXPECT_EQ(rows(QStringLiteral("SELECT EMPNO FROM E_IRAS ORDER BY EMPNO")), (QStringList{"E00002", "E00003"}));
+    EXPECT_EQ(diagnostics.told,
+              (QStringList{"Generating PDF file...E00002", "Generating PDF file...E00003"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT EMPNO FROM E_IRAS ORDER BY EMPNO")),
+              (QStringList{"E00002", "E00003"}));
     EXPECT_TRUE(QFile::exists(userData.filePath(QStringLiteral("kovra-iras/C/TEMP/E00002IR8A2022.pdf"))));
 }
 
-TEST_F(EmployeePdfs, ExportNamesEachFileByTheGpidAndLogsIt)
-{
+TEST_F(EmployeePdfs, ExportNamesEachFileByTheGpidAndLogsIt) {
     exec(QStringLiteral("DELETE FROM EMPMISC WHERE EMP_NO IN ('E00001', 'E00002', 'E00003')"));
     exec(QStringLiteral("INSERT INTO EMPMISC (EMP_NO, CHAR10) VALUES ('E00001', 'G0001'), ('E00003', '  ')"));
-    exec(QStringLiteral("INSERT INTO P_HIST2 (USERID, DEPT_CODE, EMP_NO, COL_DESC2) VALUES ('master', 'eir8a', 'e00001', "
-                        "'old.pdf')"));
+    exec(QStringLiteral(
+        "INSERT INTO P_HIST2 (USERID, DEPT_CODE, EMP_NO, COL_DESC2) VALUES ('master', 'eir8a', 'e00001', "
+        "'old.pdf')"));
     QTemporaryDir archive;
     const QString folder = archive.filePath(QStringLiteral("deep/er"));
     const PdfRunResult result = exportTo(folder, QStringLiteral("<gpid>_IR8A.pdf"));
@@ -172,18 +171,19 @@ TEST_F(EmployeePdfs, ExportNamesEachFileByTheGpidAndLogsIt)
     EXPECT_EQ(result.Count, 3);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name),
               (QStringList{"E00002_IR8A.pdf", "E00003_IR8A.pdf", "G0001_IR8A.pdf"}));
-    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("-00:00");
-    EXPECT_EQ(rows(QStringLiteral("SELECT USERID || '|' || DEPT_CODE || '|' || EMP_NO || '|' || COL_DESC1 || '|' || "
-                                  "COL_DESC2 || '|' || COL_DESC3 || '|' || CAST(COL_VAL1 AS INTEGER) FROM P_HIST2 "
-                                  "ORDER BY UPPER(EMP_NO)")),
+    const QString today =
+        QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("-00:00");
+    EXPECT_EQ(rows(QStringLiteral(
+                  "SELECT USERID || '|' || DEPT_CODE || '|' || EMP_NO || '|' || COL_DESC1 || '|' || "
+                  "COL_DESC2 || '|' || COL_DESC3 || '|' || CAST(COL_VAL1 AS INTEGER) FROM P_HIST2 "
+                  "ORDER BY UPPER(EMP_NO)")),
               (QStringList{"master|eir8a|e00001|" + today + "|G0001_IR8A.pdf|G0001|1",
                            "MASTER|EIR8A|E00002|" + today + "|E00002_IR8A.pdf|E00002|1",
                            "MASTER|EIR8A|E00003|" + today + "|E00003_IR8A.pdf|E00003|1"}));
     EXPECT_TRUE(rows(QStringLiteral("SELECT EMPNO FROM E_IRAS")).isEmpty());
 }
 
-TEST_F(EmployeePdfs, ExportStopsBeforeANameThatLeavesTheFolderOrReplacesAnotherFile)
-{
+TEST_F(EmployeePdfs, ExportStopsBeforeANameThatLeavesTheFolderOrReplacesAnotherFile) {
     exec(QStringLiteral("DELETE FROM EMPMISC WHERE EMP_NO IN ('E00001', 'E00002')"));
     exec(QStringLiteral("INSERT INTO EMPMISC (EMP_NO, CHAR10) VALUES ('E00001', 'G1'), ('E00002', '../x')"));
     QTemporaryDir archive;
@@ -198,7 +198,9 @@ TEST_F(EmployeePdfs, ExportStopsBeforeANameThatLeavesTheFolderOrReplacesAnotherF
     QTemporaryDir second;
     result = exportTo(second.path(), QStringLiteral("IR8A.pdf"));
     ASSERT_TRUE(result.IsError());
-    EXPECT_EQ(result.Message, QStringLiteral("Archive file IR8A.pdf of employee E00002 would replace that of employee E00001."));
+    EXPECT_EQ(
+        result.Message,
+        QStringLiteral("Archive file IR8A.pdf of employee E00002 would replace that of employee E00001."));
     EXPECT_EQ(QDir(second.path()).entryList(QDir::Files), QStringList{QStringLiteral("IR8A.pdf")});
     EXPECT_EQ(result.Count, 1);
 

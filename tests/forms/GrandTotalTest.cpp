@@ -15,8 +15,7 @@ namespace {
 
 class GrandTotal : public generation_test::GenerationDemo {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         GenerationDemo::SetUp();
         if (HasFatalFailure())
             return;
@@ -37,7 +36,8 @@ protected:
         irdx8a("E00001", "O", 1, 2, "F", 70, 9, 80);
         irdx8a("E00002", "A", 1, 1, "F", 0, 5, 0);
         irdx8a("E00002", "A", 2, 1, "F", 0, 7, 0);
-        exec(QStringLiteral("UPDATE IR8APARA SET \"1997_BONUS_DECLARED\" = '2022-03-15' WHERE YEAR = '2022'"));
+        exec(
+            QStringLiteral("UPDATE IR8APARA SET \"1997_BONUS_DECLARED\" = '2022-03-15' WHERE YEAR = '2022'"));
 
         options.EmpNo1 = QStringLiteral("E00001");
         options.EmpNo2 = QStringLiteral("E00002");
@@ -46,14 +46,13 @@ protected:
         options.ActionCode = QStringLiteral("V");
         options.PaperName = QStringLiteral("Letter");
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         QLocale::setDefault(previousLocale);
         GenerationDemo::TearDown();
     }
 
-    void ir8ar(const char* emp, const char* type, std::initializer_list<std::pair<const char*, double>> amounts)
-    {
+    void ir8ar(const char* emp, const char* type,
+               std::initializer_list<std::pair<const char*, double>> amounts) {
         QString columns = QStringLiteral("USERID, EMPCODE, TYPE");
         QString values = QStringLiteral("'GT', :E, :T");
         QVariantMap binds{{"E", emp}, {"T", type}};
@@ -65,16 +64,22 @@ protected:
         exec(QStringLiteral("INSERT INTO IR8AR (%1) VALUES (%2)").arg(columns, values), binds);
     }
     void irdx8a(const char* emp, const char* document, int revision, int recCount, const char* mandatory,
-                double fund, double overseasEe, double accrued2)
-    {
-        exec(QStringLiteral("INSERT INTO IRDX8A (EMPCODE, YEAR, REC_ID, DOCUMENT, REVISION, REC_COUNT_ID, IS_MANDATORY, "
-                            "FUND_PAID_EMPLOYER, OVERSEA_CONT_EE, ACCRUED_2) VALUES (:E, '2022', :R, :D, :V, :C, :M, "
-                            ":F, :O, :A)"),
-             {{"E", emp}, {"R", recCount == 2 ? "P" : "O"}, {"D", document}, {"V", revision}, {"C", recCount},
-              {"M", mandatory}, {"F", fund}, {"O", overseasEe}, {"A", accrued2}});
+                double fund, double overseasEe, double accrued2) {
+        exec(QStringLiteral(
+                 "INSERT INTO IRDX8A (EMPCODE, YEAR, REC_ID, DOCUMENT, REVISION, REC_COUNT_ID, IS_MANDATORY, "
+                 "FUND_PAID_EMPLOYER, OVERSEA_CONT_EE, ACCRUED_2) VALUES (:E, '2022', :R, :D, :V, :C, :M, "
+                 ":F, :O, :A)"),
+             {{"E", emp},
+              {"R", recCount == 2 ? "P" : "O"},
+              {"D", document},
+              {"V", revision},
+              {"C", recCount},
+              {"M", mandatory},
+              {"F", fund},
+              {"O", overseasEe},
+              {"A", accrued2}});
     }
-    report::RenderedReport render(TFormTotal& form)
-    {
+    report::RenderedReport render(TFormTotal& form) {
         report::OutputGuard output;
         const ReportStepResult result = form.PrintGrandTotal();
         EXPECT_TRUE(result.IsOk()) << result.Message.toStdString();
@@ -86,8 +91,7 @@ protected:
         EXPECT_EQ(preview->caption, QStringLiteral("Grand Total Report"));
         return preview->rendered;
     }
-    static QString text(const report::RenderedReport& r, const char* element)
-    {
+    static QString text(const report::RenderedReport& r, const char* element) {
         return r.textsOf(QString::fromLatin1(element)).value(0);
     }
 
@@ -97,23 +101,23 @@ protected:
 
 } // namespace
 
-TEST_F(GrandTotal, PageHoldsTheSumsOfTheUsersRowsWithTheirCaptionsAndFormats)
-{
+TEST_F(GrandTotal, PageHoldsTheSumsOfTheUsersRowsWithTheirCaptionsAndFormats) {
     TFormTotal form(*conn, context, options);
     const report::RenderedReport page = render(form);
     ASSERT_EQ(page.pageCount(), 1);
     EXPECT_EQ(text(page, "lblTitle"), QStringLiteral("GRAND TOTAL FOR Demo Company Pte Ltd"));
     EXPECT_EQ(text(page, "lblGross"), QStringLiteral("Gross Salary, Fees, Leave pay etc."));
-    EXPECT_EQ(text(page, "ppLabel3"), QStringLiteral("Bonus (non-contractual bonus paid in 2022 and/or contractual bonus)"));
+    EXPECT_EQ(text(page, "ppLabel3"),
+              QStringLiteral("Bonus (non-contractual bonus paid in 2022 and/or contractual bonus)"));
     const struct {
         const char* element;
         const char* value;
     } cells[] = {
-        {"txtGROSSWAGE", "3,000.30"}, {"txtBONUS", "200.00"},       {"ppDBText3", "50.25"},
-        {"ppDBText23", "15/03/2022"}, {"ppDBText25", "10.00"},      {"txtENTERAMT", "100.50"},
-        {"txtTRANSAMT", "200.75"},    {"txtTOTAL", "300.00"},       {"txtDIRECTORFEE", ""},
+        {"txtGROSSWAGE", "3,000.30"}, {"txtBONUS", "200.00"},          {"ppDBText3", "50.25"},
+        {"ppDBText23", "15/03/2022"}, {"ppDBText25", "10.00"},         {"txtENTERAMT", "100.50"},
+        {"txtTRANSAMT", "200.75"},    {"txtTOTAL", "300.00"},          {"txtDIRECTORFEE", ""},
         {"ppDBText12", "0.00"},       {"txtOVERSEA_CONT_EE", "30.30"}, {"txtACCRUED_2", "0.00"},
-        {"ppDBText17", ".00"},        {"ppDBText21", "0.00"},       {"Lbl_RounDown", "-$1.25"},
+        {"ppDBText17", ".00"},        {"ppDBText21", "0.00"},          {"Lbl_RounDown", "-$1.25"},
     };
     for (const auto& c : cells)
         EXPECT_EQ(text(page, c.element), QString::fromLatin1(c.value)) << c.element;
@@ -124,8 +128,7 @@ TEST_F(GrandTotal, PageHoldsTheSumsOfTheUsersRowsWithTheirCaptionsAndFormats)
         QStringLiteral("Round down value per employee for Grand total  (Items d1 to d9)")));
 }
 
-TEST_F(GrandTotal, RoundDownLineVanishesWhenRoundingDownIsOff)
-{
+TEST_F(GrandTotal, RoundDownLineVanishesWhenRoundingDownIsOff) {
     options.RoundDown = false;
     TFormTotal form(*conn, context, options);
     const report::RenderedReport page = render(form);
@@ -134,8 +137,7 @@ TEST_F(GrandTotal, RoundDownLineVanishesWhenRoundingDownIsOff)
     EXPECT_EQ(text(page, "txtTOTAL"), QStringLiteral("300.00"));
 }
 
-TEST_F(GrandTotal, AppendixRowsFollowTheBatch)
-{
+TEST_F(GrandTotal, AppendixRowsFollowTheBatch) {
     const struct {
         const char* letter;
         int revision;
@@ -146,12 +148,12 @@ TEST_F(GrandTotal, AppendixRowsFollowTheBatch)
         options.BatchRevision = c.revision;
         TFormTotal form(*conn, context, options);
         const report::RenderedReport page = render(form);
-        EXPECT_EQ(text(page, "txtOVERSEA_CONT_EE"), QString::fromLatin1(c.overseas)) << c.letter << c.revision;
+        EXPECT_EQ(text(page, "txtOVERSEA_CONT_EE"), QString::fromLatin1(c.overseas))
+            << c.letter << c.revision;
     }
 }
 
-TEST_F(GrandTotal, PrintGoesToThePrinterFirstThenThePreview)
-{
+TEST_F(GrandTotal, PrintGoesToThePrinterFirstThenThePreview) {
     options.ActionCode = QStringLiteral("P");
     options.PrinterName = QStringLiteral("Office Laser");
     report::OutputGuard output;
@@ -164,8 +166,7 @@ TEST_F(GrandTotal, PrintGoesToThePrinterFirstThenThePreview)
     EXPECT_EQ(form.ppReport1.printerName(), QStringLiteral("Office Laser"));
 }
 
-TEST_F(GrandTotal, UserWithoutRecordsGetsAnEmptyPage)
-{
+TEST_F(GrandTotal, UserWithoutRecordsGetsAnEmptyPage) {
     exec(QStringLiteral("DELETE FROM IR8AR WHERE USERID = 'GT'"));
     TFormTotal form(*conn, context, options);
     const report::RenderedReport page = render(form);
@@ -173,19 +174,18 @@ TEST_F(GrandTotal, UserWithoutRecordsGetsAnEmptyPage)
     EXPECT_TRUE(page.textsOf(QStringLiteral("lblTitle")).isEmpty());
 }
 
-TEST_F(GrandTotal, DatabaseErrorEndsTheRunWithTheDriversMessage)
-{
+TEST_F(GrandTotal, DatabaseErrorEndsTheRunWithTheDriversMessage) {
     exec(QStringLiteral("ALTER TABLE IRDX8A RENAME TO IRDX8A_GONE"));
     report::OutputGuard output;
     TFormTotal form(*conn, context, options);
     const ReportStepResult result = form.PrintGrandTotal();
     EXPECT_TRUE(result.IsError());
-    EXPECT_TRUE(result.Message.contains(QStringLiteral("IRDX8A"), Qt::CaseInsensitive)) << result.Message.toStdString();
+    EXPECT_TRUE(result.Message.contains(QStringLiteral("IRDX8A"), Qt::CaseInsensitive))
+        << result.Message.toStdString();
     EXPECT_TRUE(output->requests.empty());
 }
 
-TEST_F(GrandTotal, PdfHasOneLetterPageWithTheTexts)
-{
+TEST_F(GrandTotal, PdfHasOneLetterPageWithTheTexts) {
     if (QStandardPaths::findExecutable(QStringLiteral("qpdf")).isEmpty() ||
         QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         GTEST_SKIP() << "qpdf or pdftotext is not installed";
@@ -202,10 +202,12 @@ TEST_F(GrandTotal, PdfHasOneLetterPageWithTheTexts)
         p.waitForFinished(60000);
         return QString::fromUtf8(p.readAllStandardOutput());
     };
-    EXPECT_EQ(run(QStringLiteral("qpdf"), {QStringLiteral("--show-npages"), path}).trimmed(), QStringLiteral("1"));
+    EXPECT_EQ(run(QStringLiteral("qpdf"), {QStringLiteral("--show-npages"), path}).trimmed(),
+              QStringLiteral("1"));
     const QString pageSize = run(QStringLiteral("pdfinfo"), {path});
     EXPECT_TRUE(pageSize.contains(QStringLiteral("612 x 792"))) << pageSize.toStdString();
-    const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    const QString text =
+        run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
     for (const char* expected : {"GRAND TOTAL FOR Demo Company Pte Ltd", "Gross Salary, Fees, Leave pay etc.",
                                  "3,000.30", "-$1.25", "ACTUAL EMPLOYEE CPF"})
         EXPECT_TRUE(text.contains(QString::fromLatin1(expected))) << expected << "\n" << text.toStdString();

@@ -6,11 +6,12 @@
 using namespace ir8a;
 
 namespace {
-Currency money(const char* text) { return Currency::parse(QString::fromLatin1(text)).value(); }
+Currency money(const char* text) {
+    return Currency::parse(QString::fromLatin1(text)).value();
 }
+} // namespace
 
-TEST(Ir8aCellRules, TaxReferenceTakesTheNricThenTheTaxPassAndPassportNumbers)
-{
+TEST(Ir8aCellRules, TaxReferenceTakesTheNricThenTheTaxPassAndPassportNumbers) {
     const struct {
         const char* newIc;
         const char* incomeTax;
@@ -27,14 +28,14 @@ TEST(Ir8aCellRules, TaxReferenceTakesTheNricThenTheTaxPassAndPassportNumbers)
         {"", "", "", "K9988776", "K9988776", false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(EmployeeTaxReference(c.newIc, c.incomeTax, c.empPass, c.passport), QString::fromLatin1(c.expected))
+        EXPECT_EQ(EmployeeTaxReference(c.newIc, c.incomeTax, c.empPass, c.passport),
+                  QString::fromLatin1(c.expected))
             << c.newIc;
         EXPECT_EQ(IsNricNumber(c.newIc), c.nric) << c.newIc;
     }
 }
 
-TEST(Ir8aCellRules, ServiceYears)
-{
+TEST(Ir8aCellRules, ServiceYears) {
     const struct {
         QDate hired;
         QDate termination;
@@ -47,11 +48,11 @@ TEST(Ir8aCellRules, ServiceYears)
         {QDate(2022, 6, 1), QDate(2022, 5, 1), "0"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ServiceYearsText(c.hired, c.termination, 2022), QString::fromLatin1(c.years)) << c.hired.toString().toStdString();
+        EXPECT_EQ(ServiceYearsText(c.hired, c.termination, 2022), QString::fromLatin1(c.years))
+            << c.hired.toString().toStdString();
 }
 
-TEST(Ir8aCellRules, DatesOfCommencementAndCessation)
-{
+TEST(Ir8aCellRules, DatesOfCommencementAndCessation) {
     EXPECT_EQ(CommencementText(QDate(2022, 3, 1), 2022), QStringLiteral("01/03/2022"));
     EXPECT_EQ(CommencementText(QDate(2015, 3, 1), 2022), QString());
     EXPECT_EQ(CommencementText(QDate(1965, 3, 1), 2022), QStringLiteral("01/03/1965"));
@@ -63,8 +64,7 @@ TEST(Ir8aCellRules, DatesOfCommencementAndCessation)
     EXPECT_EQ(CessationText(QDate(), QDate(2022, 5, 1), 2022), QString());
 }
 
-TEST(Ir8aCellRules, PostalSuffixes)
-{
+TEST(Ir8aCellRules, PostalSuffixes) {
     const struct {
         const char* addr3;
         const char* postal;
@@ -79,13 +79,13 @@ TEST(Ir8aCellRules, PostalSuffixes)
     };
     for (const auto& c : cases)
         EXPECT_EQ(AddressLineWithPostal(c.addr3, c.postal, c.caption), QString::fromLatin1(c.expected));
-    EXPECT_EQ(EmployerAddress("1 Road", "#01-01", "Singapore", "111111", false), QStringLiteral("1 Road #01-01 Singapore (111111)"));
+    EXPECT_EQ(EmployerAddress("1 Road", "#01-01", "Singapore", "111111", false),
+              QStringLiteral("1 Road #01-01 Singapore (111111)"));
     EXPECT_EQ(EmployerAddress("1 Road", "#01-01", "Singapore", "111111", true),
               QStringLiteral("1 Road #01-01 SingaporePOSTAL CODE (111111)"));
 }
 
-TEST(Ir8aCellRules, AmountsAndNotes)
-{
+TEST(Ir8aCellRules, AmountsAndNotes) {
     EXPECT_EQ(GetValue(money("12.34"), false), money("12"));
     EXPECT_EQ(GetValue(money("-12.34"), false), money("-12"));
     EXPECT_EQ(GetValue(money("12.34"), true), money("12.34"));
@@ -101,19 +101,19 @@ TEST(Ir8aCellRules, AmountsAndNotes)
     EXPECT_EQ(BatchMark("O"), QString());
 }
 
-TEST(Ir8aCellRules, TaxBorneByEmployer)
-{
+TEST(Ir8aCellRules, TaxBorneByEmployer) {
     const struct {
         const char* record;
         const char* parameter;
         const char* expected;
-    } cases[] = {{"F", "F", "YES"}, {"P", "T", ""}, {"H", "T", ""}, {"N", "T", "NO"}, {"", "T", "YES"}, {"", "F", "NO"}};
+    } cases[] = {{"F", "F", "YES"}, {"P", "T", ""},   {"H", "T", ""},
+                 {"N", "T", "NO"},  {"", "T", "YES"}, {"", "F", "NO"}};
     for (const auto& c : cases)
-        EXPECT_EQ(TaxBorneText(c.record, c.parameter), QString::fromLatin1(c.expected)) << c.record << c.parameter;
+        EXPECT_EQ(TaxBorneText(c.record, c.parameter), QString::fromLatin1(c.expected))
+            << c.record << c.parameter;
 }
 
-TEST(Ir8aCellRules, DonationAndCommissionStrikes)
-{
+TEST(Ir8aCellRules, DonationAndCommissionStrikes) {
     EXPECT_FALSE(DonationStrikeShown("X", "120.00"));
     EXPECT_TRUE(DonationStrikeShown("X", "NA"));
     EXPECT_TRUE(DonationStrikeShown("", "120.00"));

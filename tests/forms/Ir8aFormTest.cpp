@@ -11,8 +11,7 @@ namespace {
 
 class Ir8aForm : public generation_test::GenerationDemo {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         GenerationDemo::SetUp();
         if (HasFatalFailure())
             return;
@@ -23,9 +22,10 @@ protected:
             exec(QStringLiteral("DELETE FROM IRDX8A WHERE EMPCODE = :E"), {{"E", emp}});
         }
         exec(QStringLiteral("UPDATE EMPLOYEE SET NEW_IC = 'S1234567D' WHERE EMP_NO = 'E00001'"));
-        exec(QStringLiteral("INSERT INTO IR8AR (USERID, EMPCODE, TYPE, BATCH_IND, GROSSWAGE, TRANSAMT, NSPAMT, CPFEE) "
-                            "VALUES ('FX', 'E00001', 'C', 'O', 45000, 1200, -150.50, 900), "
-                            "('FX', 'E00001', 'L', 'O', 0, 0, 0, 0), ('FX', 'E00002', 'C', 'O', 30000, 0, 0, 0)"));
+        exec(QStringLiteral(
+            "INSERT INTO IR8AR (USERID, EMPCODE, TYPE, BATCH_IND, GROSSWAGE, TRANSAMT, NSPAMT, CPFEE) "
+            "VALUES ('FX', 'E00001', 'C', 'O', 45000, 1200, -150.50, 900), "
+            "('FX', 'E00001', 'L', 'O', 0, 0, 0, 0), ('FX', 'E00002', 'C', 'O', 30000, 0, 0, 0)"));
         options.EmpNo1 = QStringLiteral("E00001");
         options.EmpNo2 = QStringLiteral("E00001");
         options.BatchLetter = QStringLiteral("O");
@@ -35,8 +35,7 @@ protected:
         options.ReportMode = 1;
     }
 
-    report::RenderedReport print(TFormIR8A& form)
-    {
+    report::RenderedReport print(TFormIR8A& form) {
         report::OutputGuard output;
         const ReportStepResult result = form.ButtonPrintClick();
         EXPECT_TRUE(result.IsOk()) << result.Message.toStdString();
@@ -47,21 +46,20 @@ protected:
         EXPECT_EQ(preview->caption, QStringLiteral("IR8A Report"));
         return preview->rendered;
     }
-    static QString text(const report::RenderPage& page, const char* name)
-    {
+    static QString text(const report::RenderPage& page, const char* name) {
         const report::RenderItem* item = page.find(QString::fromLatin1(name));
         return item && item->visible ? item->text : QStringLiteral("<hidden>");
     }
-    static bool shown(const report::RenderPage& page, const char* name)
-    {
+    static bool shown(const report::RenderPage& page, const char* name) {
         const report::RenderItem* item = page.find(QString::fromLatin1(name));
         return item && item->visible;
     }
-    void irdx8a(const char* document, int revision, const char* fund, const char* exempt)
-    {
-        exec(QStringLiteral("INSERT INTO IRDX8A (EMPCODE, YEAR, REC_ID, DOCUMENT, REVISION, REC_COUNT_ID, IS_MANDATORY, "
-                            "IS_CHARGED, FUND_PAID_EMPLOYER, EXEMPT_INCOME, EXEMPT_IND) VALUES ('E00001', '2022', 'O', :D, "
-                            ":R, 1, 'F', 'T', :F, :X, '3')"),
+    void irdx8a(const char* document, int revision, const char* fund, const char* exempt) {
+        exec(QStringLiteral(
+                 "INSERT INTO IRDX8A (EMPCODE, YEAR, REC_ID, DOCUMENT, REVISION, REC_COUNT_ID, IS_MANDATORY, "
+                 "IS_CHARGED, FUND_PAID_EMPLOYER, EXEMPT_INCOME, EXEMPT_IND) VALUES ('E00001', '2022', 'O', "
+                 ":D, "
+                 ":R, 1, 'F', 'T', :F, :X, '3')"),
              {{"D", document}, {"R", revision}, {"F", fund}, {"X", exempt}});
     }
 
@@ -70,8 +68,7 @@ protected:
 
 } // namespace
 
-TEST_F(Ir8aForm, CurrentAndSupplementaryRecordsPrintTheirPages)
-{
+TEST_F(Ir8aForm, CurrentAndSupplementaryRecordsPrintTheirPages) {
     TFormIR8A form(*conn, context, options);
     form.ApplyHeading(false, false);
     const report::RenderedReport pages = print(form);
@@ -79,7 +76,8 @@ TEST_F(Ir8aForm, CurrentAndSupplementaryRecordsPrintTheirPages)
     const report::RenderPage& current = pages.pages[0];
     EXPECT_EQ(text(current, "ppLabel2"), QStringLiteral("FORM IR8A"));
     EXPECT_EQ(text(current, "ppLabel1"), QStringLiteral("2023"));
-    EXPECT_EQ(text(current, "ppLabel3"), QStringLiteral("Return of Employee's Remuneration for the year ended 31 Dec 2022"));
+    EXPECT_EQ(text(current, "ppLabel3"),
+              QStringLiteral("Return of Employee's Remuneration for the year ended 31 Dec 2022"));
     EXPECT_EQ(text(current, "ppLabel91"), QStringLiteral("IR8A(1/2023)"));
     EXPECT_EQ(text(current, "ppLabel12"), QStringLiteral("S1234567D"));
     EXPECT_TRUE(shown(current, "ppLabelFIN_LINE"));
@@ -98,7 +96,8 @@ TEST_F(Ir8aForm, CurrentAndSupplementaryRecordsPrintTheirPages)
 
     const report::RenderPage& supplement = pages.pages[1];
     EXPECT_EQ(text(supplement, "ppLabel1"), QStringLiteral("2022"));
-    EXPECT_EQ(text(supplement, "ppLabel3"), QStringLiteral("Return of Employee's Remuneration for the year ended 31 Dec 2021"));
+    EXPECT_EQ(text(supplement, "ppLabel3"),
+              QStringLiteral("Return of Employee's Remuneration for the year ended 31 Dec 2021"));
     EXPECT_EQ(text(supplement, "ppLabel85"), QStringLiteral("Supplimentary"));
     EXPECT_EQ(text(supplement, "ppDBText23"), QStringLiteral("NA"));
     EXPECT_EQ(text(supplement, "ppLabel96"), QStringLiteral("Yes/No"));
@@ -111,8 +110,7 @@ TEST_F(Ir8aForm, CurrentAndSupplementaryRecordsPrintTheirPages)
     EXPECT_TRUE(clipped.isEmpty()) << clipped.join(QLatin1Char(' ')).toStdString();
 }
 
-TEST_F(Ir8aForm, FinalRecordAddsTheAmendmentsAndTheIr8eHeadingReplacesTheInstructions)
-{
+TEST_F(Ir8aForm, FinalRecordAddsTheAmendmentsAndTheIr8eHeadingReplacesTheInstructions) {
     irdx8a("O", 1, "100.40", "10.90");
     irdx8a("A", 1, "50.70", "5.50");
     irdx8a("A", 2, "20.90", "2.50");
@@ -128,8 +126,8 @@ TEST_F(Ir8aForm, FinalRecordAddsTheAmendmentsAndTheIr8eHeadingReplacesTheInstruc
     EXPECT_EQ(text(page, "pdbtxt4"), QStringLiteral("17.00"));
     EXPECT_EQ(text(page, "ppLabel2"), QStringLiteral("FORM IR8E"));
     EXPECT_TRUE(shown(page, "ppLabelIR8E"));
-    for (const char* hidden : {"ppLabel66", "ppLabel67", "ppLabel4", "ppLabel91", "ppLabel92", "ppLabel93", "ppLabel68",
-                               "ppLabel305", "ppLine6"})
+    for (const char* hidden : {"ppLabel66", "ppLabel67", "ppLabel4", "ppLabel91", "ppLabel92", "ppLabel93",
+                               "ppLabel68", "ppLabel305", "ppLine6"})
         EXPECT_FALSE(shown(page, hidden)) << hidden;
 
     options.chkRound.ticked = true;
@@ -138,8 +136,7 @@ TEST_F(Ir8aForm, FinalRecordAddsTheAmendmentsAndTheIr8eHeadingReplacesTheInstruc
     EXPECT_EQ(text(print(exact).pages.at(0), "pdbtxt4"), QStringLiteral("18.90"));
 }
 
-TEST_F(Ir8aForm, EmployeeQueryFollowsTheTypeBoxesGridsAndSortOrder)
-{
+TEST_F(Ir8aForm, EmployeeQueryFollowsTheTypeBoxesGridsAndSortOrder) {
     options.EmpNo2 = QStringLiteral("E00002");
     const struct {
         CheckState suppOnly;
@@ -171,10 +168,10 @@ TEST_F(Ir8aForm, EmployeeQueryFollowsTheTypeBoxesGridsAndSortOrder)
         << byName.EmployeeSql().toStdString();
 }
 
-TEST_F(Ir8aForm, BatchValueQqReadsTheFinalRecordsTable)
-{
-    exec(QStringLiteral("INSERT INTO IR8AR_FINAL (USERID, EMPCODE, TYPE, GROSSWAGE) VALUES ('FX', 'E00001', 'C', 777), "
-                        "('FX', 'E00001', 'L', 0)"));
+TEST_F(Ir8aForm, BatchValueQqReadsTheFinalRecordsTable) {
+    exec(QStringLiteral(
+        "INSERT INTO IR8AR_FINAL (USERID, EMPCODE, TYPE, GROSSWAGE) VALUES ('FX', 'E00001', 'C', 777), "
+        "('FX', 'E00001', 'L', 0)"));
     options.BatchValue = QStringLiteral("qq");
     TFormIR8A form(*conn, context, options);
     form.ApplyHeading(false, false);
@@ -188,8 +185,7 @@ TEST_F(Ir8aForm, BatchValueQqReadsTheFinalRecordsTable)
     EXPECT_EQ(current.RowCount(), 1);
 }
 
-TEST_F(Ir8aForm, MissingYearRowsAreReportedAndAnEmployeeWithoutAppendixPrintsNa)
-{
+TEST_F(Ir8aForm, MissingYearRowsAreReportedAndAnEmployeeWithoutAppendixPrintsNa) {
     context.IncomeYear = QStringLiteral("2030");
     TFormIR8A form(*conn, context, options);
     EXPECT_EQ(form.Messages, (QStringList{"Company Year not found!", "IRPARA Year not found!"}));

@@ -38,8 +38,7 @@ namespace {
 constexpr int CompactHeight = 480;
 constexpr int DesignHeight = 640;
 
-QCheckBox* checkBox(const char* name, const QString& caption, bool visible, bool ticked, QLayout* layout)
-{
+QCheckBox* checkBox(const char* name, const QString& caption, bool visible, bool ticked, QLayout* layout) {
     auto* box = new QCheckBox(caption);
     box->setObjectName(QString::fromLatin1(name));
     box->setChecked(ticked);
@@ -48,17 +47,17 @@ QCheckBox* checkBox(const char* name, const QString& caption, bool visible, bool
     return box;
 }
 
-CheckState stateOf(const QCheckBox* box) { return {box->isChecked(), !box->isHidden()}; }
+CheckState stateOf(const QCheckBox* box) {
+    return {box->isChecked(), !box->isHidden()};
+}
 
-QStandardItemModel* gridModel(QObject* parent, const QString& codeTitle, const QString& nameTitle)
-{
+QStandardItemModel* gridModel(QObject* parent, const QString& codeTitle, const QString& nameTitle) {
     auto* model = new QStandardItemModel(0, 3, parent);
     model->setHorizontalHeaderLabels({codeTitle, nameTitle, QStringLiteral("Selected")});
     return model;
 }
 
-QTableView* gridView(const char* name, QStandardItemModel* model, int codeChars, int nameChars)
-{
+QTableView* gridView(const char* name, QStandardItemModel* model, int codeChars, int nameChars) {
     auto* view = new QTableView;
     view->setObjectName(QString::fromLatin1(name));
     view->setModel(model);
@@ -71,8 +70,7 @@ QTableView* gridView(const char* name, QStandardItemModel* model, int codeChars,
     return view;
 }
 
-void addGridRow(QStandardItemModel& model, const QString& code, const QString& name, bool selected)
-{
+void addGridRow(QStandardItemModel& model, const QString& code, const QString& name, bool selected) {
     auto* check = new QStandardItem;
     check->setCheckable(true);
     check->setCheckState(selected ? Qt::Checked : Qt::Unchecked);
@@ -86,8 +84,7 @@ void addGridRow(QStandardItemModel& model, const QString& code, const QString& n
 class LookupDiagnostics : public PdfRunDiagnostics {
 public:
     explicit LookupDiagnostics(db::Connection& conn) : conn_(conn) {}
-    int ChooseStart(const QStringList& employees) override
-    {
+    int ChooseStart(const QStringList& employees) override {
         db::Query q(conn_);
         QStringList marks;
         for (int i = 0; i < employees.size(); ++i) {
@@ -114,10 +111,9 @@ private:
 
 } // namespace
 
-TQrFormMenu::TQrFormMenu(db::Connection& connection, const shell::WorkingContext& context, RunFeedback* feedback,
-                         QWidget* parent)
-    : QDialog(parent), conn_(connection), context_(context), feedback_(feedback)
-{
+TQrFormMenu::TQrFormMenu(db::Connection& connection, const shell::WorkingContext& context,
+                         RunFeedback* feedback, QWidget* parent)
+    : QDialog(parent), conn_(connection), context_(context), feedback_(feedback) {
     if (!feedback_) {
         ownFeedback_ = std::make_unique<ShellRunFeedback>();
         feedback_ = ownFeedback_.get();
@@ -136,22 +132,21 @@ TQrFormMenu::TQrFormMenu(db::Connection& connection, const shell::WorkingContext
     loadCodes(*CostCentreRows, QStringLiteral("CST"));
 }
 
-TQrFormMenu::~TQrFormMenu()
-{
+TQrFormMenu::~TQrFormMenu() {
     // The generated records live only as long as the dialog.
     db::Query remove(conn_);
     remove.addLine(QStringLiteral("DELETE FROM Ir8ar"));
     remove.addLine(QStringLiteral("WHERE USERID=:USERID"));
     remove.bind(QStringLiteral("USERID"), context_.UserId);
     if (!remove.exec())
-        qWarning("IR8A form dialog: the user's IR8AR rows were not deleted: %s", qPrintable(remove.lastError()));
+        qWarning("IR8A form dialog: the user's IR8AR rows were not deleted: %s",
+                 qPrintable(remove.lastError()));
     dataModuleEmp_.reset();
     if (QrFormMenu == this)
         QrFormMenu = nullptr;
 }
 
-void TQrFormMenu::buildWidgets()
-{
+void TQrFormMenu::buildWidgets() {
     auto* root = new QVBoxLayout(this);
     // The compact modes set a height below what every control would need.
     root->setSizeConstraint(QLayout::SetNoConstraint);
@@ -169,8 +164,8 @@ void TQrFormMenu::buildWidgets()
     LabelSort->setObjectName(QStringLiteral("LabelSort"));
     wwDBComboBox1 = new QComboBox;
     wwDBComboBox1->setObjectName(QStringLiteral("wwDBComboBox1"));
-    const char* sorts[] = {"Emp No", "Employee Name", "Department ", "Category", "Nric No", "Income Tax Ref No",
-                           "Cost Centre", "Section"};
+    const char* sorts[] = {"Emp No",  "Employee Name",     "Department ", "Category",
+                           "Nric No", "Income Tax Ref No", "Cost Centre", "Section"};
     for (int i = 0; i < 8; ++i)
         wwDBComboBox1->addItem(QString::fromLatin1(sorts[i]), QString::number(i + 1));
     range->addWidget(LabelSort, 0, 0);
@@ -185,6 +180,19 @@ void TQrFormMenu::buildWidgets()
         // A look-up value may be put back that the list no longer holds.
         combo->setEditable(true);
         combo->setInsertPolicy(QComboBox::NoInsert);
+        // The drop-down lists number and name; the value is the number.
+        auto* model = new QStandardItemModel(0, 2, combo);
+        auto* view = new QTableView;
+        view->horizontalHeader()->hide();
+        view->verticalHeader()->hide();
+        view->setSelectionBehavior(QAbstractItemView::SelectRows);
+        combo->setModel(model);
+        combo->setView(view);
+        combo->setModelColumn(0);
+        const int charWidth = view->fontMetrics().averageCharWidth();
+        view->setColumnWidth(0, 12 * charWidth + 8);
+        view->setColumnWidth(1, 40 * charWidth + 8);
+        view->setMinimumWidth(52 * charWidth + 24);
     }
     range->addWidget(LabelEmp, 1, 0);
     range->addWidget(wwDBLookupComboEmp1, 1, 1);
@@ -195,35 +203,42 @@ void TQrFormMenu::buildWidgets()
     GroupPrint->setObjectName(QStringLiteral("GroupPrint"));
     auto* print = new QVBoxLayout(GroupPrint);
     mainLayout->addWidget(GroupPrint);
-    CheckBox1 = checkBox("CheckBox1", QStringLiteral("Print CPF wages  exceeds 85,000 or Voluntary Contribution ?"),
-                         false, false, print);
+    CheckBox1 =
+        checkBox("CheckBox1", QStringLiteral("Print CPF wages  exceeds 85,000 or Voluntary Contribution ?"),
+                 false, false, print);
     chkIR8A = checkBox("chkIR8A", QStringLiteral("Print Current Year IR8A Forms Only ?"), true, false, print);
-    CheckBoxSuppOnly = checkBox("CheckBoxSuppOnly", QStringLiteral("Print Supplementary Forms Only (if applicable)  ?"),
-                                true, false, print);
+    CheckBoxSuppOnly =
+        checkBox("CheckBoxSuppOnly", QStringLiteral("Print Supplementary Forms Only (if applicable)  ?"),
+                 true, false, print);
     CheckBoxIR8E = checkBox("CheckBoxIR8E", QStringLiteral("To print  IR8E Heading  ?"), false, true, print);
-    CheckBoxEmp = checkBox("CheckBoxEmp", QStringLiteral("Print Employee Number on IR8A Form ?"), false, false, print);
-    CheckBoxPostal = checkBox("CheckBoxPostal", QStringLiteral("Print (POSTAL CODE )  ?"), false, false, print);
+    CheckBoxEmp =
+        checkBox("CheckBoxEmp", QStringLiteral("Print Employee Number on IR8A Form ?"), false, false, print);
+    CheckBoxPostal =
+        checkBox("CheckBoxPostal", QStringLiteral("Print (POSTAL CODE )  ?"), false, false, print);
     chkDept = checkBox("chkDept", QStringLiteral("Print Department?"), false, false, print);
     chkCustomEA = checkBox("chkCustomEA", QStringLiteral("Print Customised EA Form?"), false, false, print);
     chkYRS = checkBox("chkYRS", QStringLiteral("Do not Print the Service Years?"), true, false, print);
     CheckBoxDos = checkBox("CheckBoxDos", QStringLiteral("Print in DOS mode ?"), false, false, print);
-    chkStatement = checkBox("chkStatement", QStringLiteral("Remove the \"Signature not required\" statement?"), false,
-                            false, print);
+    chkStatement =
+        checkBox("chkStatement", QStringLiteral("Remove the \"Signature not required\" statement?"), false,
+                 false, print);
 
     GroupGeneration = new QGroupBox;
     GroupGeneration->setObjectName(QStringLiteral("GroupGeneration"));
     auto* generation = new QVBoxLayout(GroupGeneration);
     mainLayout->addWidget(GroupGeneration);
-    CheckBoxRound = checkBox("CheckBoxRound", QStringLiteral("Do not round the Community Fund/Donations?"), true,
-                             false, generation);
-    chkRound = checkBox("chkRound", QStringLiteral("Do not round down to the nearest dollar in the IR8A Report? "), true,
-                        false, generation);
+    CheckBoxRound = checkBox("CheckBoxRound", QStringLiteral("Do not round the Community Fund/Donations?"),
+                             true, false, generation);
+    chkRound =
+        checkBox("chkRound", QStringLiteral("Do not round down to the nearest dollar in the IR8A Report? "),
+                 true, false, generation);
     Label7 = new QLabel(QStringLiteral("( Except Value of Item D )"));
     Label7->setObjectName(QStringLiteral("Label7"));
     generation->addWidget(Label7);
-    chkZero = checkBox("chkZero", QStringLiteral("Global update IRAS submission to zero values?"), false, false,
+    chkZero = checkBox("chkZero", QStringLiteral("Global update IRAS submission to zero values?"), false,
+                       false, generation);
+    chkIR21 = checkBox("chkIR21", QStringLiteral("Staff excluded from IR8A Submission Run"), true, true,
                        generation);
-    chkIR21 = checkBox("chkIR21", QStringLiteral("Staff excluded from IR8A Submission Run"), true, true, generation);
     auto* batchRow = new QHBoxLayout;
     generation->addLayout(batchRow);
     LabelBatch = new QLabel(QStringLiteral("Batch Indicator?"));
@@ -246,7 +261,8 @@ void TQrFormMenu::buildWidgets()
     fundRow->addWidget(wwDBComboBoxCPF);
     LabelFundName->hide();
     wwDBComboBoxCPF->hide();
-    chkExportExcel = checkBox("chkExportExcel", QStringLiteral("Export IRAS data to excel?"), true, false, generation);
+    chkExportExcel =
+        checkBox("chkExportExcel", QStringLiteral("Export IRAS data to excel?"), true, false, generation);
     auto* excelRow = new QHBoxLayout;
     generation->addLayout(excelRow);
     LabelIRAS = new QLabel(QStringLiteral("File Location"));
@@ -261,8 +277,8 @@ void TQrFormMenu::buildWidgets()
     LabelIRAS->hide();
     edtIRAS->hide();
     btnBrowse->hide();
-    CheckBoxGrossWage = checkBox("CheckBoxGrossWage", QStringLiteral("Show Employee with Zero Wage"), false, false,
-                                 generation);
+    CheckBoxGrossWage = checkBox("CheckBoxGrossWage", QStringLiteral("Show Employee with Zero Wage"), false,
+                                 false, generation);
 
     GroupCount = new QGroupBox;
     GroupCount->setObjectName(QStringLiteral("GroupCount"));
@@ -274,7 +290,8 @@ void TQrFormMenu::buildWidgets()
         const char* caption;
     } countLabels[] = {
         {&lblLBL_IR8A, "lblLBL_IR8A", "Total  IR8A [original** ]  Employee Count"},
-        {&lblLBL_IR8A_ADJ, "lblLBL_IR8A_ADJ", "Total  IR8A [Adjustment Record as original** ]  Employee Count"},
+        {&lblLBL_IR8A_ADJ, "lblLBL_IR8A_ADJ",
+         "Total  IR8A [Adjustment Record as original** ]  Employee Count"},
         {&lblLBL_IR8A_A, "lblLBL_IR8A_A", "Total  IR8A  (amendment)  Employee Count"},
         {&lblLBL_IR8IR21, "lblLBL_IR8IR21", "Total   IR21 Employee Count"},
     };
@@ -302,10 +319,10 @@ void TQrFormMenu::buildWidgets()
     } pages[] = {
         {&wwDBGrid1, &EmployeeRows, &edtEmployee, "EMPLOYEE", "wwDBGrid1", "edtEmployee", "Search ", "EMP_NO",
          "EMP_NAME", 40},
-        {&wwDBGridDEP, &DepartmentRows, &edtDepartment, "DEPARTMENT", "wwDBGridDEP", "edtDepartment", "Search", "CODE",
-         "DESC", 30},
-        {&wwDBGridCST, &CostCentreRows, &edtCostCentre, "COST CENTRE", "wwDBGridCST", "edtCostCentre", "Search", "CODE",
-         "DESC", 30},
+        {&wwDBGridDEP, &DepartmentRows, &edtDepartment, "DEPARTMENT", "wwDBGridDEP", "edtDepartment",
+         "Search", "CODE", "DESC", 30},
+        {&wwDBGridCST, &CostCentreRows, &edtCostCentre, "COST CENTRE", "wwDBGridCST", "edtCostCentre",
+         "Search", "CODE", "DESC", 30},
     };
     for (const auto& p : pages) {
         auto* page = new QWidget;
@@ -330,9 +347,9 @@ void TQrFormMenu::buildWidgets()
         const char* caption;
         bool visible;
     } buttonDefs[] = {
-        {&Preview, "Preview", "&Print", true},      {&Button1, "Button1", "Pre&view", true},
-        {&btnPDF, "btnPDF", "&Generate", false},    {&btn1, "btn1", "Residence Value Report", false},
-        {&Button2, "Button2", "Button2", false},    {&BitBtn1, "BitBtn1", "&Close", true},
+        {&Preview, "Preview", "&Print", true},   {&Button1, "Button1", "Pre&view", true},
+        {&btnPDF, "btnPDF", "&Generate", false}, {&btn1, "btn1", "Residence Value Report", false},
+        {&Button2, "Button2", "Button2", false}, {&BitBtn1, "BitBtn1", "&Close", true},
     };
     for (const auto& b : buttonDefs) {
         *b.button = new QPushButton(QString::fromLatin1(b.caption));
@@ -356,7 +373,8 @@ void TQrFormMenu::buildWidgets()
         });
     }
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::reject);
-    connect(wwDBComboBox1, QOverload<int>::of(&QComboBox::activated), this, [this] { RebuildEmployeeLookup(); });
+    connect(wwDBComboBox1, QOverload<int>::of(&QComboBox::activated), this,
+            [this] { RebuildEmployeeLookup(); });
     for (QCheckBox* box : {CheckBox1, chkZero, chkRound, chkStatement, chkIR21, chkYRS})
         connect(box, &QCheckBox::clicked, this, [this] { CheckBox1Click(); });
     for (QCheckBox* box : {CheckBoxRound, CheckBoxDos, CheckBoxEmp, CheckBoxPostal, chkDept})
@@ -371,8 +389,7 @@ void TQrFormMenu::buildWidgets()
     connect(f10, &QShortcut::activated, this, [this] { FormKeyDown(Qt::Key_F10); });
 }
 
-bool TQrFormMenu::eventFilter(QObject* watched, QEvent* event)
-{
+bool TQrFormMenu::eventFilter(QObject* watched, QEvent* event) {
     // The action code follows the button that has the focus, by mouse or keyboard.
     if (event->type() == QEvent::FocusIn) {
         if (watched == Preview)
@@ -385,11 +402,12 @@ bool TQrFormMenu::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TQrFormMenu::keyPressEvent(QKeyEvent* event)
-{
+void TQrFormMenu::keyPressEvent(QKeyEvent* event) {
     // Enter activates the default button "&Print" whichever control has the focus.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
-        if (QPushButton* focused = qobject_cast<QPushButton*>(focusWidget()); focused && focused->isVisible()) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        event->modifiers() == Qt::NoModifier) {
+        if (QPushButton* focused = qobject_cast<QPushButton*>(focusWidget());
+            focused && focused->isVisible()) {
             focused->click();
             return;
         }
@@ -401,15 +419,13 @@ void TQrFormMenu::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-void TQrFormMenu::showEvent(QShowEvent* event)
-{
+void TQrFormMenu::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!shown_)
         FormShow();
 }
 
-void TQrFormMenu::FormShow()
-{
+void TQrFormMenu::FormShow() {
     shown_ = true;
     ResetSelection();
     switch (ReportMode) {
@@ -417,15 +433,16 @@ void TQrFormMenu::FormShow()
         CheckBox1->setChecked(true);
         CheckBox1->setText(QStringLiteral("Print IR8S for employees with Section B / Section C "));
         CheckBox1->show();
-        for (QWidget* w : std::initializer_list<QWidget*>{chkIR8A, CheckBoxSuppOnly, CheckBoxDos, CheckBoxEmp, chkYRS,
-                                                          CheckBoxPostal, GroupGeneration, GroupCount})
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{chkIR8A, CheckBoxSuppOnly, CheckBoxDos, CheckBoxEmp, chkYRS,
+                                             CheckBoxPostal, GroupGeneration, GroupCount})
             w->hide();
         resize(width(), CompactHeight);
         break;
     case 3:
-        for (QWidget* w : std::initializer_list<QWidget*>{CheckBox1, chkIR8A, CheckBoxSuppOnly, CheckBoxDos, chkYRS,
-                                                          CheckBoxPostal, GroupPrint, GroupCount, chkExportExcel,
-                                                          CheckBoxRound, Label7})
+        for (QWidget* w : std::initializer_list<QWidget*>{CheckBox1, chkIR8A, CheckBoxSuppOnly, CheckBoxDos,
+                                                          chkYRS, CheckBoxPostal, GroupPrint, GroupCount,
+                                                          chkExportExcel, CheckBoxRound, Label7})
             w->hide();
         CheckBoxEmp->show();
         GroupGeneration->show();
@@ -445,8 +462,7 @@ void TQrFormMenu::FormShow()
     PageControl1->setCurrentIndex(0);
 }
 
-void TQrFormMenu::ResetSelection()
-{
+void TQrFormMenu::ResetSelection() {
     RebuildEmployeeLookup();
     const auto setTo = [](QComboBox* combo, int index) {
         combo->setCurrentIndex(index);
@@ -457,8 +473,7 @@ void TQrFormMenu::ResetSelection()
     FillBatchCombo();
 }
 
-void TQrFormMenu::RebuildEmployeeLookup()
-{
+void TQrFormMenu::RebuildEmployeeLookup() {
     const QString first = wwDBLookupComboEmp1->currentText();
     const QString last = wwDBLookupComboEmp2->currentText();
     const QString columns =
@@ -480,9 +495,10 @@ void TQrFormMenu::RebuildEmployeeLookup()
     else
         showError(opened.Message);
     for (QComboBox* combo : {wwDBLookupComboEmp1, wwDBLookupComboEmp2}) {
-        combo->clear();
+        auto* model = static_cast<QStandardItemModel*>(combo->model());
+        model->removeRows(0, model->rowCount());
         for (const EmpLookupRow& r : rows)
-            combo->addItem(r.EMP_NO, r.EMP_NAME);
+            model->appendRow({new QStandardItem(r.EMP_NO), new QStandardItem(r.EMP_NAME)});
     }
     wwDBLookupComboEmp1->setEditText(first);
     wwDBLookupComboEmp2->setEditText(last);
@@ -505,8 +521,7 @@ void TQrFormMenu::RebuildEmployeeLookup()
     }
 }
 
-void TQrFormMenu::FillBatchCombo()
-{
+void TQrFormMenu::FillBatchCombo() {
     cbbBATCH->clear();
     db::Query q(conn_);
     q.addLine(QStringLiteral("select distinct IR8A_ADJ.Revision"));
@@ -531,20 +546,22 @@ void TQrFormMenu::FillBatchCombo()
     cbbBATCH->setCurrentIndex(0);
 }
 
-QString TQrFormMenu::SelectedBatchValue() const
-{
+QString TQrFormMenu::SelectedBatchValue() const {
     const int index = cbbBATCH->currentIndex();
     if (index >= 0 && cbbBATCH->currentText() == cbbBATCH->itemText(index))
         return cbbBATCH->itemData(index).toString();
     return cbbBATCH->currentText();
 }
 
-QString TQrFormMenu::SelectedBatchIndicator() const { return ::SelectedBatchIndicator(SelectedBatchValue()); }
+QString TQrFormMenu::SelectedBatchIndicator() const {
+    return ::SelectedBatchIndicator(SelectedBatchValue());
+}
 
-int TQrFormMenu::SelectedRevision() const { return ::SelectedRevision(SelectedBatchValue()); }
+int TQrFormMenu::SelectedRevision() const {
+    return ::SelectedRevision(SelectedBatchValue());
+}
 
-bool TQrFormMenu::SelectBatchValue(const QString& value)
-{
+bool TQrFormMenu::SelectBatchValue(const QString& value) {
     const int index = cbbBATCH->findData(value);
     if (index < 0)
         return false;
@@ -553,8 +570,7 @@ bool TQrFormMenu::SelectBatchValue(const QString& value)
     return true;
 }
 
-FormRunOptions TQrFormMenu::RunOptions() const
-{
+FormRunOptions TQrFormMenu::RunOptions() const {
     FormRunOptions o;
     o.ReportMode = ReportMode;
     o.ActionCode = ActionCode;
@@ -596,8 +612,7 @@ FormRunOptions TQrFormMenu::RunOptions() const
     return o;
 }
 
-void TQrFormMenu::Button1Click()
-{
+void TQrFormMenu::Button1Click() {
     if (running_)
         return;
     const QString refused =
@@ -639,7 +654,8 @@ void TQrFormMenu::Button1Click()
             }
             if (highest == 0) {
                 lastRun_.Status = RunStatus::Error;
-                lastRun_.Message = QStringLiteral("No amendment record found for the year %1.").arg(context_.IncomeYear);
+                lastRun_.Message =
+                    QStringLiteral("No amendment record found for the year %1.").arg(context_.IncomeYear);
                 showError(lastRun_.Message);
                 return;
             }
@@ -680,47 +696,43 @@ void TQrFormMenu::Button1Click()
         showError(lastRun_.Message);
 }
 
-void TQrFormMenu::writeCounters(const GenerationResult& generation)
-{
+void TQrFormMenu::writeCounters(const GenerationResult& generation) {
     lblLBL_IR8A->setText(QString::number(generation.OriginalCount));
     lblLBL_IR8A_A->setText(QString::number(generation.AmendmentCount));
     lblLBL_IR8IR21->setText(QString::number(generation.IR21Count));
     lblLBL_IR8A_ADJ->setText(QString::number(generation.AdjustmentAsOriginalCount));
 }
 
-void TQrFormMenu::showError(const QString& message) { ui::showError(message); }
+void TQrFormMenu::showError(const QString& message) {
+    ui::showError(message);
+}
 
-void TQrFormMenu::FormKeyDown(int key)
-{
+void TQrFormMenu::FormKeyDown(int key) {
     if (key != Qt::Key_F10)
         return;
     chkCustomEA->show();
     chkDept->show();
 }
 
-void TQrFormMenu::CheckBox1Click()
-{
+void TQrFormMenu::CheckBox1Click() {
     if (!CheckBoxDos->isHidden())
         Button1->setVisible(!(CheckBoxDos->isChecked() && CheckBox1->isChecked()));
     chkStatement->setVisible(CheckBox1->isChecked() && ReportMode == 1);
 }
 
-void TQrFormMenu::CheckBoxRoundClick()
-{
+void TQrFormMenu::CheckBoxRoundClick() {
     if (CheckBox1->isChecked())
         Button1->setVisible(!CheckBoxDos->isChecked());
 }
 
-void TQrFormMenu::ExcelSwitchClick()
-{
+void TQrFormMenu::ExcelSwitchClick() {
     const bool on = chkExportExcel->isChecked();
     LabelIRAS->setVisible(on);
     edtIRAS->setVisible(on);
     btnBrowse->setVisible(on);
 }
 
-void TQrFormMenu::BrowseExcelClick()
-{
+void TQrFormMenu::BrowseExcelClick() {
     QString name = ui::chooseSaveFile(QString(), QString(), QStringLiteral("XLS (*.XLS *.xls)"));
     if (name.isEmpty())
         return;
@@ -729,8 +741,7 @@ void TQrFormMenu::BrowseExcelClick()
     edtIRAS->setText(name);
 }
 
-void TQrFormMenu::locate(QTableView& grid, QStandardItemModel& model, const QString& text)
-{
+void TQrFormMenu::locate(QTableView& grid, QStandardItemModel& model, const QString& text) {
     for (int row = 0; row < model.rowCount(); ++row) {
         if (model.item(row, 0)->text().startsWith(text, Qt::CaseSensitive)) {
             grid.setUpdatesEnabled(false);
@@ -742,19 +753,23 @@ void TQrFormMenu::locate(QTableView& grid, QStandardItemModel& model, const QStr
     }
 }
 
-void TQrFormMenu::SearchDepartment(const QString& text) { locate(*wwDBGridDEP, *DepartmentRows, text); }
-void TQrFormMenu::SearchCostCentre(const QString& text) { locate(*wwDBGridCST, *CostCentreRows, text); }
-void TQrFormMenu::SearchEmployee(const QString& text) { locate(*wwDBGrid1, *EmployeeRows, text); }
+void TQrFormMenu::SearchDepartment(const QString& text) {
+    locate(*wwDBGridDEP, *DepartmentRows, text);
+}
+void TQrFormMenu::SearchCostCentre(const QString& text) {
+    locate(*wwDBGridCST, *CostCentreRows, text);
+}
+void TQrFormMenu::SearchEmployee(const QString& text) {
+    locate(*wwDBGrid1, *EmployeeRows, text);
+}
 
-void TQrFormMenu::SetSelected(QStandardItemModel& grid, const QString& code, bool selected)
-{
+void TQrFormMenu::SetSelected(QStandardItemModel& grid, const QString& code, bool selected) {
     for (int row = 0; row < grid.rowCount(); ++row)
         if (grid.item(row, 0)->text() == code)
             grid.item(row, 2)->setCheckState(selected ? Qt::Checked : Qt::Unchecked);
 }
 
-QStringList TQrFormMenu::selectedCodes(const QStandardItemModel& model) const
-{
+QStringList TQrFormMenu::selectedCodes(const QStandardItemModel& model) const {
     QStringList codes;
     for (int row = 0; row < model.rowCount(); ++row)
         if (model.item(row, 2)->checkState() == Qt::Checked)
@@ -762,8 +777,7 @@ QStringList TQrFormMenu::selectedCodes(const QStandardItemModel& model) const
     return codes;
 }
 
-void TQrFormMenu::loadCodes(QStandardItemModel& model, const QString& category)
-{
+void TQrFormMenu::loadCodes(QStandardItemModel& model, const QString& category) {
     db::Query q(conn_);
     q.addLine(QStringLiteral("select CODE,CODE.\"DESC\"  from CODE"));
     q.addLine(QStringLiteral(" where category = :CATEGORY"));
@@ -777,8 +791,7 @@ void TQrFormMenu::loadCodes(QStandardItemModel& model, const QString& category)
         addGridRow(model, q.asString(QStringLiteral("CODE")), q.asString(QStringLiteral("DESC")), false);
 }
 
-void PrepareFormMenu(TQrFormMenu& d, int mode)
-{
+void PrepareFormMenu(TQrFormMenu& d, int mode) {
     d.ReportMode = static_cast<qint16>(mode);
     const auto hide = [](std::initializer_list<QWidget*> widgets) {
         for (QWidget* w : widgets)
@@ -858,7 +871,8 @@ void PrepareFormMenu(TQrFormMenu& d, int mode)
     case 103:
     case 1003:
     case 1004:
-        d.setWindowTitle(mode == 103 || mode == 1004 ? QStringLiteral("Appendix 8B Form Print Dialog") : app8a);
+        d.setWindowTitle(mode == 103 || mode == 1004 ? QStringLiteral("Appendix 8B Form Print Dialog")
+                                                     : app8a);
         show({d.CheckBoxPostal, d.btnPDF});
         hide({d.chkExportExcel, d.chkIR8A, d.CheckBoxSuppOnly, d.Preview, d.Button1});
         break;

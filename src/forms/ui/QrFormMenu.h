@@ -35,8 +35,8 @@ class TQrFormMenu : public QDialog {
 public:
     // Creates the employee data module and opens the code queries; `feedback` (the shell's windows
     // when null) carries the progress of the module's creation and of every run.
-    TQrFormMenu(db::Connection& connection, const shell::WorkingContext& context, RunFeedback* feedback = nullptr,
-                QWidget* parent = nullptr);
+    TQrFormMenu(db::Connection& connection, const shell::WorkingContext& context,
+                RunFeedback* feedback = nullptr, QWidget* parent = nullptr);
     // Deletes the user's IR8AR rows and frees the employee data module.
     ~TQrFormMenu() override;
 

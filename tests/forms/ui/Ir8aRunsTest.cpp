@@ -20,8 +20,7 @@
 
 namespace {
 
-QString run(const QString& program, const QStringList& args)
-{
+QString run(const QString& program, const QStringList& args) {
     QProcess p;
     p.start(program, args);
     p.waitForFinished(60000);
@@ -30,15 +29,15 @@ QString run(const QString& program, const QStringList& args)
 
 class Ir8aRuns : public generation_test::GenerationDemo {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         GenerationDemo::SetUp();
         if (HasFatalFailure())
             return;
         if (!shell::TableExists(*conn, QStringLiteral("E_IRAS"), false)) {
             SilentRunFeedback silent;
             QString error;
-            ASSERT_TRUE(shell::CreateIrasTables(*conn, shell::GroupEIras, &error, &silent)) << error.toStdString();
+            ASSERT_TRUE(shell::CreateIrasTables(*conn, shell::GroupEIras, &error, &silent))
+                << error.toStdString();
         }
         exec(QStringLiteral("DELETE FROM E_IRAS"));
         ASSERT_TRUE(work.isValid());
@@ -48,25 +47,26 @@ protected:
 
     // The real generation, then a supplementary record for E00001 and E00004 as a previous year's bonus
     // paid in the income year would give them (the demo's year has none).
-    std::unique_ptr<TQrFormMenu> open(int mode)
-    {
+    std::unique_ptr<TQrFormMenu> open(int mode) {
         auto d = std::make_unique<TQrFormMenu>(*conn, context, &feedback);
-        d->Generator = [](db::Connection& c, const shell::WorkingContext& ctx, const GenerationOptions& options,
-                          RunFeedback& fb) {
+        d->Generator = [](db::Connection& c, const shell::WorkingContext& ctx,
+                          const GenerationOptions& options, RunFeedback& fb) {
             GenerationResult result = RunDialogGeneration(c, ctx, options, fb);
             if (result.IsOk())
-                testing_support::exec(c, QStringLiteral("INSERT INTO IR8AR (USERID, EMPCODE, TYPE, BATCH_IND, BONUS) "
-                                                        "VALUES ('MASTER', 'E00001', 'L', 'O', 1500), "
-                                                        "('MASTER', 'E00004', 'L', 'O', 800)"));
+                testing_support::exec(
+                    c, QStringLiteral("INSERT INTO IR8AR (USERID, EMPCODE, TYPE, BATCH_IND, BONUS) "
+                                      "VALUES ('MASTER', 'E00001', 'L', 'O', 1500), "
+                                      "('MASTER', 'E00004', 'L', 'O', 800)"));
             return result;
         };
         PrepareFormMenu(*d, mode);
         d->FormShow();
         return d;
     }
-    int userRecords(const QString& extra = {})
-    {
-        return rows(QStringLiteral("SELECT COUNT(*) FROM IR8AR WHERE USERID = 'MASTER' ") + extra).value(0).toInt();
+    int userRecords(const QString& extra = {}) {
+        return rows(QStringLiteral("SELECT COUNT(*) FROM IR8AR WHERE USERID = 'MASTER' ") + extra)
+            .value(0)
+            .toInt();
     }
 
     testing_support::ScriptedUiGuard ui;
@@ -76,8 +76,7 @@ protected:
 
 } // namespace
 
-TEST_F(Ir8aRuns, PrintGivesOnePrintAndOnePreviewWithAPagePerRecordOfTheChoice)
-{
+TEST_F(Ir8aRuns, PrintGivesOnePrintAndOnePreviewWithAPagePerRecordOfTheChoice) {
     report::OutputGuard output;
     auto d = open(1);
     d->CheckBoxIR8E->setChecked(false);
@@ -90,7 +89,8 @@ TEST_F(Ir8aRuns, PrintGivesOnePrintAndOnePreviewWithAPagePerRecordOfTheChoice)
     const int all = userRecords();
     ASSERT_GT(all, 0);
     EXPECT_EQ(output->requests[1].rendered.pageCount(), all);
-    EXPECT_EQ(output->requests[1].rendered.textsOf(QStringLiteral("ppLabel2")).value(0), QStringLiteral("FORM IR8A"));
+    EXPECT_EQ(output->requests[1].rendered.textsOf(QStringLiteral("ppLabel2")).value(0),
+              QStringLiteral("FORM IR8A"));
 
     output->requests.clear();
     d->CheckBoxSuppOnly->setChecked(true);
@@ -110,20 +110,24 @@ TEST_F(Ir8aRuns, PrintGivesOnePrintAndOnePreviewWithAPagePerRecordOfTheChoice)
     TQrFormMenu::SetSelected(*d->EmployeeRows, third, true);
     d->Button1->click();
     ASSERT_EQ(output->requests.size(), 1u);
-    const int picked = rows(QStringLiteral("SELECT COUNT(*) FROM IR8AR WHERE USERID = 'MASTER' AND EMPCODE IN (:A, :B)"),
-                            {{"A", first}, {"B", third}})
-                           .value(0)
-                           .toInt();
+    const int picked =
+        rows(QStringLiteral("SELECT COUNT(*) FROM IR8AR WHERE USERID = 'MASTER' AND EMPCODE IN (:A, :B)"),
+             {{"A", first}, {"B", third}})
+            .value(0)
+            .toInt();
     EXPECT_EQ(output->requests[0].rendered.pageCount(), picked);
     for (const QString& name : output->requests[0].rendered.textsOf(QStringLiteral("ppDBText1")))
-        EXPECT_TRUE(rows(QStringLiteral("SELECT EMP_NO FROM EMPLOYEE WHERE EMP_NAME = :N"), {{"N", name}}).value(0) == first ||
-                    rows(QStringLiteral("SELECT EMP_NO FROM EMPLOYEE WHERE EMP_NAME = :N"), {{"N", name}}).value(0) == third);
+        EXPECT_TRUE(
+            rows(QStringLiteral("SELECT EMP_NO FROM EMPLOYEE WHERE EMP_NAME = :N"), {{"N", name}}).value(0) ==
+                first ||
+            rows(QStringLiteral("SELECT EMP_NO FROM EMPLOYEE WHERE EMP_NAME = :N"), {{"N", name}}).value(0) ==
+                third);
 }
 
-TEST_F(Ir8aRuns, BatchValueQqPrintsTheUsersFinalRecords)
-{
-    exec(QStringLiteral("INSERT INTO IR8AR_FINAL (USERID, EMPCODE, TYPE, GROSSWAGE) VALUES ('MASTER', 'E00005', 'C', 10), "
-                        "('MASTER', 'E00005', 'L', 0), ('OTHER', 'E00005', 'C', 20)"));
+TEST_F(Ir8aRuns, BatchValueQqPrintsTheUsersFinalRecords) {
+    exec(QStringLiteral(
+        "INSERT INTO IR8AR_FINAL (USERID, EMPCODE, TYPE, GROSSWAGE) VALUES ('MASTER', 'E00005', 'C', 10), "
+        "('MASTER', 'E00005', 'L', 0), ('OTHER', 'E00005', 'C', 20)"));
     report::OutputGuard output;
     auto d = open(1);
     d->cbbBATCH->setEditText(QStringLiteral("qq"));
@@ -137,23 +141,27 @@ TEST_F(Ir8aRuns, BatchValueQqPrintsTheUsersFinalRecords)
     EXPECT_EQ(output->requests[0].rendered.pageCount(), 1);
 }
 
-TEST_F(Ir8aRuns, EIr8aStoresOnePdfPerEmployeeAndARerunKeepsTheRows)
-{
+TEST_F(Ir8aRuns, EIr8aStoresOnePdfPerEmployeeAndARerunKeepsTheRows) {
     auto d = open(555);
     d->CheckBoxIR8E->setChecked(false);
     d->btnPDF->click();
     ASSERT_TRUE(d->LastRun().IsOk()) << d->LastRun().Message.toStdString();
-    const QStringList employees = rows(QStringLiteral("SELECT DISTINCT EMPCODE FROM IR8AR WHERE USERID = 'MASTER' ORDER BY 1"));
+    const QStringList employees =
+        rows(QStringLiteral("SELECT DISTINCT EMPCODE FROM IR8AR WHERE USERID = 'MASTER' ORDER BY 1"));
     ASSERT_FALSE(employees.isEmpty());
-    EXPECT_EQ(rows(QStringLiteral("SELECT EMPNO FROM E_IRAS WHERE TYPE = '1' AND YEAR = '2022' ORDER BY 1")), employees);
-    EXPECT_EQ(ui->messages(), (QStringList{QStringLiteral("%1 IR8A Documents generated.").arg(employees.size()),
-                                           QStringLiteral("IRAS Done")}));
-    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM E_IRAS WHERE SUBSTR(CAST(REPORT AS TEXT), 1, 4) <> '%PDF'")),
+    EXPECT_EQ(rows(QStringLiteral("SELECT EMPNO FROM E_IRAS WHERE TYPE = '1' AND YEAR = '2022' ORDER BY 1")),
+              employees);
+    EXPECT_EQ(ui->messages(),
+              (QStringList{QStringLiteral("%1 IR8A Documents generated.").arg(employees.size()),
+                           QStringLiteral("IRAS Done")}));
+    EXPECT_EQ(rows(QStringLiteral(
+                  "SELECT COUNT(*) FROM E_IRAS WHERE SUBSTR(CAST(REPORT AS TEXT), 1, 4) <> '%PDF'")),
               QStringList{QStringLiteral("0")});
     EXPECT_TRUE(QDir(work.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
 
     const QString withSupplement =
-        rows(QStringLiteral("SELECT EMPCODE FROM IR8AR WHERE USERID = 'MASTER' AND TYPE = 'L' ORDER BY 1")).value(0);
+        rows(QStringLiteral("SELECT EMPCODE FROM IR8AR WHERE USERID = 'MASTER' AND TYPE = 'L' ORDER BY 1"))
+            .value(0);
     ASSERT_FALSE(withSupplement.isEmpty());
     if (!QStandardPaths::findExecutable(QStringLiteral("qpdf")).isEmpty() &&
         !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
@@ -166,15 +174,20 @@ TEST_F(Ir8aRuns, EIr8aStoresOnePdfPerEmployeeAndARerunKeepsTheRows)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(q.value(0).toByteArray());
         f.close();
-        EXPECT_EQ(run(QStringLiteral("qpdf"), {QStringLiteral("--show-npages"), path}).trimmed(), QStringLiteral("2"));
-        const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+        EXPECT_EQ(run(QStringLiteral("qpdf"), {QStringLiteral("--show-npages"), path}).trimmed(),
+                  QStringLiteral("2"));
+        const QString text =
+            run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
         EXPECT_TRUE(text.contains(QStringLiteral("FORM IR8A")));
-        const QString name = rows(QStringLiteral("SELECT EMP_NAME FROM EMPLOYEE WHERE EMP_NO = :E"), {{"E", withSupplement}}).value(0);
+        const QString name =
+            rows(QStringLiteral("SELECT EMP_NAME FROM EMPLOYEE WHERE EMP_NO = :E"), {{"E", withSupplement}})
+                .value(0);
         EXPECT_TRUE(text.contains(name)) << name.toStdString();
-        const QString gross = rows(QStringLiteral("SELECT GROSSWAGE FROM IR8AR WHERE USERID = 'MASTER' AND TYPE = 'C' AND "
-                                                  "EMPCODE = :E"),
-                                   {{"E", withSupplement}})
-                                  .value(0);
+        const QString gross =
+            rows(QStringLiteral("SELECT GROSSWAGE FROM IR8AR WHERE USERID = 'MASTER' AND TYPE = 'C' AND "
+                                "EMPCODE = :E"),
+                 {{"E", withSupplement}})
+                .value(0);
         const QString grossText = report::formatScaled(QStringLiteral("#,##0.00"),
                                                        Currency::parse(gross).value_or(Currency()).raw(), 4);
         EXPECT_TRUE(text.contains(grossText)) << grossText.toStdString();
@@ -190,8 +203,7 @@ TEST_F(Ir8aRuns, EIr8aStoresOnePdfPerEmployeeAndARerunKeepsTheRows)
               QStringList{QStringLiteral("FIRST2023-02-01")});
 }
 
-TEST_F(Ir8aRuns, ArchiveExportsNameTheFilesByGpidAndLogThem)
-{
+TEST_F(Ir8aRuns, ArchiveExportsNameTheFilesByGpidAndLogThem) {
     QTemporaryDir archive;
     auto d = open(1001);
     d->ArchiveFolder = archive.filePath(QStringLiteral("eir8a"));
@@ -202,11 +214,14 @@ TEST_F(Ir8aRuns, ArchiveExportsNameTheFilesByGpidAndLogThem)
     const QStringList files = QDir(d->ArchiveFolder).entryList(QDir::Files);
     EXPECT_TRUE(files.contains(QStringLiteral("G00001_IR8A.pdf")));
     EXPECT_TRUE(files.contains(QStringLiteral("E00003_IR8A.pdf"))) << files.join(' ').toStdString();
-    const QString date = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("-00:00");
-    EXPECT_EQ(rows(QStringLiteral("SELECT USERID || '|' || DEPT_CODE || '|' || COL_DESC1 || '|' || COL_DESC2 || '|' || "
-                                  "COL_DESC3 || '|' || CAST(COL_VAL1 AS INTEGER) FROM P_HIST2 WHERE EMP_NO = 'E00001'")),
+    const QString date =
+        QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("-00:00");
+    EXPECT_EQ(rows(QStringLiteral(
+                  "SELECT USERID || '|' || DEPT_CODE || '|' || COL_DESC1 || '|' || COL_DESC2 || '|' || "
+                  "COL_DESC3 || '|' || CAST(COL_VAL1 AS INTEGER) FROM P_HIST2 WHERE EMP_NO = 'E00001'")),
               QStringList{"MASTER|EIR8A|" + date + "|G00001_IR8A.pdf|G00001|1"});
-    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM P_HIST2 WHERE DEPT_CODE = 'EIR8A'")).value(0).toInt(), files.size());
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM P_HIST2 WHERE DEPT_CODE = 'EIR8A'")).value(0).toInt(),
+              files.size());
 
     auto supplement = open(1002);
     supplement->ArchiveFolder = archive.filePath(QStringLiteral("eir8asup"));
@@ -214,10 +229,11 @@ TEST_F(Ir8aRuns, ArchiveExportsNameTheFilesByGpidAndLogThem)
     supplement->ArchiveReportName = QStringLiteral("EIR8ASUP");
     supplement->Button1Click();
     ASSERT_TRUE(supplement->LastRun().IsOk()) << supplement->LastRun().Message.toStdString();
-    const QStringList withSupplement =
-        rows(QStringLiteral("SELECT DISTINCT EMPCODE FROM IR8AR WHERE USERID = 'MASTER' AND TYPE = 'L' ORDER BY 1"));
+    const QStringList withSupplement = rows(QStringLiteral(
+        "SELECT DISTINCT EMPCODE FROM IR8AR WHERE USERID = 'MASTER' AND TYPE = 'L' ORDER BY 1"));
     ASSERT_FALSE(withSupplement.isEmpty());
-    EXPECT_EQ(rows(QStringLiteral("SELECT EMP_NO FROM P_HIST2 WHERE DEPT_CODE = 'EIR8ASUP' AND COL_VAL1 = 4 ORDER BY 1")),
+    EXPECT_EQ(rows(QStringLiteral(
+                  "SELECT EMP_NO FROM P_HIST2 WHERE DEPT_CODE = 'EIR8ASUP' AND COL_VAL1 = 4 ORDER BY 1")),
               withSupplement);
     EXPECT_EQ(QDir(supplement->ArchiveFolder).entryList(QDir::Files).size(), withSupplement.size());
     EXPECT_TRUE(ui->messages().isEmpty()) << ui->messages().join('\n').toStdString();

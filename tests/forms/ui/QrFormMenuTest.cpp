@@ -1,7 +1,7 @@
 // The IR8A form dialog over the demo company (user MASTER, amendment revisions 1 and 2): the layout of
 // every report mode, the batch list, and the runs with a recorded generation and report step.
-#include "engine/GenerationFixture.h"
 #include "forms/ui/QrFormMenu.h"
+#include "engine/GenerationFixture.h"
 #include "platform/report/Report.h"
 #include "support/RecordingRunFeedback.h"
 #include "support/ScriptedUi.h"
@@ -9,7 +9,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QTableView>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,6 +16,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QStandardItemModel>
+#include <QTableView>
 #include <gtest/gtest.h>
 
 namespace {
@@ -25,19 +25,18 @@ using testing_support::ScriptedUiGuard;
 
 class FormMenu : public generation_test::GenerationDemo {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         GenerationDemo::SetUp();
         if (HasFatalFailure())
             return;
         factory.Register(ReportStep::PrintGrandTotal, recordStep(ReportStep::PrintGrandTotal));
-        for (ReportStep step : {ReportStep::PrintIr8aForms, ReportStep::PrintIr8sReport, ReportStep::StoreAppendix8aPdfs,
-                                ReportStep::ExportIr8aPdfs, ReportStep::StoreIr8aPdfs})
+        for (ReportStep step :
+             {ReportStep::PrintIr8aForms, ReportStep::PrintIr8sReport, ReportStep::StoreAppendix8aPdfs,
+              ReportStep::ExportIr8aPdfs, ReportStep::StoreIr8aPdfs})
             factory.Register(step, recordStep(step));
     }
 
-    ReportStepFunction recordStep(ReportStep step)
-    {
+    ReportStepFunction recordStep(ReportStep step) {
         return [this, step](const ReportStepInput& in) {
             steps.push_back(step);
             stepOptions.push_back(in.options);
@@ -46,13 +45,12 @@ protected:
         };
     }
 
-    std::unique_ptr<TQrFormMenu> open(int mode)
-    {
+    std::unique_ptr<TQrFormMenu> open(int mode) {
         auto dialog = std::make_unique<TQrFormMenu>(*conn, context, &feedback);
         PrepareFormMenu(*dialog, mode);
         dialog->Factory = &factory;
-        dialog->Generator = [this](db::Connection&, const shell::WorkingContext&, const GenerationOptions& options,
-                                   RunFeedback&) {
+        dialog->Generator = [this](db::Connection&, const shell::WorkingContext&,
+                                   const GenerationOptions& options, RunFeedback&) {
             generations.push_back(options);
             return generation;
         };
@@ -60,13 +58,34 @@ protected:
         return dialog;
     }
 
-    static QSet<QString> visibleControls(TQrFormMenu& d)
-    {
-        const QWidget* controls[] = {d.wwDBComboBox1, d.wwDBLookupComboEmp1, d.wwDBLookupComboEmp2, d.CheckBox1,
-                                     d.chkIR8A, d.CheckBoxSuppOnly, d.CheckBoxIR8E, d.CheckBoxEmp, d.CheckBoxPostal,
-                                     d.chkDept, d.chkCustomEA, d.chkYRS, d.CheckBoxDos, d.chkStatement, d.CheckBoxRound,
-                                     d.chkRound, d.chkZero, d.chkIR21, d.cbbBATCH, d.wwDBComboBoxCPF, d.chkExportExcel,
-                                     d.edtIRAS, d.CheckBoxGrossWage, d.lblLBL_IR8A, d.Preview, d.Button1, d.btnPDF};
+    static QSet<QString> visibleControls(TQrFormMenu& d) {
+        const QWidget* controls[] = {d.wwDBComboBox1,
+                                     d.wwDBLookupComboEmp1,
+                                     d.wwDBLookupComboEmp2,
+                                     d.CheckBox1,
+                                     d.chkIR8A,
+                                     d.CheckBoxSuppOnly,
+                                     d.CheckBoxIR8E,
+                                     d.CheckBoxEmp,
+                                     d.CheckBoxPostal,
+                                     d.chkDept,
+                                     d.chkCustomEA,
+                                     d.chkYRS,
+                                     d.CheckBoxDos,
+                                     d.chkStatement,
+                                     d.CheckBoxRound,
+                                     d.chkRound,
+                                     d.chkZero,
+                                     d.chkIR21,
+                                     d.cbbBATCH,
+                                     d.wwDBComboBoxCPF,
+                                     d.chkExportExcel,
+                                     d.edtIRAS,
+                                     d.CheckBoxGrossWage,
+                                     d.lblLBL_IR8A,
+                                     d.Preview,
+                                     d.Button1,
+                                     d.btnPDF};
         QSet<QString> out;
         for (const QWidget* w : controls)
             if (w->isVisibleTo(&d))
@@ -84,18 +103,17 @@ protected:
     std::vector<FormRunOptions> stepOptions;
 };
 
-QSet<QString> names(const QString& list)
-{
+QSet<QString> names(const QString& list) {
     const QStringList parts = list.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     return QSet<QString>(parts.begin(), parts.end());
 }
 
 } // namespace
 
-TEST_F(FormMenu, EveryModeHasItsCaptionControlsAndHeight)
-{
+TEST_F(FormMenu, EveryModeHasItsCaptionControlsAndHeight) {
     const QString range = QStringLiteral("wwDBComboBox1 wwDBLookupComboEmp1 wwDBLookupComboEmp2 ");
-    const QString ir8aPrint = QStringLiteral("chkIR8A CheckBoxSuppOnly CheckBoxIR8E CheckBoxEmp CheckBoxPostal chkYRS ");
+    const QString ir8aPrint =
+        QStringLiteral("chkIR8A CheckBoxSuppOnly CheckBoxIR8E CheckBoxEmp CheckBoxPostal chkYRS ");
     const QString generationOptions = QStringLiteral("CheckBoxRound chkRound chkIR21 cbbBATCH lblLBL_IR8A ");
     const QString buttons = QStringLiteral("Preview Button1");
     const QString ir8aPdf = range + ir8aPrint + generationOptions + QStringLiteral("wwDBComboBoxCPF btnPDF");
@@ -105,7 +123,8 @@ TEST_F(FormMenu, EveryModeHasItsCaptionControlsAndHeight)
         QString visible;
         int height;
     } cases[] = {
-        {1, "IR8A Form Print Dialog", range + ir8aPrint + generationOptions + "wwDBComboBoxCPF " + buttons, 640},
+        {1, "IR8A Form Print Dialog", range + ir8aPrint + generationOptions + "wwDBComboBoxCPF " + buttons,
+         640},
         {2, "IR8S Form Print Dialog", range + "CheckBox1 " + buttons, 480},
         {3, "Appendix 8A Form Print Dialog", range + "chkRound chkIR21 cbbBATCH " + buttons, 480},
         {4, "IR8A Checking Report Print Dialog", range + generationOptions + buttons, 480},
@@ -117,12 +136,16 @@ TEST_F(FormMenu, EveryModeHasItsCaptionControlsAndHeight)
          range + generationOptions + "chkExportExcel CheckBoxGrossWage " + buttons, 480},
         {555, "IR8A Form Print Dialog", ir8aPdf, 640},
         {101, "IR8S Form Print Dialog", range + "chkYRS " + generationOptions + "btnPDF", 640},
-        {102, "Appendix 8A Form Print Dialog", range + "chkYRS CheckBoxPostal " + generationOptions + "btnPDF", 640},
-        {103, "Appendix 8B Form Print Dialog", range + "chkYRS CheckBoxPostal " + generationOptions + "btnPDF", 640},
+        {102, "Appendix 8A Form Print Dialog",
+         range + "chkYRS CheckBoxPostal " + generationOptions + "btnPDF", 640},
+        {103, "Appendix 8B Form Print Dialog",
+         range + "chkYRS CheckBoxPostal " + generationOptions + "btnPDF", 640},
         {1001, "IR8A Form Print Dialog", ir8aPdf + " CheckBox1", 640},
         {1002, "IR8A Form Print Dialog", ir8aPdf + " CheckBox1", 640},
-        {1003, "Appendix 8A Form Print Dialog", range + "chkYRS CheckBoxPostal " + generationOptions + "btnPDF", 640},
-        {1004, "Appendix 8B Form Print Dialog", range + "chkYRS CheckBoxPostal " + generationOptions + "btnPDF", 640},
+        {1003, "Appendix 8A Form Print Dialog",
+         range + "chkYRS CheckBoxPostal " + generationOptions + "btnPDF", 640},
+        {1004, "Appendix 8B Form Print Dialog",
+         range + "chkYRS CheckBoxPostal " + generationOptions + "btnPDF", 640},
         {1005, "IR8S Form Print Dialog", range + "chkYRS " + generationOptions + "btnPDF", 640},
     };
     for (const auto& c : cases) {
@@ -130,13 +153,16 @@ TEST_F(FormMenu, EveryModeHasItsCaptionControlsAndHeight)
         EXPECT_EQ(d->windowTitle(), QString::fromLatin1(c.caption)) << c.mode;
         const QSet<QString> shown = visibleControls(*d);
         const QSet<QString> expected = names(c.visible);
-        EXPECT_EQ(shown, expected) << c.mode << " extra: " << QStringList((shown - expected).values()).join(' ').toStdString()
-                                   << " missing: " << QStringList((expected - shown).values()).join(' ').toStdString();
+        EXPECT_EQ(shown, expected) << c.mode << " extra: "
+                                   << QStringList((shown - expected).values()).join(' ').toStdString()
+                                   << " missing: "
+                                   << QStringList((expected - shown).values()).join(' ').toStdString();
         EXPECT_EQ(d->height(), c.height) << c.mode;
         EXPECT_EQ(d->PageControl1->currentIndex(), 0);
         if (c.mode == 2) {
             EXPECT_TRUE(d->CheckBox1->isChecked());
-            EXPECT_EQ(d->CheckBox1->text(), QStringLiteral("Print IR8S for employees with Section B / Section C "));
+            EXPECT_EQ(d->CheckBox1->text(),
+                      QStringLiteral("Print IR8S for employees with Section B / Section C "));
         }
         if (c.mode == 3) {
             EXPECT_TRUE(d->chkRound->isChecked());
@@ -145,8 +171,7 @@ TEST_F(FormMenu, EveryModeHasItsCaptionControlsAndHeight)
     }
 }
 
-TEST_F(FormMenu, BatchListHoldsTheYearsAmendmentsAndGivesLetterAndRevision)
-{
+TEST_F(FormMenu, BatchListHoldsTheYearsAmendmentsAndGivesLetterAndRevision) {
     auto d = open(1);
     ASSERT_EQ(d->cbbBATCH->count(), 4);
     const struct {
@@ -154,7 +179,9 @@ TEST_F(FormMenu, BatchListHoldsTheYearsAmendmentsAndGivesLetterAndRevision)
         const char* value;
         const char* letter;
         int revision;
-    } entries[] = {{"Original", "O", "O", 1}, {"Amendment", "1", "A", 1}, {"Amendment 2", "2", "A", 2},
+    } entries[] = {{"Original", "O", "O", 1},
+                   {"Amendment", "1", "A", 1},
+                   {"Amendment 2", "2", "A", 2},
                    {"Final Record", "Z", "Z", 1}};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(d->cbbBATCH->itemText(i), QString::fromLatin1(entries[i].text));
@@ -173,12 +200,12 @@ TEST_F(FormMenu, BatchListHoldsTheYearsAmendmentsAndGivesLetterAndRevision)
     EXPECT_EQ(appendix->cbbBATCH->findData(QStringLiteral("Z")), -1);
 }
 
-TEST_F(FormMenu, RangeIsTheUsersFirstAndLastEmployee)
-{
+TEST_F(FormMenu, RangeIsTheUsersFirstAndLastEmployee) {
     auto d = open(1);
     const QStringList employees = rows(QStringLiteral(
         "SELECT E.EMP_NO FROM EMPLOYEE E JOIN EMPSERV S ON S.EMP_NO = E.EMP_NO AND S.USERID = 'MASTER' "
-        "WHERE (E.LAST_PAYMENT_DATE IS NULL OR E.LAST_PAYMENT_DATE >= '2022-01-01') AND E.HIRED_DATE <= '2022-12-31' "
+        "WHERE (E.LAST_PAYMENT_DATE IS NULL OR E.LAST_PAYMENT_DATE >= '2022-01-01') AND E.HIRED_DATE <= "
+        "'2022-12-31' "
         "ORDER BY E.EMP_NO"));
     ASSERT_FALSE(employees.isEmpty());
     EXPECT_EQ(d->wwDBLookupComboEmp1->currentText(), employees.first());
@@ -186,15 +213,15 @@ TEST_F(FormMenu, RangeIsTheUsersFirstAndLastEmployee)
     EXPECT_EQ(d->EmployeeRows->rowCount(), employees.size());
 }
 
-TEST_F(FormMenu, ChecksComeBeforeAnyGeneration)
-{
+TEST_F(FormMenu, ChecksComeBeforeAnyGeneration) {
     context.MultiCompany = true;
     {
         auto d = open(1);
         d->wwDBLookupComboEmp1->setEditText(QStringLiteral("E00010"));
         d->wwDBLookupComboEmp2->setEditText(QStringLiteral("E00002"));
         d->Button1Click();
-        EXPECT_EQ(ui->messages(), QStringList{QStringLiteral("Please select Company Code to generate The Report.")});
+        EXPECT_EQ(ui->messages(),
+                  QStringList{QStringLiteral("Please select Company Code to generate The Report.")});
     }
     context.MultiCompany = false;
     ui->clear();
@@ -208,8 +235,7 @@ TEST_F(FormMenu, ChecksComeBeforeAnyGeneration)
     EXPECT_TRUE(d->Preview->isEnabled());
 }
 
-TEST_F(FormMenu, RunsPassTheirOptionsToTheEngineAndTheStep)
-{
+TEST_F(FormMenu, RunsPassTheirOptionsToTheEngineAndTheStep) {
     {
         auto d = open(102);
         d->chkRound->setChecked(true);
@@ -249,8 +275,7 @@ TEST_F(FormMenu, RunsPassTheirOptionsToTheEngineAndTheStep)
     EXPECT_TRUE(stepOptions[0].CheckBox1.TickedAndVisible());
 }
 
-TEST_F(FormMenu, CountersOfTheGenerationShowInTheCountLabels)
-{
+TEST_F(FormMenu, CountersOfTheGenerationShowInTheCountLabels) {
     generation.OriginalCount = 12;
     generation.AmendmentCount = 3;
     generation.IR21Count = 2;
@@ -263,8 +288,7 @@ TEST_F(FormMenu, CountersOfTheGenerationShowInTheCountLabels)
     EXPECT_EQ(d->lblLBL_IR8A_ADJ->text(), QStringLiteral("1"));
 }
 
-TEST_F(FormMenu, ArchiveRunSelectsTheCallersBatchAgain)
-{
+TEST_F(FormMenu, ArchiveRunSelectsTheCallersBatchAgain) {
     const struct {
         const char* given;
         const char* letter;
@@ -285,8 +309,7 @@ TEST_F(FormMenu, ArchiveRunSelectsTheCallersBatchAgain)
     }
 }
 
-TEST_F(FormMenu, ArchiveAmendmentRunWithoutAmendmentsEndsBeforeGenerating)
-{
+TEST_F(FormMenu, ArchiveAmendmentRunWithoutAmendmentsEndsBeforeGenerating) {
     exec(QStringLiteral("DELETE FROM IR8A_ADJ"));
     auto d = open(1002);
     d->cbbBATCH->setEditText(QStringLiteral("A"));
@@ -295,8 +318,7 @@ TEST_F(FormMenu, ArchiveAmendmentRunWithoutAmendmentsEndsBeforeGenerating)
     EXPECT_EQ(d->LastRun().Message, QStringLiteral("No amendment record found for the year 2022."));
 }
 
-TEST_F(FormMenu, FailuresShowTheirMessageAndLeaveTheButtonsUsable)
-{
+TEST_F(FormMenu, FailuresShowTheirMessageAndLeaveTheButtonsUsable) {
     stepResult = RunResult::Failure(QStringLiteral("printer on fire"));
     auto d = open(555);
     d->Button1Click();
@@ -320,19 +342,18 @@ TEST_F(FormMenu, FailuresShowTheirMessageAndLeaveTheButtonsUsable)
     EXPECT_TRUE(d->btnPDF->isEnabled());
 }
 
-TEST_F(FormMenu, ClosingDeletesOnlyThisUsersRecords)
-{
+TEST_F(FormMenu, ClosingDeletesOnlyThisUsersRecords) {
     exec(QStringLiteral("INSERT INTO IR8AR (USERID, EMPCODE, TYPE) VALUES ('MASTER', 'E00001', 'C'), "
                         "('OTHER', 'E00001', 'C')"));
     auto d = open(1);
     EXPECT_EQ(QrFormMenu, d.get());
     d.reset();
     EXPECT_EQ(QrFormMenu, nullptr);
-    EXPECT_EQ(rows(QStringLiteral("SELECT USERID FROM IR8AR ORDER BY USERID")), QStringList{QStringLiteral("OTHER")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT USERID FROM IR8AR ORDER BY USERID")),
+              QStringList{QStringLiteral("OTHER")});
 }
 
-TEST_F(FormMenu, SnapshotHoldsTheSelectionsAndTheControlsOwnVisibility)
-{
+TEST_F(FormMenu, SnapshotHoldsTheSelectionsAndTheControlsOwnVisibility) {
     auto d = open(4);
     d->chkIR8A->setChecked(true);
     TQrFormMenu::SetSelected(*d->EmployeeRows, d->EmployeeRows->item(1, 0)->text(), true);
@@ -351,8 +372,7 @@ TEST_F(FormMenu, SnapshotHoldsTheSelectionsAndTheControlsOwnVisibility)
     EXPECT_EQ(o.ReportMode, 4);
 }
 
-TEST_F(FormMenu, SmallHandlers)
-{
+TEST_F(FormMenu, SmallHandlers) {
     auto d = open(1);
     EXPECT_FALSE(d->chkCustomEA->isVisibleTo(d.get()));
     d->FormKeyDown(Qt::Key_F10);
@@ -375,8 +395,7 @@ TEST_F(FormMenu, SmallHandlers)
     EXPECT_EQ(d->wwDBGridDEP->currentIndex().row(), 1);
 }
 
-TEST_F(FormMenu, EnterOnPrintPrintsThenPreviewsAndPreviewOnlyPreviews)
-{
+TEST_F(FormMenu, EnterOnPrintPrintsThenPreviewsAndPreviewOnlyPreviews) {
     report::OutputGuard output;
     auto d = open(5);
     d->Factory = &ReportStepFactory::Default();
@@ -395,4 +414,46 @@ TEST_F(FormMenu, EnterOnPrintPrintsThenPreviewsAndPreviewOnlyPreviews)
     EXPECT_EQ(output->requests[0].kind, report::RecordingOutput::Kind::Preview);
     EXPECT_EQ(d->ActionCode, QStringLiteral("V"));
     d->hide();
+}
+
+TEST_F(FormMenu, NegativeItemsOfTheGenerationArePreviewedBeforeTheReport) {
+    exec(QStringLiteral("DELETE FROM P_HIST1 WHERE USERID = 'MASTER'"));
+    exec(QStringLiteral("INSERT INTO P_HIST1 (USERID, EMPCODE, ID, ALW_CODE, ALW_DESC, DESC01, JAN) "
+                        "VALUES ('MASTER', 'E00001', '', 'DED9', 'Clawback', '4', -25)"));
+    generation.NegativeItemsLogged = true;
+    report::OutputGuard output;
+    std::size_t previewsAtStep = 99;
+    factory.Register(ReportStep::PrintGrandTotal, [&](const ReportStepInput&) {
+        previewsAtStep = output->requests.size();
+        return ReportStepResult::From(RunResult::Success());
+    });
+    auto d = open(5);
+    d->Button1Click();
+    EXPECT_EQ(previewsAtStep, 1u);
+    ASSERT_EQ(output->requests.size(), 1u);
+    EXPECT_EQ(output->requests[0].caption, QStringLiteral("Negative amount Checking Report "));
+    EXPECT_EQ(output->requests[0].rendered.textsOf(QStringLiteral("txtALW_DESC")),
+              QStringList{QStringLiteral("Clawback")});
+}
+
+TEST_F(FormMenu, RangeListShowsNumberAndNameAndKeepsTheChosenRangeWhenTheSortChanges) {
+    auto d = open(1);
+    const QAbstractItemModel* list = d->wwDBLookupComboEmp1->model();
+    ASSERT_GT(list->rowCount(), 2);
+    EXPECT_EQ(list->columnCount(), 2);
+    const QString second = list->index(1, 0).data().toString();
+    EXPECT_EQ(
+        list->index(1, 1).data().toString(),
+        rows(QStringLiteral("SELECT EMP_NAME FROM EMPLOYEE WHERE EMP_NO = :E"), {{"E", second}}).value(0));
+    d->wwDBLookupComboEmp1->setEditText(second);
+    d->wwDBComboBox1->setCurrentIndex(1);
+    d->RebuildEmployeeLookup();
+    EXPECT_EQ(d->wwDBLookupComboEmp1->currentText(), second);
+    // By name, the list's first row is the alphabetically first employee.
+    EXPECT_EQ(list->index(0, 1).data().toString(),
+              rows(QStringLiteral(
+                       "SELECT MIN(E.EMP_NAME) FROM EMPLOYEE E JOIN EMPSERV S ON S.EMP_NO = E.EMP_NO AND "
+                       "S.USERID = 'MASTER' WHERE (E.LAST_PAYMENT_DATE IS NULL OR E.LAST_PAYMENT_DATE >= "
+                       "'2022-01-01') AND E.HIRED_DATE <= '2022-12-31'"))
+                  .value(0));
 }
