@@ -457,3 +457,30 @@ TEST_F(FormMenu, RangeListShowsNumberAndNameAndKeepsTheChosenRangeWhenTheSortCha
                        "'2022-01-01') AND E.HIRED_DATE <= '2022-12-31'"))
                   .value(0));
 }
+
+TEST_F(FormMenu, CheckBoxWiringShowsPreviewAndTheStatementSwitch)
+{
+    const struct {
+        int mode;
+        bool dosShown;
+        bool dos;
+        bool checkBox1;
+        bool previewShown;
+        bool statementShown;
+    } cases[] = {
+        {1, false, true, true, true, true},   {1, true, true, true, false, true},  {1, true, false, true, true, true},
+        {1, true, true, false, true, false},  {4, false, false, true, true, false},
+    };
+    for (const auto& c : cases) {
+        auto d = open(c.mode);
+        d->CheckBoxDos->setVisible(c.dosShown);
+        d->CheckBoxDos->setChecked(c.dos);
+        d->CheckBox1->setChecked(c.checkBox1);
+        d->CheckBox1Click();
+        EXPECT_EQ(!d->Button1->isHidden(), c.previewShown) << c.mode << c.dosShown << c.dos << c.checkBox1;
+        EXPECT_EQ(!d->chkStatement->isHidden(), c.statementShown) << c.mode << c.dosShown << c.dos << c.checkBox1;
+        d->CheckBoxDos->setChecked(!c.dos);
+        d->CheckBoxRoundClick();
+        EXPECT_EQ(!d->Button1->isHidden(), c.checkBox1 ? c.dos : c.previewShown);
+    }
+}
