@@ -400,6 +400,18 @@ void TFormIR8A::BuildLayout() {
             .setGeometry(mm(l.left), mm(l.top), mm(l.width), mm(0.3))
             .setVisible(l.shown);
 
+    // The form's frames: the employee's particulars, income, deductions and the declaration.
+    const struct {
+        const char* name;
+        double top;
+        double bottom;
+    } frames[] = {{"shpParticulars", 22.5, 67.5},
+                  {"shpIncome", 68.3, 222.5},
+                  {"shpDeductions", 222.8, 263.8},
+                  {"shpDeclaration", 264.2, 286.5}};
+    for (const auto& f : frames)
+        band.addShape(QString::fromLatin1(f.name)).setGeometry(0, mm(f.top), mm(195.5), mm(f.bottom - f.top));
+
     // Static captions of the form; their geometry lies between the data elements.
     const struct {
         const char* name;
