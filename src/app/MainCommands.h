@@ -52,6 +52,8 @@ public:
 private:
     void build(QGridLayout& buttons);
     void notAvailable(const QString& caption);
+    // A command of the IR8A form dialog in that report mode; "not available" while its report is not built.
+    void formDialog(int mode, const QString& caption);
     bool companyCheck(const QString& message);
     void popup(const QString& path);
 

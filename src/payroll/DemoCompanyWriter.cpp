@@ -367,7 +367,10 @@ private:
                                  {s.empNo, QStringLiteral("%1%2").arg(y).arg(m, 2, 10, QLatin1Char('0')),
                                   percent(t.voluntary.employee), percent(t.voluntary.employer)});
         }
-        rows_.insert("EMPMISC", cols("EMP_NO,IR21"), {s.empNo, s.ir21 ? text("T") : text("F")});
+        // The employee's GPID of the archive names; one employee has none on record.
+        const QString gpid = s.empNo == QLatin1String("E00003") ? QString() : QStringLiteral("G") + s.empNo.mid(1);
+        rows_.insert("EMPMISC", cols("EMP_NO,IR21,CHAR10"),
+                     {s.empNo, s.ir21 ? text("T") : text("F"), gpid.isEmpty() ? QVariant() : QVariant(gpid)});
 
         // Career rows: the hire, a raise and a transfer within the year.
         const QStringList career = cols("EMP_CODE,PAY_EFFECTIVE_DATE,ID,CODE,PROGRESSION_DATE,OCCUPATION,OLD_SALARY,"

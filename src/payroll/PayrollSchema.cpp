@@ -393,7 +393,7 @@ std::vector<TableDef> buildTables()
                   ch("EMP_STATUS", 8)},
                  keys("EMP_NO;USERID"),
                  {{"USERID", "USERID;EMP_NO"}}});
-    t.push_back({"EMPMISC", {ch("EMP_NO", 12), ch("IR21", 1)}, keys("EMP_NO"), {}});
+    t.push_back({"EMPMISC", {ch("EMP_NO", 12), ch("IR21", 1), ch("CHAR10", 20)}, keys("EMP_NO"), {}});
     t.push_back({"EMPMISC3", {ch("EMP_NO", 12)}, keys("EMP_NO"), {}});
     t.push_back({"EMP_PROS",
                  {ch("EMP_CODE", 12), date("PAY_EFFECTIVE_DATE"), integer("ID"), ch("CODE", 8),
@@ -487,6 +487,12 @@ std::vector<TableDef> buildTables()
                                "OVOLEMPEE", "OVOLEMPER"})}),
                  keys("USERID;EMPCODE;TYPE"),
                  {}});
+    // The final records of another program of the suite, with the columns of IR8AR.
+    {
+        TableDef finalRecords = t.back();
+        finalRecords.name = QStringLiteral("IR8AR_FINAL");
+        t.push_back(finalRecords);
+    }
     t.push_back({"IRDX8A", appendix8aRecord(), {}, {{"EMPCODE", "EMPCODE;YEAR;REC_ID;DOCUMENT"}}});
     t.push_back({"IR8A_ADJ",
                  join({{ch("EMPCODE", 12), ch("IRYEAR", 4), ch("TYPE", 1), ch("BATCH_IND", 1), ch("COMPANY_CODE", 12)},
@@ -523,6 +529,12 @@ std::vector<TableDef> buildTables()
                   ch("LOTUS_USER_NAME", 100), ch("LOTUS_SERVER_NAME", 100)},
                  {},
                  {}});
+    // The archive exports' log per user, report name and employee.
+    t.push_back({"P_HIST2",
+                 {ch("USERID", 8), ch("DEPT_CODE", 10), ch("EMP_NO", 12), ch("COL_DESC1", 100), ch("COL_DESC2", 200),
+                  ch("COL_DESC3", 100), real("COL_VAL1")},
+                 {},
+                 {{"USERID", "USERID;DEPT_CODE;EMP_NO"}}});
     t.push_back({"ERRORLOG", {ch("USERID", 8), memo("MSG")}, {}, {{"USERID", "USERID"}}});
     addCodeSetupTables(t);
     addPayHistoryColumns(t);

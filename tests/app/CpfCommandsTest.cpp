@@ -158,18 +158,23 @@ TEST_P(CpfCommands, TheIr8aReportOffersTheRecalculationWhileTheFlagIsUnset)
     const auto value = [](const QString& sql) { return testing_support::column(AdsConnection1(), sql).value(0); };
     const QString path = QStringLiteral("IR8A Report|&IR8A Report");
     const QString question = QStringLiteral("Do you want to RECALCULATE CPF ?");
+    // The IR8A form dialog follows the offer; closing it prints nothing.
+    const auto closeDialog = [this] { ui->onDialog([](QDialog&) { return int(QDialog::Rejected); }); };
+    closeDialog();
     EXPECT_TRUE(window->commands().execute(path));
     EXPECT_FALSE(ui->sawText(question));
 
     testing_support::exec(AdsConnection1(), QStringLiteral("UPDATE IR8APARA SET RECALCULATE_CPF = 0"));
     testing_support::exec(AdsConnection1(), QStringLiteral("UPDATE YTDEMPL SET OWCPFEMPEE = 1 WHERE PERIOD = '202204'"));
     ui->answer(ui::Answer::No, question);
+    closeDialog();
     EXPECT_TRUE(window->commands().execute(path));
     EXPECT_EQ(value("SELECT RECALCULATE_CPF FROM IR8APARA WHERE YEAR = '2022'"), "0");
     EXPECT_NE(value("SELECT COUNT(*) FROM YTDEMPL WHERE OWCPFEMPEE = 1"), "0");
 
     report::OutputGuard output;
     ui->answer(ui::Answer::Yes, question);
+    closeDialog();
     EXPECT_TRUE(window->commands().execute(path));
     // The demo's standing employer rate without the periods' rates is the checking report's line.
     EXPECT_EQ(output->count(report::RecordingOutput::Kind::Preview), 1);
