@@ -106,17 +106,7 @@ void TFormLEvySetup::build()
 
     connect(CloseButton, &QPushButton::clicked, this, &QWidget::close);
     connect(SearchEdit, &QLineEdit::textChanged, this, &TFormLEvySetup::SearchChanged);
-    connect(Grid, &QTableWidget::currentCellChanged, this, [this](int row, int column, int previous, int previousColumn) {
-        if (loading_ || previous < 0 || previous == row)
-            return;
-        if (!StoreRow(previous)) {
-            // The refused row stays current, still in editing.
-            loading_ = true;
-            Grid->setCurrentCell(previous, previousColumn);
-            loading_ = false;
-        }
-        Q_UNUSED(column);
-    });
+    storeRowsOnRowChange(Grid, [this](int row) { return loading_ || StoreRow(row); });
 }
 
 bool TFormLEvySetup::FormCreate()
@@ -148,20 +138,7 @@ bool TFormLEvySetup::FormCreate()
     return true;
 }
 
-bool TFormLEvySetup::FormCloseQuery()
-{
-    // An edit still open in the grid is committed to its cell by moving within the row, then stored
-    // like a row change.
-    const int row = currentRow();
-    if (row < 0)
-        return true;
-    const int column = Grid->currentColumn();
-    loading_ = true;
-    Grid->setCurrentCell(row, column == ColEmpNo ? ColName : ColEmpNo);
-    Grid->setCurrentCell(row, column);
-    loading_ = false;
-    return StoreRow(row);
-}
+bool TFormLEvySetup::FormCloseQuery() { return storeCurrentRow(Grid); }
 
 int TFormLEvySetup::rowCount() const { return Grid->rowCount(); }
 

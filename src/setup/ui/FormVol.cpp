@@ -99,16 +99,7 @@ void TFormVol::build()
     connect(NameLookup, &QComboBox::activated, this, [this](int i) { ChooseEmployee(NameLookup->itemData(i).toString()); });
     EmpNoLookup->installEventFilter(this);
     NameLookup->installEventFilter(this);
-    connect(Grid, &QTableWidget::currentCellChanged, this, [this](int row, int column, int previous, int previousColumn) {
-        Q_UNUSED(column);
-        if (loading_ || previous < 0 || previous == row)
-            return;
-        if (!StoreRow(previous)) {
-            loading_ = true;
-            Grid->setCurrentCell(previous, previousColumn);
-            loading_ = false;
-        }
-    });
+    storeRowsOnRowChange(Grid, [this](int row) { return loading_ || StoreRow(row); });
 }
 
 bool TFormVol::eventFilter(QObject* watched, QEvent* event)
@@ -221,19 +212,7 @@ bool TFormVol::StoreRow(int row)
     return true;
 }
 
-bool TFormVol::storePending()
-{
-    // Moving within the row commits an open cell editor to its item first.
-    const int row = Grid->currentRow();
-    if (row < 0)
-        return true;
-    const int column = Grid->currentColumn();
-    loading_ = true;
-    Grid->setCurrentCell(row, column == ColPeriod ? ColEe : ColPeriod);
-    Grid->setCurrentCell(row, column);
-    loading_ = false;
-    return StoreRow(row);
-}
+bool TFormVol::storePending() { return storeCurrentRow(Grid); }
 
 bool TFormVol::FormCloseQuery() { return storePending(); }
 
