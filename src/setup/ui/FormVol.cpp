@@ -43,8 +43,10 @@ void TFormVol::build()
     auto* top = new QGridLayout;
     EmpNoLookup = new QComboBox;
     NameLookup = new QComboBox;
-    EmpNoLookup->setEditable(true);
-    NameLookup->setEditable(true);
+    for (QComboBox* lookup : {EmpNoLookup, NameLookup}) {
+        lookup->setEditable(true);
+        lookup->setInsertPolicy(QComboBox::NoInsert);
+    }
     top->addWidget(new QLabel(QStringLiteral("Employee #")), 0, 0);
     top->addWidget(EmpNoLookup, 0, 1);
     top->addWidget(new QLabel(QStringLiteral("Name")), 1, 0);

@@ -31,8 +31,10 @@ TFormVolRpt::TFormVolRpt(db::Connection& connection, const shell::WorkingContext
     Selection->setCurrentText(QString::fromLatin1(setup::VoluntaryReportDetail));
     EmployeeFrom = new QComboBox;
     EmployeeTo = new QComboBox;
-    EmployeeFrom->setEditable(true);
-    EmployeeTo->setEditable(true);
+    for (QComboBox* lookup : {EmployeeFrom, EmployeeTo}) {
+        lookup->setEditable(true);
+        lookup->setInsertPolicy(QComboBox::NoInsert);
+    }
     ContributorsBox = new QCheckBox(QStringLiteral("Print Employee with Voluntary Contribution ? "));
     ContributorsBox->setChecked(true);
     grid->addWidget(new QLabel(QStringLiteral("Selection")), 0, 0);
