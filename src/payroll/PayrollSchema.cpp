@@ -180,7 +180,7 @@ Columns appendix8aRecord()
                  {ch("GRATUITY_REMARK", 200), ch("LUMPSUM_DESC1", 80), ch("LUMPSUM_DESC2", 80), ch("DETAIL_SHARE", 200),
                   ch("RETIRE_NAME", 200), ch("BENEFIT_REMARK", 200), ch("TAX_REMARK", 200)},
                  moneys({"SUPP_EE", "SUPP_ER", "VOL_EE", "VOL_ER"}),
-                 {ch("EXEMPT_IND", 1), money("EXEMPT_INCOME")}});
+                 {ch("EXEMPT_IND", 1), money("EXEMPT_INCOME"), money("OVERSEA_CONT_EE"), ch("IS_CAPPING", 1)}});
 }
 
 // A line of the pay-history report (months in YTD01 to YTD12) or a logged negative tax-line item

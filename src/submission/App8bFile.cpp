@@ -173,7 +173,7 @@ private:
         slot += CentsField(row.GROSS_NQTE, 9, place_, at + position - 1, log);
         slot += CentsField(row.GROSS_SOG, 9, place_, at + position + 8, log);
         trace(QStringLiteral("Slot %1 %2 %3 %4 %5 %6")
-                  .arg(row.PRICE_SO.toString(), QString::number(row.NUM_SHARE_ACQ, 'f', 5),
+                  .arg(QString::number(row.PRICE_SO, 'f', 5), QString::number(row.NUM_SHARE_ACQ, 'f', 5),
                        ExemptAmount(row, section).toString(), row.GROSS_NQTE.toString(), row.GROSS_SOG.toString(),
                        before ? QStringLiteral("before 2003") : QStringLiteral("from 2003")));
         return slot;

@@ -291,9 +291,9 @@ bool TDataModule4::LoadShareRows(bool restricted)
         s.SHARE_TYPE = q.asString(QStringLiteral("SHARE_TYPE"));
         s.DATE_SOG = q.asDate(QStringLiteral("DATE_SOG"));
         s.DATE_ESO = q.asDate(QStringLiteral("DATE_ESO"));
-        s.PRICE_SO = amount("PRICE_SO");
-        s.MKT_VAL_SOG = amount("MKT_VAL_SOG");
-        s.MKT_VAL_ESO = amount("MKT_VAL_ESO");
+        s.PRICE_SO = q.asDouble(QStringLiteral("PRICE_SO"));
+        s.MKT_VAL_SOG = q.asDouble(QStringLiteral("MKT_VAL_SOG"));
+        s.MKT_VAL_ESO = q.asDouble(QStringLiteral("MKT_VAL_ESO"));
         s.NUM_SHARE_ACQ = q.asDouble(QStringLiteral("NUM_SHARE_ACQ"));
         s.EESOP = amount("EESOP");
         s.CSOP = amount("CSOP");

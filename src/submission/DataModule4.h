@@ -37,7 +37,9 @@ struct ShareAcquisition {
     QString SHARE_TYPE;
     QDate DATE_SOG;
     QDate DATE_ESO;
-    Currency PRICE_SO, MKT_VAL_SOG, MKT_VAL_ESO;
+    // Per-share prices and share counts: the file shows them with five decimals, more than a
+    // Currency holds, and nothing adds them up.
+    double PRICE_SO = 0, MKT_VAL_SOG = 0, MKT_VAL_ESO = 0;
     double NUM_SHARE_ACQ = 0;
     Currency EESOP, CSOP, ERIS;
     Currency GROSS_NQTE, GROSS_SOG;

@@ -6,6 +6,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "support/DemoCompany.h"
+#include "support/GoldenFile.h"
 #include "support/RecordingRunFeedback.h"
 #include "support/SqlHelpers.h"
 
@@ -81,7 +82,7 @@ protected:
     }
 
     // The user's rows of a line (all lines when `code` is null), each as its non-empty columns.
-    QStringList rows(const char* code = nullptr, const QString& user = QString::fromLatin1(User))
+    QStringList rows(const char* code = nullptr, const QString& user = QString::fromLatin1(User), int decimals = 2)
     {
         db::Query q(*conn);
         q.setSql(QStringLiteral("SELECT * FROM P_HIST1 WHERE USERID = :U") +
@@ -105,7 +106,7 @@ protected:
                     continue;
                 const bool text = name.startsWith(QLatin1String("DESC")) || name == QLatin1String("EMPCODE") ||
                                   name == QLatin1String("ID") || name.startsWith(QLatin1String("ALW"));
-                parts << name + '=' + (text ? q.asString(name) : Currency::fromVariant(q.value(name)).toString(2));
+                parts << name + '=' + (text ? q.asString(name) : Currency::fromVariant(q.value(name)).toString(decimals));
             }
             out << parts.join(QLatin1Char('|'));
         }
@@ -464,6 +465,40 @@ TEST_P(PayHistoryRun, TheDemoYearAddsUpToThePayRows)
                                            "WHERE P.USERID = 'MASTER' AND M.IR21 = 'T'")),
               QStringList{"0"});
     EXPECT_GT(column(*conn, QStringLiteral("SELECT COUNT(*) FROM EMPMISC WHERE IR21 = 'T'")).value(0).toInt(), 0);
+}
+
+TEST_P(PayHistoryRun, ThreeDemoEmployeesGiveTheReviewedLinesInBothLayouts)
+{
+    context.UserId = QStringLiteral("MASTER");
+    dialog.FromEmployee = QStringLiteral("0");
+    dialog.ToEmployee = QStringLiteral("ZZZZZZZZ");
+    exec(*conn,
+         QStringLiteral("UPDATE IR8APARA SET BONUS_PAID_1999 = 'T', INCLUDE2 = 'T' WHERE \"YEAR\" = '2022' AND CO_REG = :R"),
+         {{"R", context.CoReg}});
+    // E00002: ordinary wages above the ceiling, a bonus cycle in December and a bonus of the next year;
+    // E00020: January paid in two cycles, the loan, claim, subsidy and ISP items, absences and no-pay
+    // hours; E00027: overtime, shifts, rest days and no-pay days. The golden file holds their lines
+    // only, so staff added to the demo do not change it.
+    const QStringList chosen = {"E00002", "E00020", "E00027"};
+    const auto has = [&](const char* sql) { return column(*conn, QString::fromLatin1(sql)); };
+    ASSERT_EQ(has("SELECT DISTINCT EMPCODE FROM YTDEMPL WHERE CPFOWWAGE > 6000 AND EMPCODE = 'E00002' UNION ALL "
+                  "SELECT DISTINCT EMPCODE FROM EMPBONUS WHERE PERIOD LIKE '2023%' AND EMPCODE = 'E00002'"),
+              (QStringList{"E00002", "E00002"}));
+    ASSERT_EQ(has("SELECT EMPCODE FROM P_HTRX WHERE EMPCODE = 'E00020' AND PERIOD = '202201' ORDER BY CYCLE"),
+              (QStringList{"E00020", "E00020"}));
+    ASSERT_EQ(has("SELECT COUNT(*) FROM P_DTRXOT WHERE EMPCODE = 'E00027'"), QStringList{"12"});
+
+    QByteArray out;
+    for (const int format : {1, 0}) {
+        dialog.PrintFormat = format;
+        ASSERT_TRUE(ok(run()));
+        out += format == 1 ? "Landscape Format\n" : "Portrait Format\n";
+        for (const QString& row : rows(nullptr, QStringLiteral("MASTER"), 4)) {
+            if (chosen.contains(row.section(QLatin1Char('|'), 0, 0).mid(8)))
+                out += row.toUtf8() + '\n';
+        }
+    }
+    EXPECT_TRUE(testing_support::matchesGoldenFile(QStringLiteral("distribution/pay-history-demo.txt"), out));
 }
 
 namespace {

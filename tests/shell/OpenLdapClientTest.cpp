@@ -4,6 +4,7 @@
 
 #include "platform/settings/PrivateSettings.h"
 #include "shell/ADLogonUtil.h"
+#include "support/LocalSocket.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 
@@ -29,35 +30,7 @@ const QString AccountId = QStringLiteral("UID=JTAN,DC=KOVRA,DC=TEST");
 const QString AccountDn = AccountId + QLatin1Char('@') + Host;
 const QString AccountPw = QStringLiteral("ad-pw");
 
-// A TCP socket on 127.0.0.1 with a port of the system's choice; with `listening` the kernel completes
-// connections to it, but nobody ever reads or answers, as with a hung server.
-class LocalSocket {
-public:
-    explicit LocalSocket(bool listening)
-    {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof a;
-        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-            (listening && ::listen(fd_, 8) != 0) || ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &size) != 0)
-            return;
-        port_ = ntohs(a.sin_port);
-    }
-    ~LocalSocket()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    LocalSocket(const LocalSocket&) = delete;
-    LocalSocket& operator=(const LocalSocket&) = delete;
-    quint16 port() const { return port_; }
-
-private:
-    int fd_ = -1;
-    quint16 port_ = 0;
-};
+using testing_support::LocalSocket;
 
 // A port nothing listens on once this returns.
 quint16 freePort() { return LocalSocket(false).port(); }

@@ -6,6 +6,7 @@
 #include "submission/GenerateIncomeTaxFiles.h"
 #include "submission/IncomeTaxErrorLog.h"
 #include "submission/SubmissionEmployee.h"
+#include "support/GoldenFile.h"
 #include "support/IncomeTaxLayoutChecker.h"
 
 #include <QFile>
@@ -118,6 +119,52 @@ TEST_F(App8aWriter, EachResidenceRowGivesADetailWithItsFields)
     EXPECT_EQ(w.result.CountLabel, "Total AP8A Employee Count : 2");
     const auto problems = testing_support::CheckIncomeTaxFile(testing_support::IncomeTaxFile::App8a, w.bytes);
     EXPECT_TRUE(problems.empty()) << testing_support::DescribeLayoutProblems(problems).toStdString();
+}
+
+TEST_F(App8aWriter, FixtureEmployeesGiveTheReviewedFile)
+{
+    // E001: a rented flat with every benefit pair, amounts with cents and a fourth decimal; then a
+    // shared furnished residence with a hotel stay paid beyond its cost; then a second address that
+    // is no residence.
+    insertRow(1,
+              rentedFlatColumns + QStringLiteral(
+                  ", \"AV/RENT_EMPLOYEE\", AVRENT_EMPLOYEE1, RESIDENCE_VALUE, PUBLICUTILITIES, SUITCASE, TEL, PAGER, "
+                  "GOLFBAG, CAMERA, DRIVER, UPKEEP, SERVANT, COST_OF_HOME, HOME_LEAVE_PASSAGE, HOME_PASSAGE_SELF, "
+                  "HOME_PASSAGE_WIFE, HOME_PASSAGE_CHILD, INTEREST_PAYMENT, INTEREST_PAYMENT1, LIFE_INSURANCE, "
+                  "LIFE_INSURANCE1, FREE_HOLIDAY, FREE_HOLIDAY1, EDUCATIOANL_EXPENSE, EDUCATIOANL_EXPENSE1, "
+                  "NON_MONETORY_AWARD, NON_MONETORY_AWARD1, OTHER_BENEFIT, CLUD_FEE, CLUD_FEE1, ASSET_GAIN, "
+                  "ASSET_GAIN1, VEHICLE_COST, VEHICLE_COST1, CAR_BENEFIT, CAR_BENEFIT1, OTHER_BENEFIT1"),
+              QStringLiteral("'12 Kampong Lane #05-11', 'Riverside Garden Tower', 'Singapore', '123456', '2022-01-01', "
+                             "'2022-12-31', 365, 0, 0, 0, 24000, 0, 0, 'Y', -1200.4, 100, 22899.6, 1234.56, 10, "
+                             "20.01, 0.99, 5, 7.5, 0, 300, 450.25, 800.1, 199.9, 1, 1, 2, 100, 0.5, 10.125, 0, 0, "
+                             "250, 3000, 0, 40, 60, 5, 0, 1500.75, 0, 0, 18000, 2000, 0, 4321.09, 0.01"));
+    insertRow(2,
+              QStringLiteral("ADDR1, POSTAL, OCCP_FROM, OCCP_TO, NO_OF_DAY, NO_OF_EMP_SHARE, \"AV/RENT_EMPLOYER\", "
+                             "FURNITURE_INDICATOR, FURNITURE_VALUE, RESIDENCE_VALUE, HOTEL_ACCOMMODATION, HOTEL_AMT, "
+                             "QHQ_STATUS"),
+              QStringLiteral("'8 Orchard Rise', '654321', '2022-09-23', '2022-12-31', 100, 2, 36500, 'P', 1200, 5870, "
+                             "1000, 1500, 'N'"));
+    insertRow(2, QStringLiteral("ADDR1, RESIDENCE_VALUE, DRIVER"), QStringLiteral("'  ', 0, 99"));
+
+    // E002: no NRIC (a lower-case "s" is not one), known by a passport with a "/"; an overwritten
+    // annual value with furniture rent beside it; a first address line of 30 characters without blanks.
+    exec(QStringLiteral("INSERT INTO EMPLOYEE (EMP_NO, EMP_NAME, NEW_IC, PASSPORT_NO, SEX, DOB, HIRED_DATE) VALUES "
+                        "('E002', 'Ahmad bin Ismail', 's7654321a', 'E12/345678', 'M', '1979-07-01', '2020-01-01')"));
+    exec(QStringLiteral("INSERT INTO EMPSERV (EMP_NO, USERID) VALUES ('E002', 'MASTER')"));
+    exec(QStringLiteral("INSERT INTO IR8AR (USERID, EMPCODE, TYPE, BATCH_IND, GROSSWAGE, VALUEINKIND) VALUES "
+                        "('MASTER', 'E002', 'C', 'O', 80000, 12000.5)"));
+    exec(QStringLiteral("INSERT INTO IRDX8A (EMPCODE, YEAR, REC_ID, DOCUMENT, REC_COUNT_ID, ADDR1, ADDR2, POSTAL, "
+                        "NO_OF_DAY, NO_OF_EMP_SHARE, OVERWRITE, \"AV/RENT_EMPLOYER\", FURNITURE_RENT, RESIDENCE_VALUE, "
+                        "QHQ_STATUS) VALUES ('E002', '2022', 'O', 'O', 1, 'Abcdefghijklmnopqrstuvwxyz1234', 'Blk 5', "
+                        "'098765', 365.9, 1, 1, 12000.5, 500, 12000.5, 'y')"));
+
+    const Written w = write();
+    ASSERT_TRUE(w.result.IsOk()) << w.result.Message.toStdString();
+    EXPECT_TRUE(w.logged.isEmpty()) << w.logged.join('\n').toStdString();
+    EXPECT_EQ(w.result.CountLabel, "Total AP8A Employee Count : 3");
+    const auto problems = testing_support::CheckIncomeTaxFile(testing_support::IncomeTaxFile::App8a, w.bytes);
+    EXPECT_TRUE(problems.empty()) << testing_support::DescribeLayoutProblems(problems).toStdString();
+    EXPECT_TRUE(testing_support::matchesGoldenFile(QStringLiteral("submission/app8a-fixture.txt"), w.bytes));
 }
 
 TEST_F(App8aWriter, SpecialCharactersInTheResidentialAddressAreLoggedOnceAndDropped)

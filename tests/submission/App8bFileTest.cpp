@@ -7,6 +7,7 @@
 #include "submission/GenerateIncomeTaxFiles.h"
 #include "submission/IncomeTaxErrorLog.h"
 #include "submission/SubmissionEmployee.h"
+#include "support/GoldenFile.h"
 #include "support/IncomeTaxLayoutChecker.h"
 
 #include <QDir>
@@ -113,6 +114,53 @@ TEST_F(App8bWriter, FixtureEmployeeGivesItsSlotsTotalsAndTrailer)
     EXPECT_FALSE(c.trace.isEmpty());
     const auto problems = testing_support::CheckIncomeTaxFile(testing_support::IncomeTaxFile::App8b, c.bytes);
     EXPECT_TRUE(problems.empty()) << testing_support::DescribeLayoutProblems(problems).toStdString();
+}
+
+TEST_F(App8bWriter, FixtureEmployeesGiveTheReviewedFile)
+{
+    exec(QStringLiteral("UPDATE IR8APARA SET ERIS_DATE = '2015-06-01' WHERE YEAR = '2022' AND CO_REG = '201912345K'"));
+    // E001: four section A rows in groups 1 and 2 with the before and from 2003 split; section B with
+    // an "ESOP" grant of 2002 and cents; section C under another company whose number has a point;
+    // section D with a negative exempt amount and a gain before 2003 (written as zeros, yet totalled);
+    // a row without shares and a row of group 6 stay out.
+    share("E001", 1, "A_ESOP", "ESOP", "'2002-12-31'", "1.25", "1000", "0", "-10.50", "100");
+    share("E001", 1, "A_ESOP", "ESOP", "'2003-01-01'", "2", "500", "0", "20", "200");
+    share("E001", 2, "A_ESOP", "ESOW", "'2001-01-01'", "2", "10", "0", "30", "300");
+    share("E001", 2, "A_ESOP", "ESOP", "NULL", "2", "1", "0", "40", "400");
+    share("E001", 3, "B_EESOP", "EESP", "'2021-03-01'", "0.123456", "250.5", "1234.565", "99.99", "1334.56");
+    share("E001", 3, "B_EESOP", "ESOP", "'2002-06-01'", "1", "20", "10", "5.05", "15.05");
+    exec(QStringLiteral("INSERT INTO APPD8B (EMP_NO, YEAR, GRPID, TYPE, RCB_NO, COMPY_NAME, SHARE_TYPE, DATE_SOG, "
+                        "DATE_ESO, PRICE_SO, MKT_VAL_SOG, MKT_VAL_ESO, NUM_SHARE_ACQ, CSOP, GROSS_NQTE, GROSS_SOG) "
+                        "VALUES ('E001', '2022', 5, 'C_CSOP', '199800002.XY', 'Marina Biotech Ltd', 'CSOP', "
+                        "'2019-11-15', NULL, 0.5, 0.75, 1.5, 3000, 1500, 0, 1500)"));
+    share("E001", 1, "D_ERIS", "ERIS", "'2020-01-01'", "1", "100", "-50", "5", "60");
+    share("E001", 2, "D_ERIS", "ESOP", "'2002-01-01'", "1", "10", "0", "0", "12.34");
+    share("E001", 4, "D_ERIS", "ERIS", "'2021-01-01'", "1", "100", "20", "0", "20");
+    share("E001", 2, "B_EESOP", "EESP", "'2021-01-01'", "1", "0", "7", "7", "7");
+    share("E001", 6, "A_ESOP", "ESOP", "'2020-01-01'", "1", "10", "0", "9", "9");
+    // E002: a Singaporean known by a FIN, one section C row. E003: a nationality without the
+    // authority's code, no sex and no birth date; one section A row.
+    exec(QStringLiteral("INSERT INTO EMPLOYEE (EMP_NO, EMP_NAME, INCOME_TAX_AC_NO, NATIONAL_CODE, SEX, DOB) VALUES "
+                        "('E002', 'Ravi s/o Kumar', 'G1234567/N', 'SG', 'M', '1990-10-05'), "
+                        "('E003', 'Wong Siew Ling', NULL, 'JP', NULL, NULL)"));
+    exec(QStringLiteral("UPDATE EMPLOYEE SET PASSPORT_NO = 'K9988776' WHERE EMP_NO = 'E003'"));
+    exec(QStringLiteral("INSERT INTO EMPSERV (EMP_NO, USERID) VALUES ('E002', 'MASTER'), ('E003', 'MASTER')"));
+    exec(QStringLiteral("INSERT INTO IR8AR (USERID, EMPCODE, TYPE, BATCH_IND, GROSSWAGE, VALUEINKIND) VALUES "
+                        "('MASTER', 'E002', 'C', 'O', 1, 0), ('MASTER', 'E003', 'C', 'O', 1, 0)"));
+    share("E002", 4, "C_CSOP", "CSOP", "'2020-02-29'", "3.333335", "12", "40.004", "-0.005", "40");
+    share("E003", 5, "A_ESOP", "ESOP", "'1999-09-09'", "0.01", "5", "0", "0.01", "0.02");
+
+    const Chunk c = write(1, 5);
+    ASSERT_TRUE(c.result.IsOk()) << c.result.Message.toStdString();
+    EXPECT_EQ(c.result.Count, 3);
+    EXPECT_EQ(c.logged, (QStringList{"Employee # E003 blank IRAS national_code ID : JP",
+                                     "Employee No E003 Sex cannot be blank !", "Employee E003 DOB cannot be blank!"}));
+    // Per-share prices keep their fifth decimal, rounded half away from zero.
+    EXPECT_EQ(c.at(1, 2232 + 73, 12), "000000012346");
+    EXPECT_EQ(c.at(2, 4512 + 73, 12), "000000333334");
+    const auto problems = testing_support::CheckIncomeTaxFile(testing_support::IncomeTaxFile::App8b, c.bytes);
+    EXPECT_TRUE(problems.empty()) << testing_support::DescribeLayoutProblems(problems).toStdString();
+    EXPECT_TRUE(testing_support::matchesGoldenFile(QStringLiteral("submission/app8b-fixture.txt"), c.bytes));
 }
 
 TEST_F(App8bWriter, ASixteenthRowOfASectionIsLoggedAndLeftOut)

@@ -2,9 +2,10 @@
 // The fake tax authority (fake_authority.py) for the submitter's tests: started through QProcess on
 // 127.0.0.1 with a port the system picks, stopped when the object goes. Every wait has a timeout,
 // and the fake ends itself after its lifetime in any case.
+#include "support/ListeningProcess.h"
+
 #include <QJsonObject>
 #include <QList>
-#include <QProcess>
 #include <QString>
 
 namespace testing_support {
@@ -33,7 +34,7 @@ public:
     static QJsonObject responses();
 
 private:
-    QProcess process_;
+    ListeningProcess process_;
     QString recordFile_;
     QString error_;
     int port_ = 0;
