@@ -7,6 +7,9 @@
 #include "forms/ReportStepFactory.h"
 #include "forms/ui/QrFormMenu.h"
 #include "setup/ui/FormAllowCode.h"
+#include "setup/ui/FormLEvySetup.h"
+#include "setup/ui/FormVol.h"
+#include "setup/ui/FormVolRpt.h"
 #include "submission/ui/FormCheckIRAS.h"
 #include "platform/ui/Ui.h"
 #include "shell/CompanySelection.h"
@@ -127,8 +130,10 @@ void TMainCommands::build(QGridLayout& grid)
     auto dialog = [this](int mode, const QString& caption) { return [this, mode, caption] { formDialog(mode, caption); }; };
     add({}, QStringLiteral("Appendix 8A"), K::Button, S::Always, dialog(3, QStringLiteral("Appendix 8A")));
     const QString vol = add({}, QStringLiteral("Voluntary CPF Setup"), K::Menu, S::Always, {});
-    item(vol, QStringLiteral("Singaporean"));
-    item(vol, QStringLiteral("PR"));
+    add(vol, QStringLiteral("Singaporean"), K::Item, S::Always,
+        [this] { RunVoluntarySetup(form_.connection(), form_.Context); });
+    add(vol, QStringLiteral("PR"), K::Item, S::Always, [this] { RunFundClassSetup(form_.connection(), form_.Context); });
+    add(vol, QStringLiteral("Template Setup"), K::Item, S::Never, [] {});
     // Row 2.
     add({}, QStringLiteral("2.) Tax Line Setup"), K::Button, S::Always,
         [this] { RunTaxLineSetup(form_.connection(), form_.Context); });
@@ -185,7 +190,9 @@ void TMainCommands::build(QGridLayout& grid)
     item(archive, QStringLiteral("Pay History Report"));
     add(reports, QStringLiteral("IR8A Adjustment  Record"), K::Item, S::Always,
         checked(checkC, QStringLiteral("IR8A Adjustment  Record")));
-    item(reports, QStringLiteral("Voluntary Report"));
+    add(reports, QStringLiteral("Voluntary Report"), K::Item, S::Always, [this] {
+        RunVoluntaryReport(form_.connection(), form_.Context, form_.GetPrinterName(), form_.GetPaperName());
+    });
     item(reports, QStringLiteral("Pay History Report By Employee"));
     item(reports, QStringLiteral("IRAS API Report"), S::ApiRight);
     item(reports, QStringLiteral("Company Checking Report"));
@@ -316,6 +323,9 @@ void TMainCommands::applyVisibility(bool multiCompany, bool apiRight)
             continue;
         switch (c.shown) {
         case Shown::Always:
+            break;
+        case Shown::Never:
+            a->setVisible(false);
             break;
         case Shown::MultiCompany:
             a->setVisible(multiCompany);

@@ -16,7 +16,7 @@ class TFormMain;
 class TMainCommands {
 public:
     enum class Kind { Button, Menu, Item, Separator };
-    enum class Shown { Always, MultiCompany, ApiRight, CustomerSwitchEIras, CustomerSwitchArchive };
+    enum class Shown { Always, MultiCompany, ApiRight, CustomerSwitchEIras, CustomerSwitchArchive, Never };
 
     struct Command {
         // Captions joined by "|" (captions may hold "/"): "IR8A Report|E- IRAS (For Email / Web Report)|E - IR8S Report"

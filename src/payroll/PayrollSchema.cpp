@@ -347,7 +347,7 @@ std::vector<TableDef> buildTables()
                   ch("MAPFIELD", 10)},
                  keys("CODE;CATEGORY"),
                  {{"BY_CATEGORY", "CATEGORY;CODE"}}});
-    t.push_back({"FW_LEVY", {ch("YEAR", 4), ch("CLASS", 10), ch("DESC", 30)}, keys("YEAR;CLASS"), {}});
+    t.push_back({"FW_LEVY", {ch("YEAR", 4), ch("CLASS", 10), ch("DESC", 30), ch("CATEGORY", 1)}, keys("YEAR;CLASS"), {}});
     t.push_back({"PGRP_HDR", {ch("PAY_GROUP", 10), integer("YEAR"), ch("DESCRIPTION", 30)}, keys("PAY_GROUP;YEAR"), {}});
     t.push_back({"PGRP_TRX",
                  {ch("PAY_GROUP", 10), ch("PERIOD", 6), date("START_DATE"), date("MID_DATE"), date("END_DATE"),
@@ -403,7 +403,7 @@ std::vector<TableDef> buildTables()
                  keys("EMP_CODE;PAY_EFFECTIVE_DATE;ID"),
                  {}});
     t.push_back({"EMPMERGE", {ch("EMP_NO1", 12), ch("EMP_NO2", 12), date("HIRED_DATE")}, keys("EMP_NO1"), {}});
-    t.push_back({"EMPVOL", {ch("EMP_NO", 12), ch("PERIOD", 6), real("EE_VOL"), real("ER_VOL")}, keys("EMP_NO;PERIOD"), {}});
+    t.push_back({"EMPVOL", {ch("EMP_NO", 12), ch("PERIOD", 6), money("EE_VOL"), money("ER_VOL")}, keys("EMP_NO;PERIOD"), {}});
     t.push_back({"MEDICAL",
                  {ch("EMPCODE", 12), ch("MEDICAL_CODE", 8), ch("SUBCODE", 8), date("MEDICAL_DATE"),
                   money("EMPLOYER_AMOUNT"), logical("CLAIM_APPROVED")},
