@@ -6,6 +6,7 @@
 #include "engine/ui/FormVariance.h"
 #include "setup/ui/FormAllowCode.h"
 #include "submission/ui/FormCheckIRAS.h"
+#include "submission/ui/FormIRMenu.h"
 #include "platform/ui/Ui.h"
 #include "shell/CompanySelection.h"
 #include "app/ClearEIrasRecords.h"
@@ -155,7 +156,11 @@ void TMainCommands::build(QGridLayout& grid)
     item(reports, QStringLiteral("IRAS API Report"), S::ApiRight);
     item(reports, QStringLiteral("Company Checking Report"));
     const QString submission = add({}, QStringLiteral("4.) e-Submission"), K::Menu, S::Always, {});
-    item(submission, QStringLiteral("Income Tax Format"));
+    add(submission, QStringLiteral("Income Tax Format"), K::Item, S::Always, [this] {
+        if (form_.Context.MultiCompany && !shell::CheckSameCoReg(form_.connection(), form_.Context, true))
+            return;
+        RunIncomeTaxFormat(form_.connection(), form_.Context);
+    });
     add(submission, QStringLiteral("IRAS AIS API Submission"), K::Item, S::ApiRight, [this] {
         // The console itself comes later; its entry checks hold already.
         shell::WorkingContext& c = form_.Context;
