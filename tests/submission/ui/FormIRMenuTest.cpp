@@ -219,10 +219,16 @@ TEST_F(IrMenu, ValidationErrorsLeaveNoFileOfTheRun)
     // A share acquisition makes the run write chunk files before the error is known.
     const QString holder = rows(QStringLiteral("SELECT MIN(EMP_NO) FROM APPD8B WHERE YEAR = '2022'")).value(0);
     ASSERT_FALSE(holder.isEmpty());
-    context.SelectionFilter = QStringLiteral(" AND EMPLOYEE.EMP_NO IN ('%1','%2')").arg(three[0], holder);
+    context.SelectionFilter = QStringLiteral(" AND EMPLOYEE.EMP_NO IN ('%1','%2','%3')").arg(three[0], three[2], holder);
+    // A short postal code marks a selected employee's address as foreign, and nobody else's.
+    exec(QStringLiteral("UPDATE EMPLOYEE SET POSTAL_CODE = '12345' WHERE EMP_NO IN (:S, :OUT)"), {{"S", three[2]}, {"OUT", three[1]}});
     auto form = MakeForm();
     form->BitBtn2Click();
     EXPECT_TRUE(form->LastRun().ErrorsLogged);
+    EXPECT_EQ(ui->messages().value(0), ForeignAddressMessage(1));
+    EXPECT_EQ(rows(QStringLiteral("SELECT EMP_NO FROM EMPLOYEE WHERE EMP_NO IN (:S, :OUT) AND IS_EA_OLD = 'F'"),
+                   {{"S", three[2]}, {"OUT", three[1]}}),
+              QStringList{three[2]});
     EXPECT_EQ(ui->messages().last(), ValidationErrorsMessage);
     EXPECT_EQ(ExistingFiles(), QStringList());
     for (const QString& name : RunFiles(*form))
@@ -232,6 +238,19 @@ TEST_F(IrMenu, ValidationErrorsLeaveNoFileOfTheRun)
         << logged.join('\n').toStdString();
     EXPECT_TRUE(form->BitBtn2->isEnabled());
     EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(IrMenu, AFileThatCannotBeWrittenEndsTheRunWithNothingLeft)
+{
+    SelectThree();
+    auto form = MakeForm();
+    form->edt8S->setText(out + QStringLiteral("/missing/IR8S.txt"));
+    form->BitBtn2Click();
+    EXPECT_TRUE(form->LastRun().IsError());
+    EXPECT_TRUE(ui->sawText(form->LastRun().Message));
+    EXPECT_EQ(ExistingFiles(), QStringList());
+    EXPECT_TRUE(form->BitBtn2->isEnabled());
+    EXPECT_EQ(form->lblIR8A->text(), "Total IR8A Employee Count : 0 ");
 }
 
 TEST_F(IrMenu, EachGridShowsItsEmployeeSavesTheEditAndStopsTheRun)
