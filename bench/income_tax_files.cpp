@@ -100,33 +100,39 @@ bool Measure(const QString& folder, int employees, Figures& figures)
     options.App8bFile = out.filePath(QStringLiteral("APP8B.txt"));
     options.Batch = QStringLiteral("O");
 
-    QElapsedTimer clock;
-    clock.start();
-    TDataModule4 dm(conn, context, feedback);
-    IncomeTaxErrorLog log(conn, context.UserId);
-    std::vector<SubmissionEmployee> staff;
-    QString error;
-    if (!LoadIncomeTaxEmployees(dm, options, staff, &error)) {
-        std::fprintf(stderr, "employees: %s\n", qPrintable(error));
-        return false;
-    }
-    // The marks and log rows the writers leave are not the benchmark's to keep.
-    db::Transaction scratch(conn);
-    const IncomeTaxWriter writer{dm, staff, options, log, feedback};
-    QList<IncomeTaxFileResult> results{WriteIr8aFile(writer), WriteIr8sFile(writer),
-                                       WriteIncomeTaxApp8aFile(writer, QStringLiteral("C"))};
-    const QStringList chunks = App8bChunkNames(options.App8bFile, false);
-    for (int n = 0; n < chunks.size(); ++n)
-        results << WriteIncomeTaxApp8bFile(writer, chunks[n], 5 * n + 1, 5 * n + 5, QStringLiteral("C"));
-    figures.seconds = clock.nsecsElapsed() / 1e9;
-    scratch.rollback();
-    figures.employees = static_cast<int>(staff.size());
-    for (const IncomeTaxFileResult& r : results) {
-        if (!r.IsOk()) {
-            std::fprintf(stderr, "writing failed: %s\n", qPrintable(r.Message));
+    // Timed twice, the faster run kept: the first also pays for pages read from disk.
+    for (int round = 0; round < 2; ++round) {
+        QElapsedTimer clock;
+        clock.start();
+        TDataModule4 dm(conn, context, feedback);
+        IncomeTaxErrorLog log(conn, context.UserId);
+        std::vector<SubmissionEmployee> staff;
+        QString error;
+        if (!LoadIncomeTaxEmployees(dm, options, staff, &error)) {
+            std::fprintf(stderr, "employees: %s\n", qPrintable(error));
             return false;
         }
-        figures.details += r.Count;
+        // The marks and log rows the writers leave are not the benchmark's to keep.
+        db::Transaction scratch(conn);
+        const IncomeTaxWriter writer{dm, staff, options, log, feedback};
+        QList<IncomeTaxFileResult> results{WriteIr8aFile(writer), WriteIr8sFile(writer),
+                                           WriteIncomeTaxApp8aFile(writer, QStringLiteral("C"))};
+        const QStringList chunks = App8bChunkNames(options.App8bFile, false);
+        for (int n = 0; n < chunks.size(); ++n)
+            results << WriteIncomeTaxApp8bFile(writer, chunks[n], 5 * n + 1, 5 * n + 5, QStringLiteral("C"));
+        const double seconds = clock.nsecsElapsed() / 1e9;
+        scratch.rollback();
+        figures.employees = static_cast<int>(staff.size());
+        figures.details = 0;
+        for (const IncomeTaxFileResult& r : results) {
+            if (!r.IsOk()) {
+                std::fprintf(stderr, "writing failed: %s\n", qPrintable(r.Message));
+                return false;
+            }
+            figures.details += r.Count;
+        }
+        if (round == 0 || seconds < figures.seconds)
+            figures.seconds = seconds;
     }
     return true;
 }

@@ -1,0 +1,232 @@
+// The API batch plan over the demo company: batches of the given size, employees already submitted
+// left out, pending amendments of one revision, the purge and what it spares, the submitter's lock,
+// a stop; and the console's environment label.
+#include "SubmissionDemo.h"
+#include "engine/GenerationModules.h"
+#include "submission/ApiBatchPlan.h"
+#include "submission/DataModule4.h"
+#include "support/RecordingRunFeedback.h"
+
+#include <QLockFile>
+
+namespace {
+
+class ApiPlan : public SubmissionDemo {
+protected:
+    void SetUp() override
+    {
+        SubmissionDemo::SetUp();
+        if (HasFatalFailure())
+            return;
+        const auto create = [&](const char* table, const char* definition) {
+            if (rows(QStringLiteral("SELECT name FROM sqlite_master WHERE name = :T"), {{"T", table}}).isEmpty())
+                exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(QLatin1String(table), QLatin1String(definition)));
+        };
+        create("IRASAPI_TEMP", "BATCH_NO INTEGER, USERID CHAR(8), EMPCODE CHAR(12), NRIC CHAR(18), BATCH_IND CHAR(1), "
+                               "IR8A INTEGER, IR8S INTEGER, A8A INTEGER, A8B INTEGER, IR8ATYPE CHAR(1)");
+        create("IRASAPI", "RECORDID INTEGER PRIMARY KEY AUTOINCREMENT, COMPANY_CODE CHAR(12), YEAR CHAR(4), BATCH CHAR(12), "
+                          "DOCUMENT_IND CHAR(2), DOCUMENTID CHAR(8), DOCUMENTDATA TEXT, SUB_STATUS CHAR(1), USERID CHAR(8), "
+                          "TOTAL INTEGER, REVISION INTEGER, IR8ATYPE CHAR(1), SUBMISSIONID CHAR(16)");
+        create("IRASAPI_DTL", "AUTO_INC INTEGER PRIMARY KEY AUTOINCREMENT, RECORDID INTEGER, EMPCODE CHAR(12), ID CHAR(20), "
+                              "ACTIVE CHAR(1)");
+        if (rows(QStringLiteral("SELECT name FROM pragma_table_info('IR8A_ADJ') WHERE UPPER(name) = 'RECORDID'")).isEmpty())
+            exec(QStringLiteral("ALTER TABLE IR8A_ADJ ADD COLUMN RECORDID INTEGER"));
+        employees = rows(QStringLiteral("SELECT DISTINCT S.EMP_NO FROM EMPSERV S JOIN P_HTRX H ON H.EMPCODE = S.EMP_NO AND "
+                                        "H.PERIOD LIKE '2022%' WHERE S.USERID = 'MASTER' ORDER BY S.EMP_NO"));
+        ASSERT_GE(employees.size(), 30);
+    }
+
+    ApiPlanResult Prepare(const ApiPlanOptions& options)
+    {
+        TDataModule4 dm(*conn, context, feedback);
+        GenerationModules modules(*conn, context, feedback);
+        return PrepareBatches(dm, modules, options, feedback);
+    }
+
+    // Batch number and employee of the user's plan, in employee order.
+    QStringList Plan()
+    {
+        return rows(QStringLiteral("SELECT BATCH_NO || ':' || EMPCODE FROM IRASAPI_TEMP WHERE USERID = 'MASTER' ORDER BY EMPCODE"));
+    }
+
+    int Document(const QString& user, const QString& company, const QString& ind, const QString& status,
+                 const QStringList& details, const QString& active = QStringLiteral("Y"))
+    {
+        exec(QStringLiteral("INSERT INTO IRASAPI (COMPANY_CODE, YEAR, DOCUMENT_IND, DOCUMENTID, SUB_STATUS, USERID, IR8ATYPE) "
+                            "VALUES (:C, '2022', :I, 'IR8A', :S, :U, 'C')"),
+             {{"C", company}, {"I", ind}, {"S", status}, {"U", user}});
+        const int id = rows(QStringLiteral("SELECT MAX(RECORDID) FROM IRASAPI")).value(0).toInt();
+        for (const QString& e : details)
+            exec(QStringLiteral("INSERT INTO IRASAPI_DTL (RECORDID, EMPCODE, ACTIVE) VALUES (:R, :E, :A)"),
+                 {{"R", id}, {"E", e}, {"A", active}});
+        return id;
+    }
+
+    RecordingRunFeedback feedback;
+    QStringList employees;
+};
+
+} // namespace
+
+TEST_F(ApiPlan, AnOriginalPlanFillsBatchesOfTheSizeInEmployeeOrder)
+{
+    exec(QStringLiteral("INSERT INTO IRASAPI_TEMP (BATCH_NO, USERID, EMPCODE, BATCH_IND, IR8ATYPE) VALUES "
+                        "(9, 'MASTER', 'OLD', 'O', 'C'), (9, 'OTHER', 'KEPT', 'O', 'C')"));
+    ApiPlanOptions options;
+    options.ExcludeIR21 = false;
+    options.BatchSize = 15;
+    const ApiPlanResult result = Prepare(options);
+    ASSERT_TRUE(result.IsOk()) << result.Message.toStdString();
+    const QStringList planned = rows(QStringLiteral("SELECT EMPCODE FROM IRASAPI_TEMP WHERE USERID = 'MASTER' ORDER BY EMPCODE"));
+    const QStringList written = rows(QStringLiteral("SELECT DISTINCT EMPCODE FROM IR8AR WHERE USERID = 'MASTER' AND TYPE = 'C' "
+                                                    "ORDER BY EMPCODE"));
+    EXPECT_EQ(planned, written);
+    ASSERT_GT(planned.size(), 30);
+    EXPECT_EQ(result.Planned, planned.size());
+    EXPECT_EQ(result.Batches, 3);
+    const QStringList sizes = rows(QStringLiteral("SELECT COUNT(*) FROM IRASAPI_TEMP WHERE USERID = 'MASTER' GROUP BY BATCH_NO "
+                                                  "ORDER BY BATCH_NO"));
+    EXPECT_EQ(sizes, QStringList({"15", "15", QString::number(planned.size() - 30)}));
+    // Batches follow the employee order; the NRIC and the plan's letter and kind are kept.
+    EXPECT_EQ(Plan().value(15), "2:" + planned[15]);
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM IRASAPI_TEMP T JOIN EMPLOYEE E ON E.EMP_NO = T.EMPCODE WHERE "
+                                  "T.USERID = 'MASTER' AND COALESCE(T.NRIC, '') = COALESCE(E.NEW_IC, '') AND T.BATCH_IND = 'O' "
+                                  "AND T.IR8ATYPE = 'C'")),
+              QStringList{QString::number(planned.size())});
+    EXPECT_EQ(rows(QStringLiteral("SELECT EMPCODE FROM IRASAPI_TEMP WHERE USERID = 'OTHER'")), QStringList{"KEPT"});
+}
+
+TEST_F(ApiPlan, SubmittedEmployeesAreSkippedWithoutCountingTowardsTheBatch)
+{
+    // Everybody but the first two has an active row of a submitted document; the second's row is inactive.
+    Document(QStringLiteral("MASTER"), {}, QStringLiteral("O"), QStringLiteral("Y"), employees.mid(2));
+    Document(QStringLiteral("MASTER"), {}, QStringLiteral("O"), QStringLiteral("Y"), {employees[1]}, QStringLiteral("N"));
+    ApiPlanOptions options;
+    options.ExcludeIR21 = false;
+    options.BatchSize = 1;
+    const ApiPlanResult result = Prepare(options);
+    ASSERT_TRUE(result.IsOk()) << result.Message.toStdString();
+    EXPECT_EQ(Plan(), QStringList({"1:" + employees[0], "2:" + employees[1]}));
+    EXPECT_EQ(result.Batches, 2);
+}
+
+TEST_F(ApiPlan, AnAmendmentTakesOnlyPendingRowsOfItsRevision)
+{
+    exec(QStringLiteral("INSERT INTO IR8A_ADJ (EMPCODE, IRYEAR, TYPE, BATCH_IND, REVISION, RECORDID) VALUES "
+                        "(:A, '2022', 'C', 'A', 2, 0), (:B, '2022', 'C', 'A', 2, 7), (:C, '2022', 'C', 'A', 1, 0), "
+                        "(:D, '2022', 'C', 'O', 2, 0)"),
+         {{"A", employees[3]}, {"B", employees[4]}, {"C", employees[5]}, {"D", employees[6]}});
+    ApiPlanOptions options;
+    options.BatchInd = QStringLiteral("A");
+    options.Revision = 2;
+    options.ExcludeIR21 = false;
+    const ApiPlanResult result = Prepare(options);
+    ASSERT_TRUE(result.IsOk()) << result.Message.toStdString();
+    const QStringList planned = rows(QStringLiteral("SELECT EMPCODE FROM IRASAPI_TEMP WHERE USERID = 'MASTER' AND BATCH_IND = 'A' "
+                                                    "ORDER BY EMPCODE"));
+    EXPECT_TRUE(planned.contains(employees[3]));
+    for (int other : {4, 5, 6})
+        EXPECT_FALSE(planned.contains(employees[other])) << other;
+    // The demo's own amendments count by the same rule.
+    EXPECT_EQ(planned, rows(QStringLiteral("SELECT DISTINCT A.EMPCODE FROM IR8A_ADJ A JOIN IR8AR R ON R.EMPCODE = A.EMPCODE AND "
+                                           "R.USERID = 'MASTER' AND R.TYPE = 'C' WHERE A.IRYEAR = '2022' AND A.REVISION = 2 AND "
+                                           "A.BATCH_IND = 'A' AND A.TYPE = 'C' AND COALESCE(A.RECORDID, 0) = 0 ORDER BY A.EMPCODE")));
+}
+
+TEST_F(ApiPlan, ThePurgeTakesTheUsersUnsubmittedDocumentsAndSparesTheRest)
+{
+    const int unsubmitted = Document(QStringLiteral("MASTER"), {}, QStringLiteral("O"), QStringLiteral("U"), {employees[0]});
+    const int bare = Document(QStringLiteral("MASTER"), {}, QStringLiteral("O"), QString(), {});
+    const int submitted = Document(QStringLiteral("MASTER"), {}, QStringLiteral("O"), QStringLiteral("Y"), {"X1"});
+    const int otherUser = Document(QStringLiteral("OTHER"), {}, QStringLiteral("O"), QStringLiteral("U"), {"X2"});
+    const int otherCompany = Document(QStringLiteral("MASTER"), QStringLiteral("CO2"), QStringLiteral("O"), QStringLiteral("U"), {"X3"});
+    const int amendment = Document(QStringLiteral("MASTER"), {}, QStringLiteral("A"), QStringLiteral("U"), {"X4"});
+    QString error;
+    ASSERT_TRUE(PurgeUnsubmittedDocuments(*conn, context, QStringLiteral("O"), &error)) << error.toStdString();
+    QStringList kept;
+    for (const int id : {submitted, otherUser, otherCompany, amendment})
+        kept << QString::number(id);
+    EXPECT_EQ(rows(QStringLiteral("SELECT RECORDID FROM IRASAPI ORDER BY RECORDID")), kept);
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM IRASAPI_DTL WHERE RECORDID IN (:A, :B)"), {{"A", unsubmitted}, {"B", bare}}),
+              QStringList{"0"});
+    EXPECT_EQ(rows(QStringLiteral("SELECT EMPCODE FROM IRASAPI_DTL ORDER BY EMPCODE")), QStringList({"X1", "X2", "X3", "X4"}));
+
+    // With a company selected, its documents are the ones purged.
+    context.MultiCompany = true;
+    context.SelectedCompany = QStringLiteral("CO2");
+    ASSERT_TRUE(PurgeUnsubmittedDocuments(*conn, context, QStringLiteral("O"), &error));
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM IRASAPI WHERE RECORDID = :R"), {{"R", otherCompany}}), QStringList{"0"});
+}
+
+TEST_F(ApiPlan, ARunningSubmissionOrAStopLeavesNoPlan)
+{
+    exec(QStringLiteral("INSERT INTO IRASAPI_TEMP (BATCH_NO, USERID, EMPCODE, BATCH_IND, IR8ATYPE) VALUES "
+                        "(1, 'MASTER', 'OLD', 'O', 'C')"));
+    const int document = Document(QStringLiteral("MASTER"), {}, QStringLiteral("O"), QStringLiteral("U"), {employees[0]});
+    ApiPlanOptions options;
+    options.ExcludeIR21 = false;
+    {
+        QLockFile submitter(ApiLockFilePath(*conn));
+        ASSERT_TRUE(submitter.tryLock(0));
+        const ApiPlanResult locked = Prepare(options);
+        EXPECT_TRUE(locked.IsError());
+        EXPECT_EQ(locked.Message, ApiSubmissionRunningMessage);
+        EXPECT_EQ(Plan(), QStringList{"1:OLD"});
+        EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM IRASAPI WHERE RECORDID = :R"), {{"R", document}}), QStringList{"1"});
+    }
+    // A stop in the plan's loop, after the generation's own steps.
+    const int generationSteps = [&] {
+        RecordingRunFeedback counting;
+        TDataModule4 dm(*conn, context, counting);
+        GenerationModules modules(*conn, context, counting);
+        db::Transaction undoRun(*conn);
+        GenerationOptions same;
+        same.Period1 = context.FirstPeriod();
+        same.Period2 = context.LastPeriod();
+        same.ExcludeIR21 = false;
+        same.Batch = QStringLiteral("O");
+        same.Revision = 1;
+        EXPECT_TRUE(RunGeneration(modules, same, counting).IsOk());
+        return counting.steps;
+    }();
+    feedback.stopAtStep = generationSteps + 5;
+    const ApiPlanResult stopped = Prepare(options);
+    EXPECT_TRUE(stopped.IsCancelled()) << stopped.Message.toStdString();
+    EXPECT_EQ(Plan(), QStringList());
+    EXPECT_EQ(stopped.Planned, 0);
+}
+
+TEST(ApiEnvironmentLabel, TheFourAddressesAndTheProductionDate)
+{
+    const QDate after(2023, 1, 3);
+    const struct {
+        QString url;
+        QDate today;
+        const char* text;
+        StatusColour colour;
+        bool enabled;
+    } cases[] = {
+        {QString(), after, "(API Url not found)", StatusColour::Red, true},
+        {ApiSandboxUrl, after, "(API Sandbox Testing)", StatusColour::Red, true},
+        {ApiProductionUrl, after, "(API Production)", StatusColour::Lime, true},
+        {ApiProductionUrl, QDate(2021, 1, 6), "(API Production)", StatusColour::Lime, true},
+        {ApiProductionUrl, QDate(2021, 1, 5), "(API Production)", StatusColour::Lime, false},
+        // The comparison is exact: the production path ends in a lower-case "submit".
+        {QStringLiteral("https://apiservices.iras.gov.sg/iras/prod/EmpIncomeRecords/Submit"), after, "(API Url Invalid)",
+         StatusColour::Red, true},
+        {ApiSandboxUrl + QLatin1Char(' '), after, "(API Url Invalid)", StatusColour::Red, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url.toStdString() + " " + c.today.toString(Qt::ISODate).toStdString());
+        const ApiEnvironment env = CheckApiUrl(c.url, c.today);
+        EXPECT_EQ(env.Text, c.text);
+        EXPECT_EQ(env.Colour, c.colour);
+        EXPECT_EQ(env.StepsEnabled, c.enabled);
+        EXPECT_EQ(env.Error.isEmpty(), c.enabled);
+    }
+    EXPECT_EQ(CheckApiUrl(ApiProductionUrl, QDate(2021, 1, 5)).Error,
+              "IRAS API & IRAS CorpPass API submission will only be available from 6th Jan 2021.");
+    EXPECT_EQ(StatusColourOf(QStringLiteral("Success")), StatusColour::Lime);
+    EXPECT_EQ(StatusColourOf(QStringLiteral("Fail")), StatusColour::Red);
+    EXPECT_EQ(StatusColourOf(QStringLiteral("success")), StatusColour::Black);
+}
