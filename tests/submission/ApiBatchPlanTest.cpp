@@ -4,10 +4,13 @@
 #include "SubmissionDemo.h"
 #include "engine/GenerationModules.h"
 #include "submission/ApiBatchPlan.h"
+#include "submission/ApiDocuments.h"
 #include "submission/DataModule4.h"
 #include "support/RecordingRunFeedback.h"
 
+#include <QFile>
 #include <QLockFile>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -28,7 +31,14 @@ protected:
                           "DOCUMENT_IND CHAR(2), DOCUMENTID CHAR(8), DOCUMENTDATA TEXT, SUB_STATUS CHAR(1), USERID CHAR(8), "
                           "TOTAL INTEGER, REVISION INTEGER, IR8ATYPE CHAR(1), SUBMISSIONID CHAR(16)");
         create("IRASAPI_DTL", "AUTO_INC INTEGER PRIMARY KEY AUTOINCREMENT, RECORDID INTEGER, EMPCODE CHAR(12), ID CHAR(20), "
-                              "ACTIVE CHAR(1)");
+                              "ACTIVE CHAR(1), Type CHAR(1), BONUS REAL, GROSSWAGE REAL, ENTERAMT REAL, TRANSAMT REAL, "
+                              "OTHERAMT REAL, FUNDAMT REAL, ISSINDA CHAR(1), ISCDAC CHAR(1), ISMOSQ CHAR(1), ISEUCF CHAR(1), "
+                              "ISCOMC CHAR(1), NSPAMT REAL, GRATUITYAMT REAL, RETIREAMT REAL, PENSIONAMT REAL, "
+                              "COMMISSIONAMT REAL, TOTAL REAL, VALUEINKIND REAL, PAIDCPF CHAR(1), DIRECTORFEE REAL, "
+                              "VARIANCE REAL, CPFEE REAL, FOOD REAL, PAYMENT_IN_LIEU REAL, LEAVEPAY REAL, VOLEMPEE REAL, "
+                              "VOLEMPER REAL, PROFIT REAL, PROFIT_BEFORE_2003 REAL, PROFIT_AFTER_2003 REAL, "
+                              "USERID_IR8AR CHAR(8), BATCH_IND CHAR(1), MOSQ REAL, GRATUITY1 REAL, GRATUITY2 REAL, "
+                              "GRATUITY3 REAL, GRATUITY4 REAL, GRATUITY5 REAL, OTHER_FUND REAL, LIPD REAL, Revision INTEGER");
         if (rows(QStringLiteral("SELECT name FROM pragma_table_info('IR8A_ADJ') WHERE UPPER(name) = 'RECORDID'")).isEmpty())
             exec(QStringLiteral("ALTER TABLE IR8A_ADJ ADD COLUMN RECORDID INTEGER"));
         employees = rows(QStringLiteral("SELECT DISTINCT S.EMP_NO FROM EMPSERV S JOIN P_HTRX H ON H.EMPCODE = S.EMP_NO AND "
@@ -194,6 +204,111 @@ TEST_F(ApiPlan, ARunningSubmissionOrAStopLeavesNoPlan)
     EXPECT_TRUE(stopped.IsCancelled()) << stopped.Message.toStdString();
     EXPECT_EQ(Plan(), QStringList());
     EXPECT_EQ(stopped.Planned, 0);
+}
+
+namespace {
+
+class ApiDocumentStore : public ApiPlan {
+protected:
+    void SetUp() override
+    {
+        ApiPlan::SetUp();
+        if (HasFatalFailure())
+            return;
+        a = employees[0];
+        b = employees[1];
+        exec(QStringLiteral("DELETE FROM IR8AR WHERE USERID = 'MASTER'"));
+        exec(QStringLiteral("INSERT INTO IR8AR (EMPCODE, USERID, TYPE, GROSSWAGE, BONUS, CPFEE, BATCH_IND, REVISION) VALUES "
+                            "(:A, 'MASTER', 'C', 51000.5, 6000, 2040, 'O', 1), (:B, 'MASTER', 'C', 42000, 0, 0, 'O', 1), "
+                            "(:A, 'MASTER', 'L', 99, 0, 0, 'O', 1)"),
+             {{"A", a}, {"B", b}});
+        exec(QStringLiteral("INSERT INTO IRASAPI_TEMP (BATCH_NO, USERID, EMPCODE, NRIC, BATCH_IND, IR8ATYPE, IR8A, IR8S) VALUES "
+                            "(1, 'MASTER', :A, 'S1234567D', 'O', 'C', 1, 1), (1, 'MASTER', :B, 'G7654321K', 'O', 'C', 1, 0), "
+                            "(2, 'MASTER', 'LATER', '', 'O', 'C', 1, 0)"),
+             {{"A", a}, {"B", b}});
+        run.SubmissionId = QStringLiteral("230103140500");
+        run.BatchInd = QStringLiteral("O");
+        run.Kind = QStringLiteral("C");
+        run.Revision = 1;
+        file = dir.filePath(QStringLiteral("U1_IR8A_O1_20230103140500.txt"));
+        Write(file, "0HEADER\r\n1DETAIL A\r\n1DETAIL B\r\n2TRAILER\r\n");
+    }
+
+    static void Write(const QString& name, const QByteArray& bytes)
+    {
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    QString a, b, file;
+    ApiDocumentRun run;
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(ApiDocumentStore, ABatchFileBecomesADocumentWithItsEmployeesValues)
+{
+    const RunResult stored = StoreBatchDocument(*conn, context, run, 1, file, QStringLiteral("IR8A"));
+    ASSERT_TRUE(stored.IsOk()) << stored.Message.toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT COALESCE(COMPANY_CODE, '-') || '|' || YEAR || '|' || SUBMISSIONID || '|' || BATCH || '|' || "
+                                  "DOCUMENT_IND || '|' || DOCUMENTID || '|' || REVISION || '|' || SUB_STATUS || '|' || USERID || '|' || "
+                                  "IR8ATYPE || '|' || TOTAL FROM IRASAPI")),
+              QStringList{"-|2022|230103140500|0001|O|IR8A|1|U|MASTER|C|2"});
+    // Every line ends in the four characters backslash, r, backslash, n; no real line break is kept.
+    EXPECT_EQ(rows(QStringLiteral("SELECT DOCUMENTDATA FROM IRASAPI")),
+              QStringList{"0HEADER\\r\\n1DETAIL A\\r\\n1DETAIL B\\r\\n2TRAILER\\r\\n"});
+    EXPECT_EQ(rows(QStringLiteral("SELECT D.EMPCODE || '|' || D.ID || '|' || D.ACTIVE || '|' || D.Type || '|' || D.GROSSWAGE || '|' || "
+                                  "D.BONUS || '|' || D.CPFEE || '|' || D.USERID_IR8AR || '|' || D.BATCH_IND || '|' || D.Revision "
+                                  "FROM IRASAPI_DTL D JOIN IRASAPI A ON A.RECORDID = D.RECORDID ORDER BY D.EMPCODE")),
+              QStringList({a + "|S1234567D|Y|C|51000.5|6000.0|2040.0|MASTER|O|1", b + "|G7654321K|Y|C|42000.0|0.0|0.0|MASTER|O|1"}));
+
+    ASSERT_TRUE(StoreBatchDocument(*conn, context, run, 1, file, QStringLiteral("IR8S")).IsOk());
+    EXPECT_EQ(rows(QStringLiteral("SELECT TOTAL FROM IRASAPI WHERE DOCUMENTID = 'IR8S'")), QStringList{"1"});
+}
+
+TEST_F(ApiDocumentStore, NothingIsStoredForAnEmptyOrMissingFileOrWithoutFlaggedEmployees)
+{
+    const RunResult none = StoreBatchDocument(*conn, context, run, 1, file, QStringLiteral("A8A"));
+    ASSERT_TRUE(none.IsError());
+    EXPECT_TRUE(none.Message.startsWith(
+        "IRASAPI_TEMP Table returned zero record!. Batch : 1 Document Type A8A Document : O Userid : MASTER\nSELECT * FROM IRASAPI_TEMP"))
+        << none.Message.toStdString();
+    const QString empty = dir.filePath(QStringLiteral("empty.txt"));
+    Write(empty, {});
+    EXPECT_EQ(StoreBatchDocument(*conn, context, run, 1, empty, QStringLiteral("IR8A")).Message, "Unable to write to Text file!");
+    const RunResult missing = StoreBatchDocument(*conn, context, run, 1, dir.filePath(QStringLiteral("gone.txt")), QStringLiteral("IR8A"));
+    EXPECT_TRUE(missing.Message.endsWith(" FileName : " + dir.filePath(QStringLiteral("gone.txt")))) << missing.Message.toStdString();
+    EXPECT_TRUE(StoreBatchDocument(*conn, context, run, 1, file, QStringLiteral("IR8A; DROP TABLE X")).IsError());
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM IRASAPI")), QStringList{"0"});
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM IRASAPI_DTL")), QStringList{"0"});
+}
+
+TEST_F(ApiDocumentStore, ChunkDocumentsCountsAndTheRemovalOfAGenerate)
+{
+    ASSERT_TRUE(StoreBatchDocument(*conn, context, run, 1, file, QStringLiteral("IR8A")).IsOk());
+    ASSERT_TRUE(StoreBatchDocument(*conn, context, run, 1, file, QStringLiteral("IR8S")).IsOk());
+    ASSERT_TRUE(StoreChunkDocument(*conn, context, run, 3, file).IsOk());
+    EXPECT_EQ(rows(QStringLiteral("SELECT A.BATCH || '|' || A.DOCUMENTID || '|' || A.TOTAL || '|' || D.EMPCODE FROM IRASAPI A "
+                                  "JOIN IRASAPI_DTL D ON D.RECORDID = A.RECORDID WHERE A.BATCH = '0003'")),
+              QStringList{"0003|A8B|0|XXXXXX@"});
+    ApiDocumentCounts counts;
+    QString error;
+    ASSERT_TRUE(CountGeneratedDocuments(*conn, context, run, counts, &error)) << error.toStdString();
+    EXPECT_EQ(counts.IR8A, 2);
+    EXPECT_EQ(counts.IR8S, 1);
+    EXPECT_EQ(counts.A8B, 0);
+    EXPECT_EQ(counts.Total(), 3);
+
+    // Another user's document and a submitted one of the same Generate stay.
+    exec(QStringLiteral("INSERT INTO IRASAPI (YEAR, SUBMISSIONID, DOCUMENT_IND, DOCUMENTID, SUB_STATUS, USERID, IR8ATYPE, TOTAL) "
+                        "VALUES ('2022', '230103140500', 'O', 'IR8A', 'U', 'OTHER', 'C', 1), "
+                        "('2022', '230103140500', 'O', 'IR8A', 'Y', 'MASTER', 'C', 1)"));
+    ASSERT_TRUE(RemoveGeneratedDocuments(*conn, context, run.SubmissionId, &error)) << error.toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT USERID || '/' || SUB_STATUS FROM IRASAPI ORDER BY USERID")),
+              QStringList({"MASTER/Y", "OTHER/U"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM IRASAPI_DTL")), QStringList{"0"});
 }
 
 TEST(ApiEnvironmentLabel, TheFourAddressesAndTheProductionDate)
