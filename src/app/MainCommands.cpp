@@ -7,6 +7,7 @@
 #include "setup/ui/FormAllowCode.h"
 #include "submission/ui/FormCheckIRAS.h"
 #include "submission/ui/FormIRMenu.h"
+#include "submission/ui/FormIRASAPI.h"
 #include "platform/ui/Ui.h"
 #include "shell/CompanySelection.h"
 #include "app/ClearEIrasRecords.h"
@@ -162,7 +163,6 @@ void TMainCommands::build(QGridLayout& grid)
         RunIncomeTaxFormat(form_.connection(), form_.Context);
     });
     add(submission, QStringLiteral("IRAS AIS API Submission"), K::Item, S::ApiRight, [this] {
-        // The console itself comes later; its entry checks hold already.
         shell::WorkingContext& c = form_.Context;
         if (c.MultiCompany && !shell::CheckSameCoReg(form_.connection(), c, true))
             return;
@@ -186,7 +186,7 @@ void TMainCommands::build(QGridLayout& grid)
             ui::showMessage(QStringLiteral("IRAS API Submission is currently not supported in your NON-DD Database."));
             return;
         }
-        notAvailable(QStringLiteral("IRAS AIS API Submission"));
+        RunIrasApiConsole(form_.connection(), c);
     });
     item(submission, QStringLiteral("Crimson Logic Format"));
     add(submission, QStringLiteral("IRAS File Checker"), K::Item, S::Always, [] { RunIrasFileChecker(); });

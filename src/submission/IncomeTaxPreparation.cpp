@@ -376,3 +376,18 @@ bool UpdateEmployeeColumns(db::Connection& conn, const QString& empNo, const QVa
     }
     return true;
 }
+
+QString ClearRunTables(db::Connection& conn, const QString& userId)
+{
+    QString error;
+    db::Query temp(conn);
+    temp.setSql(QStringLiteral("update IRAS_ADDR"));
+    temp.addLine(QStringLiteral("set POSTAL_CODE = ''"));
+    if (!temp.exec())
+        error = temp.lastError();
+    temp.setSql(QStringLiteral("DELETE FROM ERRORLOG WHERE USERID=:USERID"));
+    temp.bind(QStringLiteral("USERID"), userId);
+    if (!temp.exec() && error.isEmpty())
+        error = temp.lastError();
+    return error;
+}

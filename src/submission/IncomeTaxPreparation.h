@@ -117,6 +117,10 @@ bool PrefillNationalityMapping(db::Connection& conn, QStringList* messages, QStr
 // accepted. False with *error.
 bool UpdateEmployeeColumns(db::Connection& conn, const QString& empNo, const QVariantMap& values, QString* error);
 
+// What a generator window's creation clears: every IRAS_ADDR postal code blanked and the user's
+// ERRORLOG rows deleted. The first failure's text, or empty.
+QString ClearRunTables(db::Connection& conn, const QString& userId);
+
 // The texts of the checks.
 inline const QString NationalityNotDefinedMessage =
     QStringLiteral("Nationality code not defined. Please setup the IRAS code!");

@@ -21,26 +21,7 @@ protected:
         SubmissionDemo::SetUp();
         if (HasFatalFailure())
             return;
-        const auto create = [&](const char* table, const char* definition) {
-            if (rows(QStringLiteral("SELECT name FROM sqlite_master WHERE name = :T"), {{"T", table}}).isEmpty())
-                exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(QLatin1String(table), QLatin1String(definition)));
-        };
-        create("IRASAPI_TEMP", "BATCH_NO INTEGER, USERID CHAR(8), EMPCODE CHAR(12), NRIC CHAR(18), BATCH_IND CHAR(1), "
-                               "IR8A INTEGER, IR8S INTEGER, A8A INTEGER, A8B INTEGER, IR8ATYPE CHAR(1)");
-        create("IRASAPI", "RECORDID INTEGER PRIMARY KEY AUTOINCREMENT, COMPANY_CODE CHAR(12), YEAR CHAR(4), BATCH CHAR(12), "
-                          "DOCUMENT_IND CHAR(2), DOCUMENTID CHAR(8), DOCUMENTDATA TEXT, SUB_STATUS CHAR(1), USERID CHAR(8), "
-                          "TOTAL INTEGER, REVISION INTEGER, IR8ATYPE CHAR(1), SUBMISSIONID CHAR(16)");
-        create("IRASAPI_DTL", "AUTO_INC INTEGER PRIMARY KEY AUTOINCREMENT, RECORDID INTEGER, EMPCODE CHAR(12), ID CHAR(20), "
-                              "ACTIVE CHAR(1), Type CHAR(1), BONUS REAL, GROSSWAGE REAL, ENTERAMT REAL, TRANSAMT REAL, "
-                              "OTHERAMT REAL, FUNDAMT REAL, ISSINDA CHAR(1), ISCDAC CHAR(1), ISMOSQ CHAR(1), ISEUCF CHAR(1), "
-                              "ISCOMC CHAR(1), NSPAMT REAL, GRATUITYAMT REAL, RETIREAMT REAL, PENSIONAMT REAL, "
-                              "COMMISSIONAMT REAL, TOTAL REAL, VALUEINKIND REAL, PAIDCPF CHAR(1), DIRECTORFEE REAL, "
-                              "VARIANCE REAL, CPFEE REAL, FOOD REAL, PAYMENT_IN_LIEU REAL, LEAVEPAY REAL, VOLEMPEE REAL, "
-                              "VOLEMPER REAL, PROFIT REAL, PROFIT_BEFORE_2003 REAL, PROFIT_AFTER_2003 REAL, "
-                              "USERID_IR8AR CHAR(8), BATCH_IND CHAR(1), MOSQ REAL, GRATUITY1 REAL, GRATUITY2 REAL, "
-                              "GRATUITY3 REAL, GRATUITY4 REAL, GRATUITY5 REAL, OTHER_FUND REAL, LIPD REAL, Revision INTEGER");
-        if (rows(QStringLiteral("SELECT name FROM pragma_table_info('IR8A_ADJ') WHERE UPPER(name) = 'RECORDID'")).isEmpty())
-            exec(QStringLiteral("ALTER TABLE IR8A_ADJ ADD COLUMN RECORDID INTEGER"));
+        CreateApiTables(*conn);
         employees = rows(QStringLiteral("SELECT DISTINCT S.EMP_NO FROM EMPSERV S JOIN P_HTRX H ON H.EMPCODE = S.EMP_NO AND "
                                         "H.PERIOD LIKE '2022%' WHERE S.USERID = 'MASTER' ORDER BY S.EMP_NO"));
         ASSERT_GE(employees.size(), 30);

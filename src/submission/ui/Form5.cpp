@@ -54,9 +54,11 @@ void TForm5::FormShow()
 
 void TForm5::OpenFolder()
 {
+    Chosen = false;
     QString folder = ui::chooseFolder(QStringLiteral("Select directory"));
     if (folder.isEmpty())
         return;
+    Chosen = true;
     // A chosen folder comes without its trailing separator, except the root.
     while (folder.size() > 1 && (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\'))))
         folder.chop(1);
@@ -73,10 +75,11 @@ void TForm5::OpenFolder()
     context_.WorkFolder = folder;
 }
 
-void RunPathSelection(shell::WorkingContext& context, OutputNameTarget* target, const QString& callerMode)
+bool RunPathSelection(shell::WorkingContext& context, OutputNameTarget* target, const QString& callerMode)
 {
     TForm5 form(context, target);
     form.CallerMode = callerMode;
     form.show();
     form.close();
+    return form.Chosen;
 }

@@ -29,6 +29,8 @@ public:
 
     // "INCOMETAX", "API" or "CRIMSON", in any case.
     QString CallerMode;
+    // A folder was chosen at the last show.
+    bool Chosen = false;
 
     void FormShow();
     // The folder dialog "Select directory"; a cancel changes nothing.
@@ -50,4 +52,5 @@ private:
 extern TForm5* Form5;
 
 // The callers' pattern: create, set the mode, show (the folder dialog runs inside), close, free.
-void RunPathSelection(shell::WorkingContext& context, OutputNameTarget* target, const QString& callerMode);
+// True when a folder was chosen.
+bool RunPathSelection(shell::WorkingContext& context, OutputNameTarget* target, const QString& callerMode);

@@ -175,7 +175,7 @@ QString TFormIRMenu::GetSelectedBatchInd()
 
 void TFormIRMenu::Button3Click()
 {
-    RunPathSelection(context_, this, QStringLiteral("INCOMETAX"));
+    (void)RunPathSelection(context_, this, QStringLiteral("INCOMETAX"));
 }
 
 void TFormIRMenu::SetOutputNames(const OutputNames& names)

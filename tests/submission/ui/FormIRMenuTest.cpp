@@ -562,10 +562,7 @@ TEST_F(IrMenu, AnApiBatchWritesOnlyItsEmployeesWithoutGenerating)
                                     {{"A", withShares}, {"B", other}})
                                    .value(0);
     ASSERT_FALSE(otherBatch.isEmpty());
-    if (rows(QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'IRASAPI_TEMP'")).isEmpty())
-        exec(QStringLiteral("CREATE TABLE IRASAPI_TEMP (BATCH_NO INTEGER, USERID CHAR(8), EMPCODE CHAR(12), "
-                            "NRIC CHAR(18), BATCH_IND CHAR(1), IR8A INTEGER, IR8S INTEGER, A8A INTEGER, A8B INTEGER, "
-                            "IR8ATYPE CHAR(1))"));
+    CreateApiTables(*conn);
     exec(QStringLiteral("INSERT INTO IRASAPI_TEMP (BATCH_NO, USERID, EMPCODE, BATCH_IND, IR8ATYPE) VALUES "
                         "(1, 'MASTER', :A, 'O', 'C'), (1, 'MASTER', :B, 'O', 'C'), (2, 'MASTER', :C, 'O', 'C')"),
          {{"A", withShares}, {"B", other}, {"C", otherBatch}});
