@@ -52,6 +52,17 @@ bool InsertDocument(db::Connection& conn, const shell::WorkingContext& context, 
     return true;
 }
 
+// The file's text for a document: unreadable and empty files are refused.
+RunResult ReadStoredText(const QString& file, QString& text)
+{
+    QString error;
+    if (!ReadDocumentText(file, text, &error))
+        return RunResult::Failure(error);
+    if (text.isEmpty())
+        return RunResult::Failure(QStringLiteral("Unable to write to Text file!"));
+    return RunResult::Success();
+}
+
 } // namespace
 
 const QStringList& ApiDocumentIds()
@@ -83,11 +94,9 @@ RunResult StoreBatchDocument(db::Connection& conn, const shell::WorkingContext& 
     if (!ApiDocumentIds().contains(documentId))
         return RunResult::Failure(QStringLiteral("Unknown document %1.").arg(documentId));
     QString text;
+    if (const RunResult read = ReadStoredText(file, text); !read.IsOk())
+        return read;
     QString error;
-    if (!ReadDocumentText(file, text, &error))
-        return RunResult::Failure(error);
-    if (text.isEmpty())
-        return RunResult::Failure(QStringLiteral("Unable to write to Text file!"));
 
     // The flag column is one of the four document ids, never a value from the data.
     const QString flagged = QStringLiteral("FROM IRASAPI_TEMP T WHERE T.BATCH_NO = :BATCH_NO AND T.USERID = :USERID AND T.") +
@@ -144,11 +153,9 @@ RunResult StoreChunkDocument(db::Connection& conn, const shell::WorkingContext& 
                              int batchNo, const QString& file)
 {
     QString text;
+    if (const RunResult read = ReadStoredText(file, text); !read.IsOk())
+        return read;
     QString error;
-    if (!ReadDocumentText(file, text, &error))
-        return RunResult::Failure(error);
-    if (text.isEmpty())
-        return RunResult::Failure(QStringLiteral("Unable to write to Text file!"));
     db::Transaction transaction(conn);
     if (!transaction.isOpen())
         return RunResult::Failure(conn.lastError());

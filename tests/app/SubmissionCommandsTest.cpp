@@ -1,5 +1,6 @@
-// The main window's "4.) e-Submission|IRAS File Checker" over the demo company: it opens the checker
-// dialog modally, with no company or right to check, and frees it.
+// The main window's e-Submission commands over the demo company: "IRAS File Checker" opens the checker
+// dialog modally, with no company or right to check, and frees it; "Income Tax Format" checks the
+// registration number in multi-company mode before its dialog.
 #include "payroll/DemoBuilder.h"
 #include "payroll/DemoCompanyWriter.h"
 #include "payroll/DemoSecrets.h"
@@ -15,21 +16,29 @@
 
 namespace {
 
-TEST(SubmissionCommands, IrasFileCheckerOpensTheCheckerDialogAndFreesIt)
+// A demo company of two employees in the environment's data folder, on the program's company connection.
+void ConnectSmallDemo(const testing_support::TestEnvironment& env, db::Connection& company)
 {
-    testing_support::TestEnvironment env;
-    testing_support::ScriptedUiGuard ui;
     payroll::DemoOptions options;
     options.employees = 2;
     QString error;
     ASSERT_TRUE(payroll::buildDemo(env.path() + "/data", options, nullptr, &error)) << error.toStdString();
-    db::Connection& company = AdsConnection1();
     company.setConnectPath(
         payroll::DemoCompanyWriter::connectPath(env.path() + "/data", QStringLiteral("DEMO"), db::Kind::Dictionary));
     company.setKind(db::Kind::Dictionary);
     company.setUserName(QString::fromLatin1(db::AdminUser));
     company.setPassword(payroll::demoPasswords().admin);
     ASSERT_TRUE(company.connect()) << company.lastError().toStdString();
+}
+
+TEST(SubmissionCommands, IrasFileCheckerOpensTheCheckerDialogAndFreesIt)
+{
+    testing_support::TestEnvironment env;
+    testing_support::ScriptedUiGuard ui;
+    db::Connection& company = AdsConnection1();
+    ConnectSmallDemo(env, company);
+    if (HasFatalFailure())
+        return;
     {
         TFormMain window(company);
         window.Context.UserId = QStringLiteral("MASTER");
@@ -52,17 +61,10 @@ TEST(SubmissionCommands, IncomeTaxFormatChecksTheRegistrationNumberThenOpensTheD
 {
     testing_support::TestEnvironment env;
     testing_support::ScriptedUiGuard ui;
-    payroll::DemoOptions options;
-    options.employees = 2;
-    QString error;
-    ASSERT_TRUE(payroll::buildDemo(env.path() + "/data", options, nullptr, &error)) << error.toStdString();
     db::Connection& company = AdsConnection1();
-    company.setConnectPath(
-        payroll::DemoCompanyWriter::connectPath(env.path() + "/data", QStringLiteral("DEMO"), db::Kind::Dictionary));
-    company.setKind(db::Kind::Dictionary);
-    company.setUserName(QString::fromLatin1(db::AdminUser));
-    company.setPassword(payroll::demoPasswords().admin);
-    ASSERT_TRUE(company.connect()) << company.lastError().toStdString();
+    ConnectSmallDemo(env, company);
+    if (HasFatalFailure())
+        return;
     {
         TFormMain window(company);
         window.Context.UserId = QStringLiteral("MASTER");

@@ -3,8 +3,6 @@
 #include "platform/db/Query.h"
 #include "platform/paths/Paths.h"
 #include "platform/ui/Ui.h"
-#include "shell/EmployeeList.h"
-#include "shell/FormMsg.h"
 #include "shell/WorkingContext.h"
 #include "submission/ApiBatchPlan.h"
 #include "submission/ui/Form5.h"
@@ -167,14 +165,7 @@ void TFormIRASAPI::SetStatusLabel(bool visible, const QString& text, QLabel* lab
 
 void TFormIRASAPI::LoadBatchList()
 {
-    QList<BatchItem> items;
-    QString error;
-    if (!LoadBatchItems(conn_, context_, items, &error))
-        ui::showError(error);
-    wwDBComboBoxBATCH->clear();
-    for (const BatchItem& item : items)
-        wwDBComboBoxBATCH->addItem(item.Display, item.Value);
-    wwDBComboBoxBATCH->setCurrentIndex(0);
+    FillBatchList(*wwDBComboBoxBATCH, conn_, context_);
 }
 
 int TFormIRASAPI::GetSelectedRevision() const
@@ -251,22 +242,8 @@ void TFormIRASAPI::BtnGenerateClick()
 
     ResetDocumentCounts();
     GenerationTime = QDateTime::currentDateTime();
-    EmployeeInList = {};
-    ShowProgress(5, ValidatingEmployeesText);
-    (void)StepProgress();
-    db::Query support(conn_);
-    const bool listed =
-        shell::BuildEmployeeInList(support, chkIR21->isChecked(), EmployeeInList.Condition, EmployeeInList.Binds, context_);
-    CloseProgress();
-    if (!listed || !CheckNationalityMapping(conn_))
+    if (!CheckEmployeeData(conn_, context_, chkIR21->isChecked(), EmployeeInList, ApiFinStopMessage))
         return;
-    if (!EmployeeInList.IsEmpty()) {
-        QList<FixupGrid> grids = IncomeTaxFixupGrids();
-        grids[1].Message = ApiFinStopMessage;
-        for (const FixupGrid& grid : grids)
-            if (!RunFixupGrid(conn_, grid, EmployeeInList, context_))
-                return;
-    }
 
     const QString kind = wwDBComboBoxIR8A->currentData().toString();
     {

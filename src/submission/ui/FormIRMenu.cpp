@@ -149,16 +149,21 @@ void TFormIRMenu::FormShow()
     LoadBatchList();
 }
 
-void TFormIRMenu::LoadBatchList()
+void FillBatchList(QComboBox& combo, db::Connection& connection, const shell::WorkingContext& context)
 {
     QList<BatchItem> items;
     QString error;
-    if (!LoadBatchItems(conn_, context_, items, &error))
+    if (!LoadBatchItems(connection, context, items, &error))
         ui::showError(error);
-    wwDBComboBoxBATCHDisplay->clear();
+    combo.clear();
     for (const BatchItem& item : items)
-        wwDBComboBoxBATCHDisplay->addItem(item.Display, item.Value);
-    wwDBComboBoxBATCHDisplay->setCurrentIndex(0);
+        combo.addItem(item.Display, item.Value);
+    combo.setCurrentIndex(0);
+}
+
+void TFormIRMenu::LoadBatchList()
+{
+    FillBatchList(*wwDBComboBoxBATCHDisplay, conn_, context_);
 }
 
 int TFormIRMenu::GetSelectedRevision() const
@@ -255,22 +260,32 @@ bool RunFixupGrid(db::Connection& connection, const FixupGrid& grid, const Emplo
     return false;
 }
 
-void TFormIRMenu::BitBtn2Click()
+bool CheckEmployeeData(db::Connection& connection, const shell::WorkingContext& context, bool excludeIr21,
+                       EmployeeInList& employees, const QString& finMessage)
 {
-    EmployeeInList = {};
+    employees = {};
     ShowProgress(5, ValidatingEmployeesText);
     (void)StepProgress();
-    db::Query support(conn_);
-    const bool listed =
-        shell::BuildEmployeeInList(support, chkIR21->isChecked(), EmployeeInList.Condition, EmployeeInList.Binds, context_);
+    db::Query support(connection);
+    const bool listed = shell::BuildEmployeeInList(support, excludeIr21, employees.Condition, employees.Binds, context);
     CloseProgress();
-    if (!listed || !CheckNationalityMapping(conn_))
+    if (!listed || !CheckNationalityMapping(connection))
+        return false;
+    if (employees.IsEmpty())
+        return true;
+    QList<FixupGrid> grids = IncomeTaxFixupGrids();
+    if (!finMessage.isEmpty())
+        grids[1].Message = finMessage;
+    for (const FixupGrid& grid : grids)
+        if (!RunFixupGrid(connection, grid, employees, context))
+            return false;
+    return true;
+}
+
+void TFormIRMenu::BitBtn2Click()
+{
+    if (!CheckEmployeeData(conn_, context_, chkIR21->isChecked(), EmployeeInList))
         return;
-    if (!EmployeeInList.IsEmpty()) {
-        for (const FixupGrid& grid : IncomeTaxFixupGrids())
-            if (!RunFixupGrid(conn_, grid, EmployeeInList, context_))
-                return;
-    }
     QString error;
     const int marked = MarkForeignAddresses(conn_, context_, EmployeeInList, &error);
     if (marked < 0) {

@@ -94,6 +94,15 @@ private:
 
 extern TFormIRMenu* FormIRMenu;
 
+// Fills a batch combo from the batch list, "Original" chosen.
+void FillBatchList(QComboBox& combo, db::Connection& connection, const shell::WorkingContext& context);
+
+// The checks of a Generate before anything is written: the user's employee list into `employees`,
+// the nationality mapping and, for a non-empty list, the four fix-up grids (the FIN grid stopping with
+// `finMessage` when given). True when the run may go on.
+bool CheckEmployeeData(db::Connection& connection, const shell::WorkingContext& context, bool excludeIr21,
+                       EmployeeInList& employees, const QString& finMessage = {});
+
 // The nationality check of a Generate: unmapped codes open the mapping dialog; codes still unmapped
 // afterwards stop with their message. True when every code is mapped.
 bool CheckNationalityMapping(db::Connection& connection);
