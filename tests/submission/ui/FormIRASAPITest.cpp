@@ -91,6 +91,29 @@ TEST_F(ApiConsole, AGenerateStoresEveryDocumentOfItsBatchUnderOneSubmission)
     EXPECT_EQ(rows(QStringLiteral("SELECT TOTAL FROM IRASAPI WHERE DOCUMENTID = 'IR8A' AND SUB_STATUS = 'U'")), QStringList{"1"});
 }
 
+TEST_F(ApiConsole, AnAmendmentStoresOnlyItsIr8aAndAppendix8aDocuments)
+{
+    const QString amended = rows(QStringLiteral("SELECT MIN(E.EMP_NO) FROM EMPLOYEE E JOIN IRDX8A X ON X.EMPCODE = E.EMP_NO "
+                                                "AND X.YEAR = '2022'")).value(0);
+    ASSERT_FALSE(amended.isEmpty());
+    exec(QStringLiteral("INSERT INTO IR8A_ADJ (EMPCODE, IRYEAR, TYPE, BATCH_IND, REVISION, RECORDID, GROSSWAGE) VALUES "
+                        "(:E, '2022', 'C', 'A', 2, 0, 100)"),
+         {{"E", amended}});
+    auto console = MakeConsole();
+    console->wwDBComboBoxBATCH->setCurrentIndex(console->wwDBComboBoxBATCH->findData(QStringLiteral("2")));
+    ASSERT_EQ(console->GetSelectedBatchInd(), "A");
+    console->BtnGenerateClick();
+    // The demo's own pending amendment of revision 2 is planned beside the planted one.
+    EXPECT_TRUE(rows(QStringLiteral("SELECT EMPCODE FROM IRASAPI_TEMP WHERE USERID = 'MASTER' AND BATCH_IND = 'A'")).contains(amended));
+    const QStringList documents = rows(QStringLiteral("SELECT DOCUMENTID || '/' || DOCUMENT_IND || '/' || REVISION FROM IRASAPI "
+                                                      "ORDER BY RECORDID"));
+    ASSERT_FALSE(documents.isEmpty()) << ui->messages().join('\n').toStdString();
+    EXPECT_EQ(documents.first(), "IR8A/A/2");
+    for (const QString& d : documents)
+        EXPECT_TRUE(d.startsWith("IR8A/") || d.startsWith("A8A/")) << d.toStdString();
+    EXPECT_EQ(QDir(Folder()).entryList(QDir::Files), QStringList());
+}
+
 TEST_F(ApiConsole, AValidationErrorStoresNothingAndLeavesNoFile)
 {
     const QString someone = rows(QStringLiteral("SELECT MIN(EMP_NO) FROM EMPLOYEE WHERE COALESCE(IS_EA_OLD, '') <> 'F'")).value(0);
