@@ -2,6 +2,7 @@
 // chunk documents under one submission id and leaves no file; a second Generate finds nobody; a
 // validation error stores nothing; the environment label and the production date.
 #include "../SubmissionDemo.h"
+#include "payroll/DemoCompanyWriter.h"
 #include "platform/report/RecordingOutput.h"
 #include "submission/ApiBatchPlan.h"
 #include "submission/ui/FormIRASAPI.h"
@@ -156,4 +157,67 @@ TEST_F(ApiConsole, TheExportFolderIsKeptAndAChosenFolderReplacesIt)
     }
     EXPECT_EQ(rows(QStringLiteral("SELECT IRAS_EXPORT_FOLDER FROM PASS WHERE ID = 'MASTER'")),
               QStringList{env.path() + QStringLiteral("/chosen/")});
+}
+
+namespace {
+
+// The demo company scaled to 450 employees: three batches of the API plan.
+class LargeApiConsole : public ApiConsole {
+protected:
+    static void SetUpTestSuite()
+    {
+        payroll::DemoOptions options;
+        options.employees = 450;
+        install = new testing_payroll::DemoInstall(options);
+        ASSERT_TRUE(install->ok()) << install->error().toStdString();
+        auto admin = install->openAsAdmin(QStringLiteral("DEMO"));
+        ASSERT_TRUE(admin->isConnected()) << admin->lastError().toStdString();
+        generation_test::AddUpgradeColumns(*admin);
+        QString error;
+        ASSERT_TRUE(payroll::completeDemoCastAfterUpgrade(*admin, &error)) << error.toStdString();
+    }
+};
+
+} // namespace
+
+TEST_F(LargeApiConsole, FourHundredFiftyEmployeesGiveThreeBatchesOfOneSubmission)
+{
+    auto console = MakeConsole();
+    console->BtnGenerateClick();
+    EXPECT_EQ(ui->messages().value(0), ApiCompletedMessage) << ui->messages().join('\n').toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT BATCH_NO || ':' || COUNT(*) FROM IRASAPI_TEMP WHERE USERID = 'MASTER' "
+                                  "GROUP BY BATCH_NO ORDER BY BATCH_NO")),
+              QStringList({"1:200", "2:200", "3:" + QString::number(rows(QStringLiteral(
+                                                                     "SELECT COUNT(*) - 400 FROM IRASAPI_TEMP WHERE USERID = 'MASTER'"))
+                                                                     .value(0)
+                                                                     .toInt())}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(DISTINCT SUBMISSIONID) FROM IRASAPI")), QStringList{"1"});
+    // Each batch's IR8A document holds the employees written for it, with their detail rows.
+    EXPECT_EQ(rows(QStringLiteral("SELECT A.BATCH || ':' || A.TOTAL || ':' || (SELECT COUNT(*) FROM IRASAPI_DTL D WHERE "
+                                  "D.RECORDID = A.RECORDID) FROM IRASAPI A WHERE A.DOCUMENTID = 'IR8A' ORDER BY A.BATCH")),
+              rows(QStringLiteral("SELECT printf('%04d', BATCH_NO) || ':' || COUNT(*) || ':' || COUNT(*) FROM IRASAPI_TEMP "
+                                  "WHERE USERID = 'MASTER' AND IR8A = 1 GROUP BY BATCH_NO ORDER BY BATCH_NO")));
+    EXPECT_GE(rows(QStringLiteral("SELECT COUNT(*) FROM IRASAPI_TEMP WHERE USERID = 'MASTER' AND BATCH_NO = 3")).value(0).toInt(), 40);
+    EXPECT_EQ(QDir(Folder()).entryList(QDir::Files), QStringList());
+    EXPECT_EQ(console->LabelIR8ACOUNT->text(),
+              rows(QStringLiteral("SELECT COUNT(*) FROM IRASAPI_TEMP WHERE USERID = 'MASTER' AND IR8A = 1")).value(0));
+}
+
+TEST_F(LargeApiConsole, AValidationErrorInTheSecondBatchLeavesNoDocumentOfTheGenerate)
+{
+    // The 250th employee of the plan's order falls in batch 2.
+    const QString second = rows(QStringLiteral("SELECT DISTINCT S.EMP_NO FROM EMPSERV S JOIN EMPLOYEE E ON E.EMP_NO = S.EMP_NO "
+                                               "WHERE S.USERID = 'MASTER' AND COALESCE(E.IS_EA_OLD, '') <> 'F' AND "
+                                               "(E.LAST_PAYMENT_DATE IS NULL OR E.LAST_PAYMENT_DATE >= '2022-01-01') "
+                                               "ORDER BY S.EMP_NO LIMIT 1 OFFSET 250"))
+                               .value(0);
+    ASSERT_FALSE(second.isEmpty());
+    exec(QStringLiteral("UPDATE EMPLOYEE SET POSTAL_CODE = '000000' WHERE EMP_NO = :E"), {{"E", second}});
+    auto console = MakeConsole();
+    console->BtnGenerateClick();
+    EXPECT_EQ(rows(QStringLiteral("SELECT BATCH_NO FROM IRASAPI_TEMP WHERE EMPCODE = :E"), {{"E", second}}), QStringList{"2"});
+    EXPECT_EQ(ui->messages().last(), ValidationErrorsMessage) << ui->messages().join('\n').toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM IRASAPI")), QStringList{"0"});
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM IRASAPI_DTL")), QStringList{"0"});
+    EXPECT_EQ(QDir(Folder()).entryList(QDir::Files), QStringList());
 }
