@@ -25,22 +25,12 @@ TFormCodeSetup::TFormCodeSetup(db::Connection& connection, QWidget* parent) : QD
     FormCodeSetup = this;
     setWindowTitle(QStringLiteral("Nationality Code Setup"));
     resize(468, 540);
-    wwDBGrid1 = new QTableView;
-    Label1 = new QLabel(QStringLiteral("Please map the IRAS Nationality code to their respective Pendra8.0 Nationality code.\n\n"
-                                       "TIP: You can search the code by typing into the dropdown box."));
-    QFont bold = Label1->font();
-    bold.setBold(true);
-    Label1->setFont(bold);
-    Label1->setWordWrap(true);
-    BitBtnClose = new QPushButton(QStringLiteral("Close"));
-    connect(BitBtnClose, &QPushButton::clicked, this, &QDialog::reject);
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    bottom->addWidget(BitBtnClose);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(wwDBGrid1, 1);
-    layout->addWidget(Label1);
-    layout->addLayout(bottom);
+    const GridWindowParts parts =
+        LayOutGridWindow(*this, QStringLiteral("Please map the IRAS Nationality code to their respective Pendra8.0 "
+                                               "Nationality code.\n\nTIP: You can search the code by typing into the dropdown box."));
+    wwDBGrid1 = parts.grid;
+    Label1 = parts.note;
+    BitBtnClose = parts.close;
 
     model_ = new RowEditModel(
         [this](QVariantMap& row, const QVariantMap& changes, QString* error) {

@@ -21,22 +21,11 @@ TFormCodeSetupNAT::TFormCodeSetupNAT(db::Connection& connection, QWidget* parent
     FormCodeSetupNAT = this;
     setWindowTitle(QStringLiteral("Nationality Code Setup"));
     resize(609, 523);
-    wwDBGrid1 = new QTableView;
-    Label1 = new QLabel(QStringLiteral("Please map the IRAS Nationality code to their respective Pendra8.0 Nationality code\n\n"
-                                       "TIP: You can searchthe code by typing into the dropdown box."));
-    QFont bold = Label1->font();
-    bold.setBold(true);
-    Label1->setFont(bold);
-    Label1->setWordWrap(true);
-    auto* close = new QPushButton(QStringLiteral("Close"));
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    bottom->addWidget(close);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(wwDBGrid1, 1);
-    layout->addWidget(Label1);
-    layout->addLayout(bottom);
+    const GridWindowParts parts =
+        LayOutGridWindow(*this, QStringLiteral("Please map the IRAS Nationality code to their respective Pendra8.0 "
+                                               "Nationality code\n\nTIP: You can searchthe code by typing into the dropdown box."));
+    wwDBGrid1 = parts.grid;
+    Label1 = parts.note;
 
     model_ = new RowEditModel(
         [this](QVariantMap& row, const QVariantMap& changes, QString* error) {

@@ -3,12 +3,35 @@
 #include "platform/ui/Ui.h"
 
 #include <QComboBox>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QTableView>
 #include <QTimer>
 #include <algorithm>
+
+GridWindowParts LayOutGridWindow(QDialog& dialog, const QString& note)
+{
+    GridWindowParts parts{new QTableView, new QLabel(note), new QPushButton(QStringLiteral("Close"))};
+    QFont bold = parts.note->font();
+    bold.setBold(true);
+    parts.note->setFont(bold);
+    parts.note->setWordWrap(true);
+    QObject::connect(parts.close, &QPushButton::clicked, &dialog, &QDialog::reject);
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    bottom->addWidget(parts.close);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(parts.grid, 1);
+    layout->addWidget(parts.note);
+    layout->addLayout(bottom);
+    return parts;
+}
 
 RowEditGrid::RowEditGrid(QTableView& view, RowEditModel& model) : QObject(&view), view_(view), model_(model)
 {

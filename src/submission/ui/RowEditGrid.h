@@ -7,7 +7,19 @@
 #include <QObject>
 #include <QStyledItemDelegate>
 
+class QDialog;
+class QLabel;
+class QPushButton;
 class QTableView;
+
+// The window layout of the grid dialogs: the grid filling the window, a bold note under it and a
+// Close button (which rejects the dialog) at the bottom right.
+struct GridWindowParts {
+    QTableView* grid;
+    QLabel* note;
+    QPushButton* close;
+};
+GridWindowParts LayOutGridWindow(QDialog& dialog, const QString& note);
 
 class RowEditGrid : public QObject {
     Q_OBJECT
