@@ -11,6 +11,8 @@
 #include "setup/ui/FormVol.h"
 #include "setup/ui/FormVolRpt.h"
 #include "submission/ui/FormCheckIRAS.h"
+#include "submission/ui/FormIRMenu.h"
+#include "submission/ui/FormIRASAPI.h"
 #include "platform/ui/Ui.h"
 #include "shell/CompanySelection.h"
 #include "app/ClearEIrasRecords.h"
@@ -197,9 +199,12 @@ void TMainCommands::build(QGridLayout& grid)
     item(reports, QStringLiteral("IRAS API Report"), S::ApiRight);
     item(reports, QStringLiteral("Company Checking Report"));
     const QString submission = add({}, QStringLiteral("4.) e-Submission"), K::Menu, S::Always, {});
-    item(submission, QStringLiteral("Income Tax Format"));
+    add(submission, QStringLiteral("Income Tax Format"), K::Item, S::Always, [this] {
+        if (form_.Context.MultiCompany && !shell::CheckSameCoReg(form_.connection(), form_.Context, true))
+            return;
+        RunIncomeTaxFormat(form_.connection(), form_.Context);
+    });
     add(submission, QStringLiteral("IRAS AIS API Submission"), K::Item, S::ApiRight, [this] {
-        // The console itself comes later; its entry checks hold already.
         shell::WorkingContext& c = form_.Context;
         if (c.MultiCompany && !shell::CheckSameCoReg(form_.connection(), c, true))
             return;
@@ -223,7 +228,7 @@ void TMainCommands::build(QGridLayout& grid)
             ui::showMessage(QStringLiteral("IRAS API Submission is currently not supported in your NON-DD Database."));
             return;
         }
-        notAvailable(QStringLiteral("IRAS AIS API Submission"));
+        RunIrasApiConsole(form_.connection(), c);
     });
     item(submission, QStringLiteral("Crimson Logic Format"));
     add(submission, QStringLiteral("IRAS File Checker"), K::Item, S::Always, [] { RunIrasFileChecker(); });

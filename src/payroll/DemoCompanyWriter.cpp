@@ -669,13 +669,13 @@ private:
         int n = 0;
         for (const StaffMember& s : staff_) {
             ++n;
-            // One foreigner lives abroad: his address is a foreign one without a postal code.
+            // One foreigner lives abroad: his address is a foreign one, his postal code not a local one.
             if (!foreignAddress && s.nationality == QLatin1String("US")) {
                 foreignAddress = true;
-                rows_.exec(QStringLiteral("UPDATE EMPLOYEE SET ADDR1 = ?, ADDR2 = ?, ADDR3 = ?, IS_EA_OLD = ? "
-                                          "WHERE EMP_NO = ?"),
+                rows_.exec(QStringLiteral("UPDATE EMPLOYEE SET ADDR1 = ?, ADDR2 = ?, ADDR3 = ?, IS_EA_OLD = ?, "
+                                          "POSTAL_CODE = ? WHERE EMP_NO = ?"),
                            {text("1200 Harbor Boulevard Apt 5C"), text("Weehawken NJ 07086"), text("United States"),
-                            text("F"), s.empNo});
+                            text("F"), text("07086"), s.empNo});
                 continue;
             }
             rows_.exec(QStringLiteral("UPDATE EMPLOYEE SET ADDR1 = ?, ADDR2 = ?, ADDR3 = ?, POSTAL_CODE = ? "
