@@ -1,0 +1,294 @@
+#include "distribution/MailRun.h"
+
+#include "distribution/MailMerge.h"
+#include "distribution/MailProfile.h"
+#include "platform/db/Admin.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "platform/mail/MailMessage.h"
+#include "platform/mail/SmtpTransport.h"
+#include "platform/pdf/EncryptPdf.h"
+#include "platform/settings/PrivateSettings.h"
+#include "shell/DbHelpers.h"
+#include "shell/WorkingContext.h"
+
+#include <algorithm>
+#include <array>
+
+namespace distribution {
+
+namespace {
+
+QString companyOf(const shell::WorkingContext& context) { return context.SelectedCompany; }
+
+// Counters per type, checked in this order before an employee's mail goes.
+struct DuplicateCheck {
+    int type;
+    const char* message;
+};
+constexpr std::array<DuplicateCheck, 5> duplicateChecks{{{1, "ERR1 Internal Error IR8A Counter"},
+                                                         {2, "ERR1 Internal Error IR8S Counter"},
+                                                         {3, "ERR1 Internal Error IR8APP Counter"},
+                                                         {5, "ERR1 Internal Error Share option Counter"},
+                                                         {4, "ERR1 Internal Error PAY HISTORY Counter"}}};
+
+QString refusalText(const mail::SmtpResult& r, const QString& address)
+{
+    return r.reply + QStringLiteral(" Error #") + QString::number(r.errorNumber) + QStringLiteral(", ") + r.description
+           + QStringLiteral(" Email# ") + address;
+}
+
+} // namespace
+
+QString RunningReportTitle(bool passwordMode)
+{
+    return passwordMode ? QStringLiteral("Email Password Report") : QStringLiteral("Email IRAS Report");
+}
+
+QString FinalReportTitle(bool passwordMode)
+{
+    return passwordMode ? QStringLiteral("IRAS Email Report - [Email Password]")
+                        : QStringLiteral("IRAS Email Report - [Email IRAS Report]");
+}
+
+bool ClearEmailMarks(db::Connection& conn, const QString& userId, QString* error)
+{
+    db::Query q(conn);
+    q.setSql(QStringLiteral("update EMPSERV set EMPSTATUS=NULL WHERE USERID=:USERID"));
+    q.bind(QStringLiteral("USERID"), userId);
+    if (q.exec())
+        return true;
+    if (error)
+        *error = q.lastError();
+    return false;
+}
+
+bool MarkEmailSent(db::Connection& conn, const shell::WorkingContext& context, const QString& empNo,
+                   const QStringList& types, QString* error)
+{
+    const auto fail = [error](const QString& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    db::Transaction tx(conn);
+    if (!tx.isOpen())
+        return fail(conn.lastError());
+    // Only the existing row: a new EMPSERV row would give the user an employee not granted.
+    db::Query mark(conn);
+    mark.setSql(QStringLiteral("UPDATE EMPSERV SET EMPSTATUS = 'I' WHERE EMP_NO = :EMP_NO AND USERID = :USERID"));
+    mark.bind(QStringLiteral("EMP_NO"), empNo);
+    mark.bind(QStringLiteral("USERID"), context.UserId);
+    if (!mark.exec())
+        return fail(mark.lastError());
+    if (!types.isEmpty() && db::hasColumn(conn, QStringLiteral("E_IRAS"), QStringLiteral("SEND_DATE"))) {
+        QStringList placeholders;
+        for (int i = 0; i < types.size(); ++i)
+            placeholders << QStringLiteral(":T%1").arg(i);
+        db::Query date(conn);
+        date.setSql(QStringLiteral("UPDATE E_IRAS SET SEND_DATE = :DATE WHERE EMPNO = :EMP_NO AND YEAR = :YEAR "
+                                   "AND COALESCE(COMPANY_CODE, '') = COALESCE(:COMPANY, '') AND TYPE IN (%1)")
+                        .arg(placeholders.join(QStringLiteral(", "))));
+        date.bind(QStringLiteral("DATE"), QDate::currentDate().toString(Qt::ISODate));
+        date.bind(QStringLiteral("EMP_NO"), empNo);
+        date.bind(QStringLiteral("YEAR"), context.IncomeYear);
+        date.bind(QStringLiteral("COMPANY"), companyOf(context));
+        for (int i = 0; i < types.size(); ++i)
+            date.bind(QStringLiteral("T%1").arg(i), types[i]);
+        if (!date.exec())
+            return fail(date.lastError());
+    }
+    if (!tx.commit())
+        return fail(conn.lastError());
+    return true;
+}
+
+StoredDocuments ReadStoredDocuments(db::Connection& conn, const shell::WorkingContext& context, const QString& empNo)
+{
+    StoredDocuments docs;
+    db::Query q(conn);
+    q.setSql(QStringLiteral("SELECT EMPNO, TYPE, REPORT FROM E_IRAS WHERE EMPNO = :EMP_NO AND YEAR = :YEAR "
+                            "AND COALESCE(COMPANY_CODE, '') = COALESCE(:COMPANY, '') ORDER BY EMPNO, YEAR, TYPE, COMPANY_CODE"));
+    q.bind(QStringLiteral("EMP_NO"), empNo);
+    q.bind(QStringLiteral("YEAR"), context.IncomeYear);
+    q.bind(QStringLiteral("COMPANY"), companyOf(context));
+    if (!q.open()) {
+        docs.Error = q.lastError();
+        return docs;
+    }
+    for (bool on = q.first(); on; on = q.next())
+        docs.Rows.push_back({q.asString(QStringLiteral("TYPE")), q.asString(QStringLiteral("EMPNO")),
+                             q.value(QStringLiteral("REPORT")).toByteArray()});
+    return docs;
+}
+
+QString DocumentAttachmentName(const QString& empNo, const QString& type, bool clientNaming, int incomeYear)
+{
+    if (clientNaming)
+        return QStringLiteral("WQR_YA") + QString::number(incomeYear + 1) + QLatin1Char('_') + DocumentTypeName(type)
+               + QLatin1Char('_') + KeepAlphanumeric(empNo) + QStringLiteral(".pdf");
+    return KeepAlphanumeric(empNo) + DocumentTypeName(type) + QStringLiteral(".pdf");
+}
+
+MailRunResult SendBySmtp(db::Connection& conn, const shell::WorkingContext& context,
+                         const std::vector<EmailGridRow>& rows, const MailRunOptions& options, MailRunUi& ui)
+{
+    MailRunResult result;
+    result.ReportTitle = RunningReportTitle(options.PasswordMode);
+    QString error;
+    if (!ClearEmailMarks(conn, context.UserId, &error)) {
+        result.Error = error;
+        return result;
+    }
+    const MailProfileRead read = ReadMailProfile(conn);
+    if (!read.ok()) {
+        ui.Inform(read.Error);
+        return result;
+    }
+    const MailProfile& profile = read.Profile;
+    result.ProfileChecked = true;
+    result.ReportTitle = FinalReportTitle(options.PasswordMode);
+
+    const SmtpSetup setup = SmtpSettingsFor(profile, options.CaFile);
+    if (!setup.ok()) {
+        ui.Error(setup.Error);
+        return result;
+    }
+    QString ownerPassword;
+    if (!options.PasswordMode) {
+        const std::optional<QString> owner =
+            PrivateSettings::require(PrivateSettings::MailPdfOwnerPassword, QStringLiteral("The PDF owner password"), &error);
+        if (!owner) {
+            ui.Error(error);
+            return result;
+        }
+        ownerPassword = *owner;
+    }
+    db::Query custom(conn);
+    const bool clientNaming =
+        shell::GetCustomParameter(custom, QStringLiteral("CUSTOMID1"), QStringLiteral("QDX")).trimmed() == QLatin1String("QDX");
+    const QString subject = options.PasswordMode
+                                ? (profile.Desc2.isEmpty() ? QStringLiteral("IRAS Password") : profile.Desc2)
+                                : (profile.Desc1.isEmpty() ? QStringLiteral("Mail IRAS") : profile.Desc1);
+    const bool askBlankPassword = !(options.FileType == QLatin1String("PDF") &&
+                                    options.EncryptedPdfSetting.compare(QLatin1String("NO"), Qt::CaseInsensitive) == 0);
+    const mail::SmtpTransport transport(setup.Settings);
+    const QDate today = QDate::currentDate();
+
+    enum class Next { Continue, EndLoop, Stop };
+    const auto sendOne = [&](const EmailGridRow& row) -> Next {
+        const QString number = row.EmpNo;
+        if (options.SkipEmailed && row.SendDate.isValid()) {
+            ui.Status(QStringLiteral("Skips Employee(") + number + QLatin1Char(')'));
+            ui.StepProgress();
+            ui.Pause(options.PauseMilliseconds);
+            return Next::Continue;
+        }
+        const MailEmployeeRead located = LocateMailEmployee(conn, number);
+        if (!located.Error.isEmpty()) {
+            ui.Error(located.Error);
+            return Next::Stop;
+        }
+        if (!located.Employee.Found) {
+            ui.Error(QStringLiteral("Employee : ") + number + QStringLiteral(" cannot located, execution aborted !"));
+            return Next::Stop;
+        }
+        const MailEmployee& employee = located.Employee;
+        mail::MailMessage message;
+        message.from = profile.Email;
+        message.to = employee.EmailAcNo;
+        message.subject = subject;
+        QStringList typesSent;
+        if (options.PasswordMode) {
+            ui.Status(QStringLiteral("Sending To Employee(") + number + QLatin1Char(')'));
+            message.attachments.push_back({KeepAlphanumeric(employee.EmpNo) + context.IncomeYear + QStringLiteral(".txt"),
+                                           MergeMailTemplate(profile.Memo3, employee, today).toUtf8()});
+            message.body = MergeMailTemplate(profile.Memo2, employee, today);
+        } else {
+            message.body = MergeMailTemplate(profile.Memo, employee, today);
+            ui.Status(QStringLiteral("Sending To Employee(") + number + QLatin1Char(')'));
+            if (employee.EPass.isEmpty() && askBlankPassword) {
+                const bool cancel =
+                    ui.AskYesNo(QStringLiteral("Password for ") + number + QStringLiteral(" is blank. ") +
+                                QStringLiteral("Cancel Operation?"));
+                return cancel ? Next::EndLoop : Next::Continue;
+            }
+            if (employee.EmpNo.trimmed() != number.trimmed()) {
+                ui.Error(QStringLiteral("ERR1001 Internal Error. Employee : ") + number);
+                return Next::Stop;
+            }
+            const StoredDocuments docs = ReadStoredDocuments(conn, context, number);
+            if (!docs.Error.isEmpty()) {
+                ui.Error(docs.Error);
+                return Next::Stop;
+            }
+            std::array<int, 6> counters{};
+            for (const StoredDocument& doc : docs.Rows) {
+                if (doc.EmpNo != employee.EmpNo) {
+                    ui.Error(QStringLiteral("ERR101. Internal error found! Employee: ") + number);
+                    return Next::Stop;
+                }
+                const int type = doc.Type.trimmed().toInt();
+                if (type >= 1 && type <= 5)
+                    ++counters[static_cast<size_t>(type)];
+                const pdf::EncryptedPdf locked = pdf::EncryptPdf(doc.Report, employee.EPass, ownerPassword);
+                if (!locked.ok()) {
+                    ui.Error(locked.error);
+                    return Next::Stop;
+                }
+                message.attachments.push_back(
+                    {DocumentAttachmentName(employee.EmpNo, doc.Type, clientNaming, context.IncomeYearNo()), locked.bytes});
+                if (!typesSent.contains(doc.Type))
+                    typesSent << doc.Type;
+            }
+            if (docs.Rows.empty()) {
+                ui.Status(QStringLiteral("No document for Employee(") + number + QLatin1Char(')'));
+                ui.StepProgress();
+                return Next::Continue;
+            }
+            for (const DuplicateCheck& check : duplicateChecks) {
+                if (counters[static_cast<size_t>(check.type)] > 1) {
+                    ui.Error(QString::fromLatin1(check.message));
+                    return Next::Stop;
+                }
+            }
+        }
+        result.SentList << number;
+        const mail::ComposedMail composed = mail::composeMail(message);
+        // A message that cannot be composed has an address the transport refuses in its own words.
+        const mail::SmtpResult sent = transport.send(profile.Email, employee.EmailAcNo, composed.bytes);
+        if (sent.accepted) {
+            if (!MarkEmailSent(conn, context, number, typesSent, &error)) {
+                ui.Error(error);
+                return Next::Stop;
+            }
+        } else {
+            ui.Inform(refusalText(sent, employee.EmailAcNo));
+        }
+        ui.StepProgress();
+        ui.Pause(options.PauseMilliseconds);
+        return Next::Continue;
+    };
+
+    bool stopped = false;
+    for (const EmailGridRow& row : rows) {
+        const Next next = sendOne(row);
+        if (next == Next::Stop) {
+            stopped = true;
+            break;
+        }
+        if (next == Next::EndLoop)
+            break;
+    }
+    std::sort(result.SentList.begin(), result.SentList.end());
+    result.SentList.removeDuplicates();
+    if (!stopped) {
+        ui.Inform(QStringLiteral("Email Sending completed."));
+        ui.Status(QStringLiteral("Send Completed"));
+        result.Completed = true;
+    }
+    return result;
+}
+
+} // namespace distribution
