@@ -1,11 +1,8 @@
 #include "distribution/ExchangeMailRun.h"
 
-#include "distribution/MailMerge.h"
-#include "distribution/MailProfile.h"
+#include "distribution/MailRunSteps.h"
 #include "platform/mail/MapiMail.h"
 #include "platform/paths/PrivateFiles.h"
-#include "platform/pdf/EncryptPdf.h"
-#include "platform/settings/PrivateSettings.h"
 #include "shell/WorkingContext.h"
 
 #include <QDir>
@@ -18,6 +15,7 @@ namespace distribution {
 ExchangeRunResult SendByExchange(db::Connection& conn, const shell::WorkingContext& context,
                                  const std::vector<EmailGridRow>& rows, const ExchangeRunOptions& options, MailRunUi& ui)
 {
+    using mailrun::Next;
     ExchangeRunResult result;
     const MailProfileRead read = ReadMailProfile(conn);
     if (!read.ok()) {
@@ -26,42 +24,20 @@ ExchangeRunResult SendByExchange(db::Connection& conn, const shell::WorkingConte
     }
     const MailProfile& profile = read.Profile;
     result.ProfileChecked = true;
-    QString error;
-    QString ownerPassword;
-    if (!options.PasswordMode) {
-        const std::optional<QString> owner =
-            PrivateSettings::require(PrivateSettings::MailPdfOwnerPassword, QStringLiteral("The PDF owner password"), &error);
-        if (!owner) {
-            ui.Error(error);
-            return result;
-        }
-        ownerPassword = *owner;
-    }
-    const QString subject = options.PasswordMode
-                                ? (profile.Desc2.isEmpty() ? QStringLiteral("IRAS Password") : profile.Desc2)
-                                : (profile.Desc1.isEmpty() ? QStringLiteral("Mail IRAS") : profile.Desc1);
-    const bool askBlankPassword = !(options.FileType == QLatin1String("PDF") &&
-                                    options.EncryptedPdfSetting.compare(QLatin1String("NO"), Qt::CaseInsensitive) == 0);
+    mailrun::Texts texts;
+    if (!mailrun::PrepareTexts(profile, options.PasswordMode, options.FileType, options.EncryptedPdfSetting, ui, &texts))
+        return result;
     const QDate today = QDate::currentDate();
+    QString error;
 
-    enum class Next { Continue, EndLoop, Stop };
     const auto sendOne = [&](const EmailGridRow& row) -> Next {
         const QString number = row.EmpNo;
-        if (options.SkipEmailed && row.SendDate.isValid()) {
-            ui.Status(QStringLiteral("Skips Employee(") + number + QLatin1Char(')'));
-            ui.Pause(options.SkipPauseMilliseconds);
-            return Next::Continue;
-        }
-        const MailEmployeeRead located = LocateMailEmployee(conn, number);
-        if (!located.Error.isEmpty()) {
-            ui.Error(located.Error);
-            return Next::Stop;
-        }
-        if (!located.Employee.Found) {
-            ui.Error(QStringLiteral("Employee : ") + number + QStringLiteral(" cannot located, execution aborted !"));
-            return Next::Stop;
-        }
-        const MailEmployee& employee = located.Employee;
+        Next next = Next::Continue;
+        const std::optional<MailEmployee> located =
+            mailrun::StartEmployee(conn, row, options.SkipEmailed, options.SkipPauseMilliseconds, ui, &next);
+        if (!located)
+            return next;
+        const MailEmployee& employee = *located;
         // Removed with everything in it when this employee is done, on every path.
         QTemporaryDir folder;
         if (!folder.isValid()) {
@@ -70,49 +46,36 @@ ExchangeRunResult SendByExchange(db::Connection& conn, const shell::WorkingConte
         }
         const auto write = [&](const QString& name, const QByteArray& content, QString* path) {
             *path = QDir(folder.path()).filePath(name);
-            return paths::writePrivateFile(*path, content, &error);
+            if (paths::writePrivateFile(*path, content, &error))
+                return true;
+            ui.Error(error);
+            return false;
         };
         mail::TMailSetting settings;
         settings.window = options.Window;
         settings.recipient = employee.EmailAcNo;
-        settings.subject = subject;
+        settings.subject = texts.Subject;
         QStringList typesSent;
+        const QString body = MergeMailTemplate(options.PasswordMode ? profile.Memo2 : profile.Memo, employee, today);
+        if (!write(QStringLiteral("EMAILBODY.TXT"), body.toUtf8(), &settings.bodyFile))
+            return Next::Stop;
         if (options.PasswordMode) {
-            ui.Status(QStringLiteral("Sending To Employee(") + number + QLatin1Char(')'));
+            ui.Status(mailrun::EmployeeStatus("Sending To Employee", number));
             if (!write(KeepAlphanumeric(employee.EmpNo) + context.IncomeYear + QStringLiteral(".txt"),
-                       MergeMailTemplate(profile.Memo3, employee, today).toUtf8(), &settings.ir8a) ||
-                !write(QStringLiteral("EMAILBODY.TXT"), MergeMailTemplate(profile.Memo2, employee, today).toUtf8(),
-                       &settings.bodyFile)) {
-                ui.Error(error);
+                       MergeMailTemplate(profile.Memo3, employee, today).toUtf8(), &settings.ir8a))
                 return Next::Stop;
-            }
         } else {
-            if (!write(QStringLiteral("EMAILBODY.TXT"), MergeMailTemplate(profile.Memo, employee, today).toUtf8(),
-                       &settings.bodyFile)) {
-                ui.Error(error);
+            if (const std::optional<Next> answer = mailrun::BlankPasswordAnswer(employee, number, texts, ui))
+                return *answer;
+            ui.Status(mailrun::EmployeeStatus("Sending To Employee", number));
+            std::vector<mailrun::LockedDocument> documents;
+            if (!mailrun::LockStoredDocuments(conn, context, employee, number, texts, false, ui, &documents))
                 return Next::Stop;
-            }
-            if (employee.EPass.isEmpty() && askBlankPassword) {
-                const bool cancel =
-                    ui.AskYesNo(QStringLiteral("Password for ") + number + QStringLiteral(" is blank. ") +
-                                QStringLiteral("Cancel Operation?"));
-                return cancel ? Next::EndLoop : Next::Continue;
-            }
-            ui.Status(QStringLiteral("Sending To Employee(") + number + QLatin1Char(')'));
-            if (employee.EmpNo.trimmed() != number.trimmed()) {
-                ui.Error(QStringLiteral("ERR1001 Internal Error. Employee : ") + number);
-                return Next::Stop;
-            }
-            const StoredDocuments docs = ReadStoredDocuments(conn, context, number);
-            if (!docs.Error.isEmpty()) {
-                ui.Error(docs.Error);
-                return Next::Stop;
-            }
-            if (docs.Rows.empty()) {
-                ui.Status(QStringLiteral("No document for Employee(") + number + QLatin1Char(')'));
+            if (documents.empty()) {
+                ui.Status(mailrun::EmployeeStatus("No document for Employee", number));
                 return Next::Continue;
             }
-            for (const StoredDocument& doc : docs.Rows) {
+            for (const mailrun::LockedDocument& doc : documents) {
                 QString* argument = nullptr;
                 switch (doc.Type.trimmed().toInt()) {
                 case 1: argument = &settings.ir8a; break;
@@ -122,18 +85,10 @@ ExchangeRunResult SendByExchange(db::Connection& conn, const shell::WorkingConte
                 case 5: argument = &settings.app8b; break;
                 default: continue;
                 }
-                const pdf::EncryptedPdf locked = pdf::EncryptPdf(doc.Report, employee.EPass, ownerPassword);
-                if (!locked.ok()) {
-                    ui.Error(locked.error);
+                if (!write(doc.Name, doc.Bytes, argument))
                     return Next::Stop;
-                }
-                if (!write(DocumentAttachmentName(employee.EmpNo, doc.Type, false, 0), locked.bytes, argument)) {
-                    ui.Error(error);
-                    return Next::Stop;
-                }
-                if (!typesSent.contains(doc.Type))
-                    typesSent << doc.Type;
             }
+            typesSent = mailrun::TypesOf(documents);
         }
         result.SentList << number;
         const mail::MapiCallResult call = mail::CallSendMapiMail(QStringLiteral("RWEmail.DLL"), settings);
@@ -153,19 +108,10 @@ ExchangeRunResult SendByExchange(db::Connection& conn, const shell::WorkingConte
         return Next::Continue;
     };
 
-    bool stopped = false;
-    for (const EmailGridRow& row : rows) {
-        const Next next = sendOne(row);
-        if (next == Next::Stop) {
-            stopped = true;
-            break;
-        }
-        if (next == Next::EndLoop)
-            break;
-    }
+    const bool ranToEnd = mailrun::RunLoop(rows, sendOne);
     std::sort(result.SentList.begin(), result.SentList.end());
     result.SentList.removeDuplicates();
-    if (!stopped) {
+    if (ranToEnd) {
         ui.Inform(QStringLiteral("IRAS Sending completed."));
         result.Completed = true;
     }

@@ -1,15 +1,12 @@
 #include "distribution/MailRun.h"
 
-#include "distribution/MailMerge.h"
-#include "distribution/MailProfile.h"
+#include "distribution/MailRunSteps.h"
 #include "platform/db/Admin.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/mail/MailMessage.h"
 #include "platform/mail/SmtpTransport.h"
-#include "platform/pdf/EncryptPdf.h"
-#include "platform/settings/PrivateSettings.h"
 #include "shell/DbHelpers.h"
 #include "shell/WorkingContext.h"
 
@@ -134,6 +131,7 @@ QString DocumentAttachmentName(const QString& empNo, const QString& type, bool c
 MailRunResult SendBySmtp(db::Connection& conn, const shell::WorkingContext& context,
                          const std::vector<EmailGridRow>& rows, const MailRunOptions& options, MailRunUi& ui)
 {
+    using mailrun::Next;
     MailRunResult result;
     result.ReportTitle = RunningReportTitle(options.PasswordMode);
     QString error;
@@ -155,97 +153,52 @@ MailRunResult SendBySmtp(db::Connection& conn, const shell::WorkingContext& cont
         ui.Error(setup.Error);
         return result;
     }
-    QString ownerPassword;
-    if (!options.PasswordMode) {
-        const std::optional<QString> owner =
-            PrivateSettings::require(PrivateSettings::MailPdfOwnerPassword, QStringLiteral("The PDF owner password"), &error);
-        if (!owner) {
-            ui.Error(error);
-            return result;
-        }
-        ownerPassword = *owner;
-    }
+    mailrun::Texts texts;
+    if (!mailrun::PrepareTexts(profile, options.PasswordMode, options.FileType, options.EncryptedPdfSetting, ui, &texts))
+        return result;
     db::Query custom(conn);
     const bool clientNaming =
         shell::GetCustomParameter(custom, QStringLiteral("CUSTOMID1"), QStringLiteral("QDX")).trimmed() == QLatin1String("QDX");
-    const QString subject = options.PasswordMode
-                                ? (profile.Desc2.isEmpty() ? QStringLiteral("IRAS Password") : profile.Desc2)
-                                : (profile.Desc1.isEmpty() ? QStringLiteral("Mail IRAS") : profile.Desc1);
-    const bool askBlankPassword = !(options.FileType == QLatin1String("PDF") &&
-                                    options.EncryptedPdfSetting.compare(QLatin1String("NO"), Qt::CaseInsensitive) == 0);
     const mail::SmtpTransport transport(setup.Settings);
     const QDate today = QDate::currentDate();
 
-    enum class Next { Continue, EndLoop, Stop };
     const auto sendOne = [&](const EmailGridRow& row) -> Next {
         const QString number = row.EmpNo;
-        if (options.SkipEmailed && row.SendDate.isValid()) {
-            ui.Status(QStringLiteral("Skips Employee(") + number + QLatin1Char(')'));
-            ui.StepProgress();
-            ui.Pause(options.PauseMilliseconds);
-            return Next::Continue;
-        }
-        const MailEmployeeRead located = LocateMailEmployee(conn, number);
-        if (!located.Error.isEmpty()) {
-            ui.Error(located.Error);
-            return Next::Stop;
-        }
-        if (!located.Employee.Found) {
-            ui.Error(QStringLiteral("Employee : ") + number + QStringLiteral(" cannot located, execution aborted !"));
-            return Next::Stop;
-        }
-        const MailEmployee& employee = located.Employee;
+        Next next = Next::Continue;
+        const std::optional<MailEmployee> located =
+            mailrun::StartEmployee(conn, row, options.SkipEmailed, options.PauseMilliseconds, ui, &next);
+        if (!located)
+            return next;
+        const MailEmployee& employee = *located;
         mail::MailMessage message;
         message.from = profile.Email;
         message.to = employee.EmailAcNo;
-        message.subject = subject;
+        message.subject = texts.Subject;
         QStringList typesSent;
         if (options.PasswordMode) {
-            ui.Status(QStringLiteral("Sending To Employee(") + number + QLatin1Char(')'));
+            ui.Status(mailrun::EmployeeStatus("Sending To Employee", number));
             message.attachments.push_back({KeepAlphanumeric(employee.EmpNo) + context.IncomeYear + QStringLiteral(".txt"),
                                            MergeMailTemplate(profile.Memo3, employee, today).toUtf8()});
             message.body = MergeMailTemplate(profile.Memo2, employee, today);
         } else {
             message.body = MergeMailTemplate(profile.Memo, employee, today);
-            ui.Status(QStringLiteral("Sending To Employee(") + number + QLatin1Char(')'));
-            if (employee.EPass.isEmpty() && askBlankPassword) {
-                const bool cancel =
-                    ui.AskYesNo(QStringLiteral("Password for ") + number + QStringLiteral(" is blank. ") +
-                                QStringLiteral("Cancel Operation?"));
-                return cancel ? Next::EndLoop : Next::Continue;
-            }
-            if (employee.EmpNo.trimmed() != number.trimmed()) {
-                ui.Error(QStringLiteral("ERR1001 Internal Error. Employee : ") + number);
+            ui.Status(mailrun::EmployeeStatus("Sending To Employee", number));
+            if (const std::optional<Next> answer = mailrun::BlankPasswordAnswer(employee, number, texts, ui))
+                return *answer;
+            std::vector<mailrun::LockedDocument> documents;
+            if (!mailrun::LockStoredDocuments(conn, context, employee, number, texts, clientNaming, ui, &documents))
                 return Next::Stop;
-            }
-            const StoredDocuments docs = ReadStoredDocuments(conn, context, number);
-            if (!docs.Error.isEmpty()) {
-                ui.Error(docs.Error);
-                return Next::Stop;
+            if (documents.empty()) {
+                ui.Status(mailrun::EmployeeStatus("No document for Employee", number));
+                ui.StepProgress();
+                return Next::Continue;
             }
             std::array<int, 6> counters{};
-            for (const StoredDocument& doc : docs.Rows) {
-                if (doc.EmpNo != employee.EmpNo) {
-                    ui.Error(QStringLiteral("ERR101. Internal error found! Employee: ") + number);
-                    return Next::Stop;
-                }
+            for (const mailrun::LockedDocument& doc : documents) {
                 const int type = doc.Type.trimmed().toInt();
                 if (type >= 1 && type <= 5)
                     ++counters[static_cast<size_t>(type)];
-                const pdf::EncryptedPdf locked = pdf::EncryptPdf(doc.Report, employee.EPass, ownerPassword);
-                if (!locked.ok()) {
-                    ui.Error(locked.error);
-                    return Next::Stop;
-                }
-                message.attachments.push_back(
-                    {DocumentAttachmentName(employee.EmpNo, doc.Type, clientNaming, context.IncomeYearNo()), locked.bytes});
-                if (!typesSent.contains(doc.Type))
-                    typesSent << doc.Type;
-            }
-            if (docs.Rows.empty()) {
-                ui.Status(QStringLiteral("No document for Employee(") + number + QLatin1Char(')'));
-                ui.StepProgress();
-                return Next::Continue;
+                message.attachments.push_back({doc.Name, doc.Bytes});
             }
             for (const DuplicateCheck& check : duplicateChecks) {
                 if (counters[static_cast<size_t>(check.type)] > 1) {
@@ -253,6 +206,7 @@ MailRunResult SendBySmtp(db::Connection& conn, const shell::WorkingContext& cont
                     return Next::Stop;
                 }
             }
+            typesSent = mailrun::TypesOf(documents);
         }
         result.SentList << number;
         const mail::ComposedMail composed = mail::composeMail(message);
@@ -271,19 +225,10 @@ MailRunResult SendBySmtp(db::Connection& conn, const shell::WorkingContext& cont
         return Next::Continue;
     };
 
-    bool stopped = false;
-    for (const EmailGridRow& row : rows) {
-        const Next next = sendOne(row);
-        if (next == Next::Stop) {
-            stopped = true;
-            break;
-        }
-        if (next == Next::EndLoop)
-            break;
-    }
+    const bool ranToEnd = mailrun::RunLoop(rows, sendOne);
     std::sort(result.SentList.begin(), result.SentList.end());
     result.SentList.removeDuplicates();
-    if (!stopped) {
+    if (ranToEnd) {
         ui.Inform(QStringLiteral("Email Sending completed."));
         ui.Status(QStringLiteral("Send Completed"));
         result.Completed = true;
