@@ -58,12 +58,10 @@ ClientBundleResult SendClientBundles(db::Connection& conn, const shell::WorkingC
                                      const std::vector<EmailGridRow>& rows, const QString& caFile, MailRunUi& ui)
 {
     ClientBundleResult result;
-    const MailProfileRead read = ReadMailProfile(conn);
-    if (!read.ok()) {
-        ui.Inform(read.Error);
+    const std::optional<MailProfile> checked = CheckedMailProfile(conn, [&ui](const QString& text) { ui.Inform(text); });
+    if (!checked)
         return result;
-    }
-    const MailProfile& profile = read.Profile;
+    const MailProfile& profile = *checked;
     const SmtpSetup setup = SmtpSettingsFor(profile, caFile);
     if (!setup.ok()) {
         ui.Error(setup.Error);

@@ -17,12 +17,10 @@ ExchangeRunResult SendByExchange(db::Connection& conn, const shell::WorkingConte
 {
     using mailrun::Next;
     ExchangeRunResult result;
-    const MailProfileRead read = ReadMailProfile(conn);
-    if (!read.ok()) {
-        ui.Inform(read.Error);
+    const std::optional<MailProfile> checked = CheckedMailProfile(conn, [&ui](const QString& text) { ui.Inform(text); });
+    if (!checked)
         return result;
-    }
-    const MailProfile& profile = read.Profile;
+    const MailProfile& profile = *checked;
     result.ProfileChecked = true;
     mailrun::Texts texts;
     if (!mailrun::PrepareTexts(profile, options.PasswordMode, options.FileType, options.EncryptedPdfSetting, ui, &texts))
@@ -34,7 +32,7 @@ ExchangeRunResult SendByExchange(db::Connection& conn, const shell::WorkingConte
         const QString number = row.EmpNo;
         Next next = Next::Continue;
         const std::optional<MailEmployee> located =
-            mailrun::StartEmployee(conn, row, options.SkipEmailed, options.SkipPauseMilliseconds, ui, &next);
+            mailrun::StartEmployee(conn, row, options.SkipEmailed, options.PauseMilliseconds, ui, &next);
         if (!located)
             return next;
         const MailEmployee& employee = *located;

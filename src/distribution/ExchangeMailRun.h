@@ -7,12 +7,7 @@
 
 namespace distribution {
 
-struct ExchangeRunOptions {
-    bool PasswordMode = false;
-    bool SkipEmailed = true;
-    QString FileType = QStringLiteral("PDF");
-    QString EncryptedPdfSetting = QStringLiteral("YES");
-    int SkipPauseMilliseconds = 1000;
+struct ExchangeRunOptions : MailRunChoices {
     quintptr Window = 0;  // the main window's handle, argument 1
 };
 

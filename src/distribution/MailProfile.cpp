@@ -60,6 +60,15 @@ MailProfileRead ReadMailProfile(db::Connection& conn)
     return read;
 }
 
+std::optional<MailProfile> CheckedMailProfile(db::Connection& conn, const std::function<void(const QString&)>& inform)
+{
+    MailProfileRead read = ReadMailProfile(conn);
+    if (read.ok())
+        return std::move(read.Profile);
+    inform(read.Error);
+    return std::nullopt;
+}
+
 SmtpSetup SmtpSettingsFor(const MailProfile& profile, const QString& caFile)
 {
     SmtpSetup setup;

@@ -5,6 +5,9 @@
 
 #include <QString>
 
+#include <functional>
+#include <optional>
+
 namespace db {
 class Connection;
 }
@@ -44,6 +47,9 @@ struct [[nodiscard]] MailProfileRead {
 
 // The first row, checked: no row, then USERID, NAME, IP, EMAIL and DATAPATH must not be blank.
 MailProfileRead ReadMailProfile(db::Connection& conn);
+
+// The checked profile; nothing after `inform` was given the profile's message.
+std::optional<MailProfile> CheckedMailProfile(db::Connection& conn, const std::function<void(const QString&)>& inform);
 
 struct [[nodiscard]] SmtpSetup {
     mail::SmtpSettings Settings;

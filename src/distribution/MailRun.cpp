@@ -3,6 +3,7 @@
 #include "distribution/MailRunSteps.h"
 #include "platform/db/Admin.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Db.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/mail/MailMessage.h"
@@ -80,19 +81,16 @@ bool MarkEmailSent(db::Connection& conn, const shell::WorkingContext& context, c
     if (!mark.exec())
         return fail(mark.lastError());
     if (!types.isEmpty() && db::hasColumn(conn, QStringLiteral("E_IRAS"), QStringLiteral("SEND_DATE"))) {
-        QStringList placeholders;
-        for (int i = 0; i < types.size(); ++i)
-            placeholders << QStringLiteral(":T%1").arg(i);
+        QVariantMap binds{{QStringLiteral("DATE"), QDate::currentDate().toString(Qt::ISODate)},
+                          {QStringLiteral("EMP_NO"), empNo},
+                          {QStringLiteral("YEAR"), context.IncomeYear},
+                          {QStringLiteral("COMPANY"), companyOf(context)}};
+        const QString typeList = db::inListPlaceholders(QStringLiteral("T"), QVariantList(types.begin(), types.end()), binds);
         db::Query date(conn);
         date.setSql(QStringLiteral("UPDATE E_IRAS SET SEND_DATE = :DATE WHERE EMPNO = :EMP_NO AND YEAR = :YEAR "
                                    "AND COALESCE(COMPANY_CODE, '') = COALESCE(:COMPANY, '') AND TYPE IN (%1)")
-                        .arg(placeholders.join(QStringLiteral(", "))));
-        date.bind(QStringLiteral("DATE"), QDate::currentDate().toString(Qt::ISODate));
-        date.bind(QStringLiteral("EMP_NO"), empNo);
-        date.bind(QStringLiteral("YEAR"), context.IncomeYear);
-        date.bind(QStringLiteral("COMPANY"), companyOf(context));
-        for (int i = 0; i < types.size(); ++i)
-            date.bind(QStringLiteral("T%1").arg(i), types[i]);
+                        .arg(typeList));
+        date.bindAll(binds);
         if (!date.exec())
             return fail(date.lastError());
     }
@@ -139,12 +137,10 @@ MailRunResult SendBySmtp(db::Connection& conn, const shell::WorkingContext& cont
         result.Error = error;
         return result;
     }
-    const MailProfileRead read = ReadMailProfile(conn);
-    if (!read.ok()) {
-        ui.Inform(read.Error);
+    const std::optional<MailProfile> checked = CheckedMailProfile(conn, [&ui](const QString& text) { ui.Inform(text); });
+    if (!checked)
         return result;
-    }
-    const MailProfile& profile = read.Profile;
+    const MailProfile& profile = *checked;
     result.ProfileChecked = true;
     result.ReportTitle = FinalReportTitle(options.PasswordMode);
 

@@ -30,13 +30,18 @@ public:
     virtual void Pause(int milliseconds) = 0;        // window messages go on meanwhile
 };
 
-struct MailRunOptions {
+// What the window's state chooses for a run, SMTP or Exchange.
+struct MailRunChoices {
     bool PasswordMode = false;
     bool SkipEmailed = true;  // "Skip emailed records"
     QString FileType = QStringLiteral("PDF");
     QString EncryptedPdfSetting = QStringLiteral("YES");
-    int PauseMilliseconds = 1000;  // after each mail handed over and each employee skipped
-    QString CaFile;                // certificates trusted instead of the system's (tests)
+    // The pause after each employee skipped and, by SMTP, after each mail handed over.
+    int PauseMilliseconds = 1000;
+};
+
+struct MailRunOptions : MailRunChoices {
+    QString CaFile;  // certificates trusted instead of the system's (tests)
 };
 
 struct [[nodiscard]] MailRunResult {

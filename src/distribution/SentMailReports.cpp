@@ -2,6 +2,7 @@
 
 #include "distribution/EmailList.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Db.h"
 #include "platform/db/Query.h"
 
 #include <QSet>
@@ -135,15 +136,14 @@ bool MailCheckingListing::Load(db::Connection& conn, const QStringList& sentList
     rows_.setFields({QStringLiteral("emp_no"), QStringLiteral("emp_name"), QStringLiteral("email_ac_no")});
     if (sentList.isEmpty())
         return true;
-    QStringList placeholders;
-    for (int i = 0; i < sentList.size(); ++i)
-        placeholders << QStringLiteral(":E%1").arg(i);
+    QVariantMap binds;
+    const QString numbers =
+        db::inListPlaceholders(QStringLiteral("E"), QVariantList(sentList.begin(), sentList.end()), binds);
     db::Query q(conn);
     q.setSql(QStringLiteral("SELECT EMP_NO, EMP_NAME, EMAIL_AC_NO, TERMINATION_DATE FROM EMPLOYEE "
                             "WHERE EMP_NO IN (%1) ORDER BY EMP_NO")
-                 .arg(placeholders.join(QStringLiteral(", "))));
-    for (int i = 0; i < sentList.size(); ++i)
-        q.bind(QStringLiteral("E%1").arg(i), sentList[i]);
+                 .arg(numbers));
+    q.bindAll(binds);
     if (!q.open()) {
         if (error)
             *error = q.lastError();

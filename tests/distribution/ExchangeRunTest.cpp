@@ -28,7 +28,7 @@ protected:
         qputenv("KOVRA_RWEMAIL_COPY", scratch.filePath("copies").toUtf8());
         qunsetenv("KOVRA_RWEMAIL_CODE");
         options.Window = 4242;
-        options.SkipPauseMilliseconds = 0;
+        options.PauseMilliseconds = 0;
     }
     void TearDown() override
     {

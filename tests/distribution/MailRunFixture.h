@@ -4,12 +4,11 @@
 // for the window, and libqpdf to open what was mailed.
 #include "distribution/MailDemoFixture.h"
 #include "distribution/MailRun.h"
+#include "support/LockedPdf.h"
 #include "support/SmtpTestServer.h"
 #include "support/SqlHelpers.h"
 
-#include <qpdf/QPDF.hh>
 #include <qpdf/Buffer.hh>
-#include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
@@ -46,35 +45,8 @@ public:
     std::deque<bool> answers;
 };
 
-// The document opened with `password` (nullptr: none given), or null when qpdf refuses it.
-inline std::unique_ptr<QPDF> openPdf(const QByteArray& bytes, const char* password)
-{
-    auto pdf = std::make_unique<QPDF>();
-    pdf->setSuppressWarnings(true);
-    try {
-        pdf->processMemoryFile("mail.pdf", bytes.constData(), size_t(bytes.size()), password);
-    } catch (const QPDFExc&) {
-        return nullptr;
-    }
-    return pdf;
-}
-
-// AES-128 revision 4, printing at full quality, the six other rights denied.
-inline void expectMailRights(QPDF& pdf)
-{
-    int r = 0, p = 0, v = 0;
-    QPDF::encryption_method_e streams{}, strings{}, files{};
-    ASSERT_TRUE(pdf.isEncrypted(r, p, v, streams, strings, files));
-    EXPECT_EQ(r, 4);
-    EXPECT_EQ(streams, QPDF::e_aes);
-    EXPECT_TRUE(pdf.allowPrintHighRes());
-    EXPECT_FALSE(pdf.allowModifyOther());
-    EXPECT_FALSE(pdf.allowExtractAll());
-    EXPECT_FALSE(pdf.allowModifyAnnotation());
-    EXPECT_FALSE(pdf.allowModifyForm());
-    EXPECT_FALSE(pdf.allowAccessibility());
-    EXPECT_FALSE(pdf.allowModifyAssembly());
-}
+using testing_support::expectMailRights;
+using testing_support::openPdf;
 
 inline const char* const demoOwnerPassword = "plumb..80246";
 
@@ -186,7 +158,11 @@ protected:
     QTemporaryDir dataPath;
     QByteArray pdf;
     testing_support::SmtpTestServer server;
-    distribution::MailRunOptions options_{false, true, QStringLiteral("PDF"), QStringLiteral("YES"), 0, {}};
+    distribution::MailRunOptions options_ = [] {
+        distribution::MailRunOptions o;
+        o.PauseMilliseconds = 0;
+        return o;
+    }();
     RecordingMailUi recorder;
 };
 

@@ -625,15 +625,20 @@ void TFormEmail::setSmtpCommandsEnabled(bool enabled)
     wwDBGrid1->setEnabled(enabled);
 }
 
+void TFormEmail::fillRunChoices(distribution::MailRunChoices& choices) const
+{
+    choices.PasswordMode = PasswordMode;
+    choices.SkipEmailed = wwDBComboBox1->currentIndex() == 0;
+    choices.FileType = Settings.FileType;
+    choices.EncryptedPdfSetting = Settings.EncryptedPdfSetting;
+    choices.PauseMilliseconds = MailPauseMilliseconds;
+}
+
 QString TFormEmail::runSmtp(const std::vector<distribution::EmailGridRow>& rows)
 {
     plbltitle = distribution::RunningReportTitle(PasswordMode);
     distribution::MailRunOptions options;
-    options.PasswordMode = PasswordMode;
-    options.SkipEmailed = wwDBComboBox1->currentIndex() == 0;
-    options.FileType = Settings.FileType;
-    options.EncryptedPdfSetting = Settings.EncryptedPdfSetting;
-    options.PauseMilliseconds = MailPauseMilliseconds;
+    fillRunChoices(options);
     options.CaFile = MailCaFile;
     FormMailRunUi runUi(*StatusPanels[0]);
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -712,11 +717,7 @@ void TFormEmail::runExchange(bool passwordMode)
     PasswordMode = passwordMode;
     setExchangeCommandsEnabled(false);
     distribution::ExchangeRunOptions options;
-    options.PasswordMode = PasswordMode;
-    options.SkipEmailed = wwDBComboBox1->currentIndex() == 0;
-    options.FileType = Settings.FileType;
-    options.EncryptedPdfSetting = Settings.EncryptedPdfSetting;
-    options.SkipPauseMilliseconds = MailPauseMilliseconds;
+    fillRunChoices(options);
     options.Window = MainWindowHandle;
     FormMailRunUi runUi(*StatusPanels[0]);
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -2,6 +2,7 @@
 // "Mail E - IRAS": the user's employees with stored documents of the income year, chosen for mailing,
 // with the e-mail profile, mail passwords, previews and the window's own settings file.
 #include "distribution/EmailList.h"
+#include "distribution/MailRun.h"
 #include "distribution/MailSettings.h"
 #include "distribution/MapiSession.h"
 
@@ -164,6 +165,7 @@ private:
     // The SMTP run over the rows; an error that left it, else empty.
     QString runSmtp(const std::vector<distribution::EmailGridRow>& rows);
     void setExchangeCommandsEnabled(bool enabled);
+    void fillRunChoices(distribution::MailRunChoices& choices) const;
     void runExchange(bool passwordMode);
     void showMapiStep(const distribution::MapiStep& step);
     bool gridOpen_ = false;
