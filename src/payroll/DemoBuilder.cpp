@@ -88,6 +88,11 @@ bool writeProgramFolder(const QString& programFolder, const QString& dataFolder,
         return false;
     if (!writeTextFile(paths::join(programFolder, QStringLiteral("COMDLL.DLL")), QByteArray(), error))
         return false;
+    // The mail library's profile: messages of the Exchange road land in the data folder's outbox.
+    const QByteArray mailProfile = "[Profile]\r\nSender=payroll@demo.test\r\nOutbox="
+                                   + QDir::toNativeSeparators(dataFolder + QStringLiteral("/outbox")).toUtf8() + "\r\n";
+    if (!writeTextFile(paths::join(programFolder, QStringLiteral("RWEmail.ini")), mailProfile, error))
+        return false;
     QString settingsError;
     if (!PrivateSettings::write(demoPrivateSettings(), &settingsError))
         return fail(error, settingsError);
