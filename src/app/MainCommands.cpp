@@ -4,6 +4,7 @@
 #include "distribution/ui/FormEmail.h"
 #include "engine/ui/FormMOSQ.h"
 #include "engine/ui/FormVariance.h"
+#include "maintenance/ui/FormShareList.h"
 #include "setup/ui/FormAllowCode.h"
 #include "submission/ui/FormCheckIRAS.h"
 #include "platform/ui/Ui.h"
@@ -124,7 +125,10 @@ void TMainCommands::build(QGridLayout& grid)
     add(query, QStringLiteral("&Parameter - Company Selection"), K::Item, S::MultiCompany,
         [this] { form_.ApplySelectionResult(RunParameterCompanySelection(form_.connection(), form_.Context)); });
     add({}, QStringLiteral("Appendix 8B"), K::Button, S::Always, later(QStringLiteral("Appendix 8B")));
-    add({}, QStringLiteral("Shares Option"), K::Button, S::Always, checked(checkB, QStringLiteral("Shares Option")));
+    add({}, QStringLiteral("Shares Option"), K::Button, S::Always, [this, checkB] {
+        if (companyCheck(checkB))
+            RunShareList(form_.connection(), form_.Context);
+    });
     // Row 4.
     const QString reports = add({}, QStringLiteral("IR8A Report"), K::Menu, S::Always, {});
     add(reports, QStringLiteral("&IR8A Report"), K::Item, S::Always, [this] {

@@ -1,5 +1,6 @@
 #include "platform/dataui/RecordGrid.h"
 
+#include "platform/db/Query.h"
 #include "platform/report/DisplayFormat.h"
 #include "platform/ui/Ui.h"
 
@@ -29,12 +30,44 @@ QString dateFormatOf(const GridColumn& column)
 
 } // namespace
 
+void RowMarks::toggleAll(int rowCount)
+{
+    if (title_ == QLatin1String("Selected")) {
+        for (int r = 0; r < rowCount; ++r)
+            marked_.insert(r);
+        title_ = QStringLiteral("De-Selected");
+    } else {
+        clear();
+    }
+}
+
+void RowMarks::clear()
+{
+    marked_.clear();
+    title_ = QStringLiteral("Selected");
+}
+
+void RowMarks::setMarked(int row, bool marked)
+{
+    if (marked)
+        marked_.insert(row);
+    else
+        marked_.remove(row);
+}
+
+QList<int> RowMarks::rows() const
+{
+    QList<int> rows(marked_.begin(), marked_.end());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
 RecordGridModel::RecordGridModel(db::RecordSet* set, const QList<GridColumn>& columns, QObject* parent)
     : QAbstractTableModel(parent), set_(set), columns_(columns)
 {
     connect(set_, &db::RecordSet::rowsChanged, this, [this] {
         beginResetModel();
-        selected_.clear();
+        marks_ = RowMarks();
         endResetModel();
     });
     connect(set_, &db::RecordSet::stateChanged, this, [this] {
@@ -69,14 +102,7 @@ void RecordGridModel::setSelectionColumn(bool on)
 
 void RecordGridModel::toggleSelectAll()
 {
-    if (selectionTitle_ == QLatin1String("Selected")) {
-        for (int r = 0; r < set_->recordCount(); ++r)
-            selected_.insert(r);
-        selectionTitle_ = QStringLiteral("De-Selected");
-    } else {
-        selected_.clear();
-        selectionTitle_ = QStringLiteral("Selected");
-    }
+    marks_.toggleAll(set_->recordCount());
     emit headerDataChanged(Qt::Horizontal, 0, 0);
     if (rowCount() > 0)
         emit dataChanged(index(0, 0), index(rowCount() - 1, 0));
@@ -84,28 +110,17 @@ void RecordGridModel::toggleSelectAll()
 
 void RecordGridModel::clearSelection()
 {
-    selected_.clear();
-    selectionTitle_ = QStringLiteral("Selected");
+    marks_.clear();
     emit headerDataChanged(Qt::Horizontal, 0, 0);
     if (rowCount() > 0)
         emit dataChanged(index(0, 0), index(rowCount() - 1, 0));
-}
-
-QList<int> RecordGridModel::selectedRows() const
-{
-    QList<int> rows(selected_.begin(), selected_.end());
-    std::sort(rows.begin(), rows.end());
-    return rows;
 }
 
 void RecordGridModel::setRowSelected(int row, bool selected)
 {
     if (row < 0 || row >= set_->recordCount())
         return;
-    if (selected)
-        selected_.insert(row);
-    else
-        selected_.remove(row);
+    marks_.setMarked(row, selected);
     emit dataChanged(index(row, 0), index(row, 0));
 }
 
@@ -152,7 +167,7 @@ QVariant RecordGridModel::data(const QModelIndex& index, int role) const
         return {};
     if (selectionColumn_ && index.column() == 0) {
         if (role == Qt::CheckStateRole)
-            return selected_.contains(index.row()) ? Qt::Checked : Qt::Unchecked;
+            return marks_.isMarked(index.row()) ? Qt::Checked : Qt::Unchecked;
         return {};
     }
     const GridColumn* column = columnAt(index.column());
@@ -235,7 +250,7 @@ QVariant RecordGridModel::headerData(int section, Qt::Orientation orientation, i
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     if (selectionColumn_ && section == 0)
-        return selectionTitle_;
+        return marks_.title();
     const GridColumn* column = columnAt(section);
     if (!column)
         return {};
@@ -404,9 +419,126 @@ void RecordGrid::keyPressEvent(QKeyEvent* event)
     QTableView::keyPressEvent(event);
 }
 
+QueryGridModel::QueryGridModel(const QList<GridColumn>& columns, QObject* parent) : QAbstractTableModel(parent), columns_(columns)
+{
+}
+
+void QueryGridModel::setRows(db::Query& query)
+{
+    beginResetModel();
+    fields_ = query.fieldNames();
+    rows_.clear();
+    marks_.clear();
+    for (bool row = query.first(); row; row = query.next()) {
+        QVariantList values;
+        for (int c = 0; c < fields_.size(); ++c)
+            values << query.value(c);
+        rows_.push_back(std::move(values));
+    }
+    endResetModel();
+}
+
+QVariant QueryGridModel::value(int row, const QString& field) const
+{
+    if (row < 0 || row >= int(rows_.size()))
+        return {};
+    for (int c = 0; c < fields_.size(); ++c) {
+        if (fields_[c].compare(field, Qt::CaseInsensitive) == 0)
+            return rows_[std::size_t(row)][c];
+    }
+    return {};
+}
+
+int QueryGridModel::findPrefix(const QString& field, const QString& text, bool caseSensitive, int from) const
+{
+    for (int r = std::max(from, 0); r < int(rows_.size()); ++r) {
+        if (value(r, field).toString().startsWith(text, caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive))
+            return r;
+    }
+    return -1;
+}
+
+void QueryGridModel::toggleSelectAll()
+{
+    marks_.toggleAll(int(rows_.size()));
+    emit headerDataChanged(Qt::Horizontal, 0, 0);
+    if (!rows_.empty())
+        emit dataChanged(index(0, 0), index(int(rows_.size()) - 1, 0));
+}
+
+void QueryGridModel::clearSelection()
+{
+    marks_.clear();
+    emit headerDataChanged(Qt::Horizontal, 0, 0);
+    if (!rows_.empty())
+        emit dataChanged(index(0, 0), index(int(rows_.size()) - 1, 0));
+}
+
+int QueryGridModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(rows_.size());
+}
+
+int QueryGridModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(columns_.size()) + 1;
+}
+
+QVariant QueryGridModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    if (index.column() == 0)
+        return role == Qt::CheckStateRole ? QVariant(marks_.isMarked(index.row()) ? Qt::Checked : Qt::Unchecked) : QVariant();
+    if (role != Qt::DisplayRole)
+        return {};
+    const GridColumn& column = columns_[index.column() - 1];
+    return RecordGridModel::displayText(column, value(index.row(), column.field));
+}
+
+bool QueryGridModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || index.column() != 0 || role != Qt::CheckStateRole)
+        return false;
+    marks_.setMarked(index.row(), value.toInt() == Qt::Checked);
+    emit dataChanged(index, index);
+    return true;
+}
+
+QVariant QueryGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (section == 0)
+        return marks_.title();
+    if (section > columns_.size())
+        return {};
+    const GridColumn& column = columns_[section - 1];
+    QString title = column.title.isEmpty() ? column.field : column.title;
+    return title.replace(QLatin1Char('~'), QLatin1Char('\n'));
+}
+
+Qt::ItemFlags QueryGridModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    return index.column() == 0 ? f | Qt::ItemIsUserCheckable : f;
+}
+
 GridSearch::GridSearch(db::RecordSet* set, QComboBox* fieldChoice, QLineEdit* text, const QList<Field>& fields,
                        bool caseSensitive, QObject* parent)
     : QObject(parent), set_(set), fieldChoice_(fieldChoice), text_(text), fields_(fields), caseSensitive_(caseSensitive)
+{
+    fillChoice();
+}
+
+GridSearch::GridSearch(QueryGridModel* list, QTableView* view, QComboBox* fieldChoice, QLineEdit* text,
+                       const QList<Field>& fields, bool caseSensitive, QObject* parent)
+    : QObject(parent), list_(list), view_(view), fieldChoice_(fieldChoice), text_(text), fields_(fields), caseSensitive_(caseSensitive)
+{
+    fillChoice();
+}
+
+void GridSearch::fillChoice()
 {
     fieldChoice_->clear();
     for (const Field& f : fields_)
@@ -422,6 +554,13 @@ bool GridSearch::search()
     const QString text = text_->text();
     if (i < 0 || i >= fields_.size() || text.isEmpty())
         return false;
+    if (list_) {
+        const int row = list_->findPrefix(fields_[i].field, text, caseSensitive_);
+        if (row < 0)
+            return false;
+        view_->setCurrentIndex(list_->index(row, std::min(1, list_->columnCount() - 1)));
+        return true;
+    }
     db::LocateOptions options;
     options.partialKey = true;
     options.caseInsensitive = !caseSensitive_;

@@ -10,8 +10,14 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 
+#include <vector>
+
 class QComboBox;
 class QLineEdit;
+
+namespace db {
+class Query;
+}
 
 namespace dataui {
 
@@ -30,6 +36,22 @@ struct GridColumn {
     int width = 0;  // pixels; 0 leaves the view's default
 };
 
+// The marks of a "Selected" check-box column: a title click on "Selected" marks every row and shows
+// "De-Selected"; on "De-Selected" it clears them and shows "Selected".
+class RowMarks {
+public:
+    QString title() const { return title_; }
+    void toggleAll(int rowCount);
+    void clear();  // the title back to "Selected"
+    bool isMarked(int row) const { return marked_.contains(row); }
+    void setMarked(int row, bool marked);
+    QList<int> rows() const;
+
+private:
+    QSet<int> marked_;
+    QString title_ = QStringLiteral("Selected");
+};
+
 class RecordGridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -39,16 +61,14 @@ public:
     const QList<GridColumn>& columns() const { return columns_; }
     const GridColumn* columnAt(int section) const;
 
-    // The check-box column in front of the fields, titled "Selected".
+    // The check-box column in front of the fields, titled "Selected" (see RowMarks).
     void setSelectionColumn(bool on);
     bool hasSelectionColumn() const { return selectionColumn_; }
-    // A title click on "Selected" marks every row and shows "De-Selected"; on "De-Selected" it clears
-    // them and shows "Selected".
     void toggleSelectAll();
-    void clearSelection();  // the title back to "Selected"
-    QString selectionTitle() const { return selectionTitle_; }
-    QList<int> selectedRows() const;
-    bool isRowSelected(int row) const { return selected_.contains(row); }
+    void clearSelection();
+    QString selectionTitle() const { return marks_.title(); }
+    QList<int> selectedRows() const { return marks_.rows(); }
+    bool isRowSelected(int row) const { return marks_.isMarked(row); }
     void setRowSelected(int row, bool selected);
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -65,9 +85,40 @@ private:
     db::RecordSet* set_;
     QList<GridColumn> columns_;
     bool selectionColumn_ = false;
-    QString selectionTitle_ = QStringLiteral("Selected");
-    QSet<int> selected_;
+    RowMarks marks_;
     int shownRows_ = 0;
+};
+
+// A read-only list of a query's rows with the "Selected" column in front, for the screens whose list
+// joins several tables.
+class QueryGridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit QueryGridModel(const QList<GridColumn>& columns, QObject* parent = nullptr);
+
+    // Takes every row of the opened query; the marks are cleared.
+    void setRows(db::Query& query);
+    QVariant value(int row, const QString& field) const;
+    // The first row from `from` on whose field begins with the text; -1 when there is none.
+    int findPrefix(const QString& field, const QString& text, bool caseSensitive, int from = 0) const;
+
+    void toggleSelectAll();
+    QString selectionTitle() const { return marks_.title(); }
+    QList<int> selectedRows() const { return marks_.rows(); }
+    void clearSelection();
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    QList<GridColumn> columns_;
+    QStringList fields_;
+    std::vector<QVariantList> rows_;
+    RowMarks marks_;
 };
 
 // Per-column editors: masked numbers, dates and choices.
@@ -124,11 +175,18 @@ public:
     };
     GridSearch(db::RecordSet* set, QComboBox* fieldChoice, QLineEdit* text, const QList<Field>& fields,
                bool caseSensitive = true, QObject* parent = nullptr);
+    // Over a read-only list: the view's current row moves.
+    GridSearch(QueryGridModel* list, QTableView* view, QComboBox* fieldChoice, QLineEdit* text, const QList<Field>& fields,
+               bool caseSensitive = true, QObject* parent = nullptr);
     // Moves to the first row whose chosen field begins with the text; false when there is none.
     bool search();
 
 private:
-    db::RecordSet* set_;
+    void fillChoice();
+
+    db::RecordSet* set_ = nullptr;
+    QueryGridModel* list_ = nullptr;
+    QTableView* view_ = nullptr;
     QComboBox* fieldChoice_;
     QLineEdit* text_;
     QList<Field> fields_;
