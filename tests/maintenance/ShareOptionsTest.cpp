@@ -1,11 +1,7 @@
 #include "maintenance/ShareImport.h"
 #include "maintenance/ShareOptions.h"
-#include "platform/db/Transaction.h"
 #include "platform/xls/WorkbookWriter.h"
-#include "support/DemoCompany.h"
 #include "MaintenanceDemo.h"
-#include "support/RecordingRunFeedback.h"
-#include "support/SqlHelpers.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -66,35 +62,14 @@ TEST(ShareGainsTest, DecimalsAreCountedOnTheAbsoluteValue)
     }
 }
 
-struct SmallDemo {
-    static payroll::DemoOptions options()
-    {
-        payroll::DemoOptions o;
-        o.employees = 2;
-        return o;
-    }
-};
-
-// The import and the group operations on the demo company, each test inside a transaction that is
-// rolled back, over employee rows the test writes itself.
-class ShareOptionsTest : public testing_support::DemoCompanyTest<SmallDemo> {
+// The import and the group operations on the demo company, over employee rows the test writes.
+class ShareOptionsTest : public maintenance_demo::MaintenanceDemoTest {
 protected:
     void SetUp() override
     {
-        DemoCompanyTest::SetUp();
-        conn = demo().freeTables() ? demo().connect() : demo().connectAsAdmin();
-        ASSERT_TRUE(conn->isConnected()) << conn->lastError().toStdString();
-        maintenance_demo::upgrade(*conn);
+        MaintenanceDemoTest::SetUp();
         if (HasFatalFailure())
             return;
-        undo = std::make_unique<db::Transaction>(*conn);
-        ASSERT_TRUE(undo->isOpen());
-        context.IncomeYear = QStringLiteral("2022");
-        context.UserId = QStringLiteral("MASTER");
-        const QStringList employees = rows("SELECT EMP_NO FROM EMPSERV WHERE USERID = 'MASTER' ORDER BY EMP_NO");
-        ASSERT_GE(employees.size(), 2);
-        emp = employees[0];
-        other = employees[1];
         exec("DELETE FROM APPD8B");
         exec("INSERT INTO APPD8B (EMP_NO, YEAR, GRPID, TYPE, SHARE_TYPE, NUM_SHARE_ACQ, COMPANY_CODE) VALUES "
              "(:E, '2022', 1, 'A_ESOP', 'ESOP', 5, 'A'), (:O, '2022', 1, 'B_EESOP', 'ESOP', 6, 'B'), "
@@ -102,8 +77,6 @@ protected:
              {{"E", emp}, {"O", other}});
     }
 
-    QStringList rows(const char* sql, const QVariantMap& binds = {}) { return testing_support::column(*conn, QString::fromLatin1(sql), binds); }
-    void exec(const char* sql, const QVariantMap& binds = {}) { testing_support::exec(*conn, QString::fromLatin1(sql), binds); }
     QStringList yearRows() { return rows("SELECT EMP_NO || ':' || GRPID || ':' || TYPE || ':' || COALESCE(NUM_SHARE_ACQ, '') FROM APPD8B ORDER BY YEAR, EMP_NO, GRPID, TYPE, INC_NO"); }
 
     // A share workbook: rows from 10, columns A to Q (numbers as numbers, F and G as dates).
@@ -132,12 +105,7 @@ protected:
     }
     RunResult import(const QString& path) { return ReplaceYearShares(*conn, context, path, feedback); }
 
-    std::unique_ptr<db::Connection> conn;
-    std::unique_ptr<db::Transaction> undo;
-    shell::WorkingContext context;
-    RecordingRunFeedback feedback;
     QTemporaryDir dir;
-    QString emp, other;
 };
 
 TEST_P(ShareOptionsTest, FindingsRefuseTheFileAndLeaveTheYearAsItWas)
@@ -210,6 +178,12 @@ TEST_P(ShareOptionsTest, AFileThatCannotBeImportedLeavesTheYearAsItWas)
         ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
         cut.write(bytes.left(bytes.size() / 2));
     }
+    const QString encrypted = dir.filePath(QStringLiteral("encrypted.xlsx"));
+    {
+        QFile ole(encrypted);
+        ASSERT_TRUE(ole.open(QIODevice::WriteOnly));
+        ole.write(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(4096, '\0'));
+    }
     QVariantList badDate = shareRow(QStringLiteral("A_ESOP"), emp, QStringLiteral("31/02/2022"), 1, 10);
     const struct {
         QString path;
@@ -217,6 +191,7 @@ TEST_P(ShareOptionsTest, AFileThatCannotBeImportedLeavesTheYearAsItWas)
     } cases[] = {
         {workbook({}, QStringLiteral("empty.xlsx")), "No share option record found in the file."},
         {truncated, "truncated.xlsx"},
+        {encrypted, "encrypted.xlsx"},
         {workbook({shareRow(QStringLiteral("A_ESOP"), emp, QDate(2020, 1, 1), 1, 10), badDate}, QStringLiteral("date.xlsx")),
          "Invalid date 31/02/2022 at line 11"},
     };
@@ -281,6 +256,36 @@ TEST_P(ShareOptionsTest, GroupsAreAddedDeletedAndRecalculatedWhole)
 
     ASSERT_TRUE(DeleteYearShares(*conn, QStringLiteral("2022"), {emp}).IsOk());
     EXPECT_EQ(rows("SELECT EMP_NO || ':' || YEAR FROM APPD8B ORDER BY YEAR, EMP_NO"), (QStringList{emp + ":2021", other + ":2022"}));
+}
+
+TEST_P(ShareOptionsTest, ATextFileIsCheckedLikeAWorkbookBeforeAnythingIsDeleted)
+{
+    const QStringList before = yearRows();
+    auto write = [&](const QString& name, const QStringList& dataLines) {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Text));
+        for (int line = 1; line < 10; ++line)
+            file.write("heading line\n");
+        for (const QString& line : dataLines)
+            file.write(line.toUtf8() + "\n");
+        return path;
+    };
+    // A to P: kind, employee, unused, share type, RCB, grant, exercise, H to M, remarks, company name.
+    const QString good = QStringLiteral("A_ESOP,%1,,ESOP,,01/02/2020,01/06/2022,1,1,1.23456,100,,,note,,Granting Co").arg(emp);
+    const QString bad = QStringLiteral("A_ESOP,%1,,ESOP,,01/02/2020,01/06/2022,1.1234567,1,2,100,,,,,X").arg(emp);
+
+    RunResult refused = import(write(QStringLiteral("bad.txt"), {good, bad}));
+    EXPECT_EQ(refused.Message, kShareValidationFailed);
+    EXPECT_EQ(refused.Lines, QStringList{QStringLiteral("Exercise Price of stock option$ exceeded the 5 decimal places 1.1234567 at line 11")});
+    EXPECT_EQ(yearRows(), before);
+    EXPECT_EQ(import(write(QStringLiteral("none.txt"), {})).Message, QStringLiteral("No share option record found in the file."));
+
+    const RunResult result = import(write(QStringLiteral("good.csv"), {good, QString()}));
+    ASSERT_TRUE(result.IsOk()) << result.Message.toStdString() << result.Lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(rows("SELECT COMPY_NAME || '|' || DATE_SOG || '|' || GROSS_SOG FROM APPD8B WHERE YEAR = '2022' AND NUM_SHARE_ACQ = 100"),
+              QStringList{"Granting Co|2020-02-01|23.45"});
+    EXPECT_EQ(rows("SELECT REMARK1 FROM APPD8B WHERE YEAR = '2022' AND TYPE = 'REM'"), QStringList{"note"});
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, ShareOptionsTest, KOVRA_BOTH_DEMO_KINDS);

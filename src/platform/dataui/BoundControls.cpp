@@ -26,14 +26,6 @@ bool postOrShow(db::RecordSet& set)
 
 namespace {
 
-QString maskPattern(const NumberMask& mask)
-{
-    QString pattern = QStringLiteral("^%1\\d{0,%2}").arg(mask.allowMinus ? QStringLiteral("-?") : QString()).arg(mask.digitsBefore);
-    if (mask.digitsAfter > 0)
-        pattern += QStringLiteral("(\\.\\d{0,%1})?").arg(mask.digitsAfter);
-    return pattern + QLatin1Char('$');
-}
-
 QDate storedDate(const QVariant& value)
 {
     if (value.typeId() == QMetaType::QDate)
@@ -42,6 +34,14 @@ QDate storedDate(const QVariant& value)
 }
 
 } // namespace
+
+QRegularExpression numberPattern(const NumberMask& mask)
+{
+    QString pattern = QStringLiteral("^%1\\d{0,%2}").arg(mask.allowMinus ? QStringLiteral("-?") : QString()).arg(mask.digitsBefore);
+    if (mask.digitsAfter > 0)
+        pattern += QStringLiteral("(\\.\\d{0,%1})?").arg(mask.digitsAfter);
+    return QRegularExpression(pattern + QLatin1Char('$'));
+}
 
 QString numberText(const QVariant& value, const NumberMask& mask)
 {
@@ -59,7 +59,7 @@ std::optional<QVariant> numberValue(const QString& text, const NumberMask& mask)
     const QString t = text.trimmed();
     if (t.isEmpty())
         return QVariant();
-    if (!QRegularExpression(maskPattern(mask)).match(t).hasMatch() || t == QLatin1String("-") || t == QLatin1String("."))
+    if (!numberPattern(mask).match(t).hasMatch() || t == QLatin1String("-") || t == QLatin1String("."))
         return std::nullopt;
     if (mask.digitsAfter == 0)
         return QVariant(t.toLongLong());
@@ -124,6 +124,23 @@ bool FieldLink::beginTyping()
     return true;
 }
 
+void FieldLink::followTyping(QLineEdit* edit, QObject* context)
+{
+    QObject::connect(edit, &QLineEdit::textEdited, context, [this] {
+        if (beginTyping())
+            markTyped(true);
+    });
+    QObject::connect(edit, &QLineEdit::editingFinished, context, [this] { commit(); });
+}
+
+void FieldLink::takeChoice()
+{
+    if (!beginTyping())
+        return;
+    markTyped(true);
+    commit();
+}
+
 bool FieldLink::commit()
 {
     if (!modified_ || !set_)
@@ -147,18 +164,14 @@ bool FieldLink::commit()
 DbEdit::DbEdit(db::RecordSet* set, const QString& field, QWidget* parent) : QLineEdit(parent), FieldLink(set, field)
 {
     setObjectName(field);
-    connect(this, &QLineEdit::textEdited, this, [this] {
-        if (beginTyping())
-            markTyped(true);
-    });
-    connect(this, &QLineEdit::editingFinished, this, [this] { commit(); });
+    followTyping(this, this);
     connectSet(this);
 }
 
 void DbEdit::setNumberMask(const NumberMask& mask)
 {
     mask_ = mask;
-    setValidator(new QRegularExpressionValidator(QRegularExpression(maskPattern(mask)), this));
+    setValidator(new QRegularExpressionValidator(numberPattern(mask), this));
     setAlignment(Qt::AlignRight);
     reload();
 }
@@ -181,11 +194,7 @@ std::optional<QVariant> DbEdit::typedValue(QString* error) const
 DbDateEdit::DbDateEdit(db::RecordSet* set, const QString& field, QWidget* parent) : QLineEdit(parent), FieldLink(set, field)
 {
     setObjectName(field);
-    connect(this, &QLineEdit::textEdited, this, [this] {
-        if (beginTyping())
-            markTyped(true);
-    });
-    connect(this, &QLineEdit::editingFinished, this, [this] { commit(); });
+    followTyping(this, this);
     connectSet(this);
 }
 
@@ -225,10 +234,7 @@ DbCheckBox::DbCheckBox(const QString& caption, db::RecordSet* set, const QString
 {
     setObjectName(field);
     connect(this, &QCheckBox::clicked, this, [this] {
-        if (!beginTyping())
-            return;
-        markTyped(true);
-        commit();
+        takeChoice();
     });
     connectSet(this);
 }
@@ -250,10 +256,7 @@ DbChoice::DbChoice(db::RecordSet* set, const QString& field, const QList<Item>& 
     for (const Item& item : items_)
         addItem(item.caption);
     connect(this, &QComboBox::activated, this, [this] {
-        if (!beginTyping())
-            return;
-        markTyped(true);
-        commit();
+        takeChoice();
     });
     connectSet(this);
 }
@@ -289,16 +292,9 @@ DbLookupCombo::DbLookupCombo(db::RecordSet* set, const QString& field, QWidget* 
     view->verticalHeader()->hide();
     view->horizontalHeader()->setStretchLastSection(true);
     setView(view);
-    connect(lineEdit(), &QLineEdit::textEdited, this, [this] {
-        if (beginTyping())
-            markTyped(true);
-    });
-    connect(lineEdit(), &QLineEdit::editingFinished, this, [this] { commit(); });
+    followTyping(lineEdit(), this);
     connect(this, &QComboBox::activated, this, [this] {
-        if (!beginTyping())
-            return;
-        markTyped(true);
-        commit();
+        takeChoice();
     });
     connectSet(this);
 }

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <functional>
 #include <optional>
 
@@ -29,6 +30,8 @@ struct NumberMask {
 inline NumberMask amountMask() { return {12, 2, true}; }
 inline NumberMask wholeNumberMask() { return {9, 0, true}; }
 
+// The text a mask allows while typing ("-12.5", "3.", "").
+QRegularExpression numberPattern(const NumberMask& mask);
 // The number text of a stored value for a mask ("" for null), and back (null for empty text; nothing
 // for text the mask does not allow).
 QString numberText(const QVariant& value, const NumberMask& mask);
@@ -56,6 +59,10 @@ protected:
     void markTyped(bool modified) { modified_ = modified; }
     bool isLoading() const { return loading_; }
     void connectSet(QObject* context);
+    // Typing into the line edit puts the record in edit; leaving it takes the text.
+    void followTyping(QLineEdit* edit, QObject* context);
+    // A click or a choice is taken at once.
+    void takeChoice();
 
     virtual void showValue(const QVariant& value) = 0;
     // The typed value; nothing, with a message, when the text is not acceptable.

@@ -285,10 +285,7 @@ QWidget* RecordGridDelegate::createEditor(QWidget* parent, const QStyleOptionVie
     }
     auto* edit = new QLineEdit(parent);
     if (column->editor == GridColumn::Editor::Number) {
-        QString pattern = QStringLiteral("^%1\\d{0,%2}").arg(column->mask.allowMinus ? QStringLiteral("-?") : QString()).arg(column->mask.digitsBefore);
-        if (column->mask.digitsAfter > 0)
-            pattern += QStringLiteral("(\\.\\d{0,%1})?").arg(column->mask.digitsAfter);
-        edit->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern + QLatin1Char('$')), edit));
+        edit->setValidator(new QRegularExpressionValidator(numberPattern(column->mask), edit));
         edit->setAlignment(Qt::AlignRight);
     }
     return edit;

@@ -16,24 +16,27 @@ RecordSet::RecordSet(Connection& connection, const QString& tableName, QObject* 
 {
 }
 
+void RecordSet::emitReloaded()
+{
+    emit rowsChanged();
+    emit stateChanged();
+    emit currentChanged();
+}
+
 bool RecordSet::open()
 {
     error_.clear();
     const bool ok = table_.open();
     if (!ok)
         setError(table_.lastError());
-    emit rowsChanged();
-    emit stateChanged();
-    emit currentChanged();
+    emitReloaded();
     return ok;
 }
 
 void RecordSet::close()
 {
     table_.close();
-    emit rowsChanged();
-    emit stateChanged();
-    emit currentChanged();
+    emitReloaded();
 }
 
 bool RecordSet::refresh()
@@ -42,9 +45,7 @@ bool RecordSet::refresh()
     const bool ok = table_.refresh();
     if (!ok)
         setError(table_.lastError());
-    emit rowsChanged();
-    emit stateChanged();
-    emit currentChanged();
+    emitReloaded();
     return ok;
 }
 
@@ -245,9 +246,7 @@ bool RecordSet::remove()
     const bool ok = table_.remove();
     if (!ok)
         setError(table_.lastError());
-    emit rowsChanged();
-    emit stateChanged();
-    emit currentChanged();
+    emitReloaded();
     return ok;
 }
 

@@ -107,6 +107,7 @@ signals:
 
 private:
     bool storeAndMove(const std::function<bool()>& move);
+    void emitReloaded();
     bool takePendingInput();
     void setError(const QString& error) { error_ = error; }
 

@@ -3,11 +3,8 @@
 #include "maintenance/ui/FormShareList.h"
 #include "platform/dataui/RecordGrid.h"
 #include "platform/db/RecordSet.h"
-#include "platform/db/Transaction.h"
-#include "support/DemoCompany.h"
 #include "maintenance/MaintenanceDemo.h"
 #include "support/ScriptedUi.h"
-#include "support/SqlHelpers.h"
 
 #include <QComboBox>
 #include <QSpinBox>
@@ -18,41 +15,19 @@
 
 namespace {
 
-struct SmallDemo {
-    static payroll::DemoOptions options()
-    {
-        payroll::DemoOptions o;
-        o.employees = 3;
-        return o;
-    }
-};
-
-class FormShareTest : public testing_support::DemoCompanyTest<SmallDemo> {
+class FormShareTest : public maintenance_demo::MaintenanceDemoTest {
 protected:
     void SetUp() override
     {
-        DemoCompanyTest::SetUp();
-        conn = demo().freeTables() ? demo().connect() : demo().connectAsAdmin();
-        ASSERT_TRUE(conn->isConnected()) << conn->lastError().toStdString();
-        maintenance_demo::upgrade(*conn);
+        MaintenanceDemoTest::SetUp();
         if (HasFatalFailure())
             return;
-        undo = std::make_unique<db::Transaction>(*conn);
-        context.IncomeYear = QStringLiteral("2022");
-        context.UserId = QStringLiteral("MASTER");
-        const QStringList employees = rows("SELECT EMP_NO FROM EMPSERV WHERE USERID = 'MASTER' ORDER BY EMP_NO");
-        ASSERT_GE(employees.size(), 2);
-        withRows = employees[0];
-        without = employees[1];
+        withRows = emp;
+        without = other;
         exec("DELETE FROM APPD8B");
         exec("INSERT INTO APPD8B (EMP_NO, YEAR, GRPID, TYPE, SHARE_TYPE) VALUES (:E, '2022', 1, 'A_ESOP', 'ESOP')", {{"E", withRows}});
     }
-    QStringList rows(const char* sql, const QVariantMap& binds = {}) { return testing_support::column(*conn, QString::fromLatin1(sql), binds); }
-    void exec(const char* sql, const QVariantMap& binds = {}) { testing_support::exec(*conn, QString::fromLatin1(sql), binds); }
 
-    std::unique_ptr<db::Connection> conn;
-    std::unique_ptr<db::Transaction> undo;
-    shell::WorkingContext context;
     testing_support::ScriptedUiGuard ui;
     QString withRows, without;
 };

@@ -1,34 +1,15 @@
 #include "maintenance/ImportLog.h"
 #include "maintenance/ui/PrintLog.h"
 #include "platform/db/Query.h"
-#include "platform/db/Transaction.h"
 #include "platform/report/Report.h"
-#include "support/DemoCompany.h"
+#include "maintenance/MaintenanceDemo.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-struct SmallDemo {
-    static payroll::DemoOptions options()
-    {
-        payroll::DemoOptions o;
-        o.employees = 2;
-        return o;
-    }
-};
-
-class ImportLogTest : public testing_support::DemoCompanyTest<SmallDemo> {
+class ImportLogTest : public maintenance_demo::MaintenanceDemoTest {
 protected:
-    void SetUp() override
-    {
-        DemoCompanyTest::SetUp();
-        conn = demo().freeTables() ? demo().connect() : demo().connectAsAdmin();
-        ASSERT_TRUE(conn->isConnected()) << conn->lastError().toStdString();
-        tx = std::make_unique<db::Transaction>(*conn);  // rolled back afterwards
-        ASSERT_TRUE(tx->isOpen());
-    }
-
     QStringList rowsOf(const QString& user)
     {
         db::Query q(*conn);
@@ -41,8 +22,6 @@ protected:
         return rows;
     }
 
-    std::unique_ptr<db::Connection> conn;
-    std::unique_ptr<db::Transaction> tx;
 };
 
 TEST_P(ImportLogTest, ARunClearsOnlyItsUsersRowsAndPrintsOneLinePerMessage)
