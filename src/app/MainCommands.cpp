@@ -4,6 +4,7 @@
 #include "distribution/ui/FormEmail.h"
 #include "engine/ui/FormMOSQ.h"
 #include "engine/ui/FormVariance.h"
+#include "maintenance/ui/FormAddEmpAdj.h"
 #include "maintenance/ui/FormShareList.h"
 #include "setup/ui/FormAllowCode.h"
 #include "submission/ui/FormCheckIRAS.h"
@@ -75,12 +76,6 @@ void TMainCommands::build(QGridLayout& grid)
 
     // Later features: their command says so and returns.
     auto later = [this](const QString& caption) { return [this, caption] { notAvailable(caption); }; };
-    auto checked = [this](const QString& message, const QString& caption) {
-        return [this, message, caption] {
-            if (companyCheck(message))
-                notAvailable(caption);
-        };
-    };
     auto add = [this](const QString& parent, const QString& caption, K kind, S shown, std::function<void()> run) {
         const QString path = parent.isEmpty() ? caption : parent + QLatin1Char('|') + caption;
         commands_.push_back({path, caption, kind, shown, std::move(run)});
@@ -152,8 +147,10 @@ void TMainCommands::build(QGridLayout& grid)
     const QString archive = add(reports, QStringLiteral("Archive and Manifest File"), K::Menu, S::CustomerSwitchArchive, {});
     item(archive, QStringLiteral("Annual Tax Statement"));
     item(archive, QStringLiteral("Pay History Report"));
-    add(reports, QStringLiteral("IR8A Adjustment  Record"), K::Item, S::Always,
-        checked(checkC, QStringLiteral("IR8A Adjustment  Record")));
+    add(reports, QStringLiteral("IR8A Adjustment  Record"), K::Item, S::Always, [this, checkC] {
+        if (companyCheck(checkC))
+            RunAdjustmentList(form_.connection(), form_.Context);
+    });
     item(reports, QStringLiteral("Voluntary Report"));
     item(reports, QStringLiteral("Pay History Report By Employee"));
     item(reports, QStringLiteral("IRAS API Report"), S::ApiRight);

@@ -1,9 +1,11 @@
 // The main window's "Shares Option" command over the demo company.
+#include "maintenance/ui/FormAddEmpAdj.h"
 #include "maintenance/ui/FormShareList.h"
 #include "platform/dataui/RecordGrid.h"
 #include "payroll/DemoBuilder.h"
 #include "payroll/DemoCompanyWriter.h"
 #include "payroll/DemoSecrets.h"
+#include "platform/db/Query.h"
 #include "shell/Connections.h"
 #include "shell/SchemaUpgrade.h"
 #include "support/RecordingRunFeedback.h"
@@ -71,6 +73,30 @@ TEST_F(ShareCommands, MultiCompanyModeWithoutACompanyIsRefused)
     EXPECT_TRUE(window->commands().execute(QStringLiteral("Shares Option")));
     EXPECT_EQ(ui->messages(), QStringList{QStringLiteral("Please select Company Code to update share option.")});
     EXPECT_TRUE(ui->dialogTitles.empty());
+}
+
+TEST_F(ShareCommands, AdjustmentRecordOpensTheListThroughItsGlobalInstance)
+{
+    db::Query add(AdsConnection1());
+    add.setSql(QStringLiteral("INSERT INTO IR8A_ADJ (EMPCODE, IRYEAR, TYPE, BATCH_IND, Revision, Recordid) "
+                              "SELECT MIN(EMP_NO), '2022', 'C', 'A', 1, 0 FROM EMPSERV WHERE USERID = 'MASTER'"));
+    ASSERT_TRUE(add.exec()) << add.lastError().toStdString();
+    bool shown = false;
+    ui->onDialog([&](QDialog& d) {
+        auto* list = dynamic_cast<TFormAddEmpAdj*>(&d);
+        EXPECT_EQ(list, FormAddEmpAdj);
+        if (list) {
+            shown = true;
+            EXPECT_EQ(list->windowTitle(), QStringLiteral("Adjustment Employee Record"));
+            EXPECT_EQ(list->list->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Source Document"));
+            EXPECT_GT(list->list->rowCount(), 0);
+        }
+        return int(QDialog::Rejected);
+    });
+    EXPECT_TRUE(window->commands().execute(QStringLiteral("IR8A Report|IR8A Adjustment  Record")));
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(FormAddEmpAdj, nullptr);
+    EXPECT_TRUE(ui->messages().isEmpty()) << ui->messages().join(QLatin1Char('|')).toStdString();
 }
 
 } // namespace

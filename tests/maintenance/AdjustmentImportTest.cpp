@@ -1,5 +1,6 @@
 #include "MaintenanceDemo.h"
 #include "maintenance/AdjustmentImport.h"
+#include "maintenance/AdjustmentList.h"
 #include "platform/xls/WorkbookWriter.h"
 
 #include <QFile>
@@ -159,6 +160,28 @@ TEST_P(AdjustmentImportTest, AnErrorInTheSavingPassOrAnUnreadableFileLeavesTheTa
         EXPECT_TRUE(refused.Message.contains(path)) << refused.Message.toStdString();
         EXPECT_EQ(adjustments(), before);
     }
+}
+
+TEST_P(AdjustmentImportTest, DeletionRefusesSubmittedRowsAndAmendmentsWithBenefitsAndDeletesNothing)
+{
+    ASSERT_TRUE(run(workbook({{emp, "10"}}), AdjustmentBatch::Amendment).IsOk());
+    ASSERT_TRUE(run(workbook({{other, "20"}}), AdjustmentBatch::Original).IsOk());
+    const QStringList before = adjustments();
+    const QList<AdjustmentKey> both = {{emp, QStringLiteral("A"), 1}, {other, QStringLiteral("O"), 1}};
+
+    exec("UPDATE IR8A_ADJ SET Recordid = 5 WHERE EMPCODE = :E", {{"E", emp}});
+    EXPECT_EQ(DeleteAdjustments(*conn, context, both).Message,
+              QStringLiteral("Fail to delete the records as one of it had been submitted to IRAS API."));
+    exec("UPDATE IR8A_ADJ SET Recordid = 0");
+    exec("INSERT INTO IRDX8A (EMPCODE, YEAR, REC_ID, DOCUMENT, Revision, Recordid) VALUES (:E, '2022', 'O', 'A', 1, 0)", {{"E", emp}});
+    EXPECT_EQ(DeleteAdjustments(*conn, context, both).Message,
+              QStringLiteral("Fail to delete the records as one of it had benefit in kind adjustment.\r"
+                             "Please delete the adjustment in kind before deleteing the adjustment record."));
+    EXPECT_EQ(adjustments(), before);
+
+    // An original row is not held back by a benefits amendment.
+    EXPECT_TRUE(DeleteAdjustments(*conn, context, {both[1]}).IsOk());
+    EXPECT_EQ(adjustments(), QStringList{before[0]});
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, AdjustmentImportTest, KOVRA_BOTH_DEMO_KINDS);
