@@ -32,13 +32,13 @@ protected:
         DemoCompanyTest::SetUp();
         if (HasFatalFailure())
             return;
-        conn = demo().freeTables() ? demo().connect() : demo().connectAsAdmin();
-        ASSERT_TRUE(conn->isConnected()) << conn->lastError().toStdString();
+        connect();
         if (!db::hasColumn(*conn, QStringLiteral("APPD8B"), QStringLiteral("COMPANY_CODE"))) {
             RecordingRunFeedback upgrade;
             ASSERT_TRUE(shell::UpgradeCompanyDatabase(*conn, &upgrade).complete);
             QString error;
             ASSERT_TRUE(payroll::completeDemoCastAfterUpgrade(*conn, &error)) << error.toStdString();
+            connect();  // the upgrade leaves the connection as the payroll user
         }
         undo = std::make_unique<db::Transaction>(*conn);
         ASSERT_TRUE(undo->isOpen());
@@ -54,6 +54,12 @@ protected:
         undo.reset();
         conn.reset();
         DemoCompanyTest::TearDown();
+    }
+
+    void connect()
+    {
+        conn = demo().freeTables() ? demo().connect() : demo().connectAsAdmin();
+        ASSERT_TRUE(conn->isConnected()) << conn->lastError().toStdString();
     }
 
     QStringList rows(const char* sql, const QVariantMap& binds = {}) { return testing_support::column(*conn, QString::fromLatin1(sql), binds); }

@@ -4,17 +4,15 @@
 #include "maintenance/AdjustmentList.h"
 #include "maintenance/TemplateDownload.h"
 #include "maintenance/ui/FormDownload.h"
+#include "maintenance/ui/ImportScreen.h"
 #include "maintenance/ui/PrintLog.h"
 #include "platform/dataui/RecordGrid.h"
 #include "platform/db/Query.h"
-#include "platform/paths/Paths.h"
 #include "platform/ui/Ui.h"
 #include "shell/ShellRunFeedback.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -41,23 +39,8 @@ TFormAddEmpAdj::TFormAddEmpAdj(db::Connection& connection, const shell::WorkingC
                                        {QStringLiteral("Revision"), QStringLiteral("Revision")},
                                        {QStringLiteral("SUB_DATE"), QStringLiteral("Submission Date"), date}},
                                       this);
-    wwDBGrid1 = new QTableView(this);
-    wwDBGrid1->setModel(list);
-    wwDBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    wwDBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    connect(wwDBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
-        if (section == 0)
-            list->toggleSelectAll();
-    });
-    cboSearch = new QComboBox(this);
-    EditSearch = new QLineEdit(this);
-    new dataui::GridSearch(list, wwDBGrid1, cboSearch, EditSearch,
-                           {{QStringLiteral("EMP_NO"), QStringLiteral("EMP_NO")}, {QStringLiteral("EMP_NAME"), QStringLiteral("EMP_NAME")}},
-                           true, this);
-    auto* searchRow = new QHBoxLayout;
-    searchRow->addWidget(new QLabel(QStringLiteral("Search By "), this));
-    searchRow->addWidget(cboSearch);
-    searchRow->addWidget(EditSearch, 1);
+    wwDBGrid1 = CreateMarkedListView(list, this);
+    QHBoxLayout* searchRow = CreateSearchRow(list, wwDBGrid1, &cboSearch, &EditSearch, this);
 
     BitBtnNew = new QPushButton(QStringLiteral("&New"), this);
     BitBtnEdit = new QPushButton(QStringLiteral("&Edit"), this);
@@ -145,11 +128,7 @@ void TFormAddEmpAdj::BitBtnImportOriginalClick()
 
 void TFormAddEmpAdj::importWorkbook(maintenance::AdjustmentBatch batch)
 {
-    const bool xlsFirst = cboFileType->currentText() == QLatin1String("Excel (*.xls)");
-    const QString filter = xlsFirst ? QStringLiteral("*.XLS (*.XLS *.xls);;*.XLSX (*.XLSX *.xlsx)")
-                                    : QStringLiteral("*.XLSX (*.XLSX *.xlsx);;*.XLS (*.XLS *.xls)");
-    QString fileName = ui::chooseOpenFile(QStringLiteral("Open"), paths::programFolder(), filter);
-    fileName.remove(QLatin1Char('"'));
+    const QString fileName = ChooseImportWorkbook(cboFileType->currentText());
     if (!fileName.isEmpty()) {
         TDataModule_LOGGER log(conn_);
         ShellRunFeedback feedback;

@@ -5,16 +5,14 @@
 #include "maintenance/TemplateDownload.h"
 #include "maintenance/ui/FormDownload.h"
 #include "maintenance/ui/FormShare.h"
+#include "maintenance/ui/ImportScreen.h"
 #include "platform/dataui/RecordGrid.h"
 #include "platform/db/Query.h"
-#include "platform/paths/Paths.h"
 #include "platform/ui/Ui.h"
 #include "shell/ShellRunFeedback.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -38,26 +36,9 @@ TFormShareList::TFormShareList(db::Connection& connection, const shell::WorkingC
                                        {QStringLiteral("TERMINATION_DATE"), QStringLiteral("TERMINATION_DATE"), date},
                                        {QStringLiteral("COMPANY_CODE"), QStringLiteral("COMPANY_CODE")}},
                                       this);
-    wwDBGrid1 = new QTableView(this);
-    wwDBGrid1->setModel(list);
-    wwDBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    wwDBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    connect(wwDBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
-        if (section == 0)
-            list->toggleSelectAll();
-    });
-
-    cboSearch = new QComboBox(this);
-    EditLookup = new QLineEdit(this);
+    wwDBGrid1 = CreateMarkedListView(list, this);
+    QHBoxLayout* searchRow = CreateSearchRow(list, wwDBGrid1, &cboSearch, &EditLookup, this);
     EditLookup->setObjectName(QStringLiteral("Lookup"));
-    search_ = new dataui::GridSearch(list, wwDBGrid1, cboSearch, EditLookup,
-                                     {{QStringLiteral("EMP_NO"), QStringLiteral("EMP_NO")}, {QStringLiteral("EMP_NAME"), QStringLiteral("EMP_NAME")}},
-                                     true, this);
-    auto* searchRow = new QHBoxLayout;
-    searchRow->addWidget(new QLabel(QStringLiteral("Search By "), this));
-    searchRow->addWidget(cboSearch);
-    searchRow->addWidget(new QLabel(QStringLiteral("Lookup"), this));
-    searchRow->addWidget(EditLookup, 1);
 
     BitBtnNew = new QPushButton(QStringLiteral("&New"), this);
     BitBtnEdit = new QPushButton(QStringLiteral("&Edit"), this);
@@ -189,11 +170,7 @@ void TFormShareList::BitBtnImportClick()
         OpenList();
         return;
     }
-    const bool xlsFirst = cboFileType->currentText() == QLatin1String("Excel (*.xls)");
-    const QString filter = xlsFirst ? QStringLiteral("*.XLS (*.XLS *.xls);;*.XLSX (*.XLSX *.xlsx)")
-                                    : QStringLiteral("*.XLSX (*.XLSX *.xlsx);;*.XLS (*.XLS *.xls)");
-    QString fileName = ui::chooseOpenFile(QStringLiteral("Open"), paths::programFolder(), filter);
-    fileName.remove(QLatin1Char('"'));
+    const QString fileName = ChooseImportWorkbook(cboFileType->currentText());
     if (!fileName.isEmpty()) {
         TFormImportShare dialog(this);
         ShellRunFeedback feedback;

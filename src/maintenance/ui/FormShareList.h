@@ -18,7 +18,6 @@ class Connection;
 class Query;
 }
 namespace dataui {
-class GridSearch;
 class QueryGridModel;
 }
 
@@ -58,7 +57,6 @@ private:
 
     db::Connection& conn_;
     const shell::WorkingContext& context_;
-    dataui::GridSearch* search_ = nullptr;
 };
 
 // The "Import / Download Share option " dialog: a message list and a Close button, shown after an
