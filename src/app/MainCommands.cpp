@@ -6,6 +6,8 @@
 #include "engine/ui/FormVariance.h"
 #include "forms/ReportStepFactory.h"
 #include "forms/ui/QrFormMenu.h"
+#include "maintenance/ui/FormAddEmpAdj.h"
+#include "maintenance/ui/FormShareList.h"
 #include "setup/ui/FormAllowCode.h"
 #include "setup/ui/FormLEvySetup.h"
 #include "setup/ui/FormVol.h"
@@ -107,12 +109,6 @@ void TMainCommands::build(QGridLayout& grid)
 
     // Later features: their command says so and returns.
     auto later = [this](const QString& caption) { return [this, caption] { notAvailable(caption); }; };
-    auto checked = [this](const QString& message, const QString& caption) {
-        return [this, message, caption] {
-            if (companyCheck(message))
-                notAvailable(caption);
-        };
-    };
     auto add = [this](const QString& parent, const QString& caption, K kind, S shown, std::function<void()> run) {
         const QString path = parent.isEmpty() ? caption : parent + QLatin1Char('|') + caption;
         commands_.push_back({path, caption, kind, shown, std::move(run)});
@@ -160,7 +156,10 @@ void TMainCommands::build(QGridLayout& grid)
     add(query, QStringLiteral("&Parameter - Company Selection"), K::Item, S::MultiCompany,
         [this] { form_.ApplySelectionResult(RunParameterCompanySelection(form_.connection(), form_.Context)); });
     add({}, QStringLiteral("Appendix 8B"), K::Button, S::Always, later(QStringLiteral("Appendix 8B")));
-    add({}, QStringLiteral("Shares Option"), K::Button, S::Always, checked(checkB, QStringLiteral("Shares Option")));
+    add({}, QStringLiteral("Shares Option"), K::Button, S::Always, [this, checkB] {
+        if (companyCheck(checkB))
+            RunShareList(form_.connection(), form_.Context);
+    });
     // Row 4.
     const QString reports = add({}, QStringLiteral("IR8A Report"), K::Menu, S::Always, {});
     add(reports, QStringLiteral("&IR8A Report"), K::Item, S::Always, [this] {
@@ -190,8 +189,10 @@ void TMainCommands::build(QGridLayout& grid)
     const QString archive = add(reports, QStringLiteral("Archive and Manifest File"), K::Menu, S::CustomerSwitchArchive, {});
     item(archive, QStringLiteral("Annual Tax Statement"));
     item(archive, QStringLiteral("Pay History Report"));
-    add(reports, QStringLiteral("IR8A Adjustment  Record"), K::Item, S::Always,
-        checked(checkC, QStringLiteral("IR8A Adjustment  Record")));
+    add(reports, QStringLiteral("IR8A Adjustment  Record"), K::Item, S::Always, [this, checkC] {
+        if (companyCheck(checkC))
+            RunAdjustmentList(form_.connection(), form_.Context);
+    });
     add(reports, QStringLiteral("Voluntary Report"), K::Item, S::Always, [this] {
         RunVoluntaryReport(form_.connection(), form_.Context, form_.GetPrinterName(), form_.GetPaperName());
     });

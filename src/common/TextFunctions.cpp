@@ -167,20 +167,30 @@ QString ShiftColumnLetters(const QString& letters, int delta)
 
 QVariant IIfVariant(bool condition, const QVariant& a, const QVariant& b) { return condition ? a : b; }
 
-bool CopyFileByStream(const QString& sourcePath, const QString& targetPath)
+bool CopyFileByStream(const QString& sourcePath, const QString& targetPath, QString* error)
 {
+    auto fail = [&](const QFile& file) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(file.fileName(), file.errorString());
+        return false;
+    };
     QFile source(sourcePath);
     if (!source.open(QIODevice::ReadOnly))
-        return false;
+        return fail(source);
     QFile target(targetPath);
     if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
+        return fail(target);
     qint64 copied = 0;
     char chunk[65536];
-    for (qint64 n; (n = source.read(chunk, sizeof chunk)) > 0;) {
+    qint64 n = 0;
+    while ((n = source.read(chunk, sizeof chunk)) > 0) {
         if (target.write(chunk, n) != n)
-            return false;
+            return fail(target);
         copied += n;
     }
+    if (n < 0)
+        return fail(source);
+    if (!target.flush())
+        return fail(target);
     return copied > 0;
 }

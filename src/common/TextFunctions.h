@@ -35,7 +35,8 @@ QString CheckSpecialChars(const QString& employee, const QString& fieldName, con
 QString ShiftColumnLetters(const QString& letters, int delta);
 QVariant IIfVariant(bool condition, const QVariant& a, const QVariant& b);
 // Copies the whole file, creating or overwriting the target; true when at least one byte was copied.
-bool CopyFileByStream(const QString& sourcePath, const QString& targetPath);
+// On a file error, *error (when given) receives the file system's message with the file's name.
+bool CopyFileByStream(const QString& sourcePath, const QString& targetPath, QString* error = nullptr);
 
 // Twins kept for the callers that use the other name.
 inline QString TrimLeftText(const QString& s) { return TrimLeftStr(s); }

@@ -516,6 +516,7 @@ std::vector<TableDef> buildTables()
                  {}});
     t.push_back({"IR8AREC", {ch("EMPCODE", 12), ch("YEAR", 4), ch("REC_ID", 1), ch("CODE", 8)}, {},
                  {{"EMPCODE", "EMPCODE;YEAR;REC_ID;CODE"}}});
+    t.push_back({"IR8ATBL", {ch("CODE", 8), integer("ID"), ch("DESC", 30), money("RATE")}, keys("CODE;ID"), {}});
 
     // Work and log tables.
     t.push_back({"IRASDIAGNOSTIC", {autoInc("SEQID"), memo("CONTENT")}, {}, {}});
@@ -535,7 +536,7 @@ std::vector<TableDef> buildTables()
                   ch("COL_DESC3", 100), real("COL_VAL1")},
                  {},
                  {{"USERID", "USERID;DEPT_CODE;EMP_NO"}}});
-    t.push_back({"ERRORLOG", {ch("USERID", 8), memo("MSG")}, {}, {{"USERID", "USERID"}}});
+        t.push_back({"ERRORLOG", {ch("USERID", 8), memo("MSG"), ch("FILENAME", 200)}, {}, {{"USERID", "USERID"}}});
     addCodeSetupTables(t);
     addPayHistoryColumns(t);
     addMailColumns(t);

@@ -295,6 +295,25 @@ bool Table::prior()
     return false;
 }
 
+bool Table::seek(int row)
+{
+    if (row < 0 || row >= static_cast<int>(rows_.size()))
+        return false;
+    cancel();
+    pos_ = row;
+    bof_ = row == 0;
+    eof_ = false;
+    return true;
+}
+
+QVariant Table::valueAt(int row, const QString& field) const
+{
+    const int i = fieldIndex(field);
+    if (i < 0 || row < 0 || row >= static_cast<int>(rows_.size()))
+        return QVariant();
+    return rows_[static_cast<std::size_t>(row)][i + 1];
+}
+
 bool Table::eof() const { return eof_; }
 bool Table::bof() const { return bof_; }
 

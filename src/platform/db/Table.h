@@ -57,6 +57,11 @@ public:
     bool eof() const;
     bool bof() const;
     int recordCount() const { return static_cast<int>(rows_.size()); }
+    int recNo() const { return pos_; }  // 0-based, -1 when empty
+    // Moves to a row by position (an edit in progress is dropped, as by the other moves).
+    bool seek(int row);
+    // A stored value of any row without moving; the current row's edit buffer is not looked at.
+    QVariant valueAt(int row, const QString& field) const;
 
     // Exact match on the leading key columns; moves to the first matching row.
     bool findKey(const QVariantList& values);

@@ -81,6 +81,26 @@ bool writeZip(const QString& path, const QList<Part>& parts)
     return zip_close(zip) == 0;
 }
 
+QByteArray readZipEntry(const QString& path, const QString& name)
+{
+    int error = 0;
+    zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    if (!zip)
+        return {};
+    QByteArray data;
+    zip_stat_t stat;
+    if (zip_stat(zip, name.toUtf8().constData(), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE)) {
+        if (zip_file_t* file = zip_fopen(zip, name.toUtf8().constData(), 0)) {
+            data.resize(qsizetype(stat.size));
+            if (zip_fread(file, data.data(), stat.size) != zip_int64_t(stat.size))
+                data.clear();
+            zip_fclose(file);
+        }
+    }
+    zip_discard(zip);
+    return data;
+}
+
 QByteArray readFile(const QString& path)
 {
     QFile file(path);

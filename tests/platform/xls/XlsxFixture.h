@@ -21,6 +21,8 @@ void replacePart(QList<Part>* parts, const QString& name, const QByteArray& data
 void removePart(QList<Part>* parts, const QString& name);
 
 bool writeZip(const QString& path, const QList<Part>& parts);
+// One part of a zip; empty when the file or the part is missing.
+QByteArray readZipEntry(const QString& path, const QString& name);
 QByteArray readFile(const QString& path);
 bool writeFile(const QString& path, const QByteArray& data);
 

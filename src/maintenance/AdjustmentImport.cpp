@@ -1,0 +1,345 @@
+#include "maintenance/AdjustmentImport.h"
+
+#include "common/Currency.h"
+#include "maintenance/AdjRecord.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "platform/xls/Workbook.h"
+#include "shell/UserEmployees.h"
+
+#include <QRegularExpression>
+
+#include <iterator>
+
+namespace maintenance {
+
+namespace {
+
+constexpr int kFirstRow = 4;
+
+// Columns B to W in their order.
+const char* const kAmountColumns[] = {"GROSSWAGE", "BONUS", "DIRECTORFEE", "TRANSAMT", "ENTERAMT", "OTHERAMT",
+                                      "COMMISSIONAMT", "PENSIONAMT", "GRATUITY1", "GRATUITY2", "GRATUITY3", "GRATUITY4",
+                                      "GRATUITY5", "VARIANCE", "PROFIT", "PROFIT_BEFORE_2003", "PROFIT_AFTER_2003",
+                                      "VALUEINKIND", "CPFEE", "FUNDAMT", "MOSQ", "LIPD"};
+constexpr int kAmounts = int(std::size(kAmountColumns));
+
+QString rightTrimmed(QString s)
+{
+    while (!s.isEmpty() && s.back().isSpace())
+        s.chop(1);
+    return s;
+}
+
+struct AdjustmentRow {
+    int line = 0;
+    QString empNo;        // column A as read
+    QString companyCode;  // column X as read (multi-company mode only)
+    QString amounts[kAmounts];
+};
+
+// An empty cell is 0; anything else must be a plain decimal number with ".".
+std::optional<Currency> amountOf(const QString& cell)
+{
+    static const QRegularExpression plain(QStringLiteral("^\\s*[-+]?(\\d+(\\.\\d*)?|\\.\\d+)\\s*$"));
+    if (cell.trimmed().isEmpty())
+        return Currency();
+    if (!plain.match(cell).hasMatch())
+        return std::nullopt;
+    return Currency::parse(cell);
+}
+
+class AdjustmentRun {
+public:
+    AdjustmentRun(db::Connection& connection, const shell::WorkingContext& context, AdjustmentBatch batch)
+        : conn_(connection), context_(context), batch_(batch)
+    {
+    }
+
+    QString batchCode() const { return batch_ == AdjustmentBatch::Amendment ? QStringLiteral("A") : QStringLiteral("O"); }
+    // The row's company: column X in multi-company mode, else empty; without trailing blanks.
+    QString company(const AdjustmentRow& row) const
+    {
+        return context_.MultiCompany ? rightTrimmed(row.companyCode) : QString();
+    }
+
+    // The later finding replaces the earlier; an empty text accepts the row.
+    RunResult check(const AdjustmentRow& row, QString* finding)
+    {
+        const QString who = QStringLiteral("Employee# : ") + row.empNo;
+        QString result;
+        if (row.empNo.isEmpty())
+            result = who + QStringLiteral(" missing Employee code. ");
+        if (context_.MultiCompany && row.companyCode.isEmpty())
+            result = who + QStringLiteral(" missing company code. ");
+        bool exists = false;
+        if (RunResult found = employeeExists(row, &exists); !found.IsOk())
+            return found;
+        if (!exists) {
+            *finding = who + QStringLiteral(" Employee not exist");
+            return RunResult::Success();
+        }
+        if (batch_ == AdjustmentBatch::Original) {
+            bool submitted = false;
+            if (RunResult api = submittedThroughApi(row, &submitted); !api.IsOk())
+                return api;
+            if (submitted) {
+                result = who + QStringLiteral(" update fail due to this employee had submitted a original record");
+            } else {
+                if (RunResult adj = originalAdjustmentSubmitted(row, &submitted); !adj.IsOk())
+                    return adj;
+                if (submitted)
+                    result = who + QStringLiteral(" update fail due to existing adjustment record had submitted to IRASAPI");
+                else if (const QString amounts = checkAmounts(row, true); !amounts.isEmpty())
+                    result = amounts;
+            }
+        } else if (const QString amounts = checkAmounts(row, false); !amounts.isEmpty()) {
+            result = amounts;
+        }
+        *finding = result;
+        return RunResult::Success();
+    }
+
+    // Inserts or updates the row's adjustment; counts which.
+    RunResult save(const AdjustmentRow& row, AdjustmentImportResult* counts)
+    {
+        const QString companyCode = company(row);
+        int revision = 1;
+        if (batch_ == AdjustmentBatch::Amendment) {
+            db::Query max(conn_);
+            max.setSql(QStringLiteral("SELECT MAX(Revision) as Revision FROM IR8A_ADJ WHERE EMPCODE =:EMPCODE AND IRYEAR =:IRYEAR "
+                                      "and BATCH_IND=:DOCUMENT and Type=:Type ") + companyCondition());
+            bindKey(max, row, companyCode);
+            if (!max.open())
+                return RunResult::Failure(max.lastError());
+            revision = max.asInt(QStringLiteral("Revision"));
+        }
+        db::Query pending(conn_);
+        pending.setSql(QStringLiteral("SELECT Count(*) as ExistingRec FROM IR8A_ADJ WHERE EMPCODE =:EMPCODE AND IRYEAR =:IRYEAR "
+                                      "and BATCH_IND=:DOCUMENT and Recordid = 0 and Revision =:Revision and Type=:Type") +
+                       companyCondition());
+        bindKey(pending, row, companyCode);
+        pending.bind(QStringLiteral("Revision"), revision);
+        if (!pending.open())
+            return RunResult::Failure(pending.lastError());
+        const bool insert = pending.asInt(QStringLiteral("ExistingRec")) < 1;
+        if (insert && batch_ == AdjustmentBatch::Amendment)
+            ++revision;
+
+        QStringList columns;
+        for (const char* column : kAmountColumns)
+            columns << QString::fromLatin1(column);
+        db::Query write(conn_);
+        if (insert) {
+            QStringList names = {QStringLiteral("IRYEAR"), QStringLiteral("EMPCODE"), QStringLiteral("TYPE"), QStringLiteral("BATCH_IND")};
+            names << columns << QStringLiteral("GRATUITYAMT") << QStringLiteral("COMPANY_CODE") << QStringLiteral("Revision")
+                  << QStringLiteral("Recordid");
+            write.setSql(QStringLiteral("INSERT INTO IR8A_ADJ (%1) VALUES (:%2)").arg(names.join(QStringLiteral(", ")), names.join(QStringLiteral(", :"))));
+            write.bind(QStringLiteral("IRYEAR"), context_.IncomeYear);
+            write.bind(QStringLiteral("EMPCODE"), rightTrimmed(row.empNo));
+            write.bind(QStringLiteral("TYPE"), QStringLiteral("C"));
+            write.bind(QStringLiteral("BATCH_IND"), batchCode());
+        } else {
+            QStringList sets;
+            for (const QString& c : columns + QStringList{QStringLiteral("GRATUITYAMT"), QStringLiteral("COMPANY_CODE")})
+                sets << c + QStringLiteral(" = :") + c;
+            write.setSql(QStringLiteral("UPDATE IR8A_ADJ SET %1 WHERE EMPCODE =:EMPCODE AND IRYEAR =:IRYEAR  AND batch_ind=:batch_ind "
+                                        "AND Revision =:Revision and Recordid=:Recordid and Type=:Type")
+                             .arg(sets.join(QStringLiteral(", "))) +
+                         companyCondition());
+            write.bind(QStringLiteral("EMPCODE"), rightTrimmed(row.empNo));
+            write.bind(QStringLiteral("IRYEAR"), context_.IncomeYear);
+            write.bind(QStringLiteral("batch_ind"), batchCode());
+            write.bind(QStringLiteral("Type"), QStringLiteral("C"));
+            write.bind(QStringLiteral("KEY_COMPANY"), companyCode);
+        }
+        Currency gratuity;
+        for (int i = 0; i < kAmounts; ++i) {
+            const Currency amount = amountOf(row.amounts[i]).value_or(Currency());
+            write.bind(columns[i], amount.toDouble());
+            // Compensation for loss of office (GRATUITY2) stays out of the total, as on every other road.
+            if (columns[i].startsWith(QLatin1String("GRATUITY")) && columns[i] != QLatin1String("GRATUITY2"))
+                gratuity += amount;
+        }
+        write.bind(QStringLiteral("GRATUITYAMT"), gratuity.toDouble());
+        write.bind(QStringLiteral("COMPANY_CODE"), companyCode);
+        write.bind(QStringLiteral("Revision"), revision);
+        write.bind(QStringLiteral("Recordid"), 0);
+        if (!write.exec())
+            return RunResult::Failure(write.lastError());
+        ++(insert ? counts->Inserted : counts->Updated);
+        return RunResult::Success();
+    }
+
+private:
+    // Empty and null company codes are one key.
+    QString companyCondition() const
+    {
+        return context_.MultiCompany ? QStringLiteral(" AND COALESCE(COMPANY_CODE, '') = :KEY_COMPANY") : QString();
+    }
+
+    void bindKey(db::Query& q, const AdjustmentRow& row, const QString& companyCode) const
+    {
+        q.bind(QStringLiteral("EMPCODE"), rightTrimmed(row.empNo));
+        q.bind(QStringLiteral("IRYEAR"), context_.IncomeYear);
+        q.bind(QStringLiteral("DOCUMENT"), batchCode());
+        q.bind(QStringLiteral("Type"), QStringLiteral("C"));
+        q.bind(QStringLiteral("KEY_COMPANY"), companyCode);
+    }
+
+    RunResult employeeExists(const AdjustmentRow& row, bool* exists)
+    {
+        db::Query q(conn_);
+        q.addLine(QStringLiteral("SELECT EMPLOYEE.EMP_NO"));
+        shell::AppendUserEmployees(q, context_, {false, true});
+        q.addLine(QStringLiteral("AND EMPLOYEE.EMP_NO = :EMPCODE"));
+        q.bind(QStringLiteral("EMPCODE"), rightTrimmed(row.empNo));
+        if (context_.MultiCompany && !row.companyCode.isEmpty()) {
+            q.addLine(QStringLiteral("AND COALESCE(EMPSERV.COMPANY, '') = :COMPANY_CODE"));
+            q.bind(QStringLiteral("COMPANY_CODE"), rightTrimmed(row.companyCode));
+        }
+        if (!q.open())
+            return RunResult::Failure(q.lastError());
+        *exists = q.recordCount() > 0;
+        return RunResult::Success();
+    }
+
+    RunResult submittedThroughApi(const AdjustmentRow& row, bool* submitted)
+    {
+        db::Query q(conn_);
+        q.addLine(QStringLiteral("select IRASAPI_DTL.* from IRASAPI_DTL , IRASAPI  where IRASAPI_DTL.Recordid = IRASAPI.Recordid "));
+        q.addLine(QStringLiteral("and IRASAPI.DOCUMENTID =:DOCUMENTID and IRASAPI.SUB_STATUS =:SUB_STATUS and IRASAPI.DOCUMENT_IND =:DOCUMENT_IND"));
+        q.addLine(QStringLiteral("and EMPCODE =:EMPCODE and IRASAPI.YEAR =:Year "));
+        if (context_.MultiCompany && !row.companyCode.isEmpty()) {
+            q.addLine(QStringLiteral("and COALESCE(IRASAPI.Company_Code, '') =:Company_Code "));
+            q.bind(QStringLiteral("Company_Code"), rightTrimmed(row.companyCode));
+        }
+        q.bind(QStringLiteral("DOCUMENTID"), QStringLiteral("IR8A"));
+        q.bind(QStringLiteral("SUB_STATUS"), QStringLiteral("Y"));
+        q.bind(QStringLiteral("DOCUMENT_IND"), QStringLiteral("O"));
+        q.bind(QStringLiteral("EMPCODE"), rightTrimmed(row.empNo));
+        q.bind(QStringLiteral("Year"), context_.IncomeYear);
+        if (!q.open())
+            return RunResult::Failure(q.lastError());
+        *submitted = q.recordCount() > 0;
+        return RunResult::Success();
+    }
+
+    RunResult originalAdjustmentSubmitted(const AdjustmentRow& row, bool* submitted)
+    {
+        db::Query q(conn_);
+        q.setSql(QStringLiteral("SELECT Recordid FROM IR8A_ADJ WHERE EMPCODE =:EMPCODE AND IRYEAR =:IRYEAR and BATCH_IND=:DOCUMENT "
+                                "and Type=:Type and Revision=:Revision ") +
+                 (context_.MultiCompany && !row.companyCode.isEmpty() ? companyCondition() : QString()) +
+                 QStringLiteral(" ORDER BY rowid"));
+        bindKey(q, row, company(row));
+        q.bind(QStringLiteral("Revision"), 1);
+        if (!q.open())
+            return RunResult::Failure(q.lastError());
+        *submitted = q.last() && q.asInt(QStringLiteral("Recordid")) > 0;
+        return RunResult::Success();
+    }
+
+    // The first amount of B to W that does not convert (or, for originals, is below 0).
+    QString checkAmounts(const AdjustmentRow& row, bool original) const
+    {
+        const QString who = QStringLiteral("Employee# : ") + row.empNo;
+        for (int i = 0; i < kAmounts; ++i) {
+            const std::optional<Currency> amount = amountOf(row.amounts[i]);
+            if (!amount)
+                return who + (i == 0 ? QStringLiteral(" inputs wrong format.") : QStringLiteral(" wrong inputs format."));
+            if (original && amount->sign() < 0)
+                return who + QStringLiteral(" inputs less than 0.");
+        }
+        return {};
+    }
+
+    db::Connection& conn_;
+    const shell::WorkingContext& context_;
+    AdjustmentBatch batch_;
+};
+
+} // namespace
+
+AdjustmentImportResult ImportAdjustments(db::Connection& connection, const shell::WorkingContext& context,
+                                         const QString& fileName, AdjustmentBatch batch, TDataModule_LOGGER& log,
+                                         RunFeedback& feedback)
+{
+    AdjustmentImportResult result;
+    const QString kind = batch == AdjustmentBatch::Amendment ? QStringLiteral("Amendment") : QStringLiteral("Original");
+    auto fail = [&](const QString& message) {
+        result.Status = RunStatus::Error;
+        result.Message = message;
+        return result;
+    };
+
+    xls::Workbook book;
+    if (!book.open(fileName))
+        return fail(book.errorString());
+    QList<AdjustmentRow> rows;
+    for (int r = kFirstRow;; ++r) {
+        if (!feedback.StepProgress()) {
+            result.Status = RunStatus::Cancelled;
+            return result;
+        }
+        AdjustmentRow row;
+        row.line = r;
+        const QString n = QString::number(r);
+        row.empNo = book.cellText(QStringLiteral("A") + n);
+        if (row.empNo.isEmpty())
+            break;
+        for (int i = 0; i < kAmounts; ++i)
+            row.amounts[i] = book.cellText(QString(QChar(u'B' + i)) + n);
+        if (context.MultiCompany)
+            row.companyCode = book.cellText(QStringLiteral("X") + n);
+        rows.append(row);
+    }
+
+    log.LogUserId = context.UserId;
+    if (RunResult cleared = log.ClearLog(); !cleared.IsOk())
+        return fail(cleared.Message);
+    if (RunResult opened = log.OpenLog(); !opened.IsOk())
+        return fail(opened.Message);
+
+    AdjustmentRun run(connection, context, batch);
+    QList<TAdjRecord> seen;
+    for (const AdjustmentRow& row : rows) {
+        const QString line = QStringLiteral("Line# ") + QString::number(row.line) + QLatin1Char(' ');
+        QString finding;
+        if (RunResult checked = run.check(row, &finding); !checked.IsOk())
+            return fail(checked.Message);
+        if (!finding.isEmpty()) {
+            if (RunResult added = log.AddLogMessage(line + finding); !added.IsOk())
+                return fail(added.Message);
+            result.Logged = true;
+        }
+        // The key as written in the file, in either mode.
+        const TAdjRecord key(row.empNo, book.cellText(QStringLiteral("X") + QString::number(row.line)));
+        if (key.IsDuplicateIn(seen)) {
+            if (RunResult added = log.AddLogMessage(line + QStringLiteral(" Employee# ") + row.empNo +
+                                                    QStringLiteral(" Duplicate record in the input file"));
+                !added.IsOk())
+                return fail(added.Message);
+            result.Logged = true;
+        }
+        seen.append(key);
+    }
+    if (result.Logged)
+        return fail(QStringLiteral("Import %1 Adjustment Fail. Please refer to the error report.").arg(kind));
+
+    db::Transaction tx(connection);
+    if (!tx.isOpen())
+        return fail(connection.lastError());
+    for (const AdjustmentRow& row : rows) {
+        if (RunResult saved = run.save(row, &result); !saved.IsOk()) {
+            result.Inserted = result.Updated = 0;
+            return fail(saved.Message + QStringLiteral("\r\nLine# %1 Employee# %2").arg(row.line).arg(row.empNo));
+        }
+    }
+    if (!tx.commit())
+        return fail(connection.lastError());
+    result.Message = QStringLiteral("Import %1 Adjustment Completed").arg(kind);
+    return result;
+}
+
+} // namespace maintenance

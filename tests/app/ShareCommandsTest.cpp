@@ -1,0 +1,102 @@
+// The main window's "Shares Option" command over the demo company.
+#include "maintenance/ui/FormAddEmpAdj.h"
+#include "maintenance/ui/FormShareList.h"
+#include "platform/dataui/RecordGrid.h"
+#include "payroll/DemoBuilder.h"
+#include "payroll/DemoCompanyWriter.h"
+#include "payroll/DemoSecrets.h"
+#include "platform/db/Query.h"
+#include "shell/Connections.h"
+#include "shell/SchemaUpgrade.h"
+#include "support/RecordingRunFeedback.h"
+#include "app/FormMain.h"
+#include "app/MainCommands.h"
+#include "support/ScriptedUi.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ShareCommands : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        payroll::DemoOptions options;
+        options.employees = 4;
+        QString error;
+        ASSERT_TRUE(payroll::buildDemo(env.path() + "/data", options, nullptr, &error)) << error.toStdString();
+        db::Connection& company = AdsConnection1();
+        company.setConnectPath(payroll::DemoCompanyWriter::connectPath(env.path() + "/data", QStringLiteral("DEMO"),
+                                                                       db::Kind::Dictionary));
+        company.setKind(db::Kind::Dictionary);
+        company.setUserName(QString::fromLatin1(db::AdminUser));
+        company.setPassword(payroll::demoPasswords().admin);
+        ASSERT_TRUE(company.connect()) << company.lastError().toStdString();
+        // As the logon leaves it: at the program's schema level.
+        RecordingRunFeedback feedback;
+        ASSERT_TRUE(shell::UpgradeCompanyDatabase(company, &feedback).complete);
+        ASSERT_TRUE(payroll::completeDemoCastAfterUpgrade(company, &error)) << error.toStdString();
+        window = std::make_unique<TFormMain>(company);
+        window->Context.UserId = QStringLiteral("MASTER");
+        window->Context.IncomeYear = QStringLiteral("2022");
+    }
+    void TearDown() override
+    {
+        window.reset();
+        AdsConnection1().disconnect();
+    }
+
+    testing_support::TestEnvironment env;
+    testing_support::ScriptedUiGuard ui;
+    std::unique_ptr<TFormMain> window;
+};
+
+TEST_F(ShareCommands, SharesOptionOpensTheListOfTheYearsShareRows)
+{
+    int listed = -1;
+    ui->onDialog([&](QDialog& d) {
+        if (auto* list = dynamic_cast<TFormShareList*>(&d)) {
+            EXPECT_EQ(list->windowTitle(), QStringLiteral("Stock Option Data"));
+            listed = list->list->rowCount();
+        }
+        return int(QDialog::Rejected);
+    });
+    EXPECT_TRUE(window->commands().execute(QStringLiteral("Shares Option")));
+    EXPECT_GT(listed, 0) << "the demo's share rows are listed";
+    EXPECT_TRUE(ui->messages().isEmpty()) << ui->messages().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(ShareCommands, MultiCompanyModeWithoutACompanyIsRefused)
+{
+    window->Context.MultiCompany = true;
+    EXPECT_TRUE(window->commands().execute(QStringLiteral("Shares Option")));
+    EXPECT_EQ(ui->messages(), QStringList{QStringLiteral("Please select Company Code to update share option.")});
+    EXPECT_TRUE(ui->dialogTitles.empty());
+}
+
+TEST_F(ShareCommands, AdjustmentRecordOpensTheListThroughItsGlobalInstance)
+{
+    db::Query add(AdsConnection1());
+    add.setSql(QStringLiteral("INSERT INTO IR8A_ADJ (EMPCODE, IRYEAR, TYPE, BATCH_IND, Revision, Recordid) "
+                              "SELECT MIN(EMP_NO), '2022', 'C', 'A', 1, 0 FROM EMPSERV WHERE USERID = 'MASTER'"));
+    ASSERT_TRUE(add.exec()) << add.lastError().toStdString();
+    bool shown = false;
+    ui->onDialog([&](QDialog& d) {
+        auto* list = dynamic_cast<TFormAddEmpAdj*>(&d);
+        EXPECT_EQ(list, FormAddEmpAdj);
+        if (list) {
+            shown = true;
+            EXPECT_EQ(list->windowTitle(), QStringLiteral("Adjustment Employee Record"));
+            EXPECT_EQ(list->list->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Source Document"));
+            EXPECT_GT(list->list->rowCount(), 0);
+        }
+        return int(QDialog::Rejected);
+    });
+    EXPECT_TRUE(window->commands().execute(QStringLiteral("IR8A Report|IR8A Adjustment  Record")));
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(FormAddEmpAdj, nullptr);
+    EXPECT_TRUE(ui->messages().isEmpty()) << ui->messages().join(QLatin1Char('|')).toStdString();
+}
+
+} // namespace

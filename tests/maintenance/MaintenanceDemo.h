@@ -1,0 +1,75 @@
+#pragma once
+// The demo company of each kind with a few employees, brought to the program's schema level as the
+// logon leaves it (the editors read columns the upgrade adds, such as APPD8B.COMPANY_CODE), with
+// every change of a test rolled back. `emp` and `other` are the first two of MASTER's employees.
+#include "payroll/DemoCompanyWriter.h"
+#include "platform/db/Admin.h"
+#include "platform/db/Transaction.h"
+#include "shell/SchemaUpgrade.h"
+#include "shell/WorkingContext.h"
+#include "support/DemoCompany.h"
+#include "support/RecordingRunFeedback.h"
+#include "support/SqlHelpers.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace maintenance_demo {
+
+struct SmallDemo {
+    static payroll::DemoOptions options()
+    {
+        payroll::DemoOptions o;
+        o.employees = 3;
+        return o;
+    }
+};
+
+class MaintenanceDemoTest : public testing_support::DemoCompanyTest<SmallDemo> {
+protected:
+    void SetUp() override
+    {
+        DemoCompanyTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        connect();
+        if (!db::hasColumn(*conn, QStringLiteral("APPD8B"), QStringLiteral("COMPANY_CODE"))) {
+            RecordingRunFeedback upgrade;
+            ASSERT_TRUE(shell::UpgradeCompanyDatabase(*conn, &upgrade).complete);
+            QString error;
+            ASSERT_TRUE(payroll::completeDemoCastAfterUpgrade(*conn, &error)) << error.toStdString();
+            connect();  // the upgrade leaves the connection as the payroll user
+        }
+        undo = std::make_unique<db::Transaction>(*conn);
+        ASSERT_TRUE(undo->isOpen());
+        context.IncomeYear = QStringLiteral("2022");
+        context.UserId = QStringLiteral("MASTER");
+        const QStringList employees = rows("SELECT EMP_NO FROM EMPSERV WHERE USERID = 'MASTER' ORDER BY EMP_NO");
+        ASSERT_GE(employees.size(), 2);
+        emp = employees[0];
+        other = employees[1];
+    }
+    void TearDown() override
+    {
+        undo.reset();
+        conn.reset();
+        DemoCompanyTest::TearDown();
+    }
+
+    void connect()
+    {
+        conn = demo().freeTables() ? demo().connect() : demo().connectAsAdmin();
+        ASSERT_TRUE(conn->isConnected()) << conn->lastError().toStdString();
+    }
+
+    QStringList rows(const char* sql, const QVariantMap& binds = {}) { return testing_support::column(*conn, QString::fromLatin1(sql), binds); }
+    void exec(const char* sql, const QVariantMap& binds = {}) { testing_support::exec(*conn, QString::fromLatin1(sql), binds); }
+
+    std::unique_ptr<db::Connection> conn;
+    std::unique_ptr<db::Transaction> undo;
+    shell::WorkingContext context;
+    RecordingRunFeedback feedback;
+    QString emp, other;
+};
+
+} // namespace maintenance_demo

@@ -1,0 +1,299 @@
+#include "platform/dataui/RecordGrid.h"
+#include "platform/db/DbFixture.h"
+#include "support/ScriptedUi.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+using namespace dbtest;
+using testing_support::ScriptedUiGuard;
+
+namespace {
+
+void press(QWidget* target, int key, const QString& text = {})
+{
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &up);
+}
+
+void type(QWidget* target, const QString& text)
+{
+    for (const QChar c : text)
+        press(target, c.isDigit() ? Qt::Key_0 + c.digitValue() : Qt::Key_A, QString(c));
+}
+
+// A small table of the editors' kind: a key, a name, an amount, a date and coded answers.
+class RecordEditingTest : public DbFixture {
+protected:
+    void SetUp() override
+    {
+        DbFixture::SetUp();
+        conn = newCompany(db::Kind::FreeTables);
+        exec(*conn, "CREATE TABLE ADJ (EMPCODE CHAR(12) NOT NULL UNIQUE, NAME CHAR(40), AMOUNT CURDOUBLE, "
+                    "ENTRY_DATE DATE, MANDATORY CHAR(1), TAXTYPE CHAR(1))");
+        exec(*conn, "INSERT INTO ADJ VALUES ('E001', 'TAN', 10, '2022-01-31', 'Y', 'F'), "
+                    "('E002', 'LIM', 20, NULL, 'N', NULL), ('E003', 'lee', 30, NULL, 'N', ' ')");
+        set = std::make_unique<db::RecordSet>(*conn, QStringLiteral("ADJ"));
+        set->table().setIndexFields(QStringLiteral("EMPCODE"));
+        ASSERT_TRUE(set->open()) << set->lastError().toStdString();
+    }
+
+    QVariant stored(const char* sql) { return scalar(*conn, sql); }
+
+    std::unique_ptr<db::Connection> conn;
+    std::unique_ptr<db::RecordSet> set;
+    ScriptedUiGuard ui;
+};
+
+TEST_F(RecordEditingTest, TypingPutsTheRecordInEditAndARefusedStoreKeepsTheTypedValue)
+{
+    dataui::DbEdit amount(set.get(), QStringLiteral("AMOUNT"));
+    amount.setNumberMask(dataui::amountMask());
+    EXPECT_EQ(amount.text(), QStringLiteral("10.00"));
+    set->setBeforePostHook([](db::RecordSet& row) {
+        return row.value(QStringLiteral("AMOUNT")).toDouble() > 100 ? QStringLiteral("Amount above 100!") : QString();
+    });
+
+    amount.selectAll();
+    type(&amount, QStringLiteral("123.456"));  // the mask stops the third decimal
+    EXPECT_EQ(set->state(), db::RecordSet::State::Edit);
+    EXPECT_EQ(amount.text(), QStringLiteral("123.45"));
+
+    EXPECT_FALSE(dataui::postOrShow(*set));
+    EXPECT_EQ(ui->messages(), QStringList{QStringLiteral("Amount above 100!")});
+    EXPECT_EQ(set->state(), db::RecordSet::State::Edit);
+    EXPECT_DOUBLE_EQ(set->value(QStringLiteral("AMOUNT")).toDouble(), 123.45);
+    EXPECT_EQ(amount.text(), QStringLiteral("123.45"));
+    EXPECT_DOUBLE_EQ(stored("SELECT AMOUNT FROM ADJ WHERE EMPCODE = 'E001'").toDouble(), 10);
+
+    // Moving off the row is refused the same way: the record stays where it was.
+    EXPECT_FALSE(set->next());
+    EXPECT_EQ(set->recNo(), 0);
+
+    amount.selectAll();
+    type(&amount, QStringLiteral("-99.5"));
+    ASSERT_TRUE(dataui::postOrShow(*set)) << set->lastError().toStdString();
+    EXPECT_EQ(set->state(), db::RecordSet::State::Browse);
+    EXPECT_DOUBLE_EQ(stored("SELECT AMOUNT FROM ADJ WHERE EMPCODE = 'E001'").toDouble(), -99.5);
+    EXPECT_EQ(amount.text(), QStringLiteral("-99.50"));
+}
+
+TEST_F(RecordEditingTest, ADatabaseErrorShowsTheDriversMessageAndLeavesTheRowInEdit)
+{
+    dataui::DbEdit code(set.get(), QStringLiteral("EMPCODE"));
+    code.selectAll();
+    type(&code, QStringLiteral("E002"));
+    EXPECT_FALSE(dataui::postOrShow(*set));
+    ASSERT_EQ(ui->messages().size(), 1);
+    EXPECT_TRUE(ui->messages().first().contains(QStringLiteral("UNIQUE"), Qt::CaseInsensitive)) << ui->messages().first().toStdString();
+    EXPECT_EQ(set->state(), db::RecordSet::State::Edit);
+    EXPECT_EQ(set->asString(QStringLiteral("EMPCODE")), QStringLiteral("E002"));
+    set->cancel();
+    EXPECT_EQ(code.text(), QStringLiteral("E001"));
+}
+
+TEST_F(RecordEditingTest, FieldChecksAndReadOnlyFieldsRefuseTheValue)
+{
+    set->setFieldCheck(QStringLiteral("NAME"), [](db::RecordSet&, const QVariant& value) {
+        return value.toString().startsWith(QLatin1Char('X')) ? QStringLiteral("Names never start with X.") : QString();
+    });
+    set->setFieldReadOnly(QStringLiteral("EMPCODE"));
+    dataui::DbEdit name(set.get(), QStringLiteral("NAME"));
+    dataui::DbEdit code(set.get(), QStringLiteral("EMPCODE"));
+
+    name.selectAll();
+    type(&name, QStringLiteral("XU"));
+    EXPECT_FALSE(dataui::postOrShow(*set));
+    EXPECT_EQ(ui->messages(), QStringList{QStringLiteral("Names never start with X.")});
+    EXPECT_EQ(name.text(), QStringLiteral("TAN"));  // the control shows the record's value again
+
+    EXPECT_FALSE(set->setValue(QStringLiteral("EMPCODE"), QStringLiteral("E009")));
+    type(&code, QStringLiteral("9"));
+    EXPECT_EQ(code.text(), QStringLiteral("E001"));
+    ASSERT_TRUE(dataui::postOrShow(*set));
+    EXPECT_EQ(stored("SELECT NAME FROM ADJ WHERE EMPCODE = 'E001'").toString(), QStringLiteral("TAN"));
+}
+
+TEST_F(RecordEditingTest, DatesChecksAndChoicesStoreTheirCodes)
+{
+    dataui::DbDateEdit date(set.get(), QStringLiteral("ENTRY_DATE"));
+    dataui::DbCheckBox mandatory(QStringLiteral("Mandatory"), set.get(), QStringLiteral("MANDATORY"), QStringLiteral("Y"), QStringLiteral("N"));
+    dataui::DbChoice tax(set.get(), QStringLiteral("TAXTYPE"),
+                         {{QStringLiteral("Fully borne"), QStringLiteral("F")}, {QStringLiteral("None"), QString()}, {QStringLiteral("Blank"), QStringLiteral(" ")}});
+    EXPECT_EQ(date.text(), QStringLiteral("31/01/2022"));
+    EXPECT_TRUE(mandatory.isChecked());
+    EXPECT_EQ(tax.currentText(), QStringLiteral("Fully borne"));
+
+    const struct {
+        const char* typed;
+        const char* stored;  // nullptr: no date
+        bool refused;
+    } dates[] = {
+        {"29/02/2024", "2024-02-29", false},
+        {"31/02/2022", "2024-02-29", true},
+        {"", nullptr, false},
+    };
+    for (const auto& c : dates) {
+        ui->clear();
+        date.selectAll();
+        press(&date, Qt::Key_Delete);
+        type(&date, QString::fromLatin1(c.typed));
+        EXPECT_EQ(dataui::postOrShow(*set), !c.refused) << c.typed;
+        EXPECT_EQ(ui->messages().size(), c.refused ? 1 : 0) << c.typed;
+        set->cancel();
+        const QVariant date = stored("SELECT ENTRY_DATE FROM ADJ WHERE EMPCODE = 'E001'");
+        EXPECT_EQ(date.isNull(), c.stored == nullptr) << c.typed;
+        if (c.stored) {
+            EXPECT_EQ(date.toString(), QString::fromLatin1(c.stored)) << c.typed;
+        }
+    }
+
+    mandatory.click();
+    tax.setCurrentIndex(1);
+    emit tax.activated(1);
+    ASSERT_TRUE(dataui::postOrShow(*set)) << set->lastError().toStdString();
+    EXPECT_EQ(stored("SELECT MANDATORY FROM ADJ WHERE EMPCODE = 'E001'").toString(), QStringLiteral("N"));
+    EXPECT_TRUE(stored("SELECT TAXTYPE FROM ADJ WHERE EMPCODE = 'E001'").isNull());
+
+    tax.setCurrentIndex(2);
+    emit tax.activated(2);
+    ASSERT_TRUE(dataui::postOrShow(*set));
+    EXPECT_EQ(stored("SELECT TAXTYPE FROM ADJ WHERE EMPCODE = 'E001'").toString(), QStringLiteral(" "));
+
+    // Reading back: the null code and the blank code show their own captions.
+    ASSERT_TRUE(set->seek(1));
+    EXPECT_EQ(tax.currentText(), QStringLiteral("None"));
+    EXPECT_FALSE(mandatory.isChecked());
+    ASSERT_TRUE(set->seek(2));
+    EXPECT_EQ(tax.currentText(), QStringLiteral("Blank"));
+}
+
+class RecordGridTest : public RecordEditingTest {
+protected:
+    void SetUp() override
+    {
+        RecordEditingTest::SetUp();
+        model = new dataui::RecordGridModel(set.get(),
+                                            {{QStringLiteral("EMPCODE"), QStringLiteral("Employee~No"), dataui::GridColumn::Editor::Text, {}, {}, {}, {}, {}, true},
+                                             {QStringLiteral("NAME"), QStringLiteral("Name")},
+                                             {QStringLiteral("AMOUNT"), QStringLiteral("Amount"), dataui::GridColumn::Editor::Number, QStringLiteral("#,##0.00")}},
+                                            &grid);
+        model->setSelectionColumn(true);
+        grid.setRecordModel(model);
+    }
+    dataui::RecordGrid grid;
+    dataui::RecordGridModel* model = nullptr;
+};
+
+TEST_F(RecordGridTest, TitlesFormatsAndReadOnlyColumns)
+{
+    EXPECT_EQ(model->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Employee\nNo"));
+    EXPECT_EQ(model->data(model->index(0, 3), Qt::DisplayRole).toString(), QStringLiteral("10.00"));
+    exec(*conn, "UPDATE ADJ SET AMOUNT = 1234567.5 WHERE EMPCODE = 'E001'");
+    ASSERT_TRUE(set->refresh());
+    EXPECT_EQ(model->data(model->index(0, 3), Qt::DisplayRole).toString(), QStringLiteral("1,234,567.50"));
+    EXPECT_FALSE(model->flags(model->index(0, 1)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(model->flags(model->index(0, 2)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(model->setData(model->index(0, 1), QStringLiteral("X"), Qt::EditRole));
+}
+
+TEST_F(RecordGridTest, TheRowIsStoredWhenTheUserMovesOffIt)
+{
+    grid.setCurrentIndex(model->index(1, 2));
+    ASSERT_TRUE(model->setData(model->index(1, 2), QStringLiteral("LIM WEI"), Qt::EditRole));
+    ASSERT_TRUE(model->setData(model->index(1, 3), QStringLiteral("25.5"), Qt::EditRole));
+    EXPECT_EQ(set->state(), db::RecordSet::State::Edit);
+    EXPECT_EQ(stored("SELECT NAME FROM ADJ WHERE EMPCODE = 'E002'").toString(), QStringLiteral("LIM"));
+
+    grid.setCurrentIndex(model->index(2, 2));
+    EXPECT_EQ(set->state(), db::RecordSet::State::Browse);
+    EXPECT_EQ(set->recNo(), 2);
+    EXPECT_EQ(stored("SELECT NAME FROM ADJ WHERE EMPCODE = 'E002'").toString(), QStringLiteral("LIM WEI"));
+    EXPECT_DOUBLE_EQ(stored("SELECT AMOUNT FROM ADJ WHERE EMPCODE = 'E002'").toDouble(), 25.5);
+
+    // A refused store keeps the cursor on the edited row.
+    set->setBeforePostHook([](db::RecordSet& row) {
+        return row.asString(QStringLiteral("NAME")).isEmpty() ? QStringLiteral("Name required") : QString();
+    });
+    ASSERT_TRUE(model->setData(model->index(2, 2), QString(), Qt::EditRole));
+    grid.setCurrentIndex(model->index(0, 2));
+    EXPECT_EQ(ui->messages(), QStringList{QStringLiteral("Name required")});
+    EXPECT_EQ(set->recNo(), 2);
+    EXPECT_EQ(grid.currentIndex().row(), 2);
+    EXPECT_EQ(set->state(), db::RecordSet::State::Edit);
+}
+
+TEST_F(RecordGridTest, InsertFillsTheDefaultsAndF4DeletesAfterTheQuestion)
+{
+    set->setNewRecordHook([](db::RecordSet& row) {
+        row.setValue(QStringLiteral("EMPCODE"), QStringLiteral("E100"));
+        row.setValue(QStringLiteral("AMOUNT"), 0);
+    });
+    press(&grid, Qt::Key_Insert);
+    EXPECT_EQ(set->state(), db::RecordSet::State::Insert);
+    EXPECT_EQ(model->rowCount(), 4);
+    EXPECT_EQ(grid.currentIndex().row(), 3);
+    EXPECT_EQ(model->data(model->index(3, 1), Qt::DisplayRole).toString(), QStringLiteral("E100"));
+    ASSERT_TRUE(model->setData(model->index(3, 2), QStringLiteral("NEW"), Qt::EditRole));
+    grid.setCurrentIndex(model->index(0, 2));
+    EXPECT_EQ(stored("SELECT NAME FROM ADJ WHERE EMPCODE = 'E100'").toString(), QStringLiteral("NEW"));
+    EXPECT_EQ(model->rowCount(), 4);
+
+    grid.setCurrentIndex(model->index(1, 2));
+    ui->answer(ui::Answer::No, QStringLiteral("Delete record?"));
+    press(&grid, Qt::Key_F4);
+    EXPECT_EQ(stored("SELECT COUNT(*) FROM ADJ").toInt(), 4);
+    ui->answer(ui::Answer::Yes, QStringLiteral("Delete record?"));
+    press(&grid, Qt::Key_F4);
+    EXPECT_EQ(stored("SELECT COUNT(*) FROM ADJ WHERE EMPCODE = 'E002'").toInt(), 0);
+    EXPECT_EQ(model->rowCount(), 3);
+    EXPECT_EQ(ui->pendingAnswers(), 0);
+}
+
+TEST_F(RecordGridTest, TheSelectedTitleMarksAndClearsEveryRow)
+{
+    EXPECT_EQ(model->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Selected"));
+    ASSERT_TRUE(model->setData(model->index(1, 0), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_EQ(model->selectedRows(), QList<int>{1});
+
+    emit grid.horizontalHeader()->sectionClicked(0);
+    EXPECT_EQ(model->selectedRows(), (QList<int>{0, 1, 2}));
+    EXPECT_EQ(model->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("De-Selected"));
+    EXPECT_EQ(model->data(model->index(2, 0), Qt::CheckStateRole).toInt(), Qt::Checked);
+
+    emit grid.horizontalHeader()->sectionClicked(0);
+    EXPECT_TRUE(model->selectedRows().isEmpty());
+    EXPECT_EQ(model->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Selected"));
+
+    emit grid.horizontalHeader()->sectionClicked(2);  // another title changes nothing
+    EXPECT_TRUE(model->selectedRows().isEmpty());
+}
+
+TEST_F(RecordGridTest, TheSearchBoxMovesToTheFirstRowBeginningWithTheText)
+{
+    QComboBox fields;
+    QLineEdit text;
+    dataui::GridSearch search(set.get(), &fields, &text, {{QStringLiteral("EMP_NO"), QStringLiteral("EMPCODE")}, {QStringLiteral("EMP_NAME"), QStringLiteral("NAME")}});
+    EXPECT_EQ(fields.currentText(), QStringLiteral("EMP_NO"));
+    const struct {
+        int field;
+        const char* typed;
+        int row;  // where the grid stands afterwards
+    } cases[] = {
+        {0, "E00", 0}, {0, "E003", 2}, {0, "X", 2}, {1, "L", 1}, {1, "l", 2}, {1, "TAN", 0},
+    };
+    for (const auto& c : cases) {
+        fields.setCurrentIndex(c.field);
+        text.clear();
+        type(&text, QString::fromLatin1(c.typed));
+        EXPECT_EQ(set->recNo(), c.row) << c.typed;
+        EXPECT_EQ(grid.currentIndex().row(), c.row) << c.typed;
+    }
+}
+
+} // namespace
