@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -98,25 +99,37 @@ template <typename MonthsOf>
 bool readMonths(db::Query& q, MonthsOf monthsOf, QString* error)
 {
     std::optional<MonthFields> fields;
+    bool started = false;
     QString lastEmpNo;
     std::vector<CpfMonth>* last = nullptr;
     std::vector<std::vector<CpfMonth>*> filled;
+    // The rows of the employee being read, moved to its months when the next employee's rows begin,
+    // so each employee's months are allocated once at their size.
+    std::vector<CpfMonth> pending;
+    const auto settle = [&] {
+        if (last && !pending.empty()) {
+            if (last->empty())
+                filled.push_back(last);
+            last->reserve(last->size() + pending.size());
+            std::move(pending.begin(), pending.end(), std::back_inserter(*last));
+        }
+        pending.clear();
+    };
     const bool read = q.openEach([&] {
         if (!fields)
             fields.emplace(q);
         const QString empNo = q.value(0).toString();
-        if (!last || empNo != lastEmpNo) {
+        if (!started || empNo != lastEmpNo) {
+            settle();
+            started = true;
             lastEmpNo = empNo;
             last = monthsOf(empNo);
-            if (last && last->empty()) {
-                last->reserve(12);  // a month a row, mostly
-                filled.push_back(last);
-            }
         }
         if (last)
-            last->push_back(monthOf(q, *fields));
+            pending.push_back(monthOf(q, *fields));
         return true;
     });
+    settle();
     if (!read) {
         if (error)
             *error = q.lastError() + QStringLiteral(" SQL ") + q.sql();
@@ -201,10 +214,8 @@ bool LoadSelectedCpfEmployees(db::Connection& conn, const CpfSelection& selectio
                        .arg(pay, ownRows));
     people.addLine(QStringLiteral("ORDER BY EMPLOYEE.EMP_NO"));
     bindSelection(people, selection);
-    if (!openQuery(people, error))
-        return false;
     QHash<QString, std::size_t> index;
-    for (bool more = people.first(); more && !people.eof(); more = people.next()) {
+    const bool peopleRead = people.openEach([&] {
         CpfEmployeeYear e;
         e.employee.EMP_NO = people.asString(QStringLiteral("EMP_NO"));
         e.employee.EMP_NAME = people.asString(QStringLiteral("EMP_NAME"));
@@ -216,6 +227,12 @@ bool LoadSelectedCpfEmployees(db::Connection& conn, const CpfSelection& selectio
         e.employee.LAST_PAYMENT_DATE = people.asDate(QStringLiteral("LAST_PAYMENT_DATE"));
         index[e.employee.EMP_NO] = employees.size();
         employees.push_back(std::move(e));
+        return true;
+    });
+    if (!peopleRead) {
+        if (error)
+            *error = people.lastError() + QStringLiteral(" SQL ") + people.sql();
+        return false;
     }
     if (employees.empty())
         return true;

@@ -77,17 +77,16 @@ bool SelectGenerationEmployees(TDataModule3& dm, const std::optional<EmployeeRan
         q.bind(QStringLiteral("empno2"), range->last);
     }
     q.addLine(QStringLiteral("order by employee.emp_no"));
-    if (!q.open())
-        return fail(q, error);
-    for (bool more = q.first(); more && !q.eof(); more = q.next()) {
+    const bool read = q.openEach([&] {
         employees.push_back({q.asString(QStringLiteral("EMP_NO")), q.asString(QStringLiteral("IS_SOCSO_OLD")).trimmed(),
                              q.asString(QStringLiteral("COMPANY_CODE")).trimmed(),
                              q.asString(QStringLiteral("FUND_CLASS")).trimmed(),
                              q.asString(QStringLiteral("SOCSO_CLASS")).trimmed(), q.asDate(QStringLiteral("HIRED_DATE")),
                              q.asDate(QStringLiteral("TERMINATION_DATE")),
                              q.asDate(QStringLiteral("LAST_PAYMENT_DATE"))});
-    }
-    return true;
+        return true;
+    });
+    return read || fail(q, error);
 }
 
 // The pay detail joined to its pay-history row of the company, in multi-company mode.
