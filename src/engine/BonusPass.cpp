@@ -196,18 +196,17 @@ bool LoadBonusData(db::Connection& conn, const BonusQueryRange& range, BonusData
         return fail(q, error);
 
     const QString nextYear = QString::number(range.year.toInt() + 1);
-    // A period without bonus amounts adds nothing to the accumulators and is not kept.
+    // A period without bonus amounts adds nothing to the accumulators, so only the others are read.
     setPeriodQuery(q, QLatin1Char('1'), range, nextYear + QStringLiteral("12"));
-    const bool ytdRead = q.openEach([&] {
-        const YtdBonusRow row{q.asString(QStringLiteral("PERIOD")), Currency::fromVariant(q.value(QStringLiteral("BONUSP"))),
-                              Currency::fromVariant(q.value(QStringLiteral("BONUSPEE"))),
-                              Currency::fromVariant(q.value(QStringLiteral("BONUSPER")))};
-        if (!row.BONUSP.isZero() || !row.BONUSPEE.isZero() || !row.BONUSPER.isZero())
-            data.ytd[q.asString(QStringLiteral("EMPCODE"))].push_back(row);
-        return true;
-    });
-    if (!ytdRead)
+    q.setSql(QStringLiteral("SELECT * FROM (") + q.sql() +
+             QStringLiteral(") WHERE BONUSP <> 0 OR BONUSPEE <> 0 OR BONUSPER <> 0"));
+    if (!q.open())
         return fail(q, error);
+    for (bool more = q.first(); more && !q.eof(); more = q.next())
+        data.ytd[q.asString(QStringLiteral("EMPCODE"))].push_back(
+            {q.asString(QStringLiteral("PERIOD")), Currency::fromVariant(q.value(QStringLiteral("BONUSP"))),
+             Currency::fromVariant(q.value(QStringLiteral("BONUSPEE"))),
+             Currency::fromVariant(q.value(QStringLiteral("BONUSPER")))});
 
     q.setSql(QStringLiteral("SELECT P_DTRXAW.EMPCODE, SUM(P_DTRXAW.AMOUNT) AS AMOUNT FROM P_DTRXAW JOIN ALLOWNCE ON "
                             "ALLOWNCE.ALLOW_CODE = P_DTRXAW.ALLW_DED_CODE AND ALLOWNCE.YEAR = :YEAR AND "
