@@ -64,7 +64,10 @@ bool ReadPayItems(db::Query& q, const BonusQueryRange& range, BonusData& data,
         if (empCode < 0) {
             const QStringList names = q.fieldNames();
             const auto at = [&](const char* name) {
-                return static_cast<int>(names.indexOf(QLatin1String(name), 0));
+                for (int i = 0; i < names.size(); ++i)
+                    if (names[i].compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                        return i;
+                return -1;
             };
             empCode = at("EMPCODE");
             period = at("PERIOD");
