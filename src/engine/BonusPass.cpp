@@ -62,13 +62,9 @@ bool ReadPayItems(db::Query& q, const BonusQueryRange& range, BonusData& data,
     };
     const bool read = q.openEach([&] {
         if (empCode < 0) {
+            // The names as the statement spells them.
             const QStringList names = q.fieldNames();
-            const auto at = [&](const char* name) {
-                for (int i = 0; i < names.size(); ++i)
-                    if (names[i].compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-                        return i;
-                return -1;
-            };
+            const auto at = [&](const char* name) { return static_cast<int>(names.indexOf(QLatin1String(name))); };
             empCode = at("EMPCODE");
             period = at("PERIOD");
             code = at("ALLW_DED_CODE");
