@@ -9,6 +9,8 @@
 #include "platform/db/Query.h"
 #include "shell/WorkingContext.h"
 
+#include <map>
+
 const char* const BonusCpfOptionMissing = "Please define the BONUSP's CPF Contribution option in the IRAS Parameter!";
 
 namespace {
@@ -22,7 +24,7 @@ bool fail(const db::Query& q, QString* error)
     return false;
 }
 
-bool openPeriodQuery(db::Query& q, QChar kind, const BonusQueryRange& range, const QString& last)
+void setPeriodQuery(db::Query& q, QChar kind, const BonusQueryRange& range, const QString& last)
 {
     const PeriodQueryText text = BuildNextYearQuery(kind, range.companyCode);
     q.setSql(text.lines.join(QLatin1Char('\n')));
@@ -30,7 +32,58 @@ bool openPeriodQuery(db::Query& q, QChar kind, const BonusQueryRange& range, con
         q.bind(it.key(), it.value());
     q.bind(QStringLiteral("PERIOD1"), range.period1);
     q.bind(QStringLiteral("PERIOD2"), last);
-    return q.open();
+}
+
+bool IsIncomeYearBonusCode(const QString& code, const QHash<QString, QString>& isTax)
+{
+    const auto tax = isTax.constFind(code);
+    return tax != isTax.cend() && *tax == QLatin1String("2") &&
+           code.left(6).compare(QLatin1String("BONUSP"), Qt::CaseInsensitive) != 0;
+}
+
+// The year's pay-item sums by employee, period and code, read once for two uses: the items of
+// income-year bonus codes by employee (the only ones the bonus counts), and every code's sum over
+// the periods by employee for the tax-line mapping, in code order. An employee number or code is
+// trimmed for the mapping as its own reads do; the rows of one employee come together.
+bool ReadPayItems(db::Query& q, const BonusQueryRange& range, BonusData& data,
+                  QHash<QString, std::vector<PayItemSum>>& allowanceSums)
+{
+    setPeriodQuery(q, QLatin1Char('0'), range, range.period2);
+    int empCode = -1, period = -1, code = -1, amount = -1;
+    QString current;
+    std::map<QString, Currency> byCode;
+    auto closeEmployee = [&] {
+        if (byCode.empty())
+            return;
+        std::vector<PayItemSum>& sums = allowanceSums[current.trimmed()];
+        for (const auto& [itemCode, sum] : byCode)
+            sums.push_back({itemCode.trimmed(), sum});
+        byCode.clear();
+    };
+    const bool read = q.openEach([&] {
+        if (empCode < 0) {
+            // The names as the statement spells them.
+            const QStringList names = q.fieldNames();
+            const auto at = [&](const char* name) { return static_cast<int>(names.indexOf(QLatin1String(name))); };
+            empCode = at("EMPCODE");
+            period = at("PERIOD");
+            code = at("ALLW_DED_CODE");
+            amount = at("AMOUNT");
+        }
+        const QString employee = q.value(empCode).toString();
+        if (employee != current) {
+            closeEmployee();
+            current = employee;
+        }
+        const QString itemCode = q.value(code).toString();
+        const Currency sum = Currency::fromVariant(q.value(amount));
+        byCode[itemCode] += sum;
+        if (IsIncomeYearBonusCode(itemCode, data.isTax))
+            data.payItems[employee].push_back({q.value(period).toString(), itemCode, sum});
+        return true;
+    });
+    closeEmployee();
+    return read;
 }
 
 } // namespace
@@ -40,9 +93,7 @@ Currency IncomeYearBonus(const std::vector<BonusPayItem>& items, const QHash<QSt
 {
     Currency bonus;
     for (const BonusPayItem& item : items) {
-        const auto tax = isTax.constFind(item.code);
-        if (tax == isTax.cend() || *tax != QLatin1String("2") ||
-            item.code.left(6).compare(QLatin1String("BONUSP"), Qt::CaseInsensitive) == 0)
+        if (!IsIncomeYearBonusCode(item.code, isTax))
             continue;
         if (p.PAID_1997_1998 != T || item.period > p.BONUS_PERIOD)
             bonus += item.amount;
@@ -110,7 +161,8 @@ void SettleBonusAndCpf(Ir8aRecordSet& records, bool roundDown)
     }
 }
 
-bool LoadBonusData(db::Connection& conn, const BonusQueryRange& range, BonusData& data, QString* error)
+bool LoadBonusData(db::Connection& conn, const BonusQueryRange& range, BonusData& data,
+                   QHash<QString, std::vector<PayItemSum>>& allowanceSums, QString* error)
 {
     db::Query q(conn);
     BonusParameters& p = data.parameters;
@@ -139,15 +191,15 @@ bool LoadBonusData(db::Connection& conn, const BonusQueryRange& range, BonusData
     for (bool more = q.first(); more && !q.eof(); more = q.next())
         data.isTax.insert(q.asString(QStringLiteral("ALLOW_CODE")), q.asString(QStringLiteral("IS_TAX")).trimmed());
 
-    if (!openPeriodQuery(q, QLatin1Char('0'), range, range.period2))
+    if (!ReadPayItems(q, range, data, allowanceSums))
         return fail(q, error);
-    for (bool more = q.first(); more && !q.eof(); more = q.next())
-        data.payItems[q.asString(QStringLiteral("EMPCODE"))].push_back(
-            {q.asString(QStringLiteral("PERIOD")), q.asString(QStringLiteral("ALLW_DED_CODE")),
-             Currency::fromVariant(q.value(QStringLiteral("AMOUNT")))});
 
     const QString nextYear = QString::number(range.year.toInt() + 1);
-    if (!openPeriodQuery(q, QLatin1Char('1'), range, nextYear + QStringLiteral("12")))
+    // A period without bonus amounts adds nothing to the accumulators, so only the others are read.
+    setPeriodQuery(q, QLatin1Char('1'), range, nextYear + QStringLiteral("12"));
+    q.setSql(QStringLiteral("SELECT * FROM (") + q.sql() +
+             QStringLiteral(") WHERE BONUSP <> 0 OR BONUSPEE <> 0 OR BONUSPER <> 0"));
+    if (!q.open())
         return fail(q, error);
     for (bool more = q.first(); more && !q.eof(); more = q.next())
         data.ytd[q.asString(QStringLiteral("EMPCODE"))].push_back(

@@ -3,6 +3,7 @@
 // tax line 2 in the year's periods) and the next-year pass of the second loop, which reads the
 // year-to-date bonus columns across the income year and the next year and writes the supplementary
 // "L" records, the CPF moves and the next-year bonuses.
+#include "TaxLineMapping.h"
 #include "common/Currency.h"
 
 #include <QHash>
@@ -70,8 +71,8 @@ void SettleBonusAndCpf(Ir8aRecordSet& records, bool roundDown);
 struct BonusData {
     BonusParameters parameters;
     QHash<QString, QString> isTax;                           // ALLOWNCE of the year: code -> IS_TAX
-    QHash<QString, std::vector<BonusPayItem>> payItems;      // by employee, income-year periods
-    QHash<QString, std::vector<YtdBonusRow>> ytd;            // by employee, first period to next December
+    QHash<QString, std::vector<BonusPayItem>> payItems;      // by employee, income-year periods, bonus codes only
+    QHash<QString, std::vector<YtdBonusRow>> ytd;            // by employee, first period to next December, periods with bonus amounts
     QHash<QString, Currency> nextYearCommission;             // by employee, IS_TAX "41" items of the next year
 };
 
@@ -82,7 +83,10 @@ struct BonusQueryRange {
     QString companyCode;  // multi-company run: only this company's pay periods
 };
 
-bool LoadBonusData(db::Connection& conn, const BonusQueryRange& range, BonusData& data, QString* error);
+// Reads the run's bonus inputs. The read of the year's pay items also gives the tax-line mapping its
+// sums by employee and code (`allowanceSums`), so the run reads those rows once.
+bool LoadBonusData(db::Connection& conn, const BonusQueryRange& range, BonusData& data,
+                   QHash<QString, std::vector<PayItemSum>>& allowanceSums, QString* error);
 
 struct BonusEmployee {
     QString empNo;

@@ -4,7 +4,11 @@
 #include "platform/db/Query.h"
 #include "shell/UserEmployees.h"
 
+#include <QHash>
 #include <QStringList>
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -33,24 +37,30 @@ QString monthColumns(const QString& table)
         .arg(table);
 }
 
-// Adds a row to the employee's months read so far (in period order): a row of the last month's
-// period joins it. An amount missing on any row of the month is missing for the month, so it is
-// reported instead of summed as zero.
-void addMonth(std::vector<CpfMonth>& months, CpfMonth row)
+// Folds an employee's rows into months: rows of one period join into one month. An amount missing
+// on any row of the month is missing for the month, so it is reported instead of summed as zero.
+void foldMonths(std::vector<CpfMonth>& rows)
 {
-    if (months.empty() || months.back().PERIOD != row.PERIOD) {
-        months.push_back(std::move(row));
+    if (rows.size() < 2)
         return;
-    }
-    CpfMonth& month = months.back();
+    std::stable_sort(rows.begin(), rows.end(), [](const CpfMonth& a, const CpfMonth& b) { return a.PERIOD < b.PERIOD; });
     const auto join = [](std::optional<Currency>& sum, const std::optional<Currency>& amount) {
         sum = sum && amount ? std::optional(*sum + *amount) : std::nullopt;
     };
-    join(month.CPFOWWAGE, row.CPFOWWAGE);
-    join(month.CPFAWWAGE, row.CPFAWWAGE);
-    join(month.PAID, row.PAID);
-    join(month.EMPLOYEECPF, row.EMPLOYEECPF);
-    join(month.EMPLOYERCPF, row.EMPLOYERCPF);
+    std::size_t kept = 0;
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        CpfMonth& month = rows[kept];
+        if (rows[i].PERIOD != month.PERIOD) {
+            rows[++kept] = std::move(rows[i]);
+            continue;
+        }
+        join(month.CPFOWWAGE, rows[i].CPFOWWAGE);
+        join(month.CPFAWWAGE, rows[i].CPFAWWAGE);
+        join(month.PAID, rows[i].PAID);
+        join(month.EMPLOYEECPF, rows[i].EMPLOYEECPF);
+        join(month.EMPLOYERCPF, rows[i].EMPLOYERCPF);
+    }
+    rows.resize(kept + 1);
 }
 
 // The month columns' places in a query of monthColumns, found once per query.
@@ -79,6 +89,55 @@ CpfMonth monthOf(const db::Query& q, const MonthFields& f)
     const QVariant period = q.value(f.period);
     return {period.isNull() ? QString() : period.toString(), amount(q, f.ow), amount(q, f.aw), amount(q, f.paid),
             amount(q, f.employee), amount(q, f.employer)};
+}
+
+// Reads a months query (EMPCODE first, rows in any order) into the owners' months, which `monthsOf`
+// finds by employee number (null for an employee not read); each owner's months are then put in
+// period order and joined by period. Reading the rows in the table's own order and sorting each
+// employee's few months costs less than having the database sort every row.
+template <typename MonthsOf>
+bool readMonths(db::Query& q, MonthsOf monthsOf, QString* error)
+{
+    std::optional<MonthFields> fields;
+    bool started = false;
+    QString lastEmpNo;
+    std::vector<CpfMonth>* last = nullptr;
+    std::vector<std::vector<CpfMonth>*> filled;
+    // The rows of the employee being read, moved to its months when the next employee's rows begin,
+    // so each employee's months are allocated once at their size.
+    std::vector<CpfMonth> pending;
+    const auto settle = [&] {
+        if (last && !pending.empty()) {
+            if (last->empty())
+                filled.push_back(last);
+            last->reserve(last->size() + pending.size());
+            std::move(pending.begin(), pending.end(), std::back_inserter(*last));
+        }
+        pending.clear();
+    };
+    const bool read = q.openEach([&] {
+        if (!fields)
+            fields.emplace(q);
+        const QString empNo = q.value(0).toString();
+        if (!started || empNo != lastEmpNo) {
+            settle();
+            started = true;
+            lastEmpNo = empNo;
+            last = monthsOf(empNo);
+        }
+        if (last)
+            pending.push_back(monthOf(q, *fields));
+        return true;
+    });
+    settle();
+    if (!read) {
+        if (error)
+            *error = q.lastError() + QStringLiteral(" SQL ") + q.sql();
+        return false;
+    }
+    for (std::vector<CpfMonth>* months : filled)
+        foldMonths(*months);
+    return true;
 }
 
 // The user's employees (with the pay rows of `joins`), then the one employee when asked for.
@@ -155,10 +214,8 @@ bool LoadSelectedCpfEmployees(db::Connection& conn, const CpfSelection& selectio
                        .arg(pay, ownRows));
     people.addLine(QStringLiteral("ORDER BY EMPLOYEE.EMP_NO"));
     bindSelection(people, selection);
-    if (!openQuery(people, error))
-        return false;
-    std::map<QString, std::size_t> index;
-    for (bool more = people.first(); more && !people.eof(); more = people.next()) {
+    QHash<QString, std::size_t> index;
+    const bool peopleRead = people.openEach([&] {
         CpfEmployeeYear e;
         e.employee.EMP_NO = people.asString(QStringLiteral("EMP_NO"));
         e.employee.EMP_NAME = people.asString(QStringLiteral("EMP_NAME"));
@@ -170,29 +227,35 @@ bool LoadSelectedCpfEmployees(db::Connection& conn, const CpfSelection& selectio
         e.employee.LAST_PAYMENT_DATE = people.asDate(QStringLiteral("LAST_PAYMENT_DATE"));
         index[e.employee.EMP_NO] = employees.size();
         employees.push_back(std::move(e));
+        return true;
+    });
+    if (!peopleRead) {
+        if (error)
+            *error = people.lastError() + QStringLiteral(" SQL ") + people.sql();
+        return false;
     }
     if (employees.empty())
         return true;
 
-    // The months of every employee in the table's key order; those of employees not listed above
-    // are passed over, which costs less than joining the selection to every pay row.
+    // The months of every employee; those of employees not listed above are passed over, which costs
+    // less than joining the selection to every pay row.
     db::Query months(conn);
     months.addLine(QStringLiteral("SELECT %1.EMPCODE, %1.PERIOD, %2 FROM %1").arg(pay, monthColumns(pay)));
     months.addLine(QStringLiteral("WHERE %1.PERIOD >= :PERIOD1 AND %1.PERIOD <= :PERIOD2%2").arg(pay, ownRows));
     if (!selection.empNo.isEmpty())
         months.addLine(QStringLiteral("AND %1.EMPCODE = :EMP_NO").arg(pay));
-    months.addLine(QStringLiteral("ORDER BY %1.EMPCODE, %1.PERIOD").arg(pay));
     bindSelection(months, selection);
     if (fromWorkRows)
         months.bind(QStringLiteral("USERID"), selection.context.UserId);
-    if (!openQuery(months, error))
+    const bool read = readMonths(
+        months,
+        [&](const QString& empNo) {
+            const auto it = index.constFind(empNo);
+            return it == index.constEnd() ? nullptr : &employees[*it].months;
+        },
+        error);
+    if (!read)
         return false;
-    const MonthFields fields(months);
-    for (bool more = months.first(); more && !months.eof(); more = months.next()) {
-        const auto it = index.find(months.value(0).toString());
-        if (it != index.end())
-            addMonth(employees[it->second].months, monthOf(months, fields));
-    }
 
     db::Query vol(conn);
     vol.addLine(QStringLiteral("SELECT EMP_NO, PERIOD, EE_VOL, ER_VOL FROM EMPVOL WHERE PERIOD >= :PERIOD1 AND "
@@ -202,9 +265,9 @@ bool LoadSelectedCpfEmployees(db::Connection& conn, const CpfSelection& selectio
     if (!openQuery(vol, error))
         return false;
     for (bool more = vol.first(); more && !vol.eof(); more = vol.next()) {
-        const auto it = index.find(vol.asString(QStringLiteral("EMP_NO")));
-        if (it != index.end())
-            employees[it->second].employee.voluntaryRates[vol.asString(QStringLiteral("PERIOD"))] = {
+        const auto it = index.constFind(vol.asString(QStringLiteral("EMP_NO")));
+        if (it != index.constEnd())
+            employees[*it].employee.voluntaryRates[vol.asString(QStringLiteral("PERIOD"))] = {
                 PercentAsFraction(rateOf(vol, QStringLiteral("EE_VOL"))),
                 PercentAsFraction(rateOf(vol, QStringLiteral("ER_VOL")))};
     }
@@ -219,7 +282,7 @@ bool LoadCompanyAccountRecords(db::Connection& conn, int incomeYear, std::vector
     people.setSql(QStringLiteral("SELECT EMP_NO, FUND_AC_NO, TERMINATION_DATE FROM EMPLOYEE ORDER BY EMP_NO"));
     if (!openQuery(people, error))
         return false;
-    std::map<QString, std::size_t> index;
+    QHash<QString, std::size_t> index;
     for (bool more = people.first(); more && !people.eof(); more = people.next()) {
         CpfAccountRecord r;
         r.EMP_NO = people.asString(QStringLiteral("EMP_NO"));
@@ -232,16 +295,13 @@ bool LoadCompanyAccountRecords(db::Connection& conn, int incomeYear, std::vector
     months.addLine(QStringLiteral("SELECT YTDEMPL.EMPCODE, YTDEMPL.PERIOD, %1 FROM YTDEMPL")
                        .arg(monthColumns(QStringLiteral("YTDEMPL"))));
     months.addLine(QStringLiteral("WHERE YTDEMPL.PERIOD >= :PERIOD1 AND YTDEMPL.PERIOD <= :PERIOD2"));
-    months.addLine(QStringLiteral("ORDER BY YTDEMPL.EMPCODE, YTDEMPL.PERIOD"));
     months.bind(QStringLiteral("PERIOD1"), FirstPeriod(incomeYear));
     months.bind(QStringLiteral("PERIOD2"), LastPeriod(incomeYear));
-    if (!openQuery(months, error))
-        return false;
-    const MonthFields fields(months);
-    for (bool more = months.first(); more && !months.eof(); more = months.next()) {
-        const auto it = index.find(months.value(0).toString());
-        if (it != index.end())
-            addMonth(records[it->second].months, monthOf(months, fields));
-    }
-    return true;
+    return readMonths(
+        months,
+        [&](const QString& empNo) {
+            const auto it = index.constFind(empNo);
+            return it == index.constEnd() ? nullptr : &records[*it].months;
+        },
+        error);
 }

@@ -77,17 +77,16 @@ bool SelectGenerationEmployees(TDataModule3& dm, const std::optional<EmployeeRan
         q.bind(QStringLiteral("empno2"), range->last);
     }
     q.addLine(QStringLiteral("order by employee.emp_no"));
-    if (!q.open())
-        return fail(q, error);
-    for (bool more = q.first(); more && !q.eof(); more = q.next()) {
+    const bool read = q.openEach([&] {
         employees.push_back({q.asString(QStringLiteral("EMP_NO")), q.asString(QStringLiteral("IS_SOCSO_OLD")).trimmed(),
                              q.asString(QStringLiteral("COMPANY_CODE")).trimmed(),
                              q.asString(QStringLiteral("FUND_CLASS")).trimmed(),
                              q.asString(QStringLiteral("SOCSO_CLASS")).trimmed(), q.asDate(QStringLiteral("HIRED_DATE")),
                              q.asDate(QStringLiteral("TERMINATION_DATE")),
                              q.asDate(QStringLiteral("LAST_PAYMENT_DATE"))});
-    }
-    return true;
+        return true;
+    });
+    return read || fail(q, error);
 }
 
 // The pay detail joined to its pay-history row of the company, in multi-company mode.
@@ -105,9 +104,11 @@ bool LoadRunData(TDataModule3& dm, const Appendix8AStore& store, RunData& data, 
     db::Connection& conn = dm.Connection();
     const bool company = !dm.FCompanyCode.isEmpty();
 
+    // The pay-history sums of the periods: the employees paid in them with their CPF, and the
+    // tax-line mapping's gross-salary inputs, from one read of P_HTRX.
     db::Query q(conn);
-    q.addLine(QStringLiteral("SELECT EMPCODE, SUM(CPFEMPEE) AS CPFEMPEE FROM P_HTRX WHERE PERIOD >= :PERIOD1 AND "
-                             "PERIOD <= :PERIOD2"));
+    q.addLine(QStringLiteral("SELECT EMPCODE, SUM(BASIC), SUM(TOTAL_NPL), SUM(CPFEMPEE) FROM P_HTRX WHERE PERIOD >= "
+                             ":PERIOD1 AND PERIOD <= :PERIOD2"));
     if (company)
         q.addLine(QStringLiteral("AND COMPANY = :COMPANY"));
     q.addLine(QStringLiteral("GROUP BY EMPCODE ORDER BY EMPCODE"));
@@ -115,10 +116,16 @@ bool LoadRunData(TDataModule3& dm, const Appendix8AStore& store, RunData& data, 
     q.bind(QStringLiteral("PERIOD2"), dm.FPeriod2);
     if (company)
         q.bind(QStringLiteral("COMPANY"), dm.FCompanyCode);
-    if (!q.open())
+    const bool historyRead = q.openEach([&] {
+        const QString empCode = q.value(0).toString();
+        const PayHistorySums sums{Currency::fromVariant(q.value(1)), Currency::fromVariant(q.value(2)),
+                                  Currency::fromVariant(q.value(3))};
+        data.payCpfEmpee.insert(empCode, sums.CPFEMPEE);
+        data.taxLines.history.insert(empCode.trimmed(), sums);
+        return true;
+    });
+    if (!historyRead)
         return fail(q, error);
-    for (bool more = q.first(); more && !q.eof(); more = q.next())
-        data.payCpfEmpee.insert(q.asString(QStringLiteral("EMPCODE")), Currency::fromVariant(q.value(1)));
 
     q.setSql(QStringLiteral("SELECT YTDEMPL.EMPCODE, SUM(YTDEMPL.NSPDAILY) AS VOLEMPEE, SUM(YTDEMPL.NSPRATE) AS VOLEMPER "
                             "FROM YTDEMPL") +
@@ -346,7 +353,8 @@ bool IR8AGenerationRun::OpenFiles()
     feedback_.SetProgressText(QStringLiteral("Clearing Temp Record,please wait !"));
     dm_.Records().Clear();
     feedback_.SetProgressText(QStringLiteral("Opening file wwQueryYTDEMPL in progress,please wait !"));
-    if (!LoadBonusData(conn_, {dm_.FYear, dm_.FPeriod1, dm_.FPeriod2, dm_.FCompanyCode}, bonuses_, &error) ||
+    if (!LoadBonusData(conn_, {dm_.FYear, dm_.FPeriod1, dm_.FPeriod2, dm_.FCompanyCode}, bonuses_,
+                       data_.taxLines.allowances, &error) ||
         !LoadMergedOldNumbers(conn_, mergedOldNumbers_, &error) || !step())
         return false;
     return true;

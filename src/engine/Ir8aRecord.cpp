@@ -62,16 +62,13 @@ const TextField textFields[] = {
     {"PAIDCPF", &Ir8aRecord::PAIDCPF},
 };
 
-// The value a column of the row is written with.
-QVariant columnValue(const Ir8aRecord& row, const QString& column)
+const TextField* findText(const QString& column)
 {
-    if (const Currency* amount = row.Amount(column))
-        return amount->toVariant();
     for (const TextField& f : textFields) {
         if (column == QLatin1String(f.name))
-            return row.*(f.member);
+            return &f;
     }
-    return row.REVISION;
+    return nullptr;
 }
 
 const AmountField* findAmount(const QString& column)
@@ -229,8 +226,10 @@ bool Ir8aRecordSet::Write(db::Connection& conn, QString* error) const
     for (const QString& c : columns) {
         if (const AmountField* f = findAmount(c))
             values.emplace_back([f](const Ir8aRecord& r) { return (r.*(f->member)).toVariant(); });
+        else if (const TextField* t = findText(c))
+            values.emplace_back([t](const Ir8aRecord& r) { return QVariant(r.*(t->member)); });
         else
-            values.emplace_back([c](const Ir8aRecord& r) { return columnValue(r, c); });
+            values.emplace_back([](const Ir8aRecord& r) { return QVariant(r.REVISION); });
     }
     for (const auto& [key, row] : rows_) {
         for (std::size_t i = 0; i < values.size(); ++i)

@@ -174,9 +174,7 @@ bool LoadTaxLineRunData(TDataModule3& dm, const Appendix8AStore& store, TaxLineR
     if (!LoadItemSums(conn, QStringLiteral("P_DTRXOT"), QStringLiteral("OTTYPE"), QStringLiteral("OTAMT"),
                       firstItemPeriod, lastItemPeriod, company, data.overtime, error) ||
         !LoadItemSums(conn, QStringLiteral("P_DTRXSF"), QStringLiteral("SHIFT_STATUS"), QStringLiteral("SHIFTAMT"),
-                      firstItemPeriod, lastItemPeriod, company, data.shift, error) ||
-        !LoadItemSums(conn, QStringLiteral("P_DTRXAW"), QStringLiteral("ALLW_DED_CODE"), QStringLiteral("AMOUNT"),
-                      dm.FPeriod1, dm.FPeriod2, company, data.allowances, error))
+                      firstItemPeriod, lastItemPeriod, company, data.shift, error))
         return false;
     // The payroll keeps rest-day pay apart from 2018 on.
     if (dm.Context().IncomeYearNo() >= 2018 &&
@@ -185,22 +183,6 @@ bool LoadTaxLineRunData(TDataModule3& dm, const Appendix8AStore& store, TaxLineR
         return false;
 
     db::Query q(conn);
-    q.addLine(QStringLiteral("SELECT EMPCODE, SUM(BASIC), SUM(TOTAL_NPL), SUM(CPFEMPEE) FROM P_HTRX WHERE PERIOD >= "
-                             ":PERIOD1 AND PERIOD <= :PERIOD2"));
-    if (!company.isEmpty())
-        q.addLine(QStringLiteral("AND COMPANY = :COMPANY"));
-    q.addLine(QStringLiteral("GROUP BY EMPCODE ORDER BY EMPCODE"));
-    q.bind(QStringLiteral("PERIOD1"), dm.FPeriod1);
-    q.bind(QStringLiteral("PERIOD2"), dm.FPeriod2);
-    if (!company.isEmpty())
-        q.bind(QStringLiteral("COMPANY"), company);
-    if (!q.open())
-        return failed(q, error);
-    for (bool more = q.first(); more && !q.eof(); more = q.next())
-        data.history.insert(q.value(0).toString().trimmed(),
-                            {Currency::fromVariant(q.value(1)), Currency::fromVariant(q.value(2)),
-                             Currency::fromVariant(q.value(3))});
-
     if (data.isConverted) {
         q.setSql(QStringLiteral("SELECT EMPCODE, SUM(OTAMT), SUM(SHIFTAMT) FROM P_HTRX WHERE PERIOD >= :PERIOD1 AND "
                                 "PERIOD <= :PERIOD2") +

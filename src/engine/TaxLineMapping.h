@@ -38,10 +38,12 @@ struct AllowanceSetupRow {
 };
 
 struct TaxLineRunData {
-    // Per employee, in code order.
+    // Per employee, in code order. The allowances come from the run's one read of the year's pay
+    // items, which the bonus pass shares (LoadBonusData).
     QHash<QString, std::vector<PayItemSum>> overtime, shift, restDay, allowances;
     // The months before the payroll's conversion: OTAMT and SHIFTAMT per employee.
     QHash<QString, std::pair<Currency, Currency>> convertedMonths;
+    // From the run's one read of the pay history, which also gives the employees paid in the periods.
     QHash<QString, PayHistorySums> history;
     // Setup rows of the year by code: the tax line as text, empty when the row has none.
     QHash<QString, QString> overtimeLines, shiftLines, restDayLines;
@@ -56,8 +58,8 @@ struct TaxLineRunData {
     BenefitSetup benefit;
 };
 
-// Reads the run's pay items (one statement per kind for all employees, restricted to the run's
-// company in multi-company mode) and the year's setup.
+// Reads the run's overtime, shift and rest-day items (one statement per kind for all employees,
+// restricted to the run's company in multi-company mode) and the year's setup.
 bool LoadTaxLineRunData(TDataModule3& dm, const Appendix8AStore& store, TaxLineRunData& data, QString* error);
 
 // Every setup problem of the codes used by these employees' items, in the order the mapping meets them.

@@ -4,6 +4,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
+
 namespace db {
 
 namespace {
@@ -91,6 +93,13 @@ std::vector<Statement> parseScript(const QString& sql)
 
 QString bareName(const QString& name)
 {
+    // A name given as the SQL spells it (upper case, no colon, no blank) is kept as it is: a loop of
+    // writes binds many.
+    const bool plain = !name.isEmpty() && std::none_of(name.cbegin(), name.cend(), [](QChar c) {
+        return c == QLatin1Char(':') || c.isSpace() || c.isLower();
+    });
+    if (plain)
+        return name;
     QString n = name.trimmed();
     if (n.startsWith(QLatin1Char(':')))
         n.remove(0, 1);
@@ -170,6 +179,7 @@ void Query::setTablePassword(const QString& table, const QString& password)
 }
 
 bool Query::open() { return run(true); }
+bool Query::openEach(const std::function<bool()>& row) { return run(true, &row); }
 bool Query::exec() { return run(false); }
 
 void Query::close()
@@ -181,7 +191,7 @@ void Query::close()
     eof_ = bof_ = true;
 }
 
-bool Query::run(bool select)
+bool Query::run(bool select, const std::function<bool()>* each)
 {
     close();
     error_.clear();
@@ -255,12 +265,31 @@ bool Query::run(bool select)
             seen << unique.toUpper();
             fields_ << unique;
         }
-        while (q.next()) {
-            QVariantList row;
-            row.reserve(rec.count());
-            for (int i = 0; i < rec.count(); ++i)
-                row << q.value(i);
-            rows_.push_back(std::move(row));
+        if (each) {
+            // One row stands in the cursor at a time, its values overwritten by the next.
+            rows_.assign(1, QVariantList());
+            rows_.front().resize(rec.count());
+            active_ = true;
+            pos_ = 0;
+            eof_ = bof_ = false;
+            while (q.next()) {
+                for (int i = 0; i < rec.count(); ++i)
+                    rows_.front()[i] = q.value(i);
+                if (!(*each)())
+                    break;
+            }
+            rows_.clear();
+            pos_ = -1;
+            eof_ = bof_ = true;
+            active_ = false;
+        } else {
+            while (q.next()) {
+                QVariantList row;
+                row.reserve(rec.count());
+                for (int i = 0; i < rec.count(); ++i)
+                    row << q.value(i);
+                rows_.push_back(std::move(row));
+            }
         }
         if (q.lastError().isValid()) {
             error_ = sqlErrorText(q.lastError());
@@ -269,8 +298,10 @@ bool Query::run(bool select)
             dropPrepared();
             return false;
         }
-        active_ = true;
-        first();
+        if (!each) {
+            active_ = true;
+            first();
+        }
     }
     q.finish();
     if (keepPrepared_ && !reuse) {

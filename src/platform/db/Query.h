@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -50,6 +51,11 @@ public:
     // open() and exec() run exactly one statement: a text with a second statement after ";" is
     // refused before anything runs.
     bool open();
+    // Runs a select and hands its rows over one at a time: while `row` runs the query stands on that
+    // row (value(), asString(), ...), and no row is kept after it, so a read of many rows that the
+    // caller turns into its own structure is not held twice. `row` returning false ends the read.
+    // False with lastError() when the statement fails.
+    bool openEach(const std::function<bool()>& row);
     // Runs a statement.
     bool exec();
     void close();
@@ -88,7 +94,7 @@ public:
     QVariant lastInsertId() const { return lastInsertId_; }
 
 private:
-    bool run(bool select);
+    bool run(bool select, const std::function<bool()>* each = nullptr);
     void dropPrepared();
     int fieldIndex(const QString& field) const;
 

@@ -106,6 +106,39 @@ TEST_F(QueryTest, CursorWalksRowsLikeADataset)
     EXPECT_FALSE(q.value("EMP_NO").isValid());
 }
 
+TEST_F(QueryTest, RowsHandedOverOneAtATimeStandInTheCursorAndAreNotKept)
+{
+    db::Query q(*conn);
+    q.setSql("SELECT EMP_NO, SALARY, HIRED_DATE FROM EMPLOYEE WHERE DEPARTMENT_CODE = :DEP OR EMP_NO = 'E2' ORDER BY EMP_NO");
+    q.bind("DEP", "D1");
+    QStringList seen;
+    ASSERT_TRUE(q.openEach([&] {
+        seen << q.asString("EMP_NO") + QLatin1Char('|') + q.value(1).toString() + QLatin1Char('|') +
+                    (q.isNull("HIRED_DATE") ? QStringLiteral("null") : q.asDate("HIRED_DATE").toString(Qt::ISODate));
+        return true;
+    })) << q.lastError().toStdString();
+    EXPECT_EQ(seen, (QStringList{"E1|1000.25|2020-01-15", "E2|2000|null", "E3|1500|2021-07-01"}));
+    EXPECT_FALSE(q.isActive());
+    EXPECT_EQ(q.recordCount(), 0);
+    EXPECT_FALSE(q.value("EMP_NO").isValid());
+
+    // A false answer ends the read; the query then opens as usual again.
+    seen.clear();
+    ASSERT_TRUE(q.openEach([&] {
+        seen << q.asString("EMP_NO");
+        return seen.size() < 2;
+    }));
+    EXPECT_EQ(seen, (QStringList{"E1", "E2"}));
+    ASSERT_TRUE(q.open());
+    EXPECT_EQ(q.recordCount(), 3);
+
+    q.setSql("SELECT NOPE FROM EMPLOYEE");
+    int calls = 0;
+    EXPECT_FALSE(q.openEach([&] { return ++calls > 0; }));
+    EXPECT_EQ(calls, 0);
+    EXPECT_FALSE(q.lastError().isEmpty());
+}
+
 TEST_F(QueryTest, RepeatedColumnNamesStayReadable)
 {
     exec(*conn, "CREATE TABLE EMPSERV (EMP_NO CHAR(12), USERID CHAR(8))");

@@ -1,0 +1,100 @@
+// The CPF modules' months as read from the pay-to-date rows: rows stored in any order, two employees'
+// rows mixed, come out one month a period in period order, a period's payroll cycles added up and an
+// amount missing on one of them missing for the month.
+#include "CpfDemoFixture.h"
+#include "engine/CpfInputs.h"
+#include "payroll/DemoStaff.h"
+#include "support/SqlHelpers.h"
+
+#include <QStringList>
+
+namespace {
+
+using testing_support::exec;
+
+QStringList describe(const std::vector<CpfMonth>& months)
+{
+    const auto text = [](const std::optional<Currency>& a) { return a ? a->toString(2) : QStringLiteral("-"); };
+    QStringList out;
+    for (const CpfMonth& m : months)
+        out << QStringList{m.PERIOD, text(m.CPFOWWAGE), text(m.CPFAWWAGE), text(m.PAID), text(m.EMPLOYEECPF),
+                           text(m.EMPLOYERCPF)}
+                   .join(QLatin1Char(' '));
+    return out;
+}
+
+class CpfInputMonths : public cpf_demo::DemoCompany {
+protected:
+    void SetUp() override
+    {
+        DemoCompany::SetUp();
+        if (HasFatalFailure())
+            return;
+        for (const QString& e : {first, second})
+            exec(*conn, QStringLiteral("DELETE FROM YTDEMPL WHERE EMPCODE = :E"), {{"E", e}});
+        // Inserted out of period order and mixed: the table gives them back as stored.
+        const struct {
+            const QString& empNo;
+            const char* period;
+            const char* cycle;
+            QVariant ow, aw, paid, ee, er;
+        } rows[] = {
+            {first, "202203", "1", 1000, 0, 0, -200, 170},
+            {second, "202202", "1", 300, 0, 0, -60, 51},
+            {first, "202201", "1", 900, 0, 0, -180, 153},
+            {first, "202212", "1", 50, 0, 0, -10, 8},
+            {second, "202202", "2", 200, 40, 40, -40, 34},
+            {first, "202203", "2", 500, 100, 100, -120, QVariant()},
+            {first, "202301", "1", 7777, 0, 0, -1, 1},
+            {first, "202201", "2", 100, 0, 0, -20, 17},
+        };
+        for (const auto& r : rows)
+            exec(*conn,
+                 QStringLiteral("INSERT INTO YTDEMPL (EMPCODE, PERIOD, CYCLE, CPFOWWAGE, CPFAWWAGE, ACTUAL_AW_PAID, "
+                                "EMPLOYEECPF, EMPLOYERCPF) VALUES (:E, :P, :C, :OW, :AW, :PAID, :EE, :ER)"),
+                 {{"E", r.empNo},
+                  {"P", QString::fromLatin1(r.period)},
+                  {"C", QString::fromLatin1(r.cycle)},
+                  {"OW", r.ow},
+                  {"AW", r.aw},
+                  {"PAID", r.paid},
+                  {"EE", r.ee},
+                  {"ER", r.er}});
+    }
+
+    const QString first = payroll::DemoStaff::withRole(payroll::CastRole::VoluntaryCpf).empNo;
+    const QString second = payroll::DemoStaff::withRole(payroll::CastRole::Commission).empNo;
+    const QStringList firstMonths{"202201 1000.00 0.00 0.00 -200.00 170.00", "202203 1500.00 100.00 100.00 -320.00 -",
+                                  "202212 50.00 0.00 0.00 -10.00 8.00"};
+    const QStringList secondMonths{"202202 500.00 40.00 40.00 -100.00 85.00"};
+};
+
+TEST_F(CpfInputMonths, TheSelectedEmployeesMonthsComeInPeriodOrderOneAPeriod)
+{
+    CpfSelection selection;
+    selection.context = cpf_demo::contextFor(QStringLiteral("MASTER"));
+    selection.incomeYear = 2022;
+    std::vector<CpfEmployeeYear> employees;
+    QString error;
+    ASSERT_TRUE(LoadSelectedCpfEmployees(*conn, selection, false, employees, &error)) << error.toStdString();
+    QHash<QString, QStringList> read;
+    for (const CpfEmployeeYear& e : employees)
+        read.insert(e.employee.EMP_NO, describe(e.months));
+    ASSERT_TRUE(read.contains(first) && read.contains(second));
+    EXPECT_EQ(read.value(first), firstMonths);
+    EXPECT_EQ(read.value(second), secondMonths);
+}
+
+TEST_F(CpfInputMonths, TheCompanysAccountRecordsReadTheSameMonths)
+{
+    std::vector<CpfAccountRecord> records;
+    QString error;
+    ASSERT_TRUE(LoadCompanyAccountRecords(*conn, 2022, records, &error)) << error.toStdString();
+    QHash<QString, QStringList> read;
+    for (const CpfAccountRecord& r : records)
+        read.insert(r.EMP_NO, describe(r.months));
+    EXPECT_EQ(read.value(first), firstMonths);
+    EXPECT_EQ(read.value(second), secondMonths);
+}
+
+} // namespace
