@@ -123,6 +123,7 @@ public:
         payHistoryTotals();
         submissionDetails();
         incomeTaxFileCast();
+        archiveSettings();
     }
 
 private:
@@ -910,6 +911,41 @@ private:
                 rows_.insert("IR8S", cols("EMPCODE,PERIOD,CPFOWWAGE,OWCPFEMPER,OWCPFEMPEE"),
                              {s->empNo, text(period), amount("6000"), amount("1020"), amount("1200")});
         }
+    }
+
+    // Both archive modules with every key: folders under the mapped C:, the six file-name
+    // templates, dated zip and manifest names of the group, a header and the comma.
+    void archiveSettings()
+    {
+        struct Setting { const char* key; const char* desc; const char* parameter; const char* format; };
+        const auto module = [&](const char* code, std::initializer_list<Setting> settings) {
+            int id = 1;
+            for (const Setting& s : settings)
+                rows_.insert("PSPARA", cols("CODE,ID,KEY,DESC,PARAMETER,FORMAT"),
+                             {text(code), id++, text(s.key), text(s.desc), text(s.parameter), text(s.format)});
+        };
+        module("EIRASZIP", {{"ZIPDIR", "Archive folder", "C:\\ARCHIVE\\IRAS", ""},
+                            {"IR8A", "IR8A file name", "<GPID>_IR8A.pdf", ""},
+                            {"IR8S", "IR8S file name", "<GPID>_IR8S.pdf", ""},
+                            {"APP8A", "Appendix 8A file name", "<GPID>_APP8A.pdf", ""},
+                            {"IR8ASUP", "IR8A supplement file name", "<GPID>_IR8ASUP.pdf", ""},
+                            {"APP8B", "Appendix 8B file name", "<GPID>_APP8B.pdf", ""},
+                            {"ZIPFILE", "Zip file name", "IRAS_<GROUP>_<DATEFORMAT>.zip", "YYYYMMDD_HHNNSS"},
+                            {"ZIPGROUP", "Zip group", "SG01", ""},
+                            {"MANIFESTFILE", "Manifest file name", "IRAS_<GROUP>_<DATEFORMAT>.csv", "YYYYMMDD_HHNNSS"},
+                            {"MANIFESTGROUP", "Manifest group", "SG01", ""},
+                            {"MANIFESTHEADER", "Manifest header", "YES", ""},
+                            {"DELIMETER", "Manifest delimiter", ",", ""},
+                            {"RNO", "Last check number", "1000", ""}});
+        module("EHISTZIP", {{"ZIPDIR", "Archive folder", "C:\\ARCHIVE\\PAYHIST", ""},
+                            {"PHIST", "Pay history file name", "<GPID>_PH_<IRASYEAR>.pdf", ""},
+                            {"ZIPFILE", "Zip file name", "PAYHIST_<GROUP>_<DATEFORMAT>.zip", "YYYYMMDD_HHNNSS"},
+                            {"ZIPGROUP", "Zip group", "SG01", ""},
+                            {"MANIFESTFILE", "Manifest file name", "PAYHIST_<GROUP>_<DATEFORMAT>.csv", "YYYYMMDD_HHNNSS"},
+                            {"MANIFESTGROUP", "Manifest group", "SG01", ""},
+                            {"MANIFESTHEADER", "Manifest header", "YES", ""},
+                            {"DELIMETER", "Manifest delimiter", ",", ""},
+                            {"RNO", "Last check number", "0", ""}});
     }
 
     RowWriter& rows_;
