@@ -917,35 +917,37 @@ private:
     // templates, dated zip and manifest names of the group, a header and the comma.
     void archiveSettings()
     {
-        struct Setting { const char* key; const char* desc; const char* parameter; const char* format; };
-        const auto module = [&](const char* code, std::initializer_list<Setting> settings) {
-            int id = 1;
-            for (const Setting& s : settings)
-                rows_.insert("PSPARA", cols("CODE,ID,KEY,DESC,PARAMETER,FORMAT"),
-                             {text(code), id++, text(s.key), text(s.desc), text(s.parameter), text(s.format)});
+        archiveModule("EIRASZIP", "C:\\ARCHIVE\\IRAS", "IRAS", "1000",
+                      {{"IR8A", "IR8A file name", "<GPID>_IR8A.pdf"},
+                       {"IR8S", "IR8S file name", "<GPID>_IR8S.pdf"},
+                       {"APP8A", "Appendix 8A file name", "<GPID>_APP8A.pdf"},
+                       {"IR8ASUP", "IR8A supplement file name", "<GPID>_IR8ASUP.pdf"},
+                       {"APP8B", "Appendix 8B file name", "<GPID>_APP8B.pdf"}});
+        archiveModule("EHISTZIP", "C:\\ARCHIVE\\PAYHIST", "PAYHIST", "0",
+                      {{"PHIST", "Pay history file name", "<GPID>_PH_<IRASYEAR>.pdf"}});
+    }
+
+    struct ArchiveTemplate { const char* key; const char* desc; const char* parameter; };
+
+    void archiveModule(const char* code, const char* folder, const char* prefix, const char* lastCheckNumber,
+                       std::initializer_list<ArchiveTemplate> templates)
+    {
+        int id = 1;
+        const auto setting = [&](const char* key, const char* desc, const QString& parameter, const char* format = "") {
+            rows_.insert("PSPARA", cols("CODE,ID,KEY,DESC,PARAMETER,FORMAT"),
+                         {text(code), id++, text(key), text(desc), parameter, text(format)});
         };
-        module("EIRASZIP", {{"ZIPDIR", "Archive folder", "C:\\ARCHIVE\\IRAS", ""},
-                            {"IR8A", "IR8A file name", "<GPID>_IR8A.pdf", ""},
-                            {"IR8S", "IR8S file name", "<GPID>_IR8S.pdf", ""},
-                            {"APP8A", "Appendix 8A file name", "<GPID>_APP8A.pdf", ""},
-                            {"IR8ASUP", "IR8A supplement file name", "<GPID>_IR8ASUP.pdf", ""},
-                            {"APP8B", "Appendix 8B file name", "<GPID>_APP8B.pdf", ""},
-                            {"ZIPFILE", "Zip file name", "IRAS_<GROUP>_<DATEFORMAT>.zip", "YYYYMMDD_HHNNSS"},
-                            {"ZIPGROUP", "Zip group", "SG01", ""},
-                            {"MANIFESTFILE", "Manifest file name", "IRAS_<GROUP>_<DATEFORMAT>.csv", "YYYYMMDD_HHNNSS"},
-                            {"MANIFESTGROUP", "Manifest group", "SG01", ""},
-                            {"MANIFESTHEADER", "Manifest header", "YES", ""},
-                            {"DELIMETER", "Manifest delimiter", ",", ""},
-                            {"RNO", "Last check number", "1000", ""}});
-        module("EHISTZIP", {{"ZIPDIR", "Archive folder", "C:\\ARCHIVE\\PAYHIST", ""},
-                            {"PHIST", "Pay history file name", "<GPID>_PH_<IRASYEAR>.pdf", ""},
-                            {"ZIPFILE", "Zip file name", "PAYHIST_<GROUP>_<DATEFORMAT>.zip", "YYYYMMDD_HHNNSS"},
-                            {"ZIPGROUP", "Zip group", "SG01", ""},
-                            {"MANIFESTFILE", "Manifest file name", "PAYHIST_<GROUP>_<DATEFORMAT>.csv", "YYYYMMDD_HHNNSS"},
-                            {"MANIFESTGROUP", "Manifest group", "SG01", ""},
-                            {"MANIFESTHEADER", "Manifest header", "YES", ""},
-                            {"DELIMETER", "Manifest delimiter", ",", ""},
-                            {"RNO", "Last check number", "0", ""}});
+        setting("ZIPDIR", "Archive folder", text(folder).toString());
+        for (const ArchiveTemplate& t : templates)
+            setting(t.key, t.desc, text(t.parameter).toString());
+        const QString dated = QString::fromLatin1(prefix) + QStringLiteral("_<GROUP>_<DATEFORMAT>");
+        setting("ZIPFILE", "Zip file name", dated + QStringLiteral(".zip"), "YYYYMMDD_HHNNSS");
+        setting("ZIPGROUP", "Zip group", QStringLiteral("SG01"));
+        setting("MANIFESTFILE", "Manifest file name", dated + QStringLiteral(".csv"), "YYYYMMDD_HHNNSS");
+        setting("MANIFESTGROUP", "Manifest group", QStringLiteral("SG01"));
+        setting("MANIFESTHEADER", "Manifest header", QStringLiteral("YES"));
+        setting("DELIMETER", "Manifest delimiter", QStringLiteral(","));
+        setting("RNO", "Last check number", text(lastCheckNumber).toString());
     }
 
     RowWriter& rows_;
