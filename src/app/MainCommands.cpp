@@ -4,8 +4,15 @@
 #include "distribution/ui/FormEmail.h"
 #include "engine/ui/FormMOSQ.h"
 #include "engine/ui/FormVariance.h"
+#include "forms/ReportStepFactory.h"
+#include "forms/ui/QrFormMenu.h"
 #include "setup/ui/FormAllowCode.h"
+#include "setup/ui/FormLEvySetup.h"
+#include "setup/ui/FormVol.h"
+#include "setup/ui/FormVolRpt.h"
 #include "submission/ui/FormCheckIRAS.h"
+#include "submission/ui/FormIRMenu.h"
+#include "submission/ui/FormIRASAPI.h"
 #include "platform/ui/Ui.h"
 #include "shell/CompanySelection.h"
 #include "app/ClearEIrasRecords.h"
@@ -14,6 +21,7 @@
 #include "app/SelectionCommands.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QMap>
 #include <QMenu>
@@ -54,6 +62,31 @@ TMainCommands::TMainCommands(TFormMain& form, QGridLayout& buttons) : form_(form
 TMainCommands::~TMainCommands() { delete w_; }
 
 void TMainCommands::notAvailable(const QString& caption) { ui::showMessage(notAvailableText(caption)); }
+
+void TMainCommands::formDialog(int mode, const QString& caption)
+{
+    if (!ReportStepFactory::Default().Supports(StepForMode(mode), mode)) {
+        notAvailable(caption);
+        return;
+    }
+    // The E-form runs leave no stored PDF without its employee, also when the dialog failed.
+    const auto clean = qScopeGuard([this, mode] {
+        if (!IsEFormMode(mode))
+            return;
+        db::Query remove(form_.connection());
+        remove.addLine(QStringLiteral("delete from e_iras"));
+        remove.addLine(QStringLiteral("where (empno is null) or (empno='')"));
+        if (!remove.exec())
+            ui::showError(remove.lastError());
+    });
+    TQrFormMenu dialog(form_.connection(), form_.Context);
+    PrepareFormMenu(dialog, mode);
+    dialog.PaperName = form_.GetPaperName();
+    dialog.PrinterName = form_.GetPrinterName();
+    ui::execDialog(dialog);
+    if (mode == 2)
+        QCoreApplication::processEvents();
+}
 
 bool TMainCommands::companyCheck(const QString& message)
 {
@@ -96,15 +129,18 @@ void TMainCommands::build(QGridLayout& grid)
     const QString bik = add({}, QStringLiteral("Benefits In Kind"), K::Menu, S::Always, {});
     item(bik, QStringLiteral("Benefits In Kind"));
     item(bik, QStringLiteral("Benefits In Kind Amendment"));
-    add({}, QStringLiteral("Appendix 8A"), K::Button, S::Always, later(QStringLiteral("Appendix 8A")));
+    auto dialog = [this](int mode, const QString& caption) { return [this, mode, caption] { formDialog(mode, caption); }; };
+    add({}, QStringLiteral("Appendix 8A"), K::Button, S::Always, dialog(3, QStringLiteral("Appendix 8A")));
     const QString vol = add({}, QStringLiteral("Voluntary CPF Setup"), K::Menu, S::Always, {});
-    item(vol, QStringLiteral("Singaporean"));
-    item(vol, QStringLiteral("PR"));
+    add(vol, QStringLiteral("Singaporean"), K::Item, S::Always,
+        [this] { RunVoluntarySetup(form_.connection(), form_.Context); });
+    add(vol, QStringLiteral("PR"), K::Item, S::Always, [this] { RunFundClassSetup(form_.connection(), form_.Context); });
+    add(vol, QStringLiteral("Template Setup"), K::Item, S::Never, [] {});
     // Row 2.
     add({}, QStringLiteral("2.) Tax Line Setup"), K::Button, S::Always,
         [this] { RunTaxLineSetup(form_.connection(), form_.Context); });
     add({}, QStringLiteral("Modify IR8S "), K::Button, S::Always, later(QStringLiteral("Modify IR8S ")));
-    add({}, QStringLiteral("IR8S Report"), K::Button, S::Always, later(QStringLiteral("IR8S Report")));
+    add({}, QStringLiteral("IR8S Report"), K::Button, S::Always, dialog(2, QStringLiteral("IR8S Report")));
     add({}, QStringLiteral("MOSQ Setup"), K::Button, S::Always, [this] { RunMosqSetup(form_.Context); });
     // Row 3.
     add({}, QStringLiteral("3.) Recalculate CPF *"), K::Button, S::Always, [this] { form_.SpeedButton4Click(); });
@@ -128,20 +164,26 @@ void TMainCommands::build(QGridLayout& grid)
     // Row 4.
     const QString reports = add({}, QStringLiteral("IR8A Report"), K::Menu, S::Always, {});
     add(reports, QStringLiteral("&IR8A Report"), K::Item, S::Always, [this] {
-        // The form dialog comes later; the recalculation offer before it holds already.
         form_.CheckRecalculateCpf();
-        notAvailable(QStringLiteral("&IR8A Report"));
+        formDialog(1, QStringLiteral("&IR8A Report"));
     });
-    item(reports, QStringLiteral("IR8A &Checking Report"));
-    item(reports, QStringLiteral("Grand Total IR8A Checking Report "));
+    // The form dialog's commands: caption and report mode.
+    const auto dialogItem = [&](const QString& parent, const char* caption, int mode) {
+        add(parent, QString::fromLatin1(caption), K::Item, S::Always, dialog(mode, QString::fromLatin1(caption)));
+    };
+    dialogItem(reports, "IR8A &Checking Report", 4);
+    dialogItem(reports, "Grand Total IR8A Checking Report ", 5);
     item(reports, QStringLiteral("User Defined IRAS Submission Indicator Checklist Report"));
-    item(reports, QStringLiteral("FORM E"));
-    item(reports, QStringLiteral("Employee Medisave Report"));
-    item(reports, QStringLiteral("IR8A Checking Report Landscape format"));
+    dialogItem(reports, "FORM E", 99);
+    dialogItem(reports, "Employee Medisave Report", 50);
+    dialogItem(reports, "IR8A Checking Report Landscape format", 100);
     const QString eIras =
         add(reports, QStringLiteral("E- IRAS (For Email / Web Report)"), K::Menu, S::CustomerSwitchEIras, {});
-    for (const char* c : {"E - IR8A Report", "E - IR8S Report", "E - Appendix 8A", "E - Appendix 8B", "E - Pay History"})
-        item(eIras, QString::fromLatin1(c));
+    dialogItem(eIras, "E - IR8A Report", 555);
+    dialogItem(eIras, "E - IR8S Report", 101);
+    dialogItem(eIras, "E - Appendix 8A", 102);
+    dialogItem(eIras, "E - Appendix 8B", 103);
+    item(eIras, QStringLiteral("E - Pay History"));
     add(eIras, QStringLiteral("Mail E - IRAS"), K::Item, S::Always, [this] { MailIRAS1Click(form_.connection(), form_.Context); });
     add(eIras, QStringLiteral("Clear All E-IRAS Records"), K::Item, S::Always,
         [this] { ClearAllEIrasRecords(form_.connection(), form_.Context); });
@@ -150,14 +192,19 @@ void TMainCommands::build(QGridLayout& grid)
     item(archive, QStringLiteral("Pay History Report"));
     add(reports, QStringLiteral("IR8A Adjustment  Record"), K::Item, S::Always,
         checked(checkC, QStringLiteral("IR8A Adjustment  Record")));
-    item(reports, QStringLiteral("Voluntary Report"));
+    add(reports, QStringLiteral("Voluntary Report"), K::Item, S::Always, [this] {
+        RunVoluntaryReport(form_.connection(), form_.Context, form_.GetPrinterName(), form_.GetPaperName());
+    });
     item(reports, QStringLiteral("Pay History Report By Employee"));
     item(reports, QStringLiteral("IRAS API Report"), S::ApiRight);
     item(reports, QStringLiteral("Company Checking Report"));
     const QString submission = add({}, QStringLiteral("4.) e-Submission"), K::Menu, S::Always, {});
-    item(submission, QStringLiteral("Income Tax Format"));
+    add(submission, QStringLiteral("Income Tax Format"), K::Item, S::Always, [this] {
+        if (form_.Context.MultiCompany && !shell::CheckSameCoReg(form_.connection(), form_.Context, true))
+            return;
+        RunIncomeTaxFormat(form_.connection(), form_.Context);
+    });
     add(submission, QStringLiteral("IRAS AIS API Submission"), K::Item, S::ApiRight, [this] {
-        // The console itself comes later; its entry checks hold already.
         shell::WorkingContext& c = form_.Context;
         if (c.MultiCompany && !shell::CheckSameCoReg(form_.connection(), c, true))
             return;
@@ -181,7 +228,7 @@ void TMainCommands::build(QGridLayout& grid)
             ui::showMessage(QStringLiteral("IRAS API Submission is currently not supported in your NON-DD Database."));
             return;
         }
-        notAvailable(QStringLiteral("IRAS AIS API Submission"));
+        RunIrasApiConsole(form_.connection(), c);
     });
     item(submission, QStringLiteral("Crimson Logic Format"));
     add(submission, QStringLiteral("IRAS File Checker"), K::Item, S::Always, [] { RunIrasFileChecker(); });
@@ -281,6 +328,9 @@ void TMainCommands::applyVisibility(bool multiCompany, bool apiRight)
             continue;
         switch (c.shown) {
         case Shown::Always:
+            break;
+        case Shown::Never:
+            a->setVisible(false);
             break;
         case Shown::MultiCompany:
             a->setVisible(multiCompany);

@@ -16,7 +16,7 @@ class TFormMain;
 class TMainCommands {
 public:
     enum class Kind { Button, Menu, Item, Separator };
-    enum class Shown { Always, MultiCompany, ApiRight, CustomerSwitchEIras, CustomerSwitchArchive };
+    enum class Shown { Always, MultiCompany, ApiRight, CustomerSwitchEIras, CustomerSwitchArchive, Never };
 
     struct Command {
         // Captions joined by "|" (captions may hold "/"): "IR8A Report|E- IRAS (For Email / Web Report)|E - IR8S Report"
@@ -52,6 +52,8 @@ public:
 private:
     void build(QGridLayout& buttons);
     void notAvailable(const QString& caption);
+    // A command of the IR8A form dialog in that report mode; "not available" while its report is not built.
+    void formDialog(int mode, const QString& caption);
     bool companyCheck(const QString& message);
     void popup(const QString& path);
 

@@ -23,10 +23,18 @@ std::vector<RateBand> bandsOfYear(int year, const Rates (&full)[5])
         for (int i = 0; i < 5; ++i)
             bands.push_back({year, QString::fromLatin1(category), i + 1, ageFrom[i], ageTo[i], rates[i]});
     };
+    Rates fullFirst[5];
+    Rates fullSecond[5];
+    for (int i = 0; i < 5; ++i) {
+        fullFirst[i] = {full[i].employer, prFirst[i].employee};
+        fullSecond[i] = {full[i].employer, prSecond[i].employee};
+    }
     add("PR1", prFirst);
     add("PR2", prSecond);
     add("PR3", full);
     add("S", full);
+    add("PR1_ER", fullFirst);
+    add("PR2_ER", fullSecond);
     return bands;
 }
 
@@ -39,6 +47,10 @@ QString categoryOf(Scheme scheme)
         return QStringLiteral("PR1");
     case Scheme::PrSecondYear:
         return QStringLiteral("PR2");
+    case Scheme::PrFirstYearFullEmployer:
+        return QStringLiteral("PR1_ER");
+    case Scheme::PrSecondYearFullEmployer:
+        return QStringLiteral("PR2_ER");
     case Scheme::None:
         break;
     }
@@ -65,7 +77,7 @@ int completedMonths(const QDate& from, int year, int month)
     return (year * 12 + month) - (from.year() * 12 + from.month());
 }
 
-Scheme schemeFor(Residency residency, const QDate& prApproved, int year, int month)
+Scheme schemeFor(Residency residency, const QDate& prApproved, int year, int month, bool fullEmployerShare)
 {
     switch (residency) {
     case Residency::Citizen:
@@ -77,9 +89,9 @@ Scheme schemeFor(Residency residency, const QDate& prApproved, int year, int mon
     }
     const int months = prApproved.isValid() ? completedMonths(prApproved, year, month) : 12 * 100;
     if (months <= 12)
-        return Scheme::PrFirstYear;
+        return fullEmployerShare ? Scheme::PrFirstYearFullEmployer : Scheme::PrFirstYear;
     if (months <= 24)
-        return Scheme::PrSecondYear;
+        return fullEmployerShare ? Scheme::PrSecondYearFullEmployer : Scheme::PrSecondYear;
     return Scheme::Full;
 }
 

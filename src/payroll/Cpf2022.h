@@ -13,8 +13,9 @@ namespace payroll::cpf {
 enum class Residency { Citizen, PermanentResident, Foreigner };
 
 // Which rates apply in a month: the full rates, the graduated rates of a permanent resident's first
-// or second year, or none at all.
-enum class Scheme { Full, PrFirstYear, PrSecondYear, None };
+// or second year (both shares graduated, or the employer's share full and the employee's graduated),
+// or none at all.
+enum class Scheme { Full, PrFirstYear, PrSecondYear, None, PrFirstYearFullEmployer, PrSecondYearFullEmployer };
 
 // Rates in tenths of a per cent: 170 is 17 %.
 struct Rates {
@@ -27,7 +28,7 @@ struct Rates {
 // years; `ageTo` 0 means no upper limit. A band covers the ages above the previous band's `ageTo`.
 struct RateBand {
     int year = 0;
-    QString category;  // "S" (citizens, fund class CLASS1), "PR1", "PR2", "PR3"
+    QString category;  // "S" (citizens, fund class CLASS1), "PR1", "PR2", "PR3", "PR1_ER", "PR2_ER"
     int ageType = 0;   // 1.. in age order
     int ageFrom = 0;
     int ageTo = 0;
@@ -56,8 +57,9 @@ inline constexpr Currency PhaseInLimit = Currency::fromRaw(750 * Currency::Scale
 int completedMonths(const QDate& from, int year, int month);
 
 // The scheme of a month: a permanent resident is in the first year up to 12 months after approval,
-// in the second up to 24, and pays the full rates after that.
-Scheme schemeFor(Residency residency, const QDate& prApproved, int year, int month);
+// in the second up to 24, and pays the full rates after that. `fullEmployerShare` is the scheme an
+// employer may choose for its new residents: its own share at the full rate from the start.
+Scheme schemeFor(Residency residency, const QDate& prApproved, int year, int month, bool fullEmployerShare = false);
 
 // The 2022 rates of a scheme for an age in completed months (55 and below, above 55 to 60, ...).
 Rates rates2022(Scheme scheme, int ageMonths);

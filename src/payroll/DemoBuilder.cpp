@@ -88,6 +88,11 @@ bool writeProgramFolder(const QString& programFolder, const QString& dataFolder,
         return false;
     if (!writeTextFile(paths::join(programFolder, QStringLiteral("COMDLL.DLL")), QByteArray(), error))
         return false;
+    // The mail library's profile: messages of the Exchange road land in the data folder's outbox.
+    const QByteArray mailProfile = "[Profile]\r\nSender=payroll@demo.test\r\nOutbox="
+                                   + QDir::toNativeSeparators(dataFolder + QStringLiteral("/outbox")).toUtf8() + "\r\n";
+    if (!writeTextFile(paths::join(programFolder, QStringLiteral("RWEmail.ini")), mailProfile, error))
+        return false;
     QString settingsError;
     if (!PrivateSettings::write(demoPrivateSettings(), &settingsError))
         return fail(error, settingsError);
@@ -112,7 +117,7 @@ std::vector<DemoCompany> demoCompanies(const DemoOptions& options)
          {{QStringLiteral("KVA"), QStringLiteral("Kovra Alpha Pte Ltd"), QStringLiteral("201912345K")},
           {QStringLiteral("KVB"), QStringLiteral("Kovra Beta Pte Ltd"), QStringLiteral("202054321M")},
           {QStringLiteral("KVC"), QStringLiteral("Kovra Gamma Pte Ltd"), QStringLiteral("201633333W")}},
-         40, 20220707},
+         41, 20220707},
     };
 }
 

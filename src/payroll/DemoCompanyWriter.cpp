@@ -243,12 +243,27 @@ private:
         rows_.insert("QUERY", line, {text("HIRE22"), QString(), 4, text("Hired Date"), text("="), text("YEAR=2022"),
                                      QString(), QString(), text("D"), text("HIRED_DATE")});
 
-        for (const char* cls : {"CLASS1", "PR", "FOREIGN"}) {
-            static const std::map<QString, QString> desc = {{"CLASS1", "Singapore Citizen"},
-                                                            {"PR", "Singapore Permanent Resident"},
-                                                            {"FOREIGN", "Foreigner (no CPF)"}};
-            rows_.insert("FW_LEVY", cols("YEAR,CLASS,DESC"), {text("2022"), text(cls), desc.at(cls)});
-        }
+        // The classes of the year's employees ("F" a CPF fund class, "L" a levy class); 2021 had
+        // one that 2022 no longer offers.
+        struct FundClass {
+            const char* year;
+            const char* cls;
+            const char* desc;
+            const char* category;
+        };
+        static const FundClass classes[] = {
+            {"2022", "CLASS1", "Singapore Citizen", "F"},
+            {"2022", "PR", "Singapore Permanent Resident", "F"},
+            {"2022", "PR_ER", "PR, full employer share", "F"},
+            {"2022", "FOREIGN", "Foreigner (no CPF)", "L"},
+            {"2021", "CLASS1", "Singapore Citizen", "F"},
+            {"2021", "PR", "Singapore Permanent Resident", "F"},
+            {"2021", "VOL1", "Voluntary contributor", "F"},
+            {"2021", "FOREIGN", "Foreigner (no CPF)", "L"},
+        };
+        for (const FundClass& c : classes)
+            rows_.insert("FW_LEVY", cols("YEAR,CLASS,DESC,CATEGORY"),
+                         {text(c.year), text(c.cls), text(c.desc), text(c.category)});
         rows_.insert("PGRP_HDR", cols("PAY_GROUP,YEAR,DESCRIPTION"), {text(PayGroup), Year, text("Monthly staff")});
         for (int m = 1; m <= 12; ++m) {
             const QDate first(Year, m, 1);
@@ -351,7 +366,8 @@ private:
                           "LAST_PAYMENT_DATE,TERMINATION_STATUS,OCCUPATION_CODE,DEPARTMENT_CODE,CATEGORY_CODE,"
                           "COST_CENTRE_CODE,LOCATION_CODE,BRANCH_CODE,PAY_GROUP,PAY_TYPE,BANK_ID,FUND_LEVY,"
                           "FUND_AC_NO,SOCSO_CLASS,INCOME_TAX_AC_NO,HIDE_WAGE,LEAVE_SCHEME,BENEFIT_SCHEME,"
-                          "DAY_WORK_PERWEEK,HRS_WORK_PERYEAR,RFUND_CODE1,EE_VOLNTRY_FUND,ER_VOLNTRY_FUND,IS_SOCSO_OLD"),
+                          "DAY_WORK_PERWEEK,HRS_WORK_PERYEAR,RFUND_CODE1,EE_VOLNTRY_FUND,ER_VOLNTRY_FUND,IS_SOCSO_OLD,"
+                          "CATEGORY"),
                      {s.empNo, s.name, s.nric, s.sex, s.title, t.dob.year() < 1992 ? text("M") : text("S"), t.dob,
                       s.raceCode, s.nationality, t.prApproved, t.hired, t.hired.addMonths(3), t.hired.addMonths(3),
                       t.terminated, s.lastPaymentDate(), t.terminated.isValid() ? text("R") : QVariant(),
@@ -359,7 +375,8 @@ private:
                       text("M"), text("7171"), s.fundLevy, cpfMember ? s.nric : QString(), s.socsoClass, s.nric,
                       s.hideWage ? text("T") : text("F"), text("STD"), text("STD"), 5.0, 2288.0, t.fundCode,
                       percent(t.voluntary.employee), employerVoluntaryRate(s),
-                       cpfMember ? text("E") : QVariant()});
+                       cpfMember ? text("E") : QVariant(),
+                      s.actualFundClass.isEmpty() ? QVariant() : QVariant(s.actualFundClass)});
         // The voluntary rates of the income year and the next, in percent, as the setup seeds them.
         if (t.voluntary != cpf::Rates{}) {
             for (int y = Year; y <= Year + 1; ++y)
@@ -368,7 +385,10 @@ private:
                                  {s.empNo, QStringLiteral("%1%2").arg(y).arg(m, 2, 10, QLatin1Char('0')),
                                   percent(t.voluntary.employee), percent(t.voluntary.employer)});
         }
-        rows_.insert("EMPMISC", cols("EMP_NO,IR21"), {s.empNo, s.ir21 ? text("T") : text("F")});
+        // The employee's GPID of the archive names; one employee has none on record.
+        const QString gpid = s.empNo == QLatin1String("E00003") ? QString() : QStringLiteral("G") + s.empNo.mid(1);
+        rows_.insert("EMPMISC", cols("EMP_NO,IR21,CHAR10"),
+                     {s.empNo, s.ir21 ? text("T") : text("F"), gpid.isEmpty() ? QVariant() : QVariant(gpid)});
 
         // Career rows: the hire, a raise and a transfer within the year.
         const QStringList career = cols("EMP_CODE,PAY_EFFECTIVE_DATE,ID,CODE,PROGRESSION_DATE,OCCUPATION,OLD_SALARY,"
@@ -604,7 +624,8 @@ private:
     void nextYearBonusRun(const StaffMember& s, Currency bonus)
     {
         const int month = 3;
-        const cpf::Scheme scheme = cpf::schemeFor(s.terms.residency, s.terms.prApproved, Year + 1, month);
+        const cpf::Scheme scheme = cpf::schemeFor(s.terms.residency, s.terms.prApproved, Year + 1, month,
+                                                   s.terms.prFullEmployerShare);
         const cpf::Contribution share = cpf::monthlyContribution(
             bonus, cpf::ratesFor(Year, scheme, cpf::completedMonths(s.terms.dob, Year + 1, month)));
         rows_.insert("YTDEMPL",
@@ -649,13 +670,13 @@ private:
         int n = 0;
         for (const StaffMember& s : staff_) {
             ++n;
-            // One foreigner lives abroad: his address is a foreign one without a postal code.
+            // One foreigner lives abroad: his address is a foreign one, his postal code not a local one.
             if (!foreignAddress && s.nationality == QLatin1String("US")) {
                 foreignAddress = true;
-                rows_.exec(QStringLiteral("UPDATE EMPLOYEE SET ADDR1 = ?, ADDR2 = ?, ADDR3 = ?, IS_EA_OLD = ? "
-                                          "WHERE EMP_NO = ?"),
+                rows_.exec(QStringLiteral("UPDATE EMPLOYEE SET ADDR1 = ?, ADDR2 = ?, ADDR3 = ?, IS_EA_OLD = ?, "
+                                          "POSTAL_CODE = ? WHERE EMP_NO = ?"),
                            {text("1200 Harbor Boulevard Apt 5C"), text("Weehawken NJ 07086"), text("United States"),
-                            text("F"), s.empNo});
+                            text("F"), text("07086"), s.empNo});
                 continue;
             }
             rows_.exec(QStringLiteral("UPDATE EMPLOYEE SET ADDR1 = ?, ADDR2 = ?, ADDR3 = ?, POSTAL_CODE = ? "

@@ -42,7 +42,7 @@ bool writeDemoMailRows(db::Connection& conn, QString* error)
                             ":PROTOCAL, :DESC1, :DESC2, :MEMO, :MEMO2, :MEMO3, :LOGIN_REQUIRED)"),
              {{QStringLiteral("USERID"), QStringLiteral("payroll")},
               {QStringLiteral("IP"), QStringLiteral("127.0.0.1")},
-              {QStringLiteral("NAME"), QString()},
+              {QStringLiteral("NAME"), QStringLiteral("payroll")},
               {QStringLiteral("EMAIL"), QStringLiteral("payroll@demo.test")},
               {QStringLiteral("PWD"), QString()},
               {QStringLiteral("DATAPATH"), QStringLiteral("C:\\temp")},

@@ -41,6 +41,7 @@ QMap<QString, QString> demoPrivateSettings()
     values[PrivateSettings::ApiConnectTimeoutSeconds] = QStringLiteral("15");
     values[PrivateSettings::ApiRequestTimeoutSeconds] = QStringLiteral("120");
     values[PrivateSettings::SupportAccount] = QStringLiteral("OVERLORD");
+    values[PrivateSettings::MailPdfOwnerPassword] = QStringLiteral("plumb..80246");
     return values;
 }
 

@@ -342,6 +342,22 @@ void addTaxRecordCast(CastMaker& m, std::vector<StaffMember>& out)
     out.push_back(back);
 }
 
+// Members added to the cast after the generated staff were fixed. They come after the generated
+// staff, so their draws from the sequence move nobody else.
+void addLateCast(CastMaker& m, std::vector<StaffMember>& out)
+{
+    StaffMember pr = m.make("C", Residency::PermanentResident, QDate(1992, 3, 12), QDate(2020, 2, 3), 4800, "OPS", "ENG",
+                            "MY");
+    pr.terms.prApproved = QDate(2021, 12, 6);
+    pr.terms.prFullEmployerShare = true;
+    pr.fundLevy = QStringLiteral("PR_ER");
+    pr.actualFundClass = QStringLiteral("PR");
+    pr.roles = {CastRole::PrFullEmployerShare};
+    out.push_back(pr);
+}
+
+constexpr int LateCastSize = 1;
+
 StaffMember makeOrdinary(Sequence& seq, CastMaker& m)
 {
     static const char* departments[] = {"OPS", "OPS", "SAL", "FIN", "HR"};
@@ -386,14 +402,14 @@ int DemoStaff::castSize()
         std::vector<StaffMember> cast;
         addCast(maker, cast);
         addTaxRecordCast(maker, cast);
-        return static_cast<int>(cast.size());
+        return static_cast<int>(cast.size()) + LateCastSize;
     }();
     return size;
 }
 
 QString DemoStaff::castMember(CastRole role)
 {
-    static const std::vector<StaffMember> cast = build({castSize(), {}, Options().seed});
+    static const std::vector<StaffMember> cast = build({});
     const StaffMember* member = find(cast, role);
     return member ? member->empNo : QString();
 }
@@ -409,7 +425,7 @@ const StaffMember* DemoStaff::find(const std::vector<StaffMember>& staff, CastRo
 
 StaffMember DemoStaff::withRole(CastRole role)
 {
-    const std::vector<StaffMember> cast = build({castSize(), {}, Options().seed});
+    const std::vector<StaffMember> cast = build({});
     const StaffMember* member = find(cast, role);
     return member ? *member : StaffMember{};
 }
@@ -417,7 +433,7 @@ StaffMember DemoStaff::withRole(CastRole role)
 QStringList DemoStaff::plantedCpfVarianceEmpNos()
 {
     QStringList planted;
-    for (const StaffMember& s : build({castSize(), {}, Options().seed}))
+    for (const StaffMember& s : build({}))
         if (!s.awPaidChange.isZero())
             planted << s.empNo;
     return planted;
@@ -431,10 +447,15 @@ std::vector<StaffMember> DemoStaff::build(const Options& options)
     staff.reserve(std::max(options.count, castSize()));
     addCast(maker, staff);
     addTaxRecordCast(maker, staff);
-    if (options.count < static_cast<int>(staff.size()))
+    if (options.count <= static_cast<int>(staff.size())) {
         staff.resize(std::max(0, options.count));
-    while (static_cast<int>(staff.size()) < options.count)
+        return staff;
+    }
+    while (static_cast<int>(staff.size()) + LateCastSize < options.count)
         staff.push_back(makeOrdinary(seq, maker));
+    addLateCast(maker, staff);
+    if (static_cast<int>(staff.size()) > options.count)
+        staff.resize(options.count);
     return staff;
 }
 

@@ -51,6 +51,11 @@ enum class CastRole {
     // A permanent resident with a standing employer voluntary rate of 1 % on the employee record
     // only: no EMPVOL rows and the statutory CPF recorded, so a CPF recalculation warns about it.
     StandingEmployerRate,
+    // A permanent resident in the first year all 2022, paid under fund class "PR_ER" (the employer's
+    // full 17 %, the employee's graduated 5 %) with the actual class "PR" in EMPLOYEE.CATEGORY, so a
+    // CPF recalculation books the employer's share above the graduated 4 % as voluntary. The payroll
+    // recorded nothing voluntary. The last employee of a company (see DemoStaff::build).
+    PrFullEmployerShare,
 };
 
 struct StaffMember {
@@ -64,7 +69,8 @@ struct StaffMember {
     QString department;   // CODE category DEP
     QString occupation;   // CODE category OCU
     QString category;     // CODE category CAT
-    QString fundLevy;     // CPF fund class: "CLASS1", "PR" or "FOREIGN"
+    QString fundLevy;     // CPF fund class: "CLASS1", "PR", "PR_ER" or "FOREIGN"
+    QString actualFundClass;  // EMPLOYEE.CATEGORY, the class a recalculation applies; empty: fundLevy
     bool hideWage = false;
     bool ir21 = false;
     QString socsoClass = QStringLiteral("0");  // "1" marks casual staff
@@ -85,18 +91,21 @@ struct StaffMember {
 class DemoStaff {
 public:
     struct Options {
-        int count = 40;
+        int count = 41;
         QStringList companies;  // pay companies; the cast is spread over them in turn
         quint32 seed = 20221231;
     };
 
-    // The fixed cast first, then generated staff, `count` in all.
+    // The fixed cast first, then generated staff, then the cast members added after the generated
+    // staff were fixed (so that adding one left every other employee as it was), `count` in all.
+    // A count below the cast's size cuts the first part of the cast short and has no later members.
     static std::vector<StaffMember> build(const Options& options);
-    // Size of the fixed cast.
+    // Size of the fixed cast, the later members included.
     static int castSize();
     // The cast members whose recorded CPF is planted wrong (awPaidChange not zero).
     static QStringList plantedCpfVarianceEmpNos();
-    // The employee number of the cast member in that role.
+    // The employee number of the cast member in that role in a company of the default size (the
+    // number of a later member follows the company's size).
     static QString castMember(CastRole role);
     // The member of `staff` in that role; null when the staff were cut short before it.
     static const StaffMember* find(const std::vector<StaffMember>& staff, CastRole role);

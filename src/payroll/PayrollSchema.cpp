@@ -180,7 +180,7 @@ Columns appendix8aRecord()
                  {ch("GRATUITY_REMARK", 200), ch("LUMPSUM_DESC1", 80), ch("LUMPSUM_DESC2", 80), ch("DETAIL_SHARE", 200),
                   ch("RETIRE_NAME", 200), ch("BENEFIT_REMARK", 200), ch("TAX_REMARK", 200)},
                  moneys({"SUPP_EE", "SUPP_ER", "VOL_EE", "VOL_ER"}),
-                 {ch("EXEMPT_IND", 1), money("EXEMPT_INCOME")}});
+                 {ch("EXEMPT_IND", 1), money("EXEMPT_INCOME"), money("OVERSEA_CONT_EE"), ch("IS_CAPPING", 1)}});
 }
 
 // A line of the pay-history report (months in YTD01 to YTD12) or a logged negative tax-line item
@@ -347,7 +347,7 @@ std::vector<TableDef> buildTables()
                   ch("MAPFIELD", 10)},
                  keys("CODE;CATEGORY"),
                  {{"BY_CATEGORY", "CATEGORY;CODE"}}});
-    t.push_back({"FW_LEVY", {ch("YEAR", 4), ch("CLASS", 10), ch("DESC", 30)}, keys("YEAR;CLASS"), {}});
+    t.push_back({"FW_LEVY", {ch("YEAR", 4), ch("CLASS", 10), ch("DESC", 30), ch("CATEGORY", 1)}, keys("YEAR;CLASS"), {}});
     t.push_back({"PGRP_HDR", {ch("PAY_GROUP", 10), integer("YEAR"), ch("DESCRIPTION", 30)}, keys("PAY_GROUP;YEAR"), {}});
     t.push_back({"PGRP_TRX",
                  {ch("PAY_GROUP", 10), ch("PERIOD", 6), date("START_DATE"), date("MID_DATE"), date("END_DATE"),
@@ -393,7 +393,7 @@ std::vector<TableDef> buildTables()
                   ch("EMP_STATUS", 8)},
                  keys("EMP_NO;USERID"),
                  {{"USERID", "USERID;EMP_NO"}}});
-    t.push_back({"EMPMISC", {ch("EMP_NO", 12), ch("IR21", 1)}, keys("EMP_NO"), {}});
+    t.push_back({"EMPMISC", {ch("EMP_NO", 12), ch("IR21", 1), ch("CHAR10", 20)}, keys("EMP_NO"), {}});
     t.push_back({"EMPMISC3", {ch("EMP_NO", 12)}, keys("EMP_NO"), {}});
     t.push_back({"EMP_PROS",
                  {ch("EMP_CODE", 12), date("PAY_EFFECTIVE_DATE"), integer("ID"), ch("CODE", 8),
@@ -403,7 +403,7 @@ std::vector<TableDef> buildTables()
                  keys("EMP_CODE;PAY_EFFECTIVE_DATE;ID"),
                  {}});
     t.push_back({"EMPMERGE", {ch("EMP_NO1", 12), ch("EMP_NO2", 12), date("HIRED_DATE")}, keys("EMP_NO1"), {}});
-    t.push_back({"EMPVOL", {ch("EMP_NO", 12), ch("PERIOD", 6), real("EE_VOL"), real("ER_VOL")}, keys("EMP_NO;PERIOD"), {}});
+    t.push_back({"EMPVOL", {ch("EMP_NO", 12), ch("PERIOD", 6), money("EE_VOL"), money("ER_VOL")}, keys("EMP_NO;PERIOD"), {}});
     t.push_back({"MEDICAL",
                  {ch("EMPCODE", 12), ch("MEDICAL_CODE", 8), ch("SUBCODE", 8), date("MEDICAL_DATE"),
                   money("EMPLOYER_AMOUNT"), logical("CLAIM_APPROVED")},
@@ -487,6 +487,12 @@ std::vector<TableDef> buildTables()
                                "OVOLEMPEE", "OVOLEMPER"})}),
                  keys("USERID;EMPCODE;TYPE"),
                  {}});
+    // The final records of another program of the suite, with the columns of IR8AR.
+    {
+        TableDef finalRecords = t.back();
+        finalRecords.name = QStringLiteral("IR8AR_FINAL");
+        t.push_back(finalRecords);
+    }
     t.push_back({"IRDX8A", appendix8aRecord(), {}, {{"EMPCODE", "EMPCODE;YEAR;REC_ID;DOCUMENT"}}});
     t.push_back({"IR8A_ADJ",
                  join({{ch("EMPCODE", 12), ch("IRYEAR", 4), ch("TYPE", 1), ch("BATCH_IND", 1), ch("COMPANY_CODE", 12)},
@@ -535,6 +541,12 @@ std::vector<TableDef> buildTables()
                   ch("LOTUS_USER_NAME", 100), ch("LOTUS_SERVER_NAME", 100)},
                  {},
                  {}});
+    // The archive exports' log per user, report name and employee.
+    t.push_back({"P_HIST2",
+                 {ch("USERID", 8), ch("DEPT_CODE", 10), ch("EMP_NO", 12), ch("COL_DESC1", 100), ch("COL_DESC2", 200),
+                  ch("COL_DESC3", 100), real("COL_VAL1")},
+                 {},
+                 {{"USERID", "USERID;DEPT_CODE;EMP_NO"}}});
     t.push_back({"ERRORLOG", {ch("USERID", 8), memo("MSG")}, {}, {{"USERID", "USERID"}}});
     addCodeSetupTables(t);
     addPayHistoryColumns(t);

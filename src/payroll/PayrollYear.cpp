@@ -108,7 +108,7 @@ void PayrollYear::payMonths()
             pay.directorFee = terms_.directorFee;
         pay.fundDeduction = -communityFundDeduction(terms_.fundCode, pay.grossWage());
 
-        pay.scheme = cpf::schemeFor(terms_.residency, terms_.prApproved, year_, m);
+        pay.scheme = cpf::schemeFor(terms_.residency, terms_.prApproved, year_, m, terms_.prFullEmployerShare);
         pay.ageMonths = cpf::completedMonths(terms_.dob, year_, m);
         if (pay.scheme != cpf::Scheme::None) {
             pay.ordinaryWages = pay.ordinaryGross();

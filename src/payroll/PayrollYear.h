@@ -16,6 +16,7 @@ struct PayTerms {
     QDate dob;
     cpf::Residency residency = cpf::Residency::Citizen;
     QDate prApproved;   // permanent residents only
+    bool prFullEmployerShare = false;  // the employer pays its full share in the first two years
     QDate hired;
     QDate terminated;   // null while employed
     Currency salary;       // monthly basic salary

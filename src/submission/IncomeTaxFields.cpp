@@ -137,12 +137,15 @@ double TruncToScale(int scale, double value)
 
 Currency TruncToScale(int scale, Currency value) { return TruncateCurrency(scale, value); }
 
+QString CompactRegistrationNo(const QString& id)
+{
+    const int point = id.indexOf(QLatin1Char('.'));
+    return point < 0 ? id : id.left(point) + id.mid(point + 1, 1);
+}
+
 QString NormalisePayerId(const QString& id, IncomeTaxErrorLog& log)
 {
-    QString result = id;
-    const int point = id.indexOf(QLatin1Char('.'));
-    if (point >= 0)
-        result = id.left(point) + id.mid(point + 1, 1);
+    const QString result = CompactRegistrationNo(id);
     if (result.size() > 12)
         log.AppendErrorLog(QStringLiteral(" Yayer id : ") + result + QStringLiteral(" exceeds the Max length 12 chars"));
     return result;

@@ -35,7 +35,9 @@ double TruncToScale(int scale, double value);
 Currency TruncToScale(int scale, Currency value);
 
 // The part before the first "." followed by the one character after it ("1234.AB" -> "1234A");
-// without a point the id unchanged. A result above 12 characters is logged and still returned whole.
+// without a point the id unchanged.
+QString CompactRegistrationNo(const QString& id);
+// CompactRegistrationNo; a result above 12 characters is logged and still returned whole.
 QString NormalisePayerId(const QString& id, IncomeTaxErrorLog& log);
 
 // The bank code of an employee's BANK_ID; "4" for any bank not in the authority's table.

@@ -10,7 +10,10 @@
 #include "payroll/DemoSecrets.h"
 #include "platform/db/Query.h"
 #include "platform/report/RecordingOutput.h"
+#include "setup/ui/FormLEvySetup.h"
 #include "setup/ui/FormPrdInit.h"
+#include "setup/ui/FormVol.h"
+#include "setup/ui/FormVolRpt.h"
 #include "shell/Connections.h"
 #include "shell/FormInit.h"
 #include "app/FormMain.h"
@@ -19,7 +22,9 @@
 #include "support/ScriptedUi.h"
 #include "support/SqlHelpers.h"
 
+#include <QComboBox>
 #include <QPushButton>
+#include <QTableWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -158,18 +163,23 @@ TEST_P(CpfCommands, TheIr8aReportOffersTheRecalculationWhileTheFlagIsUnset)
     const auto value = [](const QString& sql) { return testing_support::column(AdsConnection1(), sql).value(0); };
     const QString path = QStringLiteral("IR8A Report|&IR8A Report");
     const QString question = QStringLiteral("Do you want to RECALCULATE CPF ?");
+    // The IR8A form dialog follows the offer; closing it prints nothing.
+    const auto closeDialog = [this] { ui->onDialog([](QDialog&) { return int(QDialog::Rejected); }); };
+    closeDialog();
     EXPECT_TRUE(window->commands().execute(path));
     EXPECT_FALSE(ui->sawText(question));
 
     testing_support::exec(AdsConnection1(), QStringLiteral("UPDATE IR8APARA SET RECALCULATE_CPF = 0"));
     testing_support::exec(AdsConnection1(), QStringLiteral("UPDATE YTDEMPL SET OWCPFEMPEE = 1 WHERE PERIOD = '202204'"));
     ui->answer(ui::Answer::No, question);
+    closeDialog();
     EXPECT_TRUE(window->commands().execute(path));
     EXPECT_EQ(value("SELECT RECALCULATE_CPF FROM IR8APARA WHERE YEAR = '2022'"), "0");
     EXPECT_NE(value("SELECT COUNT(*) FROM YTDEMPL WHERE OWCPFEMPEE = 1"), "0");
 
     report::OutputGuard output;
     ui->answer(ui::Answer::Yes, question);
+    closeDialog();
     EXPECT_TRUE(window->commands().execute(path));
     // The demo's standing employer rate without the periods' rates is the checking report's line.
     EXPECT_EQ(output->count(report::RecordingOutput::Kind::Preview), 1);
@@ -178,6 +188,64 @@ TEST_P(CpfCommands, TheIr8aReportOffersTheRecalculationWhileTheFlagIsUnset)
     EXPECT_EQ(FormPrdInit, nullptr);
     EXPECT_EQ(FormInit, nullptr);
     EXPECT_EQ(ui->pendingAnswers(), 0);
+}
+
+TEST_P(CpfCommands, VoluntaryCpfSetupOpensItsTwoWindowsAndKeepsTheTemplateItemHidden)
+{
+    window->Context.IncomeYear = QStringLiteral("2022");
+    QStringList titles;
+    ui->onDialog([&](QDialog& d) {
+        titles << d.windowTitle();
+        if (auto* form = dynamic_cast<TFormLEvySetup*>(&d)) {
+            EXPECT_EQ(FormLEvySetup, form);
+            EXPECT_EQ(form->Grid->columnCount(), 4);
+            EXPECT_GT(form->rowCount(), 0);
+        }
+        if (auto* form = dynamic_cast<TFormVol*>(&d)) {
+            EXPECT_EQ(FormVol, form);
+            EXPECT_FALSE(form->currentEmployee().isEmpty());
+        }
+        return int(QDialog::Rejected);
+    });
+    ui->onDialog([&](QDialog& d) {
+        titles << d.windowTitle();
+        return int(QDialog::Rejected);
+    });
+    EXPECT_TRUE(window->commands().execute(QStringLiteral("Voluntary CPF Setup|PR")));
+    EXPECT_TRUE(window->commands().execute(QStringLiteral("Voluntary CPF Setup|Singaporean")));
+    EXPECT_EQ(titles, (QStringList{"Employee Fund Class", "Employee Voluntary Contribution Setup"}));
+    EXPECT_EQ(FormLEvySetup, nullptr);
+    EXPECT_EQ(FormVol, nullptr);
+
+    const QString templateSetup = QStringLiteral("Voluntary CPF Setup|Template Setup");
+    EXPECT_FALSE(window->commands().isVisible(templateSetup));
+    const QStringList before = testing_support::column(AdsConnection1(), QStringLiteral("SELECT COUNT(*) FROM EMPVOL"));
+    window->commands().execute(templateSetup);
+    EXPECT_EQ(testing_support::column(AdsConnection1(), QStringLiteral("SELECT COUNT(*) FROM EMPVOL")), before);
+    EXPECT_TRUE(ui->messages().isEmpty()) << ui->messages().join('\n').toStdString();
+}
+
+TEST_P(CpfCommands, VoluntaryReportOpensWithTheHeadingsOfTheSession)
+{
+    window->Context.IncomeYear = QStringLiteral("2022");
+    window->Context.CompanyName = QStringLiteral("Kovra Demo Pte Ltd");
+    window->Context.QueryName = QStringLiteral("MGT");
+    bool shown = false;
+    ui->onDialog([&](QDialog& d) {
+        auto* dialog = dynamic_cast<TFormVolRpt*>(&d);
+        EXPECT_NE(dialog, nullptr);
+        if (dialog) {
+            shown = true;
+            EXPECT_EQ(dialog->windowTitle(), "CPF Voluntary Report");
+            EXPECT_EQ(dialog->CompanyName, "Kovra Demo Pte Ltd");
+            EXPECT_EQ(dialog->QueryLine, "Query : MGT");
+            EXPECT_EQ(dialog->Selection->currentText(), "DETAIL");
+        }
+        return int(QDialog::Rejected);
+    });
+    EXPECT_TRUE(window->commands().execute(QStringLiteral("IR8A Report|Voluntary Report")));
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(FormVolRpt, nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, CpfCommands, KOVRA_BOTH_DEMO_KINDS);

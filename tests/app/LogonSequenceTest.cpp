@@ -669,14 +669,16 @@ TEST_P(DictionaryLogonTest, ApiSubmissionChecksTheContactEmailBeforeTheConsole)
         QString email;  // of the year's parameter row
         bool otherCoReg;
         QStringList shown;
+        bool console;
     };
     const std::vector<Case> cases = {
-        {"contact e-mail", "payroll@example.com", false, {TMainCommands::notAvailableText("IRAS AIS API Submission")}},
+        {"contact e-mail", "payroll@example.com", false, {}, true},
         {"no contact e-mail", "", false,
-         {"Please fill up - Email address of contact person\nFrom menu : IRAS Settings -> Parameters "}},
-        {"no parameter row", "payroll@example.com", true, {}},
+         {"Please fill up - Email address of contact person\nFrom menu : IRAS Settings -> Parameters "}, false},
+        {"no parameter row", "payroll@example.com", true, {}, false},
     };
     std::vector<QStringList> seen;
+    int consoles = 0;
     MainWindowSeen window;
     answerLogin("MASTER", payroll::demoMasterPassword());
     answerMainWindow(window, [&](TFormMain& m) {
@@ -686,6 +688,11 @@ TEST_P(DictionaryLogonTest, ApiSubmissionChecksTheContactEmailBeforeTheConsole)
             if (c.otherCoReg)
                 m.Context.CoReg = "NO-SUCH-REG";
             ui->clear();
+            if (c.console)
+                ui->onDialog([&](QDialog& d) {
+                    consoles += d.windowTitle() == QLatin1String("IRAS API Submission");
+                    return int(QDialog::Rejected);
+                });
             EXPECT_TRUE(m.commands().execute(ApiSubmission));
             seen.push_back(ui->messages());
             m.Context.CoReg = coReg;
@@ -695,6 +702,7 @@ TEST_P(DictionaryLogonTest, ApiSubmissionChecksTheContactEmailBeforeTheConsole)
     ASSERT_EQ(seen.size(), cases.size()) << ui->messages().join('|').toStdString();
     for (size_t i = 0; i < cases.size(); ++i)
         EXPECT_EQ(seen[i], cases[i].shown) << cases[i].name;
+    EXPECT_EQ(consoles, 1);
 }
 
 TEST_P(DictionaryLogonTest, ApiSubmissionInMultiCompanyModeNeedsOneRegistrationNumber)

@@ -1,6 +1,6 @@
 // The 2022 CPF rules of the demo payroll: wage bands, age bands, permanent residents' years and the
 // ceilings, against hand-checked figures.
-#include "IndependentCpf.h"
+#include "support/IndependentCpf.h"
 #include "payroll/Cpf2022.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +23,8 @@ struct Case {
 
 const Rates upTo55{170, 200}, upTo60{140, 140}, upTo65{100, 85}, upTo70{80, 60}, above70{75, 50};
 const Rates prFirst{40, 50}, prSecond{90, 150};
+// The employer's full share with the employee's graduated one.
+const Rates prFirstFull{170, 50}, prSecondFull{170, 150};
 
 // Worked by hand from the rules: total rounded to the dollar (50 cents up), employee cut down.
 const Case cases[] = {
@@ -47,6 +49,10 @@ const Case cases[] = {
     {"600.00", prFirst, 15, 24, "first year phase-in at three times 5 %"},
     {"2000.00", prSecond, 300, 180, "permanent resident, second year"},
     {"700.00", prSecond, 90, 63, "second year phase-in at three times 15 %"},
+    {"4800.00", prFirstFull, 240, 816, "first year, full employer share: 22 % in all"},
+    {"300.00", prFirstFull, 0, 51, "employer only below 500, at the full rate"},
+    {"600.00", prFirstFull, 15, 102, "phase-in at three times 5 %, the employer at 17 %"},
+    {"2000.00", prSecondFull, 300, 340, "second year, full employer share"},
 };
 
 } // namespace
@@ -79,6 +85,11 @@ TEST(CpfRules, AgeBandsChangeTheMonthAfterTheBirthdayMonth)
     }
     EXPECT_EQ(cpf::rates2022(Scheme::PrFirstYear, 400), prFirst);
     EXPECT_EQ(cpf::rates2022(Scheme::PrSecondYear, 400), prSecond);
+    EXPECT_EQ(cpf::rates2022(Scheme::PrFirstYearFullEmployer, 400), prFirstFull);
+    EXPECT_EQ(cpf::rates2022(Scheme::PrSecondYearFullEmployer, 400), prSecondFull);
+    // Above 55 the employer pays the full share of the age band, the employee still the graduated one.
+    EXPECT_EQ(cpf::rates2022(Scheme::PrFirstYearFullEmployer, 700), (Rates{140, 50}));
+    EXPECT_EQ(cpf::rates2022(Scheme::PrSecondYearFullEmployer, 770), (Rates{100, 75}));
     EXPECT_EQ(cpf::rates2022(Scheme::None, 400), Rates{});
     // Born in June 1967: 55 in completed months through June 2022, older from July.
     EXPECT_EQ(cpf::completedMonths(QDate(1967, 6, 20), 2022, 6), 660);
@@ -102,6 +113,11 @@ TEST(CpfRules, PermanentResidentYearsCountFromTheApprovalMonth)
         SCOPED_TRACE(c.approved.toString(Qt::ISODate).toStdString() + " month " + std::to_string(c.month));
         EXPECT_EQ(cpf::schemeFor(Residency::PermanentResident, c.approved, 2022, c.month), c.expected);
     }
+    EXPECT_EQ(cpf::schemeFor(Residency::PermanentResident, QDate(2021, 12, 6), 2022, 12, true),
+              Scheme::PrFirstYearFullEmployer);
+    EXPECT_EQ(cpf::schemeFor(Residency::PermanentResident, QDate(2021, 6, 10), 2022, 7, true),
+              Scheme::PrSecondYearFullEmployer);
+    EXPECT_EQ(cpf::schemeFor(Residency::PermanentResident, QDate(2020, 6, 1), 2022, 7, true), Scheme::Full);
     EXPECT_EQ(cpf::schemeFor(Residency::Citizen, {}, 2022, 5), Scheme::Full);
     EXPECT_EQ(cpf::schemeFor(Residency::Foreigner, {}, 2022, 5), Scheme::None);
 }
@@ -119,7 +135,7 @@ TEST(CpfRules, CeilingsCapOrdinaryAndAdditionalWages)
 TEST(CpfRules, RateTableHoldsEveryCategoryAndAgeBandOfBothRateYears)
 {
     for (const int year : {2018, 2022}) {
-        for (const char* category : {"S", "PR1", "PR2", "PR3"}) {
+        for (const char* category : {"S", "PR1", "PR2", "PR3", "PR1_ER", "PR2_ER"}) {
             int bands = 0;
             int lastAgeTo = 0;
             for (const cpf::RateBand& b : cpf::cpfRateBands()) {

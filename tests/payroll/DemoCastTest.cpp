@@ -146,6 +146,12 @@ const RoleCase RoleCases[] = {
      {"CLASS1|E"}},
     {CastRole::SocsoOldNone, "IS_SOCSO_OLD empty",
      "SELECT FUND_LEVY, COALESCE(IS_SOCSO_OLD, '') FROM EMPLOYEE WHERE EMP_NO = :E", {"FOREIGN|"}},
+    // 4,800.00 a month in the first year: 17 % and 5 % give 816 and 240, nothing booked voluntary.
+    {CastRole::PrFullEmployerShare, "full employer share",
+     "SELECT DISTINCT E.FUND_LEVY, E.CATEGORY, E.PR_APPROVE_DATE, (SELECT COUNT(*) FROM EMPVOL V WHERE V.EMP_NO = :E), "
+     "printf('%.2f %.2f %.2f %.2f %.2f', Y.CPFOWWAGE, Y.EMPLOYEECPF, Y.EMPLOYERCPF, Y.NSPDAILY, Y.NSPRATE) "
+     "FROM EMPLOYEE E JOIN YTDEMPL Y ON Y.EMPCODE = E.EMP_NO WHERE E.EMP_NO = :E",
+     {"PR_ER|PR|2021-12-06|0|4800.00 -240.00 816.00 0.00 0.00"}},
 };
 
 class DemoCast : public testing_payroll::BothDemoKinds<> {
@@ -294,4 +300,29 @@ TEST(DemoCastAfterUpgrade, TheUpgradesColumnsGetTheSecondAddressTheRevisionsAndT
         ASSERT_TRUE(completeDemoCastAfterUpgrade(*conn, &error));
         EXPECT_EQ(rows(*conn, "SELECT COUNT(*) FROM IR8A_ADJ WHERE REVISION = 2"), QStringList{"1"});
     }
+}
+
+TEST(DemoStaffOrder, ALaterCastMemberComesLastAndMovesNobodyElse)
+{
+    const std::vector<StaffMember> demo = DemoStaff::build({});
+    const std::vector<StaffMember> big = DemoStaff::build({200, {}, DemoStaff::Options().seed});
+    ASSERT_EQ(demo.size(), 41u);
+    ASSERT_EQ(big.size(), 200u);
+    // Whatever the company's size, the staff before the later member are the same people.
+    for (std::size_t i = 0; i + 1 < demo.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(demo[i].empNo, big[i].empNo);
+        EXPECT_EQ(demo[i].name, big[i].name);
+        EXPECT_EQ(demo[i].nric, big[i].nric);
+        EXPECT_EQ(demo[i].terms.salary, big[i].terms.salary);
+    }
+    EXPECT_TRUE(demo.back().has(CastRole::PrFullEmployerShare));
+    EXPECT_EQ(demo.back().empNo, QStringLiteral("E00041"));
+    EXPECT_TRUE(big.back().has(CastRole::PrFullEmployerShare));
+    EXPECT_EQ(big.back().empNo, QStringLiteral("E00200"));
+    EXPECT_EQ(DemoStaff::castMember(CastRole::PrFullEmployerShare), QStringLiteral("E00041"));
+    // A company smaller than the cast has no later member.
+    const std::vector<StaffMember> small = DemoStaff::build({10, {}, DemoStaff::Options().seed});
+    ASSERT_EQ(small.size(), 10u);
+    EXPECT_EQ(DemoStaff::find(small, CastRole::PrFullEmployerShare), nullptr);
 }

@@ -1,7 +1,7 @@
 // The demo pay data: every employee's recorded monthly CPF agrees with the 2022 rules, recomputed here
 // from the stored wages, ages and residency; and the pay follows the conventions the program reads.
 #include "DemoInstall.h"
-#include "IndependentCpf.h"
+#include "support/IndependentCpf.h"
 #include "common/Currency.h"
 #include "payroll/DemoSecrets.h"
 #include "payroll/DemoStaff.h"
@@ -38,7 +38,7 @@ struct Employee {
 // What the recomputation met, so the test also shows the demo covers every case.
 struct Coverage {
     QSet<int> ageBands;  // 1 to 5 for citizens and later-year permanent residents
-    bool prFirstYear = false, prSecondYear = false, upTo50 = false, employerOnly = false, phaseIn = false,
+    bool prFirstYear = false, prSecondYear = false, prFirstYearFullEmployer = false, upTo50 = false, employerOnly = false, phaseIn = false,
          full = false, additionalCapped = false, ordinaryCapped = false, foreigner = false, voluntary = false;
 };
 
@@ -84,7 +84,8 @@ void checkCpf(db::Connection& conn, Coverage& seen)
         SCOPED_TRACE(empNo.toStdString());
         if (planted.contains(empNo))
             continue;
-        const bool member = e.fundLevy == QLatin1String("CLASS1") || e.fundLevy == QLatin1String("PR");
+        const bool resident = e.fundLevy == QLatin1String("PR") || e.fundLevy == QLatin1String("PR_ER");
+        const bool member = e.fundLevy == QLatin1String("CLASS1") || resident;
         qint64 yearOrdinary = 0;
         for (const MonthRow& m : e.months)
             yearOrdinary += std::min<qint64>(m.ordinary, 6000 * 100);
@@ -103,8 +104,7 @@ void checkCpf(db::Connection& conn, Coverage& seen)
             EXPECT_EQ(m.additionalPaid, paid) << "additional wages on which CPF was paid";
             const qint64 wages = std::min<qint64>(m.ordinary, 6000 * 100) + paid;
             const int ageMonths = independent::monthsBetween(e.dob, m.period);
-            const int prMonths = e.fundLevy == QLatin1String("PR") ? independent::monthsBetween(e.prApproved, m.period)
-                                                                     : 1000;
+            const int prMonths = resident ? independent::monthsBetween(e.prApproved, m.period) : 1000;
             independent::PerMille r = independent::rates(e.fundLevy, ageMonths, prMonths);
             // Voluntary CPF rides on the full rates only.
             if (wages > 750 * 100) {
@@ -116,7 +116,9 @@ void checkCpf(db::Connection& conn, Coverage& seen)
             EXPECT_EQ(m.employeeCpf, -expected.employeeDollars * 100) << "the employee's CPF is stored negative";
             EXPECT_EQ(m.employerCpf, expected.employerDollars * 100);
 
-            if (prMonths <= 12)
+            if (prMonths <= 12 && e.fundLevy == QLatin1String("PR_ER"))
+                seen.prFirstYearFullEmployer = true;
+            else if (prMonths <= 12)
                 seen.prFirstYear = true;
             else if (prMonths <= 24)
                 seen.prSecondYear = true;
@@ -148,7 +150,7 @@ TEST_F(DemoPay, EveryRecordedMonthlyCpfAgreesWithThe2022Rules)
         ASSERT_TRUE(conn->isConnected());
         checkCpf(*conn, seen);
         EXPECT_EQ(seen.ageBands, QSet<int>({1, 2, 3, 4, 5})) << "every age band";
-        EXPECT_TRUE(seen.prFirstYear && seen.prSecondYear);
+        EXPECT_TRUE(seen.prFirstYear && seen.prSecondYear && seen.prFirstYearFullEmployer);
         EXPECT_TRUE(seen.upTo50 && seen.employerOnly && seen.phaseIn && seen.full) << "every wage band";
         EXPECT_TRUE(seen.additionalCapped && seen.ordinaryCapped) << "both ceilings";
         EXPECT_TRUE(seen.foreigner);
@@ -218,8 +220,12 @@ TEST_F(DemoPay, FundClassesAndRateRowsAreThoseTheCpfModulesRead)
     // The current module reads rate year 2022 for 2022 periods, the older one 2018; both from CPFNEW2.
     EXPECT_EQ(column(*conn, QStringLiteral("SELECT YEAR || ' ' || CPF_CAT || ' ' || COUNT(*) FROM CPFNEW2 "
                                            "GROUP BY YEAR, CPF_CAT ORDER BY YEAR, CPF_CAT")),
-              QStringList({"2018 PR1 5", "2018 PR2 5", "2018 PR3 5", "2018 S 5", "2022 PR1 5", "2022 PR2 5",
-                           "2022 PR3 5", "2022 S 5"}));
+              QStringList({"2018 PR1 5", "2018 PR1_ER 5", "2018 PR2 5", "2018 PR2_ER 5", "2018 PR3 5", "2018 S 5",
+                           "2022 PR1 5", "2022 PR1_ER 5", "2022 PR2 5", "2022 PR2_ER 5", "2022 PR3 5", "2022 S 5"}));
+    // The employer's full 17 % beside the employee's graduated 5 % of a first year, 55 and below.
+    EXPECT_EQ(column(*conn, QStringLiteral("SELECT \"S5_ER_OW\" || ' ' || S5_AW_EE || ' ' || \"S1_ER%\" FROM CPFNEW2 "
+                                           "WHERE YEAR = '2022' AND CPF_CAT = 'PR1_ER' AND CPF_AGE_TYPE = 1")),
+              QStringList{"17.0 5.0 17.0"});
     // Wage bands as the modules choose them: 50 / 500 / 750, rates in per cent.
     EXPECT_EQ(column(*conn, QStringLiteral(
                   "SELECT SALARY_TO1 || ' ' || SALARY_TO2 || ' ' || SALARY_TO5 || ' ' || \"S1_ER%\" || ' ' || "

@@ -38,6 +38,7 @@ TEST_F(DemoSubmissionData, EveryCompanyHasWhatTheFilesCheck)
                                                "(LENGTH(POSTAL_CODE) <> 6 OR POSTAL_CODE GLOB '*[^0-9]*')")),
                   QStringList{"0"});
         EXPECT_EQ(column(*conn, QStringLiteral("SELECT COUNT(*) FROM EMPLOYEE WHERE IS_EA_OLD = 'F'")), QStringList{"1"});
+        EXPECT_EQ(column(*conn, QStringLiteral("SELECT COUNT(*) FROM EMPLOYEE WHERE POSTAL_CODE IS NULL")), QStringList{"0"});
         EXPECT_EQ(column(*conn, QStringLiteral("SELECT COUNT(*) FROM EMPLOYEE E LEFT JOIN CODE C ON C.CATEGORY = 'NAT' AND "
                                                "C.CODE = E.NATIONAL_CODE WHERE COALESCE(C.N1CLAIM, '') = ''")),
                   QStringList{"0"});

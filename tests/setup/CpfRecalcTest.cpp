@@ -398,8 +398,9 @@ TEST_P(CpfRecalcTest, NextYearBonuspUnderTheActualClassBooksTheDifferenceInDecem
 {
     employee("FUND_LEVY = 'PR_ER', CATEGORY = 'PR', PR_APPROVE_DATE = '2021-06-01'");
     nextYearBonusp();
-    // Employer at the full rate, employee graduated: the second-year class of a PR paying "PR_ER".
-    exec("INSERT INTO CPFNEW2 (YEAR, CPF_CAT, CPF_AGE_TYPE, AGE_FROM, AGE_TO, SALARY_TO1, SALARY_TO2, SALARY_TO3, "
+    // Employer at the full rate, employee graduated: the second-year class of a PR paying "PR_ER"
+    // (the demo's own row, copied above, replaced by one written out here).
+    exec("INSERT OR REPLACE INTO CPFNEW2 (YEAR, CPF_CAT, CPF_AGE_TYPE, AGE_FROM, AGE_TO, SALARY_TO1, SALARY_TO2, SALARY_TO3, "
          "SALARY_TO4, SALARY_TO5, \"S1_ER%\", \"S2_ER%\", \"S2_EE%\", S2_MINUS_EE, S5_ER_OW, S5_AW_EE) "
          "VALUES ('2023', 'PR2_ER', 1, 0, 0, 50, 500, 750, 750, 750, 17, 17, 45, 500, 17, 15)");
     CpfRecalcOptions options;
@@ -470,7 +471,8 @@ TEST_P(CpfRecalcTest, MissingIrasParametersEndTheRunWithoutWriting)
 
 // The demo payroll's year recomputed with its own pay items and rate rows: the payroll recorded
 // every CPF member's wages and contributions as the rules give them, so nothing but the split
-// columns changes, and the split with the voluntary columns adds up to what was recorded.
+// columns changes, and the split with the voluntary columns adds up to what was recorded. The member
+// paid under another class than its actual one is left to the Period Initialize golden files.
 class CpfRecalcDemoYear : public testing_support::DemoCompanyTest<> {};
 
 TEST_P(CpfRecalcDemoYear, TheRecordedYearStandsAndItsSplitAddsUp)
@@ -481,7 +483,8 @@ TEST_P(CpfRecalcDemoYear, TheRecordedYearStandsAndItsSplitAddsUp)
     const QString members = QStringLiteral(
         "SELECT EMPCODE || ' ' || PERIOD || ' ' || CYCLE || ' ' || CPFOWWAGE || ' ' || CPFAWWAGE || ' ' || EMPLOYEECPF || ' ' || "
         "EMPLOYERCPF || ' ' || COALESCE(NSPRATE, 0) || ' ' || COALESCE(NSPDAILY, 0) || ' ' || COALESCE(BONUSPER, 0) FROM YTDEMPL "
-        "WHERE EMPCODE IN (SELECT EMPCODE FROM YTDEMPL WHERE EMPLOYEECPF <> 0 OR EMPLOYERCPF <> 0) ORDER BY 1");
+        "WHERE EMPCODE IN (SELECT EMPCODE FROM YTDEMPL WHERE EMPLOYEECPF <> 0 OR EMPLOYERCPF <> 0) "
+        "AND EMPCODE IN (SELECT EMP_NO FROM EMPLOYEE WHERE COALESCE(CATEGORY, '') IN ('', FUND_LEVY)) ORDER BY 1");
     const QStringList before = testing_support::column(*conn, members);
     ASSERT_GT(before.size(), 100);
 
@@ -503,8 +506,11 @@ TEST_P(CpfRecalcDemoYear, TheRecordedYearStandsAndItsSplitAddsUp)
                               .arg(payroll::DemoStaff::castMember(payroll::CastRole::StandingEmployerRate))});
 
     EXPECT_EQ(testing_support::column(*conn, members), before);
+    // The split follows the paid class and the voluntary part the actual one, so they add up to the
+    // recorded CPF where the two classes are the same.
     EXPECT_EQ(testing_support::column(*conn,
-                                      "SELECT EMPCODE || ' ' || PERIOD FROM YTDEMPL GROUP BY EMPCODE, PERIOD HAVING "
+                                      "SELECT EMPCODE || ' ' || PERIOD FROM YTDEMPL WHERE EMPCODE IN (SELECT EMP_NO FROM "
+                                      "EMPLOYEE WHERE COALESCE(CATEGORY, '') IN ('', FUND_LEVY)) GROUP BY EMPCODE, PERIOD HAVING "
                                       "SUM(COALESCE(OWCPFEMPEE, 0) + COALESCE(AWCPFEMPEE, 0) + COALESCE(NSPDAILY, 0)) <> SUM(EMPLOYEECPF) "
                                       "OR SUM(COALESCE(OWCPFEMPER, 0) + COALESCE(AWCPFEMPER, 0) + COALESCE(NSPRATE, 0)) <> SUM(EMPLOYERCPF)"),
               QStringList{});

@@ -41,4 +41,19 @@ protected:
     testing_support::ScriptedUiGuard ui;
 };
 
+// The demo company as the builder makes it by default, with the income year set.
+class FullDemoTest : public DemoCompanyTest {
+protected:
+    void SetUp() override
+    {
+        install_ = std::make_unique<testing_payroll::DemoInstall>();
+        ASSERT_TRUE(install_->ok()) << install_->error().toStdString();
+        conn = install_->openAsAdmin(QStringLiteral("DEMO"));
+        ASSERT_TRUE(conn->isConnected()) << conn->lastError().toStdString();
+        ctx.IncomeYear = QStringLiteral("2022");
+        ctx.UserId = QStringLiteral("MASTER");
+        ctx.CoReg = QStringLiteral("199901234K");
+    }
+};
+
 } // namespace setup_fixture

@@ -1,6 +1,11 @@
 #include "distribution/ui/FormEmail.h"
 
+#include "distribution/ClientBundles.h"
 #include "distribution/EmailConditions.h"
+#include "distribution/ExchangeMailRun.h"
+#include "distribution/MapiSession.h"
+#include "distribution/MailRun.h"
+#include "distribution/SentMailReports.h"
 #include "distribution/ui/EmailDialogs.h"
 #include "distribution/ui/FrmChgPass.h"
 #include "distribution/ui/FrmUserProfile.h"
@@ -8,6 +13,7 @@
 #include "platform/db/Query.h"
 #include "platform/paths/Paths.h"
 #include "platform/ui/Ui.h"
+#include "shell/DbHelpers.h"
 #include "shell/InputBox.h"
 #include "shell/LoginTables.h"
 #include "shell/ShellRunFeedback.h"
@@ -18,6 +24,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -38,14 +46,34 @@ TFormEmail* FormEmail = nullptr;
 
 namespace {
 
-QString notAvailableText(const QString& caption)
-{
-    QString plain = caption;
-    plain.remove(QLatin1Char('&'));
-    return QStringLiteral("\"%1\" is not available in this version yet.").arg(plain.trimmed());
-}
-
 enum Tab { OptionTab, SmtpTab, ExchangeTab, LotusTab, ExchangeLoginTab };
+
+// The sending runs' boxes, questions, status bar and pauses.
+class FormMailRunUi : public distribution::MailRunUi {
+public:
+    explicit FormMailRunUi(QLabel& status) : status_(status) {}
+    void Inform(const QString& text) override { ui::showMessage(text); }
+    void Error(const QString& text) override { ui::showError(text); }
+    bool AskYesNo(const QString& text) override { return ui::confirm(text, ui::Answer::No); }
+    void Status(const QString& text) override
+    {
+        status_.setText(text);
+        QCoreApplication::processEvents();
+    }
+    void StepProgress() override { QCoreApplication::processEvents(); }
+    void Pause(int milliseconds) override
+    {
+        if (milliseconds > 0) {
+            QEventLoop loop;
+            QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        QCoreApplication::processEvents();
+    }
+
+private:
+    QLabel& status_;
+};
 
 } // namespace
 
@@ -128,16 +156,22 @@ TFormEmail::TFormEmail(db::Connection& connection, shell::WorkingContext& contex
                                    {QStringLiteral("Select All"), [this] { mxXPButton9Click(); }},
                                    {QStringLiteral("Clear Selection"), [this] { mxXPButton10Click(); }},
                                    {QStringLiteral("Exit"), [this] { Exit1Click(); }}});
-    tab(QStringLiteral("SMTP"), {{QStringLiteral("Send Document"), [this] { SendCommandClick(QStringLiteral("IRAS By SMTP")); }},
-                                 {QStringLiteral("Send Password"), [this] { SendCommandClick(QStringLiteral("Password By SMTP")); }}});
-    tab(QStringLiteral("MS Exchange"),
-        {{QStringLiteral("Send Document"), [this] { SendCommandClick(QStringLiteral("IRAS By Exchange Server")); }},
-         {QStringLiteral("Send Password"), [this] { SendCommandClick(QStringLiteral("Password By Exchange Server")); }}});
-    QWidget* lotus = tab(QStringLiteral("Lotus Notes"), {});
-    (void)lotus;
+    const QWidget* smtp = tab(QStringLiteral("SMTP"), {{QStringLiteral("Send Document"), [this] { mpSendBySmtpClick(); }},
+                                                    {QStringLiteral("Send Password"), [this] { mpPasswordBySMTP1Click(); }}});
+    const QList<QPushButton*> smtpButtons = smtp->findChildren<QPushButton*>();
+    mxBtnSendBySMTP = smtpButtons.at(0);
+    mxBtnPasswordBySMTP = smtpButtons.at(1);
+    const QWidget* exchange =
+        tab(QStringLiteral("MS Exchange"),
+            {{QStringLiteral("Send Document"), [this] { mpSendByExchangeClick(); }},
+             {QStringLiteral("Send Password"), [this] { mpPasswordByExchangeServer1Click(); }}});
+    const QList<QPushButton*> exchangeButtons = exchange->findChildren<QPushButton*>();
+    mxBtnSendByExchange = exchangeButtons.at(0);
+    mxBtnPasswordByExchange = exchangeButtons.at(1);
+    tab(QStringLiteral("Lotus Notes"), {});
     tab(QStringLiteral("Exchange Login"),
-        {{QStringLiteral("Login To MS Exchange"), [this] { SendCommandClick(QStringLiteral("Login to MS Exchange")); }},
-         {QStringLiteral("Log off MS Exchange"), [this] { SendCommandClick(QStringLiteral("Log off MS Exchange Server")); }}});
+        {{QStringLiteral("Login To MS Exchange"), [this] { mpLogintoExchangeServer1Click(); }},
+         {QStringLiteral("Log off MS Exchange"), [this] { mpLogoffExchangeServer1Click(); }}});
     PageControl1->setTabVisible(ExchangeLoginTab, false);
     top->addWidget(PageControl1);
 
@@ -234,22 +268,20 @@ void TFormEmail::buildMenus(QMenuBar* bar)
 
     QMenu* admin = bar->addMenu(QStringLiteral("Administrator"));
     QMenu* send = admin->addMenu(QStringLiteral("Send"));
-    const auto sender = [&](const QString& caption) {
-        return action(send, caption, [this, caption] { SendCommandClick(caption); });
-    };
-    IrasBySmtp1 = sender(QStringLiteral("IRAS By SMTP"));
-    PasswordBySmtp1 = sender(QStringLiteral("Password By SMTP"));
-    IrasByExchange1 = sender(QStringLiteral("IRAS By Exchange Server"));
-    PasswordByExchange1 = sender(QStringLiteral("Password By Exchange Server"));
+    IrasBySmtp1 = action(send, QStringLiteral("IRAS By SMTP"), [this] { mpSendBySmtpClick(); });
+    PasswordBySmtp1 = action(send, QStringLiteral("Password By SMTP"), [this] { mpPasswordBySMTP1Click(); });
+    IrasByExchange1 = action(send, QStringLiteral("IRAS By Exchange Server"), [this] { mpSendByExchangeClick(); });
+    PasswordByExchange1 =
+        action(send, QStringLiteral("Password By Exchange Server"), [this] { mpPasswordByExchangeServer1Click(); });
     IrasByLotus1 = action(send, QStringLiteral("IRAS By Lotus Note"), [] {});
     PasswordByLotus1 = action(send, QStringLiteral("Password By Lotus Notes"), [] {});
 
     QMenu* setting = bar->addMenu(QStringLiteral("Setting"));
     action(setting, QStringLiteral("User Profile"), [this] { UserProfile1Click(); });
-    LoginToExchange1 = action(setting, QStringLiteral("Login to MS Exchange"),
-                              [this] { SendCommandClick(QStringLiteral("Login to MS Exchange")); });
-    LogoffExchange1 = action(setting, QStringLiteral("Log off MS Exchange Server"),
-                             [this] { SendCommandClick(QStringLiteral("Log off MS Exchange Server")); });
+    LoginToExchange1 =
+        action(setting, QStringLiteral("Login to MS Exchange"), [this] { mpLogintoExchangeServer1Click(); });
+    LogoffExchange1 =
+        action(setting, QStringLiteral("Log off MS Exchange Server"), [this] { mpLogoffExchangeServer1Click(); });
     action(setting, QStringLiteral("SMTP Server"), [this] { SMTPServer1Click(); }, true);
     action(setting, QStringLiteral("User Name"), [this] { UserName1Click(); }, true);
     action(setting, QStringLiteral("User Email"), [this] { UserEmail1Click(); }, true);
@@ -563,9 +595,197 @@ void TFormEmail::GeneratePasswordforallemployees1Click()
         ui::showError(result.Message);
 }
 
-void TFormEmail::Button1Click() { ui::showMessage(notAvailableText(QStringLiteral("Email Report"))); }
+void TFormEmail::Button1Click() { PrintEmailReport(); }
 
-void TFormEmail::SendCommandClick(const QString& caption) { ui::showMessage(notAvailableText(caption)); }
+void TFormEmail::PrintEmailReport()
+{
+    distribution::EmailReport report;
+    QString error;
+    if (!report.Load(conn_, context_.UserId, context_.CompanyName, plbltitle, &error)) {
+        ui::showError(error);
+        return;
+    }
+    report::preview(report.ppReportEmail);
+}
+
+std::vector<distribution::EmailGridRow> TFormEmail::selectedRows() const
+{
+    std::vector<distribution::EmailGridRow> rows;
+    const QItemSelectionModel* selection = wwDBGrid1->selectionModel();
+    for (int r = 0; r < model_->rowCount(); ++r)
+        if (selection->isRowSelected(r, {}))
+            rows.push_back(model_->grid().Rows.at(static_cast<size_t>(r)));
+    return rows;
+}
+
+void TFormEmail::setSmtpCommandsEnabled(bool enabled)
+{
+    mxBtnSendBySMTP->setEnabled(enabled);
+    mxBtnPasswordBySMTP->setEnabled(enabled);
+    wwDBGrid1->setEnabled(enabled);
+}
+
+void TFormEmail::fillRunChoices(distribution::MailRunChoices& choices) const
+{
+    choices.PasswordMode = PasswordMode;
+    choices.SkipEmailed = wwDBComboBox1->currentIndex() == 0;
+    choices.FileType = Settings.FileType;
+    choices.EncryptedPdfSetting = Settings.EncryptedPdfSetting;
+    choices.PauseMilliseconds = MailPauseMilliseconds;
+}
+
+QString TFormEmail::runSmtp(const std::vector<distribution::EmailGridRow>& rows)
+{
+    plbltitle = distribution::RunningReportTitle(PasswordMode);
+    distribution::MailRunOptions options;
+    fillRunChoices(options);
+    options.CaFile = MailCaFile;
+    FormMailRunUi runUi(*StatusPanels[0]);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const distribution::MailRunResult result = distribution::SendBySmtp(conn_, context_, rows, options, runUi);
+    QApplication::restoreOverrideCursor();
+    if (!result.Error.isEmpty())
+        return result.Error;
+    wwDBGrid1->clearSelection();
+    if (result.ProfileChecked) {
+        plbltitle = result.ReportTitle;
+        PrintEmailReport();
+    }
+    return {};
+}
+
+void TFormEmail::mpSendBySmtpClick()
+{
+    if (ui::ask(QStringLiteral("Send the IRAS Document?"), ui::Buttons::YesNo) == ui::Answer::No)
+        return;
+    setSmtpCommandsEnabled(false);
+    const std::vector<distribution::EmailGridRow> rows = selectedRows();
+    if (rows.empty()) {
+        setSmtpCommandsEnabled(true);
+        ui::showMessage(QStringLiteral("No employee has been selected."));
+        return;
+    }
+    PasswordMode = false;
+    db::Query custom(conn_);
+    QString error;
+    if (shell::GetCustomParameter(custom, QStringLiteral("QDX"), QStringLiteral("QDX")).trimmed() == QLatin1String("QDX")) {
+        FormMailRunUi runUi(*StatusPanels[0]);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        (void)distribution::SendClientBundles(conn_, context_, rows, MailCaFile, runUi);
+        QApplication::restoreOverrideCursor();
+        wwDBGrid1->clearSelection();
+    } else {
+        error = runSmtp(rows);
+    }
+    LoadEmailGrid(QStringLiteral("EMP_NO"));
+    if (!error.isEmpty())
+        ui::showError(error);
+    setSmtpCommandsEnabled(true);
+}
+
+void TFormEmail::mpPasswordBySMTP1Click()
+{
+    if (ui::ask(QStringLiteral("Send the email with Password?"), ui::Buttons::YesNo) == ui::Answer::No)
+        return;
+    const std::vector<distribution::EmailGridRow> rows = selectedRows();
+    if (rows.empty()) {
+        ui::showMessage(QStringLiteral("No employee has been selected."));
+        return;
+    }
+    setSmtpCommandsEnabled(false);
+    PasswordMode = true;
+    const QString error = runSmtp(rows);
+    if (!error.isEmpty())
+        ui::showMessage(error + QStringLiteral(" Please check SMTP server configuration on your PC."));
+    setSmtpCommandsEnabled(true);
+}
+
+void TFormEmail::setExchangeCommandsEnabled(bool enabled)
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{mxBtnSendByExchange, mxBtnPasswordByExchange, wwDBGrid1, BitBtn1,
+                                                      btn1, btn2, Button1, wwDBLookupComboDlg1, wwDBComboBox1})
+        w->setEnabled(enabled);
+}
+
+void TFormEmail::runExchange(bool passwordMode)
+{
+    const std::vector<distribution::EmailGridRow> rows = selectedRows();
+    if (rows.empty()) {
+        ui::showMessage(QStringLiteral("No employee has been selected."));
+        return;
+    }
+    PasswordMode = passwordMode;
+    setExchangeCommandsEnabled(false);
+    distribution::ExchangeRunOptions options;
+    fillRunChoices(options);
+    options.Window = MainWindowHandle;
+    FormMailRunUi runUi(*StatusPanels[0]);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const distribution::ExchangeRunResult result = distribution::SendByExchange(conn_, context_, rows, options, runUi);
+    QApplication::restoreOverrideCursor();
+    wwDBGrid1->clearSelection();
+    if (result.Completed) {
+        PasswordEditMode = false;
+        SentList = result.SentList;
+        distribution::MailCheckingListing listing;
+        QString error;
+        if (listing.Load(conn_, SentList, PasswordMode, context_.AssessmentYear, context_.CompanyName,
+                         QDate::currentDate(), &error))
+            report::preview(listing.ppReport2);
+        else
+            ui::showError(error);
+        StatusPanels[0]->setText(QStringLiteral("Send Completed"));
+    }
+    SentList.clear();
+    setExchangeCommandsEnabled(true);
+}
+
+void TFormEmail::mpSendByExchangeClick() { runExchange(false); }
+
+void TFormEmail::mpPasswordByExchangeServer1Click() { runExchange(true); }
+
+void TFormEmail::showMapiStep(const distribution::MapiStep& step)
+{
+    for (const distribution::MapiNotice& notice : step.Notices) {
+        switch (notice.kind) {
+        case distribution::MapiNotice::Kind::MapiSubsystem:
+            ui::showMessage(notice.text, ui::Icon::Error, QStringLiteral("MAPI Subsystem"));
+            break;
+        case distribution::MapiNotice::Kind::Error:
+            ui::showError(notice.text);
+            break;
+        case distribution::MapiNotice::Kind::Plain:
+            ui::showMessage(notice.text, ui::Icon::None);
+            break;
+        case distribution::MapiNotice::Kind::Information:
+            ui::showMessage(notice.text);
+            break;
+        }
+    }
+    if (!step.Panel.isEmpty())
+        StatusPanels[3]->setText(step.Panel);
+}
+
+void TFormEmail::mpLogintoExchangeServer1Click()
+{
+    distribution::MapiSession& session = distribution::CurrentMapiSession();
+    if (session.loggedOn() || session.storeOpen()) {
+        ui::showMessage(QStringLiteral("MS Exchanges server connection already established."));
+        return;
+    }
+    showMapiStep(distribution::LogonExchange(session, MainWindowHandle, distribution::mapi::UseDefault));
+}
+
+void TFormEmail::mpLogoffExchangeServer1Click()
+{
+    distribution::MapiSession& session = distribution::CurrentMapiSession();
+    if (!session.loggedOn() || !session.storeOpen()) {
+        ui::showMessage(
+            QStringLiteral("User not logon into MS Exchange Server. MS Exchanges server connection not yet established."));
+        return;
+    }
+    showMapiStep(distribution::LogoffExchange(session, MainWindowHandle));
+}
 
 void TFormEmail::SMTPServer1Click()
 {
@@ -652,6 +872,8 @@ void MailIRAS1Click(db::Connection& connection, shell::WorkingContext& context)
 {
     // The window is freed and the global cleared however the modal loop ends.
     const std::unique_ptr<TFormEmail> form = std::make_unique<TFormEmail>(connection, context);
+    if (QWidget* main = QApplication::activeWindow())
+        form->MainWindowHandle = main->winId();
     FormEmail = form.get();
     ui::execDialog(*form);
 }

@@ -2,7 +2,9 @@
 // "Mail E - IRAS": the user's employees with stored documents of the income year, chosen for mailing,
 // with the e-mail profile, mail passwords, previews and the window's own settings file.
 #include "distribution/EmailList.h"
+#include "distribution/MailRun.h"
 #include "distribution/MailSettings.h"
+#include "distribution/MapiSession.h"
 
 #include <QAbstractTableModel>
 #include <QDialog>
@@ -75,7 +77,16 @@ public:
     void SelectAll1Click();    // selects every grid row
     void BitBtn1Click();       // Refresh Query
     void Button1Click();       // Email Report
-    void SendCommandClick(const QString& caption);
+    // Send Document and Send Password of the "SMTP" tab.
+    void mpSendBySmtpClick();
+    void mpPasswordBySMTP1Click();
+    // The e-mail report of the user's employees marked sent, under plbltitle.
+    void PrintEmailReport();
+    // Send Document and Send Password of the "MS Exchange" tab, and its logon and logoff.
+    void mpSendByExchangeClick();
+    void mpPasswordByExchangeServer1Click();
+    void mpLogintoExchangeServer1Click();
+    void mpLogoffExchangeServer1Click();
     void wwDBGrid1TitleButtonClick(const QString& fieldName);
     void wwDBGrid1MouseDown(Qt::MouseButton button, const QPoint& position);
     void wwDBGrid1IButtonClick();
@@ -104,11 +115,22 @@ public:
     QStringList PreviewFiles;
     bool PasswordEditMode = false;
     QStringList SentList;
+    bool PasswordMode = false;
+    QString plbltitle = QStringLiteral("IRAS Email Report");
+    // The pause after each mail (tests set 0) and certificates trusted instead of the system's (tests).
+    int MailPauseMilliseconds = 1000;
+    QString MailCaFile;
+    // The main window's handle, handed to the mail library and the logon.
+    quintptr MainWindowHandle = 0;
     QPoint LastPopupPosition;
     // The second Select All reports through this; the shell's progress window when unset.
     RunFeedback* Feedback = nullptr;
 
     QTabWidget* PageControl1 = nullptr;
+    QPushButton* mxBtnSendBySMTP = nullptr;
+    QPushButton* mxBtnPasswordBySMTP = nullptr;
+    QPushButton* mxBtnSendByExchange = nullptr;
+    QPushButton* mxBtnPasswordByExchange = nullptr;
     QTableView* wwDBGrid1 = nullptr;
     QPushButton* wwDBGrid1IButton = nullptr;
     QComboBox* wwDBLookupComboDlg1 = nullptr;
@@ -138,6 +160,14 @@ private:
     void selectEmployees(const QStringList& numbers, Qt::CaseSensitivity cs);
     bool selectionCondition(QString* condition);
     void markProtocolItem();
+    std::vector<distribution::EmailGridRow> selectedRows() const;
+    void setSmtpCommandsEnabled(bool enabled);
+    // The SMTP run over the rows; an error that left it, else empty.
+    QString runSmtp(const std::vector<distribution::EmailGridRow>& rows);
+    void setExchangeCommandsEnabled(bool enabled);
+    void fillRunChoices(distribution::MailRunChoices& choices) const;
+    void runExchange(bool passwordMode);
+    void showMapiStep(const distribution::MapiStep& step);
     bool gridOpen_ = false;
 
     db::Connection& conn_;

@@ -36,6 +36,7 @@ inline constexpr const char* ApiSignIn = "Api/SignIn";
 inline constexpr const char* ApiConnectTimeoutSeconds = "Api/ConnectTimeoutSeconds";
 inline constexpr const char* ApiRequestTimeoutSeconds = "Api/RequestTimeoutSeconds";
 inline constexpr const char* SupportAccount = "Support/Account";  // name of the support account ("OVERLORD")
+inline constexpr const char* MailPdfOwnerPassword = "Mail/PdfOwnerPassword";  // owner password of mailed PDFs
 
 // <program folder>/kovra-private.ini
 QString filePath();

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QTableWidget>
 
 void SetupDialog::watchGridKeys(QWidget* grid)
 {
@@ -42,4 +43,30 @@ void SetupDialog::reject()
         closing_ = true;
         QDialog::reject();
     }
+}
+
+void SetupDialog::storeRowsOnRowChange(QTableWidget* grid, std::function<bool(int)> store)
+{
+    storeRow_ = std::move(store);
+    connect(grid, &QTableWidget::currentCellChanged, this, [this, grid](int row, int, int previous, int previousColumn) {
+        if (movingWithinRow_ || previous < 0 || previous == row || storeRow_(previous))
+            return;
+        movingWithinRow_ = true;
+        grid->setCurrentCell(previous, previousColumn);
+        movingWithinRow_ = false;
+    });
+}
+
+bool SetupDialog::storeCurrentRow(QTableWidget* grid)
+{
+    const int row = grid->currentRow();
+    if (row < 0)
+        return true;
+    // Moving to another cell of the row commits an open editor without storing.
+    const int column = grid->currentColumn();
+    movingWithinRow_ = true;
+    grid->setCurrentCell(row, column == 0 ? 1 : 0);
+    grid->setCurrentCell(row, column);
+    movingWithinRow_ = false;
+    return storeRow_ ? storeRow_(row) : true;
 }

@@ -2,6 +2,9 @@
 // The closing and grid keys that the setup windows share: closing (the close button, Esc, the
 // window's frame) asks FormCloseQuery first; F4 and Insert in the watched grid delete and add.
 #include <QDialog>
+#include <functional>
+
+class QTableWidget;
 
 class SetupDialog : public QDialog {
     Q_OBJECT
@@ -13,6 +16,11 @@ public:
 
 protected:
     void watchGridKeys(QWidget* grid);
+    // A grid whose edited row is stored when another row becomes current: `store` stores the row
+    // or refuses it (false), and a refused row stays current.
+    void storeRowsOnRowChange(QTableWidget* grid, std::function<bool(int row)> store);
+    // Commits an editor still open in the grid's current row to its cell, then stores that row.
+    bool storeCurrentRow(QTableWidget* grid);
     virtual void gridDeleteKey() = 0;
     virtual void gridInsertKey() = 0;
 
@@ -23,4 +31,6 @@ protected:
 private:
     QWidget* grid_ = nullptr;
     bool closing_ = false;
+    bool movingWithinRow_ = false;
+    std::function<bool(int)> storeRow_;
 };

@@ -6,6 +6,7 @@
 #include "platform/ui/Ui.h"
 #include "shell/WorkingContext.h"
 #include "submission/DataModule4.h"
+#include "submission/IncomeTaxPreparation.h"
 #include "submission/ui/Formtest.h"
 
 #include <QCoreApplication>
@@ -78,15 +79,7 @@ void TFormGenIRASTxt::FormCreate()
     if (!dataModule4_->HasPayPara1())
         ui::showWarning(QStringLiteral("DataBase Year not defined !"));
 
-    db::Query temp(conn_);
-    temp.setSql(QStringLiteral("update IRAS_ADDR"));
-    temp.addLine(QStringLiteral("set POSTAL_CODE = ''"));
-    if (!temp.exec())
-        CreationError = temp.lastError();
-    temp.setSql(QStringLiteral("DELETE FROM ERRORLOG WHERE USERID=:USERID"));
-    temp.bind(QStringLiteral("USERID"), context_.UserId);
-    if (!temp.exec() && CreationError.isEmpty())
-        CreationError = temp.lastError();
+    CreationError = ClearRunTables(conn_, context_.UserId);
 }
 
 const IncomeTaxRunResult& TFormGenIRASTxt::GenerateIncomeTaxFiles(IncomeTaxRunOptions options)

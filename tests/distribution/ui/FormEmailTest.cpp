@@ -278,11 +278,6 @@ TEST_P(FormEmailTest, SortingPopupHiddenSettingsAndUnavailableSending)
     EXPECT_EQ(form->Settings.MailFolder, "C:\\temp");
     form->VendorIndependentMessaging1->trigger();
     EXPECT_EQ(form->Settings.MailProtocol, 2);
-
-    form->SendCommandClick(QStringLiteral("IRAS By SMTP"));
-    form->Button1Click();
-    EXPECT_EQ(ui->messages(), (QStringList{"\"IRAS By SMTP\" is not available in this version yet.",
-                                           "\"Email Report\" is not available in this version yet."}));
 }
 
 TEST_P(FormEmailTest, TheSuperUserGetsACopyOfTheGridStatement)

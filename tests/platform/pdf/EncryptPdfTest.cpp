@@ -1,4 +1,5 @@
 #include "platform/pdf/EncryptPdf.h"
+#include "support/LockedPdf.h"
 
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
@@ -35,18 +36,8 @@ QByteArray samplePdf()
     return QByteArray(reinterpret_cast<const char*>(buffer->getBuffer()), qsizetype(buffer->getSize()));
 }
 
-// The document opened with `password` (none: no password given), or null when qpdf refuses it.
-std::unique_ptr<QPDF> openPdf(const QByteArray& bytes, const char* password)
-{
-    auto pdf = std::make_unique<QPDF>();
-    pdf->setSuppressWarnings(true);
-    try {
-        pdf->processMemoryFile("mail.pdf", bytes.constData(), size_t(bytes.size()), password);
-    } catch (const QPDFExc&) {
-        return nullptr;
-    }
-    return pdf;
-}
+using testing_support::expectMailRights;
+using testing_support::openPdf;
 
 std::string firstPageText(QPDF& pdf)
 {
@@ -55,25 +46,6 @@ std::string firstPageText(QPDF& pdf)
         return {};
     const auto data = pages.front().getObjectHandle().getKey("/Contents").getStreamData();
     return std::string(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
-}
-
-void expectMailRights(QPDF& pdf)
-{
-    int r = 0, p = 0, v = 0;
-    QPDF::encryption_method_e streams{}, strings{}, files{};
-    ASSERT_TRUE(pdf.isEncrypted(r, p, v, streams, strings, files));
-    EXPECT_EQ(r, 4);
-    EXPECT_EQ(v, 4);
-    EXPECT_EQ(streams, QPDF::e_aes);
-    EXPECT_EQ(strings, QPDF::e_aes);
-    EXPECT_TRUE(pdf.allowPrintHighRes());
-    EXPECT_TRUE(pdf.allowPrintLowRes());
-    EXPECT_FALSE(pdf.allowModifyOther());
-    EXPECT_FALSE(pdf.allowExtractAll());
-    EXPECT_FALSE(pdf.allowModifyAnnotation());
-    EXPECT_FALSE(pdf.allowModifyForm());
-    EXPECT_FALSE(pdf.allowAccessibility());
-    EXPECT_FALSE(pdf.allowModifyAssembly());
 }
 
 TEST(EncryptPdf, UserPasswordOpensWithPrintOnlyRightsAndOwnerPasswordOpensFully)

@@ -1,4 +1,5 @@
 #include "platform/mail/MailMessage.h"
+#include "platform/mail/RWEmailProfile.h"
 #include "platform/paths/Paths.h"
 #include "platform/paths/PrivateFiles.h"
 
@@ -37,40 +38,6 @@ QString libraryFolder()
     return QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath();
 }
 
-struct Profile {
-    bool found = false;
-    QString sender;
-    QString outbox;
-};
-
-// RWEmail.ini's [Profile] section, names compared without regard to case as Windows does.
-Profile readProfile(const QString& folder)
-{
-    Profile profile;
-    QFile file(QDir(folder).filePath(QStringLiteral("RWEmail.ini")));
-    if (!file.open(QIODevice::ReadOnly))
-        return profile;
-    bool inProfile = false;
-    for (QString line : QString::fromUtf8(file.readAll()).split(u'\n')) {
-        line = line.trimmed();
-        if (line.startsWith(u'[') && line.endsWith(u']')) {
-            inProfile = line.mid(1, line.size() - 2).trimmed().compare(QLatin1String("Profile"), Qt::CaseInsensitive) == 0;
-            profile.found = profile.found || inProfile;
-            continue;
-        }
-        const qsizetype equals = line.indexOf(u'=');
-        if (!inProfile || equals <= 0 || line.startsWith(u';'))
-            continue;
-        const QString key = line.left(equals).trimmed();
-        const QString value = line.mid(equals + 1).trimmed();
-        if (key.compare(QLatin1String("Sender"), Qt::CaseInsensitive) == 0)
-            profile.sender = value;
-        else if (key.compare(QLatin1String("Outbox"), Qt::CaseInsensitive) == 0)
-            profile.outbox = value;
-    }
-    return profile;
-}
-
 bool readFile(const QString& path, QByteArray* content)
 {
     QFile file(path);
@@ -86,7 +53,7 @@ int SendMAPIMail(uintptr_t, const char* recipient, const char* subject, const ch
                  const char* ir8s, const char* app8a, const char* app8b, const char* payHistory)
 {
     const QString folder = libraryFolder();
-    const Profile profile = readProfile(folder);
+    const mail::RWEmailProfile profile = mail::readRWEmailProfile(folder);
     if (!profile.found)
         return code(noProfile);
     if (!mail::isPlainAddress(profile.sender))
@@ -120,7 +87,7 @@ int SendMAPIMail(uintptr_t, const char* recipient, const char* subject, const ch
 
     if (profile.outbox.isEmpty())
         return code(failed);
-    const QString outbox = QDir(folder).absoluteFilePath(paths::mapWindowsPath(profile.outbox));
+    const QString outbox = mail::rwEmailOutbox(profile, folder);
     // Written privately under a temporary name and renamed, so whatever collects the outbox never
     // sees half a message.
     const QString name = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmsszzz-"))

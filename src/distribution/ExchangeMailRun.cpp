@@ -1,0 +1,119 @@
+#include "distribution/ExchangeMailRun.h"
+
+#include "distribution/MailRunSteps.h"
+#include "platform/mail/MapiMail.h"
+#include "platform/paths/PrivateFiles.h"
+#include "shell/WorkingContext.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+namespace distribution {
+
+ExchangeRunResult SendByExchange(db::Connection& conn, const shell::WorkingContext& context,
+                                 const std::vector<EmailGridRow>& rows, const ExchangeRunOptions& options, MailRunUi& ui)
+{
+    using mailrun::Next;
+    ExchangeRunResult result;
+    const std::optional<MailProfile> checked = CheckedMailProfile(conn, [&ui](const QString& text) { ui.Inform(text); });
+    if (!checked)
+        return result;
+    const MailProfile& profile = *checked;
+    result.ProfileChecked = true;
+    mailrun::Texts texts;
+    if (!mailrun::PrepareTexts(profile, options.PasswordMode, options.FileType, options.EncryptedPdfSetting, ui, &texts))
+        return result;
+    const QDate today = QDate::currentDate();
+    QString error;
+
+    const auto sendOne = [&](const EmailGridRow& row) -> Next {
+        const QString number = row.EmpNo;
+        Next next = Next::Continue;
+        const std::optional<MailEmployee> located =
+            mailrun::StartEmployee(conn, row, options.SkipEmailed, options.PauseMilliseconds, ui, &next);
+        if (!located)
+            return next;
+        const MailEmployee& employee = *located;
+        // Removed with everything in it when this employee is done, on every path.
+        QTemporaryDir folder;
+        if (!folder.isValid()) {
+            ui.Error(folder.errorString());
+            return Next::Stop;
+        }
+        const auto write = [&](const QString& name, const QByteArray& content, QString* path) {
+            *path = QDir(folder.path()).filePath(name);
+            if (paths::writePrivateFile(*path, content, &error))
+                return true;
+            ui.Error(error);
+            return false;
+        };
+        mail::TMailSetting settings;
+        settings.window = options.Window;
+        settings.recipient = employee.EmailAcNo;
+        settings.subject = texts.Subject;
+        QStringList typesSent;
+        const QString body = MergeMailTemplate(options.PasswordMode ? profile.Memo2 : profile.Memo, employee, today);
+        if (!write(QStringLiteral("EMAILBODY.TXT"), body.toUtf8(), &settings.bodyFile))
+            return Next::Stop;
+        if (options.PasswordMode) {
+            ui.Status(mailrun::EmployeeStatus("Sending To Employee", number));
+            if (!write(KeepAlphanumeric(employee.EmpNo) + context.IncomeYear + QStringLiteral(".txt"),
+                       MergeMailTemplate(profile.Memo3, employee, today).toUtf8(), &settings.ir8a))
+                return Next::Stop;
+        } else {
+            if (const std::optional<Next> answer = mailrun::BlankPasswordAnswer(employee, number, texts, ui))
+                return *answer;
+            ui.Status(mailrun::EmployeeStatus("Sending To Employee", number));
+            std::vector<mailrun::LockedDocument> documents;
+            if (!mailrun::LockStoredDocuments(conn, context, employee, number, texts, false, ui, &documents))
+                return Next::Stop;
+            if (documents.empty()) {
+                ui.Status(mailrun::EmployeeStatus("No document for Employee", number));
+                return Next::Continue;
+            }
+            for (const mailrun::LockedDocument& doc : documents) {
+                QString* argument = nullptr;
+                switch (doc.Type.trimmed().toInt()) {
+                case 1: argument = &settings.ir8a; break;
+                case 2: argument = &settings.ir8s; break;
+                case 3: argument = &settings.app8a; break;
+                case 4: argument = &settings.payHistory; break;
+                case 5: argument = &settings.app8b; break;
+                default: continue;
+                }
+                if (!write(doc.Name, doc.Bytes, argument))
+                    return Next::Stop;
+            }
+            typesSent = mailrun::TypesOf(documents);
+        }
+        result.SentList << number;
+        const mail::MapiCallResult call = mail::CallSendMapiMail(QStringLiteral("RWEmail.DLL"), settings);
+        if (!call.called) {
+            ui.Error(call.error);
+            return Next::Stop;
+        }
+        if (call.code != 0) {
+            ui.Inform(QStringLiteral("Error #") + QString::number(call.code, 16).toUpper()
+                      + QStringLiteral(", The message could not be sent. Email# ") + employee.EmailAcNo);
+            return Next::Continue;
+        }
+        if (!MarkEmailSent(conn, context, number, typesSent, &error)) {
+            ui.Error(error);
+            return Next::Stop;
+        }
+        return Next::Continue;
+    };
+
+    const bool ranToEnd = mailrun::RunLoop(rows, sendOne);
+    std::sort(result.SentList.begin(), result.SentList.end());
+    result.SentList.removeDuplicates();
+    if (ranToEnd) {
+        ui.Inform(QStringLiteral("IRAS Sending completed."));
+        result.Completed = true;
+    }
+    return result;
+}
+
+} // namespace distribution

@@ -1,0 +1,235 @@
+#include "distribution/MailRun.h"
+
+#include "distribution/MailRunSteps.h"
+#include "platform/db/Admin.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Db.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "platform/mail/MailMessage.h"
+#include "platform/mail/SmtpTransport.h"
+#include "shell/DbHelpers.h"
+#include "shell/WorkingContext.h"
+
+#include <algorithm>
+#include <array>
+
+namespace distribution {
+
+namespace {
+
+QString companyOf(const shell::WorkingContext& context) { return context.SelectedCompany; }
+
+// Counters per type, checked in this order before an employee's mail goes.
+struct DuplicateCheck {
+    int type;
+    const char* message;
+};
+constexpr std::array<DuplicateCheck, 5> duplicateChecks{{{1, "ERR1 Internal Error IR8A Counter"},
+                                                         {2, "ERR1 Internal Error IR8S Counter"},
+                                                         {3, "ERR1 Internal Error IR8APP Counter"},
+                                                         {5, "ERR1 Internal Error Share option Counter"},
+                                                         {4, "ERR1 Internal Error PAY HISTORY Counter"}}};
+
+QString refusalText(const mail::SmtpResult& r, const QString& address)
+{
+    return r.reply + QStringLiteral(" Error #") + QString::number(r.errorNumber) + QStringLiteral(", ") + r.description
+           + QStringLiteral(" Email# ") + address;
+}
+
+} // namespace
+
+QString RunningReportTitle(bool passwordMode)
+{
+    return passwordMode ? QStringLiteral("Email Password Report") : QStringLiteral("Email IRAS Report");
+}
+
+QString FinalReportTitle(bool passwordMode)
+{
+    return passwordMode ? QStringLiteral("IRAS Email Report - [Email Password]")
+                        : QStringLiteral("IRAS Email Report - [Email IRAS Report]");
+}
+
+bool ClearEmailMarks(db::Connection& conn, const QString& userId, QString* error)
+{
+    db::Query q(conn);
+    q.setSql(QStringLiteral("update EMPSERV set EMPSTATUS=NULL WHERE USERID=:USERID"));
+    q.bind(QStringLiteral("USERID"), userId);
+    if (q.exec())
+        return true;
+    if (error)
+        *error = q.lastError();
+    return false;
+}
+
+bool MarkEmailSent(db::Connection& conn, const shell::WorkingContext& context, const QString& empNo,
+                   const QStringList& types, QString* error)
+{
+    const auto fail = [error](const QString& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    db::Transaction tx(conn);
+    if (!tx.isOpen())
+        return fail(conn.lastError());
+    // Only the existing row: a new EMPSERV row would give the user an employee not granted.
+    db::Query mark(conn);
+    mark.setSql(QStringLiteral("UPDATE EMPSERV SET EMPSTATUS = 'I' WHERE EMP_NO = :EMP_NO AND USERID = :USERID"));
+    mark.bind(QStringLiteral("EMP_NO"), empNo);
+    mark.bind(QStringLiteral("USERID"), context.UserId);
+    if (!mark.exec())
+        return fail(mark.lastError());
+    if (!types.isEmpty() && db::hasColumn(conn, QStringLiteral("E_IRAS"), QStringLiteral("SEND_DATE"))) {
+        QVariantMap binds{{QStringLiteral("DATE"), QDate::currentDate().toString(Qt::ISODate)},
+                          {QStringLiteral("EMP_NO"), empNo},
+                          {QStringLiteral("YEAR"), context.IncomeYear},
+                          {QStringLiteral("COMPANY"), companyOf(context)}};
+        const QString typeList = db::inListPlaceholders(QStringLiteral("T"), QVariantList(types.begin(), types.end()), binds);
+        db::Query date(conn);
+        date.setSql(QStringLiteral("UPDATE E_IRAS SET SEND_DATE = :DATE WHERE EMPNO = :EMP_NO AND YEAR = :YEAR "
+                                   "AND COALESCE(COMPANY_CODE, '') = COALESCE(:COMPANY, '') AND TYPE IN (%1)")
+                        .arg(typeList));
+        date.bindAll(binds);
+        if (!date.exec())
+            return fail(date.lastError());
+    }
+    if (!tx.commit())
+        return fail(conn.lastError());
+    return true;
+}
+
+StoredDocuments ReadStoredDocuments(db::Connection& conn, const shell::WorkingContext& context, const QString& empNo)
+{
+    StoredDocuments docs;
+    db::Query q(conn);
+    q.setSql(QStringLiteral("SELECT EMPNO, TYPE, REPORT FROM E_IRAS WHERE EMPNO = :EMP_NO AND YEAR = :YEAR "
+                            "AND COALESCE(COMPANY_CODE, '') = COALESCE(:COMPANY, '') ORDER BY EMPNO, YEAR, TYPE, COMPANY_CODE"));
+    q.bind(QStringLiteral("EMP_NO"), empNo);
+    q.bind(QStringLiteral("YEAR"), context.IncomeYear);
+    q.bind(QStringLiteral("COMPANY"), companyOf(context));
+    if (!q.open()) {
+        docs.Error = q.lastError();
+        return docs;
+    }
+    for (bool on = q.first(); on; on = q.next())
+        docs.Rows.push_back({q.asString(QStringLiteral("TYPE")), q.asString(QStringLiteral("EMPNO")),
+                             q.value(QStringLiteral("REPORT")).toByteArray()});
+    return docs;
+}
+
+QString DocumentAttachmentName(const QString& empNo, const QString& type, bool clientNaming, int incomeYear)
+{
+    if (clientNaming)
+        return QStringLiteral("WQR_YA") + QString::number(incomeYear + 1) + QLatin1Char('_') + DocumentTypeName(type)
+               + QLatin1Char('_') + KeepAlphanumeric(empNo) + QStringLiteral(".pdf");
+    return KeepAlphanumeric(empNo) + DocumentTypeName(type) + QStringLiteral(".pdf");
+}
+
+MailRunResult SendBySmtp(db::Connection& conn, const shell::WorkingContext& context,
+                         const std::vector<EmailGridRow>& rows, const MailRunOptions& options, MailRunUi& ui)
+{
+    using mailrun::Next;
+    MailRunResult result;
+    result.ReportTitle = RunningReportTitle(options.PasswordMode);
+    QString error;
+    if (!ClearEmailMarks(conn, context.UserId, &error)) {
+        result.Error = error;
+        return result;
+    }
+    const std::optional<MailProfile> checked = CheckedMailProfile(conn, [&ui](const QString& text) { ui.Inform(text); });
+    if (!checked)
+        return result;
+    const MailProfile& profile = *checked;
+    result.ProfileChecked = true;
+    result.ReportTitle = FinalReportTitle(options.PasswordMode);
+
+    const SmtpSetup setup = SmtpSettingsFor(profile, options.CaFile);
+    if (!setup.ok()) {
+        ui.Error(setup.Error);
+        return result;
+    }
+    mailrun::Texts texts;
+    if (!mailrun::PrepareTexts(profile, options.PasswordMode, options.FileType, options.EncryptedPdfSetting, ui, &texts))
+        return result;
+    db::Query custom(conn);
+    const bool clientNaming =
+        shell::GetCustomParameter(custom, QStringLiteral("CUSTOMID1"), QStringLiteral("QDX")).trimmed() == QLatin1String("QDX");
+    const mail::SmtpTransport transport(setup.Settings);
+    const QDate today = QDate::currentDate();
+
+    const auto sendOne = [&](const EmailGridRow& row) -> Next {
+        const QString number = row.EmpNo;
+        Next next = Next::Continue;
+        const std::optional<MailEmployee> located =
+            mailrun::StartEmployee(conn, row, options.SkipEmailed, options.PauseMilliseconds, ui, &next);
+        if (!located)
+            return next;
+        const MailEmployee& employee = *located;
+        mail::MailMessage message;
+        message.from = profile.Email;
+        message.to = employee.EmailAcNo;
+        message.subject = texts.Subject;
+        QStringList typesSent;
+        if (options.PasswordMode) {
+            ui.Status(mailrun::EmployeeStatus("Sending To Employee", number));
+            message.attachments.push_back({KeepAlphanumeric(employee.EmpNo) + context.IncomeYear + QStringLiteral(".txt"),
+                                           MergeMailTemplate(profile.Memo3, employee, today).toUtf8()});
+            message.body = MergeMailTemplate(profile.Memo2, employee, today);
+        } else {
+            message.body = MergeMailTemplate(profile.Memo, employee, today);
+            ui.Status(mailrun::EmployeeStatus("Sending To Employee", number));
+            if (const std::optional<Next> answer = mailrun::BlankPasswordAnswer(employee, number, texts, ui))
+                return *answer;
+            std::vector<mailrun::LockedDocument> documents;
+            if (!mailrun::LockStoredDocuments(conn, context, employee, number, texts, clientNaming, ui, &documents))
+                return Next::Stop;
+            if (documents.empty()) {
+                ui.Status(mailrun::EmployeeStatus("No document for Employee", number));
+                ui.StepProgress();
+                return Next::Continue;
+            }
+            std::array<int, 6> counters{};
+            for (const mailrun::LockedDocument& doc : documents) {
+                const int type = doc.Type.trimmed().toInt();
+                if (type >= 1 && type <= 5)
+                    ++counters[static_cast<size_t>(type)];
+                message.attachments.push_back({doc.Name, doc.Bytes});
+            }
+            for (const DuplicateCheck& check : duplicateChecks) {
+                if (counters[static_cast<size_t>(check.type)] > 1) {
+                    ui.Error(QString::fromLatin1(check.message));
+                    return Next::Stop;
+                }
+            }
+            typesSent = mailrun::TypesOf(documents);
+        }
+        result.SentList << number;
+        const mail::ComposedMail composed = mail::composeMail(message);
+        // A message that cannot be composed has an address the transport refuses in its own words.
+        const mail::SmtpResult sent = transport.send(profile.Email, employee.EmailAcNo, composed.bytes);
+        if (sent.accepted) {
+            if (!MarkEmailSent(conn, context, number, typesSent, &error)) {
+                ui.Error(error);
+                return Next::Stop;
+            }
+        } else {
+            ui.Inform(refusalText(sent, employee.EmailAcNo));
+        }
+        ui.StepProgress();
+        ui.Pause(options.PauseMilliseconds);
+        return Next::Continue;
+    };
+
+    const bool ranToEnd = mailrun::RunLoop(rows, sendOne);
+    std::sort(result.SentList.begin(), result.SentList.end());
+    result.SentList.removeDuplicates();
+    if (ranToEnd) {
+        ui.Inform(QStringLiteral("Email Sending completed."));
+        ui.Status(QStringLiteral("Send Completed"));
+        result.Completed = true;
+    }
+    return result;
+}
+
+} // namespace distribution

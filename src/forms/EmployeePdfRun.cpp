@@ -1,0 +1,304 @@
+#include "EmployeePdfRun.h"
+
+#include "common/RunFeedback.h"
+#include "platform/db/Query.h"
+#include "platform/paths/Paths.h"
+#include "shell/WorkingContext.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace {
+
+const QString ProgressText = QStringLiteral("Generating PDF file...");
+
+PdfRunResult failed(const QString& message, int count = 0) {
+    PdfRunResult r;
+    r.Status = RunStatus::Error;
+    r.Message = message;
+    r.Count = count;
+    return r;
+}
+
+// The employees of the run, each once, in the document's order.
+RunResult employeesOf(const PdfDocument& document, QStringList& employees) {
+    RunResult listed = document.Employees(employees);
+    employees.removeDuplicates();
+    return listed;
+}
+
+int startIndex(const shell::WorkingContext& context, const QStringList& employees,
+               PdfRunDiagnostics* diagnostics) {
+    if (!diagnostics || !IsSupportAccount(context) || employees.isEmpty())
+        return 0;
+    return qBound(0, diagnostics->ChooseStart(employees), int(employees.size()) - 1);
+}
+
+// The run's private folder for temporary PDFs, under the work folder.
+std::unique_ptr<QTemporaryDir> runFolder(const shell::WorkingContext& context, QString* error) {
+    const QString base =
+        context.WorkFolder.trimmed().isEmpty() ? QDir::tempPath() : paths::mapWindowsPath(context.WorkFolder);
+    if (!QDir().mkpath(base)) {
+        *error = QStringLiteral("The work folder %1 cannot be created.").arg(base);
+        return nullptr;
+    }
+    auto dir = std::make_unique<QTemporaryDir>(paths::join(base, QStringLiteral("kovra-pdf-XXXXXX")));
+    if (!dir->isValid()) {
+        *error = dir->errorString();
+        return nullptr;
+    }
+    return dir;
+}
+
+enum class Rendered { Written, Nothing, Failed };
+
+// Renders into a private file and moves it into place, so a path holds a complete PDF or nothing new.
+// A document may write nothing for an employee (no record of the run): no file, no row.
+Rendered renderTo(const PdfDocument& document, const QString& empNo, const QString& path, QString* error) {
+    const QString part = path + QStringLiteral(".part");
+    QFile::remove(part);
+    const RunResult rendered = document.Render(empNo, part);
+    if (rendered.IsOk() && !QFileInfo::exists(part))
+        return Rendered::Nothing;
+    if (!rendered.IsOk()) {
+        QFile::remove(part);
+        *error = (rendered.Message.isEmpty() ? QStringLiteral("The PDF file was not written.")
+                                             : rendered.Message) +
+                 QStringLiteral(" Filename : ") + path;
+        return Rendered::Failed;
+    }
+    QFile::remove(path);
+    if (!QFile::rename(part, path)) {
+        QFile::remove(part);
+        *error = QStringLiteral("The PDF file could not be moved into place. Filename : ") + path;
+        return Rendered::Failed;
+    }
+    return Rendered::Written;
+}
+
+RunResult storeRow(db::Connection& conn, const shell::WorkingContext& context, const PdfDocumentKind& kind,
+                   const QString& empNo, const QByteArray& pdf) {
+    db::Query update(conn);
+    // An empty company code is stored either way by the programs that write E_IRAS.
+    update.setSql(
+        QStringLiteral("UPDATE E_IRAS SET REPORT = :REPORT WHERE EMPNO = :EMPNO AND \"YEAR\" = :YEAR AND "
+                       "TYPE = :TYPE AND COALESCE(COMPANY_CODE, '') = COALESCE(:COMPANY_CODE, '')"));
+    update.bind(QStringLiteral("REPORT"), pdf);
+    update.bind(QStringLiteral("EMPNO"), empNo);
+    update.bind(QStringLiteral("YEAR"), context.IncomeYear);
+    update.bind(QStringLiteral("TYPE"), kind.Type);
+    update.bind(QStringLiteral("COMPANY_CODE"), context.SelectedCompany);
+    if (!update.exec())
+        return RunResult::Failure(update.lastError());
+    if (update.rowsAffected() > 0)
+        return RunResult::Success();
+    db::Query insert(conn);
+    insert.setSql(QStringLiteral("INSERT INTO E_IRAS (EMPNO, \"YEAR\", TYPE, USERID, COMPANY_CODE, REPORT) "
+                                 "VALUES (:EMPNO, :YEAR, :TYPE, :USERID, :COMPANY_CODE, :REPORT)"));
+    insert.bind(QStringLiteral("EMPNO"), empNo);
+    insert.bind(QStringLiteral("YEAR"), context.IncomeYear);
+    insert.bind(QStringLiteral("TYPE"), kind.Type);
+    insert.bind(QStringLiteral("USERID"), context.UserId);
+    insert.bind(QStringLiteral("COMPANY_CODE"), context.SelectedCompany);
+    insert.bind(QStringLiteral("REPORT"), pdf);
+    if (!insert.exec())
+        return RunResult::Failure(insert.lastError());
+    return RunResult::Success();
+}
+
+RunResult logArchiveRow(db::Connection& conn, const shell::WorkingContext& context, const QString& reportName,
+                        const QString& empNo, const QString& fileDate, const QString& fileName,
+                        const QString& gpid, int manifestOrder) {
+    const QVariantMap keys{{QStringLiteral("USERID"), context.UserId},
+                           {QStringLiteral("RPTNAME"), reportName},
+                           {QStringLiteral("EMP_NO"), empNo}};
+    const QVariantMap values{{QStringLiteral("COL_DESC1"), fileDate},
+                             {QStringLiteral("COL_DESC2"), fileName},
+                             {QStringLiteral("COL_DESC3"), gpid},
+                             {QStringLiteral("COL_VAL1"), manifestOrder}};
+    db::Query update(conn);
+    update.setSql(QStringLiteral(
+        "UPDATE P_HIST2 SET COL_DESC1 = :COL_DESC1, COL_DESC2 = :COL_DESC2, "
+        "COL_DESC3 = :COL_DESC3, COL_VAL1 = :COL_VAL1 WHERE UPPER(USERID) = UPPER(:USERID) AND "
+        "UPPER(DEPT_CODE) = UPPER(:RPTNAME) AND UPPER(EMP_NO) = UPPER(:EMP_NO)"));
+    update.bindAll(keys);
+    update.bindAll(values);
+    if (!update.exec())
+        return RunResult::Failure(update.lastError());
+    if (update.rowsAffected() > 0)
+        return RunResult::Success();
+    db::Query insert(conn);
+    insert.setSql(
+        QStringLiteral("INSERT INTO P_HIST2 (USERID, DEPT_CODE, EMP_NO, COL_DESC1, COL_DESC2, COL_DESC3, "
+                       "COL_VAL1) VALUES (:USERID, :RPTNAME, :EMP_NO, :COL_DESC1, :COL_DESC2, :COL_DESC3, "
+                       ":COL_VAL1)"));
+    insert.bindAll(keys);
+    insert.bindAll(values);
+    if (!insert.exec())
+        return RunResult::Failure(insert.lastError());
+    return RunResult::Success();
+}
+
+} // namespace
+
+bool IsSupportAccount(const shell::WorkingContext& context) {
+    return context.UserId.compare(QLatin1String("OVERLORD"), Qt::CaseInsensitive) == 0;
+}
+
+QString EmployeeGpid(db::Connection& connection, const QString& empNo, QString* error) {
+    db::Query q(connection);
+    q.setSql(QStringLiteral("SELECT CHAR10 FROM EMPMISC WHERE EMP_NO = :EMP_NO"));
+    q.bind(QStringLiteral("EMP_NO"), empNo);
+    if (!q.open()) {
+        if (error)
+            *error = q.lastError();
+        return {};
+    }
+    // A blank GPID would leave a name without its employee.
+    const QString gpid = q.eof() ? QString() : q.asString(QStringLiteral("CHAR10")).trimmed();
+    return gpid.isEmpty() ? empNo : gpid;
+}
+
+QString ArchiveFileName(const QString& fileTemplate, const QString& gpid, const QString& empNo,
+                        QString* error) {
+    QString name = fileTemplate;
+    name.replace(QStringLiteral("<GPID>"), gpid, Qt::CaseInsensitive);
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_.-]+$"));
+    if (!plain.match(name).hasMatch() || name.startsWith(QLatin1Char('.'))) {
+        if (error)
+            *error = QStringLiteral("Archive file name %1 of employee %2 is not a valid file name.")
+                         .arg(name, empNo);
+        return {};
+    }
+    return name;
+}
+
+namespace {
+
+// The loop of both runs: progress, the stop question and the support account's message per employee;
+// `each` writes one employee's document and says whether one was written.
+PdfRunResult eachEmployee(const shell::WorkingContext& context, const QStringList& employees,
+                          PdfRunDiagnostics* diagnostics, RunFeedback& feedback,
+                          const std::function<RunResult(const QString& empNo, bool* written)>& each) {
+    const bool support = IsSupportAccount(context);
+    const int start = startIndex(context, employees, diagnostics);
+    PdfRunResult result;
+    feedback.BeginProgress(int(employees.size()) - start, ProgressText);
+    for (int i = start; i < employees.size(); ++i) {
+        if (!feedback.StepProgress()) {
+            result.Status = RunStatus::Cancelled;
+            break;
+        }
+        const QString& empNo = employees[i];
+        feedback.SetProgressText(ProgressText + empNo);
+        if (support && diagnostics)
+            diagnostics->Tell(ProgressText + empNo);
+        bool written = false;
+        const RunResult done = each(empNo, &written);
+        if (!done.IsOk()) {
+            feedback.EndProgress();
+            return failed(done.Message, result.Count);
+        }
+        if (written)
+            ++result.Count;
+    }
+    feedback.EndProgress();
+    return result;
+}
+
+} // namespace
+
+PdfRunResult StoreEmployeePdfs(db::Connection& connection, const shell::WorkingContext& context,
+                               const PdfDocument& document, const PdfDocumentKind& kind,
+                               RunFeedback& feedback, PdfRunDiagnostics* diagnostics) {
+    QStringList employees;
+    if (const RunResult listed = employeesOf(document, employees); !listed.IsOk())
+        return failed(listed.Message);
+    QString error;
+    const std::unique_ptr<QTemporaryDir> temp = runFolder(context, &error);
+    if (!temp)
+        return failed(error);
+    const bool support = IsSupportAccount(context);
+
+    PdfRunResult result =
+        eachEmployee(context, employees, diagnostics, feedback, [&](const QString& empNo, bool* written) {
+            const QString fileName = empNo + kind.FileKind + context.IncomeYear + QStringLiteral(".pdf");
+            const QString path = temp->filePath(fileName);
+            QString renderError;
+            const Rendered rendered = renderTo(document, empNo, path, &renderError);
+            if (rendered == Rendered::Failed)
+                return RunResult::Failure(renderError);
+            if (rendered == Rendered::Nothing)
+                return RunResult::Success();
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                return RunResult::Failure(file.errorString() + QStringLiteral(" Filename : ") + path);
+            const QByteArray pdf = file.readAll();
+            file.close();
+            if (const RunResult stored = storeRow(connection, context, kind, empNo, pdf); !stored.IsOk())
+                return stored;
+            if (support && kind.SupportKeepsFile) {
+                const QString kept = paths::mapWindowsPath(QStringLiteral("C:\\TEMP\\") + fileName);
+                QDir().mkpath(QFileInfo(kept).absolutePath());
+                QFile::remove(kept);
+                QFile::copy(path, kept);
+            }
+            QFile::remove(path);
+            *written = true;
+            return RunResult::Success();
+        });
+    if (!result.IsError())
+        result.Lines << QString::number(result.Count) + kind.StoreMessage;
+    return result;
+}
+
+PdfRunResult ExportEmployeePdfs(db::Connection& connection, const shell::WorkingContext& context,
+                                const PdfDocument& document, const QString& folder,
+                                const QString& fileTemplate, const QString& reportName, int manifestOrder,
+                                RunFeedback& feedback, PdfRunDiagnostics* diagnostics) {
+    if (fileTemplate.trimmed().isEmpty())
+        return failed(QStringLiteral("The archive file name template is empty."));
+    const QString target = paths::mapWindowsPath(folder);
+    if (target.trimmed().isEmpty() || !QDir().mkpath(target))
+        return failed(QStringLiteral("The archive folder %1 cannot be created.").arg(folder));
+    QStringList employees;
+    if (const RunResult listed = employeesOf(document, employees); !listed.IsOk())
+        return failed(listed.Message);
+
+    QHash<QString, QString> names; // archive name -> employee
+    return eachEmployee(context, employees, diagnostics, feedback, [&](const QString& empNo, bool* written) {
+        QString error;
+        const QString gpid = EmployeeGpid(connection, empNo, &error);
+        if (!error.isEmpty())
+            return RunResult::Failure(error);
+        const QString name = ArchiveFileName(fileTemplate, gpid, empNo, &error);
+        if (name.isEmpty())
+            return RunResult::Failure(error);
+        if (names.contains(name.toLower()))
+            return RunResult::Failure(
+                QStringLiteral("Archive file %1 of employee %2 would replace that of employee %3.")
+                    .arg(name, empNo, names.value(name.toLower())));
+        const QString path = paths::join(target, name);
+        const Rendered rendered = renderTo(document, empNo, path, &error);
+        if (rendered == Rendered::Failed)
+            return RunResult::Failure(error);
+        if (rendered == Rendered::Nothing)
+            return RunResult::Success();
+        names.insert(name.toLower(), empNo);
+        const QString fileDate =
+            QFileInfo(path).lastModified().date().toString(QStringLiteral("yyyy-MM-dd")) +
+            QStringLiteral("-00:00");
+        if (const RunResult logged =
+                logArchiveRow(connection, context, reportName, empNo, fileDate, name, gpid, manifestOrder);
+            !logged.IsOk())
+            return logged;
+        *written = true;
+        return RunResult::Success();
+    });
+}

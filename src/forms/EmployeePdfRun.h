@@ -1,0 +1,71 @@
+#pragma once
+// One PDF per employee, for the five documents of the tax forms and the pay history: a store run keeps
+// each employee's PDF in E_IRAS (one row per employee, year, document type and company); an archive
+// export writes it into a folder under a name made from a template and logs it in a P_HIST2 row of
+// the user. Each document supplies its employees and the rendering of one employee's PDF; the
+// protocol (files, rows, names, progress, stop, the support account's diagnostics) is here.
+#include "common/RunResult.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace db {
+class Connection;
+}
+namespace shell {
+class WorkingContext;
+}
+class RunFeedback;
+
+// What a document is in the protocol.
+struct PdfDocumentKind {
+    QString Type;     // E_IRAS TYPE: "1" IR8A, "2" IR8S, "3" Appendix 8A, "4" pay history, "5" Appendix 8B
+    QString FileKind; // temporary file kind: "IR8A", "IR8S", "A8A", "PAYHIST", "A8B"
+    QString StoreMessage;          // after the store run, behind the count: " IR8A Documents generated."
+    bool SupportKeepsFile = false; // the support account keeps its temporary PDF
+};
+
+// The document's side: the employees of the run in order, and one employee's PDF written to a path
+// (an Error carries the reason).
+struct PdfDocument {
+    std::function<RunResult(QStringList& employees)> Employees;
+    std::function<RunResult(const QString& empNo, const QString& path)> Render;
+};
+
+// The support account's diagnostics, answered by the program's windows (src/forms/ui).
+class PdfRunDiagnostics {
+public:
+    virtual ~PdfRunDiagnostics() = default;
+    // The lookup over the employee list; the run starts at the index returned (the list's first row
+    // when the lookup is closed without a choice).
+    virtual int ChooseStart(const QStringList& employees) = 0;
+    // A message box per employee.
+    virtual void Tell(const QString& text) = 0;
+};
+
+struct [[nodiscard]] PdfRunResult : RunResult {
+    int Count = 0; // employees whose PDF was written
+};
+
+// The built-in support account.
+bool IsSupportAccount(const shell::WorkingContext& context);
+
+// The store run: each employee's PDF into E_IRAS, then the count message through the feedback's
+// message list. A confirmed stop ends the loop; rows written stay.
+PdfRunResult StoreEmployeePdfs(db::Connection& connection, const shell::WorkingContext& context,
+                               const PdfDocument& document, const PdfDocumentKind& kind,
+                               RunFeedback& feedback, PdfRunDiagnostics* diagnostics = nullptr);
+
+// The archive export: each employee's PDF as folder / name (the template with every "<GPID>", in any
+// case, replaced by the GPID) and its P_HIST2 row (report name, manifest order).
+PdfRunResult ExportEmployeePdfs(db::Connection& connection, const shell::WorkingContext& context,
+                                const PdfDocument& document, const QString& folder,
+                                const QString& fileTemplate, const QString& reportName, int manifestOrder,
+                                RunFeedback& feedback, PdfRunDiagnostics* diagnostics = nullptr);
+
+// The GPID of an employee: EMPMISC.CHAR10 when not blank, else the employee number.
+QString EmployeeGpid(db::Connection& connection, const QString& empNo, QString* error);
+// The archive name of the template for a GPID; empty with `error` set when it is no plain file name.
+QString ArchiveFileName(const QString& fileTemplate, const QString& gpid, const QString& empNo,
+                        QString* error);

@@ -1,0 +1,98 @@
+#pragma once
+// Form IR8A's report host: the employee query of the run, the year's company and parameter rows, the
+// layout ppReport1 (one page per IR8AR row) and its outputs: print and preview, the per-employee PDF
+// store in E_IRAS and the archive export. Never shown; a run creates it, runs it and drops it.
+#include "EmployeePdfRun.h"
+#include "FormRunOptions.h"
+#include "ReportStepFactory.h"
+#include "common/Currency.h"
+#include "platform/report/Report.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+namespace db {
+class Connection;
+class Query;
+} // namespace db
+namespace shell {
+class WorkingContext;
+}
+
+class TFormIR8A {
+public:
+    // FormCreate: the year's PAYPARA1 and IR8APARA rows ("Company Year not found!", "IRPARA Year not
+    // found!" go to Messages and the form stays usable with those cells empty).
+    TFormIR8A(db::Connection& connection, const shell::WorkingContext& context,
+              const FormRunOptions& options);
+    TFormIR8A(const TFormIR8A&) = delete;
+    TFormIR8A& operator=(const TFormIR8A&) = delete;
+
+    // Run fields.
+    QString BatchLetter;
+    int BatchRevision = 0;
+    bool RoundDown = true;
+    QString ReportYear;
+
+    // Informational messages of the creation and the run preparation, in order.
+    QStringList Messages;
+
+    // The print run's heading: with the IR8E heading the form's instructions, code, penalty and
+    // signature lines give way to the statement; chkStatement hides the computer-generated line.
+    void ApplyHeading(bool ir8eHeading, bool removeStatement);
+    // The electronic copies' heading: the nine elements hidden, the statement shown.
+    void ApplyStatementLayout();
+
+    // The IR8A employee query of the print run, read into the layout's rows.
+    RunResult OpenEmployeeQuery();
+    // The print run: preparation, query, printer when the action code is "P", then the preview.
+    ReportStepResult ButtonPrintClick();
+    // The PDF runs: each employee's pages into E_IRAS (type "1"), or into the archive folder.
+    PdfRunResult StoreIr8aPdfs(RunFeedback& feedback, PdfRunDiagnostics* diagnostics);
+    PdfRunResult ExportIr8aPdfs(const QString& folder, const QString& fileTemplate, const QString& reportName,
+                                RunFeedback& feedback, PdfRunDiagnostics* diagnostics);
+
+    // The rows the layout prints (one per IR8AR row).
+    int RowCount() const { return rows_.rowCount(); }
+    // The statement of the last employee query (tests read its order and filters).
+    QString EmployeeSql() const { return employeeSql_; }
+
+    report::Layout ppReport1;
+
+    // Page amounts of the page being printed.
+    Currency FundPaidByEmployer, IncBorneEmployee, IncBorneEmployer, AccruedTo1992, AccruedFrom1993,
+        ExemptIncome;
+    QString FundRemark;
+
+private:
+    struct ElementDef;
+    void BuildLayout();
+    void PrepareRun(bool electronic);
+    void ppDetailBand1BeforePrint();
+    RunResult LoadRows(db::Query& query);
+    void BuildEmployeeSql(db::Query& q, const QString& oneEmployee, bool typeFilterAlways) const;
+    QString RecordTable() const;
+    QVariant Row(const char* field) const;
+    QString RowText(const char* field) const;
+    Currency RowMoney(const char* field) const;
+    bool Supplement() const;
+    QVariant Irdx(const char* field) const;
+    QString CodeDescription(const QString& category, const QString& code) const;
+    QVariantMap ReadRow(const QString& sql, const QVariantMap& binds) const;
+    QString NaCell(const char* field, const QString& format) const;
+
+    db::Connection& conn_;
+    const shell::WorkingContext& context_;
+    const FormRunOptions& options_;
+    report::MemoryDataSource rows_;
+    QVariantMap payPara1_;
+    QVariantMap ir8aPara_;
+    QVariantMap company_; // PAYPARA2 row of the selected company, or PAYPARA1
+    QVariantMap irdx_;
+    QString employeeSql_;
+};
+
+// Registers the IR8A form's steps (print, store, export) in a factory.
+void RegisterIr8aFormSteps(ReportStepFactory& factory);

@@ -1,0 +1,83 @@
+#pragma once
+// The batches of an API submission: the user's unsubmitted documents of the year removed, the tax
+// records generated, and the employees to send planned in IRASAPI_TEMP, 200 to a batch. An original
+// plan leaves out employees already submitted; an amendment takes only pending amendments of the
+// chosen revision. Also the console's environment label from the stored submission address.
+#include "common/RunResult.h"
+#include "engine/Generation.h"
+
+#include <QDate>
+#include <QString>
+
+namespace db {
+class Connection;
+}
+namespace shell {
+class WorkingContext;
+}
+class GenerationModules;
+class RunFeedback;
+class TDataModule4;
+
+inline constexpr int ApiBatchSize = 200;
+
+struct ApiPlanOptions {
+    QString BatchInd = QStringLiteral("O");  // "O" original, "A" amendment
+    bool ExcludeIR21 = true;
+    int Revision = 1;
+    QString Kind = QStringLiteral("C");  // the IR8AR type: "C", or "L" for the supplement
+    int BatchSize = ApiBatchSize;
+};
+
+struct [[nodiscard]] ApiPlanResult : RunResult {
+    int Planned = 0;
+    int Batches = 0;
+    GenerationResult Generation;
+};
+
+inline const QString ApiSubmissionRunningMessage =
+    QStringLiteral("An IRAS API submission is running for this company. Please try again when it has finished.");
+
+// The lock file the submitter holds while it sends: IRASAPI.lock beside the company database.
+QString ApiLockFilePath(const db::Connection& conn);
+
+// Deletes the user's plan.
+bool ClearBatchPlan(db::Connection& conn, const shell::WorkingContext& context, QString* error);
+// Deletes the user's documents of the year and batch letter that were never submitted, with their
+// detail rows, for the selected company (none: documents without a company).
+bool PurgeUnsubmittedDocuments(db::Connection& conn, const shell::WorkingContext& context, const QString& batchInd,
+                               QString* error);
+// An active detail row of a submitted document of the year, batch letter and kind.
+bool IsAlreadySubmitted(db::Connection& conn, const shell::WorkingContext& context, const QString& batchInd,
+                        const QString& empNo, const QString& kind, bool& submitted, QString* error);
+// An IR8A_ADJ row of the revision and batch letter not yet submitted (RECORDID 0), among the user's employees.
+bool HasPendingAmendment(db::Connection& conn, const shell::WorkingContext& context, const QString& batchInd,
+                         const QString& kind, int revision, const QString& empNo, bool& pending, QString* error);
+// Plans the employee into the batch unless the key (employee, user, batch letter, kind) is planned.
+bool AddBatchEmployee(db::Connection& conn, const shell::WorkingContext& context, const QString& batchInd,
+                      const QString& kind, const QString& empNo, const QString& nric, int batchNo, QString* error);
+
+// The whole preparation. The purge holds the submitter's lock file and is one transaction with the
+// clearing; the plan is written in one transaction, so a stop at "Cancel the process.........." (the
+// feedback's step answering false) or an error leaves no plan.
+ApiPlanResult PrepareBatches(TDataModule4& dm, GenerationModules& modules, const ApiPlanOptions& options,
+                             RunFeedback& feedback);
+
+enum class StatusColour { Black, Red, Lime };
+
+// The environment label of the console for the stored API_URL.
+struct ApiEnvironment {
+    QString Text;
+    StatusColour Colour = StatusColour::Red;
+    bool StepsEnabled = true;
+    QString Error;
+};
+
+inline const QString ApiSandboxUrl = QStringLiteral("https://apisandbox.iras.gov.sg/iras/sb/EmpIncomeRecords/Submit");
+inline const QString ApiProductionUrl = QStringLiteral("https://apiservices.iras.gov.sg/iras/prod/EmpIncomeRecords/submit");
+
+ApiEnvironment CheckApiUrl(const QString& url, const QDate& today);
+// IRASAPI_SETUP's "API_URL" parameter; empty when there is none.
+bool ReadApiUrl(db::Connection& conn, QString& url, QString* error);
+// Lime for "Success", red for "Fail", black otherwise.
+StatusColour StatusColourOf(const QString& status);

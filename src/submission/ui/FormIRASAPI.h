@@ -1,0 +1,104 @@
+#pragma once
+// "IRAS API Submission": the console of the API submission. Its Generate checks the employees'
+// master data as the income-tax dialog does, has the batches planned, writes each batch's files
+// through the hidden income-tax dialog and stores them as documents of one submission id, all or
+// nothing.
+#include "submission/ApiDocuments.h"
+#include "submission/IncomeTaxPreparation.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDialog>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+namespace db {
+class Connection;
+}
+namespace shell {
+class WorkingContext;
+}
+
+class TFormIRASAPI : public QDialog {
+    Q_OBJECT
+public:
+    // Runs FormCreate; `today` is the date of the production gate.
+    TFormIRASAPI(db::Connection& connection, shell::WorkingContext& context,
+                 std::function<QDate()> today = &QDate::currentDate, QWidget* parent = nullptr);
+    ~TFormIRASAPI() override;
+
+    void FormCreate();
+    // The environment label from the stored address; before the production date both steps are off.
+    // False when the creation must stop there.
+    bool CheckIRASAPI();
+    void SetStatusLabel(bool visible, const QString& text, QLabel* label, const QString& status);
+    void LoadBatchList();
+    int GetSelectedRevision() const;
+    QString GetSelectedBatchInd() const;
+    // Saves the export folder; refuses to close while a Generate runs.
+    bool FormCloseQuery();
+    // The path selection in "API" mode; a chosen folder becomes the export folder.
+    void btn1Click();
+    // Step 1: checks, plan, the batch files and their documents, the counts.
+    void BtnGenerateClick();
+    void ResetDocumentCounts();
+    void CountGeneratedDocuments();
+    // The later steps' buttons say they are not available yet.
+    void BtnValidateClick();
+    void BitBtn2Click();
+    void LabelGenerateClick();
+
+    QString ContactNric;
+    ::EmployeeInList EmployeeInList;
+    QDateTime GenerationTime;
+    int CurrentBatchNo = 0;
+    QStringList ChunkFiles;
+    ApiDocumentCounts Counts;
+    bool Generating() const { return generating_; }
+
+    QCheckBox* chkIR21 = nullptr;
+    QComboBox* wwDBComboBoxIR8A = nullptr;
+    QComboBox* wwDBComboBoxBATCH = nullptr;
+    QComboBox* wwDBComboBoxCPF = nullptr;
+    QLabel* LabelIR8ACOUNT = nullptr;
+    QLabel* LabelIR8SCOUNT = nullptr;
+    QLabel* LabelA8ACOUNT = nullptr;
+    QLabel* Label8ABCOUNT = nullptr;
+    QLabel* Label_Version = nullptr;
+    QLineEdit* edtFolder = nullptr;
+    QPushButton* btn1 = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    QGroupBox* GroupBox3 = nullptr;
+    QPushButton* BtnGenerate = nullptr;
+    QLabel* LabelGenerate = nullptr;
+    QPushButton* BtnValidate = nullptr;
+    QPushButton* BitBtn2 = nullptr;
+    QPushButton* BitBtnClose = nullptr;
+
+    void done(int result) override;
+
+private:
+    bool GenerateBatchFiles(const ApiDocumentRun& run);
+    bool StoreBatch(const ApiDocumentRun& run, int batchNo, const QString& file, const QString& id, const QString& failure);
+
+    db::Connection& conn_;
+    shell::WorkingContext& context_;
+    std::function<QDate()> today_;
+    bool generating_ = false;
+};
+
+extern TFormIRASAPI* FormIRASAPI;
+
+inline const QString ApiCompletedMessage = QStringLiteral("Generate IR8A records completed.");
+inline const QString ApiNothingMessage =
+    QStringLiteral("No records generated. Please refer to Iras Submission for more information.");
+inline const QString ApiFinStopMessage =
+    QStringLiteral("Please setup the Fin Number are updated to continue the IRAS submission!");
+
+// The main window's "IRAS AIS API Submission" after its entry checks: the console, modal, then freed.
+void RunIrasApiConsole(db::Connection& connection, shell::WorkingContext& context);

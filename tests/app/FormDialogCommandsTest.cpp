@@ -1,0 +1,127 @@
+// The main window's IR8A form dialog commands over the demo company: the grand total opens its dialog
+// and previews the real generation's sums; commands whose report is not built yet say so.
+#include "app/FormMain.h"
+#include "app/MainCommands.h"
+#include "engine/GenerationFixture.h"
+#include "forms/ui/QrFormMenu.h"
+#include "payroll/DemoSecrets.h"
+#include "platform/report/Report.h"
+#include "shell/Connections.h"
+#include "support/DemoCompany.h"
+#include "support/ScriptedUi.h"
+#include "support/SqlHelpers.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+class FormDialogCommands : public ::testing::TestWithParam<db::Kind> {
+protected:
+    void SetUp() override {
+        demo = std::make_unique<testing_support::DemoCompany>(GetParam());
+        ASSERT_TRUE(demo->ok()) << demo->error().toStdString();
+        scope = std::make_unique<testing_support::DemoScope>(*demo);
+        db::Connection& company = AdsConnection1();
+        company.setConnectPath(demo->connectPath());
+        company.setKind(GetParam());
+        company.setUserName(QString::fromLatin1(db::AdminUser));
+        company.setPassword(payroll::demoPasswords().admin);
+        ASSERT_TRUE(company.connect()) << company.lastError().toStdString();
+        generation_test::AddUpgradeColumns(company);
+        window = std::make_unique<TFormMain>(company);
+        window->Context.UserId = QStringLiteral("MASTER");
+        window->Context.CompanyName = QStringLiteral("Demo Company Pte Ltd");
+        window->Context.CoReg =
+            testing_support::column(company,
+                                    QStringLiteral("SELECT CO_REG FROM PAYPARA1 WHERE YEAR = '2022'"))
+                .value(0);
+    }
+    void TearDown() override {
+        window.reset();
+        AdsConnection1().disconnect();
+    }
+
+    std::unique_ptr<testing_support::DemoCompany> demo;
+    std::unique_ptr<testing_support::DemoScope> scope;
+    testing_support::ScriptedUiGuard ui;
+    std::unique_ptr<TFormMain> window;
+};
+
+} // namespace
+
+TEST_P(FormDialogCommands, GrandTotalPreviewsTheGeneratedSumsOfTheUser) {
+    report::OutputGuard output;
+    bool shown = false;
+    QString grossSum;
+    ui->onDialog([&](QDialog& d) {
+        auto* dialog = dynamic_cast<TQrFormMenu*>(&d);
+        EXPECT_NE(dialog, nullptr);
+        if (!dialog)
+            return int(QDialog::Rejected);
+        shown = true;
+        EXPECT_EQ(QrFormMenu, dialog);
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Grand Total IR8A Checking Report Print Dialog"));
+        EXPECT_TRUE(dialog->wwDBComboBox1->isHidden());
+        dialog->FormShow();
+        dialog->Button1->click();
+        EXPECT_TRUE(dialog->LastRun().IsOk()) << dialog->LastRun().Message.toStdString();
+        Currency gross;
+        for (const QString& v : testing_support::column(
+                 AdsConnection1(),
+                 QStringLiteral("SELECT GROSSWAGE FROM IR8AR WHERE USERID = 'MASTER' AND TYPE = 'C'")))
+            gross += Currency::parse(v).value_or(Currency());
+        grossSum = report::formatScaled(QStringLiteral("###,##0.00"), gross.raw(), 4);
+        return int(QDialog::Rejected);
+    });
+    EXPECT_TRUE(window->commands().execute(QStringLiteral("IR8A Report|Grand Total IR8A Checking Report ")));
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(QrFormMenu, nullptr);
+    ASSERT_EQ(output->count(report::RecordingOutput::Kind::Preview), 1);
+    EXPECT_EQ(output->count(report::RecordingOutput::Kind::Print), 0);
+    const auto* preview = output->last(report::RecordingOutput::Kind::Preview);
+    EXPECT_EQ(preview->caption, QStringLiteral("Grand Total Report"));
+    EXPECT_NE(grossSum, QStringLiteral("0.00"));
+    EXPECT_EQ(preview->rendered.textsOf(QStringLiteral("txtGROSSWAGE")), QStringList{grossSum});
+    EXPECT_TRUE(ui->messages().isEmpty()) << ui->messages().join('\n').toStdString();
+}
+
+TEST_P(FormDialogCommands, CommandsWithoutTheirReportSayItIsNotAvailable) {
+    for (const char* caption : {"E - IR8S Report", "FORM E"}) {
+        ui->clear();
+        const QString path =
+            QString::fromLatin1(caption) == QLatin1String("FORM E")
+                ? QStringLiteral("IR8A Report|FORM E")
+                : QStringLiteral("IR8A Report|E- IRAS (For Email / Web Report)|E - IR8S Report");
+        EXPECT_TRUE(window->commands().execute(path));
+        EXPECT_EQ(ui->messages(), QStringList{TMainCommands::notAvailableText(QString::fromLatin1(caption))});
+        EXPECT_EQ(QrFormMenu, nullptr);
+    }
+}
+
+TEST_P(FormDialogCommands, EIr8aOpensItsDialogAndRemovesStoredRowsWithoutEmployee) {
+    // The logon's schema set-up creates the table; the fixture does not log on.
+    testing_support::exec(
+        AdsConnection1(),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS E_IRAS (EMPNO CHAR(15), YEAR CHAR(4), REPORT BLOB, "
+                       "TYPE CHAR(2), USERID CHAR(8), COMPANY_CODE CHAR(8), SEND_DATE DATE)"));
+    testing_support::exec(AdsConnection1(),
+                          QStringLiteral("INSERT INTO E_IRAS (EMPNO, YEAR, TYPE) VALUES ('', '2022', '1'), "
+                                         "(NULL, '2022', '1'), ('E00001', '2022', '9')"));
+    QString caption;
+    ui->onDialog([&caption](QDialog& d) {
+        caption = d.windowTitle();
+        auto* dialog = dynamic_cast<TQrFormMenu*>(&d);
+        EXPECT_TRUE(dialog && !dialog->btnPDF->isHidden() && dialog->Preview->isHidden());
+        return int(QDialog::Rejected);
+    });
+    EXPECT_TRUE(window->commands().execute(
+        QStringLiteral("IR8A Report|E- IRAS (For Email / Web Report)|E - IR8A Report")));
+    EXPECT_EQ(caption, QStringLiteral("IR8A Form Print Dialog"));
+    EXPECT_EQ(
+        testing_support::column(AdsConnection1(), QStringLiteral("SELECT COALESCE(EMPNO, '-') FROM E_IRAS")),
+        QStringList{QStringLiteral("E00001")});
+}
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, FormDialogCommands, KOVRA_BOTH_DEMO_KINDS);

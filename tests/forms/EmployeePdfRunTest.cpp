@@ -1,0 +1,209 @@
+// The per-employee PDF protocol with a document double: the E_IRAS store, the archive export with its
+// names and P_HIST2 rows, the stop, the support account's diagnostics and the files left behind.
+#include "forms/EmployeePdfRun.h"
+#include "engine/GenerationFixture.h"
+#include "shell/SchemaUpgrade.h"
+#include "support/RecordingRunFeedback.h"
+#include "support/ScriptedUi.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class PdfDiagnostics : public PdfRunDiagnostics {
+public:
+    int start = 0;
+    QStringList listed;
+    QStringList told;
+    int ChooseStart(const QStringList& employees) override {
+        listed = employees;
+        return start;
+    }
+    void Tell(const QString& text) override { told << text; }
+};
+
+class EmployeePdfs : public generation_test::GenerationDemo {
+protected:
+    void SetUp() override {
+        GenerationDemo::SetUp();
+        if (HasFatalFailure())
+            return;
+        QString error;
+        if (!shell::TableExists(*conn, QStringLiteral("E_IRAS"), false)) {
+            SilentRunFeedback silent;
+            ASSERT_TRUE(shell::CreateIrasTables(*conn, shell::GroupEIras, &error, &silent))
+                << error.toStdString();
+        }
+        exec(QStringLiteral("DELETE FROM E_IRAS"));
+        ASSERT_TRUE(work.isValid());
+        context.WorkFolder = work.path();
+        previousXdg = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", userData.path().toUtf8());
+        document.Employees = [this](QStringList& list) {
+            list = employees;
+            return RunResult::Success();
+        };
+        document.Render = [this](const QString& empNo, const QString& path) {
+            rendered << empNo;
+            if (empNo == failOn)
+                return RunResult::Failure(QStringLiteral("The printer driver refused."));
+            QFile f(path);
+            if (!f.open(QIODevice::WriteOnly))
+                return RunResult::Failure(f.errorString());
+            f.write("%PDF-1.4 " + empNo.toUtf8() + " " + QByteArray::number(pass));
+            return RunResult::Success();
+        };
+    }
+    void TearDown() override {
+        qputenv("XDG_DATA_HOME", previousXdg);
+        GenerationDemo::TearDown();
+    }
+
+    QStringList storedRows() {
+        return rows(QStringLiteral(
+            "SELECT EMPNO || '|' || TYPE || '|' || COALESCE(USERID, '') || '|' || "
+            "COALESCE(SEND_DATE, '') || '|' || CAST(REPORT AS TEXT) FROM E_IRAS ORDER BY EMPNO"));
+    }
+    PdfRunResult store() { return StoreEmployeePdfs(*conn, context, document, kind, feedback, &diagnostics); }
+    PdfRunResult exportTo(const QString& folder, const QString& fileTemplate, const QString& report = "EIR8A",
+                          int order = 1) {
+        return ExportEmployeePdfs(*conn, context, document, folder, fileTemplate, report, order, feedback,
+                                  &diagnostics);
+    }
+
+    testing_support::ScriptedUiGuard ui;
+    QTemporaryDir work;
+    QTemporaryDir userData;
+    QByteArray previousXdg;
+    PdfDocument document;
+    PdfDocumentKind kind{QStringLiteral("1"), QStringLiteral("IR8A"),
+                         QStringLiteral(" IR8A Documents generated."), true};
+    QStringList employees{QStringLiteral("E00001"), QStringLiteral("E00002"), QStringLiteral("E00001"),
+                          QStringLiteral("E00003")};
+    QStringList rendered;
+    QString failOn;
+    int pass = 1;
+    RecordingRunFeedback feedback;
+    PdfDiagnostics diagnostics;
+};
+
+} // namespace
+
+TEST_F(EmployeePdfs, StoreWritesOneRowPerEmployeeAndARerunOnlyReplacesTheDocument) {
+    const PdfRunResult first = store();
+    ASSERT_TRUE(first.IsOk()) << first.Message.toStdString();
+    EXPECT_EQ(first.Count, 3);
+    EXPECT_EQ(first.Lines, QStringList{QStringLiteral("3 IR8A Documents generated.")});
+    EXPECT_EQ(rendered, (QStringList{"E00001", "E00002", "E00003"}));
+    EXPECT_EQ(storedRows(),
+              (QStringList{"E00001|1|MASTER||%PDF-1.4 E00001 1", "E00002|1|MASTER||%PDF-1.4 E00002 1",
+                           "E00003|1|MASTER||%PDF-1.4 E00003 1"}));
+    EXPECT_TRUE(QDir(work.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+    EXPECT_TRUE(diagnostics.listed.isEmpty());
+
+    exec(QStringLiteral("UPDATE E_IRAS SET SEND_DATE = '2023-02-01' WHERE EMPNO = 'E00002'"));
+    context.UserId = QStringLiteral("CLERK");
+    pass = 2;
+    ASSERT_TRUE(store().IsOk());
+    EXPECT_EQ(storedRows(), (QStringList{"E00001|1|MASTER||%PDF-1.4 E00001 2",
+                                         "E00002|1|MASTER|2023-02-01|%PDF-1.4 E00002 2",
+                                         "E00003|1|MASTER||%PDF-1.4 E00003 2"}));
+}
+
+TEST_F(EmployeePdfs, StoreKeepsRowsOfOtherTypesAndCompaniesAndMatchesAnEmptyCompanyEitherWay) {
+    exec(QStringLiteral(
+        "INSERT INTO E_IRAS (EMPNO, YEAR, TYPE, USERID, COMPANY_CODE, REPORT) VALUES "
+        "('E00001', '2022', '1', 'OLD', '', 'old'), ('E00002', '2022', '2', 'OLD', NULL, 'ir8s'), "
+        "('E00002', '2022', '1', 'OLD', 'C2', 'other company')"));
+    employees = {QStringLiteral("E00001"), QStringLiteral("E00002")};
+    ASSERT_TRUE(store().IsOk());
+    EXPECT_EQ(rows(QStringLiteral(
+                  "SELECT EMPNO || TYPE || USERID || COALESCE(COMPANY_CODE, '-') || CAST(REPORT AS TEXT) "
+                  "FROM E_IRAS ORDER BY EMPNO, TYPE, COMPANY_CODE")),
+              (QStringList{"E000011OLD%PDF-1.4 E00001 1", "E000021MASTER-%PDF-1.4 E00002 1",
+                           "E000021OLDC2other company", "E000022OLD-ir8s"}));
+}
+
+TEST_F(EmployeePdfs, ConfirmedStopAfterTheFirstEmployeeEndsTheStoreKeepingItsRow) {
+    feedback.stopAtStep = 2;
+    const PdfRunResult result = store();
+    EXPECT_TRUE(result.IsCancelled());
+    EXPECT_EQ(result.Lines, QStringList{QStringLiteral("1 IR8A Documents generated.")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT EMPNO FROM E_IRAS")), QStringList{QStringLiteral("E00001")});
+}
+
+TEST_F(EmployeePdfs, APdfThatIsNotWrittenEndsTheRunWithItsFileNameAndNoRow) {
+    failOn = QStringLiteral("E00002");
+    const PdfRunResult result = store();
+    ASSERT_TRUE(result.IsError());
+    EXPECT_TRUE(result.Message.startsWith(QStringLiteral("The printer driver refused. Filename : ")))
+        << result.Message.toStdString();
+    EXPECT_TRUE(result.Message.endsWith(QStringLiteral("E00002IR8A2022.pdf")));
+    EXPECT_EQ(rows(QStringLiteral("SELECT EMPNO FROM E_IRAS")), QStringList{QStringLiteral("E00001")});
+    EXPECT_TRUE(QDir(work.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+}
+
+TEST_F(EmployeePdfs, SupportAccountPicksTheStartIsToldEachEmployeeAndKeepsItsFiles) {
+    context.UserId = QStringLiteral("OVERLORD");
+    diagnostics.start = 1;
+    ASSERT_TRUE(store().IsOk());
+    EXPECT_EQ(diagnostics.listed, (QStringList{"E00001", "E00002", "E00003"}));
+    EXPECT_EQ(diagnostics.told,
+              (QStringList{"Generating PDF file...E00002", "Generating PDF file...E00003"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT EMPNO FROM E_IRAS ORDER BY EMPNO")),
+              (QStringList{"E00002", "E00003"}));
+    EXPECT_TRUE(QFile::exists(userData.filePath(QStringLiteral("kovra-iras/C/TEMP/E00002IR8A2022.pdf"))));
+}
+
+TEST_F(EmployeePdfs, ExportNamesEachFileByTheGpidAndLogsIt) {
+    exec(QStringLiteral("DELETE FROM EMPMISC WHERE EMP_NO IN ('E00001', 'E00002', 'E00003')"));
+    exec(QStringLiteral("INSERT INTO EMPMISC (EMP_NO, CHAR10) VALUES ('E00001', 'G0001'), ('E00003', '  ')"));
+    exec(QStringLiteral(
+        "INSERT INTO P_HIST2 (USERID, DEPT_CODE, EMP_NO, COL_DESC2) VALUES ('master', 'eir8a', 'e00001', "
+        "'old.pdf')"));
+    QTemporaryDir archive;
+    const QString folder = archive.filePath(QStringLiteral("deep/er"));
+    const PdfRunResult result = exportTo(folder, QStringLiteral("<gpid>_IR8A.pdf"));
+    ASSERT_TRUE(result.IsOk()) << result.Message.toStdString();
+    EXPECT_EQ(result.Count, 3);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name),
+              (QStringList{"E00002_IR8A.pdf", "E00003_IR8A.pdf", "G0001_IR8A.pdf"}));
+    const QString today =
+        QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("-00:00");
+    EXPECT_EQ(rows(QStringLiteral(
+                  "SELECT USERID || '|' || DEPT_CODE || '|' || EMP_NO || '|' || COL_DESC1 || '|' || "
+                  "COL_DESC2 || '|' || COL_DESC3 || '|' || CAST(COL_VAL1 AS INTEGER) FROM P_HIST2 "
+                  "ORDER BY UPPER(EMP_NO)")),
+              (QStringList{"master|eir8a|e00001|" + today + "|G0001_IR8A.pdf|G0001|1",
+                           "MASTER|EIR8A|E00002|" + today + "|E00002_IR8A.pdf|E00002|1",
+                           "MASTER|EIR8A|E00003|" + today + "|E00003_IR8A.pdf|E00003|1"}));
+    EXPECT_TRUE(rows(QStringLiteral("SELECT EMPNO FROM E_IRAS")).isEmpty());
+}
+
+TEST_F(EmployeePdfs, ExportStopsBeforeANameThatLeavesTheFolderOrReplacesAnotherFile) {
+    exec(QStringLiteral("DELETE FROM EMPMISC WHERE EMP_NO IN ('E00001', 'E00002')"));
+    exec(QStringLiteral("INSERT INTO EMPMISC (EMP_NO, CHAR10) VALUES ('E00001', 'G1'), ('E00002', '../x')"));
+    QTemporaryDir archive;
+    const QString folder = archive.filePath(QStringLiteral("out"));
+    PdfRunResult result = exportTo(folder, QStringLiteral("<GPID>_IR8A.pdf"));
+    ASSERT_TRUE(result.IsError());
+    EXPECT_EQ(result.Message,
+              QStringLiteral("Archive file name ../x_IR8A.pdf of employee E00002 is not a valid file name."));
+    EXPECT_EQ(QDir(archive.path()).entryList(QDir::Files), QStringList());
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("G1_IR8A.pdf")});
+
+    QTemporaryDir second;
+    result = exportTo(second.path(), QStringLiteral("IR8A.pdf"));
+    ASSERT_TRUE(result.IsError());
+    EXPECT_EQ(
+        result.Message,
+        QStringLiteral("Archive file IR8A.pdf of employee E00002 would replace that of employee E00001."));
+    EXPECT_EQ(QDir(second.path()).entryList(QDir::Files), QStringList{QStringLiteral("IR8A.pdf")});
+    EXPECT_EQ(result.Count, 1);
+
+    result = exportTo(second.path(), QStringLiteral("  "));
+    EXPECT_EQ(result.Message, QStringLiteral("The archive file name template is empty."));
+}

@@ -1,0 +1,240 @@
+// The IR8A form runs of the dialog over the demo company with the real generation: the print of
+// mode 1 with its filters, the E-IR8A store of mode 555 and the archive exports of modes 1001 and 1002.
+#include "engine/GenerationFixture.h"
+#include "forms/ui/QrFormMenu.h"
+#include "platform/report/Report.h"
+#include "shell/SchemaUpgrade.h"
+#include "support/RecordingRunFeedback.h"
+#include "support/ScriptedUi.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString run(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+class Ir8aRuns : public generation_test::GenerationDemo {
+protected:
+    void SetUp() override {
+        GenerationDemo::SetUp();
+        if (HasFatalFailure())
+            return;
+        if (!shell::TableExists(*conn, QStringLiteral("E_IRAS"), false)) {
+            SilentRunFeedback silent;
+            QString error;
+            ASSERT_TRUE(shell::CreateIrasTables(*conn, shell::GroupEIras, &error, &silent))
+                << error.toStdString();
+        }
+        exec(QStringLiteral("DELETE FROM E_IRAS"));
+        ASSERT_TRUE(work.isValid());
+        context.WorkFolder = work.path();
+        context.AssessmentYear = QStringLiteral("2023");
+    }
+
+    // The real generation, then a supplementary record for E00001 and E00004 as a previous year's bonus
+    // paid in the income year would give them (the demo's year has none).
+    std::unique_ptr<TQrFormMenu> open(int mode) {
+        auto d = std::make_unique<TQrFormMenu>(*conn, context, &feedback);
+        d->Generator = [](db::Connection& c, const shell::WorkingContext& ctx,
+                          const GenerationOptions& options, RunFeedback& fb) {
+            GenerationResult result = RunDialogGeneration(c, ctx, options, fb);
+            if (result.IsOk())
+                testing_support::exec(
+                    c, QStringLiteral("INSERT INTO IR8AR (USERID, EMPCODE, TYPE, BATCH_IND, BONUS) "
+                                      "VALUES ('MASTER', 'E00001', 'L', 'O', 1500), "
+                                      "('MASTER', 'E00004', 'L', 'O', 800)"));
+            return result;
+        };
+        PrepareFormMenu(*d, mode);
+        d->FormShow();
+        return d;
+    }
+    int userRecords(const QString& extra = {}) {
+        return rows(QStringLiteral("SELECT COUNT(*) FROM IR8AR WHERE USERID = 'MASTER' ") + extra)
+            .value(0)
+            .toInt();
+    }
+
+    testing_support::ScriptedUiGuard ui;
+    RecordingRunFeedback feedback;
+    QTemporaryDir work;
+};
+
+} // namespace
+
+TEST_F(Ir8aRuns, PrintGivesOnePrintAndOnePreviewWithAPagePerRecordOfTheChoice) {
+    report::OutputGuard output;
+    auto d = open(1);
+    d->CheckBoxIR8E->setChecked(false);
+    d->Preview->click();
+    ASSERT_TRUE(d->LastRun().IsOk()) << d->LastRun().Message.toStdString();
+    ASSERT_EQ(output->requests.size(), 2u);
+    EXPECT_EQ(output->requests[0].kind, report::RecordingOutput::Kind::Print);
+    EXPECT_EQ(output->requests[1].kind, report::RecordingOutput::Kind::Preview);
+    EXPECT_EQ(output->requests[1].caption, QStringLiteral("IR8A Report"));
+    const int all = userRecords();
+    ASSERT_GT(all, 0);
+    EXPECT_EQ(output->requests[1].rendered.pageCount(), all);
+    EXPECT_EQ(output->requests[1].rendered.textsOf(QStringLiteral("ppLabel2")).value(0),
+              QStringLiteral("FORM IR8A"));
+
+    output->requests.clear();
+    d->CheckBoxSuppOnly->setChecked(true);
+    d->Button1->click();
+    ASSERT_EQ(output->requests.size(), 1u);
+    const int supplements = userRecords(QStringLiteral("AND TYPE = 'L'"));
+    ASSERT_GT(supplements, 0);
+    EXPECT_EQ(output->requests[0].rendered.pageCount(), supplements);
+    EXPECT_EQ(output->requests[0].rendered.textsOf(QStringLiteral("ppLabel85")),
+              QStringList(QVector<QString>(supplements, QStringLiteral("Supplimentary"))));
+
+    output->requests.clear();
+    d->CheckBoxSuppOnly->setChecked(false);
+    const QString first = d->EmployeeRows->item(0, 0)->text();
+    const QString third = d->EmployeeRows->item(2, 0)->text();
+    TQrFormMenu::SetSelected(*d->EmployeeRows, first, true);
+    TQrFormMenu::SetSelected(*d->EmployeeRows, third, true);
+    d->Button1->click();
+    ASSERT_EQ(output->requests.size(), 1u);
+    const int picked =
+        rows(QStringLiteral("SELECT COUNT(*) FROM IR8AR WHERE USERID = 'MASTER' AND EMPCODE IN (:A, :B)"),
+             {{"A", first}, {"B", third}})
+            .value(0)
+            .toInt();
+    EXPECT_EQ(output->requests[0].rendered.pageCount(), picked);
+    for (const QString& name : output->requests[0].rendered.textsOf(QStringLiteral("ppDBText1")))
+        EXPECT_TRUE(
+            rows(QStringLiteral("SELECT EMP_NO FROM EMPLOYEE WHERE EMP_NAME = :N"), {{"N", name}}).value(0) ==
+                first ||
+            rows(QStringLiteral("SELECT EMP_NO FROM EMPLOYEE WHERE EMP_NAME = :N"), {{"N", name}}).value(0) ==
+                third);
+}
+
+TEST_F(Ir8aRuns, BatchValueQqPrintsTheUsersFinalRecords) {
+    exec(QStringLiteral(
+        "INSERT INTO IR8AR_FINAL (USERID, EMPCODE, TYPE, GROSSWAGE) VALUES ('MASTER', 'E00005', 'C', 10), "
+        "('MASTER', 'E00005', 'L', 0), ('OTHER', 'E00005', 'C', 20)"));
+    report::OutputGuard output;
+    auto d = open(1);
+    d->cbbBATCH->setEditText(QStringLiteral("qq"));
+    d->Button1->click();
+    ASSERT_EQ(output->requests.size(), 1u) << d->LastRun().Message.toStdString();
+    EXPECT_EQ(output->requests[0].rendered.pageCount(), 2);
+    output->requests.clear();
+    d->chkIR8A->setChecked(true);
+    d->Button1->click();
+    ASSERT_EQ(output->requests.size(), 1u);
+    EXPECT_EQ(output->requests[0].rendered.pageCount(), 1);
+}
+
+TEST_F(Ir8aRuns, EIr8aStoresOnePdfPerEmployeeAndARerunKeepsTheRows) {
+    auto d = open(555);
+    d->CheckBoxIR8E->setChecked(false);
+    d->btnPDF->click();
+    ASSERT_TRUE(d->LastRun().IsOk()) << d->LastRun().Message.toStdString();
+    const QStringList employees =
+        rows(QStringLiteral("SELECT DISTINCT EMPCODE FROM IR8AR WHERE USERID = 'MASTER' ORDER BY 1"));
+    ASSERT_FALSE(employees.isEmpty());
+    EXPECT_EQ(rows(QStringLiteral("SELECT EMPNO FROM E_IRAS WHERE TYPE = '1' AND YEAR = '2022' ORDER BY 1")),
+              employees);
+    EXPECT_EQ(ui->messages(),
+              (QStringList{QStringLiteral("%1 IR8A Documents generated.").arg(employees.size()),
+                           QStringLiteral("IRAS Done")}));
+    EXPECT_EQ(rows(QStringLiteral(
+                  "SELECT COUNT(*) FROM E_IRAS WHERE SUBSTR(CAST(REPORT AS TEXT), 1, 4) <> '%PDF'")),
+              QStringList{QStringLiteral("0")});
+    EXPECT_TRUE(QDir(work.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+
+    const QString withSupplement =
+        rows(QStringLiteral("SELECT EMPCODE FROM IR8AR WHERE USERID = 'MASTER' AND TYPE = 'L' ORDER BY 1"))
+            .value(0);
+    ASSERT_FALSE(withSupplement.isEmpty());
+    if (!QStandardPaths::findExecutable(QStringLiteral("qpdf")).isEmpty() &&
+        !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
+        db::Query q(*conn);
+        q.setSql(QStringLiteral("SELECT REPORT FROM E_IRAS WHERE EMPNO = :E"));
+        q.bind(QStringLiteral("E"), withSupplement);
+        ASSERT_TRUE(q.open());
+        const QString path = work.filePath(QStringLiteral("check.pdf"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(q.value(0).toByteArray());
+        f.close();
+        EXPECT_EQ(run(QStringLiteral("qpdf"), {QStringLiteral("--show-npages"), path}).trimmed(),
+                  QStringLiteral("2"));
+        const QString text =
+            run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+        EXPECT_TRUE(text.contains(QStringLiteral("FORM IR8A")));
+        const QString name =
+            rows(QStringLiteral("SELECT EMP_NAME FROM EMPLOYEE WHERE EMP_NO = :E"), {{"E", withSupplement}})
+                .value(0);
+        EXPECT_TRUE(text.contains(name)) << name.toStdString();
+        const QString gross =
+            rows(QStringLiteral("SELECT GROSSWAGE FROM IR8AR WHERE USERID = 'MASTER' AND TYPE = 'C' AND "
+                                "EMPCODE = :E"),
+                 {{"E", withSupplement}})
+                .value(0);
+        const QString grossText = report::formatScaled(QStringLiteral("#,##0.00"),
+                                                       Currency::parse(gross).value_or(Currency()).raw(), 4);
+        EXPECT_TRUE(text.contains(grossText)) << grossText.toStdString();
+        QFile::remove(path);
+    }
+
+    exec(QStringLiteral("UPDATE E_IRAS SET SEND_DATE = '2023-02-01', USERID = 'FIRST'"));
+    ui->clear();
+    d->btnPDF->click();
+    ASSERT_TRUE(d->LastRun().IsOk());
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM E_IRAS")).value(0).toInt(), employees.size());
+    EXPECT_EQ(rows(QStringLiteral("SELECT DISTINCT USERID || SEND_DATE FROM E_IRAS")),
+              QStringList{QStringLiteral("FIRST2023-02-01")});
+}
+
+TEST_F(Ir8aRuns, ArchiveExportsNameTheFilesByGpidAndLogThem) {
+    QTemporaryDir archive;
+    auto d = open(1001);
+    d->ArchiveFolder = archive.filePath(QStringLiteral("eir8a"));
+    d->ArchiveFileTemplate = QStringLiteral("<gpid>_IR8A.pdf");
+    d->ArchiveReportName = QStringLiteral("EIR8A");
+    d->Button1Click();
+    ASSERT_TRUE(d->LastRun().IsOk()) << d->LastRun().Message.toStdString();
+    const QStringList files = QDir(d->ArchiveFolder).entryList(QDir::Files);
+    EXPECT_TRUE(files.contains(QStringLiteral("G00001_IR8A.pdf")));
+    EXPECT_TRUE(files.contains(QStringLiteral("E00003_IR8A.pdf"))) << files.join(' ').toStdString();
+    const QString date =
+        QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("-00:00");
+    EXPECT_EQ(rows(QStringLiteral(
+                  "SELECT USERID || '|' || DEPT_CODE || '|' || COL_DESC1 || '|' || COL_DESC2 || '|' || "
+                  "COL_DESC3 || '|' || CAST(COL_VAL1 AS INTEGER) FROM P_HIST2 WHERE EMP_NO = 'E00001'")),
+              QStringList{"MASTER|EIR8A|" + date + "|G00001_IR8A.pdf|G00001|1"});
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM P_HIST2 WHERE DEPT_CODE = 'EIR8A'")).value(0).toInt(),
+              files.size());
+
+    auto supplement = open(1002);
+    supplement->ArchiveFolder = archive.filePath(QStringLiteral("eir8asup"));
+    supplement->ArchiveFileTemplate = QStringLiteral("<GPID>_SUP.pdf");
+    supplement->ArchiveReportName = QStringLiteral("EIR8ASUP");
+    supplement->Button1Click();
+    ASSERT_TRUE(supplement->LastRun().IsOk()) << supplement->LastRun().Message.toStdString();
+    const QStringList withSupplement = rows(QStringLiteral(
+        "SELECT DISTINCT EMPCODE FROM IR8AR WHERE USERID = 'MASTER' AND TYPE = 'L' ORDER BY 1"));
+    ASSERT_FALSE(withSupplement.isEmpty());
+    EXPECT_EQ(rows(QStringLiteral(
+                  "SELECT EMP_NO FROM P_HIST2 WHERE DEPT_CODE = 'EIR8ASUP' AND COL_VAL1 = 4 ORDER BY 1")),
+              withSupplement);
+    EXPECT_EQ(QDir(supplement->ArchiveFolder).entryList(QDir::Files).size(), withSupplement.size());
+    EXPECT_TRUE(ui->messages().isEmpty()) << ui->messages().join('\n').toStdString();
+}
