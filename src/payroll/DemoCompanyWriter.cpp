@@ -123,6 +123,7 @@ public:
         payHistoryTotals();
         submissionDetails();
         incomeTaxFileCast();
+        archiveSettings();
     }
 
 private:
@@ -931,6 +932,43 @@ private:
                 rows_.insert("IR8S", cols("EMPCODE,PERIOD,CPFOWWAGE,OWCPFEMPER,OWCPFEMPEE"),
                              {s->empNo, text(period), amount("6000"), amount("1020"), amount("1200")});
         }
+    }
+
+    // Both archive modules with every key: folders under the mapped C:, the six file-name
+    // templates, dated zip and manifest names of the group, a header and the comma.
+    void archiveSettings()
+    {
+        archiveModule("EIRASZIP", "C:\\ARCHIVE\\IRAS", "IRAS", "1000",
+                      {{"IR8A", "IR8A file name", "<GPID>_IR8A.pdf"},
+                       {"IR8S", "IR8S file name", "<GPID>_IR8S.pdf"},
+                       {"APP8A", "Appendix 8A file name", "<GPID>_APP8A.pdf"},
+                       {"IR8ASUP", "IR8A supplement file name", "<GPID>_IR8ASUP.pdf"},
+                       {"APP8B", "Appendix 8B file name", "<GPID>_APP8B.pdf"}});
+        archiveModule("EHISTZIP", "C:\\ARCHIVE\\PAYHIST", "PAYHIST", "0",
+                      {{"PHIST", "Pay history file name", "<GPID>_PH_<IRASYEAR>.pdf"}});
+    }
+
+    struct ArchiveTemplate { const char* key; const char* desc; const char* parameter; };
+
+    void archiveModule(const char* code, const char* folder, const char* prefix, const char* lastCheckNumber,
+                       std::initializer_list<ArchiveTemplate> templates)
+    {
+        int id = 1;
+        const auto setting = [&](const char* key, const char* desc, const QString& parameter, const char* format = "") {
+            rows_.insert("PSPARA", cols("CODE,ID,KEY,DESC,PARAMETER,FORMAT"),
+                         {text(code), id++, text(key), text(desc), parameter, text(format)});
+        };
+        setting("ZIPDIR", "Archive folder", text(folder).toString());
+        for (const ArchiveTemplate& t : templates)
+            setting(t.key, t.desc, text(t.parameter).toString());
+        const QString dated = QString::fromLatin1(prefix) + QStringLiteral("_<GROUP>_<DATEFORMAT>");
+        setting("ZIPFILE", "Zip file name", dated + QStringLiteral(".zip"), "YYYYMMDD_HHNNSS");
+        setting("ZIPGROUP", "Zip group", QStringLiteral("SG01"));
+        setting("MANIFESTFILE", "Manifest file name", dated + QStringLiteral(".csv"), "YYYYMMDD_HHNNSS");
+        setting("MANIFESTGROUP", "Manifest group", QStringLiteral("SG01"));
+        setting("MANIFESTHEADER", "Manifest header", QStringLiteral("YES"));
+        setting("DELIMETER", "Manifest delimiter", QStringLiteral(","));
+        setting("RNO", "Last check number", text(lastCheckNumber).toString());
     }
 
     RowWriter& rows_;

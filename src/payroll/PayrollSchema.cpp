@@ -522,6 +522,18 @@ std::vector<TableDef> buildTables()
     t.push_back({"IRASDIAGNOSTIC", {autoInc("SEQID"), memo("CONTENT")}, {}, {}});
     t.push_back({"P_HIST1", payHistoryLine(), {},
                  {{"PRIMARY", "USERID;EMPCODE;ID;ALW_CODE;DESC01"}, {"PHIST1", "ID"}}});
+    // The pay-history archive's log per user, report name and employee.
+    t.push_back({"P_HIST4",
+                 {ch("USERID", 8), ch("DEPT_CODE", 10), ch("EMP_CODE", 12), ch("COL_DESC_SF", 100),
+                  ch("COL_DESC_ALW", 100), ch("DESCR1", 100), ch("DESCR2", 200)},
+                 {},
+                 {{"USERID", "USERID;DEPT_CODE;EMP_CODE"}}});
+    // Settings of the archive modules, one row per module and key.
+    t.push_back({"PSPARA",
+                 {ch("CODE", 8), integer("ID"), ch("KEY", 20), ch("DESC", 30), ch("PARAMETER", 100), ch("FLAG", 1),
+                  ch("FORMAT", 50)},
+                 keys("CODE;KEY"),
+                 {}});
     t.push_back({"EMAILPROFILE",
                  {ch("USERID", 50), ch("IP", 100), ch("NAME", 100), ch("EMAIL", 100), ch("PWD", 50),
                   ch("DATAPATH", 200), ch("PROTOCAL", 1), ch("DESC1", 100), ch("DESC2", 100), ch("DESC3", 100),

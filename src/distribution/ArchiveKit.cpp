@@ -1,0 +1,226 @@
+#include "ArchiveKit.h"
+#include "ArchiveManifest.h"
+
+#include "platform/db/Query.h"
+#include "platform/paths/Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace distribution {
+
+namespace {
+
+const QString GroupToken = QStringLiteral("<GROUP>");
+const QString DateFormatToken = QStringLiteral("<DATEFORMAT>");
+const QString DefaultWorkFolder = QStringLiteral("C:\\TEMP");
+
+// The longer token wins; the shorter one is only looked for when the longer one is absent.
+void replaceToken(QString& text, const QString& longToken, const QString& longValue, const QString& shortToken,
+                  const QString& shortValue)
+{
+    if (text.contains(longToken))
+        text.replace(longToken, longValue);
+    else if (text.contains(shortToken))
+        text.replace(shortToken, shortValue);
+}
+
+QString twoDigits(int value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); }
+
+QString withDateFormat(QString name, const QString& format, const QDateTime& at)
+{
+    if (!format.isEmpty() && name.toUpper().contains(DateFormatToken))
+        name.replace(DateFormatToken, ApplyDateFormat(format, at), Qt::CaseInsensitive);
+    return name;
+}
+
+bool isPlainFileName(const QString& name)
+{
+    return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && name != QLatin1String(".")
+           && name != QLatin1String("..");
+}
+
+bool endsWithSeparator(const QString& folder)
+{
+    return folder.endsWith(QLatin1Char('\\')) || folder.endsWith(QLatin1Char('/'));
+}
+
+bool isRootedPath(const QString& folder)
+{
+    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:"));
+    return drive.match(folder).hasMatch() || folder.startsWith(QLatin1Char('\\')) || folder.startsWith(QLatin1Char('/'));
+}
+
+RunResult checkName(const ArchiveSettings& settings, const char* key, const QString& name)
+{
+    if (name.trimmed().isEmpty())
+        return RunResult::Failure(QStringLiteral("The archive setting %1 of module %2 gives no file name.")
+                                      .arg(QLatin1String(key), settings.Module()));
+    if (!isPlainFileName(name))
+        return RunResult::Failure(QStringLiteral("The archive setting %1 of module %2 gives \"%3\", which is not a plain file name.")
+                                      .arg(QLatin1String(key), settings.Module(), name));
+    return RunResult::Success();
+}
+
+} // namespace
+
+void ArchiveSettings::Set(const QString& key, const QString& parameter, const QString& format)
+{
+    settings_.insert(key, ArchiveSetting{true, parameter, format});
+}
+
+bool ArchiveSettings::Load(db::Connection& conn, const QString& module, ArchiveSettings* out, QString* error)
+{
+    db::Query q(conn);
+    q.setSql(QStringLiteral("SELECT \"KEY\", \"PARAMETER\", \"FORMAT\" FROM PSPARA WHERE \"CODE\" = :CODE"));
+    q.bind(QStringLiteral("CODE"), module);
+    if (!q.open()) {
+        if (error)
+            *error = QStringLiteral("Cannot read the archive settings %1: %2").arg(module, q.lastError());
+        return false;
+    }
+    ArchiveSettings settings(module);
+    for (bool more = q.first(); more && !q.eof(); more = q.next())
+        settings.Set(q.asString(QStringLiteral("KEY")), q.asString(QStringLiteral("PARAMETER")),
+                     q.asString(QStringLiteral("FORMAT")));
+    *out = std::move(settings);
+    return true;
+}
+
+QString ApplyDateFormat(const QString& format, const QDateTime& at)
+{
+    const QDate d = at.date();
+    const QTime t = at.time();
+    QString text = format.toUpper();
+    replaceToken(text, QStringLiteral("DD"), twoDigits(d.day()), QStringLiteral("D"), QString::number(d.day()));
+    replaceToken(text, QStringLiteral("MM"), twoDigits(d.month()), QStringLiteral("M"), QString::number(d.month()));
+    replaceToken(text, QStringLiteral("YYYY"), QString::number(d.year()), QStringLiteral("YY"),
+                 QString::number(d.year() % 100));
+    replaceToken(text, QStringLiteral("HH"), twoDigits(t.hour()), QStringLiteral("H"), QString::number(t.hour()));
+    replaceToken(text, QStringLiteral("NN"), twoDigits(t.minute()), QStringLiteral("N"), QString::number(t.minute()));
+    replaceToken(text, QStringLiteral("SS"), twoDigits(t.second()), QStringLiteral("S"), QString::number(t.second()));
+    return text;
+}
+
+QString ZipFileName(const ArchiveSettings& settings, const QDateTime& runDateTime)
+{
+    const ArchiveSetting zip = settings.Setting(QLatin1String(archive_key::ZipFile));
+    QString name = zip.Parameter;
+    // An existing but empty ZIPGROUP removes the token; only a missing row leaves it.
+    if (name.toUpper().contains(GroupToken) && settings.Has(QLatin1String(archive_key::ZipGroup)))
+        name.replace(GroupToken, settings.Parameter(QLatin1String(archive_key::ZipGroup)), Qt::CaseInsensitive);
+    return withDateFormat(name, zip.Format, runDateTime);
+}
+
+QString ManifestFileName(const ArchiveSettings& settings, const QDateTime& runDateTime)
+{
+    const ArchiveSetting manifest = settings.Setting(QLatin1String(archive_key::ManifestFile));
+    const QString group = settings.Parameter(QLatin1String(archive_key::ManifestGroup));
+    QString name = manifest.Parameter;
+    if (name.toUpper().contains(GroupToken) && !group.isEmpty())
+        name.replace(GroupToken, group, Qt::CaseInsensitive);
+    return withDateFormat(name, manifest.Format, runDateTime);
+}
+
+RunResult CheckArchiveNames(const ArchiveSettings& settings, const QDateTime& runDateTime)
+{
+    const QString zip = ZipFileName(settings, runDateTime);
+    const QString manifest = ManifestFileName(settings, runDateTime);
+    RunResult result = checkName(settings, archive_key::ZipFile, zip);
+    if (result.IsOk())
+        result = checkName(settings, archive_key::ManifestFile, manifest);
+    // The manifest is written after the zip and would replace it.
+    if (result.IsOk() && zip == manifest)
+        result = RunResult::Failure(QStringLiteral("The archive settings ZIPFILE and MANIFESTFILE of module %1 name the same file \"%2\".")
+                                        .arg(settings.Module(), zip));
+    return result;
+}
+
+RunResult LoadArchiveFolder(const ArchiveSettings& settings, const QString& userId, const QString& workFolder,
+                            ArchiveFolders* out)
+{
+    if (userId.trimmed().isEmpty() || !isPlainFileName(userId))
+        return RunResult::Failure(QStringLiteral("The user id \"%1\" cannot name an archive folder.").arg(userId));
+    const QString zipDir = settings.Parameter(QLatin1String(archive_key::ZipDir)).trimmed();
+    QString root = workFolder.trimmed().isEmpty() ? DefaultWorkFolder : workFolder.trimmed();
+    if (isRootedPath(zipDir)) {
+        root = zipDir;
+    } else if (!zipDir.isEmpty()) {
+        if (!endsWithSeparator(root))
+            root += QLatin1Char('\\');
+        root += zipDir;
+    }
+    if (!endsWithSeparator(root))
+        root += QLatin1Char('\\');
+    ArchiveFolders folders;
+    folders.ArchiveRoot = root;
+    folders.UserArchiveFolder = root + userId + QLatin1Char('\\');
+    folders.LocalRoot = paths::mapWindowsPath(root);
+    folders.LocalUserFolder = paths::join(folders.LocalRoot, userId);
+    *out = folders;
+    return RunResult::Success();
+}
+
+RunResult DeleteFolderPdfs(const QString& localFolder)
+{
+    const QDir dir(localFolder);
+    if (!dir.exists())
+        return RunResult::Success();
+    const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& info : files) {
+        if (!info.fileName().endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+            continue;
+        QFile file(info.filePath());
+        if (!file.remove())
+            return RunResult::Failure(QStringLiteral("Cannot delete the file %1: %2").arg(info.filePath(), file.errorString()));
+    }
+    return RunResult::Success();
+}
+
+QString ArchiveNotWrittenText(const QString& localFolder)
+{
+    return QStringLiteral("The archive was not written. The PDF files remain in ") + QDir::toNativeSeparators(localFolder)
+           + QLatin1Char('.');
+}
+
+RunResult ZipArchive(const ArchiveSettings& settings, const ArchiveFolders& folders, const QDateTime& runDateTime,
+                     const ZipStep& zipFolder)
+{
+    // A run that wrote no PDF still zips its (then empty) folder.
+    if (!QDir().mkpath(folders.LocalUserFolder))
+        return RunResult::Failure(QStringLiteral("Cannot create the folder %1.").arg(folders.LocalUserFolder));
+    const QString zipFile = paths::join(folders.LocalRoot, ZipFileName(settings, runDateTime));
+    if (!zipFolder || !zipFolder(folders.LocalUserFolder, zipFile, QString()))
+        return RunResult::Failure(ArchiveNotWrittenText(folders.LocalUserFolder));
+    return RunResult::Success();
+}
+
+RunResult FinishArchive(const ArchiveSettings& settings, const ArchiveFolders& folders, const QDateTime& runDateTime,
+                        const std::vector<ManifestRow>& rows, const ZipStep& zipFolder, const ArchiveQuestion& ask)
+{
+    RunResult result = CheckArchiveNames(settings, runDateTime);
+    if (!result.IsOk())
+        return result;
+    // Every check of the manifest comes before the zip, so a refused manifest leaves no archive
+    // without its list.
+    Manifest manifest;
+    result = BuildManifest(settings, runDateTime, rows, &manifest);
+    if (!result.IsOk())
+        return result;
+    if (manifest.Lines > 0 && QFileInfo::exists(paths::join(folders.LocalRoot, manifest.FileName))
+        && !(ask && ask(QString::fromLatin1(ManifestExistsQuestion))))
+        return RunResult::Failure(ArchiveNotWrittenText(folders.LocalUserFolder));
+    result = ZipArchive(settings, folders, runDateTime, zipFolder);
+    if (!result.IsOk())
+        return result;
+    if (manifest.Lines > 0) {
+        result = SaveManifest(manifest, folders.LocalRoot);
+        if (!result.IsOk())
+            return result;
+    }
+    return DeleteFolderPdfs(folders.LocalUserFolder);
+}
+
+} // namespace distribution

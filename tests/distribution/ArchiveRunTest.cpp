@@ -1,0 +1,244 @@
+// The archive kit on the demo company of each kind: the PSPARA rows of both modules, the manifest
+// rows of P_HIST4 and P_HIST2, and the run's tail over real files: zip, manifest, clean-up, and what
+// every stop leaves behind.
+#include "distribution/ArchiveKit.h"
+#include "distribution/ArchiveManifest.h"
+#include "platform/db/Transaction.h"
+#include "platform/zip/FolderZip.h"
+#include "support/DemoCompany.h"
+#include "support/SqlHelpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+#include <zip.h>
+
+using namespace distribution;
+using testing_support::exec;
+
+namespace {
+
+const QDateTime RunAt(QDate(2023, 2, 5), QTime(14, 5, 9));
+const QString User = QStringLiteral("ARCHU");
+
+QStringList zipEntries(const QString& path)
+{
+    int code = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (!archive)
+        return {QStringLiteral("cannot open")};
+    QStringList names;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i)
+        names << QString::fromUtf8(zip_get_name(archive, i, 0));
+    zip_close(archive);
+    names.sort();
+    return names;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(bytes);
+}
+
+class ArchiveRun : public testing_support::DemoCompanyTest<> {
+protected:
+    void SetUp() override
+    {
+        DemoCompanyTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        conn = demo().freeTables() ? demo().connect() : demo().connectAsAdmin();
+        ASSERT_TRUE(conn->isConnected()) << conn->lastError().toStdString();
+        undo = std::make_unique<db::Transaction>(*conn);
+    }
+    void TearDown() override
+    {
+        if (!folders.LocalRoot.isEmpty())
+            QDir(folders.LocalRoot).removeRecursively();
+        undo.reset();
+        conn.reset();
+        DemoCompanyTest::TearDown();
+    }
+
+    ArchiveSettings load(const QString& module)
+    {
+        ArchiveSettings s;
+        QString error;
+        EXPECT_TRUE(ArchiveSettings::Load(*conn, module, &s, &error)) << error.toStdString();
+        return s;
+    }
+
+    // The pay-history settings of the demo, without a header or check-number row; two employees'
+    // rows of the user for June, and rows the manifest must leave out; their PDFs in the folder.
+    void payHistoryFixture()
+    {
+        exec(*conn, QStringLiteral("UPDATE PSPARA SET PARAMETER = 'NO' WHERE CODE = 'EHISTZIP' AND \"KEY\" = 'MANIFESTHEADER'"));
+        exec(*conn, QStringLiteral("DELETE FROM PSPARA WHERE CODE = 'EHISTZIP' AND \"KEY\" = 'RNO'"));
+        settings = load(QStringLiteral("EHISTZIP"));
+        ASSERT_TRUE(LoadArchiveFolder(settings, User, QStringLiteral("C:\\TEMP"), &folders).IsOk());
+        const QString insert = QStringLiteral("INSERT INTO P_HIST4 (USERID, DEPT_CODE, EMP_CODE, COL_DESC_SF, COL_DESC_ALW, DESCR1, "
+                                              "DESCR2) VALUES (:U, :D, :E, :G, '2022-06-30-00:00', '2023-02-05-00:00', :F)");
+        const struct { const char* user; const char* dept; const char* emp; const char* gpid; const char* file; } rows[] = {
+            {"ARCHU", "EHISTZIP", "E002", "G456", "G456_PH_2022.pdf"},
+            {"ARCHU", "EHISTZIP", "E001", "G123", "G123_PH_2022.pdf"},
+            {"OTHER", "EHISTZIP", "E003", "G789", "G789_PH_2022.pdf"},
+            {"ARCHU", "EIR8A", "E004", "G000", "G000_PH_2022.pdf"},
+        };
+        for (const auto& r : rows)
+            exec(*conn, insert,
+                 {{"U", QString::fromLatin1(r.user)}, {"D", QString::fromLatin1(r.dept)}, {"E", QString::fromLatin1(r.emp)},
+                  {"G", QString::fromLatin1(r.gpid)}, {"F", QString::fromLatin1(r.file)}});
+        QString error;
+        ASSERT_TRUE(ReadPayHistoryManifestRows(*conn, User, QStringLiteral("EHISTZIP"), &rows_, &error)) << error.toStdString();
+        ASSERT_TRUE(QDir().mkpath(folders.LocalUserFolder));
+        for (const char* name : {"G123_PH_2022.pdf", "G456_PH_2022.PDF"})
+            writeFile(folders.LocalUserFolder + '/' + QString::fromLatin1(name), "%PDF-1.4 test");
+    }
+
+    RunResult finish(bool zipAnswer = true, bool manifestAnswer = true)
+    {
+        const ZipStep zip = [&](const QString& folder, const QString& zipFile, const QString& password) {
+            ++zipCalls;
+            if (!zipAnswer)
+                return false;
+            const zipfile::FolderZipResult r = zipfile::zipFolder(folder, zipFile, password);
+            return r.ok;
+        };
+        const ArchiveQuestion ask = [&](const QString& question) {
+            questions << question;
+            return manifestAnswer;
+        };
+        return FinishArchive(settings, folders, RunAt, rows_, zip, ask);
+    }
+
+    QStringList pdfsLeft() const
+    {
+        return QDir(folders.LocalUserFolder).entryList({QStringLiteral("*.pdf"), QStringLiteral("*.PDF")}, QDir::Files, QDir::Name);
+    }
+
+    std::unique_ptr<db::Connection> conn;
+    std::unique_ptr<db::Transaction> undo;
+    ArchiveSettings settings;
+    ArchiveFolders folders;
+    std::vector<ManifestRow> rows_;
+    int zipCalls = 0;
+    QStringList questions;
+};
+
+TEST_P(ArchiveRun, TheDemoHasEveryKeyOfBothModulesWithTheSixTemplates)
+{
+    const QStringList shared = {"ZIPDIR", "ZIPFILE", "ZIPGROUP", "MANIFESTFILE", "MANIFESTGROUP", "MANIFESTHEADER",
+                                "DELIMETER", "RNO"};
+    const struct { const char* module; QStringList templates; } modules[] = {
+        {"EIRASZIP", {"IR8A", "IR8S", "APP8A", "IR8ASUP", "APP8B"}},
+        {"EHISTZIP", {"PHIST"}},
+    };
+    for (const auto& m : modules) {
+        const ArchiveSettings s = load(QString::fromLatin1(m.module));
+        for (const QString& key : shared)
+            EXPECT_TRUE(s.Has(key)) << m.module << " " << key.toStdString();
+        for (const QString& key : m.templates)
+            EXPECT_TRUE(s.Parameter(key).contains(QStringLiteral("<GPID>"))) << m.module << " " << key.toStdString();
+        EXPECT_TRUE(CheckArchiveNames(s, RunAt).IsOk());
+    }
+    EXPECT_EQ(load(QStringLiteral("EHISTZIP")).Setting(QStringLiteral("ZIPFILE")).Format, "YYYYMMDD_HHNNSS");
+    EXPECT_FALSE(load(QStringLiteral("NOSUCH")).Has(QStringLiteral("ZIPDIR")));
+}
+
+TEST_P(ArchiveRun, TheTailZipsTheFolderWritesTheManifestInTheRootAndRemovesThePdfs)
+{
+    payHistoryFixture();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(folders.ArchiveRoot, "C:\\ARCHIVE\\PAYHIST\\");
+    EXPECT_EQ(folders.LocalRoot, demo().userDataFolder() + QStringLiteral("/kovra-iras/C/ARCHIVE/PAYHIST"));
+
+    const RunResult r = finish();
+    ASSERT_TRUE(r.IsOk()) << r.Message.toStdString();
+    EXPECT_EQ(zipEntries(folders.LocalRoot + QStringLiteral("/PAYHIST_SG01_20230205_140509.zip")),
+              QStringList({"G123_PH_2022.pdf", "G456_PH_2022.PDF"}));
+    EXPECT_EQ(fileBytes(folders.LocalRoot + QStringLiteral("/PAYHIST_SG01_20230205_140509.csv")),
+              "G123,SG01,2022-06-30-00:00,2022-06-30-00:00,0,0,SGD,1,2023-02-05-00:00,G123_PH_2022.pdf\r\n"
+              "G456,SG01,2022-06-30-00:00,2022-06-30-00:00,0,0,SGD,2,2023-02-05-00:00,G456_PH_2022.pdf\r\n");
+    EXPECT_TRUE(pdfsLeft().isEmpty());
+    EXPECT_TRUE(questions.isEmpty());
+    // Nothing but the two files in the root: no temporary left over.
+    EXPECT_EQ(QDir(folders.LocalRoot).entryList(QDir::Files | QDir::Hidden),
+              QStringList({"PAYHIST_SG01_20230205_140509.csv", "PAYHIST_SG01_20230205_140509.zip"}));
+}
+
+TEST_P(ArchiveRun, EveryStopBeforeTheManifestKeepsThePdfsAndWritesNoManifest)
+{
+    payHistoryFixture();
+    ASSERT_FALSE(HasFatalFailure());
+    const QString manifest = folders.LocalRoot + QStringLiteral("/PAYHIST_SG01_20230205_140509.csv");
+    const QString notWritten = QStringLiteral("The archive was not written. The PDF files remain in ") + folders.LocalUserFolder + '.';
+
+    RunResult r = finish(false);
+    EXPECT_EQ(r.Message, notWritten);
+    EXPECT_EQ(zipCalls, 1);
+    EXPECT_FALSE(QFile::exists(manifest));
+    EXPECT_EQ(pdfsLeft().size(), 2);
+
+    writeFile(manifest, "old");
+    r = finish(true, false);
+    EXPECT_EQ(r.Message, notWritten);
+    EXPECT_EQ(questions, QStringList{"Manifest file already exists, Do you wish to overwrite it?"});
+    EXPECT_EQ(zipCalls, 1) << "the zip is not made once the manifest is refused";
+    EXPECT_EQ(fileBytes(manifest), "old");
+    EXPECT_EQ(pdfsLeft().size(), 2);
+
+    exec(*conn, QStringLiteral("INSERT INTO PSPARA (CODE, \"KEY\", PARAMETER) VALUES ('EHISTZIP', 'RNO', 'ten')"));
+    settings = load(QStringLiteral("EHISTZIP"));
+    r = finish();
+    EXPECT_EQ(r.Message, "The RNO setting \"ten\" of module EHISTZIP is not a whole number.");
+    EXPECT_EQ(zipCalls, 1);
+    EXPECT_EQ(fileBytes(manifest), "old");
+    EXPECT_EQ(pdfsLeft().size(), 2);
+
+    exec(*conn, QStringLiteral("UPDATE PSPARA SET PARAMETER = '7' WHERE CODE = 'EHISTZIP' AND \"KEY\" = 'RNO'"));
+    settings = load(QStringLiteral("EHISTZIP"));
+    r = finish(true, true);
+    ASSERT_TRUE(r.IsOk()) << r.Message.toStdString();
+    EXPECT_TRUE(fileBytes(manifest).startsWith("G123,SG01,2022-06-30-00:00,2022-06-30-00:00,0,0,SGD,8,"));
+    EXPECT_TRUE(pdfsLeft().isEmpty());
+}
+
+TEST_P(ArchiveRun, TaxStatementRowsComeByEmployeeAndDocumentOrderWithTheYearEnd)
+{
+    // The tax forms' log table, as their archive export creates it.
+    exec(*conn, QStringLiteral("CREATE TABLE IF NOT EXISTS P_HIST2 (USERID CHAR(8), DEPT_CODE CHAR(10), EMP_NO CHAR(12), "
+                               "COL_DESC1 CHAR(100), COL_DESC2 CHAR(200), COL_DESC3 CHAR(100), COL_VAL1 DOUBLE)"));
+    const QString insert = QStringLiteral("INSERT INTO P_HIST2 (USERID, DEPT_CODE, EMP_NO, COL_DESC1, COL_DESC2, COL_DESC3, "
+                                          "COL_VAL1) VALUES (:U, :D, :E, '2023-01-10-00:00', :F, :G, :V)");
+    const struct { const char* user; const char* dept; const char* emp; const char* file; int order; } rows[] = {
+        {"ARCHU", "EAPP8A", "E001", "G1_APP8A.pdf", 3}, {"ARCHU", "EIR8A", "E001", "G1_IR8A.pdf", 1},
+        {"ARCHU", "EIR8S", "E000", "G0_IR8S.pdf", 2},   {"OTHER", "EIR8A", "E000", "X.pdf", 1},
+        {"ARCHU", "EHISTZIP", "E000", "Y.pdf", 1},
+    };
+    for (const auto& r : rows)
+        exec(*conn, insert,
+             {{"U", QString::fromLatin1(r.user)}, {"D", QString::fromLatin1(r.dept)}, {"E", QString::fromLatin1(r.emp)},
+              {"F", QString::fromLatin1(r.file)}, {"G", QString::fromLatin1(r.file).section('_', 0, 0)}, {"V", r.order}});
+    std::vector<ManifestRow> read;
+    QString error;
+    ASSERT_TRUE(ReadTaxStatementManifestRows(*conn, User, QStringLiteral("2022"), &read, &error)) << error.toStdString();
+    QStringList seen;
+    for (const ManifestRow& r : read)
+        seen << QStringList{r.EmpNo, r.Worker, r.PeriodEnd, r.DisplayDate, r.FileName}.join('/');
+    EXPECT_EQ(seen, QStringList({"E000/G0/2022-12-31-00:00/2023-01-10-00:00/G0_IR8S.pdf",
+                                 "E001/G1/2022-12-31-00:00/2023-01-10-00:00/G1_IR8A.pdf",
+                                 "E001/G1/2022-12-31-00:00/2023-01-10-00:00/G1_APP8A.pdf"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, ArchiveRun, KOVRA_BOTH_DEMO_KINDS);
+
+} // namespace
