@@ -72,6 +72,60 @@ QStringList CrimsonLogicRunFileNames(const IncomeTaxRunOptions& options)
     return names;
 }
 
+RunResult WriteCrimsonLogicFiles(const GatewayWriter& writer, CrimsonLogicRunResult& result)
+{
+    const IncomeTaxRunOptions& options = writer.options;
+    const auto failed = [&](const IncomeTaxFileResult& file) {
+        RunResult outcome;
+        outcome.Status = file.Status;
+        outcome.Message = file.IsError() && file.Message.isEmpty() ? writer.log.Error() : file.Message;
+        return outcome;
+    };
+
+    const IncomeTaxFileResult ir8a = WriteIr8aFile(writer);
+    if (!ir8a.IsOk())
+        return failed(ir8a);
+    result.Ir8aCount = ir8a.Count;
+    result.LabelIR8A = ir8a.CountLabel;
+    result.FilesWritten << options.Ir8aFile;
+
+    const IncomeTaxFileResult ir8s = WriteIr8sFile(writer);
+    if (!ir8s.IsOk())
+        return failed(ir8s);
+    result.Ir8sCount = ir8s.Count;
+    result.LabelCountIR8S = ir8s.CountLabel;
+    if (ir8s.Count > 0)
+        result.FilesWritten << options.Ir8sFile;
+
+    const App8aFilesResult app8a = WriteApp8aFiles(writer);
+    if (!app8a.IsOk())
+        return failed(app8a);
+    result.App8aCount = app8a.Count;
+    result.LabelCountAP8A = app8a.CountLabel;
+    result.FilesWritten << app8a.FilesWritten;
+
+    const IncomeTaxFileResult app8b = WriteApp8bFile(writer);
+    if (!app8b.IsOk())
+        return failed(app8b);
+    result.App8bCount = app8b.Count;
+    result.LabelCountIR8AB = app8b.CountLabel;
+    if (QFile::exists(options.App8bFile))
+        result.FilesWritten << options.App8bFile;
+
+    if (options.WriteSupplement) {
+        const IncomeTaxFileResult supplement = WriteIr8aSupplementFile(writer);
+        if (!supplement.IsOk())
+            return failed(supplement);
+        result.SupplementCount = supplement.Count;
+        result.LabelIR8ASUP = supplement.CountLabel;
+        if (QFile::exists(options.SupplementFile))
+            result.FilesWritten << options.SupplementFile;
+    }
+    if (!writer.log.Error().isEmpty())
+        return RunResult::Failure(writer.log.Error());
+    return RunResult::Success();
+}
+
 CrimsonLogicRunResult GenerateCrimsonLogicFiles(TDataModule4& dm, GenerationModules* modules,
                                                 const IncomeTaxRunOptions& options, const QString& fundName,
                                                 IncomeTaxErrorLog& log, RunFeedback& feedback)
@@ -125,52 +179,9 @@ CrimsonLogicRunResult GenerateCrimsonLogicFiles(TDataModule4& dm, GenerationModu
         return end(RunStatus::Error, TooManyEmployeesMessage);
 
     const GatewayWriter writer{{dm, employees, options, log, feedback}, fundName};
-    const auto failed = [&](const IncomeTaxFileResult& file) {
-        return end(file.Status, file.IsError() && file.Message.isEmpty() ? log.Error() : file.Message);
-    };
-
-    const IncomeTaxFileResult ir8a = WriteIr8aFile(writer);
-    if (!ir8a.IsOk())
-        return failed(ir8a);
-    result.Ir8aCount = ir8a.Count;
-    result.LabelIR8A = ir8a.CountLabel;
-    result.FilesWritten << options.Ir8aFile;
-
-    const IncomeTaxFileResult ir8s = WriteIr8sFile(writer);
-    if (!ir8s.IsOk())
-        return failed(ir8s);
-    result.Ir8sCount = ir8s.Count;
-    result.LabelCountIR8S = ir8s.CountLabel;
-    if (ir8s.Count > 0)
-        result.FilesWritten << options.Ir8sFile;
-
-    const App8aFilesResult app8a = WriteApp8aFiles(writer);
-    if (!app8a.IsOk())
-        return failed(app8a);
-    result.App8aCount = app8a.Count;
-    result.LabelCountAP8A = app8a.CountLabel;
-    result.FilesWritten << app8a.FilesWritten;
-
-    const IncomeTaxFileResult app8b = WriteApp8bFile(writer);
-    if (!app8b.IsOk())
-        return failed(app8b);
-    result.App8bCount = app8b.Count;
-    result.LabelCountIR8AB = app8b.CountLabel;
-    if (QFile::exists(options.App8bFile))
-        result.FilesWritten << options.App8bFile;
-
-    if (options.WriteSupplement) {
-        const IncomeTaxFileResult supplement = WriteIr8aSupplementFile(writer);
-        if (!supplement.IsOk())
-            return failed(supplement);
-        result.SupplementCount = supplement.Count;
-        result.LabelIR8ASUP = supplement.CountLabel;
-        if (QFile::exists(options.SupplementFile))
-            result.FilesWritten << options.SupplementFile;
-    }
-
-    if (!log.Error().isEmpty())
-        return end(RunStatus::Error, log.Error());
+    const RunResult written = WriteCrimsonLogicFiles(writer, result);
+    if (!written.IsOk())
+        return end(written.Status, written.Message);
     feedback.SetProgressText(SucceededLabel);
     result.FinalLabel = SucceededLabel;
     if (log.ErrorsLogged()) {

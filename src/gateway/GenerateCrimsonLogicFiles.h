@@ -3,6 +3,7 @@
 // the run's employees loaded once, then the gateway writers in their order (IR8A, IR8S, Appendix 8A
 // with its additional record, Appendix 8B, the supplement when asked). A run that does not end with
 // a clean set of files leaves none of them.
+#include "GatewayRun.h"
 #include "submission/IncomeTaxRun.h"
 #include "engine/Generation.h"
 
@@ -52,6 +53,11 @@ bool LoadGatewayEmployees(TDataModule4& dm, std::vector<SubmissionEmployee>& emp
 // Every file a run under these options may write: the five names and the additional-record name
 // derived from the Appendix 8A name; the supplement only when it is asked for.
 QStringList CrimsonLogicRunFileNames(const IncomeTaxRunOptions& options);
+
+// The writers in the run's order over the run's employees, each file's count, label and name added to
+// `result`; the first writer that is cancelled or fails ends it (its own file removed, the others
+// left to the caller).
+RunResult WriteCrimsonLogicFiles(const GatewayWriter& writer, CrimsonLogicRunResult& result);
 
 // The whole run. Validation rows, a cancel (in the engine or at the writers' stop question) or an
 // error end it with every file of the set deleted: Error with GatewayValidationErrorsMessage when
