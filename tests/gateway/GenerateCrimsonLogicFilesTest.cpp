@@ -282,3 +282,39 @@ TEST(CrimsonLogicRunFileNames, TheAdditionalRecordAlwaysAndTheSupplementOnlyWhen
     o.WriteSupplement = true;
     EXPECT_TRUE(gateway::CrimsonLogicRunFileNames(o).contains("/o/SUP.txt"));
 }
+
+TEST_F(CrimsonLogicRun, MoreThan9999EmployeesEndTheRunBeforeTheFirstFile)
+{
+    touch(o.Ir8aFile);
+    exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < :COUNT) "
+                        "INSERT INTO EMPLOYEE (EMP_NO, EMP_NAME, NEW_IC, SEX, DOB, HIRED_DATE) SELECT 'Z' || "
+                        "printf('%05d', i), 'Bulk ' || i, 'S' || printf('%07d', i) || 'A', 'M', '1980-01-01', '2020-01-01' FROM n"),
+         {{"COUNT", 10000}});
+    exec(QStringLiteral("INSERT INTO EMPSERV (EMP_NO, USERID) SELECT EMP_NO, 'MASTER' FROM EMPLOYEE WHERE EMP_NO LIKE 'Z%'"));
+    // A month's pay each, so the generation gives every one of them a record.
+    exec(QStringLiteral("INSERT INTO P_HTRX (EMPCODE, PERIOD, CYCLE, COMPANY, BASIC) SELECT EMP_NO, '202201', 'E', '', 1000 "
+                        "FROM EMPLOYEE WHERE EMP_NO LIKE 'Z%'"));
+    const CrimsonLogicRunResult result = run();
+    ASSERT_TRUE(result.IsError()) << result.Message.toStdString();
+    EXPECT_EQ(result.Message, "The maximun number of employee is 9999. Program exit !");
+    EXPECT_TRUE(leftOver().isEmpty());
+    for (const QString& text : feedback.progressTexts)
+        EXPECT_FALSE(text.startsWith(QStringLiteral("Ready for writing"))) << text.toStdString();
+}
+
+TEST_F(CrimsonLogicRun, OnTheGatewayCompanyRowsLoggedByTheLastFileDeleteTheAppendix8AFilesToo)
+{
+    testing_support::AddGatewayCompany(*conn, context.CoReg);
+    context.CoReg = testing_support::GatewayRegistrationNo;
+    const CrimsonLogicRunResult result = run();
+    EXPECT_TRUE(result.IsError());
+    EXPECT_EQ(result.Message, gateway::GatewayValidationErrorsMessage);
+    EXPECT_TRUE(result.ErrorsLogged);
+    // E006's share row granted in 2002; E001's second residence went to the additional record first.
+    EXPECT_EQ(logged, QStringList(3, QStringLiteral("Employee#E006 Invalid date in ERIS record")));
+    const QString additional = gateway::AdditionalRecordName(o.App8aFile);
+    EXPECT_TRUE(std::any_of(feedback.progressTexts.begin(), feedback.progressTexts.end(),
+                            [&](const QString& t) { return t.endsWith(additional); }));
+    EXPECT_TRUE(leftOver().isEmpty()) << leftOver().join(' ').toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT MSG FROM ERRORLOG WHERE USERID = 'MASTER'")).size(), 3);
+}
