@@ -4,6 +4,10 @@
 #include "payroll/DemoSecrets.h"
 #include "platform/db/Connection.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <cstdio>
 
 inline bool ConnectDemo(db::Connection& conn, const QString& dataFolder)
@@ -16,4 +20,28 @@ inline bool ConnectDemo(db::Connection& conn, const QString& dataFolder)
         return true;
     std::fprintf(stderr, "cannot connect: %s\n", qPrintable(conn.lastError()));
     return false;
+}
+
+// The demo data folder with DEMO scaled to `employees` staff, built with kovra-demo beside the
+// benchmark and reused when the folder already holds that size.
+inline bool BuildScaledDemo(const QString& folder, int employees)
+{
+    const QString marker = folder + QStringLiteral("/bench-employees");
+    QFile built(marker);
+    if (built.open(QIODevice::ReadOnly) && built.readAll().trimmed().toInt() == employees)
+        return true;
+    built.close();
+    QDir(folder).removeRecursively();
+    QProcess demo;
+    demo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    demo.setStandardOutputFile(QProcess::nullDevice());
+    demo.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kovra-demo"),
+               {folder, QStringLiteral("--employees"), QString::number(employees), QStringLiteral("--program-folder"),
+                folder + QStringLiteral("/program")});
+    if (!demo.waitForFinished(-1) || demo.exitStatus() != QProcess::NormalExit || demo.exitCode() != 0) {
+        std::fprintf(stderr, "kovra-demo failed\n");
+        return false;
+    }
+    built.setFileName(marker);
+    return built.open(QIODevice::WriteOnly) && built.write(QByteArray::number(employees)) > 0;
 }

@@ -136,6 +136,12 @@ TEST(IraslineLayoutChecker, Ir8sAndAppendix8AFilesWithTheirSums)
     };
     for (const Broken& b : app8aCases)
         ExpectReported(IraslineKind::App8a, app8a, b);
+
+    QByteArray noSharers = app8a;
+    ASSERT_TRUE(noSharers.contains("QTY  329  2"));
+    noSharers.replace("QTY  329  2", "QTY  329   ");
+    const auto blank = CheckIraslineFile(IraslineKind::App8a, noSharers);
+    EXPECT_TRUE(blank.empty()) << testing_support::DescribeIraslineProblems(blank).toStdString();
 }
 
 TEST(IraslineLayoutChecker, Appendix8BTotalsFollowTheirRows)

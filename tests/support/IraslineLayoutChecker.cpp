@@ -279,7 +279,10 @@ private:
         case K::Unsigned:
             return leftAligned && Digits(number) ? QString() : QStringLiteral("\"%1\" is no unsigned whole number").arg(v);
         case K::Right: {
+            // Blanks stand for a count that was never stored (a group of benefits without a residence).
             const QString trimmed = v.trimmed();
+            if (trimmed.isEmpty())
+                return {};
             return v.endsWith(trimmed) && Digits(trimmed) ? QString() : QStringLiteral("\"%1\" is no right-aligned number").arg(v);
         }
         case K::Year:

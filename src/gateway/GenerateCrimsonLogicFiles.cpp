@@ -1,0 +1,199 @@
+#include "GenerateCrimsonLogicFiles.h"
+
+#include "App8aMessage.h"
+#include "App8bMessage.h"
+#include "GatewayRun.h"
+#include "Ir8aMessage.h"
+#include "Ir8sMessage.h"
+#include "common/RunFeedback.h"
+#include "common/TextFunctions.h"
+#include "engine/DataModule3.h"
+#include "engine/GenerationModules.h"
+#include "platform/db/Query.h"
+#include "shell/UserEmployees.h"
+#include "shell/WorkingContext.h"
+#include "submission/DataModule4.h"
+#include "submission/GenerateIncomeTaxFiles.h"
+#include "submission/IncomeTaxErrorLog.h"
+#include "submission/SubmissionEmployee.h"
+
+#include <QFile>
+
+namespace gateway {
+
+namespace {
+
+constexpr int MaxEmployees = 9999;
+
+void RemoveRunFiles(const IncomeTaxRunOptions& options)
+{
+    for (const QString& name : CrimsonLogicRunFileNames(options))
+        QFile::remove(name);
+}
+
+} // namespace
+
+bool LoadGatewayEmployees(TDataModule4& dm, std::vector<SubmissionEmployee>& employees, QString* error)
+{
+    employees.clear();
+    db::Query q(dm.Connection());
+    q.setSql(QStringLiteral(
+        "SELECT DISTINCT EMPLOYEE.EMP_NO, EMPLOYEE.ADDR1, EMPLOYEE.ADDR2, EMPLOYEE.ADDR3, EMPLOYEE.ADDRO1, "
+        "EMPLOYEE.ADDRO2, EMPLOYEE.ADDRO3, EMPLOYEE.OPOSTAL_CODE, EMPLOYEE.IS_EA_OLD, EMPLOYEE.FUND_LEVY, "
+        "EMPLOYEE.NATIONAL_CODE, EMPLOYEE.POSTAL_CODE, EMPLOYEE.PAY_GROUP, EMPLOYEE.OCCUPATION_CODE, EMPLOYEE.CATEGORY, "
+        "EMPLOYEE.INCOME_TAX_AC_NO, EMPLOYEE.PR_APPROVE_DATE, EMPLOYEE.EMP_PASS_AC_NO, EMPLOYEE.FUND_AC_NO, "
+        "EMPLOYEE.PASSPORT_NO, EMPLOYEE.NEW_IC, EMPLOYEE.BANK_ID, EMPLOYEE.TERMINATION_DATE, "
+        "EMPLOYEE.LAST_PAYMENT_DATE, EMPLOYEE.HIRED_DATE, EMPLOYEE.ORIGINAL_HIRED_DATE, EMPLOYEE.EMP_NAME, "
+        "EMPLOYEE.DOB, EMPLOYEE.MARITAL_STATUS, EMPSERV.OCCUPATION AS OCCUPATION, EMPLOYEE.SEX, "
+        "EMPLOYEE.CATEGORY_CODE, EMPLOYEE.DEPARTMENT_CODE"));
+    shell::AppendUserEmployees(q, dm.Context(), {},
+                               QStringLiteral("INNER JOIN IR8AR ON IR8AR.EMPCODE = EMPLOYEE.EMP_NO"));
+    q.addLine(QStringLiteral("AND (IR8AR.USERID = :IR8AUSERID)"));
+    q.bind(QStringLiteral("IR8AUSERID"), dm.Context().UserId);
+    q.addLine(QStringLiteral("ORDER BY EMPLOYEE.EMP_NO"));
+    if (!q.open()) {
+        if (error)
+            *error = q.lastError();
+        return false;
+    }
+    for (bool row = !q.eof(); row; row = q.next())
+        employees.push_back(SubmissionEmployee::FromQuery(q));
+    return true;
+}
+
+QStringList CrimsonLogicRunFileNames(const IncomeTaxRunOptions& options)
+{
+    QStringList names{options.Ir8aFile, options.Ir8sFile, options.App8aFile, options.App8bFile};
+    if (!TrimStr(options.App8aFile).isEmpty())
+        names << AdditionalRecordName(options.App8aFile);
+    if (options.WriteSupplement)
+        names << options.SupplementFile;
+    names.removeAll(QString());
+    return names;
+}
+
+RunResult WriteCrimsonLogicFiles(const GatewayWriter& writer, CrimsonLogicRunResult& result)
+{
+    const IncomeTaxRunOptions& options = writer.options;
+    const auto failed = [&](const IncomeTaxFileResult& file) {
+        RunResult outcome;
+        outcome.Status = file.Status;
+        outcome.Message = file.IsError() && file.Message.isEmpty() ? writer.log.Error() : file.Message;
+        return outcome;
+    };
+
+    const IncomeTaxFileResult ir8a = WriteIr8aFile(writer);
+    if (!ir8a.IsOk())
+        return failed(ir8a);
+    result.Ir8aCount = ir8a.Count;
+    result.LabelIR8A = ir8a.CountLabel;
+    result.FilesWritten << options.Ir8aFile;
+
+    const IncomeTaxFileResult ir8s = WriteIr8sFile(writer);
+    if (!ir8s.IsOk())
+        return failed(ir8s);
+    result.Ir8sCount = ir8s.Count;
+    result.LabelCountIR8S = ir8s.CountLabel;
+    if (ir8s.Count > 0)
+        result.FilesWritten << options.Ir8sFile;
+
+    const App8aFilesResult app8a = WriteApp8aFiles(writer);
+    if (!app8a.IsOk())
+        return failed(app8a);
+    result.App8aCount = app8a.Count;
+    result.LabelCountAP8A = app8a.CountLabel;
+    result.FilesWritten << app8a.FilesWritten;
+
+    const IncomeTaxFileResult app8b = WriteApp8bFile(writer);
+    if (!app8b.IsOk())
+        return failed(app8b);
+    result.App8bCount = app8b.Count;
+    result.LabelCountIR8AB = app8b.CountLabel;
+    if (QFile::exists(options.App8bFile))
+        result.FilesWritten << options.App8bFile;
+
+    if (options.WriteSupplement) {
+        const IncomeTaxFileResult supplement = WriteIr8aSupplementFile(writer);
+        if (!supplement.IsOk())
+            return failed(supplement);
+        result.SupplementCount = supplement.Count;
+        result.LabelIR8ASUP = supplement.CountLabel;
+        if (QFile::exists(options.SupplementFile))
+            result.FilesWritten << options.SupplementFile;
+    }
+    if (!writer.log.Error().isEmpty())
+        return RunResult::Failure(writer.log.Error());
+    return RunResult::Success();
+}
+
+CrimsonLogicRunResult GenerateCrimsonLogicFiles(TDataModule4& dm, GenerationModules* modules,
+                                                const IncomeTaxRunOptions& options, const QString& fundName,
+                                                IncomeTaxErrorLog& log, RunFeedback& feedback)
+{
+    CrimsonLogicRunResult result;
+    const auto end = [&](RunStatus status, const QString& message) {
+        RemoveRunFiles(options);
+        result.Status = status;
+        result.Message = message;
+        result.FilesWritten.clear();
+        // A cancelled run still lists what it logged; a failed one lists nothing.
+        result.ErrorsLogged = status == RunStatus::Cancelled && log.ErrorsLogged();
+        result.FinalLabel = status == RunStatus::Cancelled ? CancelledLabel : message;
+        if (status == RunStatus::Cancelled)
+            feedback.SetProgressText(CancelledLabel);
+        return result;
+    };
+
+    feedback.SetProgressText(QStringLiteral("Prepare for writing........please wait"));
+    if (!dm.Created().IsOk())
+        return end(RunStatus::Error, dm.Created().Message);
+    // Headers of another year's or company's row would be wrong; the run stops before writing.
+    if (!dm.HasIr8aPara())
+        return end(RunStatus::Error, TDataModule3::MissingParameterYearMessage());
+    if (!modules)
+        return end(RunStatus::Error, QStringLiteral("The generation modules were not created."));
+    if (!modules->Created().IsOk())
+        return end(RunStatus::Error, modules->Created().Message);
+
+    GenerationOptions generation;
+    generation.Period1 = dm.Context().FirstPeriod();
+    generation.Period2 = dm.Context().LastPeriod();
+    generation.GlobalZero = options.GlobalZero;
+    generation.Batch = options.Batch;
+    generation.RoundDown = true;
+    generation.Revision = options.Revision;
+    generation.ExcludeIR21 = options.ExcludeIR21;
+    result.Generation = RunGeneration(*modules, generation, feedback);
+    result.Generated = true;
+    if (result.Generation.IsCancelled())
+        return end(RunStatus::Cancelled, {});
+    if (result.Generation.IsError())
+        return end(RunStatus::Error, result.Generation.Message);
+    dm.ReloadRecords();
+
+    std::vector<SubmissionEmployee> employees;
+    QString error;
+    if (!LoadGatewayEmployees(dm, employees, &error))
+        return end(RunStatus::Error, error);
+    if (employees.size() > MaxEmployees)
+        return end(RunStatus::Error, TooManyEmployeesMessage);
+
+    const GatewayWriter writer{{dm, employees, options, log, feedback}, fundName};
+    const RunResult written = WriteCrimsonLogicFiles(writer, result);
+    if (!written.IsOk())
+        return end(written.Status, written.Message);
+    feedback.SetProgressText(SucceededLabel);
+    result.FinalLabel = SucceededLabel;
+    if (log.ErrorsLogged()) {
+        RemoveRunFiles(options);
+        result.FilesWritten.clear();
+        result.Status = RunStatus::Error;
+        result.Message = GatewayValidationErrorsMessage;
+        result.ErrorsLogged = true;
+        return result;
+    }
+    result.ClosingMessage = CompletedProcessMessage;
+    return result;
+}
+
+} // namespace gateway

@@ -1,0 +1,70 @@
+#pragma once
+// The gateway run the progress window drives: the tax-record generation for the user's employees,
+// the run's employees loaded once, then the gateway writers in their order (IR8A, IR8S, Appendix 8A
+// with its additional record, Appendix 8B, the supplement when asked). A run that does not end with
+// a clean set of files leaves none of them.
+#include "GatewayRun.h"
+#include "submission/IncomeTaxRun.h"
+#include "engine/Generation.h"
+
+#include <QStringList>
+#include <vector>
+
+class GenerationModules;
+class IncomeTaxErrorLog;
+class TDataModule4;
+struct SubmissionEmployee;
+
+namespace gateway {
+
+inline const QString GatewayValidationErrorsMessage =
+    QStringLiteral("There are validation errors reported. Please resolve the problem to output the submission!");
+inline const QString CompletedProcessMessage = QStringLiteral("-- COMPLETED PROCESS --");
+
+struct [[nodiscard]] CrimsonLogicRunResult : RunResult {
+    // The engine's outcome; only when the run generated.
+    GenerationResult Generation;
+    bool Generated = false;
+    // The dialog's count labels; empty for a file whose writer did not finish.
+    QString LabelIR8A;
+    QString LabelCountIR8S;
+    QString LabelCountAP8A;
+    QString LabelCountIR8AB;
+    QString LabelIR8ASUP;
+    int Ir8aCount = 0;
+    int Ir8sCount = 0;
+    int App8aCount = 0;
+    int App8bCount = 0;
+    int SupplementCount = 0;
+    // The files left on disk; none unless the run is Ok.
+    QStringList FilesWritten;
+    // Rows were logged: the caller lists them ("IRASLINE ERROR LISTING") in place of the completion message.
+    bool ErrorsLogged = false;
+    // The window's last status text.
+    QString FinalLabel;
+    // "-- COMPLETED PROCESS --" after a clean run; empty otherwise.
+    QString ClosingMessage;
+};
+
+// The user's employees with any IR8AR row of the user, the selection and access filters applied, in
+// employee order. False with *error when the query fails.
+bool LoadGatewayEmployees(TDataModule4& dm, std::vector<SubmissionEmployee>& employees, QString* error);
+
+// Every file a run under these options may write: the five names and the additional-record name
+// derived from the Appendix 8A name; the supplement only when it is asked for.
+QStringList CrimsonLogicRunFileNames(const IncomeTaxRunOptions& options);
+
+// The writers in the run's order over the run's employees, each file's count, label and name added to
+// `result`; the first writer that is cancelled or fails ends it (its own file removed, the others
+// left to the caller).
+RunResult WriteCrimsonLogicFiles(const GatewayWriter& writer, CrimsonLogicRunResult& result);
+
+// The whole run. Validation rows, a cancel (in the engine or at the writers' stop question) or an
+// error end it with every file of the set deleted: Error with GatewayValidationErrorsMessage when
+// rows were logged, Cancelled, or Error with the failure's message. The ERRORLOG rows and the
+// generated records stay.
+CrimsonLogicRunResult GenerateCrimsonLogicFiles(TDataModule4& dm, GenerationModules* modules,
+                                                const IncomeTaxRunOptions& options, const QString& fundName,
+                                                IncomeTaxErrorLog& log, RunFeedback& feedback);
+
+} // namespace gateway
