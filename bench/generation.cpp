@@ -23,28 +23,6 @@
 
 namespace {
 
-bool buildCompany(const QString& folder, int employees)
-{
-    const QString marker = folder + QStringLiteral("/bench-employees");
-    QFile built(marker);
-    if (built.open(QIODevice::ReadOnly) && built.readAll().trimmed().toInt() == employees)
-        return true;
-    built.close();
-    QDir(folder).removeRecursively();
-    QProcess demo;
-    demo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    demo.setStandardOutputFile(QProcess::nullDevice());
-    demo.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kovra-demo"),
-               {folder, QStringLiteral("--employees"), QString::number(employees), QStringLiteral("--program-folder"),
-                folder + QStringLiteral("/program")});
-    if (!demo.waitForFinished(-1) || demo.exitStatus() != QProcess::NormalExit || demo.exitCode() != 0) {
-        std::fprintf(stderr, "kovra-demo failed\n");
-        return false;
-    }
-    built.setFileName(marker);
-    return built.open(QIODevice::WriteOnly) && built.write(QByteArray::number(employees)) > 0;
-}
-
 QString scalar(db::Connection& conn, const QString& sql)
 {
     db::Query q(conn);
@@ -66,7 +44,7 @@ int main(int argc, char** argv)
     QTemporaryDir temporary;
     const QString folder = argc > 2 ? QDir(QString::fromLocal8Bit(argv[2])).absolutePath()
                                     : temporary.filePath(QStringLiteral("data"));
-    if (employees <= 0 || !buildCompany(folder, employees))
+    if (employees <= 0 || !BuildScaledDemo(folder, employees))
         return 1;
     paths::setProgramFolder(folder + QStringLiteral("/program"));
 

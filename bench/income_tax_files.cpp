@@ -32,28 +32,6 @@
 
 namespace {
 
-bool BuildScaledDemo(const QString& folder, int employees)
-{
-    const QString marker = folder + QStringLiteral("/bench-employees");
-    QFile built(marker);
-    if (built.open(QIODevice::ReadOnly) && built.readAll().trimmed().toInt() == employees)
-        return true;
-    built.close();
-    QDir(folder).removeRecursively();
-    QProcess demo;
-    demo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    demo.setStandardOutputFile(QProcess::nullDevice());
-    demo.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kovra-demo"),
-               {folder, QStringLiteral("--employees"), QString::number(employees), QStringLiteral("--program-folder"),
-                folder + QStringLiteral("/program")});
-    if (!demo.waitForFinished(-1) || demo.exitStatus() != QProcess::NormalExit || demo.exitCode() != 0) {
-        std::fprintf(stderr, "kovra-demo failed\n");
-        return false;
-    }
-    built.setFileName(marker);
-    return built.open(QIODevice::WriteOnly) && built.write(QByteArray::number(employees)) > 0;
-}
-
 struct Figures {
     int employees = 0;
     int details = 0;
