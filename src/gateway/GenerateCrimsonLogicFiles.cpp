@@ -150,26 +150,10 @@ CrimsonLogicRunResult GenerateCrimsonLogicFiles(TDataModule4& dm, GenerationModu
     // Headers of another year's or company's row would be wrong; the run stops before writing.
     if (!dm.HasIr8aPara())
         return end(RunStatus::Error, TDataModule3::MissingParameterYearMessage());
-    if (!modules)
-        return end(RunStatus::Error, QStringLiteral("The generation modules were not created."));
-    if (!modules->Created().IsOk())
-        return end(RunStatus::Error, modules->Created().Message);
-
-    GenerationOptions generation;
-    generation.Period1 = dm.Context().FirstPeriod();
-    generation.Period2 = dm.Context().LastPeriod();
-    generation.GlobalZero = options.GlobalZero;
-    generation.Batch = options.Batch;
-    generation.RoundDown = true;
-    generation.Revision = options.Revision;
-    generation.ExcludeIR21 = options.ExcludeIR21;
-    result.Generation = RunGeneration(*modules, generation, feedback);
-    result.Generated = true;
-    if (result.Generation.IsCancelled())
-        return end(RunStatus::Cancelled, {});
-    if (result.Generation.IsError())
-        return end(RunStatus::Error, result.Generation.Message);
-    dm.ReloadRecords();
+    const RunResult generated = GenerateRecordsForRun(dm, modules, options, feedback, result.Generation);
+    result.Generated = modules && modules->Created().IsOk();
+    if (!generated.IsOk())
+        return end(generated.Status, generated.Message);
 
     std::vector<SubmissionEmployee> employees;
     QString error;

@@ -181,6 +181,35 @@ QStringList IncomeTaxRunFileNames(const IncomeTaxRunOptions& options)
     return names;
 }
 
+RunResult GenerateRecordsForRun(TDataModule4& dm, GenerationModules* modules, const IncomeTaxRunOptions& options,
+                                RunFeedback& feedback, GenerationResult& generation)
+{
+    RunResult outcome;
+    if (!modules || !modules->Created().IsOk()) {
+        outcome.Status = RunStatus::Error;
+        outcome.Message = modules ? modules->Created().Message : QStringLiteral("The generation modules were not created.");
+        return outcome;
+    }
+    GenerationOptions run;
+    run.Period1 = dm.Context().FirstPeriod();
+    run.Period2 = dm.Context().LastPeriod();
+    run.ExcludeIR21 = options.ExcludeIR21;
+    run.GlobalZero = options.GlobalZero;
+    run.RoundDown = true;
+    run.Batch = options.Batch;
+    run.Revision = options.Revision;
+    generation = RunGeneration(*modules, run, feedback);
+    if (generation.IsCancelled()) {
+        outcome.Status = RunStatus::Cancelled;
+    } else if (generation.IsError()) {
+        outcome.Status = RunStatus::Error;
+        outcome.Message = generation.Message;
+    } else {
+        dm.ReloadRecords();
+    }
+    return outcome;
+}
+
 IncomeTaxRunResult GenerateIncomeTaxFiles(TDataModule4& dm, GenerationModules* modules,
                                           const IncomeTaxRunOptions& options, IncomeTaxErrorLog& log,
                                           RunFeedback& feedback)
@@ -203,25 +232,10 @@ IncomeTaxRunResult GenerateIncomeTaxFiles(TDataModule4& dm, GenerationModules* m
         return end(RunStatus::Error, TDataModule3::MissingParameterYearMessage());
 
     if (!options.ApiMode) {
-        if (!modules)
-            return end(RunStatus::Error, QStringLiteral("The generation modules were not created."));
-        if (!modules->Created().IsOk())
-            return end(RunStatus::Error, modules->Created().Message);
-        GenerationOptions generation;
-        generation.Period1 = dm.Context().FirstPeriod();
-        generation.Period2 = dm.Context().LastPeriod();
-        generation.ExcludeIR21 = options.ExcludeIR21;
-        generation.GlobalZero = options.GlobalZero;
-        generation.RoundDown = true;
-        generation.Batch = options.Batch;
-        generation.Revision = options.Revision;
-        result.Generation = RunGeneration(*modules, generation, feedback);
-        result.Generated = true;
-        if (result.Generation.IsCancelled())
-            return end(RunStatus::Cancelled, {});
-        if (result.Generation.IsError())
-            return end(RunStatus::Error, result.Generation.Message);
-        dm.ReloadRecords();
+        const RunResult generated = GenerateRecordsForRun(dm, modules, options, feedback, result.Generation);
+        result.Generated = modules && modules->Created().IsOk();
+        if (!generated.IsOk())
+            return end(generated.Status, generated.Message);
     }
 
     std::vector<SubmissionEmployee> employees;

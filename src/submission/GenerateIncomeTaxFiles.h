@@ -59,6 +59,12 @@ QStringList App8bChunkNames(const QString& editText, bool apiMode, int apiBatchN
 // Every file a run may write under the options' names; a cancelled or failed run deletes them all.
 QStringList IncomeTaxRunFileNames(const IncomeTaxRunOptions& options);
 
+// The year's tax records made anew before a file run writes them: the modules' check, the generation
+// over the year's periods with the run's batch, revision and filters, then the records reloaded.
+// Cancelled or an error when the generation ends so; `generation` holds its result either way.
+RunResult GenerateRecordsForRun(TDataModule4& dm, GenerationModules* modules, const IncomeTaxRunOptions& options,
+                                RunFeedback& feedback, GenerationResult& generation);
+
 // The whole run. `modules` are the generation modules made with the window (unused in API mode).
 // Cancelled or an error ends the run at once: no later writer runs, every file under the run's names
 // is deleted and the run's error-log rows and API marks are rolled back. Otherwise the rows and
