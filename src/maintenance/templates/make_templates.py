@@ -9,8 +9,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 def read_templates(path):
     templates = []
-    with open(path, encoding="utf-8") as spec:
-        for line in spec:
+    with open(path, encoding="utf-8") as listing:
+        for line in listing:
             line = line.rstrip("\n")
             if not line or line.startswith("#"):
                 continue
