@@ -35,30 +35,12 @@ void RemoveRunFiles(const IncomeTaxRunOptions& options)
 
 bool LoadGatewayEmployees(TDataModule4& dm, std::vector<SubmissionEmployee>& employees, QString* error)
 {
-    employees.clear();
     db::Query q(dm.Connection());
-    q.setSql(QStringLiteral(
-        "SELECT DISTINCT EMPLOYEE.EMP_NO, EMPLOYEE.ADDR1, EMPLOYEE.ADDR2, EMPLOYEE.ADDR3, EMPLOYEE.ADDRO1, "
-        "EMPLOYEE.ADDRO2, EMPLOYEE.ADDRO3, EMPLOYEE.OPOSTAL_CODE, EMPLOYEE.IS_EA_OLD, EMPLOYEE.FUND_LEVY, "
-        "EMPLOYEE.NATIONAL_CODE, EMPLOYEE.POSTAL_CODE, EMPLOYEE.PAY_GROUP, EMPLOYEE.OCCUPATION_CODE, EMPLOYEE.CATEGORY, "
-        "EMPLOYEE.INCOME_TAX_AC_NO, EMPLOYEE.PR_APPROVE_DATE, EMPLOYEE.EMP_PASS_AC_NO, EMPLOYEE.FUND_AC_NO, "
-        "EMPLOYEE.PASSPORT_NO, EMPLOYEE.NEW_IC, EMPLOYEE.BANK_ID, EMPLOYEE.TERMINATION_DATE, "
-        "EMPLOYEE.LAST_PAYMENT_DATE, EMPLOYEE.HIRED_DATE, EMPLOYEE.ORIGINAL_HIRED_DATE, EMPLOYEE.EMP_NAME, "
-        "EMPLOYEE.DOB, EMPLOYEE.MARITAL_STATUS, EMPSERV.OCCUPATION AS OCCUPATION, EMPLOYEE.SEX, "
-        "EMPLOYEE.CATEGORY_CODE, EMPLOYEE.DEPARTMENT_CODE"));
-    shell::AppendUserEmployees(q, dm.Context(), {},
-                               QStringLiteral("INNER JOIN IR8AR ON IR8AR.EMPCODE = EMPLOYEE.EMP_NO"));
+    PrepareSubmissionEmployeeQuery(q, dm);
     q.addLine(QStringLiteral("AND (IR8AR.USERID = :IR8AUSERID)"));
     q.bind(QStringLiteral("IR8AUSERID"), dm.Context().UserId);
     q.addLine(QStringLiteral("ORDER BY EMPLOYEE.EMP_NO"));
-    if (!q.open()) {
-        if (error)
-            *error = q.lastError();
-        return false;
-    }
-    for (bool row = !q.eof(); row; row = q.next())
-        employees.push_back(SubmissionEmployee::FromQuery(q));
-    return true;
+    return ReadSubmissionEmployees(q, employees, error);
 }
 
 QStringList CrimsonLogicRunFileNames(const IncomeTaxRunOptions& options)

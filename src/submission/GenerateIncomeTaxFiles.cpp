@@ -111,11 +111,8 @@ RunResult WriteApp8bChunks(const IncomeTaxWriter& writer, IncomeTaxRunResult& re
 
 } // namespace
 
-bool LoadIncomeTaxEmployees(TDataModule4& dm, const IncomeTaxRunOptions& options,
-                            std::vector<SubmissionEmployee>& employees, QString* error)
+void PrepareSubmissionEmployeeQuery(db::Query& q, TDataModule4& dm)
 {
-    employees.clear();
-    db::Query q(dm.Connection());
     q.setSql(QStringLiteral(
         "SELECT DISTINCT EMPLOYEE.EMP_NO, EMPLOYEE.ADDR1, EMPLOYEE.ADDR2, EMPLOYEE.ADDR3, EMPLOYEE.ADDRO1, "
         "EMPLOYEE.ADDRO2, EMPLOYEE.ADDRO3, EMPLOYEE.OPOSTAL_CODE, EMPLOYEE.IS_EA_OLD, EMPLOYEE.FUND_LEVY, "
@@ -127,6 +124,26 @@ bool LoadIncomeTaxEmployees(TDataModule4& dm, const IncomeTaxRunOptions& options
         "EMPLOYEE.CATEGORY_CODE, EMPLOYEE.DEPARTMENT_CODE"));
     shell::AppendUserEmployees(q, dm.Context(), {},
                                QStringLiteral("INNER JOIN IR8AR ON IR8AR.EMPCODE = EMPLOYEE.EMP_NO"));
+}
+
+bool ReadSubmissionEmployees(db::Query& q, std::vector<SubmissionEmployee>& employees, QString* error)
+{
+    employees.clear();
+    if (!q.open()) {
+        if (error)
+            *error = q.lastError();
+        return false;
+    }
+    for (bool row = !q.eof(); row; row = q.next())
+        employees.push_back(SubmissionEmployee::FromQuery(q));
+    return true;
+}
+
+bool LoadIncomeTaxEmployees(TDataModule4& dm, const IncomeTaxRunOptions& options,
+                            std::vector<SubmissionEmployee>& employees, QString* error)
+{
+    db::Query q(dm.Connection());
+    PrepareSubmissionEmployeeQuery(q, dm);
     q.addLine(QStringLiteral("AND (IR8AR.TYPE = :IR8ATYPE) AND (IR8AR.USERID = :IR8AUSERID)"));
     q.bind(QStringLiteral("IR8ATYPE"), options.Kind);
     q.bind(QStringLiteral("IR8AUSERID"), dm.Context().UserId);
@@ -138,14 +155,7 @@ bool LoadIncomeTaxEmployees(TDataModule4& dm, const IncomeTaxRunOptions& options
         q.bind(QStringLiteral("BATCH_IND"), options.Batch);
     }
     q.addLine(QStringLiteral("ORDER BY EMPLOYEE.EMP_NO"));
-    if (!q.open()) {
-        if (error)
-            *error = q.lastError();
-        return false;
-    }
-    for (bool row = !q.eof(); row; row = q.next())
-        employees.push_back(SubmissionEmployee::FromQuery(q));
-    return true;
+    return ReadSubmissionEmployees(q, employees, error);
 }
 
 QStringList App8bChunkNames(const QString& editText, bool apiMode, int apiBatchNo)

@@ -10,6 +10,7 @@
 
 namespace db {
 class Connection;
+class Query;
 }
 class GenerationModules;
 class IncomeTaxErrorLog;
@@ -44,6 +45,12 @@ struct [[nodiscard]] IncomeTaxRunResult : RunResult {
 inline const QString TooManyEmployeesMessage = QStringLiteral("The maximun number of employee is 9999. Program exit !");
 inline const QString CancelledLabel = QStringLiteral("User cancels the process....");
 inline const QString SucceededLabel = QStringLiteral("All files have been generated successfully.");
+
+// The employee columns every submission file reads: EMPLOYEE of the user's work rows joined with the
+// IR8AR rows, the selection and access filters applied. Callers add their IR8AR conditions and order.
+void PrepareSubmissionEmployeeQuery(db::Query& q, TDataModule4& dm);
+// Opens the query and reads its rows; false with *error when it fails.
+bool ReadSubmissionEmployees(db::Query& q, std::vector<SubmissionEmployee>& employees, QString* error);
 
 // The user's employees of the run in employee order: EMPLOYEE with the user's work rows and IR8AR
 // rows of the kind (in API mode only the batch's employees), the selection and access filters
