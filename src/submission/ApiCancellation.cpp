@@ -3,28 +3,8 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "shell/WorkingContext.h"
+#include "submission/ApiReport.h"
 #include "submission/AuditUtil.h"
-
-namespace {
-
-bool ReadAll(db::Query& q, std::vector<QVariantMap>& rows, QString* error)
-{
-    rows.clear();
-    if (!q.open()) {
-        if (error)
-            *error = q.lastError();
-        return false;
-    }
-    for (; !q.eof(); q.next()) {
-        QVariantMap row;
-        for (const QString& field : q.fieldNames())
-            row.insert(field, q.value(field));
-        rows.push_back(row);
-    }
-    return true;
-}
-
-} // namespace
 
 QString CancelConfirmText(const QString& empCode)
 {
@@ -47,7 +27,7 @@ bool LoadSubmittedDocuments(db::Connection& conn, const shell::WorkingContext& c
     q.bind(QStringLiteral("USERID"), context.UserId);
     q.bind(QStringLiteral("DOCUMENTID"), QStringLiteral("IR8A"));
     q.bind(QStringLiteral("YEAR"), context.IncomeYear);
-    return ReadAll(q, documents, error);
+    return ReadApiRows(q, documents, error);
 }
 
 bool LoadDocumentDetails(db::Connection& conn, qint64 recordId, std::vector<QVariantMap>& details, QString* error)
@@ -56,7 +36,7 @@ bool LoadDocumentDetails(db::Connection& conn, qint64 recordId, std::vector<QVar
     q.setSql(QStringLiteral("SELECT * FROM IRASAPI_DTL WHERE RECORDID=:RECORDID"));
     q.addLine(QStringLiteral("order by EMPCODE"));
     q.bind(QStringLiteral("RECORDID"), recordId);
-    return ReadAll(q, details, error);
+    return ReadApiRows(q, details, error);
 }
 
 void PrepareDocumentEmployees(db::Query& q, qint64 recordId)

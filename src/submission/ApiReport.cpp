@@ -156,12 +156,17 @@ RunResult FillApiReportTable(db::Connection& conn, const shell::WorkingContext& 
 bool ReadApiReportRows(db::Connection& conn, const shell::WorkingContext& context, const QString& reportName,
                        std::vector<QVariantMap>& rows, QString* error)
 {
-    rows.clear();
     db::Query q(conn);
     q.setSql(QStringLiteral("SELECT * FROM IRASAPI_REPORT WHERE REPORT_NAME = :REPORT_NAME AND USERID = :USERID "));
     q.addLine(QStringLiteral("ORDER BY ROWID"));
     q.bind(QStringLiteral("REPORT_NAME"), reportName);
     q.bind(QStringLiteral("USERID"), context.UserId);
+    return ReadApiRows(q, rows, error);
+}
+
+bool ReadApiRows(db::Query& q, std::vector<QVariantMap>& rows, QString* error)
+{
+    rows.clear();
     if (!q.open())
         return Fail(q, error);
     for (; !q.eof(); q.next()) {

@@ -11,6 +11,7 @@
 
 namespace db {
 class Connection;
+class Query;
 }
 namespace shell {
 class WorkingContext;
@@ -53,3 +54,6 @@ RunResult FillApiReportTable(db::Connection& conn, const shell::WorkingContext& 
 // The user's rows of the report name, in the order written.
 bool ReadApiReportRows(db::Connection& conn, const shell::WorkingContext& context, const QString& reportName,
                        std::vector<QVariantMap>& rows, QString* error);
+
+// Opens the query and takes every row, by field name; false with *error.
+bool ReadApiRows(db::Query& query, std::vector<QVariantMap>& rows, QString* error);
