@@ -15,6 +15,8 @@
 #include "submission/ui/FormCheckIRAS.h"
 #include "submission/ui/FormIRMenu.h"
 #include "submission/ui/FormIRASAPI.h"
+#include "submission/ui/FormIR8API.h"
+#include "submission/ui/FormIrasApiReport.h"
 #include "platform/ui/Ui.h"
 #include "shell/CompanySelection.h"
 #include "app/ClearEIrasRecords.h"
@@ -197,7 +199,9 @@ void TMainCommands::build(QGridLayout& grid)
         RunVoluntaryReport(form_.connection(), form_.Context, form_.GetPrinterName(), form_.GetPaperName());
     });
     item(reports, QStringLiteral("Pay History Report By Employee"));
-    item(reports, QStringLiteral("IRAS API Report"), S::ApiRight);
+    add(reports, QStringLiteral("IRAS API Report"), K::Item, S::ApiRight, [this] {
+        RunIrasApiReport(form_.connection(), form_.Context, form_.Context.SelectedCompany);
+    });
     item(reports, QStringLiteral("Company Checking Report"));
     const QString submission = add({}, QStringLiteral("4.) e-Submission"), K::Menu, S::Always, {});
     add(submission, QStringLiteral("Income Tax Format"), K::Item, S::Always, [this] {
@@ -233,7 +237,8 @@ void TMainCommands::build(QGridLayout& grid)
     });
     item(submission, QStringLiteral("Crimson Logic Format"));
     add(submission, QStringLiteral("IRAS File Checker"), K::Item, S::Always, [] { RunIrasFileChecker(); });
-    item(submission, QStringLiteral("Cancellation of IRAS API Submission"));
+    add(submission, QStringLiteral("Cancellation of IRAS API Submission"), K::Item, S::Always,
+        [this] { RunApiCancellation(form_.connection(), form_.Context); });
     add({}, QStringLiteral("CPF Excess/Short"), K::Button, S::Always, [this] {
         // The run processes window messages; a second click must not start another run meanwhile.
         QPushButton* b = button(QStringLiteral("CPF Excess/Short"));

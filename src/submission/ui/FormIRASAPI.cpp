@@ -7,6 +7,7 @@
 #include "submission/ApiBatchPlan.h"
 #include "submission/ui/Form5.h"
 #include "submission/ui/FormGenIRASAPI.h"
+#include "submission/ui/FormIrasApiReport.h"
 #include "submission/ui/FormIRMenu.h"
 
 #include <QCheckBox>
@@ -394,7 +395,8 @@ void TFormIRASAPI::BitBtn2Click()
 
 void TFormIRASAPI::LabelGenerateClick()
 {
-    ui::showMessage(NotAvailable(QStringLiteral("View Records Generated")));
+    const QString submissionId = GenerationTime.isValid() ? GenerationTime.toString(QStringLiteral("yyMMddHHmmss")) : QString();
+    PreviewGeneratedEmployees(conn_, context_, context_.IncomeYear, submissionId);
 }
 
 void RunIrasApiConsole(db::Connection& connection, shell::WorkingContext& context)

@@ -51,6 +51,7 @@ public:
     // The later steps' buttons say they are not available yet.
     void BtnValidateClick();
     void BitBtn2Click();
+    // The employees of the last Generate's documents, previewed.
     void LabelGenerateClick();
 
     QString ContactNric;
