@@ -42,25 +42,6 @@ void AddGenerateConditions(db::Query& q, const shell::WorkingContext& context, c
 
 } // namespace
 
-bool ReadApiSubmitSetup(db::Connection& conn, QString& url, QString& clientId, QString* error)
-{
-    url.clear();
-    clientId.clear();
-    db::Query q(conn);
-    q.setSql(QStringLiteral("SELECT CODE, PARAMETER FROM IRASAPI_SETUP WHERE CODE IN ('API_URL', 'API_CLIENTID')"));
-    if (!q.open())
-        return Fail(q, error);
-    for (bool row = !q.eof(); row; row = q.next()) {
-        const QString code = q.asString(QStringLiteral("CODE")).trimmed();
-        const QString value = q.asString(QStringLiteral("PARAMETER")).trimmed();
-        if (code == QLatin1String("API_URL"))
-            url = value;
-        else
-            clientId = value;
-    }
-    return true;
-}
-
 QString JsonEscaped(const QString& text)
 {
     QString out;

@@ -28,8 +28,6 @@ struct ApiSubmitSettings {
 
 inline const QString ApiNotConfiguredMessage = QStringLiteral("The IRAS API address or client id is not configured.");
 
-// API_URL and API_CLIENTID of IRASAPI_SETUP, empty when missing.
-bool ReadApiSubmitSetup(db::Connection& conn, QString& url, QString& clientId, QString* error);
 // The quote, the backslash and control characters escaped as JSON does; nothing else changes.
 QString JsonEscaped(const QString& text);
 // {"UserId" : "...","NRIC" : "...",...,"APIClientSecret" : ""} on one line.

@@ -3,6 +3,7 @@
 #include "SubmissionDemo.h"
 #include "platform/db/Connection.h"
 #include "shell/WorkingContext.h"
+#include "submission/ApiBatchPlan.h"
 #include "submission/ApiSubmission.h"
 
 #include <gtest/gtest.h>
@@ -220,14 +221,11 @@ TEST_F(ApiSubmitRecords, TheOutcomeReadsTheLogRowAndCountsTheSubmissionsDocument
     EXPECT_EQ(outcome.NotSubmitted, 1);
 
     exec(QStringLiteral("DELETE FROM IRASAPI_SETUP"));
-    QString url = QStringLiteral("x");
     QString clientId = QStringLiteral("x");
-    ASSERT_TRUE(ReadApiSubmitSetup(*conn, url, clientId, &error));
-    EXPECT_TRUE(url.isEmpty() && clientId.isEmpty());
-    exec(QStringLiteral("INSERT INTO IRASAPI_SETUP (CODE, PARAMETER) VALUES ('API_URL', :U), ('API_CLIENTID', :C), "
-                        "('API_CLIENTSECRET', 'never read')"),
+    ASSERT_TRUE(ReadApiSetting(*conn, QStringLiteral("API_CLIENTID"), clientId, &error));
+    EXPECT_TRUE(clientId.isEmpty());
+    exec(QStringLiteral("INSERT INTO IRASAPI_SETUP (CODE, PARAMETER) VALUES ('API_URL', :U), ('API_CLIENTID', :C)"),
          {{"U", ProductionUrl}, {"C", ClientId}});
-    ASSERT_TRUE(ReadApiSubmitSetup(*conn, url, clientId, &error));
-    EXPECT_EQ(url, ProductionUrl);
+    ASSERT_TRUE(ReadApiSetting(*conn, QStringLiteral("API_CLIENTID"), clientId, &error));
     EXPECT_EQ(clientId, ClientId);
 }

@@ -398,7 +398,7 @@ void TFormIRASAPI::BtnValidateClick()
     QString url;
     QString clientId;
     QString error;
-    if (!ReadApiSubmitSetup(conn_, url, clientId, &error)) {
+    if (!GetApiSubmitUrl(url, &error) || !ReadApiSetting(conn_, QStringLiteral("API_CLIENTID"), clientId, &error)) {
         ui::showError(error);
         return;
     }
@@ -437,6 +437,11 @@ void TFormIRASAPI::BtnValidateClick()
     const bool accepted = !outcome.Crashed && outcome.ExitCode == SubmitterAccepted;
     ui::showMessage(SubmitOutcomeMessage(outcome), accepted ? ui::Icon::Information : ui::Icon::Warning);
     CountGeneratedDocuments();
+}
+
+bool TFormIRASAPI::GetApiSubmitUrl(QString& url, QString* error)
+{
+    return ReadApiUrl(conn_, url, error);
 }
 
 void TFormIRASAPI::UpdateSubmitState()

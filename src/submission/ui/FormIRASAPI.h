@@ -53,6 +53,8 @@ public:
     // Step 2: the log row of the run, the submitter started with its 15 arguments and waited for,
     // then its outcome.
     void BtnValidateClick();
+    // The submission address: API_URL of IRASAPI_SETUP as configured, the one the label shows.
+    bool GetApiSubmitUrl(QString& url, QString* error);
     // "IRAS Submission" while the last Generate has documents the submitter would still send.
     void UpdateSubmitState();
     // The proxy dialog, modally.

@@ -179,7 +179,19 @@ TEST_F(ApiConsole, ACancelDuringThePlanStopsQuietlyAndNoGoesOn)
     // answered No, the second Yes.
     QTimer press;
     press.setInterval(0);
-    QObject::connect(&press, &QTimer::timeout, [] {
+    // Meanwhile the console's buttons are off, it does not close, and a second Generate does not start.
+    QStringList meanwhile;
+    QObject::connect(&press, &QTimer::timeout, [&] {
+        if (meanwhile.isEmpty() && FormGenIRASAPI) {
+            const int questions = static_cast<int>(ui->questions().size());
+            console->BtnGenerateClick();
+            meanwhile << QStringLiteral("%1%2%3%4%5")
+                             .arg(int(console->BtnGenerate->isEnabled()))
+                             .arg(int(console->BtnValidate->isEnabled()))
+                             .arg(int(console->BitBtnClose->isEnabled()))
+                             .arg(int(console->FormCloseQuery()))
+                             .arg(ui->questions().size() - questions);
+        }
         if (FormGenIRASAPI && FormGenIRASAPI->Button1->text() == QLatin1String("&Cancel") && !FormGenIRASAPI->CancelRequested)
             FormGenIRASAPI->Button1Click();
     });
@@ -188,6 +200,7 @@ TEST_F(ApiConsole, ACancelDuringThePlanStopsQuietlyAndNoGoesOn)
     ui->answer(ui::Answer::Yes, QStringLiteral("Cancel the process.........."));
     console->BtnGenerateClick();
     press.stop();
+    EXPECT_EQ(meanwhile, QStringList{"00000"});
     EXPECT_EQ(ui->questions().size(), 2);
     EXPECT_EQ(ui->pendingAnswers(), 0);
     EXPECT_TRUE(ui->messages().isEmpty()) << ui->messages().join('\n').toStdString();
@@ -460,6 +473,20 @@ TEST_F(ApiConsole, TheProxyDialogWritesOnlyAMatchingSave)
         EXPECT_FALSE(proxy.AdsTablePara->isEditing());
         EXPECT_FALSE(proxy.SpeedButtonSave->isEnabled());
         EXPECT_EQ(stored(), QStringList{"proxyuser|new pass|10.0.0.1"});
+
+        // A row the database refuses keeps its edit, with the driver's message.
+        QSqlQuery raw(conn->database());
+        EXPECT_TRUE(raw.exec(QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE UPDATE ON PAYPARA "
+                                            "BEGIN SELECT RAISE(ABORT, 'proxy refused for the test'); END")));
+        proxy.SpeedButton1Click();
+        TypeInto(proxy.EditUid, QStringLiteral("other"));
+        ui->clear();
+        proxy.SpeedButtonSaveClick();
+        EXPECT_TRUE(ui->messages().join('|').contains("proxy refused for the test")) << ui->messages().join('|').toStdString();
+        EXPECT_TRUE(proxy.AdsTablePara->isEditing());
+        EXPECT_TRUE(raw.exec(QStringLiteral("DROP TRIGGER refuse")));
+        EXPECT_EQ(stored(), QStringList{"proxyuser|new pass|10.0.0.1"});
+        proxy.AdsTablePara->cancel();
 
         // An edit pending when the dialog closes is dropped.
         proxy.SpeedButton1Click();
