@@ -24,6 +24,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -424,6 +426,25 @@ TEST_F(ApiSubmitConsole, TheStandInGetsTheContractAndEachExitCodeItsMessage)
     EXPECT_EQ(ui->messages(), QStringList{ApiNotConfiguredMessage});
     EXPECT_EQ(LogRows(), before);
     EXPECT_EQ(Read("args.txt"), "<none>");
+}
+
+TEST_F(ApiSubmitConsole, WithoutWaitingTheSubmitterIsLeftRunningOnItsOwn)
+{
+    StandIn(QStringLiteral("exit 3"));
+    const SubmitterProcessResult started = RunSubmitterAndWait(SubmitterPath(), {QStringLiteral("a b"), QString()}, false,
+                                                               SubmitterFolder());
+    EXPECT_TRUE(started.Started) << started.Error.toStdString();
+    EXPECT_EQ(started.ExitCode, 0);
+    QElapsedTimer waited;
+    waited.start();
+    while (Read("args.txt") != QLatin1String("[a b]\n[]\n") && waited.elapsed() < 10000)
+        QThread::msleep(20);
+    EXPECT_EQ(Read("args.txt"), "[a b]\n[]\n");
+    EXPECT_EQ(Read("cwd.txt").trimmed(), QDir(StandInFolder()).canonicalPath());
+    QFile::remove(SubmitterPath());
+    const SubmitterProcessResult missing = RunSubmitterAndWait(SubmitterPath(), {}, false, SubmitterFolder());
+    EXPECT_FALSE(missing.Started);
+    EXPECT_TRUE(missing.Error.startsWith("CreateProcess failed with error \"")) << missing.Error.toStdString();
 }
 
 namespace {
