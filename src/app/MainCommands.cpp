@@ -20,6 +20,7 @@
 #include "platform/ui/Ui.h"
 #include "shell/CompanySelection.h"
 #include "app/ClearEIrasRecords.h"
+#include "app/FormCompany.h"
 #include "app/FormMain.h"
 #include "app/PickerGlobals.h"
 #include "app/SelectionCommands.h"
@@ -233,7 +234,8 @@ void TMainCommands::build(QGridLayout& grid)
             ui::showMessage(QStringLiteral("IRAS API Submission is currently not supported in your NON-DD Database."));
             return;
         }
-        RunIrasApiConsole(form_.connection(), c);
+        RunIrasApiConsole(form_.connection(), c, FormCompany ? FormCompany->TaxAgent : QStringLiteral("false"),
+                          FormCompany ? FormCompany->ProxySetting : QString());
     });
     item(submission, QStringLiteral("Crimson Logic Format"));
     add(submission, QStringLiteral("IRAS File Checker"), K::Item, S::Always, [] { RunIrasFileChecker(); });
