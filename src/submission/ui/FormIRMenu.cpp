@@ -117,25 +117,34 @@ void TFormIRMenu::FormCreate()
     EditIR8AB->show();
     LabelIR8AB->show();
 
-    db::Query para(conn_);
+    LoadSupplementChoice(*CheckBoxIr8a, conn_, context_);
+    const QString folder = IncomeTaxOutputFolder();
+    MakeOutputFolder(folder);
+    SetOutputNames(IncomeTaxFileNames(folder, context_.ActiveCompanyCode));
+    // A dialog driven without being shown still has a batch chosen.
+    LoadBatchList();
+}
+
+void LoadSupplementChoice(QCheckBox& box, db::Connection& connection, const shell::WorkingContext& context)
+{
+    db::Query para(connection);
     para.setSql(QStringLiteral("SELECT PAID_1997_1998 FROM IR8APARA WHERE YEAR = :YEAR AND CO_REG = :CO_REG "
                                "ORDER BY YEAR, CO_REG, COMPANY_CODE LIMIT 1"));
-    para.bind(QStringLiteral("YEAR"), context_.IncomeYear);
-    para.bind(QStringLiteral("CO_REG"), context_.CoReg);
+    para.bind(QStringLiteral("YEAR"), context.IncomeYear);
+    para.bind(QStringLiteral("CO_REG"), context.CoReg);
     if (!para.open()) {
         ui::showError(para.lastError());
     } else if (!para.eof()) {
         const bool paid = para.asString(QStringLiteral("PAID_1997_1998")) == QLatin1String("T");
-        CheckBoxIr8a->setEnabled(paid);
-        CheckBoxIr8a->setChecked(paid);
+        box.setEnabled(paid);
+        box.setChecked(paid);
     }
+}
 
-    const QString folder = IncomeTaxOutputFolder();
+void MakeOutputFolder(const QString& folder)
+{
     if (!QDir().mkpath(folder))
         ui::showError(QStringLiteral("The output folder %1 cannot be created.").arg(QDir::toNativeSeparators(folder)));
-    SetOutputNames(IncomeTaxFileNames(folder, context_.ActiveCompanyCode));
-    // A dialog driven without being shown still has a batch chosen.
-    LoadBatchList();
 }
 
 void TFormIRMenu::showEvent(QShowEvent* event)
@@ -261,7 +270,7 @@ bool RunFixupGrid(db::Connection& connection, const FixupGrid& grid, const Emplo
 }
 
 bool CheckEmployeeData(db::Connection& connection, const shell::WorkingContext& context, bool excludeIr21,
-                       EmployeeInList& employees, const QString& finMessage)
+                       EmployeeInList& employees, const QString& finMessage, const QString& genderMessage)
 {
     employees = {};
     ShowProgress(5, ValidatingEmployeesText);
@@ -276,25 +285,34 @@ bool CheckEmployeeData(db::Connection& connection, const shell::WorkingContext& 
     QList<FixupGrid> grids = IncomeTaxFixupGrids();
     if (!finMessage.isEmpty())
         grids[1].Message = finMessage;
+    if (!genderMessage.isEmpty())
+        grids[2].Message = genderMessage;
     for (const FixupGrid& grid : grids)
         if (!RunFixupGrid(connection, grid, employees, context))
             return false;
     return true;
 }
 
-void TFormIRMenu::BitBtn2Click()
+bool CheckAndMarkEmployees(db::Connection& connection, const shell::WorkingContext& context, bool excludeIr21,
+                           EmployeeInList& employees, const QString& finMessage, const QString& genderMessage)
 {
-    if (!CheckEmployeeData(conn_, context_, chkIR21->isChecked(), EmployeeInList))
-        return;
+    if (!CheckEmployeeData(connection, context, excludeIr21, employees, finMessage, genderMessage))
+        return false;
     QString error;
-    const int marked = MarkForeignAddresses(conn_, context_, EmployeeInList, &error);
+    const int marked = MarkForeignAddresses(connection, context, employees, &error);
     if (marked < 0) {
         ui::showError(error);
-        return;
+        return false;
     }
     if (marked > 0)
         ui::showMessage(ForeignAddressMessage(marked));
-    RunGenerator();
+    return true;
+}
+
+void TFormIRMenu::BitBtn2Click()
+{
+    if (CheckAndMarkEmployees(conn_, context_, chkIR21->isChecked(), EmployeeInList))
+        RunGenerator();
 }
 
 void TFormIRMenu::RunGenerator()

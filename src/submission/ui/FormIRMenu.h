@@ -98,10 +98,22 @@ extern TFormIRMenu* FormIRMenu;
 void FillBatchList(QComboBox& combo, db::Connection& connection, const shell::WorkingContext& context);
 
 // The checks of a Generate before anything is written: the user's employee list into `employees`,
-// the nationality mapping and, for a non-empty list, the four fix-up grids (the FIN grid stopping with
-// `finMessage` when given). True when the run may go on.
+// the nationality mapping and, for a non-empty list, the four fix-up grids (the FIN and gender grids
+// stopping with `finMessage` and `genderMessage` when given). True when the run may go on.
 bool CheckEmployeeData(db::Connection& connection, const shell::WorkingContext& context, bool excludeIr21,
-                       EmployeeInList& employees, const QString& finMessage = {});
+                       EmployeeInList& employees, const QString& finMessage = {}, const QString& genderMessage = {});
+// A generator dialog's Generate before its run: the checks above, then the listed employees without
+// a six-character postal code marked with a foreign address (their count said). True when the run
+// may go on; a database error of the mark is shown and ends the click.
+bool CheckAndMarkEmployees(db::Connection& connection, const shell::WorkingContext& context, bool excludeIr21,
+                           EmployeeInList& employees, const QString& finMessage = {},
+                           const QString& genderMessage = {});
+
+// A generator dialog's supplement box from the year's IR8APARA row: enabled and ticked exactly when
+// PAID_1997_1998 is "T"; without the row it keeps its state.
+void LoadSupplementChoice(QCheckBox& box, db::Connection& connection, const shell::WorkingContext& context);
+// Makes a generator dialog's output folder; one that cannot be made is named in a message.
+void MakeOutputFolder(const QString& folder);
 
 // The nationality check of a Generate: unmapped codes open the mapping dialog; codes still unmapped
 // afterwards stop with their message. True when every code is mapped.
