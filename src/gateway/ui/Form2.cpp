@@ -2,14 +2,12 @@
 
 #include "engine/GenerationModules.h"
 #include "platform/ui/Ui.h"
-#include "shell/WorkingContext.h"
 #include "submission/DataModule4.h"
-#include "submission/IncomeTaxPreparation.h"
 
 TForm2* Form2 = nullptr;
 
 TForm2::TForm2(db::Connection& connection, const shell::WorkingContext& context, QWidget* parent)
-    : TProgressIndicator(connection, context.UserId, parent), context_(context)
+    : TProgressIndicator(connection, context, parent)
 {
     Form2 = this;
     FormCreate();
@@ -23,14 +21,8 @@ TForm2::~TForm2()
 
 void TForm2::FormCreate()
 {
-    Cancelled = false;
     result_ = {};
-    log_ = std::make_unique<IncomeTaxErrorLog>(conn_, context_.UserId);
-    dataModule4_ = std::make_unique<TDataModule4>(conn_, context_, messages_);
-    modules_ = std::make_unique<GenerationModules>(conn_, context_, messages_);
-    if (!dataModule4_->HasPayPara1())
-        ui::showWarning(QStringLiteral("DataBase Year not defined !"));
-    CreationError = ClearRunTables(conn_, context_.UserId);
+    CreateRun();
 }
 
 const gateway::CrimsonLogicRunResult& TForm2::GenerateCrimsonLogicFiles(IncomeTaxRunOptions options,
@@ -38,10 +30,7 @@ const gateway::CrimsonLogicRunResult& TForm2::GenerateCrimsonLogicFiles(IncomeTa
 {
     options.Revision = Revision;
     if (!CreationError.isEmpty()) {
-        result_ = {};
-        result_.Status = RunStatus::Error;
-        result_.Message = CreationError;
-        result_.FinalLabel = CreationError;
+        result_ = CreationFailure<gateway::CrimsonLogicRunResult>();
     } else {
         result_ = gateway::GenerateCrimsonLogicFiles(*dataModule4_, modules_.get(), options, fundName, *log_, *this);
     }

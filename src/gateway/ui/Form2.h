@@ -3,16 +3,7 @@
 // owns the run's modules, drives the gateway run as its feedback and ends with the error listing,
 // the error or the completion message.
 #include "gateway/GenerateCrimsonLogicFiles.h"
-#include "submission/IncomeTaxErrorLog.h"
 #include "submission/ui/ProgressIndicator.h"
-
-#include <memory>
-
-class GenerationModules;
-class TDataModule4;
-namespace shell {
-class WorkingContext;
-}
 
 class TForm2 : public TProgressIndicator {
     Q_OBJECT
@@ -21,9 +12,7 @@ public:
     TForm2(db::Connection& connection, const shell::WorkingContext& context, QWidget* parent = nullptr);
     ~TForm2() override;
 
-    // The flags cleared, the data module and the generation modules, the year check ("DataBase Year
-    // not defined !", the run goes on), every IRAS_ADDR postal code blanked, the user's ERRORLOG rows
-    // deleted.
+    // The run's creation (TProgressIndicator::CreateRun).
     void FormCreate();
     // The run with the options' files; `fundName` is the fund box's text when not its first choice.
     const gateway::CrimsonLogicRunResult& GenerateCrimsonLogicFiles(IncomeTaxRunOptions options, const QString& fundName);
@@ -31,14 +20,7 @@ public:
 
     // The amendment revision chosen in the dialog; 1 for "Original".
     int Revision = 0;
-    // A failure of the creation's statements, which the run then reports.
-    QString CreationError;
-
 private:
-    const shell::WorkingContext& context_;
-    std::unique_ptr<TDataModule4> dataModule4_;
-    std::unique_ptr<GenerationModules> modules_;
-    std::unique_ptr<IncomeTaxErrorLog> log_;
     gateway::CrimsonLogicRunResult result_;
 };
 

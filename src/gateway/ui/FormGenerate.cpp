@@ -44,13 +44,8 @@ TFormGenerate::TFormGenerate(db::Connection& connection, shell::WorkingContext& 
     CheckBoxResident->hide();
     chkZero = new QCheckBox(QStringLiteral("Global update IRAS submission to zero values?"));
     wwDBComboBoxBATCHDisplay = new QComboBox;
-    wwDBComboBoxBATCH = new QComboBox;
-    wwDBComboBoxBATCH->addItem(QStringLiteral("Original"), QStringLiteral("O"));
-    wwDBComboBoxBATCH->addItem(QStringLiteral("Amendment"), QStringLiteral("A"));
-    wwDBComboBoxBATCH->hide();
-    wwDBComboBoxCPF = new QComboBox;
-    wwDBComboBoxCPF->addItem(QStringLiteral("CPF "), QStringLiteral("0"));
-    wwDBComboBoxCPF->addItem(QStringLiteral("Designated Pension/Provident Fund"), QStringLiteral("1"));
+    wwDBComboBoxBATCH = NewBatchLetterList();
+    wwDBComboBoxCPF = NewFundList();
     LabelIR8A = new QLabel(QStringLiteral("Total IR8A Employee Count : 0 "));
     LabelCountIR8S = new QLabel(QStringLiteral("Total IR8S Employee Count : 0 "));
     LabelCountAP8A = new QLabel(QStringLiteral("Total  AP8A  Employee Count :0 "));
@@ -131,9 +126,7 @@ void TFormGenerate::LoadBatchChoices()
 
 QString TFormGenerate::SelectedBatchLetter()
 {
-    const QString letter = BatchIndOfBatch(wwDBComboBoxBATCHDisplay->currentData().toString());
-    wwDBComboBoxBATCH->setCurrentIndex(letter == QLatin1String("O") ? 0 : 1);
-    return letter;
+    return SelectBatchLetter(*wwDBComboBoxBATCHDisplay, *wwDBComboBoxBATCH);
 }
 
 int TFormGenerate::SelectedRevision() const
@@ -232,9 +225,5 @@ void RunCrimsonLogicFormat(db::Connection& connection, shell::WorkingContext& co
 {
     TFormGenerate form(connection, context);
     form.PaperName = paperName;
-    // A Generate hides the dialog while the run window writes, which ends a modal show; it comes back.
-    do {
-        form.hide();
-        ui::execDialog(form);
-    } while (form.TakeReopen());
+    ExecGeneratorDialog(form, [&form] { return form.TakeReopen(); });
 }

@@ -12,7 +12,7 @@
 TFormGenIRASTxt* FormGenIRASTxt = nullptr;
 
 TFormGenIRASTxt::TFormGenIRASTxt(db::Connection& connection, const shell::WorkingContext& context, QWidget* parent)
-    : TProgressIndicator(connection, context.UserId, parent), context_(context)
+    : TProgressIndicator(connection, context, parent)
 {
     FormGenIRASTxt = this;
     FormCreate();
@@ -26,25 +26,15 @@ TFormGenIRASTxt::~TFormGenIRASTxt()
 
 void TFormGenIRASTxt::FormCreate()
 {
-    Cancelled = false;
     result_ = {};
-    log_ = std::make_unique<IncomeTaxErrorLog>(conn_, context_.UserId);
-    dataModule4_ = std::make_unique<TDataModule4>(conn_, context_, messages_);
-    modules_ = std::make_unique<GenerationModules>(conn_, context_, messages_);
-    if (!dataModule4_->HasPayPara1())
-        ui::showWarning(QStringLiteral("DataBase Year not defined !"));
-
-    CreationError = ClearRunTables(conn_, context_.UserId);
+    CreateRun();
 }
 
 const IncomeTaxRunResult& TFormGenIRASTxt::GenerateIncomeTaxFiles(IncomeTaxRunOptions options)
 {
     options.TraceLine = StartTraceRun();
     if (!CreationError.isEmpty()) {
-        result_ = {};
-        result_.Status = RunStatus::Error;
-        result_.Message = CreationError;
-        result_.FinalLabel = CreationError;
+        result_ = CreationFailure<IncomeTaxRunResult>();
     } else {
         result_ = ::GenerateIncomeTaxFiles(*dataModule4_, modules_.get(), options, *log_, *this);
     }

@@ -3,14 +3,7 @@
 // dialog and shows their progress. It is the run's feedback (label, bar, Cancel with its question),
 // owns the run's modules for its lifetime and ends with the error listing or the completion message.
 #include "submission/GenerateIncomeTaxFiles.h"
-#include "submission/IncomeTaxErrorLog.h"
 #include "submission/ui/ProgressIndicator.h"
-
-#include <memory>
-
-namespace shell {
-class WorkingContext;
-}
 
 class TFormGenIRASTxt : public TProgressIndicator {
     Q_OBJECT
@@ -26,14 +19,7 @@ public:
     const IncomeTaxRunResult& GenerateIncomeTaxFiles(IncomeTaxRunOptions options);
     const IncomeTaxRunResult& Result() const { return result_; }
 
-    // A failure of the creation's statements, which the run then reports.
-    QString CreationError;
-
 private:
-    const shell::WorkingContext& context_;
-    std::unique_ptr<TDataModule4> dataModule4_;
-    std::unique_ptr<GenerationModules> modules_;
-    std::unique_ptr<IncomeTaxErrorLog> log_;
     IncomeTaxRunResult result_;
 };
 

@@ -57,13 +57,8 @@ TFormIRMenu::TFormIRMenu(db::Connection& connection, shell::WorkingContext& cont
     chkZero = new QCheckBox(QStringLiteral("Global update IRAS submission to zero values?"));
     chkZero->hide();
     wwDBComboBoxBATCHDisplay = new QComboBox;
-    wwDBComboBoxBATCH = new QComboBox;
-    wwDBComboBoxBATCH->addItem(QStringLiteral("Original"), QStringLiteral("O"));
-    wwDBComboBoxBATCH->addItem(QStringLiteral("Amendment"), QStringLiteral("A"));
-    wwDBComboBoxBATCH->hide();
-    wwDBComboBoxCPF = new QComboBox;
-    wwDBComboBoxCPF->addItem(QStringLiteral("CPF "), 0);
-    wwDBComboBoxCPF->addItem(QStringLiteral("Designated Pension/Provident Fund"), 1);
+    wwDBComboBoxBATCH = NewBatchLetterList();
+    wwDBComboBoxCPF = NewFundList();
     lblIR8ASUP = new QLabel(QStringLiteral("Total IR8A Supplementary Employee Count : 0 "));
     lblIR8A = new QLabel(QStringLiteral("Total IR8A Employee Count : 0 "));
     lblIR8S = new QLabel(QStringLiteral("Total IR8S Employee Count : 0 "));
@@ -170,6 +165,38 @@ void FillBatchList(QComboBox& combo, db::Connection& connection, const shell::Wo
     combo.setCurrentIndex(0);
 }
 
+QComboBox* NewBatchLetterList()
+{
+    auto* letters = new QComboBox;
+    letters->addItem(QStringLiteral("Original"), QStringLiteral("O"));
+    letters->addItem(QStringLiteral("Amendment"), QStringLiteral("A"));
+    letters->hide();
+    return letters;
+}
+
+QComboBox* NewFundList()
+{
+    auto* funds = new QComboBox;
+    funds->addItem(QStringLiteral("CPF "), 0);
+    funds->addItem(QStringLiteral("Designated Pension/Provident Fund"), 1);
+    return funds;
+}
+
+QString SelectBatchLetter(const QComboBox& display, QComboBox& letters)
+{
+    const QString letter = BatchIndOfBatch(display.currentData().toString());
+    letters.setCurrentIndex(letter == QLatin1String("O") ? 0 : 1);
+    return letter;
+}
+
+void ExecGeneratorDialog(QDialog& dialog, const std::function<bool()>& takeReopen)
+{
+    do {
+        dialog.hide();
+        ui::execDialog(dialog);
+    } while (takeReopen());
+}
+
 void TFormIRMenu::LoadBatchList()
 {
     FillBatchList(*wwDBComboBoxBATCHDisplay, conn_, context_);
@@ -182,9 +209,7 @@ int TFormIRMenu::GetSelectedRevision() const
 
 QString TFormIRMenu::GetSelectedBatchInd()
 {
-    const QString letter = BatchIndOfBatch(wwDBComboBoxBATCHDisplay->currentData().toString());
-    wwDBComboBoxBATCH->setCurrentIndex(letter == QLatin1String("O") ? 0 : 1);
-    return letter;
+    return SelectBatchLetter(*wwDBComboBoxBATCHDisplay, *wwDBComboBoxBATCH);
 }
 
 void TFormIRMenu::Button3Click()
@@ -366,9 +391,5 @@ IncomeTaxRunResult TFormIRMenu::RunForApiBatch(const QString& kind)
 void RunIncomeTaxFormat(db::Connection& connection, shell::WorkingContext& context)
 {
     TFormIRMenu form(connection, context);
-    // A Generate hides the dialog while the generator runs, which ends a modal show; it comes back.
-    do {
-        form.hide();
-        ui::execDialog(form);
-    } while (form.TakeReopen());
+    ExecGeneratorDialog(form, [&form] { return form.TakeReopen(); });
 }

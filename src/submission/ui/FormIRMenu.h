@@ -7,6 +7,7 @@
 #include "submission/ui/Form5.h"
 
 #include <QDialog>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -96,6 +97,15 @@ extern TFormIRMenu* FormIRMenu;
 
 // Fills a batch combo from the batch list, "Original" chosen.
 void FillBatchList(QComboBox& combo, db::Connection& connection, const shell::WorkingContext& context);
+// A generator dialog's hidden letter list: "Original" stored "O", "Amendment" stored "A".
+QComboBox* NewBatchLetterList();
+// The fund choice: "CPF " and "Designated Pension/Provident Fund".
+QComboBox* NewFundList();
+// The letter of the batch chosen in `display` ("O" for "Original", else "A"), also set in `letters`.
+QString SelectBatchLetter(const QComboBox& display, QComboBox& letters);
+// Shows a generator dialog modally until it is closed: a Generate hides the dialog while its run
+// window writes, which ends a modal show, and `takeReopen` then says to show it again.
+void ExecGeneratorDialog(QDialog& dialog, const std::function<bool()>& takeReopen);
 
 // The checks of a Generate before anything is written: the user's employee list into `employees`,
 // the nationality mapping and, for a non-empty list, the four fix-up grids (the FIN and gender grids

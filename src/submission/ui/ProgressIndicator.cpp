@@ -1,7 +1,11 @@
 #include "submission/ui/ProgressIndicator.h"
 
+#include "engine/GenerationModules.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Ui.h"
+#include "shell/WorkingContext.h"
+#include "submission/DataModule4.h"
+#include "submission/IncomeTaxPreparation.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -12,8 +16,9 @@
 
 using report::mm;
 
-TProgressIndicator::TProgressIndicator(db::Connection& connection, const QString& userId, QWidget* parent)
-    : QDialog(parent), conn_(connection), userId_(userId)
+TProgressIndicator::TProgressIndicator(db::Connection& connection, const shell::WorkingContext& context,
+                                       QWidget* parent)
+    : QDialog(parent), conn_(connection), context_(context)
 {
     setWindowTitle(QStringLiteral("Progress Indicator"));
     setFixedSize(373, 56);
@@ -52,6 +57,19 @@ TProgressIndicator::TProgressIndicator(db::Connection& connection, const QString
         .setFont(QStringLiteral("Arial"), 10);
 }
 
+TProgressIndicator::~TProgressIndicator() = default;
+
+void TProgressIndicator::CreateRun()
+{
+    Cancelled = false;
+    log_ = std::make_unique<IncomeTaxErrorLog>(conn_, context_.UserId);
+    dataModule4_ = std::make_unique<TDataModule4>(conn_, context_, messages_);
+    modules_ = std::make_unique<GenerationModules>(conn_, context_, messages_);
+    if (!dataModule4_->HasPayPara1())
+        ui::showWarning(QStringLiteral("DataBase Year not defined !"));
+    CreationError = ClearRunTables(conn_, context_.UserId);
+}
+
 void TProgressIndicator::Button1Click()
 {
     if (Button1->text() == QLatin1String("&Close"))
@@ -66,7 +84,7 @@ report::Layout& TProgressIndicator::ErrorListing()
     logRows_.setFields({QStringLiteral("MSG")});
     db::Query q(conn_);
     q.setSql(QStringLiteral("SELECT * FROM ERRORLOG WHERE USERID=:USERID ORDER BY rowid"));
-    q.bind(QStringLiteral("USERID"), userId_);
+    q.bind(QStringLiteral("USERID"), context_.UserId);
     if (q.open()) {
         for (bool row = !q.eof(); row; row = q.next())
             logRows_.addRow(QVariantList{q.asString(QStringLiteral("MSG"))});

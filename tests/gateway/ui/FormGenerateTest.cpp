@@ -152,6 +152,23 @@ TEST_F(CrimsonLogicDialog, CreationGivesTheControlsTheirDefaultsAndMakesTheFolde
     EXPECT_EQ(FormGenerate, nullptr);
 }
 
+TEST_F(CrimsonLogicDialog, TheRunWindowsCreationClearsTheUsersRowsAndWarnsOfAMissingYear)
+{
+    exec(QStringLiteral("INSERT INTO IRAS_ADDR (EMP_NO, POSTAL_CODE) VALUES ('X', '123456')"));
+    exec(QStringLiteral("INSERT INTO ERRORLOG (USERID, MSG) VALUES ('MASTER', 'old'), ('OTHER', 'kept')"));
+    exec(QStringLiteral("DELETE FROM PAYPARA1 WHERE YEAR = '2022'"));
+    {
+        TForm2 window(*conn, context);
+        EXPECT_EQ(Form2, &window);
+        EXPECT_EQ(window.windowTitle(), "Progress Indicator");
+        EXPECT_EQ(window.Button1->text(), "&Cancel");
+        EXPECT_TRUE(ui->sawText(QStringLiteral("DataBase Year not defined !")));
+        EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM IRAS_ADDR WHERE POSTAL_CODE <> ''")), QStringList{"0"});
+        EXPECT_EQ(rows(QStringLiteral("SELECT MSG FROM ERRORLOG ORDER BY rowid")), QStringList{"kept"});
+    }
+    EXPECT_EQ(Form2, nullptr);
+}
+
 TEST_F(CrimsonLogicDialog, TheSupplementBoxFollowsTheYearsParameterRow)
 {
     const struct {
@@ -381,6 +398,10 @@ TEST_F(CrimsonLogicDialog, ACancelAnsweredYesLeavesNoFileAndNoAnswersNoGoesOn)
         }
         EXPECT_TRUE(form->LastRun().IsCancelled());
         EXPECT_EQ(watch.texts.back(), "User cancels the process....");
+        // The stop ends the whole run: no later step shows its text.
+        const QString later = watch.cancelAt.isEmpty() ? QStringLiteral("Ready for writing") : QStringLiteral("IR8S Process");
+        for (const QString& text : watch.texts)
+            EXPECT_FALSE(text.startsWith(later)) << text.toStdString();
         EXPECT_TRUE(ExistingFiles().isEmpty()) << ExistingFiles().join(' ').toStdString();
         EXPECT_TRUE(form->BitBtn2->isEnabled());
     }
