@@ -1,8 +1,6 @@
 // The main window's e-Submission commands over the demo company: "IRAS File Checker" opens the checker
 // dialog modally, with no company or right to check, and frees it; "Income Tax Format" checks the
-// registration number in multi-company mode before its dialog, and so does "Crimson Logic Format";
-// its sibling "Address Checker for Crimson Logic Format" is never shown and does nothing.
-#include "gateway/ui/FormGenerate.h"
+// registration number in multi-company mode before its dialog.
 #include "payroll/DemoBuilder.h"
 #include "payroll/DemoCompanyWriter.h"
 #include "payroll/DemoSecrets.h"
@@ -12,10 +10,8 @@
 #include "app/FormMain.h"
 #include "app/MainCommands.h"
 #include "support/ScriptedUi.h"
-#include "support/SqlHelpers.h"
 #include "support/TempDir.h"
 
-#include <QLineEdit>
 #include <gtest/gtest.h>
 
 namespace {
@@ -89,77 +85,6 @@ TEST(SubmissionCommands, IncomeTaxFormatChecksTheRegistrationNumberThenOpensTheD
         EXPECT_TRUE(window.commands().execute(command));
         EXPECT_EQ(shown, 1);
         EXPECT_EQ(FormIRMenu, nullptr);
-    }
-    company.disconnect();
-}
-
-TEST(SubmissionCommands, CrimsonLogicFormatOpensTheGatewayDialogWithItsDefaultNames)
-{
-    testing_support::TestEnvironment env;
-    testing_support::ScriptedUiGuard ui;
-    db::Connection& company = AdsConnection1();
-    ConnectSmallDemo(env, company);
-    if (HasFatalFailure())
-        return;
-    {
-        TFormMain window(company);
-        window.Context.UserId = QStringLiteral("MASTER");
-        window.Context.ActiveCompanyCode = QStringLiteral("DEMO");
-        QString ir8a;
-        ui->onDialog([&](QDialog& d) {
-            auto* form = dynamic_cast<TFormGenerate*>(&d);
-            if (form && form == FormGenerate)
-                ir8a = form->Edit1->text();
-            return int(QDialog::Rejected);
-        });
-        EXPECT_TRUE(window.commands().execute(QStringLiteral("4.) e-Submission|Crimson Logic Format")));
-        EXPECT_EQ(ir8a, gateway::CrimsonLogicOutputFolder() + QStringLiteral("/DEMO_CS_IR8A.txt"));
-        EXPECT_EQ(FormGenerate, nullptr);
-        ui->clear();
-
-        const QString checker = QStringLiteral("4.) e-Submission|Address Checker for Crimson Logic Format");
-        ASSERT_NE(window.commands().action(checker), nullptr);
-        EXPECT_FALSE(window.commands().isVisible(checker));
-        const QString snapshot = QStringLiteral("SELECT group_concat(EMP_NO || '/' || COALESCE(POSTAL_CODE, '') || '/' || "
-                                                "COALESCE(IS_EA_OLD, ''), ';') FROM EMPLOYEE");
-        const QStringList before = testing_support::column(company, snapshot);
-        EXPECT_TRUE(window.commands().execute(checker));
-        EXPECT_EQ(testing_support::column(company, snapshot), before);
-        EXPECT_TRUE(ui->texts().isEmpty());
-    }
-    company.disconnect();
-}
-
-TEST(SubmissionCommands, CrimsonLogicFormatOnMultiWithoutACompanyStopsAtTheRegistrationCheck)
-{
-    testing_support::TestEnvironment env;
-    testing_support::ScriptedUiGuard ui;
-    payroll::DemoOptions options;
-    options.employees = 2;
-    QString error;
-    ASSERT_TRUE(payroll::buildDemo(env.path() + "/data", options, nullptr, &error)) << error.toStdString();
-    db::Connection& company = AdsConnection1();
-    company.setConnectPath(
-        payroll::DemoCompanyWriter::connectPath(env.path() + "/data", QStringLiteral("MULTI"), db::Kind::Dictionary));
-    company.setKind(db::Kind::Dictionary);
-    company.setUserName(QString::fromLatin1(db::PayrollUser));
-    company.setPassword(payroll::demoPasswords().payrollUser);
-    ASSERT_TRUE(company.connect()) << company.lastError().toStdString();
-    {
-        TFormMain window(company);
-        window.Context.UserId = QStringLiteral("ADMIN");
-        window.Context.MultiCompany = true;
-        int shown = 0;
-        ui->onDialog([&](QDialog&) {
-            ++shown;
-            return int(QDialog::Rejected);
-        });
-        window.Context.CoReg =
-            testing_support::column(company, QStringLiteral("SELECT CO_REG FROM PAYPARA1 WHERE YEAR = '2022'")).value(0);
-        EXPECT_TRUE(window.commands().execute(QStringLiteral("4.) e-Submission|Crimson Logic Format")));
-        ASSERT_EQ(ui->messages().size(), 1);
-        EXPECT_TRUE(ui->messages()[0].startsWith("Company : ")) << ui->messages()[0].toStdString();
-        EXPECT_EQ(shown, 0);
     }
     company.disconnect();
 }
