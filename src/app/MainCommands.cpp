@@ -5,6 +5,7 @@
 #include "engine/ui/FormMOSQ.h"
 #include "engine/ui/FormVariance.h"
 #include "forms/ReportStepFactory.h"
+#include "gateway/ui/FormGenerate.h"
 #include "forms/ui/QrFormMenu.h"
 #include "maintenance/ui/FormAddEmpAdj.h"
 #include "maintenance/ui/FormShareList.h"
@@ -237,7 +238,12 @@ void TMainCommands::build(QGridLayout& grid)
         RunIrasApiConsole(form_.connection(), c, FormCompany ? FormCompany->TaxAgent : QStringLiteral("false"),
                           FormCompany ? FormCompany->ProxySetting : QString());
     });
-    item(submission, QStringLiteral("Crimson Logic Format"));
+    add(submission, QStringLiteral("Crimson Logic Format"), K::Item, S::Always, [this] {
+        if (form_.Context.MultiCompany && !shell::CheckSameCoReg(form_.connection(), form_.Context, true))
+            return;
+        RunCrimsonLogicFormat(form_.connection(), form_.Context, form_.GetPaperName());
+    });
+    add(submission, QStringLiteral("Address Checker for Crimson Logic Format"), K::Item, S::Never, [] {});
     add(submission, QStringLiteral("IRAS File Checker"), K::Item, S::Always, [] { RunIrasFileChecker(); });
     add(submission, QStringLiteral("Cancellation of IRAS API Submission"), K::Item, S::Always,
         [this] { RunApiCancellation(form_.connection(), form_.Context); });
