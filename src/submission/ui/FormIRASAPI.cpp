@@ -29,11 +29,6 @@ TFormIRASAPI* FormIRASAPI = nullptr;
 
 namespace {
 
-QString NotAvailable(const QString& caption)
-{
-    return QStringLiteral("\"%1\" is not available in this version yet.").arg(caption);
-}
-
 QString WithSeparator(const QString& folder)
 {
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
