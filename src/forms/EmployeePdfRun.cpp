@@ -16,8 +16,6 @@
 
 namespace {
 
-const QString ProgressText = QStringLiteral("Generating PDF file...");
-
 PdfRunResult failed(const QString& message, int count = 0) {
     PdfRunResult r;
     r.Status = RunStatus::Error;
@@ -183,22 +181,22 @@ namespace {
 
 // The loop of both runs: progress, the stop question and the support account's message per employee;
 // `each` writes one employee's document and says whether one was written.
-PdfRunResult eachEmployee(const shell::WorkingContext& context, const QStringList& employees,
-                          PdfRunDiagnostics* diagnostics, RunFeedback& feedback,
+PdfRunResult eachEmployee(const shell::WorkingContext& context, const QString& progressText,
+                          const QStringList& employees, PdfRunDiagnostics* diagnostics, RunFeedback& feedback,
                           const std::function<RunResult(const QString& empNo, bool* written)>& each) {
     const bool support = IsSupportAccount(context);
     const int start = startIndex(context, employees, diagnostics);
     PdfRunResult result;
-    feedback.BeginProgress(int(employees.size()) - start, ProgressText);
+    feedback.BeginProgress(int(employees.size()) - start, progressText);
     for (int i = start; i < employees.size(); ++i) {
         if (!feedback.StepProgress()) {
             result.Status = RunStatus::Cancelled;
             break;
         }
         const QString& empNo = employees[i];
-        feedback.SetProgressText(ProgressText + empNo);
+        feedback.SetProgressText(progressText + empNo);
         if (support && diagnostics)
-            diagnostics->Tell(ProgressText + empNo);
+            diagnostics->Tell(progressText + empNo);
         bool written = false;
         const RunResult done = each(empNo, &written);
         if (!done.IsOk()) {
@@ -226,8 +224,9 @@ PdfRunResult StoreEmployeePdfs(db::Connection& connection, const shell::WorkingC
         return failed(error);
     const bool support = IsSupportAccount(context);
 
-    PdfRunResult result =
-        eachEmployee(context, employees, diagnostics, feedback, [&](const QString& empNo, bool* written) {
+    PdfRunResult result = eachEmployee(
+        context, document.ProgressText, employees, diagnostics, feedback,
+        [&](const QString& empNo, bool* written) {
             const QString fileName = empNo + kind.FileKind + context.IncomeYear + QStringLiteral(".pdf");
             const QString path = temp->filePath(fileName);
             QString renderError;
@@ -272,33 +271,35 @@ PdfRunResult ExportEmployeePdfs(db::Connection& connection, const shell::Working
         return failed(listed.Message);
 
     QHash<QString, QString> names; // archive name -> employee
-    return eachEmployee(context, employees, diagnostics, feedback, [&](const QString& empNo, bool* written) {
-        QString error;
-        const QString gpid = EmployeeGpid(connection, empNo, &error);
-        if (!error.isEmpty())
-            return RunResult::Failure(error);
-        const QString name = ArchiveFileName(fileTemplate, gpid, empNo, &error);
-        if (name.isEmpty())
-            return RunResult::Failure(error);
-        if (names.contains(name.toLower()))
-            return RunResult::Failure(
-                QStringLiteral("Archive file %1 of employee %2 would replace that of employee %3.")
-                    .arg(name, empNo, names.value(name.toLower())));
-        const QString path = paths::join(target, name);
-        const Rendered rendered = renderTo(document, empNo, path, &error);
-        if (rendered == Rendered::Failed)
-            return RunResult::Failure(error);
-        if (rendered == Rendered::Nothing)
+    return eachEmployee(
+        context, document.ProgressText, employees, diagnostics, feedback,
+        [&](const QString& empNo, bool* written) {
+            QString error;
+            const QString gpid = EmployeeGpid(connection, empNo, &error);
+            if (!error.isEmpty())
+                return RunResult::Failure(error);
+            const QString name = ArchiveFileName(fileTemplate, gpid, empNo, &error);
+            if (name.isEmpty())
+                return RunResult::Failure(error);
+            if (names.contains(name.toLower()))
+                return RunResult::Failure(
+                    QStringLiteral("Archive file %1 of employee %2 would replace that of employee %3.")
+                        .arg(name, empNo, names.value(name.toLower())));
+            const QString path = paths::join(target, name);
+            const Rendered rendered = renderTo(document, empNo, path, &error);
+            if (rendered == Rendered::Failed)
+                return RunResult::Failure(error);
+            if (rendered == Rendered::Nothing)
+                return RunResult::Success();
+            names.insert(name.toLower(), empNo);
+            const QString fileDate =
+                QFileInfo(path).lastModified().date().toString(QStringLiteral("yyyy-MM-dd")) +
+                QStringLiteral("-00:00");
+            if (const RunResult logged = logArchiveRow(connection, context, reportName, empNo, fileDate, name,
+                                                       gpid, manifestOrder);
+                !logged.IsOk())
+                return logged;
+            *written = true;
             return RunResult::Success();
-        names.insert(name.toLower(), empNo);
-        const QString fileDate =
-            QFileInfo(path).lastModified().date().toString(QStringLiteral("yyyy-MM-dd")) +
-            QStringLiteral("-00:00");
-        if (const RunResult logged =
-                logArchiveRow(connection, context, reportName, empNo, fileDate, name, gpid, manifestOrder);
-            !logged.IsOk())
-            return logged;
-        *written = true;
-        return RunResult::Success();
-    });
+        });
 }
