@@ -238,7 +238,7 @@ void TFormIR8SRB::BuildLayout() {
     // Section C frame.
     whiteOnGrey(QStringLiteral("ppLabel171"), QString(), 182600, 4200);
     shape(QStringLiteral("shpSectionC"), 0, 187100, fullWidth, 37300);
-    label(QStringLiteral("lblCWages"), QStringLiteral("* ORDINARY / ADDITIONAL WAGES"), 3440, 188000, 72000)
+    label(QStringLiteral("lblCWages"), QStringLiteral("* ORDINARY / ADDITIONAL WAGES"), 3440, 190300, 72000)
         .setAlignment(report::Align::Center);
     label(QStringLiteral("lblCAmount"), QStringLiteral("AMOUNT"), 3440, 196000, 16140)
         .setAlignment(report::Align::Center);
@@ -269,10 +269,15 @@ void TFormIR8SRB::BuildLayout() {
         label(QStringLiteral("lblCDollar%1").arg(i + 1), QStringLiteral("$"), dollarLeft[i] + 7000, 205000,
               3000);
     line(QStringLiteral("lnCHeadings"), 0, 209500, fullWidth, 300, report::LinePosition::Top);
+    // The refund group's rule runs the full height; the others start under their group headings.
     const int refundRules[] = {20400, 57400, 76200, 98700, 116900, 137800, 160300, 178600};
-    for (int i = 0; i < 8; ++i)
-        line(QStringLiteral("lnCCol%1").arg(i + 1), refundRules[i], i == 0 || i == 1 ? 195500 : 191500, 300,
-             i == 0 || i == 1 ? 28900 : 32900, report::LinePosition::Left);
+    for (int i = 0; i < 8; ++i) {
+        const int top = refundRules[i] == 76200 ? 187100 : refundRules[i] == 137800 ? 191500 : 195500;
+        line(QStringLiteral("lnCCol%1").arg(i + 1), refundRules[i], top, 300, 224400 - top,
+             report::LinePosition::Left);
+    }
+    line(QStringLiteral("lnCRefund"), 76200, 191500, fullWidth - 76200, 300, report::LinePosition::Top);
+    line(QStringLiteral("lnCGroups"), 0, 195500, fullWidth, 300, report::LinePosition::Top);
 
     // The three Section C rows, reset and filled before each page.
     const struct {

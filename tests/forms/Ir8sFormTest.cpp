@@ -349,6 +349,7 @@ TEST_F(Ir8sForm, DemoPrintAfterGenerationShowsTheFilteredEmployeesAndAllWithTheB
     context.CoReg = rows(QStringLiteral("SELECT CO_REG FROM PAYPARA1 WHERE YEAR = '2022'")).value(0);
     context.WorkFolder = work.path();
     exec(QStringLiteral("DELETE FROM EMPLOYEE WHERE EMP_NO LIKE 'ZS%'"));
+    exec(QStringLiteral("DELETE FROM YTDEMPL WHERE EMPCODE LIKE 'ZS%'"));
     options.EmpNo1 = rows(QStringLiteral("SELECT MIN(EMP_NO) FROM EMPLOYEE")).value(0);
     options.EmpNo2 = rows(QStringLiteral("SELECT MAX(EMP_NO) FROM EMPLOYEE")).value(0);
     const auto names = [&](bool ticked) {
