@@ -2,6 +2,7 @@
 
 #include "common/RunFeedback.h"
 #include "platform/db/Query.h"
+#include "shell/DbHelpers.h"
 #include "shell/UserEmployees.h"
 #include "shell/WorkingContext.h"
 
@@ -18,26 +19,6 @@ const char* const SortOrders[] = {"order by employee.emp_no",
 
 Currency money(const QVariant& v) {
     return Currency::fromVariant(v);
-}
-
-QDate dateOf(const QVariant& v) {
-    if (v.toDate().isValid())
-        return v.toDate();
-    return QDate::fromString(v.toString().left(10), Qt::ISODate);
-}
-
-// Adds one placeholder per value: "AND COLUMN in (:P0, :P1)".
-void addInList(db::Query& q, const QString& column, const QStringList& values, const QString& prefix) {
-    if (values.isEmpty())
-        return;
-    QStringList marks;
-    for (int i = 0; i < values.size(); ++i) {
-        const QString name = prefix + QString::number(i);
-        marks << QLatin1Char(':') + name;
-        q.bind(name, values[i]);
-    }
-    q.addLine(QStringLiteral("AND ") + column + QStringLiteral(" in (") + marks.join(QStringLiteral(", ")) +
-              QLatin1Char(')'));
 }
 
 QVariantMap rowOf(const db::Query& q) {
@@ -128,11 +109,11 @@ RunResult TFormIR8SRB::LoadRunRows() {
                     refund.ER_INT = money(r.value(QStringLiteral("ER_INT")));
                     refund.EE_REFUND = money(r.value(QStringLiteral("EE_REFUND")));
                     refund.EE_INT = money(r.value(QStringLiteral("EE_INT")));
-                    refund.ADD_FROM_DATE = dateOf(r.value(QStringLiteral("ADD_FROM_DATE")));
-                    refund.ADD_TO_DATE = dateOf(r.value(QStringLiteral("ADD_TO_DATE")));
-                    refund.ADD_PAY_DATE = dateOf(r.value(QStringLiteral("ADD_PAY_DATE")));
-                    refund.REFUND_ER_DATE = dateOf(r.value(QStringLiteral("REFUND_ER_DATE")));
-                    refund.REFUND_EE_DATE = dateOf(r.value(QStringLiteral("REFUND_EE_DATE")));
+                    refund.ADD_FROM_DATE = Ir8sDateValue(r.value(QStringLiteral("ADD_FROM_DATE")));
+                    refund.ADD_TO_DATE = Ir8sDateValue(r.value(QStringLiteral("ADD_TO_DATE")));
+                    refund.ADD_PAY_DATE = Ir8sDateValue(r.value(QStringLiteral("ADD_PAY_DATE")));
+                    refund.REFUND_ER_DATE = Ir8sDateValue(r.value(QStringLiteral("REFUND_ER_DATE")));
+                    refund.REFUND_EE_DATE = Ir8sDateValue(r.value(QStringLiteral("REFUND_EE_DATE")));
                     refunds_[r.value(empCode).toString()].push_back(refund);
                 });
     if (!read.IsOk())
@@ -268,11 +249,12 @@ RunResult TFormIR8SRB::OpenEmployeeQuery(const QString& oneEmployee) {
     q.addLine(QStringLiteral("and YTDEMPL.period >= :period1 and YTDEMPL.period <= :period2"));
     q.bind(QStringLiteral("period1"), context_.IncomeYear + QStringLiteral("01"));
     q.bind(QStringLiteral("period2"), context_.IncomeYear + QStringLiteral("12"));
-    addInList(q, QStringLiteral("EMPLOYEE.EMP_NO"), options_.SelectedEmployees, QStringLiteral("EMP"));
-    addInList(q, QStringLiteral("EMPLOYEE.DEPARTMENT_CODE"), options_.SelectedDepartments,
-              QStringLiteral("DEP"));
-    addInList(q, QStringLiteral("EMPLOYEE.COST_CENTRE_CODE"), options_.SelectedCostCentres,
-              QStringLiteral("CST"));
+    shell::AddSelectedCodesFilter(options_.SelectedEmployees, q, QStringLiteral("EMP_NO"),
+                                  QStringLiteral("AND"));
+    shell::AddSelectedCodesFilter(options_.SelectedDepartments, q, QStringLiteral("DEP"),
+                                  QStringLiteral("AND"));
+    shell::AddSelectedCodesFilter(options_.SelectedCostCentres, q, QStringLiteral("CST"),
+                                  QStringLiteral("AND"));
     q.addLine(QStringLiteral("group by EMPLOYEE.EMP_NO"));
     const int sort = options_.SortIndex;
     q.addLine(QString::fromLatin1(sort >= 0 && sort < 8 ? SortOrders[sort] : SortOrders[6]));
@@ -363,35 +345,33 @@ PdfRunResult TFormIR8SRB::btnPrintPDFClick(PdfRunDiagnostics* diagnostics) {
     return StoreIr8sPdfs(diagnostics);
 }
 
-PdfRunResult TFormIR8SRB::StoreIr8sPdfs(PdfRunDiagnostics* diagnostics) {
-    if (const RunResult ready = PrepareRun(true); !ready.IsOk()) {
-        feedback_.EndProgress();
-        PdfRunResult failed;
-        static_cast<RunResult&>(failed) = ready;
-        return failed;
-    }
+PdfRunResult TFormIR8SRB::PdfRun(const std::function<PdfRunResult(const PdfDocument&)>& run) {
+    const RunResult ready = PrepareRun(true);
     feedback_.EndProgress();
-    const PdfDocumentKind kind{QStringLiteral("2"), QStringLiteral("IR8S"),
-                               QStringLiteral(" IR8S Documents generated."), false};
-    PdfRunResult result = StoreEmployeePdfs(conn_, context_, Ir8sDocument(*this, conn_, options_), kind,
-                                            feedback_, diagnostics);
+    PdfRunResult result;
+    if (!ready.IsOk()) {
+        static_cast<RunResult&>(result) = ready;
+        return result;
+    }
+    result = run(Ir8sDocument(*this, conn_, options_));
     result.Lines = Messages + result.Lines;
     return result;
 }
 
+PdfRunResult TFormIR8SRB::StoreIr8sPdfs(PdfRunDiagnostics* diagnostics) {
+    const PdfDocumentKind kind{QStringLiteral("2"), QStringLiteral("IR8S"),
+                               QStringLiteral(" IR8S Documents generated."), false};
+    return PdfRun([&](const PdfDocument& document) {
+        return StoreEmployeePdfs(conn_, context_, document, kind, feedback_, diagnostics);
+    });
+}
+
 PdfRunResult TFormIR8SRB::ExportIr8sPdfs(const QString& folder, const QString& fileTemplate,
                                          const QString& reportName, PdfRunDiagnostics* diagnostics) {
-    if (const RunResult ready = PrepareRun(true); !ready.IsOk()) {
-        feedback_.EndProgress();
-        PdfRunResult failed;
-        static_cast<RunResult&>(failed) = ready;
-        return failed;
-    }
-    feedback_.EndProgress();
-    PdfRunResult result = ExportEmployeePdfs(conn_, context_, Ir8sDocument(*this, conn_, options_), folder,
-                                             fileTemplate, reportName, 2, feedback_, diagnostics);
-    result.Lines = Messages + result.Lines;
-    return result;
+    return PdfRun([&](const PdfDocument& document) {
+        return ExportEmployeePdfs(conn_, context_, document, folder, fileTemplate, reportName, 2, feedback_,
+                                  diagnostics);
+    });
 }
 
 void RegisterIr8sFormSteps(ReportStepFactory& factory) {

@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QVariantMap>
 #include <array>
+#include <functional>
 #include <vector>
 
 namespace db {
@@ -60,6 +61,8 @@ private:
     struct EmployeeRows; // the run's rows of one employee beyond the query
     void BuildLayout();
     void ppDetailBand2BeforePrint();
+    // A PDF run after the preparation, its messages before the run's own lines.
+    PdfRunResult PdfRun(const std::function<PdfRunResult(const PdfDocument&)>& run);
     Ir8sFilterFacts FilterFacts(const QString& empNo, Currency ow, Currency aw) const;
     QVariantMap ReadRow(const QString& sql, const QVariantMap& binds, QString* error) const;
     RunResult LoadRunRows();

@@ -10,15 +10,6 @@ using report::mm;
 
 namespace {
 
-QDate dateValue(const QVariant& v) {
-    return v.toDate().isValid() ? v.toDate() : QDate::fromString(v.toString().left(10), Qt::ISODate);
-}
-
-QString dateText(const QVariant& v) {
-    const QDate d = dateValue(v);
-    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
-}
-
 const QColor Bar(128, 128, 128);
 
 // Section A: columns' left edges and widths, rows' tops (January to December, then the total).
@@ -377,7 +368,7 @@ void TFormIR8SRB::BuildLayout() {
         text = RowText("EMP_NAME");
     });
     variable("ppDBText1", 95250, 34396, 17198).onGetText([this](report::Element&, QString& text) {
-        text = dateText(rows_.value(QStringLiteral("DOB")));
+        text = Ir8sDateText(Ir8sDateValue(rows_.value(QStringLiteral("DOB"))));
     });
     variable("ppDBText16", 126736, 34660, 49213).onGetText([this](report::Element&, QString& text) {
         text = Ir8sIdentityNumber(RowText("NEW_IC"), RowText("INCOME_TAX_AC_NO"), RowText("EMP_PASS_AC_NO"),
@@ -389,27 +380,28 @@ void TFormIR8SRB::BuildLayout() {
     variable("ppLabel208", 42598, 56886, 36777).onGetText([this](report::Element&, QString& text) {
         const auto merged = merged_.constFind(CurrentEmpNo);
         if (merged != merged_.constEnd()) {
-            text = dateText(*merged);
+            text = Ir8sDateText(Ir8sDateValue(*merged));
             return;
         }
-        const QDate hired = dateValue(rows_.value(QStringLiteral("HIRED_DATE")));
-        text = hired.isValid() && hired.year() == context_.IncomeYearNo() ? dateText(hired) : QString();
+        const QDate hired = Ir8sDateValue(rows_.value(QStringLiteral("HIRED_DATE")));
+        text = hired.isValid() && hired.year() == context_.IncomeYearNo() ? Ir8sDateText(hired) : QString();
     });
     variable("ppLabel211", 87048, 56886, 34660).onGetText([this](report::Element&, QString& text) {
-        const QDate ceased = dateValue(rows_.value(QStringLiteral("TERMINATION_DATE")));
-        text = ceased.isValid() && ceased.year() == context_.IncomeYearNo() ? dateText(ceased) : QString();
+        const QDate ceased = Ir8sDateValue(rows_.value(QStringLiteral("TERMINATION_DATE")));
+        text =
+            ceased.isValid() && ceased.year() == context_.IncomeYearNo() ? Ir8sDateText(ceased) : QString();
     });
     variable("ppLabel210", 126736, 56886, 28310)
         .setAlignment(report::Align::Center)
         .onGetText([this](report::Element&, QString& text) {
-            const QDate granted = dateValue(rows_.value(QStringLiteral("PR_APPROVE_DATE")));
+            const QDate granted = Ir8sDateValue(rows_.value(QStringLiteral("PR_APPROVE_DATE")));
             text = granted.isValid() && granted >= QDate(context_.IncomeYearNo() - 2, 1, 1)
-                       ? dateText(granted)
+                       ? Ir8sDateText(granted)
                        : QString();
         });
     variable("ppLabel209", 162984, 55033, 11642)
         .setAutoSize()
         .onGetText([this](report::Element&, QString& text) {
-            text = dateText(pageIrdx_.value(QStringLiteral("RENOUNCEMENT_SPR")));
+            text = Ir8sDateText(Ir8sDateValue(pageIrdx_.value(QStringLiteral("RENOUNCEMENT_SPR"))));
         });
 }

@@ -13,10 +13,6 @@ QString money(Currency amount) {
     return report::formatScaled(MoneyFormat, amount.raw(), 4);
 }
 
-QString dateText(const QDate& date) {
-    return date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QString();
-}
-
 bool isAdditionalWages(const QString& column) {
     return column.compare(AdditionalWages, Qt::CaseInsensitive) == 0;
 }
@@ -132,14 +128,24 @@ std::array<Ir8sSectionCRow, 3> Ir8sSectionC(const std::vector<Ir8sRefundRow>& re
         row.ErInt = money(refund.ER_INT);
         row.EeCon = money(refund.EE_REFUND);
         row.EeInt = money(refund.EE_INT);
-        row.PeriodFm = dateText(refund.ADD_FROM_DATE);
+        row.PeriodFm = Ir8sDateText(refund.ADD_FROM_DATE);
         if (refund.ADD_TO_DATE.isValid())
-            row.PeriodFm += QStringLiteral(" to ") + dateText(refund.ADD_TO_DATE);
-        row.Paid = dateText(refund.ADD_PAY_DATE);
-        row.ErDate = dateText(refund.REFUND_ER_DATE);
-        row.EeDate = dateText(refund.REFUND_EE_DATE);
+            row.PeriodFm += QStringLiteral(" to ") + Ir8sDateText(refund.ADD_TO_DATE);
+        row.Paid = Ir8sDateText(refund.ADD_PAY_DATE);
+        row.ErDate = Ir8sDateText(refund.REFUND_ER_DATE);
+        row.EeDate = Ir8sDateText(refund.REFUND_EE_DATE);
     }
     return rows;
+}
+
+QDate Ir8sDateValue(const QVariant& value) {
+    if (value.toDate().isValid())
+        return value.toDate();
+    return QDate::fromString(value.toString().left(10), Qt::ISODate);
+}
+
+QString Ir8sDateText(const QDate& date) {
+    return date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QString();
 }
 
 bool Ir8sIsNric(const QString& newIc) {

@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QVariant>
 #include <array>
 #include <vector>
 
@@ -81,6 +82,10 @@ struct Ir8sSectionCRow {
 
 // The three Section C rows: the first three refunds; unused rows show "0.00" amounts and no dates.
 std::array<Ir8sSectionCRow, 3> Ir8sSectionC(const std::vector<Ir8sRefundRow>& refunds);
+
+// A stored date (a date or its ISO text); invalid when empty. Its text "dd/mm/yyyy", empty when not set.
+QDate Ir8sDateValue(const QVariant& value);
+QString Ir8sDateText(const QDate& date);
 
 // The identity number of the form: the NRIC when NEW_IC begins with "S" or "T", else the income-tax
 // number, then the first non-blank of the pass, income-tax and passport numbers.
