@@ -181,9 +181,10 @@ namespace {
 
 // The loop of both runs: progress, the stop question and the support account's message per employee;
 // `each` writes one employee's document and says whether one was written.
-PdfRunResult eachEmployee(const shell::WorkingContext& context, const QString& progressText,
-                          const QStringList& employees, PdfRunDiagnostics* diagnostics, RunFeedback& feedback,
-                          const std::function<RunResult(const QString& empNo, bool* written)>& each) {
+PdfRunResult eachEmployee(const shell::WorkingContext& context, const QStringList& employees,
+                          PdfRunDiagnostics* diagnostics, RunFeedback& feedback,
+                          const std::function<RunResult(const QString& empNo, bool* written)>& each,
+                          const QString& progressText) {
     const bool support = IsSupportAccount(context);
     const int start = startIndex(context, employees, diagnostics);
     PdfRunResult result;
@@ -224,9 +225,8 @@ PdfRunResult StoreEmployeePdfs(db::Connection& connection, const shell::WorkingC
         return failed(error);
     const bool support = IsSupportAccount(context);
 
-    PdfRunResult result = eachEmployee(
-        context, document.ProgressText, employees, diagnostics, feedback,
-        [&](const QString& empNo, bool* written) {
+    PdfRunResult result =
+        eachEmployee(context, employees, diagnostics, feedback, [&](const QString& empNo, bool* written) {
             const QString fileName = empNo + kind.FileKind + context.IncomeYear + QStringLiteral(".pdf");
             const QString path = temp->filePath(fileName);
             QString renderError;
@@ -251,7 +251,7 @@ PdfRunResult StoreEmployeePdfs(db::Connection& connection, const shell::WorkingC
             QFile::remove(path);
             *written = true;
             return RunResult::Success();
-        });
+        }, document.ProgressText);
     if (!result.IsError())
         result.Lines << QString::number(result.Count) + kind.StoreMessage;
     return result;
@@ -271,35 +271,33 @@ PdfRunResult ExportEmployeePdfs(db::Connection& connection, const shell::Working
         return failed(listed.Message);
 
     QHash<QString, QString> names; // archive name -> employee
-    return eachEmployee(
-        context, document.ProgressText, employees, diagnostics, feedback,
-        [&](const QString& empNo, bool* written) {
-            QString error;
-            const QString gpid = EmployeeGpid(connection, empNo, &error);
-            if (!error.isEmpty())
-                return RunResult::Failure(error);
-            const QString name = ArchiveFileName(fileTemplate, gpid, empNo, &error);
-            if (name.isEmpty())
-                return RunResult::Failure(error);
-            if (names.contains(name.toLower()))
-                return RunResult::Failure(
-                    QStringLiteral("Archive file %1 of employee %2 would replace that of employee %3.")
-                        .arg(name, empNo, names.value(name.toLower())));
-            const QString path = paths::join(target, name);
-            const Rendered rendered = renderTo(document, empNo, path, &error);
-            if (rendered == Rendered::Failed)
-                return RunResult::Failure(error);
-            if (rendered == Rendered::Nothing)
-                return RunResult::Success();
-            names.insert(name.toLower(), empNo);
-            const QString fileDate =
-                QFileInfo(path).lastModified().date().toString(QStringLiteral("yyyy-MM-dd")) +
-                QStringLiteral("-00:00");
-            if (const RunResult logged = logArchiveRow(connection, context, reportName, empNo, fileDate, name,
-                                                       gpid, manifestOrder);
-                !logged.IsOk())
-                return logged;
-            *written = true;
+    return eachEmployee(context, employees, diagnostics, feedback, [&](const QString& empNo, bool* written) {
+        QString error;
+        const QString gpid = EmployeeGpid(connection, empNo, &error);
+        if (!error.isEmpty())
+            return RunResult::Failure(error);
+        const QString name = ArchiveFileName(fileTemplate, gpid, empNo, &error);
+        if (name.isEmpty())
+            return RunResult::Failure(error);
+        if (names.contains(name.toLower()))
+            return RunResult::Failure(
+                QStringLiteral("Archive file %1 of employee %2 would replace that of employee %3.")
+                    .arg(name, empNo, names.value(name.toLower())));
+        const QString path = paths::join(target, name);
+        const Rendered rendered = renderTo(document, empNo, path, &error);
+        if (rendered == Rendered::Failed)
+            return RunResult::Failure(error);
+        if (rendered == Rendered::Nothing)
             return RunResult::Success();
-        });
+        names.insert(name.toLower(), empNo);
+        const QString fileDate =
+            QFileInfo(path).lastModified().date().toString(QStringLiteral("yyyy-MM-dd")) +
+            QStringLiteral("-00:00");
+        if (const RunResult logged =
+                logArchiveRow(connection, context, reportName, empNo, fileDate, name, gpid, manifestOrder);
+            !logged.IsOk())
+            return logged;
+        *written = true;
+        return RunResult::Success();
+    }, document.ProgressText);
 }
