@@ -298,6 +298,14 @@ TEST_F(Ir8sForm, StoreRunKeepsOnePdfForTheEmployeeThatPassesAndARerunReplacesIt)
               QStringList{QStringLiteral("CLERK|%PDF-")});
 }
 
+TEST_F(Ir8sForm, AnEmptySelectionPreviewsNoForm) {
+    options.EmpNo1 = options.EmpNo2 = QStringLiteral("ZZ999");
+    TFormIR8SRB form(*conn, context, options, feedback);
+    const report::RenderedReport pages = preview(form);
+    EXPECT_LE(pages.pageCount(), 1);
+    EXPECT_TRUE(pages.findAll(QStringLiteral("lblFormTitle")).empty());
+}
+
 TEST_F(Ir8sForm, StoreRunOverAnEmptyRangeCountsNothing) {
     options.EmpNo1 = options.EmpNo2 = QStringLiteral("ZZ999");
     TFormIR8SRB form(*conn, context, options, feedback);
