@@ -58,7 +58,6 @@ public:
     report::Layout ppReport1;
 
 private:
-    struct EmployeeRows; // the run's rows of one employee beyond the query
     void BuildLayout();
     void ppDetailBand2BeforePrint();
     // A PDF run after the preparation, its messages before the run's own lines.
