@@ -1,6 +1,6 @@
 // The gateway files' writing over the demo company scaled to 4,000 and 8,000 employees: one
-// generation each, then the employees' load and the writers alone timed. The writing should grow
-// with the employees: 8,000 take at most 2.2 times as long as 4,000.
+// generation each, then the employees' load and the writers alone timed, best of three. The writing
+// should grow with the employees: 8,000 take at most 2.2 times as long as 4,000.
 //   gateway_files [DATAFOLDER]
 // The companies are built with kovra-demo under DATAFOLDER (or a temporary folder) and reused.
 #include "DemoConnection.h"
@@ -66,47 +66,53 @@ std::optional<Figures> Measure(const QString& folder, int employees)
         }
     }
 
-    QTemporaryDir out;
-    IncomeTaxRunOptions options;
-    options.Ir8aFile = out.filePath(QStringLiteral("DEMO_CS_IR8A.txt"));
-    options.Ir8sFile = out.filePath(QStringLiteral("DEMO_CS_IR8S.txt"));
-    options.App8aFile = out.filePath(QStringLiteral("DEMO_CS_App8A.txt"));
-    options.App8bFile = out.filePath(QStringLiteral("DEMO_CS_APP8B.txt"));
-    options.SupplementFile = out.filePath(QStringLiteral("DEMO_CS_IR8ASUP.txt"));
-    options.Revision = 1;
-    options.WriteSupplement = true;
+    // The best of three writes: on a shared machine a single pass of half a second is mostly noise.
+    std::optional<Figures> best;
+    for (int pass = 0; pass < 3; ++pass) {
+        QTemporaryDir out;
+        IncomeTaxRunOptions options;
+        options.Ir8aFile = out.filePath(QStringLiteral("DEMO_CS_IR8A.txt"));
+        options.Ir8sFile = out.filePath(QStringLiteral("DEMO_CS_IR8S.txt"));
+        options.App8aFile = out.filePath(QStringLiteral("DEMO_CS_App8A.txt"));
+        options.App8bFile = out.filePath(QStringLiteral("DEMO_CS_APP8B.txt"));
+        options.SupplementFile = out.filePath(QStringLiteral("DEMO_CS_IR8ASUP.txt"));
+        options.Revision = 1;
+        options.WriteSupplement = true;
 
-    TDataModule4 dm(conn, context, feedback);
-    if (!dm.Created().IsOk()) {
-        std::fprintf(stderr, "%s\n", qPrintable(dm.Created().Message));
-        return std::nullopt;
+        TDataModule4 dm(conn, context, feedback);
+        if (!dm.Created().IsOk()) {
+            std::fprintf(stderr, "%s\n", qPrintable(dm.Created().Message));
+            return std::nullopt;
+        }
+        IncomeTaxErrorLog log(conn, context.UserId);
+        QElapsedTimer clock;
+        clock.start();
+        std::vector<SubmissionEmployee> staff;
+        QString error;
+        if (!gateway::LoadGatewayEmployees(dm, staff, &error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return std::nullopt;
+        }
+        gateway::CrimsonLogicRunResult result;
+        const RunResult written =
+            gateway::WriteCrimsonLogicFiles(gateway::GatewayWriter{{dm, staff, options, log, feedback}, {}}, result);
+        Figures figures;
+        figures.seconds = clock.nsecsElapsed() / 1e9;
+        if (!written.IsOk()) {
+            std::fprintf(stderr, "writing failed: %s\n", qPrintable(written.Message));
+            return std::nullopt;
+        }
+        figures.employees = static_cast<int>(staff.size());
+        figures.logged = static_cast<int>(log.Messages().size());
+        for (const QString& name : result.FilesWritten) {
+            QFile f(name);
+            if (f.open(QIODevice::ReadOnly))
+                figures.lines += f.readAll().count("\r\n");
+        }
+        if (!best || figures.seconds < best->seconds)
+            best = figures;
     }
-    IncomeTaxErrorLog log(conn, context.UserId);
-    QElapsedTimer clock;
-    clock.start();
-    std::vector<SubmissionEmployee> staff;
-    QString error;
-    if (!gateway::LoadGatewayEmployees(dm, staff, &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return std::nullopt;
-    }
-    gateway::CrimsonLogicRunResult result;
-    const RunResult written =
-        gateway::WriteCrimsonLogicFiles(gateway::GatewayWriter{{dm, staff, options, log, feedback}, {}}, result);
-    Figures figures;
-    figures.seconds = clock.nsecsElapsed() / 1e9;
-    if (!written.IsOk()) {
-        std::fprintf(stderr, "writing failed: %s\n", qPrintable(written.Message));
-        return std::nullopt;
-    }
-    figures.employees = static_cast<int>(staff.size());
-    figures.logged = static_cast<int>(log.Messages().size());
-    for (const QString& name : result.FilesWritten) {
-        QFile f(name);
-        if (f.open(QIODevice::ReadOnly))
-            figures.lines += f.readAll().count("\r\n");
-    }
-    return figures;
+    return best;
 }
 
 } // namespace
