@@ -1,6 +1,7 @@
 #include "FormIR8A.h"
 
 #include "Ir8aCellRules.h"
+#include "Ir8aPageData.h"
 #include "common/RunFeedback.h"
 #include "platform/db/Query.h"
 #include "shell/UserEmployees.h"
@@ -131,18 +132,14 @@ TFormIR8A::TFormIR8A(db::Connection& connection, const shell::WorkingContext& co
         Messages << QStringLiteral("IRPARA Year not found!");
     company_ = payPara1_;
     BuildLayout();
+    BuildFormE();
+    BuildMedisave();
+    BuildRemuneration();
+    BuildCustomization();
 }
 
 QVariantMap TFormIR8A::ReadRow(const QString& sql, const QVariantMap& binds) const {
-    db::Query q(conn_);
-    q.setSql(sql);
-    q.bindAll(binds);
-    QVariantMap row;
-    if (!q.open() || q.eof())
-        return row;
-    for (const QString& field : q.fieldNames())
-        row.insert(field.toUpper(), q.value(field));
-    return row;
+    return ir8a::ReadFirstRow(conn_, sql, binds);
 }
 
 QVariant TFormIR8A::Row(const char* field) const {
@@ -220,27 +217,16 @@ void TFormIR8A::BuildEmployeeSql(db::Query& q, const QString& oneEmployee, bool 
 }
 
 RunResult TFormIR8A::LoadRows(db::Query& q) {
-    rows_.clear();
-    if (!q.open())
-        return RunResult::Failure(q.lastError());
-    QStringList fields;
-    for (const QString& f : q.fieldNames())
-        fields << f.toUpper();
-    rows_.setFields(fields);
-    for (bool more = q.first(); more && !q.eof(); more = q.next()) {
-        QVariantList values;
-        for (int i = 0; i < fields.size(); ++i)
-            values << q.value(i);
-        rows_.addRow(values);
-    }
-    return RunResult::Success();
+    return ir8a::LoadRows(q, rows_);
 }
 
 RunResult TFormIR8A::OpenEmployeeQuery() {
     db::Query q(conn_);
     BuildEmployeeSql(q, {}, false);
     employeeSql_ = q.sql();
-    return LoadRows(q);
+    const RunResult loaded = LoadRows(q);
+    NumberEmployees();
+    return loaded;
 }
 
 void TFormIR8A::ApplyHeading(bool ir8eHeading, bool removeStatement) {
@@ -282,14 +268,44 @@ void TFormIR8A::PrepareRun(bool electronic) {
     ReportYear = context_.IncomeYear;
 }
 
+report::Layout& TFormIR8A::ChosenLayout() {
+    switch (options_.ReportMode) {
+    case 100:
+        return ppReport4;
+    case 99:
+        return context_.MultiCompany ? ppReport4 : ppReport2;
+    case 50:
+        return ppReport3;
+    default:
+        return options_.chkCustomEA.ticked ? ppReportCustomization : ppReport1;
+    }
+}
+
 ReportStepResult TFormIR8A::ButtonPrintClick() {
     PrepareRun(false);
     const RunResult opened = OpenEmployeeQuery();
     if (!opened.IsOk())
         return ReportStepResult::From(opened);
-    report::printAndPreview(ppReport1, options_.ActionCode == QLatin1String("P"));
+    if (options_.ReportMode == 100) {
+        // The plain listing: no company pages, no department headings.
+        ppReport4.group(QStringLiteral("ppGroup4"))->setBreakField({});
+        ppReport4.group(QStringLiteral("ppGroup6"))->setBreakField({});
+    } else if (options_.ReportMode == 99 && context_.MultiCompany) {
+        ppReport4.group(QStringLiteral("ppGroup4"))->header().setVisible(true);
+        ppReport4.group(QStringLiteral("ppGroup6"))->header().setVisible(true);
+    }
+    report::Layout& layout = ChosenLayout();
+    if (&layout == &ppReportCustomization)
+        PrepareCustomization();
+    report::printAndPreview(layout, options_.ActionCode == QLatin1String("P"));
     ReportStepResult done = ReportStepResult::From(RunResult::Success(), rows_.rowCount());
     done.Lines = Messages;
+    if (options_.chkExportExcel.ticked) {
+        const ReportStepResult exported = Button1Click();
+        if (!exported.IsOk())
+            return exported;
+        done.Lines += exported.Lines;
+    }
     return done;
 }
 
@@ -366,15 +382,11 @@ PdfRunResult TFormIR8A::ExportIr8aPdfs(const QString& folder, const QString& fil
 }
 
 void RegisterIr8aFormSteps(ReportStepFactory& factory) {
-    // Form E, the Medisave listing, the remuneration report and the customised layout come later.
-    factory.Register(
-        ReportStep::PrintIr8aForms,
-        [](const ReportStepInput& in) {
-            TFormIR8A form(in.connection, in.context, in.options);
-            form.ApplyHeading(in.options.CheckBoxIR8E.ticked, in.options.chkStatement.ticked);
-            return form.ButtonPrintClick();
-        },
-        [](int mode) { return mode != 50 && mode != 99 && mode != 100; });
+    factory.Register(ReportStep::PrintIr8aForms, [](const ReportStepInput& in) {
+        TFormIR8A form(in.connection, in.context, in.options);
+        form.ApplyHeading(in.options.CheckBoxIR8E.ticked, in.options.chkStatement.ticked);
+        return form.ButtonPrintClick();
+    });
     factory.Register(ReportStep::StoreIr8aPdfs, [](const ReportStepInput& in) {
         TFormIR8A form(in.connection, in.context, in.options);
         form.ApplyStatementLayout();

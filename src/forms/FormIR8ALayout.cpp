@@ -2,6 +2,7 @@
 #include "FormIR8A.h"
 
 #include "Ir8aCellRules.h"
+#include "Ir8aPageData.h"
 #include "platform/db/Query.h"
 #include "shell/WorkingContext.h"
 
@@ -371,6 +372,7 @@ void TFormIR8A::BuildLayout() {
             e.setWordWrap();
         const std::function<QString()> text = def.text;
         e.onGetText([text](report::Element&, QString& out) { out = text(); });
+        cellTexts_[QString::fromLatin1(def.name)] = text;
     }
     report::Element& title = ppReport1.element(QStringLiteral("ppLabel2"));
     title.setBold().setAlignment(report::Align::Center);
@@ -586,72 +588,16 @@ void TFormIR8A::BuildLayout() {
 }
 
 void TFormIR8A::ppDetailBand1BeforePrint() {
-    const bool noRounding = options_.chkRound.ticked;
-    const QString empNo = RowText("EMP_NO");
-    const auto readIrdx = [this, &empNo](const QString& document, bool withRevision) {
-        db::Query q(conn_);
-        q.addLine(QStringLiteral(
-            "SELECT *  FROM IRDX8A WHERE YEAR=:YEAR AND EMPCODE=:EMP_NO AND DOCUMENT=:DOCUMENT "));
-        if (withRevision) {
-            q.addLine(QStringLiteral(" and Revision =:Revision "));
-            q.bind(QStringLiteral("Revision"), BatchRevision);
-        }
-        q.addLine(QStringLiteral("ORDER BY EMPCODE, YEAR, REC_ID, REVISION"));
-        q.bind(QStringLiteral("YEAR"), context_.IncomeYear);
-        q.bind(QStringLiteral("EMP_NO"), empNo);
-        q.bind(QStringLiteral("DOCUMENT"), document);
-        std::vector<QVariantMap> rows;
-        if (!q.open())
-            return rows;
-        for (bool more = q.first(); more && !q.eof(); more = q.next()) {
-            QVariantMap row;
-            for (const QString& f : q.fieldNames())
-                row.insert(f.toUpper(), q.value(f));
-            rows.push_back(row);
-        }
-        return rows;
-    };
-    const auto take = [this, noRounding](const QVariantMap& row) {
-        FundPaidByEmployer = Currency::fromVariant(row.value(QStringLiteral("FUND_PAID_EMPLOYER")));
-        AccruedTo1992 = Currency::fromVariant(row.value(QStringLiteral("ACCRUED_1")));
-        AccruedFrom1993 = Currency::fromVariant(row.value(QStringLiteral("ACCRUED_2")));
-        ExemptIncome =
-            ir8a::GetValue(Currency::fromVariant(row.value(QStringLiteral("EXEMPT_INCOME"))), noRounding);
-        IncBorneEmployee =
-            ir8a::GetValue(Currency::fromVariant(row.value(QStringLiteral("INC_BORNE_EE"))), noRounding);
-        IncBorneEmployer =
-            ir8a::GetValue(Currency::fromVariant(row.value(QStringLiteral("INC_BORNE_ER"))), noRounding);
-        FundRemark = row.value(QStringLiteral("REMARK")).toString();
-    };
-
-    irdx_.clear();
-    if (BatchLetter == QLatin1String("Z")) {
-        const std::vector<QVariantMap> original = readIrdx(QStringLiteral("O"), false);
-        take(original.empty() ? QVariantMap() : original.front());
-        const std::vector<QVariantMap> amendments = readIrdx(QStringLiteral("A"), false);
-        for (const QVariantMap& row : amendments) {
-            const auto add = [&row, noRounding](const char* column, bool truncate) {
-                const Currency v = Currency::fromVariant(row.value(QString::fromLatin1(column)));
-                return truncate ? ir8a::GetValue(v, noRounding) : v;
-            };
-            FundPaidByEmployer += add("FUND_PAID_EMPLOYER", false);
-            IncBorneEmployer += add("INC_BORNE_ER", true);
-            IncBorneEmployee += add("INC_BORNE_EE", true);
-            AccruedTo1992 += add("ACCRUED_1", false);
-            AccruedFrom1993 += add("ACCRUED_2", false);
-            ExemptIncome += add("EXEMPT_INCOME", true);
-        }
-        if (!amendments.empty()) {
-            irdx_ = amendments.back();
-            const QString remark = irdx_.value(QStringLiteral("REMARK")).toString();
-            if (!remark.isEmpty())
-                FundRemark = remark;
-        }
-    } else {
-        const std::vector<QVariantMap> rows = readIrdx(BatchLetter, BatchLetter == QLatin1String("A"));
-        irdx_ = rows.empty() ? QVariantMap() : rows.front();
-        take(irdx_);
-    }
+    const ir8a::PageAmounts page = ir8a::LoadPageAmounts(conn_, context_.IncomeYear, RowText("EMP_NO"),
+                                                         BatchLetter, BatchRevision, options_.chkRound.ticked);
+    FundPaidByEmployer = page.FundPaidByEmployer;
+    IncBorneEmployee = page.IncBorneEmployee;
+    IncBorneEmployer = page.IncBorneEmployer;
+    AccruedTo1992 = page.AccruedTo1992;
+    AccruedFrom1993 = page.AccruedFrom1993;
+    ExemptIncome = page.ExemptIncome;
+    FundRemark = page.FundRemark;
+    irdx_ = page.Record;
 
     // The strikes of the page ("Delete where applicable").
     const bool nric = ir8a::IsNricNumber(RowText("NEW_IC"));

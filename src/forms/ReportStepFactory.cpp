@@ -1,6 +1,7 @@
 #include "ReportStepFactory.h"
 
 #include "FormIR8A.h"
+#include "FormIR8ACHK.h"
 #include "FormTotal.h"
 
 void ReportStepFactory::Register(ReportStep step, ReportStepFunction function,
@@ -36,6 +37,7 @@ ReportStepFactory& ReportStepFactory::Default() {
             return form.PrintGrandTotal();
         });
         RegisterIr8aFormSteps(f);
+        RegisterIr8aCheckingSteps(f);
         return f;
     }();
     return factory;
