@@ -8,6 +8,7 @@
 #include "platform/paths/Paths.h"
 #include "platform/report/Report.h"
 #include "platform/xls/XlsxReader.h"
+#include "support/RecordingRunFeedback.h"
 #include "support/ScriptedUi.h"
 
 #include <QDir>
@@ -454,4 +455,56 @@ TEST_F(ReviewReports, ExcelExportListsEveryRecordOfTheUser) {
     EXPECT_TRUE(refused.Message.contains(QStringLiteral("IRAS.xlsx"))) << refused.Message.toStdString();
     EXPECT_EQ(output->count(report::RecordingOutput::Kind::Preview), 1);
     EXPECT_TRUE(ui->openedDocuments.isEmpty());
+}
+
+TEST_F(ReviewReports, CheckingQueryFollowsTheTypeBoxesAndItsSortClauses) {
+    options.ReportMode = 4;
+    options.EmpNo2 = QStringLiteral("E00002");
+    const struct {
+        CheckState suppOnly;
+        CheckState ir8a;
+        int sort;
+        int rows;
+        const char* order;
+    } cases[] = {
+        {{false, true}, {false, true}, 0, 3, "order by employee.emp_no"},
+        {{true, true}, {true, true}, 1, 1, "order by employee.emp_name"},
+        {{true, false}, {true, true}, 6, 2, "order by employee.cost_centre_code,employee.emp_name"},
+        {{false, true}, {true, false}, 9, 3, nullptr},
+    };
+    for (const auto& c : cases) {
+        options.CheckBoxSuppOnly = c.suppOnly;
+        options.chkIR8A = c.ir8a;
+        options.SortIndex = c.sort;
+        TFormIR8ACHK form(*conn, context, options);
+        ASSERT_TRUE(form.OpenEmployeeQuery().IsOk()) << form.EmployeeSql().toStdString();
+        EXPECT_EQ(form.RowCount(), c.rows) << form.EmployeeSql().toStdString();
+        if (c.order)
+            EXPECT_TRUE(form.EmployeeSql().trimmed().endsWith(QString::fromLatin1(c.order))) << form.EmployeeSql().toStdString();
+        else
+            EXPECT_FALSE(form.EmployeeSql().contains(QStringLiteral("order by"))) << form.EmployeeSql().toStdString();
+    }
+}
+
+TEST_F(ReviewReports, TheProgramsFactoryRunsEachReviewLayoutForItsMode) {
+    options.EmpNo2 = QStringLiteral("E00002");
+    const struct {
+        int mode;
+        bool multiCompany;
+        const char* element; // an element only that layout has
+    } cases[] = {{4, false, "ppLabelCPFIND"}, {50, false, "ppDBText52"}, {99, false, "ppDBText42"},
+                 {99, true, "ppDBCalc14"},    {100, false, "ppDBCalc14"}};
+    for (const auto& c : cases) {
+        options.ReportMode = c.mode;
+        context.MultiCompany = c.multiCompany;
+        testing_support::ScriptedUiGuard ui;
+        report::OutputGuard output;
+        RecordingRunFeedback feedback;
+        const ReportStepResult result = ReportStepFactory::Default().Run(
+            StepForMode(c.mode), {*conn, context, options, feedback});
+        ASSERT_TRUE(result.IsOk()) << c.mode << " " << result.Message.toStdString();
+        const auto* preview = output->last(report::RecordingOutput::Kind::Preview);
+        ASSERT_NE(preview, nullptr) << c.mode;
+        EXPECT_FALSE(preview->rendered.findAll(QString::fromLatin1(c.element)).empty()) << c.mode;
+    }
 }
