@@ -10,7 +10,6 @@
 #include "shell/UserEmployees.h"
 #include "shell/WorkingContext.h"
 
-#include <algorithm>
 
 namespace {
 
@@ -107,14 +106,6 @@ QVariant cellValue(const QVariant& value, Kind kind) {
     }
 }
 
-QString cellText(const QVariant& value, Kind kind) {
-    if (kind == Kind::Amount)
-        return Currency::fromVariant(value).toString(2, true);
-    if (kind == Kind::Date)
-        return QStringLiteral("dd/mm/yyyy");
-    return value.toString();
-}
-
 } // namespace
 
 ReportStepResult TFormIR8A::Button1Click() {
@@ -144,20 +135,13 @@ ReportStepResult TFormIR8A::Button1Click() {
     if (!opened.IsOk())
         return ReportStepResult::From(opened);
 
-    // Each column as wide as its longest text.
     QList<xls::WorkbookWriter::Column> sheetColumns;
-    for (size_t i = 0; i < columns.size(); ++i) {
-        const QString title = QString::fromLatin1(columns[i].title);
-        qsizetype widest = title.size();
-        for (int row = 0; row < rows.rowCount(); ++row)
-            widest = std::max(widest, cellText(rows.valueAt(row, rows.fieldNames().at(static_cast<int>(i))),
-                                               columns[i].kind)
-                                          .size());
-        sheetColumns.append({title, columns[i].kind, static_cast<double>(widest + 2)});
-    }
+    for (const ExportColumn& c : columns)
+        sheetColumns.append({QString::fromLatin1(c.title), c.kind});
     const QString fileName = options_.ExcelFileName;
     xls::WorkbookWriter writer(paths::mapWindowsPath(fileName));
     writer.setColumns(sheetColumns);
+    writer.setFitToContent();
     const QStringList fields = rows.fieldNames();
     for (int row = 0; row < rows.rowCount(); ++row) {
         QVariantList values;
