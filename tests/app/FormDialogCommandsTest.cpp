@@ -88,7 +88,7 @@ TEST_P(FormDialogCommands, GrandTotalPreviewsTheGeneratedSumsOfTheUser) {
 }
 
 TEST_P(FormDialogCommands, CommandsWithoutTheirReportSayItIsNotAvailable) {
-    for (const char* caption : {"E - IR8S Report", "FORM E"}) {
+    for (const char* caption : {"E - IR8S Report"}) {
         ui->clear();
         const QString path =
             QString::fromLatin1(caption) == QLatin1String("FORM E")

@@ -169,8 +169,33 @@ TEST_P(PayHistoryReport, PortraitColumnsFollowTheRangeAndTheTotalMovesIntoAShort
     const auto totals = quarter.findAll(QStringLiteral("ppDBText8"));
     ASSERT_FALSE(totals.empty());
     EXPECT_EQ(totals[0]->rect.left(), column4->rect.left());
-    // A column the line builder never wrote prints 0.00.
-    EXPECT_TRUE(onLine(quarter, "Basic Salary", "ppDBTextYTD02").contains(QStringLiteral("0.00")));
+    // A null amount prints 0.00.
+    exec(*conn, QStringLiteral("UPDATE P_HIST1 SET YTD01 = NULL WHERE USERID = 'PHREPORT' AND ALW_DESC = 'Basic Salary'"));
+    TQRFormEmpYTD1 form(*conn, context, QString(), QString());
+    report::OutputGuard output;
+    ASSERT_TRUE(form.PrintPayHistory(dialog).IsOk());
+    ASSERT_NE(output->last(report::RecordingOutput::Kind::Preview), nullptr);
+    EXPECT_EQ(onLine(output->last(report::RecordingOutput::Kind::Preview)->rendered, "Basic Salary", "ppDBTextYTD01"),
+              QStringList{"0.00"});
+}
+
+TEST_P(PayHistoryReport, AnArchiveRunMakesOneAttemptAndHasNoExit) {
+    testing_support::ScriptedUiGuard ui;
+    TQRprnForm form(*conn, context, feedback, QString());
+    ASSERT_TRUE(form.FormShow());
+    form.SetArchiveMode(QStringLiteral("PAYHIST"), QStringLiteral("C:\\ARCHIVE"), QStringLiteral("%EMPNO%"));
+    EXPECT_TRUE(form.Exit->isHidden());
+    EXPECT_TRUE(form.Preview->isHidden());
+    EXPECT_FALSE(form.btnGenerate->isHidden());
+    form.show();
+    form.reject();
+    EXPECT_TRUE(form.isVisible());
+    form.wwDBLookupComboEmp1->setEditText(QStringLiteral("B001"));
+    form.wwDBLookupComboEmp2->setEditText(QStringLiteral("A999"));
+    form.btnGenerateClick();
+    EXPECT_EQ(ui->messages(), QStringList{"Invalid Employee code Range !"});
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.result(), QDialog::Accepted);
 }
 
 TEST_P(PayHistoryReport, LandscapeCaptionsStartAtTheFromMonth) {
