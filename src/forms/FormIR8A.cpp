@@ -2,6 +2,7 @@
 
 #include "Ir8aCellRules.h"
 #include "Ir8aPageData.h"
+#include "Ir8aRecordCells.h"
 #include "common/RunFeedback.h"
 #include "platform/db/Query.h"
 #include "shell/UserEmployees.h"
@@ -96,10 +97,6 @@ const char* const SortOrders[] = {" employee.emp_no",
 const char* const HeadingElements[] = {"ppLabel66", "ppLabel67", "ppLabel4",   "ppLabel91", "ppLabel92",
                                        "ppLabel93", "ppLabel68", "ppLabel305", "ppLine6"};
 
-Currency money(const QVariant& v) {
-    return Currency::fromVariant(v);
-}
-
 // Adds one placeholder per value: "AND COLUMN in (:P0, :P1)".
 void addInList(db::Query& q, const QString& column, const QStringList& values, const QString& prefix) {
     if (values.isEmpty())
@@ -119,7 +116,8 @@ void addInList(db::Query& q, const QString& column, const QStringList& values, c
 TFormIR8A::TFormIR8A(db::Connection& connection, const shell::WorkingContext& context,
                      const FormRunOptions& options)
     : BatchLetter(options.BatchLetter), BatchRevision(options.BatchRevision), RoundDown(options.RoundDown),
-      conn_(connection), context_(context), options_(options) {
+      conn_(connection), context_(context), options_(options),
+      cells_(connection, context, options, rows_, ir8aPara_, irdx_) {
     payPara1_ = ReadRow(QStringLiteral("SELECT * FROM PAYPARA1 WHERE \"YEAR\" = :YEAR LIMIT 1"),
                         {{QStringLiteral("YEAR"), context_.IncomeYear}});
     if (payPara1_.isEmpty())
@@ -140,33 +138,6 @@ TFormIR8A::TFormIR8A(db::Connection& connection, const shell::WorkingContext& co
 
 QVariantMap TFormIR8A::ReadRow(const QString& sql, const QVariantMap& binds) const {
     return ir8a::ReadFirstRow(conn_, sql, binds);
-}
-
-QVariant TFormIR8A::Row(const char* field) const {
-    return rows_.value(QString::fromLatin1(field));
-}
-QString TFormIR8A::RowText(const char* field) const {
-    return Row(field).toString();
-}
-Currency TFormIR8A::RowMoney(const char* field) const {
-    return money(Row(field));
-}
-bool TFormIR8A::Supplement() const {
-    return RowText("TYPE") == QLatin1String("L");
-}
-QVariant TFormIR8A::Irdx(const char* field) const {
-    return irdx_.value(QString::fromLatin1(field));
-}
-
-QString TFormIR8A::NaCell(const char* field, const QString& format) const {
-    return ir8a::NaRule(RowMoney(field), format);
-}
-
-QString TFormIR8A::CodeDescription(const QString& category, const QString& code) const {
-    const QVariantMap row =
-        ReadRow(QStringLiteral("SELECT \"DESC\" FROM CODE WHERE CATEGORY = :CATEGORY AND CODE = :CODE"),
-                {{QStringLiteral("CATEGORY"), category}, {QStringLiteral("CODE"), code}});
-    return row.isEmpty() ? code : row.value(QStringLiteral("DESC")).toString();
 }
 
 QString TFormIR8A::RecordTable() const {

@@ -6,6 +6,7 @@
 // runs it and drops it.
 #include "EmployeePdfRun.h"
 #include "FormRunOptions.h"
+#include "Ir8aRecordCells.h"
 #include "ReportStepFactory.h"
 #include "common/Currency.h"
 #include "platform/report/Report.h"
@@ -96,14 +97,7 @@ private:
     RunResult LoadRows(db::Query& query);
     void BuildEmployeeSql(db::Query& q, const QString& oneEmployee, bool typeFilterAlways) const;
     QString RecordTable() const;
-    QVariant Row(const char* field) const;
-    QString RowText(const char* field) const;
-    Currency RowMoney(const char* field) const;
-    bool Supplement() const;
-    QVariant Irdx(const char* field) const;
-    QString CodeDescription(const QString& category, const QString& code) const;
     QVariantMap ReadRow(const QString& sql, const QVariantMap& binds) const;
-    QString NaCell(const char* field, const QString& format) const;
 
     db::Connection& conn_;
     const shell::WorkingContext& context_;
@@ -113,6 +107,7 @@ private:
     QVariantMap ir8aPara_;
     QVariantMap company_; // PAYPARA2 row of the selected company, or PAYPARA1
     QVariantMap irdx_;
+    ir8a::RecordCells cells_;
     QString employeeSql_;
     std::vector<int> employeeOrdinal_; // the remuneration report's running employee count, per row
     std::map<QString, std::function<QString()>> cellTexts_; // Form IR8A's cell rules, by element

@@ -2,6 +2,7 @@
 
 #include "Ir8aCellRules.h"
 #include "Ir8aPageData.h"
+#include "Ir8aRecordCells.h"
 #include "platform/db/Query.h"
 #include "shell/UserEmployees.h"
 #include "shell/WorkingContext.h"
@@ -42,15 +43,6 @@ const char* const SortClauses[] = {"order by employee.emp_no",
 const QString Money2 = QStringLiteral("##,##0.00");
 const QString Allowance = QStringLiteral("#,##0.00");
 const QString NA = QStringLiteral("NA");
-
-QDate dateValue(const QVariant& v) {
-    return v.toDate().isValid() ? v.toDate() : QDate::fromString(v.toString().left(10), Qt::ISODate);
-}
-
-QString dateText(const QVariant& v) {
-    const QDate d = dateValue(v);
-    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
-}
 
 QString maritalText(const QString& status) {
     const QString s = status.trimmed();
@@ -99,7 +91,7 @@ struct Caption {
 TFormIR8ACHK::TFormIR8ACHK(db::Connection& connection, const shell::WorkingContext& context,
                            const FormRunOptions& options)
     : BatchLetter(options.BatchLetter), BatchRevision(options.BatchRevision), conn_(connection),
-      context_(context), options_(options) {
+      context_(context), options_(options), cells_(connection, context, options, rows_, ir8aPara_, irdx_) {
     payPara1_ = ir8a::ReadFirstRow(conn_, QStringLiteral("SELECT * FROM PAYPARA1 WHERE \"YEAR\" = :YEAR LIMIT 1"),
                                    {{QStringLiteral("YEAR"), context_.IncomeYear}});
     if (payPara1_.isEmpty())
@@ -115,34 +107,12 @@ TFormIR8ACHK::TFormIR8ACHK(db::Connection& connection, const shell::WorkingConte
     BuildLayout();
 }
 
-QVariant TFormIR8ACHK::Row(const char* field) const {
-    return rows_.value(QString::fromLatin1(field));
-}
-QString TFormIR8ACHK::RowText(const char* field) const {
-    return Row(field).toString();
-}
-Currency TFormIR8ACHK::RowMoney(const char* field) const {
-    return Currency::fromVariant(Row(field));
-}
-bool TFormIR8ACHK::Supplement() const {
-    return RowText("TYPE") == QLatin1String("L");
-}
-QVariant TFormIR8ACHK::Irdx(const char* field) const {
-    return irdx_.value(QString::fromLatin1(field));
-}
-QString TFormIR8ACHK::NaCell(const char* field, const QString& format) const {
-    return ir8a::NaRule(RowMoney(field), format);
-}
-
 Currency TFormIR8ACHK::getValue(Currency amount) const {
     return ir8a::GetValue(amount, options_.chkRound.ticked);
 }
 
 QString TFormIR8ACHK::ServiceYearsText() const {
-    const QDate original = dateValue(Row("ORIGINAL_HIRED_DATE"));
-    if (!original.isValid())
-        return report::formatValue(QStringLiteral("0.##"), Row("LEN_OF_SVS_YRS"));
-    return ir8a::ServiceYearsText(original, dateValue(Row("TERMINATION_DATE")), context_.IncomeYearNo());
+    return cells_.ServiceYears();
 }
 
 RunResult TFormIR8ACHK::OpenEmployeeQuery() {
@@ -190,7 +160,7 @@ ReportStepResult TFormIR8ACHK::ButtonPrintClick() {
 }
 
 void TFormIR8ACHK::ppDetailBand1BeforePrint() {
-    const ir8a::PageAmounts page = ir8a::LoadPageAmounts(conn_, context_.IncomeYear, RowText("EMP_NO"), BatchLetter,
+    const ir8a::PageAmounts page = ir8a::LoadPageAmounts(conn_, context_.IncomeYear, cells_.Text("EMP_NO"), BatchLetter,
                                                          BatchRevision, options_.chkRound.ticked);
     FundPaidEmployer = page.FundPaidByEmployer;
     AccruedTo1992 = page.AccruedTo1992;
@@ -198,16 +168,16 @@ void TFormIR8ACHK::ppDetailBand1BeforePrint() {
     ExemptIncome = page.ExemptIncome;
     irdx_ = page.Record;
 
-    const bool nric = ir8a::IsNricNumber(RowText("NEW_IC"));
+    const bool nric = ir8a::IsNricNumber(cells_.Text("NEW_IC"));
     ppReport1.element(QStringLiteral("ppLabelNRIC")).setStrikeOut(!nric);
     ppReport1.element(QStringLiteral("ppLabelFIN")).setStrikeOut(nric);
-    const Currency commission = RowMoney("COMMISSIONAMT");
+    const Currency commission = cells_.Money("COMMISSIONAMT");
     const QString payment = ir8aPara_.value(QStringLiteral("COMM_PAYMENT")).toString();
     ppReport1.element(QStringLiteral("ppLabelMTH"))
-        .setStrikeOut(ir8a::CommissionStruckOut(commission, Supplement(), payment, QStringLiteral("M")));
+        .setStrikeOut(ir8a::CommissionStruckOut(commission, cells_.Supplement(), payment, QStringLiteral("M")));
     ppReport1.element(QStringLiteral("ppLabelONETIME"))
-        .setStrikeOut(ir8a::CommissionStruckOut(commission, Supplement(), payment, QStringLiteral("O")));
-    ppReport1.element(QStringLiteral("ppLabelCPFIND")).setStrikeOut(RowMoney("CPFEE") == Currency());
+        .setStrikeOut(ir8a::CommissionStruckOut(commission, cells_.Supplement(), payment, QStringLiteral("O")));
+    ppReport1.element(QStringLiteral("ppLabelCPFIND")).setStrikeOut(cells_.Money("CPFEE") == Currency());
     const struct {
         const char* label;
         const char* flag;
@@ -217,7 +187,7 @@ void TFormIR8ACHK::ppDetailBand1BeforePrint() {
                  {"ppLabelCDAC", "ISCDAC"},
                  {"ppLabelECF", "ISEUCF"}};
     for (const auto& f : funds)
-        ppReport1.element(QString::fromLatin1(f.label)).setStrikeOut(RowText(f.flag).trimmed() != QLatin1String("X"));
+        ppReport1.element(QString::fromLatin1(f.label)).setStrikeOut(cells_.Text(f.flag).trimmed() != QLatin1String("X"));
 }
 
 void TFormIR8ACHK::BuildLayout() {
@@ -235,25 +205,18 @@ void TFormIR8ACHK::BuildLayout() {
     band.onBeforePrint([this](report::Band&) { ppDetailBand1BeforePrint(); });
 
     const auto na = [this](const char* field, const QString& format = Money2) {
-        return [this, field, format] { return NaCell(field, format); };
+        return [this, field, format] { return cells_.Na(field, format); };
     };
     const auto naIfSupplement = [this](const char* field, const QString& format) {
-        return [this, field, format] { return Supplement() ? NA : NaCell(field, format); };
+        return [this, field, format] { return cells_.Supplement() ? NA : cells_.Na(field, format); };
     };
     const auto blankIfSupplement = [this](std::function<QVariant()> value) {
-        return [this, value] { return Supplement() ? QString() : report::formatValue(Money2, value()); };
+        return [this, value] { return cells_.Supplement() ? QString() : report::formatValue(Money2, value()); };
     };
-    const auto serviceShown = [this] {
-        if (options_.chkYRS.ticked)
-            return false;
-        for (const char* g : {"GRATUITY1", "GRATUITY2", "GRATUITY3", "GRATUITY4", "GRATUITY5"})
-            if (RowMoney(g) != Currency())
-                return true;
-        return false;
-    };
+    const auto serviceShown = [this] { return !options_.chkYRS.ticked && !cells_.GratuitiesBlank(); };
     const auto exemptFor = [this](const QStringList& indicators) {
         return [this, indicators] {
-            return indicators.contains(Irdx("EXEMPT_IND").toString().trimmed())
+            return indicators.contains(cells_.Irdx("EXEMPT_IND").toString().trimmed())
                        ? report::formatScaled(Money2, ExemptIncome.raw(), 4)
                        : NA;
         };
@@ -262,62 +225,44 @@ void TFormIR8ACHK::BuildLayout() {
     const double amountWidth = 36;
 
     const std::vector<Cell> cells = {
-        {"ppLabel85", 150, 0, 45, [this] { return Supplement() ? QStringLiteral("Supplementary") : QString(); }, false,
+        {"ppLabel85", 150, 0, 45, [this] { return cells_.Supplement() ? QStringLiteral("Supplementary") : QString(); }, false,
          10, true},
         {"ppDBText19", 2, 12, 95, [this] { return company_.value(QStringLiteral("CO_REG")).toString(); }},
         {"ppLabel12", 105, 12, 60,
          [this] {
-             return ir8a::EmployeeTaxReference(RowText("NEW_IC"), RowText("INCOME_TAX_AC_NO"),
-                                               RowText("EMP_PASS_AC_NO"), RowText("PASSPORT_NO"));
+             return ir8a::EmployeeTaxReference(cells_.Text("NEW_IC"), cells_.Text("INCOME_TAX_AC_NO"),
+                                               cells_.Text("EMP_PASS_AC_NO"), cells_.Text("PASSPORT_NO"));
          }},
-        {"ppDBText1", 2, 22, 100, [this] { return RowText("EMP_NAME"); }},
-        {"ppDBText6", 105, 22, 25, [this] { return dateText(Row("DOB")); }},
-        {"ppDBText7", 135, 22, 20, [this] { return ir8a::SexText(RowText("SEX")); }},
-        {"ppDBText9", 160, 22, 40, [this] { return maritalText(RowText("MARITAL_STATUS")); }},
-        {"ppDBText12", 24, 28, 40, [this] { return RowText("EMP_NO"); }},
+        {"ppDBText1", 2, 22, 100, [this] { return cells_.Text("EMP_NAME"); }},
+        {"ppDBText6", 105, 22, 25, [this] { return ir8a::DateText(cells_.Value("DOB")); }},
+        {"ppDBText7", 135, 22, 20, [this] { return ir8a::SexText(cells_.Text("SEX")); }},
+        {"ppDBText9", 160, 22, 40, [this] { return maritalText(cells_.Text("MARITAL_STATUS")); }},
+        {"ppDBText12", 24, 28, 40, [this] { return cells_.Text("EMP_NO"); }},
         {"ppDBText8", 125, 28, 75,
-         [this] {
-             const QString code = RowText("OCCUPATION_CODE");
-             const QVariantMap row = ir8a::ReadFirstRow(
-                 conn_, QStringLiteral("SELECT \"DESC\" FROM CODE WHERE CATEGORY = 'OCU' AND CODE = :CODE"),
-                 {{QStringLiteral("CODE"), code}});
-             return row.isEmpty() ? code : row.value(QStringLiteral("DESC")).toString();
-         }},
-        {"ppDBText2", 2, 38, 100, [this] { return RowText("ADDR1"); }},
-        {"ppDBText3", 2, 42, 100, [this] { return RowText("ADDR2"); }},
+         [this] { return cells_.CodeDescription(QStringLiteral("OCU"), cells_.Text("OCCUPATION_CODE")); }},
+        {"ppDBText2", 2, 38, 100, [this] { return cells_.Text("ADDR1"); }},
+        {"ppDBText3", 2, 42, 100, [this] { return cells_.Text("ADDR2"); }},
         {"ppDBText4", 2, 46, 100,
          [this] {
-             const QString code = RowText("POSTAL_CODE");
+             const QString code = cells_.Text("POSTAL_CODE");
              if (code.isEmpty())
-                 return RowText("ADDR3");
-             return RowText("ADDR3") +
+                 return cells_.Text("ADDR3");
+             return cells_.Text("ADDR3") +
                     (options_.CheckBoxPostal.ticked ? QStringLiteral("  POSTAL CODE (") : QStringLiteral("  (")) +
                     code + QLatin1Char(')');
          }},
-        {"ppDBText10", 140, 38, 25,
-         [this] {
-             const QVariantMap merged =
-                 ir8a::ReadFirstRow(conn_, QStringLiteral("SELECT HIRED_DATE FROM EMPMERGE WHERE EMP_NO2 = :EMP_NO"),
-                                    {{QStringLiteral("EMP_NO"), RowText("EMP_NO")}});
-             const QDate hired = merged.isEmpty() ? dateValue(Row("HIRED_DATE"))
-                                                  : dateValue(merged.value(QStringLiteral("HIRED_DATE")));
-             return ir8a::CommencementText(hired, context_.IncomeYearNo());
-         }},
-        {"ppDBText11", 140, 42, 25,
-         [this] {
-             return ir8a::CessationText(dateValue(Row("TERMINATION_DATE")), dateValue(Row("LAST_PAYMENT_DATE")),
-                                        context_.IncomeYearNo());
-         }},
-        {"ppLabel22", 110, 54, 45, [this] { return ir8a::NspNote(RowMoney("NSPAMT"), Supplement()); }},
+        {"ppDBText10", 140, 38, 25, [this] { return cells_.Commencement(); }},
+        {"ppDBText11", 140, 42, 25, [this] { return cells_.Cessation(); }},
+        {"ppLabel22", 110, 54, 45, [this] { return ir8a::NspNote(cells_.Money("NSPAMT"), cells_.Supplement()); }},
         {"ppLabelGROSS", amountLeft, 54, amountWidth, na("GROSSWAGE", Allowance), true},
         {"ppDBText13", 69, 59, 18,
          [this] {
-             if (RowMoney("BONUS") == Currency())
+             if (cells_.Money("BONUS") == Currency())
                  return QString();
-             if (Supplement())
-                 return dateText(ir8aPara_.value(QStringLiteral("1997_BONUS_DECLARED")));
-             const QString approval = dateText(Irdx("DIRECTOR_APPROVAL"));
-             return approval.isEmpty() ? dateText(ir8aPara_.value(QStringLiteral("1998_BONUS_DECLARED"))) : approval;
+             if (cells_.Supplement())
+                 return ir8a::DateText(ir8aPara_.value(QStringLiteral("1997_BONUS_DECLARED")));
+             const QString approval = ir8a::DateText(cells_.Irdx("DIRECTOR_APPROVAL"));
+             return approval.isEmpty() ? ir8a::DateText(ir8aPara_.value(QStringLiteral("1998_BONUS_DECLARED"))) : approval;
          }},
         {"ppLabel26", 87, 59, 76,
          [this] {
@@ -325,33 +270,18 @@ void TFormIR8ACHK::BuildLayout() {
                     QLatin1Char(')');
          }},
         {"ppDBText14", amountLeft, 59, amountWidth, na("BONUS"), true},
-        {"ppDBText15", 77, 64, 20,
-         [this] {
-             return Supplement() || RowMoney("DIRECTORFEE") == Currency()
-                        ? QString()
-                        : dateText(ir8aPara_.value(QStringLiteral("DIRECTOR_APPROVAL")));
-         }},
+        {"ppDBText15", 77, 64, 20, [this] { return cells_.DirectorApproval(); }},
         {"ppDBText20", amountLeft, 64, amountWidth, na("DIRECTORFEE"), true},
         {"ppDBTextBRAXEL", amountLeft, 69, amountWidth, na("VOLEMPER"), true},
-        {"ppDBText16", 52, 73, 15,
-         [this] {
-             return RowMoney("COMMISSIONAMT") == Currency()
-                        ? QString()
-                        : ir8aPara_.value(QStringLiteral("COMM_PERIOD1")).toString();
-         }},
-        {"ppDBText17", 71, 73, 15,
-         [this] {
-             return RowMoney("COMMISSIONAMT") == Currency()
-                        ? QString()
-                        : ir8aPara_.value(QStringLiteral("COMM_PERIOD2")).toString();
-         }},
+        {"ppDBText16", 52, 73, 15, [this] { return cells_.CommissionPeriod("COMM_PERIOD1"); }},
+        {"ppDBText17", 71, 73, 15, [this] { return cells_.CommissionPeriod("COMM_PERIOD2"); }},
         {"ppDBText21", amountLeft, 73, amountWidth, na("COMMISSIONAMT"), true},
         {"ppDBText22", amountLeft, 78, amountWidth, na("PENSIONAMT"), true},
         {"ppDBText23", 40, 83, 20, naIfSupplement("TRANSAMT", Allowance), true},
         {"ppDBText24", 83, 83, 20, naIfSupplement("ENTERAMT", Allowance), true},
         {"ppDBText25", 114, 83, 20, naIfSupplement("OTHERAMT", Allowance), true},
         {"ppLabel40", amountLeft, 83, amountWidth,
-         [this] { return ir8a::NaRule(RowMoney("OTHERAMT") + RowMoney("ENTERAMT") + RowMoney("TRANSAMT"), Money2); },
+         [this] { return ir8a::NaRule(cells_.Money("OTHERAMT") + cells_.Money("ENTERAMT") + cells_.Money("TRANSAMT"), Money2); },
          true},
         {"ppDBText26", amountLeft, 88, amountWidth, na("GRATUITYAMT"), true},
         {"ppDBText37", amountLeft, 88, amountWidth, na("GRATUITYAMT"), true},
@@ -361,55 +291,36 @@ void TFormIR8ACHK::BuildLayout() {
         {"ppDBText88", 36, 100, 22, na("GRATUITY4"), true},
         // The layout gives this cell no format: it shows the currency field's own display.
         {"ppDBText90", 102, 100, 24, na("GRATUITY5", QStringLiteral("$#,##0.00")), true},
-        {"ppDBText91", 40, 104, 100, [this] { return Irdx("LUMPSUM_DESC1").toString(); }},
+        {"ppDBText91", 40, 104, 100, [this] { return cells_.Irdx("LUMPSUM_DESC1").toString(); }},
         {"ppDBText38", 172, 104, 12, [this, serviceShown] { return serviceShown() ? ServiceYearsText() : QString(); },
          true},
         {"ppLabel4", 184, 104, 14,
          [serviceShown] { return serviceShown() ? QStringLiteral(" YR(S) ") : QString(); }},
-        {"ppDBText92", 55, 108, 140, [this] { return Irdx("LUMPSUM_DESC2").toString(); }},
+        {"ppDBText92", 55, 108, 140, [this] { return cells_.Irdx("LUMPSUM_DESC2").toString(); }},
         {"ppDBText27", amountLeft, 113, amountWidth, na("RETIREAMT"), true},
-        {"ppDBText28", 62, 117, 60, [this] { return Supplement() ? QString() : Irdx("FUND_DESC").toString(); }},
+        {"ppDBText28", 62, 117, 60, [this] { return cells_.Supplement() ? QString() : cells_.Irdx("FUND_DESC").toString(); }},
         {"ppDBText29", 58, 121, 22,
-         [this] { return Supplement() ? NA : ir8a::NaRule(AccruedTo1992, Money2); }, true},
+         [this] { return cells_.Supplement() ? NA : ir8a::NaRule(AccruedTo1992, Money2); }, true},
         {"ppDBText30", amountLeft, 121, amountWidth,
-         [this] { return Supplement() ? NA : ir8a::NaRule(AccruedFrom1993, Money2); }, true},
-        {"ppDBText31", amountLeft, 126, amountWidth,
-         [this] {
-             if (Supplement() || FundPaidEmployer == Currency())
-                 return NA;
-             if (Irdx("IS_MANDATORY").toString() == QLatin1String("T") &&
-                 Irdx("IS_CHARGED").toString() == QLatin1String("F"))
-                 return NA;
-             return ir8a::NaRule(FundPaidEmployer, Money2);
-         },
-         true},
+         [this] { return cells_.Supplement() ? NA : ir8a::NaRule(AccruedFrom1993, Money2); }, true},
+        {"ppDBText31", amountLeft, 126, amountWidth, [this] { return cells_.OverseasFund(FundPaidEmployer); }, true},
         {"ppDBText32", amountLeft, 135, amountWidth, na("VARIANCE"), true},
         {"ppDBText33", amountLeft, 140, amountWidth, naIfSupplement("PROFIT", Money2), true},
         {"ppDBText34", amountLeft, 145, amountWidth, na("VALUEINKIND"), true},
         {"ppDBText35", amountLeft, 150, amountWidth, na("TOTAL"), true},
         {"pdbtxtEXEMPT_INCOME1", 57, 156, 30, exemptFor({QStringLiteral("1")}), true},
-        {"pdbtxt3", 57, 160, 30,
-         [this] {
-             const QString indicator = Irdx("EXEMPT_IND").toString().trimmed();
-             if (indicator != QLatin1String("6") && indicator != QLatin1String("7"))
-                 return NA;
-             const QString posting = Irdx("EXAMPT_OVERSEA_POSTING").toString().trimmed();
-             return posting == QLatin1String("1")   ? QStringLiteral("Full Year")
-                    : posting == QLatin1String("2") ? QStringLiteral("Part of the Year")
-                                                    : NA;
-         },
-         true},
+        {"pdbtxt3", 57, 160, 30, [this] { return cells_.OverseasPosting(); }, true},
         {"pdbtxt4", 57, 164, 30, exemptFor({QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")}), true},
         {"ppDBText18", 72, 169, 90,
          [this] {
-             return taxBorneText(Irdx("INCOME_TAX").toString(),
+             return taxBorneText(cells_.Irdx("INCOME_TAX").toString(),
                                  ir8aPara_.value(QStringLiteral("INCOME_TAX")).toString());
          }},
         {"ppDBText5", amountLeft, 185, amountWidth, na("CPFEE"), true},
-        {"ppDBText45", amountLeft, 194, amountWidth, blankIfSupplement([this] { return Irdx("OVERSEA_CONT_EE"); }),
+        {"ppDBText45", amountLeft, 194, amountWidth, blankIfSupplement([this] { return cells_.Irdx("OVERSEA_CONT_EE"); }),
          true},
-        {"ppDBText46", amountLeft, 200, amountWidth, blankIfSupplement([this] { return Row("FUNDAMT"); }), true},
-        {"ppDBText36", amountLeft, 209, amountWidth, blankIfSupplement([this] { return Row("MOSQ"); }), true},
+        {"ppDBText46", amountLeft, 200, amountWidth, blankIfSupplement([this] { return cells_.Value("FUNDAMT"); }), true},
+        {"ppDBText36", amountLeft, 209, amountWidth, blankIfSupplement([this] { return cells_.Value("MOSQ"); }), true},
         {"pdbtxtLIPD", amountLeft, 214, amountWidth, na("LIPD"), true},
     };
     for (const Cell& c : cells) {

@@ -3,6 +3,7 @@
 // with "NA" in the empty amounts and the choices that do not apply struck out, so the figures can be
 // reviewed before they are submitted. Never shown; the form dialog's run creates, runs and drops it.
 #include "FormRunOptions.h"
+#include "Ir8aRecordCells.h"
 #include "ReportStepFactory.h"
 #include "common/Currency.h"
 #include "platform/report/Report.h"
@@ -51,12 +52,6 @@ public:
 private:
     void BuildLayout();
     void ppDetailBand1BeforePrint();
-    QVariant Row(const char* field) const;
-    QString RowText(const char* field) const;
-    Currency RowMoney(const char* field) const;
-    bool Supplement() const;
-    QVariant Irdx(const char* field) const;
-    QString NaCell(const char* field, const QString& format) const;
 
     db::Connection& conn_;
     const shell::WorkingContext& context_;
@@ -66,6 +61,7 @@ private:
     QVariantMap ir8aPara_;
     QVariantMap company_;
     QVariantMap irdx_;
+    ir8a::RecordCells cells_;
     QString employeeSql_;
 };
 

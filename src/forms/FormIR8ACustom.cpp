@@ -11,11 +11,6 @@ namespace {
 
 const QString Arial = QStringLiteral("Arial");
 
-QString dateText(const QVariant& v) {
-    const QDate d = v.toDate().isValid() ? v.toDate() : QDate::fromString(v.toString().left(10), Qt::ISODate);
-    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
-}
-
 } // namespace
 
 void TFormIR8A::BuildCustomization() {
@@ -36,14 +31,14 @@ void TFormIR8A::BuildCustomization() {
         const std::function<QString()> rule = cellTexts_.at(QString::fromLatin1(element));
         return rule;
     };
-    const auto raw = [this](const char* field) { return [this, field] { return RowText(field); }; };
+    const auto raw = [this](const char* field) { return [this, field] { return cells_.Text(field); }; };
     const auto secondAddressLine = [this] {
-        const QString postal = RowText("POSTAL_CODE").isEmpty()
+        const QString postal = cells_.Text("POSTAL_CODE").isEmpty()
                                    ? QString()
-                                   : QStringLiteral(" (") + RowText("POSTAL_CODE") + QLatin1Char(')');
-        return RowText("ADDR3") + postal;
+                                   : QStringLiteral(" (") + cells_.Text("POSTAL_CODE") + QLatin1Char(')');
+        return cells_.Text("ADDR3") + postal;
     };
-    const auto department = [this](const QString& code) { return CodeDescription(QStringLiteral("DEP"), code); };
+    const auto department = [this](const QString& code) { return cells_.CodeDescription(QStringLiteral("DEP"), code); };
     const auto companyValue = [this](const char* field) { return company_.value(QString::fromLatin1(field)).toString(); };
 
     const struct {
@@ -56,17 +51,17 @@ void TFormIR8A::BuildCustomization() {
     } headerCells[] = {
         {"ppLabel189", 67.2, 2.4, 126.2, form("ppLabel80"), false},
         {"ppDBText203", 66.9, 7.1, 119.1,
-         [this] { return RowText("EMP_NAME") + QStringLiteral(" (") + RowText("EMP_NO") + QLatin1Char(')'); }, false},
+         [this] { return cells_.Text("EMP_NAME") + QStringLiteral(" (") + cells_.Text("EMP_NO") + QLatin1Char(')'); }, false},
         {"ppDBText9", 66.9, 11.6, 119.1, raw("ADDR1"), false},
         {"pdbtxtADDR1", 67.2, 15.9, 119.1,
-         [this, secondAddressLine] { return RowText("ADDR2").isEmpty() ? secondAddressLine() : RowText("ADDR2"); },
+         [this, secondAddressLine] { return cells_.Text("ADDR2").isEmpty() ? secondAddressLine() : cells_.Text("ADDR2"); },
          false},
         {"pdbtxtADDR2", 67.2, 20.4, 119.1,
-         [this, secondAddressLine] { return RowText("ADDR2").isEmpty() ? QString() : secondAddressLine(); }, false},
+         [this, secondAddressLine] { return cells_.Text("ADDR2").isEmpty() ? QString() : secondAddressLine(); }, false},
         // The caption passes through the department rule too; no department is called "Department :".
         {"plbl150", 29.6, 25.1, 34.9, [department] { return department(QStringLiteral("Department :")); },
          true},
-        {"pdbtxtDEPARTMENT_CODE", 66.9, 25.1, 125.1, [this, department] { return department(RowText("DEPARTMENT_CODE")); },
+        {"pdbtxtDEPARTMENT_CODE", 66.9, 25.1, 125.1, [this, department] { return department(cells_.Text("DEPARTMENT_CODE")); },
          false},
     };
     for (const auto& c : headerCells) {
@@ -100,16 +95,16 @@ void TFormIR8A::BuildCustomization() {
                QLatin1Char(')');
     };
     const auto bonusYear = [this] {
-        if (RowMoney("BONUS") == Currency())
+        if (cells_.Money("BONUS") == Currency())
             return QString();
         QVariant declared;
-        if (Supplement())
+        if (cells_.Supplement())
             declared = ir8aPara_.value(QStringLiteral("1997_BONUS_DECLARED"));
-        else if (!dateText(Irdx("DIRECTOR_APPROVAL")).isEmpty())
-            declared = Irdx("DIRECTOR_APPROVAL");
+        else if (!ir8a::DateText(cells_.Irdx("DIRECTOR_APPROVAL")).isEmpty())
+            declared = cells_.Irdx("DIRECTOR_APPROVAL");
         else
             declared = ir8aPara_.value(QStringLiteral("1998_BONUS_DECLARED"));
-        return dateText(declared).right(4);
+        return ir8a::DateText(declared).right(4);
     };
 
     const struct {
@@ -129,7 +124,7 @@ void TFormIR8A::BuildCustomization() {
         {"ppDBText240", 16.9, 18.8, 76.2, form("ppDBText19"), false},
         {"plbl160", 111.9, 18.8, 5.0, form("ppLabel12"), false},
         {"ppDBText206", 16.9, 24.6, 90.8, raw("EMP_NAME"), false},
-        {"ppDBText210", 111.9, 24.9, 14.6, [this] { return dateText(Row("DOB")); }, false},
+        {"ppDBText210", 111.9, 24.9, 14.6, [this] { return ir8a::DateText(cells_.Value("DOB")); }, false},
         {"ppDBText211", 138.9, 24.9, 6.3, form("ppDBText7"), false},
         {"ppDBText258", 156.6, 24.9, 32.5, form("ppDBText45"), false},
         {"ppDBText207", 16.9, 30.7, 90.5, raw("ADDR1"), false},
@@ -144,7 +139,7 @@ void TFormIR8A::BuildCustomization() {
         {"ppDBText215", 79.6, 54.8, 11.9, bonusYear, false},
         {"plbl171", 93.9, 54.8, 21.2,
          [this] {
-             return Supplement() ? QStringLiteral(" and/or contractual bonus for servises rendered in  ") +
+             return cells_.Supplement() ? QStringLiteral(" and/or contractual bonus for servises rendered in  ") +
                                        QString::number(context_.IncomeYearNo() - 1) + QLatin1Char(')')
                                  : QStringLiteral(" and/or contractual bonus)");
          },
@@ -173,10 +168,10 @@ void TFormIR8A::BuildCustomization() {
         {"ppDBText246", 63.0, 85.7, 15.3, form("ppDBText90"), true},
         {"ppDBText254", 134.7, 85.7, 4.0, form("ppDBText145"), false},
         {"ppDBText255", 174.1, 85.7, 13.5, form("pdbtxtRETRENCH_APPROVED"), false},
-        {"ppDBText249", 52.1, 89.4, 81.5, [this] { return Irdx("LUMPSUM_DESC1").toString(); }, false},
+        {"ppDBText249", 52.1, 89.4, 81.5, [this] { return cells_.Irdx("LUMPSUM_DESC1").toString(); }, false},
         {"ppDBText251", 173.6, 89.4, 7.7, form("ppDBText141"), true},
         {"plbl271", 183.1, 89.4, 5.8, form("ppLabel306"), false},
-        {"ppDBText250", 53.4, 93.4, 135.7, [this] { return Irdx("LUMPSUM_DESC2").toString(); }, false},
+        {"ppDBText250", 53.4, 93.4, 135.7, [this] { return cells_.Irdx("LUMPSUM_DESC2").toString(); }, false},
         {"ppDBText226", 165.4, 96.6, 24.1, form("ppDBText27"), true},
         {"ppDBText227", 75.7, 99.5, 9.3, form("ppDBText28"), false},
         {"ppDBText228", 75.4, 102.4, 13.5, form("ppDBText29"), true},
@@ -386,7 +381,7 @@ void TFormIR8A::PrepareCustomization() {
 
 void TFormIR8A::PrepareCustomizationPage() {
     report::Layout& r = ppReportCustomization;
-    const QString donations = Supplement() ? QStringLiteral("NA") : NaCell("FUNDAMT", QStringLiteral("##,##0.00"));
+    const QString donations = cells_.Supplement() ? QStringLiteral("NA") : cells_.Na("FUNDAMT", QStringLiteral("##,##0.00"));
     const struct {
         const char* line;
         const char* flag;
@@ -396,13 +391,13 @@ void TFormIR8A::PrepareCustomizationPage() {
                  {"plnCDAC2", "ISCDAC"},
                  {"plnEUCF2", "ISEUCF"}};
     for (const auto& f : funds)
-        r.element(QString::fromLatin1(f.line)).setVisible(ir8a::DonationStrikeShown(RowText(f.flag), donations));
-    r.element(QStringLiteral("plnOTH2")).setVisible(ir8a::OtherFundStrikeShown(RowMoney("OTHER_FUND"), donations));
-    const Currency commission = RowMoney("COMMISSIONAMT");
+        r.element(QString::fromLatin1(f.line)).setVisible(ir8a::DonationStrikeShown(cells_.Text(f.flag), donations));
+    r.element(QStringLiteral("plnOTH2")).setVisible(ir8a::OtherFundStrikeShown(cells_.Money("OTHER_FUND"), donations));
+    const Currency commission = cells_.Money("COMMISSIONAMT");
     const QString payment = ir8aPara_.value(QStringLiteral("COMM_PAYMENT")).toString();
     r.element(QStringLiteral("plbl179"))
-        .setStrikeOut(ir8a::CommissionStruckOut(commission, Supplement(), payment, QStringLiteral("M")));
+        .setStrikeOut(ir8a::CommissionStruckOut(commission, cells_.Supplement(), payment, QStringLiteral("M")));
     r.element(QStringLiteral("plbl180"))
-        .setStrikeOut(ir8a::CommissionStruckOut(commission, Supplement(), payment, QStringLiteral("O")));
+        .setStrikeOut(ir8a::CommissionStruckOut(commission, cells_.Supplement(), payment, QStringLiteral("O")));
     r.element(QStringLiteral("plbl201")).setStrikeOut(options_.FundIndex != 1);
 }

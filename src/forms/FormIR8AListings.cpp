@@ -113,19 +113,19 @@ void TFormIR8A::BuildFormE() {
         .setGeometry(mm(13), mm(0.2), mm(28), mm(3.5))
         .setFont(Arial, 8)
         .onGetText([this](report::Element&, QString& text) {
-            text = ir8a::EmployeeTaxReference(RowText("NEW_IC"), RowText("INCOME_TAX_AC_NO"),
-                                              RowText("EMP_PASS_AC_NO"), RowText("PASSPORT_NO"));
+            text = ir8a::EmployeeTaxReference(cells_.Text("NEW_IC"), cells_.Text("INCOME_TAX_AC_NO"),
+                                              cells_.Text("EMP_PASS_AC_NO"), cells_.Text("PASSPORT_NO"));
         });
     detail.addVariable(QStringLiteral("ppLabel113"))
         .setGeometry(mm(42), mm(0.2), mm(28), mm(3.5))
         .setFont(Arial, 8)
         .onGetText([this](report::Element&, QString& text) {
-            if (!RowText("FUND_AC_NO").trimmed().isEmpty())
+            if (!cells_.Text("FUND_AC_NO").trimmed().isEmpty())
                 text.clear();
-            else if (!RowText("PASSPORT_NO").trimmed().isEmpty())
-                text = RowText("PASSPORT_NO");
+            else if (!cells_.Text("PASSPORT_NO").trimmed().isEmpty())
+                text = cells_.Text("PASSPORT_NO");
             else
-                text = RowText("EMP_PASS_AC_NO");
+                text = cells_.Text("EMP_PASS_AC_NO");
         });
     field(detail, "ppDBText12", "EMP_NAME", 71, 70);
     field(detail, "ppDBText36", "SEX", 142, 8);
@@ -228,7 +228,7 @@ void TFormIR8A::BuildRemuneration() {
             .setFont(Arial, 7)
             .setBold()
             .onGetText([this, category](report::Element& e, QString& text) {
-                text = CodeDescription(QString::fromLatin1(category), e.value().toString());
+                text = cells_.CodeDescription(QString::fromLatin1(category), e.value().toString());
             });
     };
     report::Group& byCompany = r.addGroup(QStringLiteral("ppGroup4"), QStringLiteral("COMPANY_CODE")).setNewPage();
