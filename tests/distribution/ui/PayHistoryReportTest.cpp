@@ -169,6 +169,17 @@ TEST_P(PayHistoryReport, PortraitColumnsFollowTheRangeAndTheTotalMovesIntoAShort
     const auto totals = quarter.findAll(QStringLiteral("ppDBText8"));
     ASSERT_FALSE(totals.empty());
     EXPECT_EQ(totals[0]->rect.left(), column4->rect.left());
+    // "Hide Employee Header": the portrait header keeps the dates and the fund class only.
+    {
+        TQRFormEmpYTD1 hidden(*conn, context, QString(), QString());
+        hidden.HideEmployeeHeader = true;
+        report::OutputGuard output;
+        ASSERT_TRUE(hidden.PrintPayHistory(dialog).IsOk());
+        const report::RenderedReport& pages = output->last(report::RecordingOutput::Kind::Preview)->rendered;
+        for (const char* name : {"ppDBText9", "ppDBText10", "ppDBText12", "lblEmployee"})
+            EXPECT_EQ(texts(pages, name), QStringList{"<hidden>"}) << name;
+        EXPECT_EQ(texts(pages, "lblHired"), QStringList{"Hired Date : "});
+    }
     // A null amount prints 0.00.
     exec(*conn, QStringLiteral("UPDATE P_HIST1 SET YTD01 = NULL WHERE USERID = 'PHREPORT' AND ALW_DESC = 'Basic Salary'"));
     TQRFormEmpYTD1 form(*conn, context, QString(), QString());
@@ -196,6 +207,48 @@ TEST_P(PayHistoryReport, AnArchiveRunMakesOneAttemptAndHasNoExit) {
     EXPECT_EQ(ui->messages(), QStringList{"Invalid Employee code Range !"});
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(form.result(), QDialog::Accepted);
+}
+
+TEST_P(PayHistoryReport, CpfAndTaxFlagsTakeTheAllowanceThenTheFixedTextsThenTheParameters) {
+    pay("202201", "100");
+    dialog.FromPeriod = QStringLiteral("202201");
+    dialog.ToPeriod = QStringLiteral("202212");
+    ASSERT_TRUE(build());
+    exec(*conn, QStringLiteral("DELETE FROM ALLOWNCE WHERE ALLOW_CODE IN ('AL1', 'ZZ9')"));
+    exec(*conn, QStringLiteral("INSERT INTO ALLOWNCE (ALLOW_CODE, YEAR, \"DESC\", IS_TAX, IS_FUND) VALUES "
+                               "('AL1', '2022', 'Site allowance', '0', 'N')"));
+    exec(*conn, QStringLiteral("UPDATE PPARA_OT SET IS_FUND = 'A', IS_TAX = 7 WHERE YEAR = '2022' AND OTTYPE = "
+                               "(SELECT MIN(OTTYPE) FROM PPARA_OT WHERE YEAR = '2022')"));
+    exec(*conn, QStringLiteral("UPDATE PAYPARA1 SET RESTDAY_FUND = 'R', RESTDAY_TAX = '5' WHERE YEAR = '2022'"));
+    const struct {
+        const char* code;
+        const char* text;
+        const char* cpf;
+        const char* tax;
+    } cases[] = {{"AL1", "Total OT", "N", "0"},          {"OT", "Total OT", "A", "7"},
+                 {"RD", "Total RestDay", "R", "5"},      {"NPL", "Total No Pay Leave", "O", "1"},
+                 {"ZZ9", "Something else", "", ""}};
+    for (const auto& c : cases)
+        exec(*conn, QStringLiteral("INSERT INTO P_HIST1 (USERID, EMPCODE, ID, ALW_CODE, ALW_DESC) VALUES "
+                                   "('PHREPORT', 'T001', '1', :C, :D)"),
+             {{"C", c.code}, {"D", c.text}});
+    TQRFormEmpYTD1 form(*conn, context, QString(), QString());
+    report::OutputGuard output;
+    ASSERT_TRUE(form.PrintPayHistory(dialog).IsOk());
+    const auto* preview = output->last(report::RecordingOutput::Kind::Preview);
+    ASSERT_NE(preview, nullptr);
+    const auto descriptions = preview->rendered.findAll(QStringLiteral("ppDBTextDesc"));
+    const auto cpf = preview->rendered.findAll(QStringLiteral("ppLabel23"));
+    const auto tax = preview->rendered.findAll(QStringLiteral("ppLabel24"));
+    ASSERT_EQ(descriptions.size(), cpf.size());
+    for (const auto& c : cases) {
+        QStringList flags;
+        for (size_t i = 0; i < descriptions.size(); ++i)
+            if (descriptions[i]->text == QLatin1String(c.text))
+                flags << cpf[i]->text + QLatin1Char('/') + tax[i]->text;
+        EXPECT_TRUE(flags.contains(QString::fromLatin1(c.cpf) + QLatin1Char('/') + QString::fromLatin1(c.tax)))
+            << c.code << " " << flags.join(' ').toStdString();
+    }
 }
 
 TEST_P(PayHistoryReport, LandscapeCaptionsStartAtTheFromMonth) {
