@@ -20,7 +20,8 @@ struct CareerRow {
 };
 
 QDate dateOf(const QVariant& value) {
-    return value.toDate().isValid() ? value.toDate() : QDate::fromString(value.toString().left(10), Qt::ISODate);
+    return value.toDate().isValid() ? value.toDate()
+                                    : QDate::fromString(value.toString().left(10), Qt::ISODate);
 }
 
 } // namespace
@@ -33,7 +34,8 @@ RunResult TQRFormEmpYTD1::ExportCompanyCheckingReport(const QString& fileName) {
     QHash<QString, std::vector<CareerRow>> careers;
     if (!career.openEach([&career, &careers] {
             careers[career.asString(QStringLiteral("EMP_CODE"))].push_back(
-                {dateOf(career.value(QStringLiteral("PAY_EFFECTIVE_DATE"))), career.asString(QStringLiteral("COMPANY"))});
+                {dateOf(career.value(QStringLiteral("PAY_EFFECTIVE_DATE"))),
+                 career.asString(QStringLiteral("COMPANY"))});
             return true;
         }))
         return RunResult::Failure(career.lastError());

@@ -5,6 +5,8 @@
 #include "shell/UserEmployees.h"
 #include "shell/WorkingContext.h"
 
+#include <algorithm>
+
 using report::mm;
 
 const std::array<const char*, 12> LandscapeMonthNames = {"Jan",  "Feb",    "Mar",  "April", "May", "June",
@@ -38,6 +40,20 @@ QString periodOf(int number) {
     return QStringLiteral("%1%2").arg(year, 4, 10, QLatin1Char('0')).arg(month, 2, 10, QLatin1Char('0'));
 }
 
+// An amount cell: a null column prints 0.00.
+report::Element& amountCell(report::Band& band, const QString& name, const QString& field, double left,
+                            double width, double points) {
+    return band.addDataText(name, field)
+        .setGeometry(mm(left), mm(0.2), mm(width - 0.5), mm(3.6))
+        .setFont(Arial, points)
+        .setFormat(QStringLiteral("#,##0.00"))
+        .setAlignment(report::Align::Right)
+        .onGetText([](report::Element&, QString& text) {
+            if (text.isEmpty())
+                text = QStringLiteral("0.00");
+        });
+}
+
 } // namespace
 
 TQRFormEmpYTD1::TQRFormEmpYTD1(db::Connection& connection, const shell::WorkingContext& context,
@@ -64,8 +80,8 @@ QString TQRFormEmpYTD1::CodeDescription(const QString& category, const QString& 
 QString TQRFormEmpYTD1::Flag(bool cpf) const {
     const QString code = RowText("ALW_CODE");
     db::Query allowance(conn_);
-    allowance.setSql(QStringLiteral(
-        "SELECT IS_FUND, IS_TAX FROM ALLOWNCE WHERE ALLOW_CODE = :CODE AND YEAR = :YEAR ORDER BY ALLOW_CODE, YEAR LIMIT 1"));
+    allowance.setSql(QStringLiteral("SELECT IS_FUND, IS_TAX FROM ALLOWNCE WHERE ALLOW_CODE = :CODE AND YEAR "
+                                    "= :YEAR ORDER BY ALLOW_CODE, YEAR LIMIT 1"));
     allowance.bind(QStringLiteral("CODE"), code);
     allowance.bind(QStringLiteral("YEAR"), context_.IncomeYear);
     if (allowance.open() && !allowance.eof())
@@ -75,12 +91,14 @@ QString TQRFormEmpYTD1::Flag(bool cpf) const {
         return cpf ? QStringLiteral("O") : QStringLiteral("1");
     QString sql;
     if (text == QLatin1String("Total OT"))
-        sql = QStringLiteral("SELECT IS_FUND AS CPF, IS_TAX AS TAX FROM PPARA_OT WHERE YEAR = :YEAR ORDER BY OTTYPE LIMIT 1");
-    else if (text == QLatin1String("Tot. Shift Prem."))
         sql = QStringLiteral(
-            "SELECT IS_FUND AS CPF, IS_TAX AS TAX FROM PPARA_SF WHERE YEAR = :YEAR ORDER BY SHIFT_STATUS LIMIT 1");
+            "SELECT IS_FUND AS CPF, IS_TAX AS TAX FROM PPARA_OT WHERE YEAR = :YEAR ORDER BY OTTYPE LIMIT 1");
+    else if (text == QLatin1String("Tot. Shift Prem."))
+        sql = QStringLiteral("SELECT IS_FUND AS CPF, IS_TAX AS TAX FROM PPARA_SF WHERE YEAR = :YEAR ORDER BY "
+                             "SHIFT_STATUS LIMIT 1");
     else if (text == QLatin1String("Total RestDay"))
-        sql = QStringLiteral("SELECT RESTDAY_FUND AS CPF, RESTDAY_TAX AS TAX FROM PAYPARA1 WHERE YEAR = :YEAR LIMIT 1");
+        sql = QStringLiteral(
+            "SELECT RESTDAY_FUND AS CPF, RESTDAY_TAX AS TAX FROM PAYPARA1 WHERE YEAR = :YEAR LIMIT 1");
     else
         return {};
     db::Query q(conn_);
@@ -129,19 +147,22 @@ void TQRFormEmpYTD1::BuildCommon(report::Layout& r, bool landscape) {
         .onGetText([this](report::Element&, QString& text) { text += context_.UserId; });
     label(landscape ? "ppLabelHead2" : "ppLabelHead", QString(), width - 60, 10.5, 20).setVisible(false);
     label(landscape ? "ppLabelDESC2" : "ppLabelDesc", QString(), width - 40, 10.5, 40).setVisible(false);
-    header.addSystemVariable(QString::fromLatin1(landscape ? "ppSystemVariable3" : "ppSystemVariable1"),
-                             report::SystemVariableKind::PageSetDesc)
+    header
+        .addSystemVariable(QString::fromLatin1(landscape ? "ppSystemVariable3" : "ppSystemVariable1"),
+                           report::SystemVariableKind::PageSetDesc)
         .setGeometry(mm(width - 60), mm(4.5), mm(60))
         .setFont(Arial, 8)
         .setAlignment(report::Align::Right);
-    header.addSystemVariable(QString::fromLatin1(landscape ? "ppSystemVariable4" : "ppSystemVariable2"),
-                             report::SystemVariableKind::PrintDateTime)
+    header
+        .addSystemVariable(QString::fromLatin1(landscape ? "ppSystemVariable4" : "ppSystemVariable2"),
+                           report::SystemVariableKind::PrintDateTime)
         .setGeometry(mm(width - 60), 0, mm(60))
         .setFont(Arial, 8)
         .setAlignment(report::Align::Right);
 
     report::Group& byEmployee =
-        r.addGroup(QString::fromLatin1(landscape ? "ppGroup3" : "ppGroup1"), QStringLiteral("EMP_NO")).setNewPage();
+        r.addGroup(QString::fromLatin1(landscape ? "ppGroup3" : "ppGroup1"), QStringLiteral("EMP_NO"))
+            .setNewPage();
     report::Band& employee = byEmployee.header().setHeight(mm(13));
     const struct {
         const char* caption;
@@ -189,7 +210,8 @@ void TQRFormEmpYTD1::BuildCommon(report::Layout& r, bool landscape) {
     });
 
     report::Group& byRow =
-        r.addGroup(QString::fromLatin1(landscape ? "ppGroup4" : "ppGroup2"), QStringLiteral("ID")).setNewPage(landscape);
+        r.addGroup(QString::fromLatin1(landscape ? "ppGroup4" : "ppGroup2"), QStringLiteral("ID"))
+            .setNewPage(landscape);
     report::Band& rowHeader = byRow.header().setHeight(mm(landscape ? 9 : 5));
     const double flagsLeft = (landscape ? LandscapeFirstColumn : PortraitFirstColumn) - 14;
     rowHeader.addLabel(QStringLiteral("lblCpf"), QStringLiteral("CPF"))
@@ -224,27 +246,16 @@ void TQRFormEmpYTD1::BuildCommon(report::Layout& r, bool landscape) {
     report::Band& footer = r.pageFooter().setHeight(mm(8));
     footer
         .addLabel(QStringLiteral("lblNote1"),
-                  QStringLiteral(" Note : [$] & [NPL] & [ABS] - Deduction/Allowance that affects the gross wage       "
-                                 "[@$] signs allowance does not affects gross wage "))
+                  QStringLiteral(
+                      " Note : [$] & [NPL] & [ABS] - Deduction/Allowance that affects the gross wage       "
+                      "[@$] signs allowance does not affects gross wage "))
         .setGeometry(0, 0, mm(width), mm(3.5))
         .setFont(Arial, 7);
-    footer.addLabel(QStringLiteral("lblNote2"), QStringLiteral(" Gross Wage = (Basic - Total NPL$ - $Deduction - ABS - NPL) + Allowance"))
+    footer
+        .addLabel(QStringLiteral("lblNote2"),
+                  QStringLiteral(" Gross Wage = (Basic - Total NPL$ - $Deduction - ABS - NPL) + Allowance"))
         .setGeometry(0, mm(3.8), mm(width), mm(3.5))
         .setFont(Arial, 7);
-}
-
-// An amount cell: a null column prints 0.00.
-static report::Element& amountCell(report::Band& band, const QString& name, const QString& field, double left,
-                                   double width, double points) {
-    return band.addDataText(name, field)
-        .setGeometry(mm(left), mm(0.2), mm(width - 0.5), mm(3.6))
-        .setFont(Arial, points)
-        .setFormat(QStringLiteral("#,##0.00"))
-        .setAlignment(report::Align::Right)
-        .onGetText([](report::Element&, QString& text) {
-            if (text.isEmpty())
-                text = QStringLiteral("0.00");
-        });
 }
 
 void TQRFormEmpYTD1::BuildPortrait() {
@@ -264,7 +275,8 @@ void TQRFormEmpYTD1::BuildPortrait() {
             .setBold()
             .setAlignment(report::Align::Right)
             .onGetText([this, k](report::Element&, QString& text) {
-                text = ColumnMonthNames[static_cast<size_t>(RowText("ID") == QLatin1String("1") ? k - 1 : k + 5)];
+                text = ColumnMonthNames[static_cast<size_t>(RowText("ID") == QLatin1String("1") ? k - 1
+                                                                                                : k + 5)];
             });
         amountCell(detail, QStringLiteral("ppDBTextYTD%1").arg(k, 2, 10, QLatin1Char('0')), ytdField(k), left,
                    PortraitColumnWidth, 8);
@@ -334,7 +346,8 @@ void TQRFormEmpYTD1::BuildLandscape() {
             .setAlignment(report::Align::Right)
             .onGetText([this, slot](report::Element&, QString& text) {
                 const int first = fromPeriod_.mid(4, 2).toInt();
-                text = QString::fromLatin1(LandscapeMonthNames[static_cast<size_t>((first - 1 + slot - 1 + 12) % 12)]);
+                text = QString::fromLatin1(
+                    LandscapeMonthNames[static_cast<size_t>((first - 1 + slot - 1 + 12) % 12)]);
             });
         rowHeader.addVariable(QStringLiteral("ppLabelCompany%1").arg(slot, 2, 10, QLatin1Char('0')))
             .setGeometry(mm(left), mm(4.5), mm(LandscapeColumnWidth - 0.5), mm(4))
@@ -342,8 +355,8 @@ void TQRFormEmpYTD1::BuildLandscape() {
             .setAlignment(report::Align::Right)
             .setVisible(context_.MultiCompany)
             .onGetText([this, slot](report::Element&, QString& text) { text = SlotCompany(slot); });
-        amountCell(detail, QStringLiteral("ppDBTextYTD%1").arg(slot, 2, 10, QLatin1Char('0')), ytdField(slot), left,
-                   LandscapeColumnWidth, 7);
+        amountCell(detail, QStringLiteral("ppDBTextYTD%1").arg(slot, 2, 10, QLatin1Char('0')), ytdField(slot),
+                   left, LandscapeColumnWidth, 7);
     }
     const double totalLeft = LandscapeFirstColumn + 12 * LandscapeColumnWidth;
     const double totalWidth = r.page().printableWidth() / 1000.0 - totalLeft;
@@ -360,14 +373,16 @@ void TQRFormEmpYTD1::SetRunTexts(const PayHistoryOptions& dialog) {
     ReportPeriodCount = monthNumber(dialog.ToPeriod) - monthNumber(dialog.FromPeriod) + 1;
     const int first = dialog.FromPeriod.mid(4, 2).toInt();
     for (int i = 0; i < 12; ++i)
-        ColumnMonthNames[static_cast<size_t>(i)] = QString::fromLatin1(ShortMonthNames[(first - 1 + i + 12) % 12]);
-    title_ = QStringLiteral("PAY HISTORY BY EMPLOYEE FROM PERIOD ") + dialog.FromPeriod + QStringLiteral(" To ") +
-             dialog.ToPeriod;
+        ColumnMonthNames[static_cast<size_t>(i)] =
+            QString::fromLatin1(ShortMonthNames[(first - 1 + i + 12) % 12]);
+    title_ = QStringLiteral("PAY HISTORY BY EMPLOYEE FROM PERIOD ") + dialog.FromPeriod +
+             QStringLiteral(" To ") + dialog.ToPeriod;
     ppReport1.element(QStringLiteral("QRLabelTitle")).setCaption(title_);
     ppReport2.element(QStringLiteral("QRLabelTitle2")).setCaption(title_);
     selectionCaption_ = BuildSelectionCaption(context_, &dialog);
     ReportEmployeeFilter = context_.AccessFilter + context_.SelectionFilter;
-    for (const char* name : {"ppDBText9", "ppDBText10", "ppDBText12", "lblEmployee", "lblDepartment", "lblOccupation"})
+    for (const char* name :
+         {"ppDBText9", "ppDBText10", "ppDBText12", "lblEmployee", "lblDepartment", "lblOccupation"})
         ppReport1.element(QString::fromLatin1(name)).setVisible(!HideEmployeeHeader);
     ppReport1.group(QStringLiteral("ppGroup2"))->setNewPage(NewPageForSecondHalf);
 }
@@ -375,13 +390,18 @@ void TQRFormEmpYTD1::SetRunTexts(const PayHistoryOptions& dialog) {
 RunResult TQRFormEmpYTD1::OpenQuery1(const PayHistoryOptions& dialog) {
     SetRunTexts(dialog);
     db::Query q(conn_);
-    QStringList columns = {QStringLiteral("EMPLOYEE.EMP_NO"),          QStringLiteral("P_HIST1.ID"),
-                           QStringLiteral("P_HIST1.ALW_CODE"),         QStringLiteral("P_HIST1.EMPCODE"),
-                           QStringLiteral("EMPLOYEE.EMP_NAME"),        QStringLiteral("EMPLOYEE.DOB"),
-                           QStringLiteral("EMPLOYEE.TERMINATION_DATE"), QStringLiteral("EMPLOYEE.FUND_LEVY"),
+    QStringList columns = {QStringLiteral("EMPLOYEE.EMP_NO"),
+                           QStringLiteral("P_HIST1.ID"),
+                           QStringLiteral("P_HIST1.ALW_CODE"),
+                           QStringLiteral("P_HIST1.EMPCODE"),
+                           QStringLiteral("EMPLOYEE.EMP_NAME"),
+                           QStringLiteral("EMPLOYEE.DOB"),
+                           QStringLiteral("EMPLOYEE.TERMINATION_DATE"),
+                           QStringLiteral("EMPLOYEE.FUND_LEVY"),
                            QStringLiteral("EMPSERV.DEPARTMENT AS DEPARTMENT_CODE"),
                            QStringLiteral("EMPSERV.COST_CENTRE AS COST_CENTRE_CODE"),
-                           QStringLiteral("EMPLOYEE.OCCUPATION_CODE"), QStringLiteral("EMPLOYEE.HIRED_DATE"),
+                           QStringLiteral("EMPLOYEE.OCCUPATION_CODE"),
+                           QStringLiteral("EMPLOYEE.HIRED_DATE"),
                            QStringLiteral("P_HIST1.ALW_DESC")};
     for (int column = 1; column <= 12; ++column)
         columns << QStringLiteral("P_HIST1.") + ytdField(column);

@@ -24,15 +24,15 @@ class TQRFormEmpYTD1 {
 public:
     // FormCreate: `printerName` is the printer of the context's PrinterIndex, `paperName` the portrait
     // layout's paper (the main window's GetPaperName; empty or unknown keeps Letter).
-    TQRFormEmpYTD1(db::Connection& connection, const shell::WorkingContext& context, const QString& printerName,
-                   const QString& paperName);
+    TQRFormEmpYTD1(db::Connection& connection, const shell::WorkingContext& context,
+                   const QString& printerName, const QString& paperName);
     TQRFormEmpYTD1(const TQRFormEmpYTD1&) = delete;
     TQRFormEmpYTD1& operator=(const TQRFormEmpYTD1&) = delete;
 
     // The dialog's print options.
-    bool NewPageForSecondHalf = false;  // CheckBoxPgBrkDept
-    bool SortByName = true;             // CheckBoxSort
-    bool HideEmployeeHeader = false;    // CheckBox1
+    bool NewPageForSecondHalf = false; // CheckBoxPgBrkDept
+    bool SortByName = true;            // CheckBoxSort
+    bool HideEmployeeHeader = false;   // CheckBox1
 
     bool ArchiveMode = false;
     QString ArchiveReportName;
@@ -54,10 +54,11 @@ public:
 
     // The year's pay records with the company of the career row in force at each month's end, written
     // to `fileName` (a Windows path, mapped). An error names the file; nothing is written then.
-    [[nodiscard]] RunResult ExportCompanyCheckingReport(const QString& fileName = QStringLiteral("C:\\TEMP\\CHECKING_RPT.xlsx"));
+    [[nodiscard]] RunResult
+    ExportCompanyCheckingReport(const QString& fileName = QStringLiteral("C:\\TEMP\\CHECKING_RPT.xlsx"));
 
-    report::Layout ppReport1;  // portrait
-    report::Layout ppReport2;  // landscape
+    report::Layout ppReport1; // portrait
+    report::Layout ppReport2; // landscape
 
 private:
     void BuildPortrait();

@@ -13,23 +13,68 @@ using report::mm;
 
 namespace {
 
-const char* const CheckingColumns[] = {
-    "EMPLOYEE.EMP_NO",        "EMPLOYEE.ADDR1",          "EMPLOYEE.SECTION_CODE",     "EMPLOYEE.ADDR3",
-    "IR8AR.BONUS",            "IR8AR.GROSSWAGE",         "IR8AR.ENTERAMT",            "IR8AR.TRANSAMT",
-    "IR8AR.OTHERAMT",         "IR8AR.FUNDAMT",           "IR8AR.ISSINDA",             "IR8AR.ISCDAC",
-    "IR8AR.ISMOSQ",           "IR8AR.MOSQ",              "IR8AR.ISEUCF",              "IR8AR.ISCOMC",
-    "IR8AR.NSPAMT",           "IR8AR.GRATUITYAMT",       "IR8AR.LIPD",                "IR8AR.GRATUITY1",
-    "IR8AR.GRATUITY2",        "IR8AR.GRATUITY3",         "IR8AR.GRATUITY4",           "IR8AR.GRATUITY5",
-    "IR8AR.RETIREAMT",        "IR8AR.PENSIONAMT",        "IR8AR.COMMISSIONAMT",       "IR8AR.TOTAL",
-    "IR8AR.VALUEINKIND",      "IR8AR.PAIDCPF",           "IR8AR.DIRECTORFEE",         "IR8AR.VARIANCE",
-    "IR8AR.CPFEE",            "IR8AR.FOOD",              "IR8AR.PAYMENT_IN_LIEU",     "IR8AR.LEAVEPAY",
-    "IR8AR.VOLEMPEE",         "IR8AR.VOLEMPER",          "IR8AR.PROFIT",              "IR8AR.TYPE",
-    "EMPLOYEE.POSTAL_CODE",   "EMPLOYEE.ADDR2",          "EMPLOYEE.PAY_GROUP",        "EMPLOYEE.INCOME_TAX_AC_NO",
-    "EMPLOYEE.PR_APPROVE_DATE", "EMPLOYEE.EMP_PASS_AC_NO", "EMPLOYEE.FUND_AC_NO",     "EMPLOYEE.PASSPORT_NO",
-    "EMPLOYEE.NEW_IC",        "EMPLOYEE.TERMINATION_DATE", "EMPLOYEE.LAST_PAYMENT_DATE", "EMPLOYEE.HIRED_DATE",
-    "EMPLOYEE.COST_CENTRE_CODE", "EMPLOYEE.EMP_NAME",    "EMPLOYEE.DOB",              "EMPSERV.LEN_OF_SVS_YRS",
-    "EMPLOYEE.MARITAL_STATUS", "EMPSERV.OCCUPATION AS OCCUPATION_CODE", "EMPLOYEE.SEX", "EMPLOYEE.CATEGORY_CODE",
-    "EMPLOYEE.DEPARTMENT_CODE", "EMPLOYEE.ORIGINAL_HIRED_DATE"};
+const char* const CheckingColumns[] = {"EMPLOYEE.EMP_NO",
+                                       "EMPLOYEE.ADDR1",
+                                       "EMPLOYEE.SECTION_CODE",
+                                       "EMPLOYEE.ADDR3",
+                                       "IR8AR.BONUS",
+                                       "IR8AR.GROSSWAGE",
+                                       "IR8AR.ENTERAMT",
+                                       "IR8AR.TRANSAMT",
+                                       "IR8AR.OTHERAMT",
+                                       "IR8AR.FUNDAMT",
+                                       "IR8AR.ISSINDA",
+                                       "IR8AR.ISCDAC",
+                                       "IR8AR.ISMOSQ",
+                                       "IR8AR.MOSQ",
+                                       "IR8AR.ISEUCF",
+                                       "IR8AR.ISCOMC",
+                                       "IR8AR.NSPAMT",
+                                       "IR8AR.GRATUITYAMT",
+                                       "IR8AR.LIPD",
+                                       "IR8AR.GRATUITY1",
+                                       "IR8AR.GRATUITY2",
+                                       "IR8AR.GRATUITY3",
+                                       "IR8AR.GRATUITY4",
+                                       "IR8AR.GRATUITY5",
+                                       "IR8AR.RETIREAMT",
+                                       "IR8AR.PENSIONAMT",
+                                       "IR8AR.COMMISSIONAMT",
+                                       "IR8AR.TOTAL",
+                                       "IR8AR.VALUEINKIND",
+                                       "IR8AR.PAIDCPF",
+                                       "IR8AR.DIRECTORFEE",
+                                       "IR8AR.VARIANCE",
+                                       "IR8AR.CPFEE",
+                                       "IR8AR.FOOD",
+                                       "IR8AR.PAYMENT_IN_LIEU",
+                                       "IR8AR.LEAVEPAY",
+                                       "IR8AR.VOLEMPEE",
+                                       "IR8AR.VOLEMPER",
+                                       "IR8AR.PROFIT",
+                                       "IR8AR.TYPE",
+                                       "EMPLOYEE.POSTAL_CODE",
+                                       "EMPLOYEE.ADDR2",
+                                       "EMPLOYEE.PAY_GROUP",
+                                       "EMPLOYEE.INCOME_TAX_AC_NO",
+                                       "EMPLOYEE.PR_APPROVE_DATE",
+                                       "EMPLOYEE.EMP_PASS_AC_NO",
+                                       "EMPLOYEE.FUND_AC_NO",
+                                       "EMPLOYEE.PASSPORT_NO",
+                                       "EMPLOYEE.NEW_IC",
+                                       "EMPLOYEE.TERMINATION_DATE",
+                                       "EMPLOYEE.LAST_PAYMENT_DATE",
+                                       "EMPLOYEE.HIRED_DATE",
+                                       "EMPLOYEE.COST_CENTRE_CODE",
+                                       "EMPLOYEE.EMP_NAME",
+                                       "EMPLOYEE.DOB",
+                                       "EMPSERV.LEN_OF_SVS_YRS",
+                                       "EMPLOYEE.MARITAL_STATUS",
+                                       "EMPSERV.OCCUPATION AS OCCUPATION_CODE",
+                                       "EMPLOYEE.SEX",
+                                       "EMPLOYEE.CATEGORY_CODE",
+                                       "EMPLOYEE.DEPARTMENT_CODE",
+                                       "EMPLOYEE.ORIGINAL_HIRED_DATE"};
 
 const char* const SortClauses[] = {"order by employee.emp_no",
                                    "order by employee.emp_name",
@@ -92,8 +137,9 @@ TFormIR8ACHK::TFormIR8ACHK(db::Connection& connection, const shell::WorkingConte
                            const FormRunOptions& options)
     : BatchLetter(options.BatchLetter), BatchRevision(options.BatchRevision), conn_(connection),
       context_(context), options_(options), cells_(connection, context, options, rows_, ir8aPara_, irdx_) {
-    payPara1_ = ir8a::ReadFirstRow(conn_, QStringLiteral("SELECT * FROM PAYPARA1 WHERE \"YEAR\" = :YEAR LIMIT 1"),
-                                   {{QStringLiteral("YEAR"), context_.IncomeYear}});
+    payPara1_ =
+        ir8a::ReadFirstRow(conn_, QStringLiteral("SELECT * FROM PAYPARA1 WHERE \"YEAR\" = :YEAR LIMIT 1"),
+                           {{QStringLiteral("YEAR"), context_.IncomeYear}});
     if (payPara1_.isEmpty())
         Messages << QStringLiteral("Company Year not found!");
     ir8aPara_ = ir8a::ReadFirstRow(
@@ -143,8 +189,9 @@ ReportStepResult TFormIR8ACHK::ButtonPrintClick() {
     ppReport1.element(QStringLiteral("ppDBTextBRAXEL")).setVisible(false);
     company_ = payPara1_;
     if (context_.MultiCompany && !context_.SelectedCompany.isEmpty()) {
-        const QVariantMap row = ir8a::ReadFirstRow(conn_, QStringLiteral("SELECT * FROM PAYPARA2 WHERE CODE = :CODE"),
-                                                   {{QStringLiteral("CODE"), context_.SelectedCompany}});
+        const QVariantMap row =
+            ir8a::ReadFirstRow(conn_, QStringLiteral("SELECT * FROM PAYPARA2 WHERE CODE = :CODE"),
+                               {{QStringLiteral("CODE"), context_.SelectedCompany}});
         if (row.isEmpty())
             Messages << QStringLiteral("Company Name not found !");
         else
@@ -160,8 +207,9 @@ ReportStepResult TFormIR8ACHK::ButtonPrintClick() {
 }
 
 void TFormIR8ACHK::ppDetailBand1BeforePrint() {
-    const ir8a::PageAmounts page = ir8a::LoadPageAmounts(conn_, context_.IncomeYear, cells_.Text("EMP_NO"), BatchLetter,
-                                                         BatchRevision, options_.chkRound.ticked);
+    const ir8a::PageAmounts page =
+        ir8a::LoadPageAmounts(conn_, context_.IncomeYear, cells_.Text("EMP_NO"), BatchLetter, BatchRevision,
+                              options_.chkRound.ticked);
     FundPaidEmployer = page.FundPaidByEmployer;
     AccruedTo1992 = page.AccruedTo1992;
     AccruedFrom1993 = page.AccruedFrom1993;
@@ -174,9 +222,11 @@ void TFormIR8ACHK::ppDetailBand1BeforePrint() {
     const Currency commission = cells_.Money("COMMISSIONAMT");
     const QString payment = ir8aPara_.value(QStringLiteral("COMM_PAYMENT")).toString();
     ppReport1.element(QStringLiteral("ppLabelMTH"))
-        .setStrikeOut(ir8a::CommissionStruckOut(commission, cells_.Supplement(), payment, QStringLiteral("M")));
+        .setStrikeOut(
+            ir8a::CommissionStruckOut(commission, cells_.Supplement(), payment, QStringLiteral("M")));
     ppReport1.element(QStringLiteral("ppLabelONETIME"))
-        .setStrikeOut(ir8a::CommissionStruckOut(commission, cells_.Supplement(), payment, QStringLiteral("O")));
+        .setStrikeOut(
+            ir8a::CommissionStruckOut(commission, cells_.Supplement(), payment, QStringLiteral("O")));
     ppReport1.element(QStringLiteral("ppLabelCPFIND")).setStrikeOut(cells_.Money("CPFEE") == Currency());
     const struct {
         const char* label;
@@ -187,7 +237,8 @@ void TFormIR8ACHK::ppDetailBand1BeforePrint() {
                  {"ppLabelCDAC", "ISCDAC"},
                  {"ppLabelECF", "ISEUCF"}};
     for (const auto& f : funds)
-        ppReport1.element(QString::fromLatin1(f.label)).setStrikeOut(cells_.Text(f.flag).trimmed() != QLatin1String("X"));
+        ppReport1.element(QString::fromLatin1(f.label))
+            .setStrikeOut(cells_.Text(f.flag).trimmed() != QLatin1String("X"));
 }
 
 void TFormIR8ACHK::BuildLayout() {
@@ -211,7 +262,8 @@ void TFormIR8ACHK::BuildLayout() {
         return [this, field, format] { return cells_.Supplement() ? NA : cells_.Na(field, format); };
     };
     const auto blankIfSupplement = [this](std::function<QVariant()> value) {
-        return [this, value] { return cells_.Supplement() ? QString() : report::formatValue(Money2, value()); };
+        return
+            [this, value] { return cells_.Supplement() ? QString() : report::formatValue(Money2, value()); };
     };
     const auto serviceShown = [this] { return !options_.chkYRS.ticked && !cells_.GratuitiesBlank(); };
     const auto exemptFor = [this](const QStringList& indicators) {
@@ -225,8 +277,9 @@ void TFormIR8ACHK::BuildLayout() {
     const double amountWidth = 36;
 
     const std::vector<Cell> cells = {
-        {"ppLabel85", 150, 0, 45, [this] { return cells_.Supplement() ? QStringLiteral("Supplementary") : QString(); }, false,
-         10, true},
+        {"ppLabel85", 150, 0, 45,
+         [this] { return cells_.Supplement() ? QStringLiteral("Supplementary") : QString(); }, false, 10,
+         true},
         {"ppDBText19", 2, 12, 95, [this] { return company_.value(QStringLiteral("CO_REG")).toString(); }},
         {"ppLabel12", 105, 12, 60,
          [this] {
@@ -248,12 +301,14 @@ void TFormIR8ACHK::BuildLayout() {
              if (code.isEmpty())
                  return cells_.Text("ADDR3");
              return cells_.Text("ADDR3") +
-                    (options_.CheckBoxPostal.ticked ? QStringLiteral("  POSTAL CODE (") : QStringLiteral("  (")) +
+                    (options_.CheckBoxPostal.ticked ? QStringLiteral("  POSTAL CODE (")
+                                                    : QStringLiteral("  (")) +
                     code + QLatin1Char(')');
          }},
         {"ppDBText10", 140, 38, 25, [this] { return cells_.Commencement(); }},
         {"ppDBText11", 140, 42, 25, [this] { return cells_.Cessation(); }},
-        {"ppLabel22", 110, 54, 45, [this] { return ir8a::NspNote(cells_.Money("NSPAMT"), cells_.Supplement()); }},
+        {"ppLabel22", 110, 54, 45,
+         [this] { return ir8a::NspNote(cells_.Money("NSPAMT"), cells_.Supplement()); }},
         {"ppLabelGROSS", amountLeft, 54, amountWidth, na("GROSSWAGE", Allowance), true},
         {"ppDBText13", 69, 59, 18,
          [this] {
@@ -262,12 +317,14 @@ void TFormIR8ACHK::BuildLayout() {
              if (cells_.Supplement())
                  return ir8a::DateText(ir8aPara_.value(QStringLiteral("1997_BONUS_DECLARED")));
              const QString approval = ir8a::DateText(cells_.Irdx("DIRECTOR_APPROVAL"));
-             return approval.isEmpty() ? ir8a::DateText(ir8aPara_.value(QStringLiteral("1998_BONUS_DECLARED"))) : approval;
+             return approval.isEmpty()
+                        ? ir8a::DateText(ir8aPara_.value(QStringLiteral("1998_BONUS_DECLARED")))
+                        : approval;
          }},
         {"ppLabel26", 87, 59, 76,
          [this] {
-             return QStringLiteral(" and/or contractual bonus for service rendered in  ") + context_.IncomeYear +
-                    QLatin1Char(')');
+             return QStringLiteral(" and/or contractual bonus for service rendered in  ") +
+                    context_.IncomeYear + QLatin1Char(')');
          }},
         {"ppDBText14", amountLeft, 59, amountWidth, na("BONUS"), true},
         {"ppDBText15", 77, 64, 20, [this] { return cells_.DirectorApproval(); }},
@@ -281,7 +338,10 @@ void TFormIR8ACHK::BuildLayout() {
         {"ppDBText24", 83, 83, 20, naIfSupplement("ENTERAMT", Allowance), true},
         {"ppDBText25", 114, 83, 20, naIfSupplement("OTHERAMT", Allowance), true},
         {"ppLabel40", amountLeft, 83, amountWidth,
-         [this] { return ir8a::NaRule(cells_.Money("OTHERAMT") + cells_.Money("ENTERAMT") + cells_.Money("TRANSAMT"), Money2); },
+         [this] {
+             return ir8a::NaRule(
+                 cells_.Money("OTHERAMT") + cells_.Money("ENTERAMT") + cells_.Money("TRANSAMT"), Money2);
+         },
          true},
         {"ppDBText26", amountLeft, 88, amountWidth, na("GRATUITYAMT"), true},
         {"ppDBText37", amountLeft, 88, amountWidth, na("GRATUITYAMT"), true},
@@ -292,35 +352,40 @@ void TFormIR8ACHK::BuildLayout() {
         // The layout gives this cell no format: it shows the currency field's own display.
         {"ppDBText90", 102, 100, 24, na("GRATUITY5", QStringLiteral("$#,##0.00")), true},
         {"ppDBText91", 40, 104, 100, [this] { return cells_.Irdx("LUMPSUM_DESC1").toString(); }},
-        {"ppDBText38", 172, 104, 12, [this, serviceShown] { return serviceShown() ? ServiceYearsText() : QString(); },
-         true},
+        {"ppDBText38", 172, 104, 12,
+         [this, serviceShown] { return serviceShown() ? ServiceYearsText() : QString(); }, true},
         {"ppLabel4", 184, 104, 14,
          [serviceShown] { return serviceShown() ? QStringLiteral(" YR(S) ") : QString(); }},
         {"ppDBText92", 55, 108, 140, [this] { return cells_.Irdx("LUMPSUM_DESC2").toString(); }},
         {"ppDBText27", amountLeft, 113, amountWidth, na("RETIREAMT"), true},
-        {"ppDBText28", 62, 117, 60, [this] { return cells_.Supplement() ? QString() : cells_.Irdx("FUND_DESC").toString(); }},
+        {"ppDBText28", 62, 117, 60,
+         [this] { return cells_.Supplement() ? QString() : cells_.Irdx("FUND_DESC").toString(); }},
         {"ppDBText29", 58, 121, 22,
          [this] { return cells_.Supplement() ? NA : ir8a::NaRule(AccruedTo1992, Money2); }, true},
         {"ppDBText30", amountLeft, 121, amountWidth,
          [this] { return cells_.Supplement() ? NA : ir8a::NaRule(AccruedFrom1993, Money2); }, true},
-        {"ppDBText31", amountLeft, 126, amountWidth, [this] { return cells_.OverseasFund(FundPaidEmployer); }, true},
+        {"ppDBText31", amountLeft, 126, amountWidth, [this] { return cells_.OverseasFund(FundPaidEmployer); },
+         true},
         {"ppDBText32", amountLeft, 135, amountWidth, na("VARIANCE"), true},
         {"ppDBText33", amountLeft, 140, amountWidth, naIfSupplement("PROFIT", Money2), true},
         {"ppDBText34", amountLeft, 145, amountWidth, na("VALUEINKIND"), true},
         {"ppDBText35", amountLeft, 150, amountWidth, na("TOTAL"), true},
         {"pdbtxtEXEMPT_INCOME1", 57, 156, 30, exemptFor({QStringLiteral("1")}), true},
         {"pdbtxt3", 57, 160, 30, [this] { return cells_.OverseasPosting(); }, true},
-        {"pdbtxt4", 57, 164, 30, exemptFor({QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")}), true},
+        {"pdbtxt4", 57, 164, 30, exemptFor({QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")}),
+         true},
         {"ppDBText18", 72, 169, 90,
          [this] {
              return taxBorneText(cells_.Irdx("INCOME_TAX").toString(),
                                  ir8aPara_.value(QStringLiteral("INCOME_TAX")).toString());
          }},
         {"ppDBText5", amountLeft, 185, amountWidth, na("CPFEE"), true},
-        {"ppDBText45", amountLeft, 194, amountWidth, blankIfSupplement([this] { return cells_.Irdx("OVERSEA_CONT_EE"); }),
-         true},
-        {"ppDBText46", amountLeft, 200, amountWidth, blankIfSupplement([this] { return cells_.Value("FUNDAMT"); }), true},
-        {"ppDBText36", amountLeft, 209, amountWidth, blankIfSupplement([this] { return cells_.Value("MOSQ"); }), true},
+        {"ppDBText45", amountLeft, 194, amountWidth,
+         blankIfSupplement([this] { return cells_.Irdx("OVERSEA_CONT_EE"); }), true},
+        {"ppDBText46", amountLeft, 200, amountWidth,
+         blankIfSupplement([this] { return cells_.Value("FUNDAMT"); }), true},
+        {"ppDBText36", amountLeft, 209, amountWidth,
+         blankIfSupplement([this] { return cells_.Value("MOSQ"); }), true},
         {"pdbtxtLIPD", amountLeft, 214, amountWidth, na("LIPD"), true},
     };
     for (const Cell& c : cells) {
@@ -371,7 +436,8 @@ void TFormIR8ACHK::BuildLayout() {
         {"lblEntertainment", "Entertainment", 62, 83},
         {"lblOther", "Other", 106, 83},
         {"lblGratuity",
-         "4. Gratuity or compensation including retrenchment benefits/payment in lieu of notice/ex-gratia payment , "
+         "4. Gratuity or compensation including retrenchment benefits/payment in lieu of notice/ex-gratia "
+         "payment , "
          "etc. ",
          7, 88, 7},
         {"lblGratuity1", "Gratuity $", 10, 96},
@@ -383,15 +449,16 @@ void TFormIR8ACHK::BuildLayout() {
         {"lblService", "Length of service: ", 143, 104, 8, true},
         {"lblBasis", "Basis of arriving at the payment: ", 10, 108, 8, true},
         {"lblRetirement",
-         "5. Retirement benefits including gratuities/pension/commutation of pension/lump sum payments, etc from", 7,
-         113, 7},
+         "5. Retirement benefits including gratuities/pension/commutation of pension/lump sum payments, etc "
+         "from",
+         7, 113, 7},
         {"lblFundName", "Pension/Provident Fund : Name of Fund ", 10, 117},
         {"lblAccrued1992", " (Amount accrued up to 31 Dec 92  $  ", 10, 121},
         {"lblAccrued1992Close", ")", 81, 121},
         {"lblAccrued1993", " Amount accrued from 1993", 100, 121},
         {"lblOverseas",
-         "6. Contributions made by employer to any Pension/Provident  Fund constituted outside Singapore ", 7, 126,
-         7},
+         "6. Contributions made by employer to any Pension/Provident  Fund constituted outside Singapore ", 7,
+         126, 7},
         {"lblWithout", "without", 10, 130},
         {"lblWithSlash", "/", 21, 130},
         {"lblWith", "with", 23, 130},
@@ -413,7 +480,8 @@ void TFormIR8ACHK::BuildLayout() {
         {"lblFundOf", "Name of Fund :", 10, 185},
         {"lblCentral", "CENTRAL PROVIDENT FUND", 32, 185},
         {"lblVoluntaryEe",
-         "EMPLOYEE'S VOLUNTARY  contribution to  CPF  obligatory by contract of employment in respect of NRIC "
+         "EMPLOYEE'S VOLUNTARY  contribution to  CPF  obligatory by contract of employment in respect of "
+         "NRIC "
          "holders who are",
          2, 190, 7},
         {"lblPosted", "posted overseas ", 2, 194},

@@ -17,7 +17,9 @@ void TFormIR8A::BuildCustomization() {
     report::Layout& r = ppReportCustomization;
     r.page().setPaper(report::Paper::A4, report::Orientation::Portrait);
     r.page().setMargins(mm(2.5), mm(2.54), mm(2.54), 0);
-    r.setDocumentName(QStringLiteral("IR8A Report")).setPreviewCaption(QStringLiteral("IR8A Report")).setPreviewZoom(0);
+    r.setDocumentName(QStringLiteral("IR8A Report"))
+        .setPreviewCaption(QStringLiteral("IR8A Report"))
+        .setPreviewZoom(0);
     r.setMainSource(&rows_);
     r.pageFooter().setHeight(0);
     report::Band& header = r.pageHeader().setHeight(mm(47.9));
@@ -38,8 +40,12 @@ void TFormIR8A::BuildCustomization() {
                                    : QStringLiteral(" (") + cells_.Text("POSTAL_CODE") + QLatin1Char(')');
         return cells_.Text("ADDR3") + postal;
     };
-    const auto department = [this](const QString& code) { return cells_.CodeDescription(QStringLiteral("DEP"), code); };
-    const auto companyValue = [this](const char* field) { return company_.value(QString::fromLatin1(field)).toString(); };
+    const auto department = [this](const QString& code) {
+        return cells_.CodeDescription(QStringLiteral("DEP"), code);
+    };
+    const auto companyValue = [this](const char* field) {
+        return company_.value(QString::fromLatin1(field)).toString();
+    };
 
     const struct {
         const char* name;
@@ -51,18 +57,26 @@ void TFormIR8A::BuildCustomization() {
     } headerCells[] = {
         {"ppLabel189", 67.2, 2.4, 126.2, form("ppLabel80"), false},
         {"ppDBText203", 66.9, 7.1, 119.1,
-         [this] { return cells_.Text("EMP_NAME") + QStringLiteral(" (") + cells_.Text("EMP_NO") + QLatin1Char(')'); }, false},
+         [this] {
+             return cells_.Text("EMP_NAME") + QStringLiteral(" (") + cells_.Text("EMP_NO") + QLatin1Char(')');
+         },
+         false},
         {"ppDBText9", 66.9, 11.6, 119.1, raw("ADDR1"), false},
         {"pdbtxtADDR1", 67.2, 15.9, 119.1,
-         [this, secondAddressLine] { return cells_.Text("ADDR2").isEmpty() ? secondAddressLine() : cells_.Text("ADDR2"); },
+         [this, secondAddressLine] {
+             return cells_.Text("ADDR2").isEmpty() ? secondAddressLine() : cells_.Text("ADDR2");
+         },
          false},
         {"pdbtxtADDR2", 67.2, 20.4, 119.1,
-         [this, secondAddressLine] { return cells_.Text("ADDR2").isEmpty() ? QString() : secondAddressLine(); }, false},
+         [this, secondAddressLine] {
+             return cells_.Text("ADDR2").isEmpty() ? QString() : secondAddressLine();
+         },
+         false},
         // The caption passes through the department rule too; no department is called "Department :".
         {"plbl150", 29.6, 25.1, 34.9, [department] { return department(QStringLiteral("Department :")); },
          true},
-        {"pdbtxtDEPARTMENT_CODE", 66.9, 25.1, 125.1, [this, department] { return department(cells_.Text("DEPARTMENT_CODE")); },
-         false},
+        {"pdbtxtDEPARTMENT_CODE", 66.9, 25.1, 125.1,
+         [this, department] { return department(cells_.Text("DEPARTMENT_CODE")); }, false},
     };
     for (const auto& c : headerCells) {
         report::Element& e = header.addVariable(QString::fromLatin1(c.name))
@@ -91,8 +105,9 @@ void TFormIR8A::BuildCustomization() {
         const QString line = companyValue("CADDR3");
         if (code.isEmpty())
             return line;
-        return line + (options_.CheckBoxPostal.ticked ? QStringLiteral("POSTAL CODE (") : QStringLiteral(" (")) + code +
-               QLatin1Char(')');
+        return line +
+               (options_.CheckBoxPostal.ticked ? QStringLiteral("POSTAL CODE (") : QStringLiteral(" (")) +
+               code + QLatin1Char(')');
     };
     const auto bonusYear = [this] {
         if (cells_.Money("BONUS") == Currency())
@@ -139,9 +154,10 @@ void TFormIR8A::BuildCustomization() {
         {"ppDBText215", 79.6, 54.8, 11.9, bonusYear, false},
         {"plbl171", 93.9, 54.8, 21.2,
          [this] {
-             return cells_.Supplement() ? QStringLiteral(" and/or contractual bonus for servises rendered in  ") +
-                                       QString::number(context_.IncomeYearNo() - 1) + QLatin1Char(')')
-                                 : QStringLiteral(" and/or contractual bonus)");
+             return cells_.Supplement()
+                        ? QStringLiteral(" and/or contractual bonus for servises rendered in  ") +
+                              QString::number(context_.IncomeYearNo() - 1) + QLatin1Char(')')
+                        : QStringLiteral(" and/or contractual bonus)");
          },
          false},
         {"ppDBText216", 167.5, 55.3, 22.0, form("ppDBText14"), true},
@@ -225,11 +241,35 @@ void TFormIR8A::BuildCustomization() {
     for (const char* hidden : {"ppDBText215", "plbl171"})
         r.element(QString::fromLatin1(hidden)).setVisible(false);
     // Fund names, notes and the caption-like cells keep their full text, as the form's captions do.
-    for (const char* grows : {"plbl224", "plbl246", "plbl160", "ppDBText211", "ppDBText212", "plbl179", "plbl180",
-                              "plbl201", "plbl203", "plbl254", "plbl207", "plbl232", "plbl233", "plbl234", "plbl235",
-                              "plbl241", "ppDBText254", "ppLabel204", "ppLabel206", "ppDBText227", "plbl271",
-                              "ppDBText210", "ppSystemVariable10", "ppDBText213", "ppDBText217", "ppDBText255",
-                              "ppDBText219", "ppDBText218", "plbl289"})
+    for (const char* grows : {"plbl224",
+                              "plbl246",
+                              "plbl160",
+                              "ppDBText211",
+                              "ppDBText212",
+                              "plbl179",
+                              "plbl180",
+                              "plbl201",
+                              "plbl203",
+                              "plbl254",
+                              "plbl207",
+                              "plbl232",
+                              "plbl233",
+                              "plbl234",
+                              "plbl235",
+                              "plbl241",
+                              "ppDBText254",
+                              "ppLabel204",
+                              "ppLabel206",
+                              "ppDBText227",
+                              "plbl271",
+                              "ppDBText210",
+                              "ppSystemVariable10",
+                              "ppDBText213",
+                              "ppDBText217",
+                              "ppDBText255",
+                              "ppDBText219",
+                              "ppDBText218",
+                              "plbl289"})
         r.element(QString::fromLatin1(grows)).setAutoSize();
 
     const struct {
@@ -237,8 +277,9 @@ void TFormIR8A::BuildCustomization() {
         double left;
         double top;
         double width;
-    } lines[] = {{"plnMENDAKI2", 22.0, 179.4, 23.5}, {"plnCOMC2", 55.6, 179.4, 29.4}, {"plnSINDA2", 96.8, 179.4, 6.6},
-                 {"plnCDAC2", 108.5, 179.4, 6.6},    {"plnEUCF2", 119.1, 179.4, 5.6},  {"plnOTH2", 127.0, 179.4, 26.7},
+    } lines[] = {{"plnMENDAKI2", 22.0, 179.4, 23.5}, {"plnCOMC2", 55.6, 179.4, 29.4},
+                 {"plnSINDA2", 96.8, 179.4, 6.6},    {"plnCDAC2", 108.5, 179.4, 6.6},
+                 {"plnEUCF2", 119.1, 179.4, 5.6},    {"plnOTH2", 127.0, 179.4, 26.7},
                  {"ppLine89", 152.7, 207.2, 20.1}};
     for (const auto& l : lines)
         band.addLine(QString::fromLatin1(l.name), report::LinePosition::Top)
@@ -290,22 +331,25 @@ void TFormIR8A::BuildCustomization() {
         {"lblService", "Length of service : ", 150.0, 89.4, false},
         {"lblBasis", "Basis of arriving at the payment: ", 20.0, 93.4, false},
         {"lblRetirement",
-         "5. Retirement benefits including gratuities/pension/commutation of pension/lump sum payments, etc from",
+         "5. Retirement benefits including gratuities/pension/commutation of pension/lump sum payments, etc "
+         "from",
          20.0, 96.6, false},
         {"lblFundName", "Pension/Provident Fund : Name of Fund ", 23.0, 99.5, false},
         {"lblAccrued1992", " (Amount accrued up to 31 Dec 1992  $  ", 23.0, 102.4, false},
         {"lblAccrued1993", " Amount accrued from 1993 :    ", 130.0, 102.4, false},
         {"lblOverseas",
-         "6. Contributions made by employer to any Pension/Provident  Fund constituted outside Singapore ", 20.0,
-         105.0, false},
+         "6. Contributions made by employer to any Pension/Provident  Fund constituted outside Singapore ",
+         20.0, 105.0, false},
         {"lblOverseasFundName", "Name of the overseas pension/provident fund:", 23.0, 111.1, false},
         {"lblFullAmount", "Full Amount of the contributions: ", 23.0, 114.3, false},
         {"lblMandatory", "Are contributions mandatory ? ", 98.0, 114.3, false},
-        {"lblCharged", "Were Full contributions charged/ deductions claimed by a Singapore permanent establishment?  * ",
+        {"lblCharged",
+         "Were Full contributions charged/ deductions claimed by a Singapore permanent establishment?  * ",
          23.0, 117.2, false},
         {"lblVoluntary", "7. Excess/Voluntary contribution to CPF by employer", 20.0, 120.4, false},
         {"lblShares",
-         "8. Gains and profits from Employee Stock Option (ESOP)/ Other forms of Employee Share Ownership (ESOW) "
+         "8. Gains and profits from Employee Stock Option (ESOP)/ Other forms of Employee Share Ownership "
+         "(ESOW) "
          "Plans",
          20.0, 125.9, false},
         {"lblBenefits", "9. Value of Benefits-in-kind", 20.0, 131.5, false},
@@ -313,24 +357,28 @@ void TFormIR8A::BuildCustomization() {
         {"lblTotal", "TOTAL ( items d1 to d9)", 120.0, 134.9, true},
         {"lblRemission", "e) Remission/Overseas Posting/Exempt Indicator:", 16.9, 137.8, false},
         {"lblExempt",
-         "Exempt Income/ Income subject to Tax Remission/ Income from Overseas Employment/ Income from Overseas "
+         "Exempt Income/ Income subject to Tax Remission/ Income from Overseas Employment/ Income from "
+         "Overseas "
          "Pension Fund with tax Concession:",
          20.0, 140.2, false},
         {"lblTaxBorne", "f) Employee's Income Tax borne by employer ?", 16.9, 145.2, false},
-        {"lblFullyBorne", "If yes and fully borne by employer, DO NOT enter any amount in (i) and (ii) ", 80.0, 145.2,
-         false},
+        {"lblFullyBorne", "If yes and fully borne by employer, DO NOT enter any amount in (i) and (ii) ",
+         80.0, 145.2, false},
         {"lblPartlyBorne",
-         "(i) If tax is partially borne by employer, state the amount of employment income for which tax is borne "
+         "(i) If tax is partially borne by employer, state the amount of employment income for which tax is "
+         "borne "
          "by employer",
          20.0, 147.9, false},
-        {"lblFixedTax", "(ii) If a fixed amount of tax is borne by employee, state the amount borne by employee", 20.0,
+        {"lblFixedTax",
+         "(ii) If a fixed amount of tax is borne by employee, state the amount borne by employee", 20.0,
          152.1, false},
         {"lblDeductions", "DEDUCTIONS (Enter 'NA' for items that are not applicable)", 16.9, 157.0, true},
         {"lblCompulsory", "EMPLOYEE'S COMPULSORY  contribution to *  CPF/", 16.9, 160.3, false},
         {"lblFundOf", "Name of Fund :", 45.0, 163.2, false},
         {"lblDonations", "Donations", 16.9, 175.3, false},
         {"lblDonationsThrough", "deducted through salaries for ", 30.0, 175.3, false},
-        {"lblMosque", "Contributions deducted through salaries for Mosque Building Fund ", 16.9, 182.0, false},
+        {"lblMosque", "Contributions deducted through salaries for Mosque Building Fund ", 16.9, 182.0,
+         false},
         {"lblInsurance", "Life insurance premiums deducted through salaries ", 16.9, 186.0, false},
         {"lblDeclaration", "DECLARATION (See paragraph 4 of the Explanatory Notes)", 16.9, 190.0, true},
         {"lblEmployerName", "Name of Employer", 16.9, 193.1, false},
@@ -341,7 +389,8 @@ void TFormIR8A::BuildCustomization() {
         {"plbl270", "Signature", 155.0, 208.0, false},
         {"lblDate", "Date", 175.7, 207.5, false},
         {"lblDelete", "  * Delete if not applicable", 150.0, 211.4, true},
-        {"plblMESSAGE", "This is a computer generated document, no signature is required.", 60.0, 211.4, true},
+        {"plblMESSAGE", "This is a computer generated document, no signature is required.", 60.0, 211.4,
+         true},
     };
     for (const auto& c : captions) {
         report::Element& e = band.addLabel(QString::fromLatin1(c.name), QString::fromLatin1(c.text))
@@ -362,17 +411,21 @@ void TFormIR8A::PrepareCustomization() {
     for (const char* name : {"plblMESSAGE", "plbl270", "ppLine89"})
         r.element(QString::fromLatin1(name)).setVisible(!statement);
     r.element(QStringLiteral("plbTITLE1"))
-        .setCaption(statement ? QStringLiteral("The income and deductions printed on this statement are NOT REQUIRED to "
-                                               "be reported in your tax form.")
-                              : QStringLiteral("This Form will take about 10 minutes to complete. Please get ready the "
-                                               "employee's personal particulars and details of his/her"));
+        .setCaption(
+            statement
+                ? QStringLiteral("The income and deductions printed on this statement are NOT REQUIRED to "
+                                 "be reported in your tax form.")
+                : QStringLiteral("This Form will take about 10 minutes to complete. Please get ready the "
+                                 "employee's personal particulars and details of his/her"));
     r.element(QStringLiteral("plblTITLE2"))
-        .setCaption(statement ? QStringLiteral("It will be automatically included in your Income Tax Notice of "
-                                               "Assessment.  This statement is for your retention")
-                              : QStringLiteral("employment income. Kindly read the explanatory notes when completing "
-                                               "this form."));
+        .setCaption(
+            statement ? QStringLiteral("It will be automatically included in your Income Tax Notice of "
+                                       "Assessment.  This statement is for your retention")
+                      : QStringLiteral("employment income. Kindly read the explanatory notes when completing "
+                                       "this form."));
     r.element(QStringLiteral("plbl223"))
-        .setCaption(QStringLiteral("Fill in this form and give it to your employee by 1 Mar ") + context_.AssessmentYear +
+        .setCaption(QStringLiteral("Fill in this form and give it to your employee by 1 Mar ") +
+                    context_.AssessmentYear +
                     QStringLiteral(" for his submission together with his Income Tax Return"));
     r.element(QStringLiteral("plbl170"))
         .setCaption(QStringLiteral("(non-contractual bonus paid in ") + context_.IncomeYear +
@@ -381,7 +434,8 @@ void TFormIR8A::PrepareCustomization() {
 
 void TFormIR8A::PrepareCustomizationPage() {
     report::Layout& r = ppReportCustomization;
-    const QString donations = cells_.Supplement() ? QStringLiteral("NA") : cells_.Na("FUNDAMT", QStringLiteral("##,##0.00"));
+    const QString donations =
+        cells_.Supplement() ? QStringLiteral("NA") : cells_.Na("FUNDAMT", QStringLiteral("##,##0.00"));
     const struct {
         const char* line;
         const char* flag;
@@ -391,13 +445,17 @@ void TFormIR8A::PrepareCustomizationPage() {
                  {"plnCDAC2", "ISCDAC"},
                  {"plnEUCF2", "ISEUCF"}};
     for (const auto& f : funds)
-        r.element(QString::fromLatin1(f.line)).setVisible(ir8a::DonationStrikeShown(cells_.Text(f.flag), donations));
-    r.element(QStringLiteral("plnOTH2")).setVisible(ir8a::OtherFundStrikeShown(cells_.Money("OTHER_FUND"), donations));
+        r.element(QString::fromLatin1(f.line))
+            .setVisible(ir8a::DonationStrikeShown(cells_.Text(f.flag), donations));
+    r.element(QStringLiteral("plnOTH2"))
+        .setVisible(ir8a::OtherFundStrikeShown(cells_.Money("OTHER_FUND"), donations));
     const Currency commission = cells_.Money("COMMISSIONAMT");
     const QString payment = ir8aPara_.value(QStringLiteral("COMM_PAYMENT")).toString();
     r.element(QStringLiteral("plbl179"))
-        .setStrikeOut(ir8a::CommissionStruckOut(commission, cells_.Supplement(), payment, QStringLiteral("M")));
+        .setStrikeOut(
+            ir8a::CommissionStruckOut(commission, cells_.Supplement(), payment, QStringLiteral("M")));
     r.element(QStringLiteral("plbl180"))
-        .setStrikeOut(ir8a::CommissionStruckOut(commission, cells_.Supplement(), payment, QStringLiteral("O")));
+        .setStrikeOut(
+            ir8a::CommissionStruckOut(commission, cells_.Supplement(), payment, QStringLiteral("O")));
     r.element(QStringLiteral("plbl201")).setStrikeOut(options_.FundIndex != 1);
 }

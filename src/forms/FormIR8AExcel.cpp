@@ -10,7 +10,6 @@
 #include "shell/UserEmployees.h"
 #include "shell/WorkingContext.h"
 
-
 namespace {
 
 using Kind = xls::WorkbookWriter::Kind;
@@ -59,7 +58,8 @@ const ExportColumn LeadingColumns[] = {
     {"IR8AR.GRATUITYAMT", "GRATUITYAMT", Kind::Amount},
     {"IR8AR.LIPD", "LIPD", Kind::Amount},
     {"IR8AR.GRATUITY1 AS GRATUITY", "GRATUITY", Kind::Amount},
-    {"IR8AR.GRATUITY2 AS \"COMPENSATION FOR LOSS OF OFFICE\"", "COMPENSATION FOR LOSS OF OFFICE", Kind::Amount},
+    {"IR8AR.GRATUITY2 AS \"COMPENSATION FOR LOSS OF OFFICE\"", "COMPENSATION FOR LOSS OF OFFICE",
+     Kind::Amount},
     {"IR8AR.GRATUITY3 AS \"NOTICE PAY\"", "NOTICE PAY", Kind::Amount},
     {"IR8AR.GRATUITY4 AS \"EX-GRATIA PAYMENT\"", "EX-GRATIA PAYMENT", Kind::Amount},
     {"IR8AR.GRATUITY5 AS \"OTHERS\"", "OTHERS", Kind::Amount},
@@ -97,8 +97,9 @@ QVariant cellValue(const QVariant& value, Kind kind) {
     case Kind::Amount:
         return Currency::fromVariant(value).toString(4);
     case Kind::Date: {
-        const QDate date =
-            value.toDate().isValid() ? value.toDate() : QDate::fromString(value.toString().left(10), Qt::ISODate);
+        const QDate date = value.toDate().isValid()
+                               ? value.toDate()
+                               : QDate::fromString(value.toString().left(10), Qt::ISODate);
         return date.isValid() ? QVariant(date) : QVariant();
     }
     default:

@@ -47,7 +47,9 @@ void TFormIR8A::BuildLayout() {
         return [this, field, format] { return cells_.Na(field, format); };
     };
     const auto naUnlessSupplement = [this](const char* field, const QString& format) {
-        return [this, field, format] { return cells_.Supplement() ? QStringLiteral("NA") : cells_.Na(field, format); };
+        return [this, field, format] {
+            return cells_.Supplement() ? QStringLiteral("NA") : cells_.Na(field, format);
+        };
     };
     const auto companyValue = [this](const char* field) {
         return company_.value(QString::fromLatin1(field)).toString();
@@ -84,13 +86,14 @@ void TFormIR8A::BuildLayout() {
          }},
         {"ppDBText1", 3.7, 36.8, 104.8, [this] { return cells_.Text("EMP_NAME"); }},
         {"ppDBText45", 152.7, 36.8, 41.8,
-         [this] { return cells_.CodeDescription(QStringLiteral("NAT"), cells_.Text("NATIONALITY")); }, 7, false, true},
+         [this] { return cells_.CodeDescription(QStringLiteral("NAT"), cells_.Text("NATIONALITY")); }, 7,
+         false, true},
         {"ppDBText7", 135.5, 37.0, 14.6, [this] { return ir8a::SexText(cells_.Text("SEX")); }},
         {"ppDBText6", 111.1, 37.3, 17.2, [this] { return ir8a::DateText(cells_.Value("DOB")); }},
         {"ppDBText2", 3.7, 45.5, 104.5, [this] { return cells_.Text("ADDR1"); }},
         {"ppDBText8", 111.1, 46.6, 39.7,
-         [this] { return cells_.CodeDescription(QStringLiteral("OCU"), cells_.Text("OCCUPATION_CODE")); }, 8, false,
-         true},
+         [this] { return cells_.CodeDescription(QStringLiteral("OCU"), cells_.Text("OCCUPATION_CODE")); }, 8,
+         false, true},
         {"pdbtxt1", 152.9, 46.6, 40.0,
          [this] {
              const QVariantMap bank = ReadRow(
@@ -112,14 +115,16 @@ void TFormIR8A::BuildLayout() {
         {"ppDBText10", 112.4, 63.0, 17.9, [this] { return cells_.Commencement(); }},
         {"ppDBText11", 163.2, 63.0, 28.7, [this] { return cells_.Cessation(); }},
         {"ppLabelGROSS", 166.4, 73.6, 27.3, na("GROSSWAGE", QStringLiteral("#,##0.00")), 8, true},
-        {"ppLabel22", 129.1, 73.8, 33.9, [this] { return ir8a::NspNote(cells_.Money("NSPAMT"), cells_.Supplement()); },
-         7},
+        {"ppLabel22", 129.1, 73.8, 33.9,
+         [this] { return ir8a::NspNote(cells_.Money("NSPAMT"), cells_.Supplement()); }, 7},
         {"ppDBText14", 167.7, 79.9, 25.7, na("BONUS"), 8, true},
         {"ppDBText20", 167.7, 86.0, 25.7, na("DIRECTORFEE"), 8, true},
         {"ppDBText15", 85.2, 86.3, 17.2, [this] { return cells_.DirectorApproval(); }},
         {"ppDBTextBRAXEL", 167.7, 91.0, 25.7,
-         [this] { return cells_.Money("VOLEMPER") == Currency() ? QString() : cells_.Na("VOLEMPER", Money2); }, 8,
-         true},
+         [this] {
+             return cells_.Money("VOLEMPER") == Currency() ? QString() : cells_.Na("VOLEMPER", Money2);
+         },
+         8, true},
         {"ppLabelBRAXEL", 24.1, 91.3, 71.2,
          [this] {
              return cells_.Money("VOLEMPER") == Currency()
@@ -132,7 +137,8 @@ void TFormIR8A::BuildLayout() {
          true},
         {"ppLabel40", 167.7, 95.8, 25.7,
          [this] {
-             return ir8a::NaRule(cells_.Money("OTHERAMT") + cells_.Money("ENTERAMT") + cells_.Money("TRANSAMT"), Money2);
+             return ir8a::NaRule(
+                 cells_.Money("OTHERAMT") + cells_.Money("ENTERAMT") + cells_.Money("TRANSAMT"), Money2);
          },
          8, true},
         {"ppDBText21", 168.0, 100.0, 25.7, na("COMMISSIONAMT"), 8, true},
@@ -154,7 +160,9 @@ void TFormIR8A::BuildLayout() {
          }},
         {"pdbtxtRETRENCH_APPROVED", 163.5, 124.4, 16.7,
          [this] {
-             return cells_.Money("GRATUITY2") == Currency() ? QString() : ir8a::DateText(cells_.Irdx("RETRENCH_APPR_DATE"));
+             return cells_.Money("GRATUITY2") == Currency()
+                        ? QString()
+                        : ir8a::DateText(cells_.Irdx("RETRENCH_APPR_DATE"));
          }},
         {"ppDBText90", 55.8, 125.1, 16.4, na("GRATUITY2"), 8, true},
         {"ppDBText145", 125.4, 125.1, 10.1,
@@ -188,16 +196,20 @@ void TFormIR8A::BuildLayout() {
         {"ppDBText27", 167.7, 139.4, 25.7, na("RETIREAMT"), 8, true},
         {"ppDBText28", 64.6, 143.9, 17.2, [this] { return cells_.Irdx("FUND_DESC").toString(); }},
         {"ppDBText29", 64.3, 147.9, 17.2,
-         [this] { return cells_.Supplement() ? QStringLiteral("NA") : ir8a::NaRule(AccruedTo1992, Money2); }, 8,
-         true},
+         [this] { return cells_.Supplement() ? QStringLiteral("NA") : ir8a::NaRule(AccruedTo1992, Money2); },
+         8, true},
         {"ppDBText30", 171.7, 147.9, 21.7,
-         [this] { return cells_.Supplement() ? QStringLiteral("NA") : ir8a::NaRule(AccruedFrom1993, Money2); }, 8,
+         [this] {
+             return cells_.Supplement() ? QStringLiteral("NA") : ir8a::NaRule(AccruedFrom1993, Money2);
+         },
+         8, true},
+        {"ppDBText31", 171.7, 152.9, 21.7, [this] { return cells_.OverseasFund(FundPaidByEmployer); }, 8,
          true},
-        {"ppDBText31", 171.7, 152.9, 21.7, [this] { return cells_.OverseasFund(FundPaidByEmployer); }, 8, true},
         {"ppDBText13", 73.3, 161.4, 96.8, [this] { return cells_.Supplement() ? QString() : FundRemark; }},
         {"ppDBTextFUND", 53.2, 165.6, 21.7,
          [this] {
-             if (FundPaidByEmployer != Currency() && cells_.Irdx("IS_MANDATORY").toString() == QLatin1String("T") &&
+             if (FundPaidByEmployer != Currency() &&
+                 cells_.Irdx("IS_MANDATORY").toString() == QLatin1String("T") &&
                  cells_.Irdx("IS_CHARGED").toString() == QLatin1String("F"))
                  return ir8a::NaRule(FundPaidByEmployer, Money2);
              return QStringLiteral("NA");
@@ -208,14 +220,14 @@ void TFormIR8A::BuildLayout() {
              if (cells_.Supplement())
                  return QStringLiteral("Yes/No");
              return cells_.Irdx("IS_MANDATORY").toString() == QLatin1String("T") ? QStringLiteral("Yes")
-                                                                          : QStringLiteral("No");
+                                                                                 : QStringLiteral("No");
          }},
         {"plbl_CHARGE", 135.2, 170.1, 14.6,
          [this] {
              if (cells_.Supplement())
                  return QStringLiteral("Yes/No");
              return cells_.Irdx("IS_CHARGED").toString() == QLatin1String("T") ? QStringLiteral("Yes")
-                                                                        : QStringLiteral("No");
+                                                                               : QStringLiteral("No");
          }},
         {"ppDBText32", 154.8, 174.9, 38.6, na("VARIANCE"), 8, true},
         {"ppDBText33", 154.8, 181.8, 38.6, naUnlessSupplement("PROFIT", Money2), 8, true},
@@ -272,7 +284,8 @@ void TFormIR8A::BuildLayout() {
         {"ppLabelECF", 103.7, 250.0, 5.0, [] { return QStringLiteral("ECF"); }},
         {"ppLabelOFund", 110.6, 250.0, 35.5, [] { return QStringLiteral("/Other tax exempt donations"); }},
         {"ppDBText46", 169.3, 250.0, 24.1,
-         [this] { return cells_.Supplement() ? QStringLiteral("NA") : cells_.Na("FUNDAMT", Money2); }, 8, true},
+         [this] { return cells_.Supplement() ? QStringLiteral("NA") : cells_.Na("FUNDAMT", Money2); }, 8,
+         true},
         {"ppDBText43", 169.3, 254.8, 24.1, na("MOSQ", QStringLiteral("0.00")), 8, true},
         {"ppDBTextINS", 169.1, 259.6, 24.1, na("LIPD"), 8, true},
         {"ppLabel80", 35.5, 268.8, 155.3, [companyValue] { return companyValue("COMPANY"); }},
@@ -522,8 +535,9 @@ void TFormIR8A::BuildLayout() {
 }
 
 void TFormIR8A::ppDetailBand1BeforePrint() {
-    const ir8a::PageAmounts page = ir8a::LoadPageAmounts(conn_, context_.IncomeYear, cells_.Text("EMP_NO"),
-                                                         BatchLetter, BatchRevision, options_.chkRound.ticked);
+    const ir8a::PageAmounts page =
+        ir8a::LoadPageAmounts(conn_, context_.IncomeYear, cells_.Text("EMP_NO"), BatchLetter, BatchRevision,
+                              options_.chkRound.ticked);
     FundPaidByEmployer = page.FundPaidByEmployer;
     IncBorneEmployee = page.IncBorneEmployee;
     IncBorneEmployer = page.IncBorneEmployer;
@@ -556,8 +570,10 @@ void TFormIR8A::ppDetailBand1BeforePrint() {
     const Currency commission = cells_.Money("COMMISSIONAMT");
     const QString payment = ir8aPara_.value(QStringLiteral("COMM_PAYMENT")).toString();
     ppReport1.element(QStringLiteral("ppLabelMTH"))
-        .setStrikeOut(ir8a::CommissionStruckOut(commission, cells_.Supplement(), payment, QStringLiteral("M")));
+        .setStrikeOut(
+            ir8a::CommissionStruckOut(commission, cells_.Supplement(), payment, QStringLiteral("M")));
     ppReport1.element(QStringLiteral("ppLabelONETIME"))
-        .setStrikeOut(ir8a::CommissionStruckOut(commission, cells_.Supplement(), payment, QStringLiteral("O")));
+        .setStrikeOut(
+            ir8a::CommissionStruckOut(commission, cells_.Supplement(), payment, QStringLiteral("O")));
     ppReport1.element(QStringLiteral("ppLabel62")).setStrikeOut(options_.FundIndex != 1);
 }

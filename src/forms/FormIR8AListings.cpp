@@ -50,7 +50,9 @@ void listingHeader(report::Layout& layout, double height, double pageWidth) {
 void TFormIR8A::BuildFormE() {
     report::Layout& r = ppReport2;
     r.page().setPaper(report::Paper::Letter, report::Orientation::Landscape).setMargins(mm(6.35));
-    r.setDocumentName(QStringLiteral("IR8A Report")).setPreviewCaption(QStringLiteral("IR8A Report")).setPreviewZoom(0);
+    r.setDocumentName(QStringLiteral("IR8A Report"))
+        .setPreviewCaption(QStringLiteral("IR8A Report"))
+        .setPreviewZoom(0);
     r.setMainSource(&rows_);
     const double width = 279.4 - 2 * 6.35;
     listingHeader(r, 26.2, width);
@@ -153,7 +155,9 @@ void TFormIR8A::BuildFormE() {
 void TFormIR8A::BuildMedisave() {
     report::Layout& r = ppReport3;
     r.page().setPaper(report::Paper::Letter, report::Orientation::Portrait).setMargins(mm(6.35));
-    r.setDocumentName(QStringLiteral("IR8A Report")).setPreviewCaption(QStringLiteral("IR8A Report")).setPreviewZoom(0);
+    r.setDocumentName(QStringLiteral("IR8A Report"))
+        .setPreviewCaption(QStringLiteral("IR8A Report"))
+        .setPreviewZoom(0);
     r.setMainSource(&rows_);
     const double width = 215.9 - 2 * 6.35;
     listingHeader(r, 26.2, width);
@@ -209,7 +213,9 @@ void TFormIR8A::BuildMedisave() {
 void TFormIR8A::BuildRemuneration() {
     report::Layout& r = ppReport4;
     r.page().setPaper(report::Paper::A4, report::Orientation::Landscape).setMargins(mm(6.35));
-    r.setDocumentName(QStringLiteral("IR8A Report")).setPreviewCaption(QStringLiteral("IR8A Report")).setPreviewZoom(0);
+    r.setDocumentName(QStringLiteral("IR8A Report"))
+        .setPreviewCaption(QStringLiteral("IR8A Report"))
+        .setPreviewZoom(0);
     r.setMainSource(&rows_);
     const double width = 297.127 - 2 * 6.35;
     listingHeader(r, 26.7, width);
@@ -220,7 +226,7 @@ void TFormIR8A::BuildRemuneration() {
         .setBold();
 
     const auto addGroupHeading = [this](report::Group& group, const char* element, const char* source,
-                                         const char* category) {
+                                        const char* category) {
         group.header().setHeight(mm(4.5)).setVisible(false);
         group.header()
             .addDataText(QString::fromLatin1(element), QString::fromLatin1(source))
@@ -231,7 +237,8 @@ void TFormIR8A::BuildRemuneration() {
                 text = cells_.CodeDescription(QString::fromLatin1(category), e.value().toString());
             });
     };
-    report::Group& byCompany = r.addGroup(QStringLiteral("ppGroup4"), QStringLiteral("COMPANY_CODE")).setNewPage();
+    report::Group& byCompany =
+        r.addGroup(QStringLiteral("ppGroup4"), QStringLiteral("COMPANY_CODE")).setNewPage();
     addGroupHeading(byCompany, "ppDBText70", "COMPANY_CODE", "COM");
     byCompany.header().setVisible(false);
     report::Group& byDepartment = r.addGroup(QStringLiteral("ppGroup6"), QStringLiteral("DEPARTMENT_CODE"));
@@ -261,8 +268,9 @@ void TFormIR8A::BuildRemuneration() {
                 {"lblCeased", "CESSATION DATE", nullptr, 155, 24},
                 {"ppDBText74", nullptr, "TERMINATION_DATE", 180, 18}};
     for (const auto& l : line) {
-        report::Element& e = l.source ? employee.addDataText(QString::fromLatin1(l.name), QString::fromLatin1(l.source))
-                                      : employee.addLabel(QString::fromLatin1(l.name), QString::fromLatin1(l.text));
+        report::Element& e =
+            l.source ? employee.addDataText(QString::fromLatin1(l.name), QString::fromLatin1(l.source))
+                     : employee.addLabel(QString::fromLatin1(l.name), QString::fromLatin1(l.text));
         e.setGeometry(mm(l.left), 0, mm(l.width), mm(3.5)).setFont(Arial, 7);
         if (l.source && QByteArray(l.source).endsWith("DATE"))
             e.setFormat(QStringLiteral("dd/mm/yyyy"));
@@ -313,10 +321,12 @@ void TFormIR8A::BuildRemuneration() {
         };
         widen(place(header.addLabel(QStringLiteral("lbl") + column, QString::fromLatin1(a.top)), 18));
         if (*a.bottom)
-            widen(place(header.addLabel(QStringLiteral("lbl") + column + QLatin1Char('2'), QString::fromLatin1(a.bottom)),
+            widen(place(header.addLabel(QStringLiteral("lbl") + column + QLatin1Char('2'),
+                                        QString::fromLatin1(a.bottom)),
                         21.5));
         place(detail.addDataText(QStringLiteral("txt") + column, column), 0.4)->setFormat(format);
-        place(companyTotals.addSum(QStringLiteral("sumCompany") + column, column, QStringLiteral("ppGroup4")), 0.8)
+        place(companyTotals.addSum(QStringLiteral("sumCompany") + column, column, QStringLiteral("ppGroup4")),
+              0.8)
             ->setFormat(format);
         place(summary.addSum(QStringLiteral("sumReport") + column, column), 2)->setFormat(format);
         if (a.shown)

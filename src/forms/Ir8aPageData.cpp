@@ -41,7 +41,8 @@ namespace {
 std::vector<QVariantMap> readRecords(db::Connection& connection, const QString& year, const QString& empNo,
                                      const QString& document, const int* revision) {
     db::Query q(connection);
-    q.addLine(QStringLiteral("SELECT *  FROM IRDX8A WHERE YEAR=:YEAR AND EMPCODE=:EMP_NO AND DOCUMENT=:DOCUMENT "));
+    q.addLine(
+        QStringLiteral("SELECT *  FROM IRDX8A WHERE YEAR=:YEAR AND EMPCODE=:EMP_NO AND DOCUMENT=:DOCUMENT "));
     if (revision) {
         q.addLine(QStringLiteral(" and Revision =:Revision "));
         q.bind(QStringLiteral("Revision"), *revision);
@@ -89,7 +90,8 @@ PageAmounts LoadPageAmounts(db::Connection& connection, const QString& year, con
         take(page.Record);
         return page;
     }
-    const std::vector<QVariantMap> original = readRecords(connection, year, empNo, QStringLiteral("O"), nullptr);
+    const std::vector<QVariantMap> original =
+        readRecords(connection, year, empNo, QStringLiteral("O"), nullptr);
     take(original.empty() ? QVariantMap() : original.front());
     const std::vector<QVariantMap> amendments =
         readRecords(connection, year, empNo, QStringLiteral("A"), nullptr);

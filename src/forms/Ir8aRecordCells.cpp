@@ -19,7 +19,8 @@ QString DateText(const QVariant& v) {
 RecordCells::RecordCells(db::Connection& connection, const shell::WorkingContext& context,
                          const FormRunOptions& options, const report::MemoryDataSource& rows,
                          const QVariantMap& ir8aPara, const QVariantMap& irdx)
-    : conn_(connection), context_(context), options_(options), rows_(rows), ir8aPara_(ir8aPara), irdx_(irdx) {}
+    : conn_(connection), context_(context), options_(options), rows_(rows), ir8aPara_(ir8aPara), irdx_(irdx) {
+}
 
 QVariant RecordCells::Value(const char* field) const {
     return rows_.value(QString::fromLatin1(field));
@@ -44,9 +45,9 @@ QString RecordCells::Na(const char* field, const QString& format) const {
 }
 
 QString RecordCells::CodeDescription(const QString& category, const QString& code) const {
-    const QVariantMap row =
-        ReadFirstRow(conn_, QStringLiteral("SELECT \"DESC\" FROM CODE WHERE CATEGORY = :CATEGORY AND CODE = :CODE"),
-                     {{QStringLiteral("CATEGORY"), category}, {QStringLiteral("CODE"), code}});
+    const QVariantMap row = ReadFirstRow(
+        conn_, QStringLiteral("SELECT \"DESC\" FROM CODE WHERE CATEGORY = :CATEGORY AND CODE = :CODE"),
+        {{QStringLiteral("CATEGORY"), category}, {QStringLiteral("CODE"), code}});
     return row.isEmpty() ? code : row.value(QStringLiteral("DESC")).toString();
 }
 
@@ -55,15 +56,16 @@ QString RecordCells::CommissionPeriod(const char* column) const {
 }
 
 QString RecordCells::DirectorApproval() const {
-    return Supplement() || Money("DIRECTORFEE") == Currency() ? QString() : DateText(Para("DIRECTOR_APPROVAL"));
+    return Supplement() || Money("DIRECTORFEE") == Currency() ? QString()
+                                                              : DateText(Para("DIRECTOR_APPROVAL"));
 }
 
 QString RecordCells::Commencement() const {
     const QVariantMap merged =
         ReadFirstRow(conn_, QStringLiteral("SELECT HIRED_DATE FROM EMPMERGE WHERE EMP_NO2 = :EMP_NO"),
                      {{QStringLiteral("EMP_NO"), Text("EMP_NO")}});
-    const QDate hired =
-        merged.isEmpty() ? DateValue(Value("HIRED_DATE")) : DateValue(merged.value(QStringLiteral("HIRED_DATE")));
+    const QDate hired = merged.isEmpty() ? DateValue(Value("HIRED_DATE"))
+                                         : DateValue(merged.value(QStringLiteral("HIRED_DATE")));
     return CommencementText(hired, context_.IncomeYearNo());
 }
 
@@ -89,7 +91,8 @@ bool RecordCells::GratuitiesBlank() const {
 QString RecordCells::OverseasFund(Currency fundPaid) const {
     if (Supplement() || fundPaid == Currency())
         return QStringLiteral("NA");
-    if (Irdx("IS_MANDATORY").toString() == QLatin1String("T") && Irdx("IS_CHARGED").toString() == QLatin1String("F"))
+    if (Irdx("IS_MANDATORY").toString() == QLatin1String("T") &&
+        Irdx("IS_CHARGED").toString() == QLatin1String("F"))
         return QStringLiteral("NA");
     return NaRule(fundPaid, QStringLiteral("##,##0.00"));
 }

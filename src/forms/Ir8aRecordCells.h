@@ -21,8 +21,9 @@ class RecordCells {
 public:
     // The sources are the form's own: its rows at the record being printed, the year's IR8APARA row
     // and the page's IRDX8A record.
-    RecordCells(db::Connection& connection, const shell::WorkingContext& context, const FormRunOptions& options,
-                const report::MemoryDataSource& rows, const QVariantMap& ir8aPara, const QVariantMap& irdx);
+    RecordCells(db::Connection& connection, const shell::WorkingContext& context,
+                const FormRunOptions& options, const report::MemoryDataSource& rows,
+                const QVariantMap& ir8aPara, const QVariantMap& irdx);
 
     QVariant Value(const char* field) const;
     QString Text(const char* field) const;

@@ -44,8 +44,9 @@ protected:
             "FUND_AC_NO = '', PASSPORT_NO = '', EMP_PASS_AC_NO = 'EP998877' WHERE EMP_NO = 'E00002'"));
         exec(QStringLiteral("DELETE FROM CODE WHERE (CATEGORY = 'COM' AND CODE IN ('A', 'B')) OR "
                             "(CATEGORY = 'DEP' AND CODE IN ('D1', 'NODESC'))"));
-        exec(QStringLiteral("INSERT INTO CODE (CATEGORY, CODE, \"DESC\") VALUES ('COM', 'A', 'Alpha Pte Ltd'), "
-                            "('COM', 'B', 'Beta Pte Ltd'), ('DEP', 'D1', 'Finance')"));
+        exec(QStringLiteral(
+            "INSERT INTO CODE (CATEGORY, CODE, \"DESC\") VALUES ('COM', 'A', 'Alpha Pte Ltd'), "
+            "('COM', 'B', 'Beta Pte Ltd'), ('DEP', 'D1', 'Finance')"));
         exec(QStringLiteral(
             "INSERT INTO IR8AR (USERID, EMPCODE, TYPE, BATCH_IND, GROSSWAGE, BONUS, CPFEE, TRANSAMT, PROFIT) "
             "VALUES ('RV', 'E00001', 'C', 'O', 12345.67, 1000, 900, 120, 0), "
@@ -63,15 +64,15 @@ protected:
     }
 
     void irdx8a(const char* document, int revision, double fund) {
-        exec(QStringLiteral("INSERT INTO IRDX8A (EMPCODE, YEAR, REC_ID, DOCUMENT, REVISION, REC_COUNT_ID, "
-                            "IS_MANDATORY, IS_CHARGED, FUND_PAID_EMPLOYER) VALUES ('E00001', '2022', 'O', :D, :R, 1, "
-                            "'F', 'T', :F)"),
+        exec(QStringLiteral(
+                 "INSERT INTO IRDX8A (EMPCODE, YEAR, REC_ID, DOCUMENT, REVISION, REC_COUNT_ID, "
+                 "IS_MANDATORY, IS_CHARGED, FUND_PAID_EMPLOYER) VALUES ('E00001', '2022', 'O', :D, :R, 1, "
+                 "'F', 'T', :F)"),
              {{"D", document}, {"R", revision}, {"F", fund}});
     }
 
     // Runs a print and returns the preview's pages.
-    template <class Form>
-    report::RenderedReport print(Form& form) {
+    template <class Form> report::RenderedReport print(Form& form) {
         report::OutputGuard output;
         const ReportStepResult result = form.ButtonPrintClick();
         EXPECT_TRUE(result.IsOk()) << result.Message.toStdString();
@@ -150,7 +151,8 @@ TEST_F(ReviewReports, CheckingReportPrintsEachRecordWithItsNaTextsAndStrikes) {
     EXPECT_EQ(text(current, "ppLabel85"), QString());
     EXPECT_EQ(text(current, "ppDBText9"), QStringLiteral("MARRIED"));
     EXPECT_EQ(text(current, "ppDBText13"), QStringLiteral("30/04/2022"));
-    EXPECT_EQ(text(current, "ppLabel26"), QStringLiteral(" and/or contractual bonus for service rendered in  2022)"));
+    EXPECT_EQ(text(current, "ppLabel26"),
+              QStringLiteral(" and/or contractual bonus for service rendered in  2022)"));
     EXPECT_EQ(text(current, "ppDBText18"), QStringLiteral("Tax Partially borne by Employer"));
     EXPECT_EQ(text(current, "ppLabelGROSS"), QStringLiteral("12,345.67"));
     EXPECT_EQ(text(current, "ppDBText23"), QStringLiteral("120.00"));
@@ -170,7 +172,8 @@ TEST_F(ReviewReports, CheckingReportPrintsEachRecordWithItsNaTextsAndStrikes) {
     for (const char* na : {"ppDBText23", "ppDBText24", "ppDBText25", "ppDBText33", "ppDBText29", "ppDBText30",
                            "ppDBText31", "ppDBText14", "ppDBText5"})
         EXPECT_EQ(text(supplement, na), NaText) << na;
-    for (const char* blank : {"ppDBText28", "ppDBText45", "ppDBText46", "ppDBText36", "ppDBText13", "ppLabel22"})
+    for (const char* blank :
+         {"ppDBText28", "ppDBText45", "ppDBText46", "ppDBText36", "ppDBText13", "ppLabel22"})
         EXPECT_EQ(text(supplement, blank), QString()) << blank;
     EXPECT_TRUE(struck(supplement, "ppLabelCPFIND"));
 }
@@ -184,7 +187,8 @@ TEST_F(ReviewReports, CheckingReportMaritalStatusAndCommencementTexts) {
     } cases[] = {{"M", "MARRIED"}, {"S", "SINGLE"},    {"D", "DIVORCED"},
                  {"W", "WIDOWED"}, {"P", "SEPARATED"}, {"X", "SINGLE"}};
     for (const auto& c : cases) {
-        exec(QStringLiteral("UPDATE EMPLOYEE SET MARITAL_STATUS = :S WHERE EMP_NO = 'E00001'"), {{"S", c.status}});
+        exec(QStringLiteral("UPDATE EMPLOYEE SET MARITAL_STATUS = :S WHERE EMP_NO = 'E00001'"),
+             {{"S", c.status}});
         TFormIR8ACHK form(*conn, context, options);
         const report::RenderedReport pages = print(form);
         ASSERT_EQ(pages.pageCount(), 1);
@@ -209,7 +213,10 @@ TEST_F(ReviewReports, CheckingReportFinalRecordAddsTheOriginalAndEveryAmendment)
         int revision;
         bool withOriginal;
         const char* fund;
-    } cases[] = {{"O", 1, true, "100.40"}, {"Z", 1, true, "172.00"}, {"A", 2, true, "20.90"}, {"Z", 1, false, "71.60"}};
+    } cases[] = {{"O", 1, true, "100.40"},
+                 {"Z", 1, true, "172.00"},
+                 {"A", 2, true, "20.90"},
+                 {"Z", 1, false, "71.60"}};
     for (const auto& c : cases) {
         if (!c.withOriginal)
             exec(QStringLiteral("DELETE FROM IRDX8A WHERE EMPCODE = 'E00001' AND DOCUMENT = 'O'"));
@@ -218,7 +225,8 @@ TEST_F(ReviewReports, CheckingReportFinalRecordAddsTheOriginalAndEveryAmendment)
         TFormIR8ACHK form(*conn, context, options);
         const report::RenderedReport pages = print(form);
         ASSERT_EQ(pages.pageCount(), 1);
-        EXPECT_EQ(text(pages.pages[0], "ppDBText31"), QString::fromLatin1(c.fund)) << c.batch << c.withOriginal;
+        EXPECT_EQ(text(pages.pages[0], "ppDBText31"), QString::fromLatin1(c.fund))
+            << c.batch << c.withOriginal;
     }
 }
 
@@ -245,7 +253,8 @@ TEST_F(ReviewReports, CheckingReportPdfHoldsThePageTexts) {
     for (const char* expected : {"MARRIED", "30/04/2022", "Tax Partially borne by Employer", "Supplementary",
                                  "contractual bonus for service rendered in 2022)"})
         EXPECT_TRUE(facts.text.simplified().contains(QString::fromLatin1(expected)))
-            << expected << "\n" << facts.text.toStdString();
+            << expected << "\n"
+            << facts.text.toStdString();
 }
 
 TEST_F(ReviewReports, FormEGroupsByRecordTypeAndTotalsBoth) {
@@ -272,12 +281,14 @@ TEST_F(ReviewReports, FormEGroupsByRecordTypeAndTotalsBoth) {
     EXPECT_EQ(facts.pages, QStringLiteral("1"));
     EXPECT_TRUE(facts.info.contains(QStringLiteral("792 x 612"))) << facts.info.toStdString();
     for (const char* expected : {"RETURN OF EMPLOYEE REMUNERATION", "FORM E", "Grand Total", "42,846"})
-        EXPECT_TRUE(facts.text.contains(QString::fromLatin1(expected))) << expected << "\n" << facts.text.toStdString();
+        EXPECT_TRUE(facts.text.contains(QString::fromLatin1(expected))) << expected << "\n"
+                                                                        << facts.text.toStdString();
 }
 
 TEST_F(ReviewReports, MedisaveReportPrintsThreeDecimals) {
-    exec(QStringLiteral("UPDATE IR8AR SET VARIANCE = 1234.5, VOLEMPER = 1234.5, FOOD = 1234.5, LEAVEPAY = 1234.5 "
-                        "WHERE USERID = 'RV' AND EMPCODE = 'E00001' AND TYPE = 'C'"));
+    exec(QStringLiteral(
+        "UPDATE IR8AR SET VARIANCE = 1234.5, VOLEMPER = 1234.5, FOOD = 1234.5, LEAVEPAY = 1234.5 "
+        "WHERE USERID = 'RV' AND EMPCODE = 'E00001' AND TYPE = 'C'"));
     options.ReportMode = 50;
     options.chkIR8A = {true, true};
     TFormIR8A form(*conn, context, options);
@@ -323,7 +334,8 @@ TEST_F(ReviewReports, RemunerationReportPagesEachCompanyInMultiCompanyMode99) {
     EXPECT_EQ(text(pages.pages[1], "ppDBText70"), QStringLiteral("Beta Pte Ltd"));
     EXPECT_EQ(text(pages.pages[1], "ppDBText85"), QStringLiteral("NODESC"));
     const QStringList onSecond = pages.pages[1].texts();
-    const qsizetype companyTotal = onSecond.indexOf(QStringLiteral("30000.00"), onSecond.indexOf(QStringLiteral("Beta Pte Ltd")) + 2);
+    const qsizetype companyTotal =
+        onSecond.indexOf(QStringLiteral("30000.00"), onSecond.indexOf(QStringLiteral("Beta Pte Ltd")) + 2);
     EXPECT_GT(companyTotal, 0);
     EXPECT_GT(onSecond.indexOf(QStringLiteral("42845.67")), companyTotal);
     EXPECT_EQ(text(pages.pages[1], "sumReportGROSSWAGE"), QStringLiteral("42845.67"));
@@ -355,9 +367,10 @@ TEST_F(ReviewReports, CustomisedLayoutCarriesEachEmployeesAddressBlock) {
     EXPECT_EQ(text(first, "pdbtxtDEPARTMENT_CODE"), QStringLiteral("Finance"));
     EXPECT_EQ(text(first, "plbl150"), QStringLiteral("Department :"));
     EXPECT_EQ(text(first, "plbl245"), QStringLiteral("12,345.67"));
-    EXPECT_EQ(text(first, "plbTITLE1"),
-              QStringLiteral("This Form will take about 10 minutes to complete. Please get ready the employee's "
-                             "personal particulars and details of his/her"));
+    EXPECT_EQ(
+        text(first, "plbTITLE1"),
+        QStringLiteral("This Form will take about 10 minutes to complete. Please get ready the employee's "
+                       "personal particulars and details of his/her"));
     EXPECT_TRUE(item(first, "ppLine89")->visible);
     EXPECT_TRUE(item(first, "plbl270")->visible);
     const struct {
@@ -384,9 +397,10 @@ TEST_F(ReviewReports, CustomisedLayoutCarriesEachEmployeesAddressBlock) {
     statement.ApplyHeading(true, false);
     const report::RenderedReport ir8e = print(statement);
     ASSERT_EQ(ir8e.pageCount(), 2);
-    EXPECT_EQ(text(ir8e.pages[0], "plbTITLE1"),
-              QStringLiteral("The income and deductions printed on this statement are NOT REQUIRED to be reported "
-                             "in your tax form."));
+    EXPECT_EQ(
+        text(ir8e.pages[0], "plbTITLE1"),
+        QStringLiteral("The income and deductions printed on this statement are NOT REQUIRED to be reported "
+                       "in your tax form."));
     for (const char* hidden : {"ppLine89", "plbl270", "plblMESSAGE", "plbl150", "pdbtxtDEPARTMENT_CODE"})
         EXPECT_FALSE(item(ir8e.pages[0], hidden)->visible) << hidden;
     EXPECT_EQ(text(ir8e.pages[0], "plbl154"), QStringLiteral("FORM IR8E"));
@@ -395,7 +409,8 @@ TEST_F(ReviewReports, CustomisedLayoutCarriesEachEmployeesAddressBlock) {
         GTEST_SKIP() << "qpdf, pdfinfo or pdftotext is not installed";
     const PdfFacts facts = pdf(statement.ppReportCustomization);
     EXPECT_EQ(facts.pages, QStringLiteral("2"));
-    EXPECT_TRUE(facts.info.contains(QStringLiteral("595 x 842")) || facts.info.contains(QStringLiteral("595.276 x 841.89")))
+    EXPECT_TRUE(facts.info.contains(QStringLiteral("595 x 842")) ||
+                facts.info.contains(QStringLiteral("595.276 x 841.89")))
         << facts.info.toStdString();
 }
 
@@ -428,11 +443,12 @@ TEST_F(ReviewReports, ExcelExportListsEveryRecordOfTheUser) {
             header << cells.value(xls::cellKey(1, column)).text;
         EXPECT_EQ(header.contains(QStringLiteral("Total (Payroll)")), c.payrollTotal);
         for (const char* title : {"BATCH_IND", "EMP_NAME", "SHARE_OPTION", "COMPENSATION FOR LOSS OF OFFICE",
-                                  "Employer Contribution Outside Singapore", "Retirement Benefits", "CPF_CONTRIBUTION",
-                                  "Donations"})
+                                  "Employer Contribution Outside Singapore", "Retirement Benefits",
+                                  "CPF_CONTRIBUTION", "Donations"})
             EXPECT_TRUE(header.contains(QString::fromLatin1(title))) << title;
         const auto cell = [&](int row, const char* title) {
-            return cells.value(xls::cellKey(row, static_cast<int>(header.indexOf(QString::fromLatin1(title))) + 1));
+            return cells.value(
+                xls::cellKey(row, static_cast<int>(header.indexOf(QString::fromLatin1(title))) + 1));
         };
         // Every record of the user whatever the range of the print: E00001's two and E00002's, by type
         // and name.
@@ -480,9 +496,11 @@ TEST_F(ReviewReports, CheckingQueryFollowsTheTypeBoxesAndItsSortClauses) {
         ASSERT_TRUE(form.OpenEmployeeQuery().IsOk()) << form.EmployeeSql().toStdString();
         EXPECT_EQ(form.RowCount(), c.rows) << form.EmployeeSql().toStdString();
         if (c.order)
-            EXPECT_TRUE(form.EmployeeSql().trimmed().endsWith(QString::fromLatin1(c.order))) << form.EmployeeSql().toStdString();
+            EXPECT_TRUE(form.EmployeeSql().trimmed().endsWith(QString::fromLatin1(c.order)))
+                << form.EmployeeSql().toStdString();
         else
-            EXPECT_FALSE(form.EmployeeSql().contains(QStringLiteral("order by"))) << form.EmployeeSql().toStdString();
+            EXPECT_FALSE(form.EmployeeSql().contains(QStringLiteral("order by")))
+                << form.EmployeeSql().toStdString();
     }
 }
 
@@ -492,16 +510,19 @@ TEST_F(ReviewReports, TheProgramsFactoryRunsEachReviewLayoutForItsMode) {
         int mode;
         bool multiCompany;
         const char* element; // an element only that layout has
-    } cases[] = {{4, false, "ppLabelCPFIND"}, {50, false, "ppDBText52"}, {99, false, "ppDBText42"},
-                 {99, true, "ppDBCalc14"},    {100, false, "ppDBCalc14"}};
+    } cases[] = {{4, false, "ppLabelCPFIND"},
+                 {50, false, "ppDBText52"},
+                 {99, false, "ppDBText42"},
+                 {99, true, "ppDBCalc14"},
+                 {100, false, "ppDBCalc14"}};
     for (const auto& c : cases) {
         options.ReportMode = c.mode;
         context.MultiCompany = c.multiCompany;
         testing_support::ScriptedUiGuard ui;
         report::OutputGuard output;
         RecordingRunFeedback feedback;
-        const ReportStepResult result = ReportStepFactory::Default().Run(
-            StepForMode(c.mode), {*conn, context, options, feedback});
+        const ReportStepResult result =
+            ReportStepFactory::Default().Run(StepForMode(c.mode), {*conn, context, options, feedback});
         ASSERT_TRUE(result.IsOk()) << c.mode << " " << result.Message.toStdString();
         const auto* preview = output->last(report::RecordingOutput::Kind::Preview);
         ASSERT_NE(preview, nullptr) << c.mode;

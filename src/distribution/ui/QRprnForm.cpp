@@ -60,7 +60,8 @@ TQRprnForm::TQRprnForm(db::Connection& connection, shell::WorkingContext& contex
     RadioGroupCycle = new QGroupBox(QStringLiteral("Select Pay Cycle"));
     auto* cycles = new QGridLayout(RadioGroupCycle);
     auto* cycleGroup = new QButtonGroup(this);
-    const char* const cycleNames[] = {"Mid Month", "End Month", "Special Period", "Bonus Period ", "Full Month", "Mid And End"};
+    const char* const cycleNames[] = {"Mid Month",     "End Month",  "Special Period",
+                                      "Bonus Period ", "Full Month", "Mid And End"};
     for (int i = 0; i < 6; ++i) {
         auto* item = new QRadioButton(QString::fromLatin1(cycleNames[i]));
         cycleGroup->addButton(item, i);
@@ -148,8 +149,9 @@ bool TQRprnForm::FormShow() {
         combo->clear();
         for (int y : {year, year - 1})
             for (int m = 1; m <= 12; ++m)
-                combo->addItem(QStringLiteral("%1%2").arg(y, 4, 10, QLatin1Char('0')).arg(m, 2, 10, QLatin1Char('0')),
-                               QStringLiteral("1"));
+                combo->addItem(
+                    QStringLiteral("%1%2").arg(y, 4, 10, QLatin1Char('0')).arg(m, 2, 10, QLatin1Char('0')),
+                    QStringLiteral("1"));
         combo->setEnabled(true);
     }
     wwDBLookupComboPrd1->setEditText(from);
@@ -174,7 +176,8 @@ bool TQRprnForm::FormShow() {
     }
     if (wwDBLookupComboEmp1->count() > 0) {
         wwDBLookupComboEmp1->setEditText(wwDBLookupComboEmp1->itemData(0).toString());
-        wwDBLookupComboEmp2->setEditText(wwDBLookupComboEmp2->itemData(wwDBLookupComboEmp2->count() - 1).toString());
+        wwDBLookupComboEmp2->setEditText(
+            wwDBLookupComboEmp2->itemData(wwDBLookupComboEmp2->count() - 1).toString());
     }
     CycleItems[4]->setChecked(true);
     return true;
@@ -189,7 +192,8 @@ void TQRprnForm::RadioGroupCycleClick(int index) {
     }
     if (!wwDBLookupComboEmp1->isEnabled() && wwDBLookupComboEmp1->count() > 0) {
         wwDBLookupComboEmp1->setEditText(wwDBLookupComboEmp1->itemData(0).toString());
-        wwDBLookupComboEmp2->setEditText(wwDBLookupComboEmp2->itemData(wwDBLookupComboEmp2->count() - 1).toString());
+        wwDBLookupComboEmp2->setEditText(
+            wwDBLookupComboEmp2->itemData(wwDBLookupComboEmp2->count() - 1).toString());
     }
 }
 
@@ -243,7 +247,8 @@ void TQRprnForm::ExitClick() {
 }
 
 QString TQRprnForm::printerName() const {
-    return context_.PrinterIndex < 0 ? QString() : QPrinterInfo::availablePrinterNames().value(context_.PrinterIndex);
+    return context_.PrinterIndex < 0 ? QString()
+                                     : QPrinterInfo::availablePrinterNames().value(context_.PrinterIndex);
 }
 
 void TQRprnForm::SpeedButton2Click() {
@@ -320,7 +325,8 @@ bool TQRprnForm::RunPayHistoryReport() {
     return true;
 }
 
-void TQRprnForm::SetArchiveMode(const QString& reportName, const QString& folder, const QString& fileTemplate) {
+void TQRprnForm::SetArchiveMode(const QString& reportName, const QString& folder,
+                                const QString& fileTemplate) {
     ArchiveMode = true;
     ArchiveReportName = reportName;
     ArchiveFolder = folder;
@@ -338,7 +344,8 @@ void TQRprnForm::reject() {
         QDialog::reject();
 }
 
-void RunPayHistoryReportByEmployee(db::Connection& connection, shell::WorkingContext& context, const QString& paperName) {
+void RunPayHistoryReportByEmployee(db::Connection& connection, shell::WorkingContext& context,
+                                   const QString& paperName) {
     ShellRunFeedback feedback;
     QRprnForm = new TQRprnForm(connection, context, feedback, paperName);
     const auto release = qScopeGuard([] {

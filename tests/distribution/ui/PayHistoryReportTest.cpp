@@ -42,8 +42,10 @@ protected:
         context.UserId = QStringLiteral("PHREPORT");
         context.QueryName = QStringLiteral("ALL");
         context.CompanyName = QStringLiteral("Kovra Demo Pte Ltd");
-        context.CoReg = column(*conn, QStringLiteral("SELECT CO_REG FROM PAYPARA1 WHERE YEAR = '2022'")).value(0);
-        exec(*conn, QStringLiteral("INSERT INTO EMPLOYEE (EMP_NO, EMP_NAME) VALUES ('T001', 'Test Employee')"));
+        context.CoReg =
+            column(*conn, QStringLiteral("SELECT CO_REG FROM PAYPARA1 WHERE YEAR = '2022'")).value(0);
+        exec(*conn,
+             QStringLiteral("INSERT INTO EMPLOYEE (EMP_NO, EMP_NAME) VALUES ('T001', 'Test Employee')"));
         exec(*conn, QStringLiteral("INSERT INTO EMPSERV (EMP_NO, USERID) VALUES ('T001', 'PHREPORT')"));
         dialog.FromEmployee = QStringLiteral("T001");
         dialog.ToEmployee = QStringLiteral("T001");
@@ -106,7 +108,8 @@ protected:
         return texts(pages, QString::fromLatin1(name));
     }
     // The texts of an element on the lines of one description.
-    static QStringList onLine(const report::RenderedReport& pages, const char* description, const char* name) {
+    static QStringList onLine(const report::RenderedReport& pages, const char* description,
+                              const char* name) {
         QStringList out;
         for (const report::RenderPage& page : pages.pages) {
             const auto descriptions = page.findAll(QStringLiteral("ppDBTextDesc"));
@@ -135,7 +138,8 @@ TEST_P(PayHistoryReport, PortraitColumnsFollowTheRangeAndTheTotalMovesIntoAShort
     const report::RenderedReport year = print("202204", "202303", 0);
     ASSERT_GT(year.pageCount(), 0);
     EXPECT_TRUE(clipped(year).isEmpty()) << clipped(year).join('|').toStdString();
-    EXPECT_EQ(texts(year, "QRLabelTitle").value(0), QStringLiteral("PAY HISTORY BY EMPLOYEE FROM PERIOD 202204 To 202303"));
+    EXPECT_EQ(texts(year, "QRLabelTitle").value(0),
+              QStringLiteral("PAY HISTORY BY EMPLOYEE FROM PERIOD 202204 To 202303"));
     EXPECT_EQ(texts(year, "ppLabel15").value(0), QStringLiteral("Kovra Demo Pte Ltd"));
     EXPECT_EQ(texts(year, "ppLabel18").value(0), QStringLiteral("Userid : PHREPORT"));
     QStringList firstHalf, secondHalf;
@@ -181,12 +185,15 @@ TEST_P(PayHistoryReport, PortraitColumnsFollowTheRangeAndTheTotalMovesIntoAShort
         EXPECT_EQ(texts(pages, "lblHired"), QStringList{"Hired Date : "});
     }
     // A null amount prints 0.00.
-    exec(*conn, QStringLiteral("UPDATE P_HIST1 SET YTD01 = NULL WHERE USERID = 'PHREPORT' AND ALW_DESC = 'Basic Salary'"));
+    exec(*conn,
+         QStringLiteral(
+             "UPDATE P_HIST1 SET YTD01 = NULL WHERE USERID = 'PHREPORT' AND ALW_DESC = 'Basic Salary'"));
     TQRFormEmpYTD1 form(*conn, context, QString(), QString());
     report::OutputGuard output;
     ASSERT_TRUE(form.PrintPayHistory(dialog).IsOk());
     ASSERT_NE(output->last(report::RecordingOutput::Kind::Preview), nullptr);
-    EXPECT_EQ(onLine(output->last(report::RecordingOutput::Kind::Preview)->rendered, "Basic Salary", "ppDBTextYTD01"),
+    EXPECT_EQ(onLine(output->last(report::RecordingOutput::Kind::Preview)->rendered, "Basic Salary",
+                     "ppDBTextYTD01"),
               QStringList{"0.00"});
 }
 
@@ -217,20 +224,25 @@ TEST_P(PayHistoryReport, CpfAndTaxFlagsTakeTheAllowanceThenTheFixedTextsThenTheP
     exec(*conn, QStringLiteral("DELETE FROM ALLOWNCE WHERE ALLOW_CODE IN ('AL1', 'ZZ9')"));
     exec(*conn, QStringLiteral("INSERT INTO ALLOWNCE (ALLOW_CODE, YEAR, \"DESC\", IS_TAX, IS_FUND) VALUES "
                                "('AL1', '2022', 'Site allowance', '0', 'N')"));
-    exec(*conn, QStringLiteral("UPDATE PPARA_OT SET IS_FUND = 'A', IS_TAX = 7 WHERE YEAR = '2022' AND OTTYPE = "
-                               "(SELECT MIN(OTTYPE) FROM PPARA_OT WHERE YEAR = '2022')"));
-    exec(*conn, QStringLiteral("UPDATE PAYPARA1 SET RESTDAY_FUND = 'R', RESTDAY_TAX = '5' WHERE YEAR = '2022'"));
+    exec(*conn,
+         QStringLiteral("UPDATE PPARA_OT SET IS_FUND = 'A', IS_TAX = 7 WHERE YEAR = '2022' AND OTTYPE = "
+                        "(SELECT MIN(OTTYPE) FROM PPARA_OT WHERE YEAR = '2022')"));
+    exec(*conn,
+         QStringLiteral("UPDATE PAYPARA1 SET RESTDAY_FUND = 'R', RESTDAY_TAX = '5' WHERE YEAR = '2022'"));
     const struct {
         const char* code;
         const char* text;
         const char* cpf;
         const char* tax;
-    } cases[] = {{"AL1", "Total OT", "N", "0"},          {"OT", "Total OT", "A", "7"},
-                 {"RD", "Total RestDay", "R", "5"},      {"NPL", "Total No Pay Leave", "O", "1"},
+    } cases[] = {{"AL1", "Total OT", "N", "0"},
+                 {"OT", "Total OT", "A", "7"},
+                 {"RD", "Total RestDay", "R", "5"},
+                 {"NPL", "Total No Pay Leave", "O", "1"},
                  {"ZZ9", "Something else", "", ""}};
     for (const auto& c : cases)
-        exec(*conn, QStringLiteral("INSERT INTO P_HIST1 (USERID, EMPCODE, ID, ALW_CODE, ALW_DESC) VALUES "
-                                   "('PHREPORT', 'T001', '1', :C, :D)"),
+        exec(*conn,
+             QStringLiteral("INSERT INTO P_HIST1 (USERID, EMPCODE, ID, ALW_CODE, ALW_DESC) VALUES "
+                            "('PHREPORT', 'T001', '1', :C, :D)"),
              {{"C", c.code}, {"D", c.text}});
     TQRFormEmpYTD1 form(*conn, context, QString(), QString());
     report::OutputGuard output;
@@ -246,7 +258,8 @@ TEST_P(PayHistoryReport, CpfAndTaxFlagsTakeTheAllowanceThenTheFixedTextsThenTheP
         for (size_t i = 0; i < descriptions.size(); ++i)
             if (descriptions[i]->text == QLatin1String(c.text))
                 flags << cpf[i]->text + QLatin1Char('/') + tax[i]->text;
-        EXPECT_TRUE(flags.contains(QString::fromLatin1(c.cpf) + QLatin1Char('/') + QString::fromLatin1(c.tax)))
+        EXPECT_TRUE(
+            flags.contains(QString::fromLatin1(c.cpf) + QLatin1Char('/') + QString::fromLatin1(c.tax)))
             << c.code << " " << flags.join(' ').toStdString();
     }
 }
@@ -258,8 +271,8 @@ TEST_P(PayHistoryReport, LandscapeCaptionsStartAtTheFromMonth) {
     QStringList captions;
     for (int slot = 1; slot <= 12; ++slot)
         captions << texts(pages, QStringLiteral("lblMonth%1").arg(slot)).value(0);
-    EXPECT_EQ(captions, (QStringList{"July", "August", "Sept", "Oct", "Nov", "Dec", "Jan", "Feb", "Mar", "April",
-                                     "May", "June"}));
+    EXPECT_EQ(captions, (QStringList{"July", "August", "Sept", "Oct", "Nov", "Dec", "Jan", "Feb", "Mar",
+                                     "April", "May", "June"}));
     EXPECT_EQ(onLine(pages, "Basic Salary", "ppDBTextYTD01"), QStringList{"100.00"});
     EXPECT_EQ(onLine(pages, "Basic Salary", "ppDBTextYTD12"), QStringList{"200.00"});
     EXPECT_TRUE(texts(pages, "ppLabelCompany01").value(0) == QStringLiteral("<hidden>"));
@@ -283,13 +296,15 @@ TEST_P(PayHistoryReport, TheHideWageUserPrintsNoProtectedEmployeeWhoseLinesExist
     const QStringList protectedEmployees =
         column(*conn, QStringLiteral("SELECT EMP_NO FROM EMPLOYEE WHERE HIDE_WAGE = 'T' ORDER BY EMP_NO"));
     ASSERT_FALSE(protectedEmployees.isEmpty());
-    const QStringList all = column(*conn, QStringLiteral("SELECT EMP_NO FROM EMPSERV WHERE USERID = 'HRUSER' ORDER BY EMP_NO"));
+    const QStringList all =
+        column(*conn, QStringLiteral("SELECT EMP_NO FROM EMPSERV WHERE USERID = 'HRUSER' ORDER BY EMP_NO"));
     ASSERT_FALSE(all.isEmpty());
     dialog.FromEmployee = all.first();
     dialog.ToEmployee = all.last();
     const report::RenderedReport pages = print("202201", "202212", 1);
-    const QStringList lined =
-        column(*conn, QStringLiteral("SELECT DISTINCT EMPCODE FROM P_HIST1 WHERE USERID = 'HRUSER' ORDER BY EMPCODE"));
+    const QStringList lined = column(
+        *conn,
+        QStringLiteral("SELECT DISTINCT EMPCODE FROM P_HIST1 WHERE USERID = 'HRUSER' ORDER BY EMPCODE"));
     EXPECT_TRUE(clipped(pages).isEmpty()) << clipped(pages).join('|').toStdString();
     const QStringList printed = texts(pages, "ppDBText9");
     ASSERT_FALSE(printed.isEmpty());
@@ -351,7 +366,7 @@ TEST_P(PayHistoryReport, TheDialogsDefaultsAndItsChecksInOrder) {
         const char* to;
         const char* first;
         const char* last;
-        const char* message;  // nullptr: the report runs
+        const char* message; // nullptr: the report runs
     } cases[] = {
         {"202201", "202212", "T001", "T001", nullptr},
         {"202201", "202301", "T001", "T001", "Sorry,Period Selected cannot greater than 12 month !"},
@@ -378,7 +393,8 @@ TEST_P(PayHistoryReport, TheDialogsDefaultsAndItsChecksInOrder) {
         if (c.message) {
             EXPECT_EQ(ui->messages(), QStringList{QString::fromLatin1(c.message)});
             EXPECT_EQ(output->count(report::RecordingOutput::Kind::Preview), 0);
-            EXPECT_TRUE(column(*conn, QStringLiteral("SELECT EMPCODE FROM P_HIST1 WHERE USERID = 'PHREPORT'")).isEmpty());
+            EXPECT_TRUE(column(*conn, QStringLiteral("SELECT EMPCODE FROM P_HIST1 WHERE USERID = 'PHREPORT'"))
+                            .isEmpty());
         } else {
             EXPECT_TRUE(ui->messages().isEmpty()) << ui->messages().join('|').toStdString();
             EXPECT_EQ(output->count(report::RecordingOutput::Kind::Preview), 1);
@@ -396,15 +412,21 @@ TEST_P(PayHistoryReport, TheDialogsDefaultsAndItsChecksInOrder) {
 }
 
 TEST_P(PayHistoryReport, CompanyCheckingComparesEachPayRecordWithTheCareerRowInForce) {
-    exec(*conn, QStringLiteral("INSERT INTO EMPLOYEE (EMP_NO, EMP_NAME) VALUES ('T002', 'No Career'), ('T003', 'Late Career')"));
+    exec(
+        *conn,
+        QStringLiteral(
+            "INSERT INTO EMPLOYEE (EMP_NO, EMP_NAME) VALUES ('T002', 'No Career'), ('T003', 'Late Career')"));
     exec(*conn, QStringLiteral("DELETE FROM EMP_PROS WHERE EMP_CODE IN ('T001', 'T002', 'T003')"));
-    exec(*conn, QStringLiteral("INSERT INTO EMP_PROS (EMP_CODE, PAY_EFFECTIVE_DATE, ID, CODE, COMPANY) VALUES "
-                               "('T001', '2020-01-01', 1, 'NEW', 'A'), ('T001', '2022-03-15', 2, 'TRF', 'B'), "
-                               "('T003', '2022-06-01', 1, 'NEW', 'C')"));
+    exec(*conn,
+         QStringLiteral("INSERT INTO EMP_PROS (EMP_CODE, PAY_EFFECTIVE_DATE, ID, CODE, COMPANY) VALUES "
+                        "('T001', '2020-01-01', 1, 'NEW', 'A'), ('T001', '2022-03-15', 2, 'TRF', 'B'), "
+                        "('T003', '2022-06-01', 1, 'NEW', 'C')"));
     pay("202202", "100", "A");
     pay("202203", "100", "A");
-    exec(*conn, QStringLiteral("INSERT INTO P_HTRX (EMPCODE, PERIOD, CYCLE, COMPANY) VALUES ('T002', '202201', 'E', 'A'), "
-                               "('T003', '202201', 'E', 'C'), ('T003', '202112', 'E', 'C')"));
+    exec(*conn,
+         QStringLiteral(
+             "INSERT INTO P_HTRX (EMPCODE, PERIOD, CYCLE, COMPANY) VALUES ('T002', '202201', 'E', 'A'), "
+             "('T003', '202201', 'E', 'C'), ('T003', '202112', 'E', 'C')"));
     testing_support::ScriptedUiGuard ui;
     ASSERT_TRUE(QDir().mkpath(paths::mapWindowsPath(QStringLiteral("C:\\TEMP"))));
     const QString file = paths::mapWindowsPath(QStringLiteral("C:\\TEMP\\CHECKING_RPT.xlsx"));
@@ -439,7 +461,8 @@ TEST_P(PayHistoryReport, CompanyCheckingComparesEachPayRecordWithTheCareerRowInF
     ASSERT_TRUE(QDir(paths::mapWindowsPath(QStringLiteral("C:\\TEMP"))).removeRecursively());
     RunCompanyCheckingReport(*conn, context);
     ASSERT_EQ(ui->messages().size(), 1);
-    EXPECT_TRUE(ui->messages()[0].contains(QStringLiteral("CHECKING_RPT.xlsx"))) << ui->messages()[0].toStdString();
+    EXPECT_TRUE(ui->messages()[0].contains(QStringLiteral("CHECKING_RPT.xlsx")))
+        << ui->messages()[0].toStdString();
     EXPECT_TRUE(ui->openedDocuments.isEmpty());
 }
 
