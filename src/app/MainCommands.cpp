@@ -2,6 +2,7 @@
 
 #include "platform/settings/PrivateSettings.h"
 #include "distribution/ui/FormEmail.h"
+#include "distribution/ui/QRprnForm.h"
 #include "engine/ui/FormMOSQ.h"
 #include "engine/ui/FormVariance.h"
 #include "forms/ReportStepFactory.h"
@@ -200,11 +201,13 @@ void TMainCommands::build(QGridLayout& grid)
     add(reports, QStringLiteral("Voluntary Report"), K::Item, S::Always, [this] {
         RunVoluntaryReport(form_.connection(), form_.Context, form_.GetPrinterName(), form_.GetPaperName());
     });
-    item(reports, QStringLiteral("Pay History Report By Employee"));
+    add(reports, QStringLiteral("Pay History Report By Employee"), K::Item, S::Always,
+        [this] { RunPayHistoryReportByEmployee(form_.connection(), form_.Context, form_.GetPaperName()); });
     add(reports, QStringLiteral("IRAS API Report"), K::Item, S::ApiRight, [this] {
         RunIrasApiReport(form_.connection(), form_.Context, form_.Context.SelectedCompany);
     });
-    item(reports, QStringLiteral("Company Checking Report"));
+    add(reports, QStringLiteral("Company Checking Report"), K::Item, S::Always,
+        [this] { RunCompanyCheckingReport(form_.connection(), form_.Context); });
     const QString submission = add({}, QStringLiteral("4.) e-Submission"), K::Menu, S::Always, {});
     add(submission, QStringLiteral("Income Tax Format"), K::Item, S::Always, [this] {
         if (form_.Context.MultiCompany && !shell::CheckSameCoReg(form_.connection(), form_.Context, true))

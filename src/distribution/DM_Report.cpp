@@ -74,6 +74,11 @@ void TDM_Report::DM_ReportDestroy()
     run_.reset();
 }
 
+bool TDM_Report::IsPeriodText(const QString& period)
+{
+    return IsPeriod(period);
+}
+
 QString TDM_Report::CheckPeriodRange(const PayHistoryOptions& dialog)
 {
     if (!IsPeriod(dialog.FromPeriod) || !IsPeriod(dialog.ToPeriod) || dialog.FromPeriod > dialog.ToPeriod)

@@ -51,6 +51,8 @@ public:
     // "Invalid Period Range ! " for a period that is not "YYYYMM" with a month 01 to 12 or a
     // from-period after the to-period; empty when the range is good.
     static QString CheckPeriodRange(const PayHistoryOptions& dialog);
+    // "YYYYMM" with a month 01 to 12.
+    static bool IsPeriodText(const QString& period);
 
     bool ExcludeIr21 = false;
     bool IncludeNextYearBonus = false;

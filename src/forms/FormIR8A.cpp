@@ -1,6 +1,8 @@
 #include "FormIR8A.h"
 
 #include "Ir8aCellRules.h"
+#include "Ir8aPageData.h"
+#include "Ir8aRecordCells.h"
 #include "common/RunFeedback.h"
 #include "platform/db/Query.h"
 #include "shell/UserEmployees.h"
@@ -95,10 +97,6 @@ const char* const SortOrders[] = {" employee.emp_no",
 const char* const HeadingElements[] = {"ppLabel66", "ppLabel67", "ppLabel4",   "ppLabel91", "ppLabel92",
                                        "ppLabel93", "ppLabel68", "ppLabel305", "ppLine6"};
 
-Currency money(const QVariant& v) {
-    return Currency::fromVariant(v);
-}
-
 // Adds one placeholder per value: "AND COLUMN in (:P0, :P1)".
 void addInList(db::Query& q, const QString& column, const QStringList& values, const QString& prefix) {
     if (values.isEmpty())
@@ -118,7 +116,8 @@ void addInList(db::Query& q, const QString& column, const QStringList& values, c
 TFormIR8A::TFormIR8A(db::Connection& connection, const shell::WorkingContext& context,
                      const FormRunOptions& options)
     : BatchLetter(options.BatchLetter), BatchRevision(options.BatchRevision), RoundDown(options.RoundDown),
-      conn_(connection), context_(context), options_(options) {
+      conn_(connection), context_(context), options_(options),
+      cells_(connection, context, options, rows_, ir8aPara_, irdx_) {
     payPara1_ = ReadRow(QStringLiteral("SELECT * FROM PAYPARA1 WHERE \"YEAR\" = :YEAR LIMIT 1"),
                         {{QStringLiteral("YEAR"), context_.IncomeYear}});
     if (payPara1_.isEmpty())
@@ -131,45 +130,14 @@ TFormIR8A::TFormIR8A(db::Connection& connection, const shell::WorkingContext& co
         Messages << QStringLiteral("IRPARA Year not found!");
     company_ = payPara1_;
     BuildLayout();
+    BuildFormE();
+    BuildMedisave();
+    BuildRemuneration();
+    BuildCustomization();
 }
 
 QVariantMap TFormIR8A::ReadRow(const QString& sql, const QVariantMap& binds) const {
-    db::Query q(conn_);
-    q.setSql(sql);
-    q.bindAll(binds);
-    QVariantMap row;
-    if (!q.open() || q.eof())
-        return row;
-    for (const QString& field : q.fieldNames())
-        row.insert(field.toUpper(), q.value(field));
-    return row;
-}
-
-QVariant TFormIR8A::Row(const char* field) const {
-    return rows_.value(QString::fromLatin1(field));
-}
-QString TFormIR8A::RowText(const char* field) const {
-    return Row(field).toString();
-}
-Currency TFormIR8A::RowMoney(const char* field) const {
-    return money(Row(field));
-}
-bool TFormIR8A::Supplement() const {
-    return RowText("TYPE") == QLatin1String("L");
-}
-QVariant TFormIR8A::Irdx(const char* field) const {
-    return irdx_.value(QString::fromLatin1(field));
-}
-
-QString TFormIR8A::NaCell(const char* field, const QString& format) const {
-    return ir8a::NaRule(RowMoney(field), format);
-}
-
-QString TFormIR8A::CodeDescription(const QString& category, const QString& code) const {
-    const QVariantMap row =
-        ReadRow(QStringLiteral("SELECT \"DESC\" FROM CODE WHERE CATEGORY = :CATEGORY AND CODE = :CODE"),
-                {{QStringLiteral("CATEGORY"), category}, {QStringLiteral("CODE"), code}});
-    return row.isEmpty() ? code : row.value(QStringLiteral("DESC")).toString();
+    return ir8a::ReadFirstRow(conn_, sql, binds);
 }
 
 QString TFormIR8A::RecordTable() const {
@@ -220,27 +188,16 @@ void TFormIR8A::BuildEmployeeSql(db::Query& q, const QString& oneEmployee, bool 
 }
 
 RunResult TFormIR8A::LoadRows(db::Query& q) {
-    rows_.clear();
-    if (!q.open())
-        return RunResult::Failure(q.lastError());
-    QStringList fields;
-    for (const QString& f : q.fieldNames())
-        fields << f.toUpper();
-    rows_.setFields(fields);
-    for (bool more = q.first(); more && !q.eof(); more = q.next()) {
-        QVariantList values;
-        for (int i = 0; i < fields.size(); ++i)
-            values << q.value(i);
-        rows_.addRow(values);
-    }
-    return RunResult::Success();
+    return ir8a::LoadRows(q, rows_);
 }
 
 RunResult TFormIR8A::OpenEmployeeQuery() {
     db::Query q(conn_);
     BuildEmployeeSql(q, {}, false);
     employeeSql_ = q.sql();
-    return LoadRows(q);
+    const RunResult loaded = LoadRows(q);
+    NumberEmployees();
+    return loaded;
 }
 
 void TFormIR8A::ApplyHeading(bool ir8eHeading, bool removeStatement) {
@@ -282,14 +239,44 @@ void TFormIR8A::PrepareRun(bool electronic) {
     ReportYear = context_.IncomeYear;
 }
 
+report::Layout& TFormIR8A::ChosenLayout() {
+    switch (options_.ReportMode) {
+    case 100:
+        return ppReport4;
+    case 99:
+        return context_.MultiCompany ? ppReport4 : ppReport2;
+    case 50:
+        return ppReport3;
+    default:
+        return options_.chkCustomEA.ticked ? ppReportCustomization : ppReport1;
+    }
+}
+
 ReportStepResult TFormIR8A::ButtonPrintClick() {
     PrepareRun(false);
     const RunResult opened = OpenEmployeeQuery();
     if (!opened.IsOk())
         return ReportStepResult::From(opened);
-    report::printAndPreview(ppReport1, options_.ActionCode == QLatin1String("P"));
+    if (options_.ReportMode == 100) {
+        // The plain listing: no company pages, no department headings.
+        ppReport4.group(QStringLiteral("ppGroup4"))->setBreakField({});
+        ppReport4.group(QStringLiteral("ppGroup6"))->setBreakField({});
+    } else if (options_.ReportMode == 99 && context_.MultiCompany) {
+        ppReport4.group(QStringLiteral("ppGroup4"))->header().setVisible(true);
+        ppReport4.group(QStringLiteral("ppGroup6"))->header().setVisible(true);
+    }
+    report::Layout& layout = ChosenLayout();
+    if (&layout == &ppReportCustomization)
+        PrepareCustomization();
+    report::printAndPreview(layout, options_.ActionCode == QLatin1String("P"));
     ReportStepResult done = ReportStepResult::From(RunResult::Success(), rows_.rowCount());
     done.Lines = Messages;
+    if (options_.chkExportExcel.ticked) {
+        const ReportStepResult exported = Button1Click();
+        if (!exported.IsOk())
+            return exported;
+        done.Lines += exported.Lines;
+    }
     return done;
 }
 
@@ -366,15 +353,11 @@ PdfRunResult TFormIR8A::ExportIr8aPdfs(const QString& folder, const QString& fil
 }
 
 void RegisterIr8aFormSteps(ReportStepFactory& factory) {
-    // Form E, the Medisave listing, the remuneration report and the customised layout come later.
-    factory.Register(
-        ReportStep::PrintIr8aForms,
-        [](const ReportStepInput& in) {
-            TFormIR8A form(in.connection, in.context, in.options);
-            form.ApplyHeading(in.options.CheckBoxIR8E.ticked, in.options.chkStatement.ticked);
-            return form.ButtonPrintClick();
-        },
-        [](int mode) { return mode != 50 && mode != 99 && mode != 100; });
+    factory.Register(ReportStep::PrintIr8aForms, [](const ReportStepInput& in) {
+        TFormIR8A form(in.connection, in.context, in.options);
+        form.ApplyHeading(in.options.CheckBoxIR8E.ticked, in.options.chkStatement.ticked);
+        return form.ButtonPrintClick();
+    });
     factory.Register(ReportStep::StoreIr8aPdfs, [](const ReportStepInput& in) {
         TFormIR8A form(in.connection, in.context, in.options);
         form.ApplyStatementLayout();

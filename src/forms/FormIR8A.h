@@ -1,9 +1,12 @@
 #pragma once
-// Form IR8A's report host: the employee query of the run, the year's company and parameter rows, the
-// layout ppReport1 (one page per IR8AR row) and its outputs: print and preview, the per-employee PDF
-// store in E_IRAS and the archive export. Never shown; a run creates it, runs it and drops it.
+// Form IR8A's report host: the employee query of the run, the year's company and parameter rows, its
+// layouts (the form ppReport1, Form E ppReport2, the Medisave report ppReport3, the remuneration report
+// ppReport4 and the customised form ppReportCustomization) and its outputs: print and preview, the Excel
+// export, the per-employee PDF store in E_IRAS and the archive export. Never shown; a run creates it,
+// runs it and drops it.
 #include "EmployeePdfRun.h"
 #include "FormRunOptions.h"
+#include "Ir8aRecordCells.h"
 #include "ReportStepFactory.h"
 #include "common/Currency.h"
 #include "platform/report/Report.h"
@@ -12,6 +15,9 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <functional>
+#include <map>
+#include <vector>
 
 namespace db {
 class Connection;
@@ -47,8 +53,14 @@ public:
 
     // The IR8A employee query of the print run, read into the layout's rows.
     RunResult OpenEmployeeQuery();
-    // The print run: preparation, query, printer when the action code is "P", then the preview.
+    // The print run: preparation, query, the layout of the report mode to the printer when the action
+    // code is "P", then the preview; then the Excel export when chkExportExcel is ticked.
     ReportStepResult ButtonPrintClick();
+    // The layout the print run prints for the dialog's report mode and options.
+    report::Layout& ChosenLayout();
+    // The Excel export: every IR8AR row of the user with the batch's IRDX8A columns, written to the
+    // dialog's file and opened with the spreadsheet program; its message in Lines.
+    ReportStepResult Button1Click();
     // The PDF runs: each employee's pages into E_IRAS (type "1"), or into the archive folder.
     PdfRunResult StoreIr8aPdfs(RunFeedback& feedback, PdfRunDiagnostics* diagnostics);
     PdfRunResult ExportIr8aPdfs(const QString& folder, const QString& fileTemplate, const QString& reportName,
@@ -60,6 +72,10 @@ public:
     QString EmployeeSql() const { return employeeSql_; }
 
     report::Layout ppReport1;
+    report::Layout ppReport2;
+    report::Layout ppReport3;
+    report::Layout ppReport4;
+    report::Layout ppReportCustomization;
 
     // Page amounts of the page being printed.
     Currency FundPaidByEmployer, IncBorneEmployee, IncBorneEmployer, AccruedTo1992, AccruedFrom1993,
@@ -69,19 +85,19 @@ public:
 private:
     struct ElementDef;
     void BuildLayout();
+    void BuildFormE();
+    void BuildMedisave();
+    void BuildRemuneration();
+    void BuildCustomization();
+    void NumberEmployees();
+    void PrepareCustomization();
+    void PrepareCustomizationPage();
     void PrepareRun(bool electronic);
     void ppDetailBand1BeforePrint();
     RunResult LoadRows(db::Query& query);
     void BuildEmployeeSql(db::Query& q, const QString& oneEmployee, bool typeFilterAlways) const;
     QString RecordTable() const;
-    QVariant Row(const char* field) const;
-    QString RowText(const char* field) const;
-    Currency RowMoney(const char* field) const;
-    bool Supplement() const;
-    QVariant Irdx(const char* field) const;
-    QString CodeDescription(const QString& category, const QString& code) const;
     QVariantMap ReadRow(const QString& sql, const QVariantMap& binds) const;
-    QString NaCell(const char* field, const QString& format) const;
 
     db::Connection& conn_;
     const shell::WorkingContext& context_;
@@ -91,7 +107,10 @@ private:
     QVariantMap ir8aPara_;
     QVariantMap company_; // PAYPARA2 row of the selected company, or PAYPARA1
     QVariantMap irdx_;
+    ir8a::RecordCells cells_;
     QString employeeSql_;
+    std::vector<int> employeeOrdinal_; // the remuneration report's running employee count, per row
+    std::map<QString, std::function<QString()>> cellTexts_; // Form IR8A's cell rules, by element
 };
 
 // Registers the IR8A form's steps (print, store, export) in a factory.

@@ -2,6 +2,7 @@
 #include "FormIR8A.h"
 
 #include "Ir8aCellRules.h"
+#include "Ir8aPageData.h"
 #include "platform/db/Query.h"
 #include "shell/WorkingContext.h"
 
@@ -10,15 +11,6 @@
 using report::mm;
 
 namespace {
-
-QDate dateValue(const QVariant& v) {
-    return v.toDate().isValid() ? v.toDate() : QDate::fromString(v.toString().left(10), Qt::ISODate);
-}
-
-QString dateText(const QVariant& v) {
-    const QDate d = dateValue(v);
-    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
-}
 
 const QString Money2 = QStringLiteral("##,##0.00");
 
@@ -52,16 +44,12 @@ void TFormIR8A::BuildLayout() {
 
     const bool noRounding = options_.chkRound.ticked;
     const auto na = [this](const char* field, const QString& format = Money2) {
-        return [this, field, format] { return NaCell(field, format); };
+        return [this, field, format] { return cells_.Na(field, format); };
     };
     const auto naUnlessSupplement = [this](const char* field, const QString& format) {
-        return [this, field, format] { return Supplement() ? QStringLiteral("NA") : NaCell(field, format); };
-    };
-    const auto gratuityYearsBlank = [this] {
-        for (const char* g : {"GRATUITY1", "GRATUITY2", "GRATUITY3", "GRATUITY4", "GRATUITY5"})
-            if (RowMoney(g) != Currency())
-                return false;
-        return true;
+        return [this, field, format] {
+            return cells_.Supplement() ? QStringLiteral("NA") : cells_.Na(field, format);
+        };
     };
     const auto companyValue = [this](const char* field) {
         return company_.value(QString::fromLatin1(field)).toString();
@@ -74,18 +62,18 @@ void TFormIR8A::BuildLayout() {
          },
          14},
         {"ppLabel1", 3.4, 1.1, 11.1,
-         [this] { return Supplement() ? context_.IncomeYear : context_.AssessmentYear; }, 14},
+         [this] { return cells_.Supplement() ? context_.IncomeYear : context_.AssessmentYear; }, 14},
         {"ppLabelEMPNO", 19.6, 1.6, 24.9,
          [this] {
-             return options_.CheckBoxEmp.ticked ? QStringLiteral("Employee No : ") + RowText("EMP_NO")
+             return options_.CheckBoxEmp.ticked ? QStringLiteral("Employee No : ") + cells_.Text("EMP_NO")
                                                 : QString();
          },
          10},
         {"ppLabel85", 154.3, 1.9, 13.2,
-         [this] { return Supplement() ? QStringLiteral("Supplimentary") : QString(); }, 10},
+         [this] { return cells_.Supplement() ? QStringLiteral("Supplimentary") : QString(); }, 10},
         {"ppLabel3", 2.9, 7.1, 192.4,
          [this] {
-             const int year = context_.IncomeYearNo() - (Supplement() ? 1 : 0);
+             const int year = context_.IncomeYearNo() - (cells_.Supplement() ? 1 : 0);
              return QStringLiteral("Return of Employee's Remuneration for the year ended 31 Dec ") +
                     QString::number(year);
          }},
@@ -93,18 +81,19 @@ void TFormIR8A::BuildLayout() {
         {"ppDBText19", 3.7, 27.8, 90.2, [companyValue] { return companyValue("CO_REG"); }},
         {"ppLabel12", 111.1, 27.8, 40,
          [this] {
-             return ir8a::EmployeeTaxReference(RowText("NEW_IC"), RowText("INCOME_TAX_AC_NO"),
-                                               RowText("EMP_PASS_AC_NO"), RowText("PASSPORT_NO"));
+             return ir8a::EmployeeTaxReference(cells_.Text("NEW_IC"), cells_.Text("INCOME_TAX_AC_NO"),
+                                               cells_.Text("EMP_PASS_AC_NO"), cells_.Text("PASSPORT_NO"));
          }},
-        {"ppDBText1", 3.7, 36.8, 104.8, [this] { return RowText("EMP_NAME"); }},
+        {"ppDBText1", 3.7, 36.8, 104.8, [this] { return cells_.Text("EMP_NAME"); }},
         {"ppDBText45", 152.7, 36.8, 41.8,
-         [this] { return CodeDescription(QStringLiteral("NAT"), RowText("NATIONALITY")); }, 7, false, true},
-        {"ppDBText7", 135.5, 37.0, 14.6, [this] { return ir8a::SexText(RowText("SEX")); }},
-        {"ppDBText6", 111.1, 37.3, 17.2, [this] { return dateText(Row("DOB")); }},
-        {"ppDBText2", 3.7, 45.5, 104.5, [this] { return RowText("ADDR1"); }},
+         [this] { return cells_.CodeDescription(QStringLiteral("NAT"), cells_.Text("NATIONALITY")); }, 7,
+         false, true},
+        {"ppDBText7", 135.5, 37.0, 14.6, [this] { return ir8a::SexText(cells_.Text("SEX")); }},
+        {"ppDBText6", 111.1, 37.3, 17.2, [this] { return ir8a::DateText(cells_.Value("DOB")); }},
+        {"ppDBText2", 3.7, 45.5, 104.5, [this] { return cells_.Text("ADDR1"); }},
         {"ppDBText8", 111.1, 46.6, 39.7,
-         [this] { return CodeDescription(QStringLiteral("OCU"), RowText("OCCUPATION_CODE")); }, 8, false,
-         true},
+         [this] { return cells_.CodeDescription(QStringLiteral("OCU"), cells_.Text("OCCUPATION_CODE")); }, 8,
+         false, true},
         {"pdbtxt1", 152.9, 46.6, 40.0,
          [this] {
              const QVariantMap bank = ReadRow(
@@ -113,47 +102,32 @@ void TFormIR8A::BuildLayout() {
                      "PAY_BANK.BANK_ID "
                      "AND (PAY_BANK.BANK_BRANCH = EMPLOYEE.BANK_BRANCH_CODE OR (EMPLOYEE.BANK_BRANCH_CODE IS "
                      "NULL AND PAY_BANK.BANK_BRANCH IS NULL)) AND EMPLOYEE.EMP_NO = :EMPCODE"),
-                 {{QStringLiteral("EMPCODE"), RowText("EMP_NO")}});
+                 {{QStringLiteral("EMPCODE"), cells_.Text("EMP_NO")}});
              return bank.value(QStringLiteral("BANK_NAME")).toString();
          },
          8, false, true},
-        {"ppDBText3", 3.7, 49.5, 104.5, [this] { return RowText("ADDR2"); }},
+        {"ppDBText3", 3.7, 49.5, 104.5, [this] { return cells_.Text("ADDR2"); }},
         {"ppDBText4", 3.7, 53.4, 104.5,
          [this] {
-             return ir8a::AddressLineWithPostal(RowText("ADDR3"), RowText("POSTAL_CODE"),
+             return ir8a::AddressLineWithPostal(cells_.Text("ADDR3"), cells_.Text("POSTAL_CODE"),
                                                 options_.CheckBoxPostal.ticked);
          }},
-        {"ppDBText10", 112.4, 63.0, 17.9,
-         [this] {
-             const QVariantMap merged =
-                 ReadRow(QStringLiteral("SELECT HIRED_DATE FROM EMPMERGE WHERE EMP_NO2 = :EMP_NO"),
-                         {{QStringLiteral("EMP_NO"), RowText("EMP_NO")}});
-             const QDate hired = merged.isEmpty() ? dateValue(Row("HIRED_DATE"))
-                                                  : dateValue(merged.value(QStringLiteral("HIRED_DATE")));
-             return ir8a::CommencementText(hired, context_.IncomeYearNo());
-         }},
-        {"ppDBText11", 163.2, 63.0, 28.7,
-         [this] {
-             return ir8a::CessationText(dateValue(Row("TERMINATION_DATE")),
-                                        dateValue(Row("LAST_PAYMENT_DATE")), context_.IncomeYearNo());
-         }},
+        {"ppDBText10", 112.4, 63.0, 17.9, [this] { return cells_.Commencement(); }},
+        {"ppDBText11", 163.2, 63.0, 28.7, [this] { return cells_.Cessation(); }},
         {"ppLabelGROSS", 166.4, 73.6, 27.3, na("GROSSWAGE", QStringLiteral("#,##0.00")), 8, true},
-        {"ppLabel22", 129.1, 73.8, 33.9, [this] { return ir8a::NspNote(RowMoney("NSPAMT"), Supplement()); },
-         7},
+        {"ppLabel22", 129.1, 73.8, 33.9,
+         [this] { return ir8a::NspNote(cells_.Money("NSPAMT"), cells_.Supplement()); }, 7},
         {"ppDBText14", 167.7, 79.9, 25.7, na("BONUS"), 8, true},
         {"ppDBText20", 167.7, 86.0, 25.7, na("DIRECTORFEE"), 8, true},
-        {"ppDBText15", 85.2, 86.3, 17.2,
-         [this] {
-             return Supplement() || RowMoney("DIRECTORFEE") == Currency()
-                        ? QString()
-                        : dateText(ir8aPara_.value(QStringLiteral("DIRECTOR_APPROVAL")));
-         }},
+        {"ppDBText15", 85.2, 86.3, 17.2, [this] { return cells_.DirectorApproval(); }},
         {"ppDBTextBRAXEL", 167.7, 91.0, 25.7,
-         [this] { return RowMoney("VOLEMPER") == Currency() ? QString() : NaCell("VOLEMPER", Money2); }, 8,
-         true},
+         [this] {
+             return cells_.Money("VOLEMPER") == Currency() ? QString() : cells_.Na("VOLEMPER", Money2);
+         },
+         8, true},
         {"ppLabelBRAXEL", 24.1, 91.3, 71.2,
          [this] {
-             return RowMoney("VOLEMPER") == Currency()
+             return cells_.Money("VOLEMPER") == Currency()
                         ? QString()
                         : QStringLiteral("Employees Portion of CPF borne by Employer");
          }},
@@ -163,22 +137,13 @@ void TFormIR8A::BuildLayout() {
          true},
         {"ppLabel40", 167.7, 95.8, 25.7,
          [this] {
-             return ir8a::NaRule(RowMoney("OTHERAMT") + RowMoney("ENTERAMT") + RowMoney("TRANSAMT"), Money2);
+             return ir8a::NaRule(
+                 cells_.Money("OTHERAMT") + cells_.Money("ENTERAMT") + cells_.Money("TRANSAMT"), Money2);
          },
          8, true},
         {"ppDBText21", 168.0, 100.0, 25.7, na("COMMISSIONAMT"), 8, true},
-        {"ppDBText16", 54.2, 100.5, 17.5,
-         [this] {
-             return RowMoney("COMMISSIONAMT") == Currency()
-                        ? QString()
-                        : ir8aPara_.value(QStringLiteral("COMM_PERIOD1")).toString();
-         }},
-        {"ppDBText17", 80.2, 100.5, 18.8,
-         [this] {
-             return RowMoney("COMMISSIONAMT") == Currency()
-                        ? QString()
-                        : ir8aPara_.value(QStringLiteral("COMM_PERIOD2")).toString();
-         }},
+        {"ppDBText16", 54.2, 100.5, 17.5, [this] { return cells_.CommissionPeriod("COMM_PERIOD1"); }},
+        {"ppDBText17", 80.2, 100.5, 18.8, [this] { return cells_.CommissionPeriod("COMM_PERIOD2"); }},
         {"ppLabelMTH", 109.2, 100.5, 15.0, [] { return QStringLiteral("Monthly and"); }},
         {"ppLabelONETIME", 126.5, 100.5, 37.3,
          [] { return QStringLiteral(" or other than adhoc payment "); }},
@@ -190,88 +155,79 @@ void TFormIR8A::BuildLayout() {
         {"ppDBText92", 48.9, 119.1, 25.7, na("GRATUITY5"), 8, true},
         {"ppDBText144", 77.5, 119.3, 95.2,
          [this] {
-             const QString remark = Irdx("GRATUITY_REMARK").toString();
-             return Supplement() || remark == QLatin1String("NA") ? QString() : remark;
+             const QString remark = cells_.Irdx("GRATUITY_REMARK").toString();
+             return cells_.Supplement() || remark == QLatin1String("NA") ? QString() : remark;
          }},
         {"pdbtxtRETRENCH_APPROVED", 163.5, 124.4, 16.7,
          [this] {
-             return RowMoney("GRATUITY2") == Currency() ? QString() : dateText(Irdx("RETRENCH_APPR_DATE"));
+             return cells_.Money("GRATUITY2") == Currency()
+                        ? QString()
+                        : ir8a::DateText(cells_.Irdx("RETRENCH_APPR_DATE"));
          }},
         {"ppDBText90", 55.8, 125.1, 16.4, na("GRATUITY2"), 8, true},
         {"ppDBText145", 125.4, 125.1, 10.1,
          [this] {
-             if (RowMoney("GRATUITY2") == Currency())
+             if (cells_.Money("GRATUITY2") == Currency())
                  return QString();
-             const QString answer = Irdx("RETRENCH_APPROVED").toString().trimmed();
+             const QString answer = cells_.Irdx("RETRENCH_APPROVED").toString().trimmed();
              return answer == QLatin1String("Y")   ? QStringLiteral("Yes")
                     : answer == QLatin1String("N") ? QStringLiteral("No")
                                                    : QString();
          }},
-        {"ppDBText93", 41.5, 129.9, 54.5, [this] { return Irdx("LUMPSUM_DESC1").toString(); }},
+        {"ppDBText93", 41.5, 129.9, 54.5, [this] { return cells_.Irdx("LUMPSUM_DESC1").toString(); }},
         {"ppDBText141", 165.4, 129.9, 12.7,
-         [this, gratuityYearsBlank] {
-             if (options_.chkYRS.ticked || gratuityYearsBlank())
-                 return QString();
-             const QDate original = dateValue(Row("ORIGINAL_HIRED_DATE"));
-             if (!original.isValid())
-                 return report::formatValue(QStringLiteral("0.##"), Row("LEN_OF_SVS_YRS"));
-             return ir8a::ServiceYearsText(original, dateValue(Row("TERMINATION_DATE")),
-                                           context_.IncomeYearNo());
+         [this] {
+             return options_.chkYRS.ticked || cells_.GratuitiesBlank() ? QString() : cells_.ServiceYears();
          },
          8, true},
         {"ppLabel306", 179.1, 129.9, 8.5,
-         [this, gratuityYearsBlank] {
+         [this] {
              if (options_.chkYRS.ticked)
                  return QString();
-             return gratuityYearsBlank() ? QStringLiteral("NA ") : QStringLiteral(" YR(S) ");
+             return cells_.GratuitiesBlank() ? QStringLiteral("NA ") : QStringLiteral(" YR(S) ");
          }},
         {"ppDBText94", 57.9, 134.7, 115.1,
          [this] {
-             const QString basis = Irdx("LUMPSUM_DESC2").toString();
+             const QString basis = cells_.Irdx("LUMPSUM_DESC2").toString();
              return basis.trimmed().isEmpty()
                         ? QStringLiteral("(Give details separately if space is insufficient)")
                         : basis;
          }},
         {"ppDBText27", 167.7, 139.4, 25.7, na("RETIREAMT"), 8, true},
-        {"ppDBText28", 64.6, 143.9, 17.2, [this] { return Irdx("FUND_DESC").toString(); }},
+        {"ppDBText28", 64.6, 143.9, 17.2, [this] { return cells_.Irdx("FUND_DESC").toString(); }},
         {"ppDBText29", 64.3, 147.9, 17.2,
-         [this] { return Supplement() ? QStringLiteral("NA") : ir8a::NaRule(AccruedTo1992, Money2); }, 8,
-         true},
+         [this] { return cells_.Supplement() ? QStringLiteral("NA") : ir8a::NaRule(AccruedTo1992, Money2); },
+         8, true},
         {"ppDBText30", 171.7, 147.9, 21.7,
-         [this] { return Supplement() ? QStringLiteral("NA") : ir8a::NaRule(AccruedFrom1993, Money2); }, 8,
-         true},
-        {"ppDBText31", 171.7, 152.9, 21.7,
          [this] {
-             if (Supplement() || FundPaidByEmployer == Currency())
-                 return QStringLiteral("NA");
-             if (Irdx("IS_MANDATORY").toString() == QLatin1String("T") &&
-                 Irdx("IS_CHARGED").toString() == QLatin1String("F"))
-                 return QStringLiteral("NA");
-             return ir8a::NaRule(FundPaidByEmployer, Money2);
+             return cells_.Supplement() ? QStringLiteral("NA") : ir8a::NaRule(AccruedFrom1993, Money2);
          },
          8, true},
-        {"ppDBText13", 73.3, 161.4, 96.8, [this] { return Supplement() ? QString() : FundRemark; }},
+        {"ppDBText31", 171.7, 152.9, 21.7, [this] { return cells_.OverseasFund(FundPaidByEmployer); }, 8,
+         true},
+        {"ppDBText13", 73.3, 161.4, 96.8, [this] { return cells_.Supplement() ? QString() : FundRemark; }},
         {"ppDBTextFUND", 53.2, 165.6, 21.7,
          [this] {
-             if (FundPaidByEmployer != Currency() && Irdx("IS_MANDATORY").toString() == QLatin1String("T") &&
-                 Irdx("IS_CHARGED").toString() == QLatin1String("F"))
+             if (FundPaidByEmployer != Currency() &&
+                 cells_.Irdx("IS_MANDATORY").toString() == QLatin1String("T") &&
+                 cells_.Irdx("IS_CHARGED").toString() == QLatin1String("F"))
                  return ir8a::NaRule(FundPaidByEmployer, Money2);
              return QStringLiteral("NA");
          },
          8, true},
         {"ppLabel96", 141.6, 165.9, 13.5,
          [this] {
-             if (Supplement())
+             if (cells_.Supplement())
                  return QStringLiteral("Yes/No");
-             return Irdx("IS_MANDATORY").toString() == QLatin1String("T") ? QStringLiteral("Yes")
-                                                                          : QStringLiteral("No");
+             return cells_.Irdx("IS_MANDATORY").toString() == QLatin1String("T") ? QStringLiteral("Yes")
+                                                                                 : QStringLiteral("No");
          }},
         {"plbl_CHARGE", 135.2, 170.1, 14.6,
          [this] {
-             if (Supplement())
+             if (cells_.Supplement())
                  return QStringLiteral("Yes/No");
-             return Irdx("IS_CHARGED").toString() == QLatin1String("T") ? QStringLiteral("Yes")
-                                                                        : QStringLiteral("No");
+             return cells_.Irdx("IS_CHARGED").toString() == QLatin1String("T") ? QStringLiteral("Yes")
+                                                                               : QStringLiteral("No");
          }},
         {"ppDBText32", 154.8, 174.9, 38.6, na("VARIANCE"), 8, true},
         {"ppDBText33", 154.8, 181.8, 38.6, naUnlessSupplement("PROFIT", Money2), 8, true},
@@ -279,27 +235,18 @@ void TFormIR8A::BuildLayout() {
         {"ppDBText35", 167.7, 194.2, 25.7, na("TOTAL"), 8, true},
         {"pdbtxtEXEMPT_INCOME1", 52.4, 197.4, 37.0,
          [this, noRounding] {
-             return Irdx("EXEMPT_IND").toString().trimmed() == QLatin1String("1")
+             return cells_.Irdx("EXEMPT_IND").toString().trimmed() == QLatin1String("1")
                         ? ir8a::NaRule(ir8a::GetValue(ExemptIncome, noRounding), Money2)
                               .replace(QStringLiteral("NA"), QStringLiteral("0.00"))
                         : QStringLiteral("NA");
          }},
-        {"pdbtxt3", 52.4, 200.6, 37.0,
-         [this] {
-             const QString indicator = Irdx("EXEMPT_IND").toString().trimmed();
-             if (indicator != QLatin1String("6") && indicator != QLatin1String("7"))
-                 return QStringLiteral("NA");
-             const QString posting = Irdx("EXAMPT_OVERSEA_POSTING").toString().trimmed();
-             return posting == QLatin1String("1")   ? QStringLiteral("Full Year")
-                    : posting == QLatin1String("2") ? QStringLiteral("Part of the Year")
-                                                    : QStringLiteral("NA");
-         }},
+        {"pdbtxt3", 52.4, 200.6, 37.0, [this] { return cells_.OverseasPosting(); }},
         {"pdbtxtEXEMPT_INCOME2", 168.5, 201.3, 16.9,
          [this] { return ExemptIncome == Currency() ? QString() : ir8a::NaRule(ExemptIncome, Money2); }, 7,
          true},
         {"pdbtxt4", 52.4, 203.7, 37.0,
          [this, noRounding] {
-             const QString indicator = Irdx("EXEMPT_IND").toString().trimmed();
+             const QString indicator = cells_.Irdx("EXEMPT_IND").toString().trimmed();
              if (indicator != QLatin1String("3") && indicator != QLatin1String("4") &&
                  indicator != QLatin1String("5"))
                  return QStringLiteral("NA");
@@ -307,19 +254,19 @@ void TFormIR8A::BuildLayout() {
          }},
         {"plbl3", 172.2, 213.4, 20.6,
          [this] {
-             return !Supplement() && IncBorneEmployer != Currency()
+             return !cells_.Supplement() && IncBorneEmployer != Currency()
                         ? report::formatScaled(QStringLiteral("0.00"), IncBorneEmployer.raw(), 4)
                         : QStringLiteral("NA");
          },
          8, true},
         {"ppDBText18", 12.7, 215.9, 18.0,
          [this] {
-             return ir8a::TaxBorneText(Irdx("INCOME_TAX").toString(),
+             return ir8a::TaxBorneText(cells_.Irdx("INCOME_TAX").toString(),
                                        ir8aPara_.value(QStringLiteral("INCOME_TAX")).toString());
          }},
         {"ppLabel309", 172.0, 216.9, 20.9,
          [this] {
-             return !Supplement() && IncBorneEmployee != Currency()
+             return !cells_.Supplement() && IncBorneEmployee != Currency()
                         ? report::formatScaled(QStringLiteral("0.00"), IncBorneEmployee.raw(), 4)
                         : QStringLiteral("NA");
          },
@@ -337,7 +284,8 @@ void TFormIR8A::BuildLayout() {
         {"ppLabelECF", 103.7, 250.0, 5.0, [] { return QStringLiteral("ECF"); }},
         {"ppLabelOFund", 110.6, 250.0, 35.5, [] { return QStringLiteral("/Other tax exempt donations"); }},
         {"ppDBText46", 169.3, 250.0, 24.1,
-         [this] { return Supplement() ? QStringLiteral("NA") : NaCell("FUNDAMT", Money2); }, 8, true},
+         [this] { return cells_.Supplement() ? QStringLiteral("NA") : cells_.Na("FUNDAMT", Money2); }, 8,
+         true},
         {"ppDBText43", 169.3, 254.8, 24.1, na("MOSQ", QStringLiteral("0.00")), 8, true},
         {"ppDBTextINS", 169.1, 259.6, 24.1, na("LIPD"), 8, true},
         {"ppLabel80", 35.5, 268.8, 155.3, [companyValue] { return companyValue("COMPANY"); }},
@@ -358,7 +306,7 @@ void TFormIR8A::BuildLayout() {
              return context_.PrintDate.isValid() ? context_.PrintDate.toString(QStringLiteral("dd/MM/yyyy"))
                                                  : QString();
          }},
-        {"ppLabel188", 23.3, 286.8, 4.5, [this] { return ir8a::BatchMark(RowText("BATCH_IND")); }, 10},
+        {"ppLabel188", 23.3, 286.8, 4.5, [this] { return ir8a::BatchMark(cells_.Text("BATCH_IND")); }, 10},
     };
     for (const ElementDef& def : elements) {
         report::Element& e =
@@ -371,6 +319,7 @@ void TFormIR8A::BuildLayout() {
             e.setWordWrap();
         const std::function<QString()> text = def.text;
         e.onGetText([text](report::Element&, QString& out) { out = text(); });
+        cellTexts_[QString::fromLatin1(def.name)] = text;
     }
     report::Element& title = ppReport1.element(QStringLiteral("ppLabel2"));
     title.setBold().setAlignment(report::Align::Center);
@@ -586,80 +535,25 @@ void TFormIR8A::BuildLayout() {
 }
 
 void TFormIR8A::ppDetailBand1BeforePrint() {
-    const bool noRounding = options_.chkRound.ticked;
-    const QString empNo = RowText("EMP_NO");
-    const auto readIrdx = [this, &empNo](const QString& document, bool withRevision) {
-        db::Query q(conn_);
-        q.addLine(QStringLiteral(
-            "SELECT *  FROM IRDX8A WHERE YEAR=:YEAR AND EMPCODE=:EMP_NO AND DOCUMENT=:DOCUMENT "));
-        if (withRevision) {
-            q.addLine(QStringLiteral(" and Revision =:Revision "));
-            q.bind(QStringLiteral("Revision"), BatchRevision);
-        }
-        q.addLine(QStringLiteral("ORDER BY EMPCODE, YEAR, REC_ID, REVISION"));
-        q.bind(QStringLiteral("YEAR"), context_.IncomeYear);
-        q.bind(QStringLiteral("EMP_NO"), empNo);
-        q.bind(QStringLiteral("DOCUMENT"), document);
-        std::vector<QVariantMap> rows;
-        if (!q.open())
-            return rows;
-        for (bool more = q.first(); more && !q.eof(); more = q.next()) {
-            QVariantMap row;
-            for (const QString& f : q.fieldNames())
-                row.insert(f.toUpper(), q.value(f));
-            rows.push_back(row);
-        }
-        return rows;
-    };
-    const auto take = [this, noRounding](const QVariantMap& row) {
-        FundPaidByEmployer = Currency::fromVariant(row.value(QStringLiteral("FUND_PAID_EMPLOYER")));
-        AccruedTo1992 = Currency::fromVariant(row.value(QStringLiteral("ACCRUED_1")));
-        AccruedFrom1993 = Currency::fromVariant(row.value(QStringLiteral("ACCRUED_2")));
-        ExemptIncome =
-            ir8a::GetValue(Currency::fromVariant(row.value(QStringLiteral("EXEMPT_INCOME"))), noRounding);
-        IncBorneEmployee =
-            ir8a::GetValue(Currency::fromVariant(row.value(QStringLiteral("INC_BORNE_EE"))), noRounding);
-        IncBorneEmployer =
-            ir8a::GetValue(Currency::fromVariant(row.value(QStringLiteral("INC_BORNE_ER"))), noRounding);
-        FundRemark = row.value(QStringLiteral("REMARK")).toString();
-    };
-
-    irdx_.clear();
-    if (BatchLetter == QLatin1String("Z")) {
-        const std::vector<QVariantMap> original = readIrdx(QStringLiteral("O"), false);
-        take(original.empty() ? QVariantMap() : original.front());
-        const std::vector<QVariantMap> amendments = readIrdx(QStringLiteral("A"), false);
-        for (const QVariantMap& row : amendments) {
-            const auto add = [&row, noRounding](const char* column, bool truncate) {
-                const Currency v = Currency::fromVariant(row.value(QString::fromLatin1(column)));
-                return truncate ? ir8a::GetValue(v, noRounding) : v;
-            };
-            FundPaidByEmployer += add("FUND_PAID_EMPLOYER", false);
-            IncBorneEmployer += add("INC_BORNE_ER", true);
-            IncBorneEmployee += add("INC_BORNE_EE", true);
-            AccruedTo1992 += add("ACCRUED_1", false);
-            AccruedFrom1993 += add("ACCRUED_2", false);
-            ExemptIncome += add("EXEMPT_INCOME", true);
-        }
-        if (!amendments.empty()) {
-            irdx_ = amendments.back();
-            const QString remark = irdx_.value(QStringLiteral("REMARK")).toString();
-            if (!remark.isEmpty())
-                FundRemark = remark;
-        }
-    } else {
-        const std::vector<QVariantMap> rows = readIrdx(BatchLetter, BatchLetter == QLatin1String("A"));
-        irdx_ = rows.empty() ? QVariantMap() : rows.front();
-        take(irdx_);
-    }
+    const ir8a::PageAmounts page =
+        ir8a::LoadPageAmounts(conn_, context_.IncomeYear, cells_.Text("EMP_NO"), BatchLetter, BatchRevision,
+                              options_.chkRound.ticked);
+    FundPaidByEmployer = page.FundPaidByEmployer;
+    IncBorneEmployee = page.IncBorneEmployee;
+    IncBorneEmployer = page.IncBorneEmployer;
+    AccruedTo1992 = page.AccruedTo1992;
+    AccruedFrom1993 = page.AccruedFrom1993;
+    ExemptIncome = page.ExemptIncome;
+    FundRemark = page.FundRemark;
+    irdx_ = page.Record;
 
     // The strikes of the page ("Delete where applicable").
-    const bool nric = ir8a::IsNricNumber(RowText("NEW_IC"));
+    const bool nric = ir8a::IsNricNumber(cells_.Text("NEW_IC"));
     ppReport1.element(QStringLiteral("ppLabelFIN_LINE")).setVisible(nric);
     ppReport1.element(QStringLiteral("ppLabelNRIC_LINE")).setVisible(!nric);
     ppReport1.element(QStringLiteral("plnCPF"))
-        .setVisible(options_.FundIndex != 0 || RowMoney("CPFEE") == Currency());
-    const QString donations = Supplement() ? QStringLiteral("NA") : NaCell("FUNDAMT", Money2);
+        .setVisible(options_.FundIndex != 0 || cells_.Money("CPFEE") == Currency());
+    const QString donations = cells_.Supplement() ? QStringLiteral("NA") : cells_.Na("FUNDAMT", Money2);
     const struct {
         const char* line;
         const char* flag;
@@ -670,14 +564,16 @@ void TFormIR8A::ppDetailBand1BeforePrint() {
                  {"plnEUCF", "ISEUCF"}};
     for (const auto& f : funds)
         ppReport1.element(QString::fromLatin1(f.line))
-            .setVisible(ir8a::DonationStrikeShown(RowText(f.flag), donations));
+            .setVisible(ir8a::DonationStrikeShown(cells_.Text(f.flag), donations));
     ppReport1.element(QStringLiteral("plnOTH"))
-        .setVisible(ir8a::OtherFundStrikeShown(RowMoney("OTHER_FUND"), donations));
-    const Currency commission = RowMoney("COMMISSIONAMT");
+        .setVisible(ir8a::OtherFundStrikeShown(cells_.Money("OTHER_FUND"), donations));
+    const Currency commission = cells_.Money("COMMISSIONAMT");
     const QString payment = ir8aPara_.value(QStringLiteral("COMM_PAYMENT")).toString();
     ppReport1.element(QStringLiteral("ppLabelMTH"))
-        .setStrikeOut(ir8a::CommissionStruckOut(commission, Supplement(), payment, QStringLiteral("M")));
+        .setStrikeOut(
+            ir8a::CommissionStruckOut(commission, cells_.Supplement(), payment, QStringLiteral("M")));
     ppReport1.element(QStringLiteral("ppLabelONETIME"))
-        .setStrikeOut(ir8a::CommissionStruckOut(commission, Supplement(), payment, QStringLiteral("O")));
+        .setStrikeOut(
+            ir8a::CommissionStruckOut(commission, cells_.Supplement(), payment, QStringLiteral("O")));
     ppReport1.element(QStringLiteral("ppLabel62")).setStrikeOut(options_.FundIndex != 1);
 }

@@ -2,6 +2,7 @@
 
 #include "FormIR8A.h"
 #include "FormIR8SRB.h"
+#include "FormIR8ACHK.h"
 #include "FormTotal.h"
 
 void ReportStepFactory::Register(ReportStep step, ReportStepFunction function,
@@ -38,6 +39,7 @@ ReportStepFactory& ReportStepFactory::Default() {
         });
         RegisterIr8aFormSteps(f);
         RegisterIr8sFormSteps(f);
+        RegisterIr8aCheckingSteps(f);
         return f;
     }();
     return factory;

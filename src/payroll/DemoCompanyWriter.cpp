@@ -313,7 +313,7 @@ private:
     // year's closed payroll cycles.
     void cpfRecalculationSetup()
     {
-        rows_.exec(QStringLiteral("UPDATE PAYPARA1 SET RESTDAY_FUND = 'O', Deduct_MID_CPF = 'F'"));
+        rows_.exec(QStringLiteral("UPDATE PAYPARA1 SET RESTDAY_FUND = 'O', Deduct_MID_CPF = 'F', RESTDAY_TAX = '1'"));
         rows_.exec(QStringLiteral("UPDATE PPARA_OT SET IS_FUND = 'O'"));
         rows_.exec(QStringLiteral("UPDATE PPARA_SF SET IS_FUND = 'O'"));
         rows_.exec(QStringLiteral("UPDATE CPFNEW2 SET S5_MAXWAGE_ER = ?, S5_MAXWAGE_EE = ?"),

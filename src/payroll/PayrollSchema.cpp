@@ -309,7 +309,7 @@ std::vector<TableDef> buildTables()
                  {}});
     t.push_back({"PAYPARA1",
                  {ch("YEAR", 4), ch("COMPANY", 40), ch("CO_REG", 20), ch("MASTER", 20), ch("ISINCPREFIXS", 1),
-                  ch("RESTDAY_FUND", 1), ch("Deduct_MID_CPF", 1)},
+                  ch("RESTDAY_FUND", 1), ch("Deduct_MID_CPF", 1), ch("RESTDAY_TAX", 1)},
                  keys("YEAR"),
                  {}});
     t.push_back({"PAYPARA2", {ch("CODE", 8), ch("COMPANY", 40), ch("CO_REG", 20)}, keys("CODE"), {}});

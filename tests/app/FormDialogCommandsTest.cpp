@@ -88,8 +88,8 @@ TEST_P(FormDialogCommands, GrandTotalPreviewsTheGeneratedSumsOfTheUser) {
 }
 
 TEST_P(FormDialogCommands, CommandsWithoutTheirReportSayItIsNotAvailable) {
-    EXPECT_TRUE(window->commands().execute(QStringLiteral("IR8A Report|FORM E")));
-    EXPECT_EQ(ui->messages(), QStringList{TMainCommands::notAvailableText(QStringLiteral("FORM E"))});
+    EXPECT_TRUE(window->commands().execute(QStringLiteral("Appendix 8A")));
+    EXPECT_EQ(ui->messages(), QStringList{TMainCommands::notAvailableText(QStringLiteral("Appendix 8A"))});
     EXPECT_EQ(QrFormMenu, nullptr);
 }
 

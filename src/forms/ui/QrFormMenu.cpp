@@ -267,7 +267,7 @@ void TQrFormMenu::buildWidgets() {
     generation->addLayout(excelRow);
     LabelIRAS = new QLabel(QStringLiteral("File Location"));
     LabelIRAS->setObjectName(QStringLiteral("LabelIRAS"));
-    edtIRAS = new QLineEdit(QStringLiteral("C:\\TEMP\\IRAS.xls"));
+    edtIRAS = new QLineEdit(QStringLiteral("C:\\TEMP\\IRAS.xlsx"));
     edtIRAS->setObjectName(QStringLiteral("edtIRAS"));
     btnBrowse = new QPushButton(QStringLiteral("..."));
     btnBrowse->setObjectName(QStringLiteral("btnBrowse"));
@@ -733,11 +733,11 @@ void TQrFormMenu::ExcelSwitchClick() {
 }
 
 void TQrFormMenu::BrowseExcelClick() {
-    QString name = ui::chooseSaveFile(QString(), QString(), QStringLiteral("XLS (*.XLS *.xls)"));
+    QString name = ui::chooseSaveFile(QString(), QString(), QStringLiteral("XLSX (*.XLSX *.xlsx)"));
     if (name.isEmpty())
         return;
     if (QFileInfo(name).suffix().isEmpty())
-        name += QStringLiteral(".XLS");
+        name += QStringLiteral(".xlsx");
     edtIRAS->setText(name);
 }
 

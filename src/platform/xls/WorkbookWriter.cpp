@@ -1,10 +1,13 @@
 #include "platform/xls/WorkbookWriter.h"
 
+#include "platform/xls/CellValues.h"
+
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <optional>
 #include <xlsxwriter.h>
@@ -22,6 +25,8 @@ struct WorkbookWriter::Book {
     lxw_format* number = nullptr;
     lxw_format* amount = nullptr;
     lxw_format* date = nullptr;
+    lxw_format* boolean = nullptr;
+    QList<lxw_worksheet*> sheets;
 };
 
 namespace {
@@ -65,6 +70,26 @@ QDate dateOf(const QVariant& value)
     return QDate::fromString(value.toString().trimmed(), QStringLiteral("dd/MM/yyyy"));
 }
 
+// How many characters a written value takes in its cell's format.
+double shownWidth(const QVariant& value, WorkbookWriter::Kind kind)
+{
+    switch (kind) {
+    case WorkbookWriter::Kind::Amount: {
+        const QString digits = QString::number(std::abs(numberOf(value).value_or(0)), 'f', 2);
+        return digits.size() + (digits.size() - 4) / 3 + (numberOf(value).value_or(0) < 0 ? 1 : 0);
+    }
+    case WorkbookWriter::Kind::Number:
+        return numberText(numberOf(value).value_or(0)).size();
+    case WorkbookWriter::Kind::Date:
+        return 10;
+    case WorkbookWriter::Kind::Boolean:
+        return 5;
+    case WorkbookWriter::Kind::Text:
+        break;
+    }
+    return value.toString().size();
+}
+
 } // namespace
 
 WorkbookWriter::WorkbookWriter(const QString& fileName) : m_fileName(fileName), m_book(std::make_unique<Book>())
@@ -89,6 +114,7 @@ WorkbookWriter::WorkbookWriter(const QString& fileName) : m_fileName(fileName), 
     m_book->number = arialFormat(wb, false, nullptr);
     m_book->amount = arialFormat(wb, false, "#,##0.00");
     m_book->date = arialFormat(wb, false, "dd/mm/yyyy");
+    m_book->boolean = arialFormat(wb, false, nullptr);
 }
 
 WorkbookWriter::~WorkbookWriter()
@@ -117,6 +143,20 @@ void WorkbookWriter::setColumns(const QList<Column>& columns)
     m_columns = columns;
 }
 
+void WorkbookWriter::setFontSize(double points)
+{
+    if (!m_book->workbook)
+        return;
+    for (lxw_format* format : {m_book->title, m_book->header, m_book->text, m_book->number, m_book->amount,
+                               m_book->date, m_book->boolean})
+        format_set_font_size(format, points);
+}
+
+void WorkbookWriter::setFitToContent(bool on)
+{
+    m_fit = on;
+}
+
 void WorkbookWriter::fail(const QString& reason)
 {
     if (m_error.isEmpty())
@@ -133,6 +173,10 @@ void WorkbookWriter::startSheet()
         return;
     }
     lxw_worksheet* ws = m_book->sheet;
+    m_book->sheets.append(ws);
+    m_widths.append(QList<double>(m_columns.size(), 0));
+    for (int c = 0; c < m_columns.size(); ++c)
+        m_widths.last()[c] = m_columns[c].title.size();
     for (int i = 0; i < m_titleLines.size(); ++i)
         worksheet_write_string(ws, lxw_row_t(i), 0, m_titleLines[i].toUtf8().constData(), m_book->title);
     const int header = std::max(m_headerRow - 1, int(m_titleLines.size()));
@@ -183,11 +227,19 @@ void WorkbookWriter::addRow(const QVariantList& values)
                 written = true;
             }
             break;
+        case Kind::Boolean:
+            if (value.typeId() == QMetaType::Bool) {
+                error = worksheet_write_boolean(ws, row, col, value.toBool() ? 1 : 0, m_book->boolean);
+                written = true;
+            }
+            break;
         case Kind::Text:
             break;
         }
         if (!written)
             error = worksheet_write_string(ws, row, col, value.toString().toUtf8().constData(), m_book->text);
+        if (m_fit)
+            m_widths.last()[c] = std::max(m_widths.last()[c], shownWidth(value, written ? m_columns[c].kind : Kind::Text));
         if (error != LXW_NO_ERROR) {
             fail(QStringLiteral("row %1, column %2: %3").arg(m_rows + 1).arg(c + 1).arg(QString::fromUtf8(lxw_strerror(error))));
             return;
@@ -207,6 +259,11 @@ bool WorkbookWriter::close()
     m_closed = true;
     if (!m_book->workbook)
         return false;
+    if (m_fit && m_error.isEmpty()) {
+        for (int s = 0; s < m_book->sheets.size(); ++s)
+            for (int c = 0; c < m_widths[s].size(); ++c)
+                worksheet_set_column(m_book->sheets[s], lxw_col_t(c), lxw_col_t(c), m_widths[s][c] + 2, nullptr);
+    }
     const lxw_error error = workbook_close(m_book->workbook);
     m_book->workbook = nullptr;
     if (error != LXW_NO_ERROR)

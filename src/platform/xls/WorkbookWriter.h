@@ -18,6 +18,7 @@ public:
         Number,  // a number in the general format
         Amount,  // a number shown with two decimals
         Date,    // a date cell shown dd/mm/yyyy, from a QDate or a text dd/mm/yyyy
+        Boolean, // a TRUE/FALSE cell from a bool
     };
 
     struct Column {
@@ -39,6 +40,10 @@ public:
     void setTitleLines(const QStringList& lines);
     void setHeaderRow(int headerRow);
     void setColumns(const QList<Column>& columns);
+    // The font size of every cell, in points (Excel's 11 unless set).
+    void setFontSize(double points);
+    // Each column of each sheet as wide as its title or its widest value, set when the file is closed.
+    void setFitToContent(bool on = true);
 
     // One data row; a null value or empty text leaves its cell empty. Number and amount cells take a
     // number or its decimal text with "." (an amount's exact text); a value that does not fit its
@@ -66,6 +71,8 @@ private:
     int m_sheetRows = 0;
     int m_sheets = 0;
     int m_nextRow = 0;  // zero-based row of the next data row on the current sheet
+    bool m_fit = false;
+    QList<QList<double>> m_widths;  // per sheet, per column: the widest text so far, in characters
     bool m_closed = false;
     QString m_error;
 };

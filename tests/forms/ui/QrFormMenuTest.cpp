@@ -381,9 +381,10 @@ TEST_F(FormMenu, SmallHandlers) {
 
     d->chkExportExcel->setChecked(true);
     EXPECT_FALSE(d->edtIRAS->isHidden());
+    EXPECT_EQ(d->edtIRAS->text(), QStringLiteral("C:\\TEMP\\IRAS.xlsx"));
     ui->onSaveFile(QStringLiteral("/tmp/iras"));
     d->BrowseExcelClick();
-    EXPECT_EQ(d->edtIRAS->text(), QStringLiteral("/tmp/iras.XLS"));
+    EXPECT_EQ(d->edtIRAS->text(), QStringLiteral("/tmp/iras.xlsx"));
     d->chkExportExcel->setChecked(false);
     EXPECT_TRUE(d->edtIRAS->isHidden());
 

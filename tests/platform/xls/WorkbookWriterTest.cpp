@@ -138,6 +138,35 @@ TEST_F(WorkbookWriterTest, HeaderIsBoldArialAndRowsAreArialWithTheirFormats)
     EXPECT_TRUE(xml.contains(R"(<col min="1" max="1" width=")")) << "column widths are set";
 }
 
+TEST_F(WorkbookWriterTest, FontSizeBooleansAndColumnsFittedToTheirContent)
+{
+    const QString file = path(QStringLiteral("fit.xlsx"));
+    xls::WorkbookWriter writer(file);
+    writer.setColumns({{QStringLiteral("EMPCODE")}, {QStringLiteral("MATCH"), Kind::Boolean},
+                       {QStringLiteral("GROSS"), Kind::Amount}});
+    writer.setFontSize(13);
+    writer.setFitToContent();
+    writer.addRow({QStringLiteral("A VERY LONG EMPLOYEE CODE"), true, QStringLiteral("1234567.5")});
+    writer.addRow({QStringLiteral("E2"), false, QStringLiteral("-1")});
+    writer.addRow({QStringLiteral("E3"), QVariant(), QVariant()});
+    ASSERT_TRUE(writer.close()) << writer.errorString().toStdString();
+
+    xls::Workbook book;
+    ASSERT_TRUE(book.open(file)) << book.errorString().toStdString();
+    EXPECT_EQ(book.cellText(QStringLiteral("B2")), QStringLiteral("TRUE"));
+    EXPECT_EQ(book.cellText(QStringLiteral("B3")), QStringLiteral("FALSE"));
+    EXPECT_EQ(book.cellText(QStringLiteral("B4")), QString());
+    const QByteArray sheet = readZipEntry(file, QStringLiteral("xl/worksheets/sheet1.xml"));
+    EXPECT_TRUE(sheet.contains(R"(<c r="B2" s=")") && sheet.contains(R"(t="b"><v>1</v>)")) << sheet.toStdString();
+    // The title, 25 characters of text and "1,234,567.50", each with two characters to spare.
+    for (const char* width : {R"(<col min="1" max="1" width="27.)", R"(<col min="2" max="2" width="7.)",
+                              R"(<col min="3" max="3" width="14.)"})
+        EXPECT_TRUE(sheet.contains(width)) << width << "\n" << sheet.toStdString();
+    const QByteArray styles = readZipEntry(file, QStringLiteral("xl/styles.xml"));
+    EXPECT_TRUE(styles.contains(R"(<sz val="13"/>)")) << styles.toStdString();
+    EXPECT_TRUE(styleOf(file, QStringLiteral("xl/worksheets/sheet1.xml"), QStringLiteral("A1")).bold);
+}
+
 TEST_F(WorkbookWriterTest, TitleLinesAndALowerHeaderRowLeaveTheRowsBetweenEmpty)
 {
     const QString file = path(QStringLiteral("template.xlsx"));

@@ -1,0 +1,83 @@
+#pragma once
+// The pay-history report form: the portrait layout (six month columns, a line in two rows) and the
+// landscape one (twelve columns), filled from the user's P_HIST1 lines of the dialog's range, and the
+// company checking export of the year's pay records. Never shown; a run creates it, runs it and drops
+// it.
+#include "common/RunResult.h"
+#include "distribution/PayHistoryOptions.h"
+#include "platform/report/Report.h"
+
+#include <QString>
+#include <array>
+
+namespace db {
+class Connection;
+}
+namespace shell {
+class WorkingContext;
+}
+
+// The landscape layout's spelling of the month names, January first.
+extern const std::array<const char*, 12> LandscapeMonthNames;
+
+class TQRFormEmpYTD1 {
+public:
+    // FormCreate: `printerName` is the printer of the context's PrinterIndex, `paperName` the portrait
+    // layout's paper (the main window's GetPaperName; empty or unknown keeps Letter).
+    TQRFormEmpYTD1(db::Connection& connection, const shell::WorkingContext& context,
+                   const QString& printerName, const QString& paperName);
+    TQRFormEmpYTD1(const TQRFormEmpYTD1&) = delete;
+    TQRFormEmpYTD1& operator=(const TQRFormEmpYTD1&) = delete;
+
+    // The dialog's print options.
+    bool NewPageForSecondHalf = false; // CheckBoxPgBrkDept
+    bool SortByName = true;            // CheckBoxSort
+    bool HideEmployeeHeader = false;   // CheckBox1
+
+    bool ArchiveMode = false;
+    QString ArchiveReportName;
+    QString ArchiveFolder;
+    QString ArchiveFileTemplate;
+
+    // Set by each run from the dialog's periods and the context's filters.
+    std::array<QString, 12> ColumnMonthNames;
+    int ReportPeriodCount = 0;
+    QString ReportEmployeeFilter;
+
+    // The print run: Query1 over the user's lines, then the preview of the layout of the print format.
+    // An error ends the run with its message and nothing is previewed.
+    [[nodiscard]] RunResult PrintPayHistory(const PayHistoryOptions& dialog);
+    // Query1 of the print run, read into the layouts' rows.
+    [[nodiscard]] RunResult OpenQuery1(const PayHistoryOptions& dialog);
+    int RowCount() const { return rows_.rowCount(); }
+    QString Query1Sql() const { return query1Sql_; }
+
+    // The year's pay records with the company of the career row in force at each month's end, written
+    // to `fileName` (a Windows path, mapped). An error names the file; nothing is written then.
+    [[nodiscard]] RunResult
+    ExportCompanyCheckingReport(const QString& fileName = QStringLiteral("C:\\TEMP\\CHECKING_RPT.xlsx"));
+
+    report::Layout ppReport1; // portrait
+    report::Layout ppReport2; // landscape
+
+private:
+    void BuildPortrait();
+    void BuildLandscape();
+    void BuildCommon(report::Layout& layout, bool landscape);
+    void ppGroupHeaderBand2BeforePrint();
+    void SetRunTexts(const PayHistoryOptions& dialog);
+    QString Flag(bool cpf) const;
+    QString CodeDescription(const QString& category, const QString& code) const;
+    QString SlotCompany(int slot) const;
+    QString RowText(const char* field) const;
+
+    db::Connection& conn_;
+    const shell::WorkingContext& context_;
+    QString printerName_;
+    QString paperName_;
+    QString fromPeriod_;
+    QString title_;
+    QString selectionCaption_;
+    report::MemoryDataSource rows_;
+    QString query1Sql_;
+};
