@@ -1,5 +1,6 @@
 #include "ReportStepFactory.h"
 
+#include "FormAppendix.h"
 #include "FormIR8A.h"
 #include "FormTotal.h"
 
@@ -36,6 +37,7 @@ ReportStepFactory& ReportStepFactory::Default() {
             return form.PrintGrandTotal();
         });
         RegisterIr8aFormSteps(f);
+        RegisterAppendix8aFormSteps(f);
         return f;
     }();
     return factory;
