@@ -116,6 +116,17 @@ void TFormAppendix::ComputeValues(const QVariantMap& record) {
     Values = ::ComputeAppendix8aValues(record, DaysInYear, RoundDown);
 }
 
+void TFormAppendix::AppendDocument(db::Query& q) const {
+    // The documents of the run's batch, not every document the employee ever had. Only an amendment
+    // has its revision: the original records the editors keep carry none.
+    q.addLine(QStringLiteral("AND IRDX8A.DOCUMENT = :DOCUMENT"));
+    q.bind(QStringLiteral("DOCUMENT"), DocumentLetter());
+    if (DocumentLetter() == QLatin1String("A")) {
+        q.addLine(QStringLiteral("AND IRDX8A.REVISION = :REVISION"));
+        q.bind(QStringLiteral("REVISION"), BatchRevision);
+    }
+}
+
 void TFormAppendix::AppendSelection(db::Query& q) const {
     shell::AddSelectedCodesFilter(options_.SelectedEmployees, q, QStringLiteral("EMP_NO"), QStringLiteral("AND"));
     shell::AddSelectedCodesFilter(options_.SelectedDepartments, q, QStringLiteral("DEP"), QStringLiteral("AND"));
@@ -126,18 +137,13 @@ void TFormAppendix::AppendSelection(db::Query& q) const {
 void TFormAppendix::BuildEmployeeSql(db::Query& q) const {
     q.addLine(EmployeeColumns);
     shell::AppendUserEmployees(q, context_, {true, false}, RecordJoins);
-    q.addLine(QStringLiteral("AND IRDX8A.DOCUMENT = :DOCUMENT"));
+    AppendDocument(q);
     q.addLine(QStringLiteral("AND EMPLOYEE.EMP_NO >= :EMPNO1 AND EMPLOYEE.EMP_NO <= :EMPNO2"));
     q.addLine(QStringLiteral("AND IRDX8A.\"YEAR\" = :YEAR"));
     q.addLine(QStringLiteral(
         "AND (IRDX8A.REC_ID = 'O' OR (IRDX8A.REC_ID = 'P' AND COALESCE(IRDX8A.ADDR1, '') <> ''))"));
     q.addLine(QStringLiteral("AND IR8AR.TYPE = 'C'"));
     q.addLine(QStringLiteral("AND IR8AR.USERID = :USERID"));
-    if (BatchRevision > 0) {
-        q.addLine(QStringLiteral("AND IRDX8A.REVISION = :REVISION"));
-        q.bind(QStringLiteral("REVISION"), BatchRevision);
-    }
-    q.bind(QStringLiteral("DOCUMENT"), DocumentLetter());
     q.bind(QStringLiteral("EMPNO1"), options_.EmpNo1);
     q.bind(QStringLiteral("EMPNO2"), options_.EmpNo2);
     q.bind(QStringLiteral("YEAR"), context_.IncomeYear);
@@ -152,12 +158,7 @@ void TFormAppendix::BuildPdfSql(db::Query& q, const QString& empNo, bool store) 
     // Only the user's current-year record: a supplementary one would print every page twice.
     q.addLine(QStringLiteral("AND IR8AR.USERID = :USERID AND IR8AR.TYPE = 'C'"));
     q.addLine(QStringLiteral("AND IRDX8A.\"YEAR\" = :YEAR"));
-    // The documents the run generated, not every document the employee ever had.
-    q.addLine(QStringLiteral("AND IRDX8A.DOCUMENT = :DOCUMENT"));
-    if (DocumentLetter() == QLatin1String("A")) {
-        q.addLine(QStringLiteral("AND IRDX8A.REVISION = :REVISION"));
-        q.bind(QStringLiteral("REVISION"), BatchRevision);
-    }
+    AppendDocument(q);
     q.addLine(store ? QStringLiteral("AND ((IRDX8A.REC_COUNT_ID = 1) OR (IRDX8A.REC_COUNT_ID = 2 AND "
                                      "COALESCE(IRDX8A.ADDR1, '') <> '' AND COALESCE(IRDX8A.RESIDENCE_VALUE, 0) "
                                      "<> 0))")
@@ -165,7 +166,6 @@ void TFormAppendix::BuildPdfSql(db::Query& q, const QString& empNo, bool store) 
                                      "COALESCE(IRDX8A.ADDR1, '') <> ''))"));
     q.bind(QStringLiteral("EMPNO1"), empNo);
     q.bind(QStringLiteral("YEAR"), context_.IncomeYear);
-    q.bind(QStringLiteral("DOCUMENT"), DocumentLetter());
     AppendSelection(q);
 }
 

@@ -68,6 +68,7 @@ private:
     void ComputeValues(const QVariantMap& record);
     // The document of the batch: a final run ("Z") writes original documents.
     QString DocumentLetter() const;
+    void AppendDocument(db::Query& q) const;
     void AppendSelection(db::Query& q) const;
     void BuildEmployeeSql(db::Query& q) const;
     void BuildPdfSql(db::Query& q, const QString& empNo, bool store) const;

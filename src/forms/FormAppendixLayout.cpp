@@ -128,10 +128,10 @@ void TFormAppendix::BuildLayout() {
         {"ppDBText51", 166.4, 191.0, 27.0, money(&Appendix8aValues::CarBenefit)},
         {"ppDBText47", 166.4, 196.1, 27.0, money(&Appendix8aValues::OtherBenefits)},
         {"ppDBText53", 166.2, 204.3, 27.0, money(&Appendix8aValues::BenefitsTotal)},
-        {"ppLabel133", 36.5, 238.7, 60.0, [this] { return EmployerText("COMPANY"); }, false},
-        {"ppLabel134", 36.5, 243.2, 60.0, [this] { return EmployerText("CADDR1"); }, false},
-        {"ppLabel135", 36.5, 246.9, 60.0, [this] { return EmployerText("CADDR2"); }, false},
-        {"ppLabel136", 36.5, 250.6, 60.0,
+        {"ppLabel133", 36.5, 238.7, 100.0, [this] { return EmployerText("COMPANY"); }, false},
+        {"ppLabel134", 36.5, 243.2, 100.0, [this] { return EmployerText("CADDR1"); }, false},
+        {"ppLabel135", 36.5, 246.9, 100.0, [this] { return EmployerText("CADDR2"); }, false},
+        {"ppLabel136", 36.5, 250.6, 100.0,
          [this] {
              const QString postal = EmployerText("CPOSTAL_CODE");
              if (postal.isEmpty())
@@ -161,8 +161,6 @@ void TFormAppendix::BuildLayout() {
         const std::function<QString()> get = def.text;
         e.onGetText([get](report::Element&, QString& out) { out = get(); });
     }
-    for (const char* name : {"ppLabel133", "ppLabel134", "ppLabel135", "ppLabel136"})
-        ppReport1.element(QString::fromLatin1(name)).setAutoSize();
     // The furniture value prints on the row of its indicator only.
     ppReport1.element(QStringLiteral("pdbtxt14")).onBeforePrint([this](report::Element& e) {
         e.setVisible(RowText("FURNITURE_INDICATOR") == QLatin1String("P"));
@@ -172,10 +170,9 @@ void TFormAppendix::BuildLayout() {
     });
 
     band.addLabel(QStringLiteral("ppLabel138"), QString())
-        .setGeometry(mm(4.8), mm(264.6), mm(19.5), mm(3.8))
+        .setGeometry(mm(4.8), mm(264.6), mm(24.0), mm(3.8))
         .setFont(QStringLiteral("Arial"), 8)
-        .setBold()
-        .setAutoSize();
+        .setBold();
 
     const struct {
         const char* name;
@@ -213,13 +210,13 @@ void TFormAppendix::BuildLayout() {
         {"lblItem2", "2. Accommodation and related benefits provided by Employer (See Explanatory Note 12):", 5.3,
          37.0, 140.0, Bold},
         {"lbl2a", "a. Annual Value (AV) of Premises for the period provided", 8.0, 42.1, 78.0, Plain},
-        {"lbl2aNote", "(state apportioned amount, if applicable)", 86.5, 42.1, 52.0, Italic},
+        {"lbl2aNote", "(state apportioned amount, if applicable)", 86.5, 42.1, 56.0, Italic},
         {"lbl2b", "b. Value of Furniture & Fitting ", 8.0, 47.5, 42.0, Plain},
         {"lbl2bNote", "Mandatory if 2a is completed) :", 50.5, 47.5, 45.0, Italic},
         {"lbl2b1", "(i) 40 % of AV if premises is partially furnished or", 12.0, 52.4, 90.0, Plain},
         {"lbl2b2", "(i) 50 % of AV if premises is fully furnished", 12.0, 56.1, 90.0, Plain},
         {"lbl2c", "c. Rent paid to landlord including rental of Furniture & Fittings", 8.0, 61.6, 80.0, Plain},
-        {"lbl2cNote", "(state apportioned amount, if applicable)", 88.3, 61.6, 50.3, Italic},
+        {"lbl2cNote", "(state apportioned amount, if applicable)", 88.3, 61.6, 56.0, Italic},
         {"lbl2cMandatory", "(Mandatory if 2a and 2b are not completed)", 12.0, 65.3, 90.0, Italic},
         {"lbl2d", "d. Taxable Value of Place of Residence : (2a + 2b) or 2c", 8.0, 70.4, 110.0, Bold},
         {"lbl2e", "e. Total Rent paid by employee for Place of Residence", 8.0, 75.4, 110.0, Plain},
@@ -273,7 +270,7 @@ void TFormAppendix::BuildLayout() {
         {"lblSignature", "   Signature", 147.0, 259.0, 28.0, Plain},
         {"lblSignDate", "Date    ", 177.8, 259.0, 15.0, Plain},
         {"lblPenalties",
-         "There are penalties for faiIing to give a return or furnishing an incorrect or late return.", 26.0, 264.6,
+         "There are penalties for faiIing to give a return or furnishing an incorrect or late return.", 30.0, 264.6,
          150.0, Bold},
     };
     for (const auto& c : captions) {

@@ -1,5 +1,6 @@
 // The Appendix 8A statement over a small fixture (user FX; E00001 with two residences, E00002 whose
-// IR8A record carries no benefit in kind, E00003 whose Appendix 8A record carries nothing): the pages
+// IR8A record carries no benefit in kind and whose original record has no revision, E00003 whose
+// Appendix 8A record carries nothing): the pages
 // of the print run with their cells at the form's positions, the employer block and its messages, the
 // E_IRAS store and the archive export with their PDFs.
 #include "engine/GenerationFixture.h"
@@ -72,7 +73,7 @@ protected:
             "'2022-07-02', 183, 2, 12000, 'P', 1203.28, 4211.49, 2.60, 2.60, 300, 500, 100, 50, 20, 100)"));
         exec(QStringLiteral(
             "INSERT INTO IRDX8A (EMPCODE, YEAR, REC_ID, DOCUMENT, REVISION, REC_COUNT_ID, ADDR1, RESIDENCE_VALUE, "
-            "TEL) VALUES ('E00002', '2022', 'O', 'O', 1, 1, '9 OTHER ROAD', 500, 0), "
+            "TEL) VALUES ('E00002', '2022', 'O', 'O', NULL, 1, '9 OTHER ROAD', 500, 0), "
             "('E00003', '2022', 'O', 'O', 1, 1, '3 EMPTY ROAD', 0, 0)"));
         options.EmpNo1 = QStringLiteral("E00001");
         options.EmpNo2 = QStringLiteral("E00003");
