@@ -1,5 +1,6 @@
 #include "FormAppendix.h"
 
+#include "FormQueryRows.h"
 #include "platform/db/Query.h"
 #include "platform/paths/Paths.h"
 #include "shell/DbHelpers.h"
@@ -42,18 +43,6 @@ TFormAppendix::TFormAppendix(db::Connection& connection, const shell::WorkingCon
     BuildLayout();
 }
 
-QVariantMap TFormAppendix::ReadRow(const QString& sql, const QVariantMap& binds) const {
-    db::Query q(conn_);
-    q.setSql(sql);
-    q.bindAll(binds);
-    QVariantMap row;
-    if (!q.open() || q.eof())
-        return row;
-    for (const QString& field : q.fieldNames())
-        row.insert(field.toUpper(), q.value(field));
-    return row;
-}
-
 QVariant TFormAppendix::Row(const char* field) const {
     return rows_.value(QString::fromLatin1(field));
 }
@@ -86,17 +75,17 @@ void TFormAppendix::ReportSetUp(bool electronic) {
     const bool ofCompany = context_.MultiCompany && !context_.SelectedCompany.isEmpty();
     QVariantMap company;
     if (ofCompany) {
-        company = ReadRow(QStringLiteral("SELECT * FROM PAYPARA2 WHERE CODE = :CODE"),
+        company = ReadFirstRow(conn_, QStringLiteral("SELECT * FROM PAYPARA2 WHERE CODE = :CODE"),
                           {{QStringLiteral("CODE"), context_.SelectedCompany}});
         if (company.isEmpty())
             Messages << QStringLiteral("Company Name not found !");
     }
-    payPara1_ = ReadRow(QStringLiteral("SELECT * FROM PAYPARA1 WHERE \"YEAR\" = :YEAR LIMIT 1"),
+    payPara1_ = ReadFirstRow(conn_, QStringLiteral("SELECT * FROM PAYPARA1 WHERE \"YEAR\" = :YEAR LIMIT 1"),
                         {{QStringLiteral("YEAR"), context_.IncomeYear}});
     if (payPara1_.isEmpty())
         Messages << QStringLiteral("COMPANY Year NOT FOUND!");
     ir8aPara_ =
-        ReadRow(QStringLiteral("SELECT * FROM IR8APARA WHERE \"YEAR\" = :YEAR AND CO_REG = :CO_REG "
+        ReadFirstRow(conn_, QStringLiteral("SELECT * FROM IR8APARA WHERE \"YEAR\" = :YEAR AND CO_REG = :CO_REG "
                                "ORDER BY \"YEAR\", CO_REG, COMPANY_CODE LIMIT 1"),
                 {{QStringLiteral("YEAR"), context_.IncomeYear}, {QStringLiteral("CO_REG"), context_.CoReg}});
     if (ir8aPara_.isEmpty())
@@ -170,25 +159,10 @@ void TFormAppendix::BuildPdfSql(db::Query& q, const QString& empNo, bool store) 
 }
 
 RunResult TFormAppendix::LoadRows(db::Query& q, bool filtered) {
-    rows_.clear();
-    if (!q.open())
-        return RunResult::Failure(q.lastError());
-    QStringList fields;
-    for (const QString& f : q.fieldNames())
-        fields << f.toUpper();
-    rows_.setFields(fields);
-    for (bool more = q.first(); more && !q.eof(); more = q.next()) {
-        QVariantList values;
-        QVariantMap record;
-        for (int i = 0; i < fields.size(); ++i) {
-            values << q.value(i);
-            record.insert(fields[i], values.last());
-        }
+    return LoadQueryRows(q, rows_, [this, filtered](const QVariantMap& record) {
         ComputeValues(record);
-        if (!filtered || Appendix8aRecordPrints(Values))
-            rows_.addRow(values);
-    }
-    return RunResult::Success();
+        return !filtered || Appendix8aRecordPrints(Values);
+    });
 }
 
 void TFormAppendix::SaveStatement(const QString& fileName, const QString& sql) const {

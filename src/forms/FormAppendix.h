@@ -75,7 +75,6 @@ private:
     RunResult LoadRows(db::Query& q, bool filtered);
     void SaveStatement(const QString& fileName, const QString& sql) const;
     PdfDocument Document(bool store, PdfRunDiagnostics* diagnostics);
-    QVariantMap ReadRow(const QString& sql, const QVariantMap& binds) const;
     QVariant Row(const char* field) const;
     QString RowText(const char* field) const;
     QString EmployerText(const char* field) const;

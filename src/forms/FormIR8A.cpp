@@ -1,5 +1,6 @@
 #include "FormIR8A.h"
 
+#include "FormQueryRows.h"
 #include "Ir8aCellRules.h"
 #include "common/RunFeedback.h"
 #include "platform/db/Query.h"
@@ -134,15 +135,7 @@ TFormIR8A::TFormIR8A(db::Connection& connection, const shell::WorkingContext& co
 }
 
 QVariantMap TFormIR8A::ReadRow(const QString& sql, const QVariantMap& binds) const {
-    db::Query q(conn_);
-    q.setSql(sql);
-    q.bindAll(binds);
-    QVariantMap row;
-    if (!q.open() || q.eof())
-        return row;
-    for (const QString& field : q.fieldNames())
-        row.insert(field.toUpper(), q.value(field));
-    return row;
+    return ReadFirstRow(conn_, sql, binds);
 }
 
 QVariant TFormIR8A::Row(const char* field) const {
@@ -220,20 +213,7 @@ void TFormIR8A::BuildEmployeeSql(db::Query& q, const QString& oneEmployee, bool 
 }
 
 RunResult TFormIR8A::LoadRows(db::Query& q) {
-    rows_.clear();
-    if (!q.open())
-        return RunResult::Failure(q.lastError());
-    QStringList fields;
-    for (const QString& f : q.fieldNames())
-        fields << f.toUpper();
-    rows_.setFields(fields);
-    for (bool more = q.first(); more && !q.eof(); more = q.next()) {
-        QVariantList values;
-        for (int i = 0; i < fields.size(); ++i)
-            values << q.value(i);
-        rows_.addRow(values);
-    }
-    return RunResult::Success();
+    return LoadQueryRows(q, rows_);
 }
 
 RunResult TFormIR8A::OpenEmployeeQuery() {

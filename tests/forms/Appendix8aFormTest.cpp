@@ -322,3 +322,56 @@ TEST_F(Appendix8aForm, ExportWritesTheGpidFileWithEveryResidenceAndLogsIt) {
     const QString text = pdfText(QDir(folder).filePath(expectedName), 2);
     EXPECT_TRUE(text.contains(QStringLiteral("2 SECOND ROAD"))) << text.toStdString();
 }
+
+TEST_F(Appendix8aForm, ADatabaseErrorEndsTheRunWithTheDriversMessage) {
+    context.SelectionFilter = QStringLiteral(" and EMPLOYEE.NO_SUCH_COLUMN = 'X'");
+    TFormAppendix printed(*conn, context, options);
+    report::OutputGuard output;
+    const ReportStepResult print = printed.ButtonPrintClick();
+    EXPECT_TRUE(print.IsError());
+    EXPECT_TRUE(print.Message.contains(QStringLiteral("NO_SUCH_COLUMN"))) << print.Message.toStdString();
+    EXPECT_TRUE(output->requests.empty());
+
+    TFormAppendix stored(*conn, context, options);
+    const PdfRunResult store = stored.StoreAppendix8aPdfs(feedback);
+    EXPECT_TRUE(store.IsError());
+    EXPECT_TRUE(store.Message.contains(QStringLiteral("NO_SUCH_COLUMN"))) << store.Message.toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM E_IRAS")), QStringList{"0"});
+}
+
+namespace {
+
+class RecordingDiagnostics : public PdfRunDiagnostics {
+public:
+    int ChooseStart(const QStringList& employees) override {
+        listed << employees;
+        return 0;
+    }
+    void Tell(const QString& text) override { told << text; }
+    QList<QStringList> listed;
+    QStringList told;
+};
+
+} // namespace
+
+TEST_F(Appendix8aForm, TheSupportAccountSeesTheStatementTheRowsAndEachPdf) {
+    exec(QStringLiteral("UPDATE EMPSERV SET USERID = 'OVERLORD' WHERE USERID = 'FX'"));
+    exec(QStringLiteral("UPDATE IR8AR SET USERID = 'OVERLORD' WHERE USERID = 'FX'"));
+    context.UserId = QStringLiteral("OVERLORD");
+    RecordingDiagnostics diagnostics;
+    TFormAppendix printed(*conn, context, options);
+    report::OutputGuard output;
+    ASSERT_TRUE(printed.ButtonPrintClick(&diagnostics).IsOk());
+    EXPECT_EQ(diagnostics.listed, (QList<QStringList>{{"E00001", "E00002"}}));
+    QFile statement(work.filePath(QStringLiteral("wwQueryEmployee.txt")));
+    ASSERT_TRUE(statement.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(statement.readAll()), printed.EmployeeSql());
+
+    options.EmpNo2 = QStringLiteral("E00001");
+    TFormAppendix stored(*conn, context, options);
+    ASSERT_TRUE(stored.StoreAppendix8aPdfs(feedback, &diagnostics).IsOk());
+    ASSERT_EQ(diagnostics.told.size(), 2);
+    EXPECT_TRUE(diagnostics.told[1].startsWith(QStringLiteral("preparing PDF : ")));
+    EXPECT_TRUE(diagnostics.told[1].endsWith(QStringLiteral("/E00001A8A2022.pdf"))) << diagnostics.told[1].toStdString();
+    EXPECT_TRUE(QFile::exists(work.filePath(QStringLiteral("sql.txt"))));
+}
