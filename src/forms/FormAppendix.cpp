@@ -66,28 +66,31 @@ void TFormAppendix::ReportSetUp(bool electronic) {
         .setCaption((electronic ? QStringLiteral("Value of benefits-in-Kind for the Year Ended 31 Dec ")
                                 : QStringLiteral("Value of Benefits-in-Kind for the Year Ended 31 Dec ")) +
                     context_.IncomeYear);
-    ppReport1.element(QStringLiteral("ppLabel138")).setCaption(QStringLiteral("IR8A(A/1/") + assessment + ')');
+    ppReport1.element(QStringLiteral("ppLabel138"))
+        .setCaption(QStringLiteral("IR8A(A/1/") + assessment + ')');
     ppReport1.element(QStringLiteral("ppLabeltitle"))
-        .setCaption(QStringLiteral("(Fill in this form if applicable and give it to your employee by 1 Mar ") +
-                    assessment + ')');
+        .setCaption(
+            QStringLiteral("(Fill in this form if applicable and give it to your employee by 1 Mar ") +
+            assessment + ')');
 
     // A missing row leaves its cells empty: another year's or company's would print a wrong employer.
     const bool ofCompany = context_.MultiCompany && !context_.SelectedCompany.isEmpty();
     QVariantMap company;
     if (ofCompany) {
         company = ReadFirstRow(conn_, QStringLiteral("SELECT * FROM PAYPARA2 WHERE CODE = :CODE"),
-                          {{QStringLiteral("CODE"), context_.SelectedCompany}});
+                               {{QStringLiteral("CODE"), context_.SelectedCompany}});
         if (company.isEmpty())
             Messages << QStringLiteral("Company Name not found !");
     }
     payPara1_ = ReadFirstRow(conn_, QStringLiteral("SELECT * FROM PAYPARA1 WHERE \"YEAR\" = :YEAR LIMIT 1"),
-                        {{QStringLiteral("YEAR"), context_.IncomeYear}});
+                             {{QStringLiteral("YEAR"), context_.IncomeYear}});
     if (payPara1_.isEmpty())
         Messages << QStringLiteral("COMPANY Year NOT FOUND!");
-    ir8aPara_ =
-        ReadFirstRow(conn_, QStringLiteral("SELECT * FROM IR8APARA WHERE \"YEAR\" = :YEAR AND CO_REG = :CO_REG "
-                               "ORDER BY \"YEAR\", CO_REG, COMPANY_CODE LIMIT 1"),
-                {{QStringLiteral("YEAR"), context_.IncomeYear}, {QStringLiteral("CO_REG"), context_.CoReg}});
+    ir8aPara_ = ReadFirstRow(
+        conn_,
+        QStringLiteral("SELECT * FROM IR8APARA WHERE \"YEAR\" = :YEAR AND CO_REG = :CO_REG "
+                       "ORDER BY \"YEAR\", CO_REG, COMPANY_CODE LIMIT 1"),
+        {{QStringLiteral("YEAR"), context_.IncomeYear}, {QStringLiteral("CO_REG"), context_.CoReg}});
     if (ir8aPara_.isEmpty())
         Messages << QStringLiteral("IR8Apara Year NOT FOUND!");
     employer_ = ofCompany ? company : payPara1_;
@@ -117,9 +120,12 @@ void TFormAppendix::AppendDocument(db::Query& q) const {
 }
 
 void TFormAppendix::AppendSelection(db::Query& q) const {
-    shell::AddSelectedCodesFilter(options_.SelectedEmployees, q, QStringLiteral("EMP_NO"), QStringLiteral("AND"));
-    shell::AddSelectedCodesFilter(options_.SelectedDepartments, q, QStringLiteral("DEP"), QStringLiteral("AND"));
-    shell::AddSelectedCodesFilter(options_.SelectedCostCentres, q, QStringLiteral("CST"), QStringLiteral("AND"));
+    shell::AddSelectedCodesFilter(options_.SelectedEmployees, q, QStringLiteral("EMP_NO"),
+                                  QStringLiteral("AND"));
+    shell::AddSelectedCodesFilter(options_.SelectedDepartments, q, QStringLiteral("DEP"),
+                                  QStringLiteral("AND"));
+    shell::AddSelectedCodesFilter(options_.SelectedCostCentres, q, QStringLiteral("CST"),
+                                  QStringLiteral("AND"));
     q.addLine(SortClause(options_.SortIndex));
 }
 
@@ -148,11 +154,12 @@ void TFormAppendix::BuildPdfSql(db::Query& q, const QString& empNo, bool store) 
     q.addLine(QStringLiteral("AND IR8AR.USERID = :USERID AND IR8AR.TYPE = 'C'"));
     q.addLine(QStringLiteral("AND IRDX8A.\"YEAR\" = :YEAR"));
     AppendDocument(q);
-    q.addLine(store ? QStringLiteral("AND ((IRDX8A.REC_COUNT_ID = 1) OR (IRDX8A.REC_COUNT_ID = 2 AND "
-                                     "COALESCE(IRDX8A.ADDR1, '') <> '' AND COALESCE(IRDX8A.RESIDENCE_VALUE, 0) "
-                                     "<> 0))")
-                    : QStringLiteral("AND ((IRDX8A.REC_COUNT_ID = 1) OR (IRDX8A.REC_COUNT_ID = 2 AND "
-                                     "COALESCE(IRDX8A.ADDR1, '') <> ''))"));
+    q.addLine(store
+                  ? QStringLiteral("AND ((IRDX8A.REC_COUNT_ID = 1) OR (IRDX8A.REC_COUNT_ID = 2 AND "
+                                   "COALESCE(IRDX8A.ADDR1, '') <> '' AND COALESCE(IRDX8A.RESIDENCE_VALUE, 0) "
+                                   "<> 0))")
+                  : QStringLiteral("AND ((IRDX8A.REC_COUNT_ID = 1) OR (IRDX8A.REC_COUNT_ID = 2 AND "
+                                   "COALESCE(IRDX8A.ADDR1, '') <> ''))"));
     q.bind(QStringLiteral("EMPNO1"), empNo);
     q.bind(QStringLiteral("YEAR"), context_.IncomeYear);
     AppendSelection(q);
@@ -166,8 +173,9 @@ RunResult TFormAppendix::LoadRows(db::Query& q, bool filtered) {
 }
 
 void TFormAppendix::SaveStatement(const QString& fileName, const QString& sql) const {
-    const QString folder = context_.WorkFolder.trimmed().isEmpty() ? QDir::tempPath()
-                                                                   : paths::mapWindowsPath(context_.WorkFolder);
+    const QString folder = context_.WorkFolder.trimmed().isEmpty()
+                               ? QDir::tempPath()
+                               : paths::mapWindowsPath(context_.WorkFolder);
     QDir().mkpath(folder);
     QFile file(paths::join(folder, fileName));
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
@@ -253,7 +261,8 @@ PdfRunResult TFormAppendix::StoreAppendix8aPdfs(RunFeedback& feedback, PdfRunDia
     ReportSetUp(true);
     const PdfDocumentKind kind{QStringLiteral("3"), QStringLiteral("A8A"),
                                QStringLiteral(" Appendix Documents generated."), false};
-    PdfRunResult result = StoreEmployeePdfs(conn_, context_, Document(true, diagnostics), kind, feedback, diagnostics);
+    PdfRunResult result =
+        StoreEmployeePdfs(conn_, context_, Document(true, diagnostics), kind, feedback, diagnostics);
     result.Lines = Messages + result.Lines;
     return result;
 }
@@ -262,8 +271,8 @@ PdfRunResult TFormAppendix::ExportAppendix8aPdfs(const QString& folder, const QS
                                                  const QString& reportName, RunFeedback& feedback,
                                                  PdfRunDiagnostics* diagnostics) {
     ReportSetUp(true);
-    PdfRunResult result = ExportEmployeePdfs(conn_, context_, Document(false, diagnostics), folder, fileTemplate,
-                                             reportName, 3, feedback, diagnostics);
+    PdfRunResult result = ExportEmployeePdfs(conn_, context_, Document(false, diagnostics), folder,
+                                             fileTemplate, reportName, 3, feedback, diagnostics);
     result.Lines = Messages + result.Lines;
     return result;
 }

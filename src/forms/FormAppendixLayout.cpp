@@ -60,7 +60,8 @@ void TFormAppendix::BuildLayout() {
         .setFont(QStringLiteral("Arial"), 8)
         .setAutoSize()
         .onGetText([this](report::Element&, QString& out) {
-            out = options_.CheckBoxEmp.ticked ? QStringLiteral("Employee No : ") + RowText("EMP_NO") : QString();
+            out = options_.CheckBoxEmp.ticked ? QStringLiteral("Employee No : ") + RowText("EMP_NO")
+                                              : QString();
         });
 
     report::Band& band = ppReport1.detail().setHeight(mm(268.3));
@@ -87,7 +88,8 @@ void TFormAppendix::BuildLayout() {
         {"ppDBText8", 118.3, 21.4, 16.4, date("OCCP_TO"), false},
         {"ppDBText9", 139.4, 21.4, 22.2,
          [this] {
-             return report::formatScaled(QStringLiteral("0"), Currency::fromVariant(Row("NO_OF_DAY")).raw(), 4);
+             return report::formatScaled(QStringLiteral("0"), Currency::fromVariant(Row("NO_OF_DAY")).raw(),
+                                         4);
          }},
         {"ppDBText5", 5.3, 23.0, 89.2,
          [this] {
@@ -95,7 +97,8 @@ void TFormAppendix::BuildLayout() {
              if (postal.isEmpty())
                  return RowText("ADDR3");
              return RowText("ADDR3") +
-                    (options_.CheckBoxPostal.ticked ? QStringLiteral("  POSTAL CODE : ") : QStringLiteral(" ")) +
+                    (options_.CheckBoxPostal.ticked ? QStringLiteral("  POSTAL CODE : ")
+                                                    : QStringLiteral(" ")) +
                     postal;
          },
          false},
@@ -136,7 +139,8 @@ void TFormAppendix::BuildLayout() {
              const QString postal = EmployerText("CPOSTAL_CODE");
              if (postal.isEmpty())
                  return EmployerText("CADDR3");
-             return EmployerText("CADDR3") + ir8a::EmployerPostalSuffix(postal, options_.CheckBoxPostal.ticked);
+             return EmployerText("CADDR3") +
+                    ir8a::EmployerPostalSuffix(postal, options_.CheckBoxPostal.ticked);
          },
          false},
         {"ppSystemVariable1", 177.8, 253.7, 14.3,
@@ -147,10 +151,10 @@ void TFormAppendix::BuildLayout() {
          false},
         {"ppLabel139", 4.8, 254.3, 63.5,
          [this] { return ir8aPara_.value(QStringLiteral("AUTHORISED_PERSON")).toString(); }, false},
-        {"ppLabel142", 73.8, 254.3, 41.0, [this] { return ir8aPara_.value(QStringLiteral("DESIGNATION")).toString(); },
-         false},
-        {"ppLabel143", 118.8, 254.3, 24.1, [this] { return payPara1_.value(QStringLiteral("CTEL_NO")).toString(); },
-         false},
+        {"ppLabel142", 73.8, 254.3, 41.0,
+         [this] { return ir8aPara_.value(QStringLiteral("DESIGNATION")).toString(); }, false},
+        {"ppLabel143", 118.8, 254.3, 24.1,
+         [this] { return payPara1_.value(QStringLiteral("CTEL_NO")).toString(); }, false},
     };
     for (const ElementDef& def : elements) {
         report::Element& e = band.addVariable(QString::fromLatin1(def.name))
@@ -178,10 +182,12 @@ void TFormAppendix::BuildLayout() {
         const char* name;
         double top;
         double bottom;
-    } frames[] = {{"shpResidence", 5.5, 35.2},      {"shpAccommodation", 35.6, 113.6}, {"shpHotel", 113.9, 133.6},
-                  {"shpOthers", 133.9, 202.4},      {"shpTotal", 202.8, 209.4},        {"shpDeclaration", 236.0, 262.4}};
+    } frames[] = {{"shpResidence", 5.5, 35.2}, {"shpAccommodation", 35.6, 113.6},
+                  {"shpHotel", 113.9, 133.6},  {"shpOthers", 133.9, 202.4},
+                  {"shpTotal", 202.8, 209.4},  {"shpDeclaration", 236.0, 262.4}};
     for (const auto& f : frames)
-        band.addShape(QString::fromLatin1(f.name)).setGeometry(mm(2.5), mm(f.top), mm(192.5), mm(f.bottom - f.top));
+        band.addShape(QString::fromLatin1(f.name))
+            .setGeometry(mm(2.5), mm(f.top), mm(192.5), mm(f.bottom - f.top));
     for (double left : {4.8, 73.8, 118.8, 147.0, 177.8})
         band.addLine(QStringLiteral("lnSign%1").arg(int(left)), report::LinePosition::Top)
             .setGeometry(mm(left), mm(258.6), mm(left > 170 ? 15.0 : 26.0), mm(0.3));
@@ -198,24 +204,26 @@ void TFormAppendix::BuildLayout() {
         {"lblName", "Full Name of Employee as per FIN/NRIC", 5.3, 0.5, 57.0, Bold},
         {"lblTaxRef", "Tax Ref No : ", 124.5, 0.5, 17.0, Plain},
         {"lblDollar", "$", 177.0, 37.0, 4.0, Plain},
-        {"lblItem1", "1. Place of Residence provided by Employer (See Explanatory Note 12)", 5.3, 6.5, 120.0, Bold},
+        {"lblItem1", "1. Place of Residence provided by Employer (See Explanatory Note 12)", 5.3, 6.5, 120.0,
+         Bold},
         {"lblAddress", "Address", 5.3, 10.5, 20.0, Plain},
         {"lblPeriod", "Period of occupation:", 100.0, 14.6, 40.0, Plain},
         {"lblFrom", "From", 100.0, 17.9, 15.0, Plain},
         {"lblTo", "To", 118.3, 17.9, 10.0, Plain},
         {"lblDays", "No. of days", 139.4, 17.9, 22.2, Plain},
         {"lblSharing",
-         "Number of employee(s) sharing the premises (exclude family members who are not employees):", 5.3, 29.9,
-         132.0, Plain},
-        {"lblItem2", "2. Accommodation and related benefits provided by Employer (See Explanatory Note 12):", 5.3,
-         37.0, 140.0, Bold},
+         "Number of employee(s) sharing the premises (exclude family members who are not employees):", 5.3,
+         29.9, 132.0, Plain},
+        {"lblItem2", "2. Accommodation and related benefits provided by Employer (See Explanatory Note 12):",
+         5.3, 37.0, 140.0, Bold},
         {"lbl2a", "a. Annual Value (AV) of Premises for the period provided", 8.0, 42.1, 78.0, Plain},
         {"lbl2aNote", "(state apportioned amount, if applicable)", 86.5, 42.1, 56.0, Italic},
         {"lbl2b", "b. Value of Furniture & Fitting ", 8.0, 47.5, 42.0, Plain},
         {"lbl2bNote", "Mandatory if 2a is completed) :", 50.5, 47.5, 45.0, Italic},
         {"lbl2b1", "(i) 40 % of AV if premises is partially furnished or", 12.0, 52.4, 90.0, Plain},
         {"lbl2b2", "(i) 50 % of AV if premises is fully furnished", 12.0, 56.1, 90.0, Plain},
-        {"lbl2c", "c. Rent paid to landlord including rental of Furniture & Fittings", 8.0, 61.6, 80.0, Plain},
+        {"lbl2c", "c. Rent paid to landlord including rental of Furniture & Fittings", 8.0, 61.6, 80.0,
+         Plain},
         {"lbl2cNote", "(state apportioned amount, if applicable)", 88.3, 61.6, 56.0, Italic},
         {"lbl2cMandatory", "(Mandatory if 2a and 2b are not completed)", 12.0, 65.3, 90.0, Italic},
         {"lbl2d", "d. Taxable Value of Place of Residence : (2a + 2b) or 2c", 8.0, 70.4, 110.0, Bold},
@@ -223,20 +231,24 @@ void TFormAppendix::BuildLayout() {
         {"lbl2f", "f. Total Taxable Value of Place of Residence (2d - 2e)", 8.0, 80.4, 110.0, Bold},
         {"lbl2h", "h. Driver [Annual Wages X (Private / Total Mileage)]", 8.0, 95.8, 110.0, Plain},
         {"lbl2i", "i .Servant / Gardener / Upkeep of Compound", 8.0, 100.8, 110.0, Plain},
-        {"lbl2iNote", "[Annual wages or actual amount paid by employer to a company to perform these services]", 12.0,
+        {"lbl2iNote",
+         "[Annual wages or actual amount paid by employer to a company to perform these services]", 12.0,
          104.6, 125.0, Plain},
-        {"lbl2j", "j. Taxable value of utilities and housekeeping costs (2g + 2h + 2i)", 8.0, 109.0, 120.0, Bold},
+        {"lbl2j", "j. Taxable value of utilities and housekeeping costs (2g + 2h + 2i)", 8.0, 109.0, 120.0,
+         Bold},
         {"lblItem3", "3. Hotel Accommodation Provided (See Explanatory Note 12)", 5.3, 114.6, 120.0, Bold},
-        {"lbl3a", "a. Actual cost of Hotel accommodation / Serviced Apartment witihin hotel building", 8.0, 119.6,
-         128.0, Plain},
+        {"lbl3a", "a. Actual cost of Hotel accommodation / Serviced Apartment witihin hotel building", 8.0,
+         119.6, 128.0, Plain},
         {"lbl3b", "b. Amount paid by the employee", 8.0, 124.4, 110.0, Plain},
         {"lbl3c", "c. Taxable Value of Hotel  Accommodation (3a - 3b)", 8.0, 129.4, 120.0, Bold},
         {"lblItem4", "4  Others", 5.3, 134.4, 40.0, Bold},
-        {"lbl4a", "a. Cost of home leave passages and incidental benefits provided to employee and his family:", 8.0,
+        {"lbl4a",
+         "a. Cost of home leave passages and incidental benefits provided to employee and his family:", 8.0,
          138.6, 150.0, Plain},
         {"lbl4aNote", "(See Explanatory Notes 12)  ", 12.0, 142.3, 60.0, Bold},
         {"lbl4b",
-         "b. Interest payment made by the employer to a third party on behalf of an employee and /or  interest "
+         "b. Interest payment made by the employer to a third party on behalf of an employee and /or  "
+         "interest "
          "benefits arising from   ",
          8.0, 147.1, 157.0, Plain},
         {"lbl4b2",
@@ -247,21 +259,22 @@ void TFormAppendix::BuildLayout() {
         {"lbl4c", "c. Insurance premiums paid by the employer :", 8.0, 159.3, 150.0, Plain},
         {"lbl4d", "d. Free or subsidised holidays including air passage, etc. :", 8.0, 164.0, 150.0, Plain},
         {"lbl4e", "e. Educational expenses including tutor provided : ", 8.0, 169.3, 150.0, Plain},
-        {"lbl4f", "f. Entrance/Transfer fees and annual subscription to social or recreational clubs : ", 8.0, 174.6,
-         150.0, Plain},
+        {"lbl4f", "f. Entrance/Transfer fees and annual subscription to social or recreational clubs : ", 8.0,
+         174.6, 150.0, Plain},
         {"lbl4g",
-         "g. Gains from assets, e.g vehicles, property , etc sold to employees at a price lower than open market "
+         "g. Gains from assets, e.g vehicles, property , etc sold to employees at a price lower than open "
+         "market "
          "value : ",
          8.0, 180.2, 157.0, Plain},
         {"lbl4h", "h. Full cost of motor vehicle given to employee : ", 8.0, 185.7, 150.0, Plain},
         {"lbl4i", "i. Car benefits ", 8.0, 191.0, 22.0, Plain},
         {"lbl4iNote", "(See Explanatory Note 12)", 30.0, 191.0, 45.0, Bold},
-        {"lbl4j", "j. Other non-monetary awards/benefits which do not fall within the above items ", 8.0, 196.1, 112.0,
-         Plain},
+        {"lbl4j", "j. Other non-monetary awards/benefits which do not fall within the above items ", 8.0,
+         196.1, 112.0, Plain},
         {"lbl4jNote", "(See Explanatory Notes 12) :", 120.0, 196.1, 45.0, Bold},
         {"lblTotal",
-         "    TOTAL VALUE OF BENEFITS-IN-KIND (ITEM 2 TO 4) TO BE REFLECTED IN ITEM d9 OF FORM IR8A", 3.0, 204.3,
-         160.0, Bold},
+         "    TOTAL VALUE OF BENEFITS-IN-KIND (ITEM 2 TO 4) TO BE REFLECTED IN ITEM d9 OF FORM IR8A", 3.0,
+         204.3, 160.0, Bold},
         {"lblEmployerName", "Name of Employer : ", 5.3, 238.7, 31.0, Plain},
         {"lblEmployerAddress", "Address of Employer : ", 5.3, 243.2, 31.0, Plain},
         {"lblSignPerson", "Name of authorised person making the declaration", 4.8, 259.0, 68.0, Plain},
@@ -270,8 +283,8 @@ void TFormAppendix::BuildLayout() {
         {"lblSignature", "   Signature", 147.0, 259.0, 28.0, Plain},
         {"lblSignDate", "Date    ", 177.8, 259.0, 15.0, Plain},
         {"lblPenalties",
-         "There are penalties for faiIing to give a return or furnishing an incorrect or late return.", 30.0, 264.6,
-         150.0, Bold},
+         "There are penalties for faiIing to give a return or furnishing an incorrect or late return.", 30.0,
+         264.6, 150.0, Bold},
     };
     for (const auto& c : captions) {
         report::Element& e = band.addLabel(QString::fromLatin1(c.name), QString::fromLatin1(c.caption))
@@ -282,9 +295,10 @@ void TFormAppendix::BuildLayout() {
         else if (c.style == Italic)
             e.setItalic();
     }
-    band.addLabel(QStringLiteral("lbl2g"),
-                  QStringLiteral("g. Utilities / Telephone/ Pager / Suitcase / Golf Bag & Accessories / Camera /  "
-                                 "Electronic Gadgets (e.g. Tablet, Laptop, etc) [Actual Amount]"))
+    band.addLabel(
+            QStringLiteral("lbl2g"),
+            QStringLiteral("g. Utilities / Telephone/ Pager / Suitcase / Golf Bag & Accessories / Camera /  "
+                           "Electronic Gadgets (e.g. Tablet, Laptop, etc) [Actual Amount]"))
         .setGeometry(mm(8.0), mm(85.4), mm(128.0), mm(7.6))
         .setFont(QStringLiteral("Arial"), 8)
         .setWordWrap();

@@ -15,7 +15,9 @@ public:
     Currency R(Currency amount) const { return ir8a::GetValue(amount, !roundDown_); }
     Currency R(const QString& column) const { return R(Amount(column)); }
     // A benefit entered in two columns (the generated one and the one typed in) is added before the cut.
-    Currency Pair(const QString& column) const { return R(Amount(column) + Amount(column + QLatin1Char('1'))); }
+    Currency Pair(const QString& column) const {
+        return R(Amount(column) + Amount(column + QLatin1Char('1')));
+    }
     bool Ticked(const QString& column) const {
         const QString text = values_.value(column).toString().trimmed().toUpper();
         return text == QLatin1String("T") || text == QLatin1String("TRUE") || text == QLatin1String("1") ||
@@ -58,8 +60,8 @@ Appendix8aValues ComputeAppendix8aValues(const QVariantMap& record, int daysInYe
     v.StoredResidenceValue = r.Amount("RESIDENCE_VALUE");
     v.ResidenceValueAmount = r.R(v.StoredResidenceValue);
 
-    v.Utilities = r.R("PUBLICUTILITIES") + r.R("SUITCASE") + r.R("TEL") + r.R("PAGER") + r.R("GOLFBAG") +
-                  r.R("CAMERA");
+    v.Utilities =
+        r.R("PUBLICUTILITIES") + r.R("SUITCASE") + r.R("TEL") + r.R("PAGER") + r.R("GOLFBAG") + r.R("CAMERA");
     v.Driver = r.R("DRIVER");
     v.Upkeep = r.R("SERVANT") + r.R("UPKEEP");
     v.UtilitiesValue = v.Utilities + v.Driver + v.Upkeep;

@@ -40,7 +40,8 @@ protected:
         if (!shell::TableExists(*admin, QStringLiteral("E_IRAS"), false)) {
             SilentRunFeedback silent;
             QString error;
-            ASSERT_TRUE(shell::CreateIrasTables(*admin, shell::GroupEIras, &error, &silent)) << error.toStdString();
+            ASSERT_TRUE(shell::CreateIrasTables(*admin, shell::GroupEIras, &error, &silent))
+                << error.toStdString();
         }
     }
 
@@ -65,16 +66,20 @@ protected:
                             "('FX', 'E00001', 'C', 'O', 4285), ('FX', 'E00002', 'C', 'O', 0), "
                             "('FX', 'E00003', 'C', 'O', 10)"));
         exec(QStringLiteral(
-            "INSERT INTO IRDX8A (EMPCODE, YEAR, REC_ID, DOCUMENT, REVISION, REC_COUNT_ID, ADDR1, ADDR2, ADDR3, "
-            "POSTAL, OCCP_FROM, OCCP_TO, NO_OF_DAY, NO_OF_EMP_SHARE, \"AV/RENT_EMPLOYER\", FURNITURE_INDICATOR, "
-            "FURNITURE_VALUE, RESIDENCE_VALUE, TEL, PAGER, HOTEL_ACCOMMODATION, HOTEL_AMT, NON_MONETORY_AWARD, "
+            "INSERT INTO IRDX8A (EMPCODE, YEAR, REC_ID, DOCUMENT, REVISION, REC_COUNT_ID, ADDR1, ADDR2, "
+            "ADDR3, "
+            "POSTAL, OCCP_FROM, OCCP_TO, NO_OF_DAY, NO_OF_EMP_SHARE, \"AV/RENT_EMPLOYER\", "
+            "FURNITURE_INDICATOR, "
+            "FURNITURE_VALUE, RESIDENCE_VALUE, TEL, PAGER, HOTEL_ACCOMMODATION, HOTEL_AMT, "
+            "NON_MONETORY_AWARD, "
             "NON_MONETORY_AWARD1, OTHER_BENEFIT, OTHER_BENEFIT1) VALUES "
-            "('E00001', '2022', 'O', 'O', 1, 1, '1 FIRST ROAD', '#01-01', 'SINGAPORE', '123456', '2022-01-01', "
+            "('E00001', '2022', 'O', 'O', 1, 1, '1 FIRST ROAD', '#01-01', 'SINGAPORE', '123456', "
+            "'2022-01-01', "
             "'2022-07-02', 183, 2, 12000, 'P', 1203.28, 4211.49, 2.60, 2.60, 300, 500, 100, 50, 20, 100)"));
-        exec(QStringLiteral(
-            "INSERT INTO IRDX8A (EMPCODE, YEAR, REC_ID, DOCUMENT, REVISION, REC_COUNT_ID, ADDR1, RESIDENCE_VALUE, "
-            "TEL) VALUES ('E00002', '2022', 'O', 'O', NULL, 1, '9 OTHER ROAD', 500, 0), "
-            "('E00003', '2022', 'O', 'O', 1, 1, '3 EMPTY ROAD', 0, 0)"));
+        exec(QStringLiteral("INSERT INTO IRDX8A (EMPCODE, YEAR, REC_ID, DOCUMENT, REVISION, REC_COUNT_ID, "
+                            "ADDR1, RESIDENCE_VALUE, "
+                            "TEL) VALUES ('E00002', '2022', 'O', 'O', NULL, 1, '9 OTHER ROAD', 500, 0), "
+                            "('E00003', '2022', 'O', 'O', 1, 1, '3 EMPTY ROAD', 0, 0)"));
         options.EmpNo1 = QStringLiteral("E00001");
         options.EmpNo2 = QStringLiteral("E00003");
         options.BatchLetter = QStringLiteral("O");
@@ -85,9 +90,10 @@ protected:
     }
 
     void secondResidence(const char* residenceValue, const char* tel) {
-        exec(QStringLiteral("INSERT INTO IRDX8A (EMPCODE, YEAR, REC_ID, DOCUMENT, REVISION, REC_COUNT_ID, ADDR1, "
-                            "ADDR3, RESIDENCE_VALUE, TEL) VALUES ('E00001', '2022', 'O', 'O', 1, 2, "
-                            "'2 SECOND ROAD', 'SINGAPORE', :V, :T)"),
+        exec(QStringLiteral(
+                 "INSERT INTO IRDX8A (EMPCODE, YEAR, REC_ID, DOCUMENT, REVISION, REC_COUNT_ID, ADDR1, "
+                 "ADDR3, RESIDENCE_VALUE, TEL) VALUES ('E00001', '2022', 'O', 'O', 1, 2, "
+                 "'2 SECOND ROAD', 'SINGAPORE', :V, :T)"),
              {{"V", residenceValue}, {"T", tel}});
     }
 
@@ -166,7 +172,8 @@ TEST_F(Appendix8aForm, PrintRunShowsAPagePerResidenceWithTheFormsCells) {
             EXPECT_EQ(text(page, "ppLabel1"),
                       QStringLiteral("Value of Benefits-in-Kind for the Year Ended 31 Dec 2022"));
             EXPECT_EQ(text(page, "ppLabeltitle"),
-                      QStringLiteral("(Fill in this form if applicable and give it to your employee by 1 Mar 2023)"));
+                      QStringLiteral(
+                          "(Fill in this form if applicable and give it to your employee by 1 Mar 2023)"));
             EXPECT_EQ(text(page, "ppLabel138"), QStringLiteral("IR8A(A/1/2023)"));
             EXPECT_EQ(text(page, "ppLabel136"), QStringLiteral("SINGAPORE (049315)"));
         }
@@ -198,12 +205,14 @@ TEST_F(Appendix8aForm, PostalCaptionEmployeeNumberAndThePrinter) {
 }
 
 TEST_F(Appendix8aForm, EmployeeQueryTakesTheUsersCurrentRecordsOfTheDocument) {
-    exec(QStringLiteral("INSERT INTO IR8AR (USERID, EMPCODE, TYPE, BATCH_IND) VALUES ('FX', 'E00001', 'L', 'O'), "
-                        "('OTHER', 'E00001', 'C', 'O')"));
     exec(QStringLiteral(
-        "INSERT INTO IRDX8A (EMPCODE, YEAR, REC_ID, DOCUMENT, REVISION, REC_COUNT_ID, ADDR1, RESIDENCE_VALUE) "
-        "VALUES ('E00001', '2022', 'O', 'A', 2, 1, 'AMENDED', 700), ('E00001', '2022', 'P', 'O', 1, 3, '', 800), "
-        "('E00001', '2021', 'O', 'O', 1, 1, 'LAST YEAR', 900)"));
+        "INSERT INTO IR8AR (USERID, EMPCODE, TYPE, BATCH_IND) VALUES ('FX', 'E00001', 'L', 'O'), "
+        "('OTHER', 'E00001', 'C', 'O')"));
+    exec(QStringLiteral("INSERT INTO IRDX8A (EMPCODE, YEAR, REC_ID, DOCUMENT, REVISION, REC_COUNT_ID, ADDR1, "
+                        "RESIDENCE_VALUE) "
+                        "VALUES ('E00001', '2022', 'O', 'A', 2, 1, 'AMENDED', 700), ('E00001', '2022', 'P', "
+                        "'O', 1, 3, '', 800), "
+                        "('E00001', '2021', 'O', 'O', 1, 1, 'LAST YEAR', 900)"));
     const struct {
         const char* batch;
         int revision;
@@ -238,7 +247,8 @@ TEST_F(Appendix8aForm, MissingRowsAreReportedAndTheirCellsStayEmpty) {
     const ReportStepResult result = form.ButtonPrintClick();
     ASSERT_TRUE(result.IsOk());
     EXPECT_EQ(result.Lines, (QStringList{"Company Name not found !", "IR8Apara Year NOT FOUND!"}));
-    const report::RenderPage& page = output->last(report::RecordingOutput::Kind::Preview)->rendered.pages.at(0);
+    const report::RenderPage& page =
+        output->last(report::RecordingOutput::Kind::Preview)->rendered.pages.at(0);
     EXPECT_EQ(text(page, "ppLabel133"), QString());
     EXPECT_EQ(text(page, "ppLabel136"), QString());
     EXPECT_EQ(text(page, "ppLabel139"), QString());
@@ -303,20 +313,22 @@ TEST_F(Appendix8aForm, ExportWritesTheGpidFileWithEveryResidenceAndLogsIt) {
     exec(QStringLiteral("INSERT INTO IR8AR (USERID, EMPCODE, TYPE, BATCH_IND, VALUEINKIND) VALUES "
                         "('FX', 'E00001', 'L', 'O', 50)"));
     const QString gpid = rows(QStringLiteral("SELECT CHAR10 FROM EMPMISC WHERE EMP_NO = 'E00001'")).value(0);
-    const QString expectedName = (gpid.trimmed().isEmpty() ? QStringLiteral("E00001") : gpid.trimmed()) +
-                                 QStringLiteral("_A8A.pdf");
+    const QString expectedName =
+        (gpid.trimmed().isEmpty() ? QStringLiteral("E00001") : gpid.trimmed()) + QStringLiteral("_A8A.pdf");
     QTemporaryDir archive;
     const QString folder = archive.filePath(QStringLiteral("eapp8a"));
     TFormAppendix form(*conn, context, options);
-    const PdfRunResult exported =
-        form.ExportAppendix8aPdfs(folder, QStringLiteral("<GPID>_A8A.pdf"), QStringLiteral("EAPP8A"), feedback);
+    const PdfRunResult exported = form.ExportAppendix8aPdfs(folder, QStringLiteral("<GPID>_A8A.pdf"),
+                                                            QStringLiteral("EAPP8A"), feedback);
     ASSERT_TRUE(exported.IsOk()) << exported.Message.toStdString();
     EXPECT_EQ(exported.Count, 1);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{expectedName});
-    const QString date = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("-00:00");
-    EXPECT_EQ(rows(QStringLiteral("SELECT EMP_NO || '|' || DEPT_CODE || '|' || COL_DESC1 || '|' || COL_DESC2 || "
-                                  "'|' || CAST(COL_VAL1 AS INTEGER) FROM P_HIST2 WHERE USERID = 'FX'")),
-              QStringList{"E00001|EAPP8A|" + date + "|" + expectedName + "|3"});
+    const QString date =
+        QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("-00:00");
+    EXPECT_EQ(
+        rows(QStringLiteral("SELECT EMP_NO || '|' || DEPT_CODE || '|' || COL_DESC1 || '|' || COL_DESC2 || "
+                            "'|' || CAST(COL_VAL1 AS INTEGER) FROM P_HIST2 WHERE USERID = 'FX'")),
+        QStringList{"E00001|EAPP8A|" + date + "|" + expectedName + "|3"});
     if (!pdfToolsInstalled())
         GTEST_SKIP() << "qpdf or pdftotext is not installed";
     const QString text = pdfText(QDir(folder).filePath(expectedName), 2);
@@ -372,6 +384,7 @@ TEST_F(Appendix8aForm, TheSupportAccountSeesTheStatementTheRowsAndEachPdf) {
     ASSERT_TRUE(stored.StoreAppendix8aPdfs(feedback, &diagnostics).IsOk());
     ASSERT_EQ(diagnostics.told.size(), 2);
     EXPECT_TRUE(diagnostics.told[1].startsWith(QStringLiteral("preparing PDF : ")));
-    EXPECT_TRUE(diagnostics.told[1].endsWith(QStringLiteral("/E00001A8A2022.pdf"))) << diagnostics.told[1].toStdString();
+    EXPECT_TRUE(diagnostics.told[1].endsWith(QStringLiteral("/E00001A8A2022.pdf")))
+        << diagnostics.told[1].toStdString();
     EXPECT_TRUE(QFile::exists(work.filePath(QStringLiteral("sql.txt"))));
 }

@@ -16,7 +16,7 @@ struct Case {
     QVariantMap record;
     int year;
     Currency Appendix8aValues::*item;
-    const char* exact;   // RoundDown off
+    const char* exact; // RoundDown off
     const char* roundDown;
     const char* totalExact;
     const char* totalRoundDown;
@@ -24,7 +24,8 @@ struct Case {
 
 Currency itemsSum(const Appendix8aValues& v) {
     return v.ResidenceValueAmount + v.UtilitiesValue + v.HotelValue + v.HomeLeave + v.Interest + v.Insurance +
-           v.Holidays + v.Education + v.ClubFees + v.AssetGains + v.VehicleCost + v.CarBenefit + v.OtherBenefits;
+           v.Holidays + v.Education + v.ClubFees + v.AssetGains + v.VehicleCost + v.CarBenefit +
+           v.OtherBenefits;
 }
 
 } // namespace
@@ -40,46 +41,122 @@ TEST(Appendix8aValues, ItemsAndTotalWithAndWithoutRoundingDown) {
     rented.insert("NO_OF_EMP_SHARE", QVariant());
     rented.insert("FURNITURE_RENT", 9000.75);
     const Case cases[] = {
-        {"half a year shared by two", residence, 2022, &Appendix8aValues::AnnualValue, "3008.21", "3008.00", "0",
+        {"half a year shared by two", residence, 2022, &Appendix8aValues::AnnualValue, "3008.21", "3008.00",
+         "0", "0"},
+        {"as the file's field 206",
+         {{"NO_OF_DAY", 100}, {"AV/RENT_EMPLOYER", 10000.0}, {"NO_OF_EMP_SHARE", 3}},
+         2022,
+         &Appendix8aValues::AnnualValue,
+         "913.24",
+         "913.00",
+         "0",
          "0"},
-        {"as the file's field 206", {{"NO_OF_DAY", 100}, {"AV/RENT_EMPLOYER", 10000.0}, {"NO_OF_EMP_SHARE", 3}},
-         2022, &Appendix8aValues::AnnualValue, "913.24", "913.00", "0", "0"},
-        {"alone in a leap year", {{"NO_OF_DAY", 100}, {"AV/RENT_EMPLOYER", 10000.0}, {"NO_OF_EMP_SHARE", 1}}, 2024,
-         &Appendix8aValues::AnnualValue, "2732.24", "2732.00", "0", "0"},
+        {"alone in a leap year",
+         {{"NO_OF_DAY", 100}, {"AV/RENT_EMPLOYER", 10000.0}, {"NO_OF_EMP_SHARE", 1}},
+         2024,
+         &Appendix8aValues::AnnualValue,
+         "2732.24",
+         "2732.00",
+         "0",
+         "0"},
         {"no sharers: no annual value", furnished, 2022, &Appendix8aValues::AnnualValue, "0", "0", "0", "0"},
         {"no sharers: furniture alone", furnished, 2022, &Appendix8aValues::ResidenceTaxableValue, "4800.00",
          "4800.00", "0", "0"},
-        {"2d is the printed 2a + 2b", furnishedShared, 2022, &Appendix8aValues::ResidenceTaxableValue, "4211.49",
-         "4211.00", "0", "0"},
+        {"2d is the printed 2a + 2b", furnishedShared, 2022, &Appendix8aValues::ResidenceTaxableValue,
+         "4211.49", "4211.00", "0", "0"},
         {"2d is the landlord's rent without an annual value", rented, 2022,
          &Appendix8aValues::ResidenceTaxableValue, "9000.75", "9000.00", "0", "0"},
         {"overwritten annual value",
-         {{"OVERWRITE", "T"}, {"AV/RENT_EMPLOYER", 20000.50}, {"NO_OF_DAY", 10}, {"NO_OF_EMP_SHARE", 2}}, 2022,
-         &Appendix8aValues::AnnualValue, "20000.50", "20000.00", "0", "0"},
+         {{"OVERWRITE", "T"}, {"AV/RENT_EMPLOYER", 20000.50}, {"NO_OF_DAY", 10}, {"NO_OF_EMP_SHARE", 2}},
+         2022,
+         &Appendix8aValues::AnnualValue,
+         "20000.50",
+         "20000.00",
+         "0",
+         "0"},
         {"rent paid by the employee",
-         {{"AV/RENT_EMPLOYEE", -300.55}, {"AVRENT_EMPLOYEE1", 100.0}}, 2022, &Appendix8aValues::RentPaid,
-         "400.55", "400.00", "0", "0"},
-        {"each utility is cut", {{"TEL", 2.60}, {"PAGER", 2.60}}, 2022, &Appendix8aValues::UtilitiesValue, "5.20",
-         "4.00", "5.20", "4.00"},
-        {"driver and upkeep", {{"DRIVER", 10.50}, {"SERVANT", 1.50}, {"UPKEEP", 1.50}}, 2022,
-         &Appendix8aValues::UtilitiesValue, "13.50", "12.00", "13.50", "12.00"},
-        {"a pair is added before the cut", {{"INTEREST_PAYMENT", 2.60}, {"INTEREST_PAYMENT1", 2.60}}, 2022,
-         &Appendix8aValues::Interest, "5.20", "5.00", "5.20", "5.00"},
-        {"hotel less what the employee paid", {{"HOTEL_ACCOMMODATION", 300.0}, {"HOTEL_AMT", 500.0}}, 2022,
-         &Appendix8aValues::HotelValue, "-200.00", "-200.00", "-200.00", "-200.00"},
+         {{"AV/RENT_EMPLOYEE", -300.55}, {"AVRENT_EMPLOYEE1", 100.0}},
+         2022,
+         &Appendix8aValues::RentPaid,
+         "400.55",
+         "400.00",
+         "0",
+         "0"},
+        {"each utility is cut",
+         {{"TEL", 2.60}, {"PAGER", 2.60}},
+         2022,
+         &Appendix8aValues::UtilitiesValue,
+         "5.20",
+         "4.00",
+         "5.20",
+         "4.00"},
+        {"driver and upkeep",
+         {{"DRIVER", 10.50}, {"SERVANT", 1.50}, {"UPKEEP", 1.50}},
+         2022,
+         &Appendix8aValues::UtilitiesValue,
+         "13.50",
+         "12.00",
+         "13.50",
+         "12.00"},
+        {"a pair is added before the cut",
+         {{"INTEREST_PAYMENT", 2.60}, {"INTEREST_PAYMENT1", 2.60}},
+         2022,
+         &Appendix8aValues::Interest,
+         "5.20",
+         "5.00",
+         "5.20",
+         "5.00"},
+        {"hotel less what the employee paid",
+         {{"HOTEL_ACCOMMODATION", 300.0}, {"HOTEL_AMT", 500.0}},
+         2022,
+         &Appendix8aValues::HotelValue,
+         "-200.00",
+         "-200.00",
+         "-200.00",
+         "-200.00"},
         {"4j carries awards and both other benefits",
-         {{"NON_MONETORY_AWARD", 100.0}, {"NON_MONETORY_AWARD1", 50.0}, {"OTHER_BENEFIT", 20.0},
+         {{"NON_MONETORY_AWARD", 100.0},
+          {"NON_MONETORY_AWARD1", 50.0},
+          {"OTHER_BENEFIT", 20.0},
           {"OTHER_BENEFIT1", 100.0}},
-         2022, &Appendix8aValues::OtherBenefits, "270.00", "270.00", "270.00", "270.00"},
-        {"home leave is cut per column", {{"COST_OF_HOME", 0.60}, {"HOME_LEAVE_PASSAGE", 0.60}}, 2022,
-         &Appendix8aValues::HomeLeave, "1.20", "0.00", "1.20", "0.00"},
-        {"a float column keeps its cents", {{"CAR_BENEFIT", 10.0}, {"CAR_BENEFIT1", 0.1 + 0.2}}, 2022,
-         &Appendix8aValues::CarBenefit, "10.30", "10.00", "10.30", "10.00"},
-        {"the stored residence value", {{"RESIDENCE_VALUE", 4211.49}, {"TEL", "abc"}}, 2022,
-         &Appendix8aValues::ResidenceValueAmount, "4211.49", "4211.00", "4211.49", "4211.00"},
+         2022,
+         &Appendix8aValues::OtherBenefits,
+         "270.00",
+         "270.00",
+         "270.00",
+         "270.00"},
+        {"home leave is cut per column",
+         {{"COST_OF_HOME", 0.60}, {"HOME_LEAVE_PASSAGE", 0.60}},
+         2022,
+         &Appendix8aValues::HomeLeave,
+         "1.20",
+         "0.00",
+         "1.20",
+         "0.00"},
+        {"a float column keeps its cents",
+         {{"CAR_BENEFIT", 10.0}, {"CAR_BENEFIT1", 0.1 + 0.2}},
+         2022,
+         &Appendix8aValues::CarBenefit,
+         "10.30",
+         "10.00",
+         "10.30",
+         "10.00"},
+        {"the stored residence value",
+         {{"RESIDENCE_VALUE", 4211.49}, {"TEL", "abc"}},
+         2022,
+         &Appendix8aValues::ResidenceValueAmount,
+         "4211.49",
+         "4211.00",
+         "4211.49",
+         "4211.00"},
         {"nulls count 0",
-         {{"RESIDENCE_VALUE", QVariant()}, {"TEL", QVariant()}, {"OTHER_BENEFIT1", QVariant()}}, 2022,
-         &Appendix8aValues::BenefitsTotal, "0", "0", "0", "0"},
+         {{"RESIDENCE_VALUE", QVariant()}, {"TEL", QVariant()}, {"OTHER_BENEFIT1", QVariant()}},
+         2022,
+         &Appendix8aValues::BenefitsTotal,
+         "0",
+         "0",
+         "0",
+         "0"},
     };
     for (const Case& c : cases) {
         for (const bool roundDown : {false, true}) {
@@ -111,7 +188,7 @@ TEST(Appendix8aValues, ARecordPrintsWithABenefitOrAStoredResidenceValue) {
     };
     for (const auto& c : cases) {
         const Appendix8aValues v = ComputeAppendix8aValues(c.record, 365, true);
-        EXPECT_EQ(Appendix8aRecordPrints(v), c.prints) << QVariant(c.record).toString().toStdString()
-                                                       << v.BenefitsTotal.toString(2).toStdString();
+        EXPECT_EQ(Appendix8aRecordPrints(v), c.prints)
+            << QVariant(c.record).toString().toStdString() << v.BenefitsTotal.toString(2).toStdString();
     }
 }

@@ -44,7 +44,8 @@ protected:
         if (!shell::TableExists(*admin, QStringLiteral("E_IRAS"), false)) {
             SilentRunFeedback silent;
             QString error;
-            ASSERT_TRUE(shell::CreateIrasTables(*admin, shell::GroupEIras, &error, &silent)) << error.toStdString();
+            ASSERT_TRUE(shell::CreateIrasTables(*admin, shell::GroupEIras, &error, &silent))
+                << error.toStdString();
         }
     }
 
@@ -91,14 +92,17 @@ TEST_F(Appendix8aRuns, EAppendix8aStoresOnePdfPerEmployeeWithBenefitsInKind) {
     d->btnPDF->click();
     ASSERT_TRUE(d->LastRun().IsOk()) << d->LastRun().Message.toStdString();
     const QStringList employees = rows(QStringLiteral(
-        "SELECT DISTINCT R.EMPCODE FROM IR8AR R INNER JOIN IRDX8A X ON X.EMPCODE = R.EMPCODE AND X.YEAR = '2022' "
+        "SELECT DISTINCT R.EMPCODE FROM IR8AR R INNER JOIN IRDX8A X ON X.EMPCODE = R.EMPCODE AND X.YEAR = "
+        "'2022' "
         "AND X.DOCUMENT = 'O' AND X.REC_COUNT_ID = 1 WHERE R.USERID = 'MASTER' AND R.TYPE = 'C' AND "
         "COALESCE(R.VALUEINKIND, 0) <> 0 ORDER BY 1"));
     ASSERT_FALSE(employees.isEmpty());
     EXPECT_EQ(rows(QStringLiteral("SELECT EMPNO FROM E_IRAS WHERE TYPE = '3' AND YEAR = '2022' ORDER BY 1")),
               employees);
-    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM E_IRAS WHERE SUBSTR(CAST(REPORT AS TEXT), 1, 4) <> '%PDF'")),
+    EXPECT_EQ(rows(QStringLiteral(
+                  "SELECT COUNT(*) FROM E_IRAS WHERE SUBSTR(CAST(REPORT AS TEXT), 1, 4) <> '%PDF'")),
               QStringList{QStringLiteral("0")});
-    EXPECT_EQ(ui->messages(), QStringList{QStringLiteral("%1 Appendix Documents generated.").arg(employees.size())});
+    EXPECT_EQ(ui->messages(),
+              QStringList{QStringLiteral("%1 Appendix Documents generated.").arg(employees.size())});
     EXPECT_TRUE(QDir(work.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
 }
