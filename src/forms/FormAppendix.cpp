@@ -34,6 +34,12 @@ QString SortClause(int index) {
            QStringLiteral(",IRDX8A.REC_COUNT_ID,IRDX8A.REC_ID");
 }
 
+PdfRunResult SetUpFailed(const RunResult& set) {
+    PdfRunResult failed;
+    static_cast<RunResult&>(failed) = set;
+    return failed;
+}
+
 } // namespace
 
 TFormAppendix::TFormAppendix(db::Connection& connection, const shell::WorkingContext& context,
@@ -57,7 +63,7 @@ QString TFormAppendix::DocumentLetter() const {
     return BatchLetter == QLatin1String("Z") ? QStringLiteral("O") : BatchLetter;
 }
 
-void TFormAppendix::ReportSetUp(bool electronic) {
+RunResult TFormAppendix::ReportSetUp(bool electronic) {
     Messages.clear();
     DaysInYear = quint16(Appendix8aDaysInYear(context_.IncomeYearNo()));
     const QString assessment = context_.AssessmentYear;
@@ -74,26 +80,34 @@ void TFormAppendix::ReportSetUp(bool electronic) {
             assessment + ')');
 
     // A missing row leaves its cells empty: another year's or company's would print a wrong employer.
+    QString error;
     const bool ofCompany = context_.MultiCompany && !context_.SelectedCompany.isEmpty();
     QVariantMap company;
     if (ofCompany) {
         company = ReadFirstRow(conn_, QStringLiteral("SELECT * FROM PAYPARA2 WHERE CODE = :CODE"),
-                               {{QStringLiteral("CODE"), context_.SelectedCompany}});
-        if (company.isEmpty())
+                               {{QStringLiteral("CODE"), context_.SelectedCompany}}, &error);
+        if (company.isEmpty() && error.isEmpty())
             Messages << QStringLiteral("Company Name not found !");
     }
-    payPara1_ = ReadFirstRow(conn_, QStringLiteral("SELECT * FROM PAYPARA1 WHERE \"YEAR\" = :YEAR LIMIT 1"),
-                             {{QStringLiteral("YEAR"), context_.IncomeYear}});
-    if (payPara1_.isEmpty())
-        Messages << QStringLiteral("COMPANY Year NOT FOUND!");
-    ir8aPara_ = ReadFirstRow(
-        conn_,
-        QStringLiteral("SELECT * FROM IR8APARA WHERE \"YEAR\" = :YEAR AND CO_REG = :CO_REG "
-                       "ORDER BY \"YEAR\", CO_REG, COMPANY_CODE LIMIT 1"),
-        {{QStringLiteral("YEAR"), context_.IncomeYear}, {QStringLiteral("CO_REG"), context_.CoReg}});
-    if (ir8aPara_.isEmpty())
-        Messages << QStringLiteral("IR8Apara Year NOT FOUND!");
+    if (error.isEmpty()) {
+        payPara1_ =
+            ReadFirstRow(conn_, QStringLiteral("SELECT * FROM PAYPARA1 WHERE \"YEAR\" = :YEAR LIMIT 1"),
+                         {{QStringLiteral("YEAR"), context_.IncomeYear}}, &error);
+        if (payPara1_.isEmpty() && error.isEmpty())
+            Messages << QStringLiteral("COMPANY Year NOT FOUND!");
+    }
+    if (error.isEmpty()) {
+        ir8aPara_ = ReadFirstRow(
+            conn_,
+            QStringLiteral("SELECT * FROM IR8APARA WHERE \"YEAR\" = :YEAR AND CO_REG = :CO_REG "
+                           "ORDER BY \"YEAR\", CO_REG, COMPANY_CODE LIMIT 1"),
+            {{QStringLiteral("YEAR"), context_.IncomeYear}, {QStringLiteral("CO_REG"), context_.CoReg}},
+            &error);
+        if (ir8aPara_.isEmpty() && error.isEmpty())
+            Messages << QStringLiteral("IR8Apara Year NOT FOUND!");
+    }
     employer_ = ofCompany ? company : payPara1_;
+    return error.isEmpty() ? RunResult::Success() : RunResult::Failure(error);
 }
 
 void TFormAppendix::ComputeAppendix8aValues() {
@@ -190,8 +204,8 @@ RunResult TFormAppendix::OpenEmployeeQuery() {
 }
 
 ReportStepResult TFormAppendix::ButtonPrintClick(PdfRunDiagnostics* diagnostics) {
-    ReportSetUp(false);
-    const RunResult opened = OpenEmployeeQuery();
+    const RunResult set = ReportSetUp(false);
+    const RunResult opened = set.IsOk() ? OpenEmployeeQuery() : set;
     if (!opened.IsOk()) {
         ReportStepResult failed = ReportStepResult::From(opened);
         failed.Lines = Messages;
@@ -258,7 +272,8 @@ PdfRunResult TFormAppendix::btnPrintPDFClick(RunFeedback& feedback, PdfRunDiagno
 }
 
 PdfRunResult TFormAppendix::StoreAppendix8aPdfs(RunFeedback& feedback, PdfRunDiagnostics* diagnostics) {
-    ReportSetUp(true);
+    if (const RunResult set = ReportSetUp(true); !set.IsOk())
+        return SetUpFailed(set);
     const PdfDocumentKind kind{QStringLiteral("3"), QStringLiteral("A8A"),
                                QStringLiteral(" Appendix Documents generated."), false};
     PdfRunResult result =
@@ -270,7 +285,8 @@ PdfRunResult TFormAppendix::StoreAppendix8aPdfs(RunFeedback& feedback, PdfRunDia
 PdfRunResult TFormAppendix::ExportAppendix8aPdfs(const QString& folder, const QString& fileTemplate,
                                                  const QString& reportName, RunFeedback& feedback,
                                                  PdfRunDiagnostics* diagnostics) {
-    ReportSetUp(true);
+    if (const RunResult set = ReportSetUp(true); !set.IsOk())
+        return SetUpFailed(set);
     PdfRunResult result = ExportEmployeePdfs(conn_, context_, Document(false, diagnostics), folder,
                                              fileTemplate, reportName, 3, feedback, diagnostics);
     result.Lines = Messages + result.Lines;

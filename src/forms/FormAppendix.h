@@ -62,7 +62,8 @@ public:
 private:
     struct ElementDef;
     void BuildLayout();
-    void ReportSetUp(bool electronic);
+    // The header texts and the employer's rows; an Error only when the database fails.
+    RunResult ReportSetUp(bool electronic);
     // The values of the layout's current row, and of a record read by the query.
     void ComputeAppendix8aValues();
     void ComputeValues(const QVariantMap& record);

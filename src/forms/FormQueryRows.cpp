@@ -2,12 +2,18 @@
 
 #include "platform/db/Query.h"
 
-QVariantMap ReadFirstRow(db::Connection& connection, const QString& sql, const QVariantMap& binds) {
+QVariantMap ReadFirstRow(db::Connection& connection, const QString& sql, const QVariantMap& binds,
+                         QString* error) {
     db::Query q(connection);
     q.setSql(sql);
     q.bindAll(binds);
     QVariantMap row;
-    if (!q.open() || q.eof())
+    if (!q.open()) {
+        if (error)
+            *error = q.lastError();
+        return row;
+    }
+    if (q.eof())
         return row;
     for (const QString& field : q.fieldNames())
         row.insert(field.toUpper(), q.value(field));

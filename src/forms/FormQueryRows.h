@@ -12,8 +12,10 @@ class Connection;
 class Query;
 } // namespace db
 
-// The first row of a statement; empty when it has none or fails.
-QVariantMap ReadFirstRow(db::Connection& connection, const QString& sql, const QVariantMap& binds);
+// The first row of a statement; empty when it has none or fails (with the driver's message in
+// `error`, when given).
+QVariantMap ReadFirstRow(db::Connection& connection, const QString& sql, const QVariantMap& binds,
+                         QString* error = nullptr);
 
 // Opens the query and replaces the rows by its rows, each kept when `keep` (if given) accepts it.
 RunResult LoadQueryRows(db::Query& query, report::MemoryDataSource& rows,

@@ -317,11 +317,14 @@ TEST_F(Appendix8aForm, ExportWritesTheGpidFileWithEveryResidenceAndLogsIt) {
         (gpid.trimmed().isEmpty() ? QStringLiteral("E00001") : gpid.trimmed()) + QStringLiteral("_A8A.pdf");
     QTemporaryDir archive;
     const QString folder = archive.filePath(QStringLiteral("eapp8a"));
-    TFormAppendix form(*conn, context, options);
-    const PdfRunResult exported = form.ExportAppendix8aPdfs(folder, QStringLiteral("<GPID>_A8A.pdf"),
-                                                            QStringLiteral("EAPP8A"), feedback);
+    options.ReportMode = 1003;
+    options.ArchiveFolder = folder;
+    options.ArchiveFileTemplate = QStringLiteral("<GPID>_A8A.pdf");
+    options.ArchiveReportName = QStringLiteral("EAPP8A");
+    const ReportStepResult exported = ReportStepFactory::Default().Run(
+        StepForMode(options.ReportMode), {*conn, context, options, feedback, nullptr});
     ASSERT_TRUE(exported.IsOk()) << exported.Message.toStdString();
-    EXPECT_EQ(exported.Count, 1);
+    EXPECT_EQ(exported.Documents, 1);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{expectedName});
     const QString date =
         QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("-00:00");
@@ -348,6 +351,15 @@ TEST_F(Appendix8aForm, ADatabaseErrorEndsTheRunWithTheDriversMessage) {
     const PdfRunResult store = stored.StoreAppendix8aPdfs(feedback);
     EXPECT_TRUE(store.IsError());
     EXPECT_TRUE(store.Message.contains(QStringLiteral("NO_SUCH_COLUMN"))) << store.Message.toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM E_IRAS")), QStringList{"0"});
+
+    // The parameter table itself missing is no "not found" message but the end of the run.
+    context.SelectionFilter.clear();
+    exec(QStringLiteral("DROP TABLE IR8APARA"));
+    TFormAppendix withoutParameters(*conn, context, options);
+    const PdfRunResult parameters = withoutParameters.StoreAppendix8aPdfs(feedback);
+    EXPECT_TRUE(parameters.IsError());
+    EXPECT_TRUE(parameters.Message.contains(QStringLiteral("IR8APARA"))) << parameters.Message.toStdString();
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM E_IRAS")), QStringList{"0"});
 }
 
