@@ -2,6 +2,7 @@
 
 #include "FormAppendix.h"
 #include "FormIR8A.h"
+#include "FormIR8SRB.h"
 #include "FormTotal.h"
 
 void ReportStepFactory::Register(ReportStep step, ReportStepFunction function,
@@ -37,6 +38,7 @@ ReportStepFactory& ReportStepFactory::Default() {
             return form.PrintGrandTotal();
         });
         RegisterIr8aFormSteps(f);
+        RegisterIr8sFormSteps(f);
         RegisterAppendix8aFormSteps(f);
         return f;
     }();
