@@ -229,17 +229,9 @@ ReportStepResult TFormAppendix::ButtonPrintClick(PdfRunDiagnostics* diagnostics)
 
 PdfDocument TFormAppendix::Document(bool store, PdfRunDiagnostics* diagnostics) {
     PdfDocument document;
+    document.ProgressText = QStringLiteral("Generating PDF file for: ");
     document.Employees = [this](QStringList& employees) {
-        db::Query q(conn_);
-        q.setSql(QStringLiteral("SELECT EMP_NO FROM EMPLOYEE WHERE EMP_NO >= :EMP_NO1 AND EMP_NO <= :EMP_NO2 "
-                                "ORDER BY EMP_NO"));
-        q.bind(QStringLiteral("EMP_NO1"), options_.EmpNo1);
-        q.bind(QStringLiteral("EMP_NO2"), options_.EmpNo2);
-        if (!q.open())
-            return RunResult::Failure(q.lastError());
-        for (bool more = q.first(); more && !q.eof(); more = q.next())
-            employees << q.asString(QStringLiteral("EMP_NO"));
-        return RunResult::Success();
+        return EmployeesInRange(conn_, options_.EmpNo1, options_.EmpNo2, employees);
     };
     document.Render = [this, store, diagnostics](const QString& empNo, const QString& path) {
         db::Query q(conn_);
