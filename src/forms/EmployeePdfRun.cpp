@@ -149,6 +149,20 @@ bool IsSupportAccount(const shell::WorkingContext& context) {
     return context.UserId.compare(QLatin1String("OVERLORD"), Qt::CaseInsensitive) == 0;
 }
 
+RunResult EmployeesInRange(db::Connection& connection, const QString& empNo1, const QString& empNo2,
+                           QStringList& employees) {
+    db::Query q(connection);
+    q.setSql(QStringLiteral(
+        "select emp_no from employee where emp_no>=:emp_no1 and emp_no<=:emp_no2 order by emp_no"));
+    q.bind(QStringLiteral("emp_no1"), empNo1);
+    q.bind(QStringLiteral("emp_no2"), empNo2);
+    if (!q.open())
+        return RunResult::Failure(q.lastError());
+    for (bool more = q.first(); more && !q.eof(); more = q.next())
+        employees << q.asString(QStringLiteral("EMP_NO"));
+    return RunResult::Success();
+}
+
 QString EmployeeGpid(db::Connection& connection, const QString& empNo, QString* error) {
     db::Query q(connection);
     q.setSql(QStringLiteral("SELECT CHAR10 FROM EMPMISC WHERE EMP_NO = :EMP_NO"));

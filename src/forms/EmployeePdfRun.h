@@ -65,6 +65,10 @@ PdfRunResult ExportEmployeePdfs(db::Connection& connection, const shell::Working
                                 const QString& fileTemplate, const QString& reportName, int manifestOrder,
                                 RunFeedback& feedback, PdfRunDiagnostics* diagnostics = nullptr);
 
+// Every employee numbered from `empNo1` to `empNo2`, in number order: the list the documents whose
+// own per-employee statement picks the user's employees go through.
+RunResult EmployeesInRange(db::Connection& connection, const QString& empNo1, const QString& empNo2,
+                           QStringList& employees);
 // The GPID of an employee: EMPMISC.CHAR10 when not blank, else the employee number.
 QString EmployeeGpid(db::Connection& connection, const QString& empNo, QString* error);
 // The archive name of the template for a GPID; empty with `error` set when it is no plain file name.

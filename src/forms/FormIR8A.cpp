@@ -1,5 +1,6 @@
 #include "FormIR8A.h"
 
+#include "FormQueryRows.h"
 #include "Ir8aCellRules.h"
 #include "Ir8aPageData.h"
 #include "Ir8aRecordCells.h"
@@ -137,7 +138,7 @@ TFormIR8A::TFormIR8A(db::Connection& connection, const shell::WorkingContext& co
 }
 
 QVariantMap TFormIR8A::ReadRow(const QString& sql, const QVariantMap& binds) const {
-    return ir8a::ReadFirstRow(conn_, sql, binds);
+    return ReadFirstRow(conn_, sql, binds);
 }
 
 QString TFormIR8A::RecordTable() const {
@@ -188,7 +189,7 @@ void TFormIR8A::BuildEmployeeSql(db::Query& q, const QString& oneEmployee, bool 
 }
 
 RunResult TFormIR8A::LoadRows(db::Query& q) {
-    return ir8a::LoadRows(q, rows_);
+    return LoadQueryRows(q, rows_);
 }
 
 RunResult TFormIR8A::OpenEmployeeQuery() {

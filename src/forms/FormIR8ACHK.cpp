@@ -1,6 +1,7 @@
 #include "FormIR8ACHK.h"
 
 #include "Ir8aCellRules.h"
+#include "FormQueryRows.h"
 #include "Ir8aPageData.h"
 #include "Ir8aRecordCells.h"
 #include "platform/db/Query.h"
@@ -138,11 +139,11 @@ TFormIR8ACHK::TFormIR8ACHK(db::Connection& connection, const shell::WorkingConte
     : BatchLetter(options.BatchLetter), BatchRevision(options.BatchRevision), conn_(connection),
       context_(context), options_(options), cells_(connection, context, options, rows_, ir8aPara_, irdx_) {
     payPara1_ =
-        ir8a::ReadFirstRow(conn_, QStringLiteral("SELECT * FROM PAYPARA1 WHERE \"YEAR\" = :YEAR LIMIT 1"),
+        ReadFirstRow(conn_, QStringLiteral("SELECT * FROM PAYPARA1 WHERE \"YEAR\" = :YEAR LIMIT 1"),
                            {{QStringLiteral("YEAR"), context_.IncomeYear}});
     if (payPara1_.isEmpty())
         Messages << QStringLiteral("Company Year not found!");
-    ir8aPara_ = ir8a::ReadFirstRow(
+    ir8aPara_ = ReadFirstRow(
         conn_,
         QStringLiteral("SELECT * FROM IR8APARA WHERE \"YEAR\" = :YEAR AND CO_REG = :CO_REG "
                        "ORDER BY \"YEAR\", CO_REG, COMPANY_CODE LIMIT 1"),
@@ -181,7 +182,7 @@ RunResult TFormIR8ACHK::OpenEmployeeQuery() {
     if (options_.SortIndex >= 0 && options_.SortIndex < 8)
         q.addLine(QString::fromLatin1(SortClauses[options_.SortIndex]));
     employeeSql_ = q.sql();
-    return ir8a::LoadRows(q, rows_);
+    return LoadQueryRows(q, rows_);
 }
 
 ReportStepResult TFormIR8ACHK::ButtonPrintClick() {
@@ -190,7 +191,7 @@ ReportStepResult TFormIR8ACHK::ButtonPrintClick() {
     company_ = payPara1_;
     if (context_.MultiCompany && !context_.SelectedCompany.isEmpty()) {
         const QVariantMap row =
-            ir8a::ReadFirstRow(conn_, QStringLiteral("SELECT * FROM PAYPARA2 WHERE CODE = :CODE"),
+            ReadFirstRow(conn_, QStringLiteral("SELECT * FROM PAYPARA2 WHERE CODE = :CODE"),
                                {{QStringLiteral("CODE"), context_.SelectedCompany}});
         if (row.isEmpty())
             Messages << QStringLiteral("Company Name not found !");

@@ -2,6 +2,7 @@
 // columns, as a workbook opened with the desktop's spreadsheet program.
 #include "FormIR8A.h"
 
+#include "FormQueryRows.h"
 #include "Ir8aPageData.h"
 #include "platform/db/Query.h"
 #include "platform/paths/Paths.h"
@@ -132,7 +133,7 @@ ReportStepResult TFormIR8A::Button1Click() {
     q.bind(QStringLiteral("Revision"), BatchRevision);
     q.bind(QStringLiteral("Year"), ReportYear.isEmpty() ? context_.IncomeYear : ReportYear);
     report::MemoryDataSource rows;
-    const RunResult opened = ir8a::LoadRows(q, rows);
+    const RunResult opened = LoadQueryRows(q, rows);
     if (!opened.IsOk())
         return ReportStepResult::From(opened);
 

@@ -316,16 +316,7 @@ PdfDocument Ir8sDocument(TFormIR8SRB& form, db::Connection& conn, const FormRunO
     PdfDocument document;
     document.ProgressText = QStringLiteral("Generating PDF file for: ");
     document.Employees = [&conn, &options](QStringList& employees) {
-        db::Query q(conn);
-        q.setSql(QStringLiteral(
-            "select * from employee where emp_no>=:emp_no1 and emp_no<=:emp_no2 order by emp_no"));
-        q.bind(QStringLiteral("emp_no1"), options.EmpNo1);
-        q.bind(QStringLiteral("emp_no2"), options.EmpNo2);
-        if (!q.open())
-            return RunResult::Failure(q.lastError());
-        for (bool more = q.first(); more && !q.eof(); more = q.next())
-            employees << q.asString(QStringLiteral("EMP_NO"));
-        return RunResult::Success();
+        return EmployeesInRange(conn, options.EmpNo1, options.EmpNo2, employees);
     };
     document.Render = [&form](const QString& empNo, const QString& path) {
         const RunResult opened = form.OpenEmployeeQuery(empNo);

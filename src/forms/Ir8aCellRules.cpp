@@ -95,7 +95,11 @@ QString AddressLineWithPostal(const QString& addr3, const QString& postalCode, b
 QString EmployerAddress(const QString& addr1, const QString& addr2, const QString& addr3,
                         const QString& postalCode, bool postalCaption) {
     return addr1 + QLatin1Char(' ') + addr2 + QLatin1Char(' ') + addr3 +
-           (postalCaption ? QStringLiteral("POSTAL CODE (") : QStringLiteral(" (")) + postalCode +
+           EmployerPostalSuffix(postalCode, postalCaption);
+}
+
+QString EmployerPostalSuffix(const QString& postalCode, bool postalCaption) {
+    return (postalCaption ? QStringLiteral("POSTAL CODE (") : QStringLiteral(" (")) + postalCode +
            QLatin1Char(')');
 }
 

@@ -7,35 +7,6 @@
 
 namespace ir8a {
 
-QVariantMap ReadFirstRow(db::Connection& connection, const QString& sql, const QVariantMap& binds) {
-    db::Query q(connection);
-    q.setSql(sql);
-    q.bindAll(binds);
-    QVariantMap row;
-    if (!q.open() || q.eof())
-        return row;
-    for (const QString& field : q.fieldNames())
-        row.insert(field.toUpper(), q.value(field));
-    return row;
-}
-
-RunResult LoadRows(db::Query& q, report::MemoryDataSource& rows) {
-    rows.clear();
-    if (!q.open())
-        return RunResult::Failure(q.lastError());
-    QStringList fields;
-    for (const QString& f : q.fieldNames())
-        fields << f.toUpper();
-    rows.setFields(fields);
-    for (bool more = q.first(); more && !q.eof(); more = q.next()) {
-        QVariantList values;
-        for (int i = 0; i < fields.size(); ++i)
-            values << q.value(i);
-        rows.addRow(values);
-    }
-    return RunResult::Success();
-}
-
 namespace {
 
 std::vector<QVariantMap> readRecords(db::Connection& connection, const QString& year, const QString& empNo,

@@ -1,5 +1,6 @@
 #include "Ir8aRecordCells.h"
 
+#include "FormQueryRows.h"
 #include "Ir8aCellRules.h"
 #include "Ir8aPageData.h"
 #include "platform/report/DisplayFormat.h"

@@ -1,5 +1,6 @@
 #include "ReportStepFactory.h"
 
+#include "FormAppendix.h"
 #include "FormIR8A.h"
 #include "FormIR8SRB.h"
 #include "FormIR8ACHK.h"
@@ -40,6 +41,7 @@ ReportStepFactory& ReportStepFactory::Default() {
         RegisterIr8aFormSteps(f);
         RegisterIr8sFormSteps(f);
         RegisterIr8aCheckingSteps(f);
+        RegisterAppendix8aFormSteps(f);
         return f;
     }();
     return factory;

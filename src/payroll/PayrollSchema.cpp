@@ -296,6 +296,15 @@ void addMailColumns(std::vector<TableDef>& t)
                                {ch("E_PASS", 16), ch("EMAIL_AC_NO", 50), ch("EMP_ALIAS", 40), ch("COMPANY_CODE", 12)});
 }
 
+// The employer's address on the printed forms: of the year's company and of each company.
+void addEmployerAddressColumns(std::vector<TableDef>& t)
+{
+    for (TableDef& def : t)
+        if (def.name == QLatin1String("PAYPARA1") || def.name == QLatin1String("PAYPARA2"))
+            def.columns.insert(def.columns.end(),
+                               {ch("CADDR1", 40), ch("CADDR2", 40), ch("CADDR3", 40), ch("CPOSTAL_CODE", 10)});
+}
+
 std::vector<TableDef> buildTables()
 {
     std::vector<TableDef> t;
@@ -558,6 +567,7 @@ std::vector<TableDef> buildTables()
     addPayHistoryColumns(t);
     addMailColumns(t);
     addSubmissionTables(t);
+    addEmployerAddressColumns(t);
     return t;
 }
 
