@@ -88,8 +88,9 @@ TEST_P(FormDialogCommands, GrandTotalPreviewsTheGeneratedSumsOfTheUser) {
 }
 
 TEST_P(FormDialogCommands, CommandsWithoutTheirReportSayItIsNotAvailable) {
-    EXPECT_TRUE(window->commands().execute(QStringLiteral("Appendix 8A")));
-    EXPECT_EQ(ui->messages(), QStringList{TMainCommands::notAvailableText(QStringLiteral("Appendix 8A"))});
+    EXPECT_TRUE(window->commands().execute(
+        QStringLiteral("IR8A Report|E- IRAS (For Email / Web Report)|E - Appendix 8B")));
+    EXPECT_EQ(ui->messages(), QStringList{TMainCommands::notAvailableText(QStringLiteral("E - Appendix 8B"))});
     EXPECT_EQ(QrFormMenu, nullptr);
 }
 
