@@ -145,8 +145,6 @@ AmountsResult PopulateFromGeneration(db::Connection& connection, const shell::Wo
     AmountsResult result;
     {
         GenerationModules modules(connection, context, feedback);
-        if (!modules.Created().IsOk())
-            return {RunResult::Failure(modules.Created().Message), std::nullopt};
         GenerationOptions options;
         options.RunPostPasses = false;
         options.Batch = storedBatch;
@@ -154,10 +152,15 @@ AmountsResult PopulateFromGeneration(db::Connection& connection, const shell::Wo
         options.NoRoundFund = true;
         options.Revision = 1;
         options.Employees = EmployeeRange{empNo, empNo};
-        const GenerationResult run = RunGeneration(modules, options, feedback);
-        result.Status = run.Status;
-        result.Message = run.Message;
-        result.Lines = run.Lines;
+        if (modules.Created().IsOk()) {
+            const GenerationResult run = RunGeneration(modules, options, feedback);
+            result.Status = run.Status;
+            result.Message = run.Message;
+            result.Lines = run.Lines;
+        } else {
+            result.Status = RunStatus::Error;
+            result.Message = modules.Created().Message;
+        }
     }
     db::Query q(connection);
     if (result.IsOk()) {

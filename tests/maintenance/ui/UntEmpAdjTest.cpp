@@ -184,6 +184,51 @@ TEST_P(UntEmpAdjTest, PopulateForAnEmployeeWithoutAComputedRecordLocksTheAmounts
     EXPECT_TRUE(rows("SELECT USERID FROM IR8AR WHERE USERID = 'MASTER'").isEmpty());
 }
 
+TEST_P(UntEmpAdjTest, MultiCompanyRowsCarryTheChosenCompanyAndOnlyItsSubmissionsRefuse)
+{
+    exec("UPDATE P_HTRX SET COMPANY = 'CO2' WHERE EMPCODE = :E AND PERIOD = '202205'", {{"E", emp}});
+    exec("UPDATE P_HTRX SET COMPANY = 'CO1' WHERE EMPCODE = :E AND PERIOD <> '202205'", {{"E", emp}});
+    exec("INSERT INTO IR8A_ADJ (EMPCODE, IRYEAR, TYPE, BATCH_IND, COMPANY_CODE, Revision, Recordid) "
+         "VALUES (:E, '2022', 'C', 'O', 'CO1', 1, 3)",
+         {{"E", emp}});
+    context.MultiCompany = true;
+    context.SelectedCompany = QStringLiteral("CO2");
+    auto form = newEditor(emp);
+    EXPECT_FALSE(form->cbbCOMPANY_CODE->isHidden());
+    ASSERT_EQ(form->cbbCOMPANY_CODE->count(), 2);
+    EXPECT_EQ(form->cbbCOMPANY_CODE->itemText(0), "CO1");
+    EXPECT_EQ(form->cbbCOMPANY_CODE->currentText(), "CO2");
+    form->btnAddRecordClick();
+    ASSERT_TRUE(form->QueryAdj->setValue(QStringLiteral("GROSSWAGE"), 5));
+    form->btnSaveClick();
+    EXPECT_EQ(ui->messages(), QStringList{"Record saved."}) << "CO1's submitted original is another company's";
+    EXPECT_EQ(rows("SELECT COMPANY_CODE || '|' || Recordid FROM IR8A_ADJ ORDER BY COMPANY_CODE"), (QStringList{"CO1|3", "CO2|0"}));
+
+    ui->clear();
+    context.SelectedCompany = QStringLiteral("CO1");
+    auto refused = newEditor(emp, QStringLiteral("L"));
+    EXPECT_EQ(refused->cbbCOMPANY_CODE->currentText(), "CO1");
+    refused->btnAddRecordClick();
+    ASSERT_TRUE(refused->QueryAdj->setValue(QStringLiteral("GROSSWAGE"), 5));
+    refused->btnSaveClick();
+    EXPECT_EQ(ui->messages(), QStringList{"Fail to save original record . There is existing original record had submitted to IRAS API ."});
+}
+
+TEST_P(UntEmpAdjTest, PopulateWithoutTheYearsParametersShowsWhyAndChangesNothing)
+{
+    exec("INSERT INTO IR8AR (USERID, EMPCODE, TYPE) VALUES ('MASTER', :E, 'C')", {{"E", other}});
+    context.CoReg = QStringLiteral("NO-SUCH-REG");
+    auto form = newEditor(emp);
+    form->btnAddRecordClick();
+    ASSERT_TRUE(form->QueryAdj->setValue(QStringLiteral("GROSSWAGE"), 42));
+    form->btnIRASClick();
+    EXPECT_EQ(ui->messages(), QStringList{"Unable to locate IR8Apara Year Database!. Please setup the IRAS Parameter."});
+    EXPECT_EQ(amount(*form, "GROSSWAGE"), "42.00");
+    EXPECT_EQ(amount(*form, "PROFIT"), "0.00");
+    EXPECT_TRUE(form->btnSave->isEnabled());
+    EXPECT_TRUE(rows("SELECT USERID FROM IR8AR WHERE USERID = 'MASTER'").isEmpty());
+}
+
 TEST_P(UntEmpAdjTest, AddRecordShowsTheAmountsAcceptedThroughTheApi)
 {
     exec("INSERT INTO IRASAPI (RECORDID, YEAR, DOCUMENTID, SUB_STATUS, DOCUMENT_IND, IR8ATYPE) VALUES "
