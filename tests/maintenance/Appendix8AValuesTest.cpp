@@ -1,5 +1,6 @@
 // The residence value of the benefits editor on the engine's computation: the worked values, the
 // rent paid, the furniture-rent branch and a ticked "Overwrite?".
+#include "MaintenanceDemo.h"
 #include "common/Currency.h"
 #include "maintenance/Appendix8AValues.h"
 
@@ -49,5 +50,53 @@ TEST(Appendix8AValues, ATickedOverwriteKeepsTheEnteredValues)
     EXPECT_EQ(amount(record, "RESIDENCE_VALUE"), "5000.00");
     EXPECT_EQ(amount(record, "FURNITURE_VALUE"), "10.00");
 }
+
+TEST(Appendix8AValues, TheAmendmentTotalCountsAsAGenerationDoes)
+{
+    QVariantMap first{{"NO_OF_DAY", 100}, {"AV/RENT_EMPLOYER", 10000}, {"NO_OF_EMP_SHARE", 3}, {"FURNITURE_INDICATOR", "P"},
+                      {"HOTEL_ACCOMMODATION", 1000}, {"HOTEL_AMT", 300}, {"TEL", 40}, {"HOME_LEAVE_PASSAGE", 5}};
+    maintenance::RecomputeResidence(first, false, 366);
+    QVariantMap second{{"ADDR1", "2 RIVER VALLEY"}, {"RESIDENCE_VALUE", 2000}, {"NO_OF_EMP_SHARE", 0}, {"TEL", 10},
+                       {"HOTEL_ACCOMMODATION", 999}};
+    const struct {
+        const char* name;
+        QList<QVariantMap> records;
+        bool homeLeave;
+        const char* total;
+    } cases[] = {
+        {"the residence, the hotel less what was paid and the telephone", {first}, false, "2015.03"},
+        {"with the home-leave column", {first}, true, "2020.03"},
+        {"a second address adds its furniture items, not its benefits nor an unshared residence", {first, second}, false, "2025.03"},
+        {"a shared second residence counts", {first, [&] { auto r = second; r.insert("NO_OF_EMP_SHARE", 2); return r; }()}, false,
+         "4025.03"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(maintenance::ComputeValueInKindTotal(c.records, c.homeLeave).toString(2), c.total) << c.name;
+}
+
+class ValueInKindAdjustment : public maintenance_demo::MaintenanceDemoTest {
+protected:
+    QStringList adjustments()
+    {
+        return rows("SELECT EMPCODE || '|' || TYPE || '|' || BATCH_IND || '|' || Revision || '|' || Recordid || '|' || "
+                    "printf('%.2f', VALUEINKIND) FROM IR8A_ADJ ORDER BY Revision");
+    }
+};
+
+TEST_P(ValueInKindAdjustment, TheRevisionsRowIsAddedThenUpdatedAndASubmittedOneRefuses)
+{
+    exec("DELETE FROM IR8A_ADJ");
+    const Currency first = *Currency::parse(u"1275.03");
+    ASSERT_TRUE(maintenance::PostValueInKindAdjustment(*conn, context, emp, 2, {}, first).IsOk());
+    ASSERT_TRUE(maintenance::PostValueInKindAdjustment(*conn, context, emp, 2, {}, Currency::fromWhole(700)).IsOk());
+    EXPECT_EQ(adjustments(), QStringList{emp + "|C|A|2|0|700.00"});
+
+    exec("UPDATE IR8A_ADJ SET Recordid = 5");
+    const RunResult refused = maintenance::PostValueInKindAdjustment(*conn, context, emp, 2, {}, first);
+    EXPECT_EQ(refused.Message, "Fail to save. The IR8A adjustment record had been submitted to IRAS API.");
+    EXPECT_EQ(adjustments(), QStringList{emp + "|C|A|2|5|700.00"});
+}
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, ValueInKindAdjustment, KOVRA_BOTH_DEMO_KINDS);
 
 } // namespace
