@@ -31,4 +31,15 @@ Currency ComputeValueInKindTotal(const QList<QVariantMap>& records, bool hasHome
 RunResult PostValueInKindAdjustment(db::Connection& connection, const shell::WorkingContext& context, const QString& empNo,
                                     int revision, const QString& company, Currency total);
 
+struct [[nodiscard]] BenefitRevision : RunResult {
+    int RecordRevision = 1;  // the editor's revision: it keys the records and the adjustment row
+    int RowRevision = 1;     // the new record's own Revision: 1 for an original document
+};
+
+// The revision of a new benefits record of the document ("O" or "A"): from the employee's
+// IR8A_ADJ rows of that batch (in multi-company mode of the company), 1 when there are none, their
+// highest revision while it is unsubmitted, else the one after it.
+BenefitRevision NewBenefitRevision(db::Connection& connection, const shell::WorkingContext& context, const QString& empNo,
+                                   const QString& document, const QString& company);
+
 } // namespace maintenance

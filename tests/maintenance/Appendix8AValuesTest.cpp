@@ -97,6 +97,34 @@ TEST_P(ValueInKindAdjustment, TheRevisionsRowIsAddedThenUpdatedAndASubmittedOneR
     EXPECT_EQ(adjustments(), QStringList{emp + "|C|A|2|5|700.00"});
 }
 
+TEST_P(ValueInKindAdjustment, ANewBenefitsRecordTakesTheRevisionOfItsAdjustmentRows)
+{
+    const struct {
+        const char* name;
+        const char* document;
+        std::vector<std::pair<int, int>> rows;  // Revision, Recordid of the document's rows
+        int record;
+        int row;
+    } cases[] = {
+        {"no rows", "A", {}, 1, 1},
+        {"revision 2 unsubmitted", "A", {{1, 3}, {2, 0}}, 2, 2},
+        {"revision 2 submitted", "A", {{1, 3}, {2, 5}}, 3, 3},
+        {"an original after a submitted one", "O", {{1, 4}}, 2, 1},
+    };
+    for (const auto& c : cases) {
+        exec("DELETE FROM IR8A_ADJ");
+        for (const auto& [revision, recordId] : c.rows)
+            exec("INSERT INTO IR8A_ADJ (EMPCODE, IRYEAR, TYPE, BATCH_IND, Revision, Recordid) VALUES (:E, '2022', 'C', :B, :R, :I)",
+                 {{"E", emp}, {"B", c.document}, {"R", revision}, {"I", recordId}});
+        exec("INSERT INTO IR8A_ADJ (EMPCODE, IRYEAR, TYPE, BATCH_IND, Revision, Recordid) VALUES (:E, '2022', 'C', 'A', 9, 0)",
+             {{"E", other}});
+        const maintenance::BenefitRevision revision = maintenance::NewBenefitRevision(*conn, context, emp, c.document, {});
+        ASSERT_TRUE(revision.IsOk()) << revision.Message.toStdString();
+        EXPECT_EQ(revision.RecordRevision, c.record) << c.name;
+        EXPECT_EQ(revision.RowRevision, c.row) << c.name;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothKinds, ValueInKindAdjustment, KOVRA_BOTH_DEMO_KINDS);
 
 } // namespace
