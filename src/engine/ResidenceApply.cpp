@@ -15,6 +15,13 @@ bool Ticked(const QVariant& value)
            text == QLatin1String("Y");
 }
 
+Currency Contributions(const Appendix8ARow& row)
+{
+    return row.Amount(QStringLiteral("ACCRUED_2")) + EmployerContribution(row);
+}
+
+} // namespace
+
 ResidenceRow ResidenceRowOf(const Appendix8ARow& row)
 {
     ResidenceRow r;
@@ -27,13 +34,6 @@ ResidenceRow ResidenceRowOf(const Appendix8ARow& row)
     r.AvRentEmployee1 = row.Amount(QStringLiteral("AVRENT_EMPLOYEE1"));
     return r;
 }
-
-Currency Contributions(const Appendix8ARow& row)
-{
-    return row.Amount(QStringLiteral("ACCRUED_2")) + EmployerContribution(row);
-}
-
-} // namespace
 
 bool ReadComputeResidence(db::Connection& conn, bool* compute, QString* error)
 {

@@ -21,6 +21,10 @@ struct ResidenceOptions {
     bool finalRun = false;         // a final-record run also counts the amendment main row's contributions
 };
 
+struct ResidenceRow;
+// The residence columns of an IRDX8A row.
+ResidenceRow ResidenceRowOf(const Appendix8ARow& row);
+
 // COMPUTE_RESIDENCE of the first PAYPARA row is "T".
 bool ReadComputeResidence(db::Connection& conn, bool* compute, QString* error);
 

@@ -8,12 +8,6 @@ namespace maintenance {
 
 namespace {
 
-// The multi-company condition on the selected company; empty and null codes are one key.
-QString companyCondition(const shell::WorkingContext& context)
-{
-    return context.MultiCompany ? QStringLiteral(" and COALESCE(Company_Code, '') =:Company_Code ") : QString();
-}
-
 void bindRow(db::Query& q, const shell::WorkingContext& context, const AdjustmentKey& row)
 {
     q.bind(QStringLiteral("EMPCODE"), row.empNo);
@@ -25,6 +19,11 @@ void bindRow(db::Query& q, const shell::WorkingContext& context, const Adjustmen
 }
 
 } // namespace
+
+QString AdjustmentCompanyCondition(const shell::WorkingContext& context)
+{
+    return context.MultiCompany ? QStringLiteral(" and COALESCE(Company_Code, '') =:Company_Code ") : QString();
+}
 
 bool OpenAdjustmentList(db::Query& query, const shell::WorkingContext& context)
 {
@@ -50,7 +49,7 @@ RunResult DeleteAdjustments(db::Connection& connection, const shell::WorkingCont
     for (const AdjustmentKey& row : rows) {
         q.setSql(QStringLiteral("SELECT *  FROM IR8A_ADJ WHERE EMPCODE=:EMPCODE and batch_ind=:batch_ind and IRYEAR =:IRYEAR "
                                 "and Recordid =:Recordid and Revision =:Revision ") +
-                 companyCondition(context));
+                 AdjustmentCompanyCondition(context));
         bindRow(q, context, row);
         if (!q.open())
             return RunResult::Failure(q.lastError());
@@ -80,7 +79,7 @@ RunResult DeleteAdjustments(db::Connection& connection, const shell::WorkingCont
     for (const AdjustmentKey& row : rows) {
         q.setSql(QStringLiteral("DELETE FROM IR8A_ADJ WHERE EMPCODE =:EMPCODE AND IRYEAR =:IRYEAR  AND batch_ind=:batch_ind "
                                 "AND Revision =:Revision and Recordid=:Recordid") +
-                 companyCondition(context));
+                 AdjustmentCompanyCondition(context));
         bindRow(q, context, row);
         if (!q.exec())
             return RunResult::Failure(q.lastError());

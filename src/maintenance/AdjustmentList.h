@@ -15,6 +15,10 @@ class Query;
 
 namespace maintenance {
 
+// In multi-company mode the condition on the selected company (bound as Company_Code); empty and
+// null codes are one key. Empty in single-company mode.
+QString AdjustmentCompanyCondition(const shell::WorkingContext& context);
+
 // In multi-company mode only the selected company's rows.
 bool OpenAdjustmentList(db::Query& query, const shell::WorkingContext& context);
 

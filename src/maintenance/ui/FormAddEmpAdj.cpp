@@ -1,11 +1,13 @@
 #include "maintenance/ui/FormAddEmpAdj.h"
 
 #include "maintenance/AdjustmentImport.h"
+#include "maintenance/AdjustmentEditor.h"
 #include "maintenance/AdjustmentList.h"
 #include "maintenance/TemplateDownload.h"
 #include "maintenance/ui/FormDownload.h"
 #include "maintenance/ui/ImportScreen.h"
 #include "maintenance/ui/PrintLog.h"
+#include "maintenance/ui/UntEmpAdj.h"
 #include "platform/dataui/RecordGrid.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Ui.h"
@@ -17,6 +19,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 TFormAddEmpAdj* FormAddEmpAdj = nullptr;
 
@@ -44,8 +47,6 @@ TFormAddEmpAdj::TFormAddEmpAdj(db::Connection& connection, const shell::WorkingC
 
     BitBtnNew = new QPushButton(QStringLiteral("&New"), this);
     BitBtnEdit = new QPushButton(QStringLiteral("&Edit"), this);
-    BitBtnNew->setEnabled(false);
-    BitBtnEdit->setEnabled(false);
     BitBtnDelete = new QPushButton(QStringLiteral("&Delete"), this);
     BitBtnDownload = new QPushButton(QStringLiteral("D&ownload Template"), this);
     cboFileType = new QComboBox(this);
@@ -64,6 +65,8 @@ TFormAddEmpAdj::TFormAddEmpAdj(db::Connection& connection, const shell::WorkingC
     layout->addWidget(wwDBGrid1, 1);
     layout->addLayout(buttons);
 
+    connect(BitBtnNew, &QPushButton::clicked, this, &TFormAddEmpAdj::BitBtnNewClick);
+    connect(BitBtnEdit, &QPushButton::clicked, this, &TFormAddEmpAdj::BitBtnEditClick);
     connect(BitBtnDelete, &QPushButton::clicked, this, &TFormAddEmpAdj::BitBtnDeleteClick);
     connect(BitBtnDownload, &QPushButton::clicked, this, &TFormAddEmpAdj::BitBtnDownloadClick);
     connect(BitBtnImportAmendment, &QPushButton::clicked, this, &TFormAddEmpAdj::BitBtnImportAmendmentClick);
@@ -85,7 +88,31 @@ void TFormAddEmpAdj::OpenList()
         ui::showError(q.lastError());
         return;
     }
+    const int row = wwDBGrid1->currentIndex().row();
     list->setRows(q);
+    if (list->rowCount() > 0)
+        wwDBGrid1->setCurrentIndex(list->index(std::clamp(row, 0, list->rowCount() - 1), 0));
+}
+
+void TFormAddEmpAdj::BitBtnNewClick()
+{
+    TUntEmpAdj editor(conn_, context_, this);
+    editor.RequestedEmpNo = maintenance::NewAdjustmentMarker;
+    if (editor.PrepareForm())
+        ui::execDialog(editor);
+}
+
+void TFormAddEmpAdj::BitBtnEditClick()
+{
+    const int row = wwDBGrid1->currentIndex().row();
+    if (row < 0 || row >= list->rowCount())
+        return;
+    const auto text = [&](const char* field) { return list->value(row, QLatin1String(field)).toString(); };
+    TUntEmpAdj editor(conn_, context_, this);
+    if (!editor.PrepareEdit(text("EMP_NO"), text("EMP_NAME"), text("TYPE"), text("BATCH_IND"),
+                            list->value(row, QStringLiteral("Revision")).toInt(), text("COMPANY_CODE")))
+        return;
+    ui::execDialog(editor);
 }
 
 void TFormAddEmpAdj::BitBtnDeleteClick()

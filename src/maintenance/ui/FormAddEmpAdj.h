@@ -1,7 +1,7 @@
 #pragma once
 // "Adjustment Employee Record": the year's IR8A adjustment rows of the user's employees, their
-// deletion, the template download and the two workbook imports. The adjustment editor that "&New"
-// and "&Edit" open is not built yet; the two buttons stay disabled.
+// deletion, the template download, the two workbook imports and the adjustment editor for a new row
+// or the current one.
 #include "shell/WorkingContext.h"
 
 #include <QDialog>
@@ -41,7 +41,10 @@ public:
     QPushButton* BitBtnImportOriginal;
     QPushButton* BitBtnClose;
 
+    // Reads the rows again, keeping the current position.
     void OpenList();
+    void BitBtnNewClick();
+    void BitBtnEditClick();
     void BitBtnDeleteClick();
     void BitBtnDownloadClick();
     void BitBtnImportAmendmentClick();

@@ -307,7 +307,8 @@ void DbLookupCombo::setRows(const QStringList& titles, const QList<QStringList>&
         for (int c = 0; c < titles.size() && c < rows[r].size(); ++c)
             model->setItem(r, c, new QStandardItem(rows[r][c]));
     }
-    QAbstractItemModel* old = this->model();
+    // QComboBox deletes a previous model it owns itself; one it did not delete is still ours.
+    QPointer<QAbstractItemModel> old = this->model();
     setModel(model);
     setModelColumn(0);
     if (old && old->parent() == this)

@@ -173,6 +173,48 @@ TEST_F(RecordEditingTest, DatesChecksAndChoicesStoreTheirCodes)
     EXPECT_EQ(tax.currentText(), QStringLiteral("Blank"));
 }
 
+TEST_F(RecordEditingTest, TheLookupComboStoresTheKeyChosenInItsListItsDialogOrTyped)
+{
+    dataui::DbLookupCombo name(set.get(), QStringLiteral("NAME"));
+    name.setRows({QStringLiteral("Name"), QStringLiteral("Full name")},
+                 {{QStringLiteral("LIM"), QStringLiteral("Lim Ah Kow")}, {QStringLiteral("TAN"), QStringLiteral("Tan Mei")},
+                  {QStringLiteral("WONG"), QStringLiteral("Wong Siew")}});
+    EXPECT_EQ(name.model()->columnCount(), 2);
+    EXPECT_EQ(name.model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Full name"));
+    EXPECT_EQ(name.currentText(), QStringLiteral("TAN"));
+    EXPECT_EQ(name.currentIndex(), 1);
+
+    name.setCurrentIndex(2);
+    emit name.activated(2);
+    ASSERT_TRUE(dataui::postOrShow(*set)) << set->lastError().toStdString();
+    EXPECT_EQ(stored("SELECT NAME FROM ADJ WHERE EMPCODE = 'E001'").toString(), QStringLiteral("WONG"));
+
+    QStringList asked;
+    QString answer;
+    name.setLookupDialog([&](const QString& current) {
+        asked << current;
+        return answer;
+    });
+    press(&name, Qt::Key_F2);  // cancelled: nothing changes
+    EXPECT_FALSE(set->isEditing());
+    answer = QStringLiteral("LIM");
+    press(&name, Qt::Key_F2);
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("WONG"), QStringLiteral("WONG")}));
+    ASSERT_TRUE(dataui::postOrShow(*set)) << set->lastError().toStdString();
+    EXPECT_EQ(stored("SELECT NAME FROM ADJ WHERE EMPCODE = 'E001'").toString(), QStringLiteral("LIM"));
+
+    // A key typed beside the list is stored as typed, without the blanks around it.
+    name.lineEdit()->selectAll();
+    press(name.lineEdit(), Qt::Key_Delete);
+    type(name.lineEdit(), QStringLiteral("0 "));
+    ASSERT_TRUE(dataui::postOrShow(*set)) << set->lastError().toStdString();
+    EXPECT_EQ(stored("SELECT NAME FROM ADJ WHERE EMPCODE = 'E001'").toString(), QStringLiteral("0"));
+
+    ASSERT_TRUE(set->seek(1));
+    EXPECT_EQ(name.currentText(), QStringLiteral("LIM"));
+    EXPECT_EQ(name.currentIndex(), 0);
+}
+
 class RecordGridTest : public RecordEditingTest {
 protected:
     void SetUp() override
