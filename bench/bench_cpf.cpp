@@ -1,17 +1,18 @@
-// The CPF recomputation over a demo company scaled to 10,000 employees: builds the company in a
-// temporary folder, then times the current CPF module's opening (inputs read and every employee's
-// year recomputed) against one bare pass over the year's YTDEMPL rows. Prints employees, pay rows,
-// both times and their ratio.
+// The CPF recomputation over the demo company scaled to N employees: builds the company with
+// kovra-demo (or reuses it, as bench/generation does), then times the current CPF module's opening
+// (inputs read and every employee's year recomputed) against one bare pass over the year's YTDEMPL
+// rows. Prints employees, pay rows, both times and their ratio.
+//   bench_cpf [N] [DATAFOLDER]
 #include "DemoConnection.h"
 #include "common/RunFeedback.h"
 #include "engine/DataModuleCPFMAX.h"
-#include "payroll/DemoBuilder.h"
 #include "platform/db/Query.h"
 #include "platform/paths/Paths.h"
 #include "platform/ui/ConsoleUi.h"
 #include "shell/WorkingContext.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -22,22 +23,18 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     ui::install(std::make_unique<ui::ConsoleService>());
     const int employees = argc > 1 ? QByteArray(argv[1]).toInt() : 10000;
-
-    QTemporaryDir dir;
-    paths::setProgramFolder(dir.filePath(QStringLiteral("program")));
-    payroll::DemoOptions options;
-    options.employees = employees;
+    QTemporaryDir temporary;
+    const QString folder = argc > 2 ? QDir(QString::fromLocal8Bit(argv[2])).absolutePath()
+                                    : temporary.filePath(QStringLiteral("data"));
     QElapsedTimer clock;
     clock.start();
-    QString error;
-    if (!payroll::buildDemo(dir.filePath(QStringLiteral("data")), options, nullptr, &error)) {
-        std::fprintf(stderr, "demo build failed: %s\n", qPrintable(error));
+    if (employees <= 0 || !BuildScaledDemo(folder, employees))
         return 1;
-    }
     const double buildSeconds = clock.elapsed() / 1000.0;
+    paths::setProgramFolder(folder + QStringLiteral("/program"));
 
     db::Connection conn(QStringLiteral("bench"));
-    if (!ConnectDemo(conn, dir.filePath(QStringLiteral("data"))))
+    if (!ConnectDemo(conn, folder))
         return 1;
     db::Query rows(conn);
     rows.setSql(QStringLiteral("SELECT COUNT(*) FROM YTDEMPL"));
