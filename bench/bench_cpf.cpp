@@ -3,6 +3,7 @@
 // (inputs read and every employee's year recomputed) against one bare pass over the year's YTDEMPL
 // rows. Prints employees, pay rows, both times and their ratio.
 //   bench_cpf [N] [DATAFOLDER]
+#include "CpuClock.h"
 #include "DemoConnection.h"
 #include "common/RunFeedback.h"
 #include "engine/DataModuleCPFMAX.h"
@@ -46,13 +47,16 @@ int main(int argc, char** argv)
     rows.setSql(QStringLiteral("SELECT SUM(CPFOWWAGE) + SUM(CPFAWWAGE) + SUM(ACTUAL_AW_PAID) + SUM(EMPLOYEECPF) + "
                                "SUM(EMPLOYERCPF) FROM YTDEMPL WHERE PERIOD >= '202201' AND PERIOD <= '202212'"));
     rows.open();
+    double cpu = CpuSeconds();
     clock.restart();
     rows.open();
     const double bare = clock.nsecsElapsed() / 1e9;
+    const double bareCpu = CpuSeconds() - cpu;
 
     shell::WorkingContext context;
     context.IncomeYear = QStringLiteral("2022");
     context.UserId = QStringLiteral("MASTER");
+    cpu = CpuSeconds();
     clock.restart();
     int computed = 0;
     int withVariance = 0;
@@ -76,11 +80,12 @@ int main(int argc, char** argv)
         }
     }
     const double seconds = clock.nsecsElapsed() / 1e9;
+    const double secondsCpu = CpuSeconds() - cpu;
     std::printf("employees %d\npay rows %d\nemployees paid in the year %d\ncomputed %d\nmessage lines %d\n"
                 "with variance %d\ndemo build seconds %.2f\nbare pass seconds %.3f\nrecomputation seconds %.3f\n"
-                "ratio %.1f\n",
+                "ratio %.1f\nbare pass cpu seconds %.3f\nrecomputation cpu seconds %.3f\ncpu ratio %.1f\n",
                 employees, payRows, listed, computed, messages, withVariance, buildSeconds, bare, seconds,
-                seconds / bare);
+                seconds / bare, bareCpu, secondsCpu, secondsCpu / bareCpu);
     conn.disconnect();
     return 0;
 }

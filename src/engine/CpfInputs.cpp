@@ -77,9 +77,28 @@ struct MonthFields {
     int period, ow, aw, paid, employee, employer;
 };
 
-CpfMonth monthOf(const db::Row& row, const MonthFields& f)
+// The period texts read, one shared copy each: a year's rows hold a dozen distinct periods.
+class PeriodTexts {
+public:
+    QString of(const db::Row& row, int column)
+    {
+        if (row.isNull(column))
+            return {};
+        const QByteArrayView text = row.toUtf8(column);
+        for (const auto& [utf8, period] : seen_)
+            if (QByteArrayView(utf8) == text)
+                return period;
+        seen_.emplace_back(text.toByteArray(), row.toString(column));
+        return seen_.back().second;
+    }
+
+private:
+    std::vector<std::pair<QByteArray, QString>> seen_;
+};
+
+CpfMonth monthOf(const db::Row& row, const MonthFields& f, PeriodTexts& periods)
 {
-    return {row.toString(f.period), RowAmountOrNull(row, f.ow), RowAmountOrNull(row, f.aw),
+    return {periods.of(row, f.period), RowAmountOrNull(row, f.ow), RowAmountOrNull(row, f.aw),
             RowAmountOrNull(row, f.paid), RowAmountOrNull(row, f.employee), RowAmountOrNull(row, f.employer)};
 }
 
@@ -91,8 +110,9 @@ template <typename MonthsOf>
 bool readMonths(db::Query& q, MonthsOf monthsOf, QString* error)
 {
     std::optional<MonthFields> fields;
+    PeriodTexts periods;
     bool started = false;
-    QString lastEmpNo;
+    QByteArray lastEmpNo;  // UTF-8, compared with each row's without a copy
     std::vector<CpfMonth>* last = nullptr;
     std::vector<std::vector<CpfMonth>*> filled;
     // The rows of the employee being read, moved to its months when the next employee's rows begin,
@@ -110,15 +130,15 @@ bool readMonths(db::Query& q, MonthsOf monthsOf, QString* error)
     const bool read = q.readEach([&](const db::Row& row) {
         if (!fields)
             fields.emplace(q);
-        const QString empNo = row.toString(0);
-        if (!started || empNo != lastEmpNo) {
+        const QByteArrayView empNo = row.toUtf8(0);
+        if (!started || empNo != QByteArrayView(lastEmpNo)) {
             settle();
             started = true;
-            lastEmpNo = empNo;
-            last = monthsOf(empNo);
+            lastEmpNo = empNo.toByteArray();
+            last = monthsOf(row.toString(0));
         }
         if (last)
-            pending.push_back(monthOf(row, *fields));
+            pending.push_back(monthOf(row, *fields, periods));
         return true;
     });
     settle();
@@ -206,7 +226,14 @@ bool LoadSelectedCpfEmployees(db::Connection& conn, const CpfSelection& selectio
                        .arg(pay, ownRows));
     people.addLine(QStringLiteral("ORDER BY EMPLOYEE.EMP_NO"));
     bindSelection(people, selection);
+    // Room for every employee of the company at once: growing the list as it is read would move
+    // every read employee again at each step.
+    db::Query count(conn);
+    count.setSql(QStringLiteral("SELECT COUNT(*) FROM EMPLOYEE"));
+    if (count.open())
+        employees.reserve(static_cast<std::size_t>(std::max(0, count.value(0).toInt())));
     QHash<QString, std::size_t> index;
+    index.reserve(static_cast<qsizetype>(employees.capacity()));
     // The columns in the order of the select list above.
     const bool peopleRead = people.readEach([&](const db::Row& row) {
         CpfEmployeeYear e;

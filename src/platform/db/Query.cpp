@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace db {
 
@@ -150,25 +151,38 @@ int bindNative(sqlite3_stmt* statement, int index, const QVariant& value)
     }
 }
 
-// A date column's stored form "YYYY-MM-DD" read directly; anything else through the parser.
-QDate dateFromText(const QString& text)
+char16_t charAt(const QString& text, int i) { return text[i].unicode(); }
+char16_t charAt(QByteArrayView text, int i) { return static_cast<unsigned char>(text[i]); }
+
+// A date column's stored form "YYYY-MM-DD" read directly, from UTF-16 or UTF-8 text; nullopt for
+// anything else, which goes through the parser.
+template <typename Text>
+std::optional<QDate> storedDate(const Text& text)
 {
     const auto digits = [&](int from, int count) {
         int n = 0;
         for (int i = from; i < from + count; ++i) {
-            if (text[i] < u'0' || text[i] > u'9')
+            const char16_t c = charAt(text, i);
+            if (c < u'0' || c > u'9')
                 return -1;
-            n = 10 * n + (text[i].unicode() - u'0');
+            n = 10 * n + (c - u'0');
         }
         return n;
     };
-    if (text.size() >= 10 && text[4] == u'-' && text[7] == u'-') {
+    if (text.size() >= 10 && charAt(text, 4) == u'-' && charAt(text, 7) == u'-') {
         const int year = digits(0, 4);
         const int month = digits(5, 2);
         const int day = digits(8, 2);
         if (year >= 0 && month >= 0 && day >= 0)
             return QDate(year, month, day);
     }
+    return std::nullopt;
+}
+
+QDate dateFromText(const QString& text)
+{
+    if (const std::optional<QDate> stored = storedDate(text))
+        return *stored;
     return QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
 }
 
@@ -245,9 +259,23 @@ QString Row::toString(int column) const
     return value(column).toString();
 }
 
+QByteArrayView Row::toUtf8(int column) const
+{
+    if (statement_ && type(column) == Type::Text)
+        return QByteArrayView(reinterpret_cast<const char*>(sqlite3_column_text(statement_, column)),
+                              sqlite3_column_bytes(statement_, column));
+    utf8_ = toString(column).toUtf8();
+    return utf8_;
+}
+
 QDate Row::toDate(int column) const
 {
-    return isNull(column) ? QDate() : dateFromText(toString(column));
+    if (isNull(column))
+        return {};
+    if (statement_ && type(column) == Type::Text)
+        if (const std::optional<QDate> stored = storedDate(toUtf8(column)))
+            return *stored;
+    return dateFromText(toString(column));
 }
 
 QVariant Row::value(int column) const

@@ -4,6 +4,8 @@
 // at once) or exec (a statement), and a cursor over the rows.
 #include "platform/db/Connection.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QDate>
 #include <QDateTime>
 #include <QMap>
@@ -30,6 +32,8 @@ public:
     qint64 toInt64(int column) const;
     double toDouble(int column) const;
     QString toString(int column) const;
+    // The text of toString as UTF-8, valid until the next row; for comparing without a copy.
+    QByteArrayView toUtf8(int column) const;
     QDate toDate(int column) const;  // as Query::asDate
     // The value as Query::value gives it after open().
     QVariant value(int column) const;
@@ -38,6 +42,7 @@ private:
     friend class Query;
     sqlite3_stmt* statement_ = nullptr;
     const QVariantList* values_ = nullptr;
+    mutable QByteArray utf8_;  // toUtf8 of a value that is not stored as text
 };
 
 class Query {

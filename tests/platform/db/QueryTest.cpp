@@ -301,6 +301,7 @@ TEST_P(ReadEachTest, RowsGiveTheValuesOpenGives)
             EXPECT_EQ(got, expected) << where;
             EXPECT_EQ(row.isNull(c), expected.isNull()) << where;
             EXPECT_EQ(row.toString(c), expected.toString()) << where;
+            EXPECT_EQ(QString::fromUtf8(row.toUtf8(c)), expected.toString()) << where;
             EXPECT_EQ(row.toInt64(c), expected.toLongLong()) << where;
             EXPECT_EQ(row.toDouble(c), expected.toDouble()) << where;
         }
