@@ -388,14 +388,6 @@ bool Query::readEach(const std::function<bool(const Row&)>& row)
 
 bool Query::readNative(const std::function<bool(const Row&)>& row)
 {
-    close();
-    error_.clear();
-    rowsAffected_ = 0;
-    lastInsertId_ = QVariant();
-    if (!conn_->isConnected() && !conn_->connect()) {
-        error_ = conn_->lastError();
-        return false;
-    }
     const Parsed* parsed = parsedToRun();
     if (!parsed)
         return false;
@@ -452,8 +444,17 @@ void Query::close()
     eof_ = bof_ = true;
 }
 
+// Also the start of every run: the previous result closed, the connection opened when it is not.
 const Query::Parsed* Query::parsedToRun()
 {
+    close();
+    error_.clear();
+    rowsAffected_ = 0;
+    lastInsertId_ = QVariant();
+    if (!conn_->isConnected() && !conn_->connect()) {
+        error_ = conn_->lastError();
+        return nullptr;
+    }
     // A query run again with the same text (a loop over values) parses it once.
     const QString text = sql();
     if (!parsed_ || parsed_->sql != text)
@@ -480,14 +481,6 @@ const Query::Parsed* Query::parsedToRun()
 
 bool Query::run(bool select, const std::function<bool()>* each)
 {
-    close();
-    error_.clear();
-    rowsAffected_ = 0;
-    lastInsertId_ = QVariant();
-    if (!conn_->isConnected() && !conn_->connect()) {
-        error_ = conn_->lastError();
-        return false;
-    }
     const Parsed* parsed = parsedToRun();
     if (!parsed)
         return false;
