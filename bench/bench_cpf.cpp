@@ -1,17 +1,19 @@
-// The CPF recomputation over a demo company scaled to 10,000 employees: builds the company in a
-// temporary folder, then times the current CPF module's opening (inputs read and every employee's
-// year recomputed) against one bare pass over the year's YTDEMPL rows. Prints employees, pay rows,
-// both times and their ratio.
+// The CPF recomputation over the demo company scaled to N employees: builds the company with
+// kovra-demo (or reuses it, as bench/generation does), then times the current CPF module's opening
+// (inputs read and every employee's year recomputed) against one bare pass over the year's YTDEMPL
+// rows. Prints employees, pay rows, both times and their ratio.
+//   bench_cpf [N] [DATAFOLDER]
+#include "CpuClock.h"
 #include "DemoConnection.h"
 #include "common/RunFeedback.h"
 #include "engine/DataModuleCPFMAX.h"
-#include "payroll/DemoBuilder.h"
 #include "platform/db/Query.h"
 #include "platform/paths/Paths.h"
 #include "platform/ui/ConsoleUi.h"
 #include "shell/WorkingContext.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -22,22 +24,18 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     ui::install(std::make_unique<ui::ConsoleService>());
     const int employees = argc > 1 ? QByteArray(argv[1]).toInt() : 10000;
-
-    QTemporaryDir dir;
-    paths::setProgramFolder(dir.filePath(QStringLiteral("program")));
-    payroll::DemoOptions options;
-    options.employees = employees;
+    QTemporaryDir temporary;
+    const QString folder = argc > 2 ? QDir(QString::fromLocal8Bit(argv[2])).absolutePath()
+                                    : temporary.filePath(QStringLiteral("data"));
     QElapsedTimer clock;
     clock.start();
-    QString error;
-    if (!payroll::buildDemo(dir.filePath(QStringLiteral("data")), options, nullptr, &error)) {
-        std::fprintf(stderr, "demo build failed: %s\n", qPrintable(error));
+    if (employees <= 0 || !BuildScaledDemo(folder, employees))
         return 1;
-    }
     const double buildSeconds = clock.elapsed() / 1000.0;
+    paths::setProgramFolder(folder + QStringLiteral("/program"));
 
     db::Connection conn(QStringLiteral("bench"));
-    if (!ConnectDemo(conn, dir.filePath(QStringLiteral("data"))))
+    if (!ConnectDemo(conn, folder))
         return 1;
     db::Query rows(conn);
     rows.setSql(QStringLiteral("SELECT COUNT(*) FROM YTDEMPL"));
@@ -49,13 +47,16 @@ int main(int argc, char** argv)
     rows.setSql(QStringLiteral("SELECT SUM(CPFOWWAGE) + SUM(CPFAWWAGE) + SUM(ACTUAL_AW_PAID) + SUM(EMPLOYEECPF) + "
                                "SUM(EMPLOYERCPF) FROM YTDEMPL WHERE PERIOD >= '202201' AND PERIOD <= '202212'"));
     rows.open();
+    double cpu = CpuSeconds();
     clock.restart();
     rows.open();
     const double bare = clock.nsecsElapsed() / 1e9;
+    const double bareCpu = CpuSeconds() - cpu;
 
     shell::WorkingContext context;
     context.IncomeYear = QStringLiteral("2022");
     context.UserId = QStringLiteral("MASTER");
+    cpu = CpuSeconds();
     clock.restart();
     int computed = 0;
     int withVariance = 0;
@@ -79,11 +80,12 @@ int main(int argc, char** argv)
         }
     }
     const double seconds = clock.nsecsElapsed() / 1e9;
+    const double secondsCpu = CpuSeconds() - cpu;
     std::printf("employees %d\npay rows %d\nemployees paid in the year %d\ncomputed %d\nmessage lines %d\n"
                 "with variance %d\ndemo build seconds %.2f\nbare pass seconds %.3f\nrecomputation seconds %.3f\n"
-                "ratio %.1f\n",
+                "ratio %.1f\nbare pass cpu seconds %.3f\nrecomputation cpu seconds %.3f\ncpu ratio %.1f\n",
                 employees, payRows, listed, computed, messages, withVariance, buildSeconds, bare, seconds,
-                seconds / bare);
+                seconds / bare, bareCpu, secondsCpu, secondsCpu / bareCpu);
     conn.disconnect();
     return 0;
 }

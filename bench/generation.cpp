@@ -3,6 +3,7 @@
 //   generation [N] [DATAFOLDER]
 // N defaults to 10,000. The company is built with kovra-demo into DATAFOLDER (or a temporary
 // folder) and reused on a later call with the same folder and N.
+#include "CpuClock.h"
 #include "DemoConnection.h"
 #include "common/RunFeedback.h"
 #include "engine/Generation.h"
@@ -69,9 +70,11 @@ int main(int argc, char** argv)
                            .arg(inYear);
     (void)scalar(conn, bareSql);
     QElapsedTimer clock;
+    double cpu = CpuSeconds();
     clock.start();
     (void)scalar(conn, bareSql);
     const double bare = clock.nsecsElapsed() / 1e9;
+    const double bareCpu = CpuSeconds() - cpu;
 
     shell::WorkingContext context;
     context.IncomeYear = QStringLiteral("2022");
@@ -81,11 +84,13 @@ int main(int argc, char** argv)
     SilentRunFeedback feedback;
     GenerationOptions options;
     options.Batch = QStringLiteral("O");
+    cpu = CpuSeconds();
     clock.restart();
     GenerationModules modules(conn, context, feedback);
     const double created = clock.nsecsElapsed() / 1e9;
     const GenerationResult result = RunGeneration(modules, options, feedback);
     const double run = clock.nsecsElapsed() / 1e9;
+    const double runCpu = CpuSeconds() - cpu;
     if (!result.IsOk()) {
         std::fprintf(stderr, "generation failed: %s\n", qPrintable(result.Message));
         return 1;
@@ -94,8 +99,9 @@ int main(int argc, char** argv)
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("employees %d\npay rows %s\nbare pass seconds %.3f\ngeneration seconds %.3f\nratio %.1f\n"
-                "of which modules seconds %.3f\nrecords %d\npeak memory MB %.0f\n",
+                "of which modules seconds %.3f\nrecords %d\npeak memory MB %.0f\nbare pass cpu seconds %.3f\n"
+                "generation cpu seconds %.3f\ncpu ratio %.1f\n",
                 employees, qPrintable(payRows), bare, run, run / bare, created, result.OriginalCount,
-                usage.ru_maxrss / 1024.0);
+                usage.ru_maxrss / 1024.0, bareCpu, runCpu, runCpu / bareCpu);
     return 0;
 }

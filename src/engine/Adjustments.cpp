@@ -7,6 +7,7 @@
 #include "shell/UserEmployees.h"
 #include "shell/WorkingContext.h"
 
+#include <QHash>
 #include <QSet>
 
 namespace {
@@ -190,6 +191,64 @@ bool ApplyAdjustments(TDataModule3& dm, const std::optional<EmployeeRange>& rang
     return true;
 }
 
+namespace {
+
+// The year's adjustments of the run's company by employee and type, read once for the final-record
+// pass: every row, for the records rebuilt from them, and the amendment sums, for the others. The
+// keys compare as the database does; an empty employee or type matches nothing, as its bound NULL
+// would not.
+struct FinalAdjustments {
+    struct Row {
+        Ir8aRecord amounts;
+        QString document;
+    };
+    QHash<QString, std::vector<Row>> rows;   // in table order
+    QHash<QString, Ir8aRecord> amendments;   // the sums of the "A" rows
+
+    static QString Key(const QString& empNo, const QString& type) { return empNo + QLatin1Char('\n') + type; }
+
+    bool Load(TDataModule3& dm, QString* error)
+    {
+        const bool multiCompany = dm.Context().MultiCompany;
+        const auto select = [&](db::Query& q, const QString& columns, const QString& condition) {
+            q.addLine(QStringLiteral("SELECT EMPCODE AS ADJ_EMPCODE, TYPE AS ADJ_TYPE, ") + columns +
+                      QStringLiteral(" FROM IR8A_ADJ WHERE IRYEAR = :IRYEAR") + condition);
+            q.bind(QStringLiteral("IRYEAR"), dm.FYear);
+            if (multiCompany) {
+                q.addLine(QStringLiteral("AND COMPANY_CODE = :COMPANY_CODE"));
+                q.bind(QStringLiteral("COMPANY_CODE"), dm.FCompanyCode);
+            }
+        };
+        const auto keyOf = [](const db::Query& q) {
+            const QString empNo = q.asString(QStringLiteral("ADJ_EMPCODE"));
+            const QString type = q.asString(QStringLiteral("ADJ_TYPE"));
+            return empNo.isEmpty() || type.isEmpty() ? QString() : Key(empNo, type);
+        };
+        db::Query all(dm.Connection());
+        select(all, QStringLiteral("*"), QString());
+        if (!all.open())
+            return Fail(all, error);
+        for (bool more = all.first(); more && !all.eof(); more = all.next()) {
+            const QString key = keyOf(all);
+            if (!key.isEmpty())
+                rows[key].push_back({AmountsOf(all), all.asString(QStringLiteral("BATCH_IND")).trimmed()});
+        }
+        db::Query sums(dm.Connection());
+        select(sums, SumList(QString(), true), QStringLiteral(" AND BATCH_IND = 'A'"));
+        sums.addLine(QStringLiteral("GROUP BY EMPCODE, TYPE"));
+        if (!sums.open())
+            return Fail(sums, error);
+        for (bool more = sums.first(); more && !sums.eof(); more = sums.next()) {
+            const QString key = keyOf(sums);
+            if (!key.isEmpty())
+                amendments.insert(key, AmountsOf(sums));
+        }
+        return true;
+    }
+};
+
+} // namespace
+
 bool ApplyFinalAdjustments(TDataModule3& dm, QString* error)
 {
     const shell::WorkingContext& context = dm.Context();
@@ -199,36 +258,30 @@ bool ApplyFinalAdjustments(TDataModule3& dm, QString* error)
     AdjustmentIndex adjustments;
     if (!adjustments.Load(dm.Connection(), dm.FYear, error))
         return false;
+    FinalAdjustments read;
+    if (!read.Load(dm, error))
+        return false;
     for (const auto& [empNo, type] : keys) {
         const bool rebuilt = adjustments.Has(
             {dm.FYear, QStringLiteral("O"), empNo, dm.FRevision, context.MultiCompany, dm.FCompanyCode});
-        db::Query q(dm.Connection());
-        q.addLine(rebuilt ? QStringLiteral("SELECT * FROM IR8A_ADJ")
-                          : QStringLiteral("SELECT ") + SumList(QString(), true) + QStringLiteral(" FROM IR8A_ADJ"));
-        q.addLine(QStringLiteral("WHERE EMPCODE = :EMPCODE AND IRYEAR = :IRYEAR AND TYPE = :TYPE"));
-        if (!rebuilt)
-            q.addLine(QStringLiteral("AND BATCH_IND = 'A'"));
-        if (context.MultiCompany) {
-            q.addLine(QStringLiteral("AND COMPANY_CODE = :COMPANY_CODE"));
-            q.bind(QStringLiteral("COMPANY_CODE"), dm.FCompanyCode);
-        }
-        q.bind(QStringLiteral("EMPCODE"), empNo);
-        q.bind(QStringLiteral("IRYEAR"), dm.FYear);
-        q.bind(QStringLiteral("TYPE"), type);
-        if (!q.open())
-            return Fail(q, error);
-        if (rebuilt)
-            dm.Records().Remove(empNo, type);
-        QSet<QString> documents;
-        for (bool more = q.first(); more && !q.eof(); more = q.next()) {
+        const QString key = empNo.isEmpty() || type.isEmpty() ? QString() : FinalAdjustments::Key(empNo, type);
+        if (!rebuilt) {
+            // The amendment sums apply as one row, zero when the employee has none.
             Ir8aRecord& record = dm.Records().FindOrAppend(empNo, type);
-            ApplyAdjustmentColumns(record, AmountsOf(q), AdjustmentRule::Add, true, dm.FRoundDown, dm.FNoRoundFund);
-            const QString document = rebuilt ? q.asString(QStringLiteral("BATCH_IND")).trimmed() : QString();
-            if (!rebuilt || type != QLatin1String("C") || documents.contains(document))
+            ApplyAdjustmentColumns(record, read.amendments.value(key), AdjustmentRule::Add, true, dm.FRoundDown,
+                                   dm.FNoRoundFund);
+            continue;
+        }
+        dm.Records().Remove(empNo, type);
+        QSet<QString> documents;
+        for (const FinalAdjustments::Row& row : read.rows.value(key)) {
+            Ir8aRecord& record = dm.Records().FindOrAppend(empNo, type);
+            ApplyAdjustmentColumns(record, row.amounts, AdjustmentRule::Add, true, dm.FRoundDown, dm.FNoRoundFund);
+            if (type != QLatin1String("C") || documents.contains(row.document))
                 continue;
-            documents.insert(document);
+            documents.insert(row.document);
             Currency contributions;
-            if (!MainRowContributions(dm, empNo, document, &contributions, error))
+            if (!MainRowContributions(dm, empNo, row.document, &contributions, error))
                 return false;
             record.TOTAL += contributions;
         }

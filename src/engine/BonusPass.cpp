@@ -5,6 +5,7 @@
 #include "Ir8aRecord.h"
 #include "NextYearQuery.h"
 #include "ResidenceApply.h"
+#include "RowAmounts.h"
 #include "common/RunFeedback.h"
 #include "platform/db/Query.h"
 #include "shell/WorkingContext.h"
@@ -60,7 +61,7 @@ bool ReadPayItems(db::Query& q, const BonusQueryRange& range, BonusData& data,
             sums.push_back({itemCode.trimmed(), sum});
         byCode.clear();
     };
-    const bool read = q.openEach([&] {
+    const bool read = q.readEach([&](const db::Row& row) {
         if (empCode < 0) {
             // The names as the statement spells them.
             const QStringList names = q.fieldNames();
@@ -70,16 +71,16 @@ bool ReadPayItems(db::Query& q, const BonusQueryRange& range, BonusData& data,
             code = at("ALLW_DED_CODE");
             amount = at("AMOUNT");
         }
-        const QString employee = q.value(empCode).toString();
+        const QString employee = row.toString(empCode);
         if (employee != current) {
             closeEmployee();
             current = employee;
         }
-        const QString itemCode = q.value(code).toString();
-        const Currency sum = Currency::fromVariant(q.value(amount));
+        const QString itemCode = row.toString(code);
+        const Currency sum = RowAmount(row, amount);
         byCode[itemCode] += sum;
         if (IsIncomeYearBonusCode(itemCode, data.isTax))
-            data.payItems[employee].push_back({q.value(period).toString(), itemCode, sum});
+            data.payItems[employee].push_back({row.toString(period), itemCode, sum});
         return true;
     });
     closeEmployee();

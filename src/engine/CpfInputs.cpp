@@ -1,6 +1,7 @@
 #include "CpfInputs.h"
 
 #include "CpfPeriod.h"
+#include "RowAmounts.h"
 #include "platform/db/Query.h"
 #include "shell/UserEmployees.h"
 
@@ -19,14 +20,6 @@ bool openQuery(db::Query& q, QString* error)
     if (error)
         *error = q.lastError() + QStringLiteral(" SQL ") + q.sql();
     return false;
-}
-
-std::optional<Currency> amount(const db::Query& q, int column)
-{
-    const QVariant v = q.value(column);
-    if (v.isNull())
-        return std::nullopt;
-    return Currency::fromVariant(v);
 }
 
 // The pay-to-date row's amounts; the rows of one month are added up as they are read.
@@ -84,11 +77,29 @@ struct MonthFields {
     int period, ow, aw, paid, employee, employer;
 };
 
-CpfMonth monthOf(const db::Query& q, const MonthFields& f)
+// The period texts read, one shared copy each: a year's rows hold a dozen distinct periods.
+class PeriodTexts {
+public:
+    QString of(const db::Row& row, int column)
+    {
+        if (row.isNull(column))
+            return {};
+        const QByteArrayView text = row.toUtf8(column);
+        for (const auto& [utf8, period] : seen_)
+            if (QByteArrayView(utf8) == text)
+                return period;
+        seen_.emplace_back(text.toByteArray(), row.toString(column));
+        return seen_.back().second;
+    }
+
+private:
+    std::vector<std::pair<QByteArray, QString>> seen_;
+};
+
+CpfMonth monthOf(const db::Row& row, const MonthFields& f, PeriodTexts& periods)
 {
-    const QVariant period = q.value(f.period);
-    return {period.isNull() ? QString() : period.toString(), amount(q, f.ow), amount(q, f.aw), amount(q, f.paid),
-            amount(q, f.employee), amount(q, f.employer)};
+    return {periods.of(row, f.period), RowAmountOrNull(row, f.ow), RowAmountOrNull(row, f.aw),
+            RowAmountOrNull(row, f.paid), RowAmountOrNull(row, f.employee), RowAmountOrNull(row, f.employer)};
 }
 
 // Reads a months query (EMPCODE first, rows in any order) into the owners' months, which `monthsOf`
@@ -99,8 +110,9 @@ template <typename MonthsOf>
 bool readMonths(db::Query& q, MonthsOf monthsOf, QString* error)
 {
     std::optional<MonthFields> fields;
+    PeriodTexts periods;
     bool started = false;
-    QString lastEmpNo;
+    QByteArray lastEmpNo;  // UTF-8, compared with each row's without a copy
     std::vector<CpfMonth>* last = nullptr;
     std::vector<std::vector<CpfMonth>*> filled;
     // The rows of the employee being read, moved to its months when the next employee's rows begin,
@@ -115,18 +127,18 @@ bool readMonths(db::Query& q, MonthsOf monthsOf, QString* error)
         }
         pending.clear();
     };
-    const bool read = q.openEach([&] {
+    const bool read = q.readEach([&](const db::Row& row) {
         if (!fields)
             fields.emplace(q);
-        const QString empNo = q.value(0).toString();
-        if (!started || empNo != lastEmpNo) {
+        const QByteArrayView empNo = row.toUtf8(0);
+        if (!started || empNo != QByteArrayView(lastEmpNo)) {
             settle();
             started = true;
-            lastEmpNo = empNo;
-            last = monthsOf(empNo);
+            lastEmpNo = empNo.toByteArray();
+            last = monthsOf(row.toString(0));
         }
         if (last)
-            pending.push_back(monthOf(q, *fields));
+            pending.push_back(monthOf(row, *fields, periods));
         return true;
     });
     settle();
@@ -214,17 +226,25 @@ bool LoadSelectedCpfEmployees(db::Connection& conn, const CpfSelection& selectio
                        .arg(pay, ownRows));
     people.addLine(QStringLiteral("ORDER BY EMPLOYEE.EMP_NO"));
     bindSelection(people, selection);
+    // Room for every employee of the company at once: growing the list as it is read would move
+    // every read employee again at each step.
+    db::Query count(conn);
+    count.setSql(QStringLiteral("SELECT COUNT(*) FROM EMPLOYEE"));
+    if (count.open())
+        employees.reserve(static_cast<std::size_t>(std::max(0, count.value(0).toInt())));
     QHash<QString, std::size_t> index;
-    const bool peopleRead = people.openEach([&] {
+    index.reserve(static_cast<qsizetype>(employees.capacity()));
+    // The columns in the order of the select list above.
+    const bool peopleRead = people.readEach([&](const db::Row& row) {
         CpfEmployeeYear e;
-        e.employee.EMP_NO = people.asString(QStringLiteral("EMP_NO"));
-        e.employee.EMP_NAME = people.asString(QStringLiteral("EMP_NAME"));
-        e.employee.FUND_AC_NO = people.asString(QStringLiteral("FUND_AC_NO"));
-        e.employee.DOB = people.asDate(QStringLiteral("DOB"));
-        e.employee.FUND_LEVY = people.asString(QStringLiteral("FUND_LEVY")).trimmed();
-        e.employee.PR_APPROVE_DATE = people.asDate(QStringLiteral("PR_APPROVE_DATE"));
-        e.employee.TERMINATION_DATE = people.asDate(QStringLiteral("TERMINATION_DATE"));
-        e.employee.LAST_PAYMENT_DATE = people.asDate(QStringLiteral("LAST_PAYMENT_DATE"));
+        e.employee.EMP_NO = row.toString(0);
+        e.employee.EMP_NAME = row.toString(1);
+        e.employee.FUND_AC_NO = row.toString(2);
+        e.employee.DOB = row.toDate(3);
+        e.employee.FUND_LEVY = row.toString(4).trimmed();
+        e.employee.PR_APPROVE_DATE = row.toDate(5);
+        e.employee.TERMINATION_DATE = row.toDate(6);
+        e.employee.LAST_PAYMENT_DATE = row.toDate(7);
         index[e.employee.EMP_NO] = employees.size();
         employees.push_back(std::move(e));
         return true;

@@ -11,6 +11,7 @@
 #include "RecordCompletion.h"
 #include "RecordOperations.h"
 #include "ResidenceApply.h"
+#include "RowAmounts.h"
 #include "RoundTotals.h"
 #include "ShareOptionGains.h"
 #include "TaxLineMapping.h"
@@ -77,13 +78,11 @@ bool SelectGenerationEmployees(TDataModule3& dm, const std::optional<EmployeeRan
         q.bind(QStringLiteral("empno2"), range->last);
     }
     q.addLine(QStringLiteral("order by employee.emp_no"));
-    const bool read = q.openEach([&] {
-        employees.push_back({q.asString(QStringLiteral("EMP_NO")), q.asString(QStringLiteral("IS_SOCSO_OLD")).trimmed(),
-                             q.asString(QStringLiteral("COMPANY_CODE")).trimmed(),
-                             q.asString(QStringLiteral("FUND_CLASS")).trimmed(),
-                             q.asString(QStringLiteral("SOCSO_CLASS")).trimmed(), q.asDate(QStringLiteral("HIRED_DATE")),
-                             q.asDate(QStringLiteral("TERMINATION_DATE")),
-                             q.asDate(QStringLiteral("LAST_PAYMENT_DATE"))});
+    // The columns by their places in the select list above.
+    const bool read = q.readEach([&](const db::Row& row) {
+        employees.push_back({row.toString(10), row.toString(0).trimmed(), row.toString(2).trimmed(),
+                             row.toString(9).trimmed(), row.toString(7).trimmed(), row.toDate(12), row.toDate(14),
+                             row.toDate(13)});
         return true;
     });
     return read || fail(q, error);
@@ -116,10 +115,9 @@ bool LoadRunData(TDataModule3& dm, const Appendix8AStore& store, RunData& data, 
     q.bind(QStringLiteral("PERIOD2"), dm.FPeriod2);
     if (company)
         q.bind(QStringLiteral("COMPANY"), dm.FCompanyCode);
-    const bool historyRead = q.openEach([&] {
-        const QString empCode = q.value(0).toString();
-        const PayHistorySums sums{Currency::fromVariant(q.value(1)), Currency::fromVariant(q.value(2)),
-                                  Currency::fromVariant(q.value(3))};
+    const bool historyRead = q.readEach([&](const db::Row& row) {
+        const QString empCode = row.toString(0);
+        const PayHistorySums sums{RowAmount(row, 1), RowAmount(row, 2), RowAmount(row, 3)};
         data.payCpfEmpee.insert(empCode, sums.CPFEMPEE);
         data.taxLines.history.insert(empCode.trimmed(), sums);
         return true;
@@ -135,11 +133,12 @@ bool LoadRunData(TDataModule3& dm, const Appendix8AStore& store, RunData& data, 
     q.bind(QStringLiteral("PERIOD2"), dm.FPeriod2);
     if (company)
         q.bind(QStringLiteral("COMPANY"), dm.FCompanyCode);
-    if (!q.open())
+    const bool voluntaryRead = q.readEach([&](const db::Row& row) {
+        data.ytdVoluntary.insert(row.toString(0), {RowAmount(row, 1), RowAmount(row, 2)});
+        return true;
+    });
+    if (!voluntaryRead)
         return fail(q, error);
-    for (bool more = q.first(); more && !q.eof(); more = q.next())
-        data.ytdVoluntary.insert(q.asString(QStringLiteral("EMPCODE")),
-                                 {Currency::fromVariant(q.value(1)), Currency::fromVariant(q.value(2))});
 
     q.setSql(QStringLiteral("SELECT EMPCODE, EE_REFUND, ER_REFUND FROM IRREFUND WHERE YEAR1 = :YEAR ORDER BY EMPCODE, RECNO"));
     q.bind(QStringLiteral("YEAR"), dm.FYear);

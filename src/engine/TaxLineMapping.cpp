@@ -3,6 +3,7 @@
 #include "Appendix8AStore.h"
 #include "DataModule3.h"
 #include "GenerationLog.h"
+#include "RowAmounts.h"
 #include "TaxLineMessages.h"
 #include "TaxLineSetupCheck.h"
 #include "common/RunFeedback.h"
@@ -42,12 +43,11 @@ bool LoadItemSums(db::Connection& conn, const QString& table, const QString& cod
     q.bind(QStringLiteral("PERIOD2"), period2);
     if (!company.isEmpty())
         q.bind(QStringLiteral("COMPANY"), company);
-    if (!q.open())
-        return failed(q, error);
-    for (bool more = q.first(); more && !q.eof(); more = q.next())
-        sums[q.value(0).toString().trimmed()].push_back(
-            {q.value(1).toString().trimmed(), Currency::fromVariant(q.value(2))});
-    return true;
+    const bool read = q.readEach([&](const db::Row& row) {
+        sums[row.toString(0).trimmed()].push_back({row.toString(1).trimmed(), RowAmount(row, 2)});
+        return true;
+    });
+    return read || failed(q, error);
 }
 
 // A setup table's tax line by code for the year: the first row of a code counts; NULL reads as empty.

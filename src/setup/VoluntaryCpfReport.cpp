@@ -63,7 +63,8 @@ VoluntaryCpfReport::VoluntaryCpfReport()
         {"TOTAL", "Vol Total$", 179, 24},
     };
     auto& detail = ppReport.detail().setHeight(mm(4));
-    auto& group = ppReport.addGroup(QStringLiteral("grpEmployee"), QStringLiteral("EMP_NO"));
+    // Each employee's months are kept together on a page.
+    auto& group = ppReport.addGroup(QStringLiteral("grpEmployee"), QStringLiteral("EMP_NO")).setKeepTogether();
     auto& groupHeader = group.header().setHeight(mm(6));
     groupHeader.addDataText(QStringLiteral("txtEmpNo"), QStringLiteral("EMP_NO")).setGeometry(0, mm(1), mm(25), mm(4)).setFontSize(8).setBold();
     groupHeader.addDataText(QStringLiteral("txtEmpName"), QStringLiteral("EMP_NAME")).setGeometry(mm(26), mm(1), mm(70), mm(4)).setFontSize(8).setBold();

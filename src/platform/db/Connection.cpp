@@ -297,6 +297,7 @@ QString Connection::lastError() const { return d->lastError; }
 void Connection::setLastError(const QString& error) { d->lastError = error; }
 QString Connection::connectionType() const { return QStringLiteral("Local"); }
 bool Connection::isConnected() const { return d->connected; }
+sqlite3* Connection::sqliteHandle() const { return d->connected ? d->handle : nullptr; }
 
 QSqlDatabase Connection::database() const { return QSqlDatabase::database(d->qtName, false); }
 

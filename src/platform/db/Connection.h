@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+struct sqlite3;
+
 namespace db {
 
 class Connection {
@@ -76,6 +78,9 @@ public:
 
     // The Qt connection, for code that needs it directly (the authorizer still applies).
     QSqlDatabase database() const;
+    // SQLite's own handle of the open connection (null when closed), for reads that skip Qt Sql's
+    // per-value work; its authorizer is the connection's.
+    sqlite3* sqliteHandle() const;
 
     // Used by Query: the passwords the caller set for the next statement (the rule gives the others,
     // asked afresh for each statement), and the refusal, if any, that the layer recorded while SQLite

@@ -4,7 +4,10 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <optional>
 
 namespace db {
 
@@ -106,7 +109,197 @@ QString bareName(const QString& name)
     return n.toUpper();
 }
 
+// The columns' names as the query gives them: a repeated name gets "_1", "_2" like the original's
+// field list, so both stay readable.
+QStringList uniqueFieldNames(const QStringList& names)
+{
+    QStringList fields;
+    QStringList seen;
+    for (const QString& name : names) {
+        QString unique = name;
+        for (int k = 1; seen.contains(unique.toUpper()); ++k)
+            unique = QStringLiteral("%1_%2").arg(name).arg(k);
+        seen << unique.toUpper();
+        fields << unique;
+    }
+    return fields;
+}
+
+// Binds one value as Qt Sql's SQLite driver does, so both read paths see the same parameters.
+int bindNative(sqlite3_stmt* statement, int index, const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return sqlite3_bind_null(statement, index);
+    switch (value.typeId()) {
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        return sqlite3_bind_blob(statement, index, bytes.constData(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+    }
+    case QMetaType::Bool:
+    case QMetaType::Int:
+        return sqlite3_bind_int(statement, index, value.toInt());
+    case QMetaType::Double:
+        return sqlite3_bind_double(statement, index, value.toDouble());
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        return sqlite3_bind_int64(statement, index, value.toLongLong());
+    default: {
+        const QString text = value.toString();
+        return sqlite3_bind_text16(statement, index, text.utf16(), static_cast<int>(text.size() * sizeof(QChar)),
+                                   SQLITE_TRANSIENT);
+    }
+    }
+}
+
+char16_t charAt(const QString& text, int i) { return text[i].unicode(); }
+char16_t charAt(QByteArrayView text, int i) { return static_cast<unsigned char>(text[i]); }
+
+// A date column's stored form "YYYY-MM-DD" read directly, from UTF-16 or UTF-8 text; nullopt for
+// anything else, which goes through the parser.
+template <typename Text>
+std::optional<QDate> storedDate(const Text& text)
+{
+    const auto digits = [&](int from, int count) {
+        int n = 0;
+        for (int i = from; i < from + count; ++i) {
+            const char16_t c = charAt(text, i);
+            if (c < u'0' || c > u'9')
+                return -1;
+            n = 10 * n + (c - u'0');
+        }
+        return n;
+    };
+    if (text.size() >= 10 && charAt(text, 4) == u'-' && charAt(text, 7) == u'-') {
+        const int year = digits(0, 4);
+        const int month = digits(5, 2);
+        const int day = digits(8, 2);
+        if (year >= 0 && month >= 0 && day >= 0)
+            return QDate(year, month, day);
+    }
+    return std::nullopt;
+}
+
+QDate dateFromText(const QString& text)
+{
+    if (const std::optional<QDate> stored = storedDate(text))
+        return *stored;
+    return QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+}
+
 } // namespace
+
+int Row::count() const
+{
+    return statement_ ? sqlite3_column_count(statement_) : static_cast<int>(values_ ? values_->size() : 0);
+}
+
+Row::Type Row::type(int column) const
+{
+    if (column < 0 || column >= count())
+        return Type::Null;
+    if (statement_) {
+        switch (sqlite3_column_type(statement_, column)) {
+        case SQLITE_INTEGER:
+            return Type::Integer;
+        case SQLITE_FLOAT:
+            return Type::Real;
+        case SQLITE_TEXT:
+            return Type::Text;
+        case SQLITE_BLOB:
+            return Type::Blob;
+        default:
+            return Type::Null;
+        }
+    }
+    const QVariant& v = (*values_)[column];
+    if (v.isNull())
+        return Type::Null;
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        return Type::Integer;
+    case QMetaType::Double:
+        return Type::Real;
+    case QMetaType::QByteArray:
+        return Type::Blob;
+    default:
+        return Type::Text;
+    }
+}
+
+qint64 Row::toInt64(int column) const
+{
+    if (statement_ && type(column) == Type::Integer)
+        return sqlite3_column_int64(statement_, column);
+    return value(column).toLongLong();
+}
+
+double Row::toDouble(int column) const
+{
+    if (statement_) {
+        const Type t = type(column);
+        if (t == Type::Real)
+            return sqlite3_column_double(statement_, column);
+        if (t == Type::Integer)
+            return static_cast<double>(sqlite3_column_int64(statement_, column));
+    }
+    return value(column).toDouble();
+}
+
+QString Row::toString(int column) const
+{
+    if (statement_) {
+        const Type t = type(column);
+        if (t == Type::Null)
+            return {};
+        if (t == Type::Text)
+            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement_, column)),
+                                     sqlite3_column_bytes(statement_, column));
+    }
+    return value(column).toString();
+}
+
+QByteArrayView Row::toUtf8(int column) const
+{
+    if (statement_ && type(column) == Type::Text)
+        return QByteArrayView(reinterpret_cast<const char*>(sqlite3_column_text(statement_, column)),
+                              sqlite3_column_bytes(statement_, column));
+    utf8_ = toString(column).toUtf8();
+    return utf8_;
+}
+
+QDate Row::toDate(int column) const
+{
+    if (isNull(column))
+        return {};
+    if (statement_ && type(column) == Type::Text)
+        if (const std::optional<QDate> stored = storedDate(toUtf8(column)))
+            return *stored;
+    return dateFromText(toString(column));
+}
+
+QVariant Row::value(int column) const
+{
+    if (column < 0 || column >= count())
+        return {};
+    if (!statement_)
+        return (*values_)[column];
+    // The variants of Qt Sql's SQLite driver: NULL as a null text, REAL as a double.
+    switch (type(column)) {
+    case Type::Integer:
+        return QVariant(static_cast<qlonglong>(sqlite3_column_int64(statement_, column)));
+    case Type::Real:
+        return QVariant(sqlite3_column_double(statement_, column));
+    case Type::Blob:
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(statement_, column)),
+                                   sqlite3_column_bytes(statement_, column)));
+    case Type::Text:
+        return QVariant(toString(column));
+    case Type::Null:
+        break;
+    }
+    return QVariant(QMetaType::fromType<QString>());
+}
 
 struct Query::Parsed {
     QString sql;
@@ -180,6 +373,66 @@ void Query::setTablePassword(const QString& table, const QString& password)
 
 bool Query::open() { return run(true); }
 bool Query::openEach(const std::function<bool()>& row) { return run(true, &row); }
+
+bool Query::readEach(const std::function<bool(const Row&)>& row)
+{
+    if (!conn_->isDictionary()) {
+        Row current;
+        return openEach([&] {
+            current.values_ = &rows_.front();
+            return row(current);
+        });
+    }
+    return readNative(row);
+}
+
+bool Query::readNative(const std::function<bool(const Row&)>& row)
+{
+    const Parsed* parsed = parsedToRun();
+    if (!parsed)
+        return false;
+    const Statement& st = parsed->statements.front();
+    sqlite3* handle = conn_->sqliteHandle();
+    const auto fail = [&](const QString& error) {
+        error_ = error.isEmpty() ? QStringLiteral("The statement failed.") : error;
+        conn_->setLastError(error_);
+        return false;
+    };
+    if (!handle)
+        return fail(QStringLiteral("The connection has no SQLite handle."));
+
+    // The authorizer judges the statement while SQLite prepares it, with this query's passwords.
+    conn_->setStatementPasswords(&passwords_);
+    sqlite3_stmt* raw = nullptr;
+    const int prepared = sqlite3_prepare16_v2(handle, st.text.utf16(), static_cast<int>(st.text.size() * sizeof(QChar)),
+                                              &raw, nullptr);
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(raw, &sqlite3_finalize);
+    const QString refusal = conn_->takeRefusal();
+    conn_->setStatementPasswords(nullptr);
+    if (prepared != SQLITE_OK || !statement)
+        return fail(refusal.isEmpty() && prepared != SQLITE_OK ? QString::fromUtf8(sqlite3_errmsg(handle)) : refusal);
+    for (int i = 0; i < st.params.size(); ++i)
+        if (bindNative(statement.get(), i + 1, toSqlValue(binds_.value(st.params[i]))) != SQLITE_OK)
+            return fail(QString::fromUtf8(sqlite3_errmsg(handle)));
+
+    QStringList names;
+    for (int i = 0; i < sqlite3_column_count(statement.get()); ++i)
+        names << QString::fromUtf8(sqlite3_column_name(statement.get(), i)).remove(QLatin1Char('"'));
+    fields_ = uniqueFieldNames(names);
+
+    Row current;
+    current.statement_ = statement.get();
+    for (;;) {
+        const int stepped = sqlite3_step(statement.get());
+        if (stepped == SQLITE_DONE)
+            break;
+        if (stepped != SQLITE_ROW)
+            return fail(QString::fromUtf8(sqlite3_errmsg(handle)));
+        if (!row(current))
+            break;
+    }
+    return true;
+}
 bool Query::exec() { return run(false); }
 
 void Query::close()
@@ -191,7 +444,8 @@ void Query::close()
     eof_ = bof_ = true;
 }
 
-bool Query::run(bool select, const std::function<bool()>* each)
+// Also the start of every run: the previous result closed, the connection opened when it is not.
+const Query::Parsed* Query::parsedToRun()
 {
     close();
     error_.clear();
@@ -199,7 +453,7 @@ bool Query::run(bool select, const std::function<bool()>* each)
     lastInsertId_ = QVariant();
     if (!conn_->isConnected() && !conn_->connect()) {
         error_ = conn_->lastError();
-        return false;
+        return nullptr;
     }
     // A query run again with the same text (a loop over values) parses it once.
     const QString text = sql();
@@ -208,21 +462,29 @@ bool Query::run(bool select, const std::function<bool()>* each)
     const std::vector<Statement>& statements = parsed_->statements;
     if (statements.empty()) {
         error_ = QStringLiteral("The query has no SQL text.");
-        return false;
+        return nullptr;
     }
     // Running the first statement of several and then failing on a later one would leave the data
     // half-changed; a text is one statement or it is refused before anything runs.
     if (statements.size() > 1) {
         error_ = QStringLiteral("The SQL text holds more than one statement; only one statement is run at a time.");
         conn_->setLastError(error_);
-        return false;
+        return nullptr;
     }
-    const Statement& st = statements.front();
-    for (const QString& p : st.params)
+    for (const QString& p : statements.front().params)
         if (!binds_.contains(p)) {
             error_ = QStringLiteral("The parameter %1 was given no value.").arg(p);
-            return false;
+            return nullptr;
         }
+    return parsed_.get();
+}
+
+bool Query::run(bool select, const std::function<bool()>* each)
+{
+    const Parsed* parsed = parsedToRun();
+    if (!parsed)
+        return false;
+    const Statement& st = parsed->statements.front();
     const bool reuse = keepPrepared_ && prepared_.statement && prepared_.text == st.text;
     std::shared_ptr<QSqlQuery> fresh;
     if (!reuse) {
@@ -255,16 +517,10 @@ bool Query::run(bool select, const std::function<bool()>* each)
     lastInsertId_ = q.lastInsertId();
     if (select && q.isSelect()) {
         const QSqlRecord rec = q.record();
-        QStringList seen;
-        for (int i = 0; i < rec.count(); ++i) {
-            // A repeated name gets "_1", "_2" like the original's field list, so both stay readable.
-            QString name = rec.fieldName(i);
-            QString unique = name;
-            for (int k = 1; seen.contains(unique.toUpper()); ++k)
-                unique = QStringLiteral("%1_%2").arg(name).arg(k);
-            seen << unique.toUpper();
-            fields_ << unique;
-        }
+        QStringList names;
+        for (int i = 0; i < rec.count(); ++i)
+            names << rec.fieldName(i);
+        fields_ = uniqueFieldNames(names);
         if (each) {
             // One row stands in the cursor at a time, its values overwritten by the next.
             rows_.assign(1, QVariantList());
@@ -405,27 +661,7 @@ bool Query::asBool(const QString& field) const
 QDate Query::asDate(const QString& field) const
 {
     const QVariant v = value(field);
-    if (v.isNull())
-        return {};
-    const QString text = v.toString();
-    // The stored form "YYYY-MM-DD" read directly; anything else through the parser.
-    const auto digits = [&](int from, int count) {
-        int n = 0;
-        for (int i = from; i < from + count; ++i) {
-            if (text[i] < u'0' || text[i] > u'9')
-                return -1;
-            n = 10 * n + (text[i].unicode() - u'0');
-        }
-        return n;
-    };
-    if (text.size() >= 10 && text[4] == u'-' && text[7] == u'-') {
-        const int year = digits(0, 4);
-        const int month = digits(5, 2);
-        const int day = digits(8, 2);
-        if (year >= 0 && month >= 0 && day >= 0)
-            return QDate(year, month, day);
-    }
-    return QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    return v.isNull() ? QDate() : dateFromText(v.toString());
 }
 
 QDateTime Query::asDateTime(const QString& field) const

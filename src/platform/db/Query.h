@@ -4,6 +4,8 @@
 // at once) or exec (a statement), and a cursor over the rows.
 #include "platform/db/Connection.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QDate>
 #include <QDateTime>
 #include <QMap>
@@ -14,8 +16,34 @@
 #include <vector>
 
 class QSqlQuery;
+struct sqlite3_stmt;
 
 namespace db {
+
+// The current row of a read through Query::readEach: its values by column, typed, without a
+// variant per value where the caller asks for a number or a text.
+class Row {
+public:
+    enum class Type { Null, Integer, Real, Text, Blob };
+    int count() const;
+    Type type(int column) const;
+    bool isNull(int column) const { return type(column) == Type::Null; }
+    // The conversions of the value() variant: NULL gives 0 and "".
+    qint64 toInt64(int column) const;
+    double toDouble(int column) const;
+    QString toString(int column) const;
+    // The text of toString as UTF-8, valid until the next row; for comparing without a copy.
+    QByteArrayView toUtf8(int column) const;
+    QDate toDate(int column) const;  // as Query::asDate
+    // The value as Query::value gives it after open().
+    QVariant value(int column) const;
+
+private:
+    friend class Query;
+    sqlite3_stmt* statement_ = nullptr;
+    const QVariantList* values_ = nullptr;
+    mutable QByteArray utf8_;  // toUtf8 of a value that is not stored as text
+};
 
 class Query {
 public:
@@ -56,6 +84,11 @@ public:
     // caller turns into its own structure is not held twice. `row` returning false ends the read.
     // False with lastError() when the statement fails.
     bool openEach(const std::function<bool()>& row);
+    // As openEach, each row handed over as a Row, for the long reads that turn many rows into their
+    // own structures. A dictionary connection reads through SQLite's own statement interface; the
+    // free-table kind keeps Qt Sql's path, which its table-password gate was built on. Both give the
+    // same values; fieldNames() names the columns.
+    bool readEach(const std::function<bool(const Row&)>& row);
     // Runs a statement.
     bool exec();
     void close();
@@ -95,6 +128,10 @@ public:
 
 private:
     bool run(bool select, const std::function<bool()>* each = nullptr);
+    struct Parsed;
+    // The text parsed into its one statement, every parameter given a value; null with lastError().
+    const Parsed* parsedToRun();
+    bool readNative(const std::function<bool(const Row&)>& row);
     void dropPrepared();
     int fieldIndex(const QString& field) const;
 
@@ -126,7 +163,6 @@ private:
     };
     bool keepPrepared_ = false;
     Prepared prepared_;
-    struct Parsed;
     std::shared_ptr<const Parsed> parsed_;  // the text last run and its statements
 };
 

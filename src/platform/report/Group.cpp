@@ -33,6 +33,12 @@ Group& Group::setReprintHeader(bool on)
     return *this;
 }
 
+Group& Group::setKeepTogether(bool on)
+{
+    keepTogether_ = on;
+    return *this;
+}
+
 QVariant Group::currentBreakValue() const
 {
     if (breakValue_)

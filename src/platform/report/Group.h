@@ -25,6 +25,12 @@ public:
     // The header is printed again at the top of a page that continues the group.
     Group& setReprintHeader(bool on = true);
     bool reprintHeader() const { return reprintHeader_; }
+    // A group that does not fit in the rest of the page it would begin on starts on the next page
+    // instead; one taller than a page then breaks across pages as any group. The group is laid out
+    // again when it moves, so its handlers run again for its records. Within such a group an inner
+    // group's option has no effect.
+    Group& setKeepTogether(bool on = true);
+    bool keepTogether() const { return keepTogether_; }
 
     bool isActive() const { return !breakField_.isEmpty() || static_cast<bool>(breakValue_); }
     QVariant currentBreakValue() const;
@@ -40,6 +46,7 @@ private:
     std::function<QVariant()> breakValue_;
     bool newPage_ = false;
     bool reprintHeader_ = false;
+    bool keepTogether_ = false;
     Layout* layout_;
     Band header_;
     Band footer_;

@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <cmath>
+#include <optional>
 
 namespace report {
 
@@ -128,54 +129,80 @@ void Renderer::runPass(RenderedReport& out)
 
     std::vector<QVariant> keys(groups.size());
     const int n = static_cast<int>(groups.size());
-    for (int i = 0; i < rows; ++i) {
-        if (main)
-            main->setCurrentRow(i);
-        int breakLevel = i == 0 ? 0 : -1;
-        for (int g = 0; i > 0 && g < n; ++g) {
-            if (groups[g]->isActive() && groups[g]->currentBreakValue() != keys[g]) {
-                breakLevel = g;
-                break;
+    std::optional<Trial> trial;
+    int i = 0;
+    int startLevel = 0;  // the outermost group whose header begins at row i; -1 when none begins
+    // Places the footers from the innermost group out to `level`. False when the kept-together group
+    // among them ran over the page it began on: the run is then back at its first row on a new page.
+    const auto closeGroups = [&](int level) {
+        for (int g = n - 1; g >= level; --g) {
+            if (!groups[g]->isActive())
+                continue;
+            placeBand(groups[g]->footer());
+            inGroup_[g] = false;
+            if (!trial || trial->group != g)
+                continue;
+            const bool ranOver = out_->pages.size() > trial->pages;
+            const Trial tried = std::move(*trial);
+            trial.reset();
+            if (ranOver) {
+                rollBack(tried, keys);
+                endPage();
+                startPage(true);
+                i = tried.row;
+                startLevel = g;
+                return false;
             }
         }
-        if (breakLevel >= 0 && i > 0) {
-            if (main)
-                main->setCurrentRow(i - 1);
-            for (int g = n - 1; g >= breakLevel; --g) {
-                if (groups[g]->isActive()) {
-                    placeBand(groups[g]->footer());
-                    inGroup_[g] = false;
-                }
-            }
+        return true;
+    };
+    for (;;) {
+        while (i < rows) {
             if (main)
                 main->setCurrentRow(i);
-            bool newPage = false;
-            for (int g = breakLevel; g < n; ++g)
-                newPage = newPage || (groups[g]->isActive() && groups[g]->newPage());
-            if (newPage && pageHasBody_) {
-                endPage();
-                startPage(false);
+            if (startLevel < 0) {
+                int breakLevel = -1;
+                for (int g = 0; g < n; ++g) {
+                    if (groups[g]->isActive() && groups[g]->currentBreakValue() != keys[g]) {
+                        breakLevel = g;
+                        break;
+                    }
+                }
+                if (breakLevel >= 0) {
+                    if (main)
+                        main->setCurrentRow(i - 1);
+                    if (!closeGroups(breakLevel))
+                        continue;
+                    if (main)
+                        main->setCurrentRow(i);
+                    bool newPage = false;
+                    for (int g = breakLevel; g < n; ++g)
+                        newPage = newPage || (groups[g]->isActive() && groups[g]->newPage());
+                    if (newPage && pageHasBody_) {
+                        endPage();
+                        startPage(false);
+                    }
+                    startLevel = breakLevel;
+                }
             }
-        }
-        if (breakLevel >= 0) {
-            for (int g = breakLevel; g < n; ++g) {
+            for (int g = std::max(startLevel, 0); startLevel >= 0 && g < n; ++g) {
                 if (!groups[g]->isActive())
                     continue;
+                // A group at the top of a page has nowhere better to go.
+                if (!trial && groups[g]->keepTogether() && pageHasBody_)
+                    trial = Trial{g, i, out_->pages.size(), page().items.size(), y_, pageHasBody_, inGroup_, calcs_,
+                                  keys, layout_.captureState()};
                 keys[g] = groups[g]->currentBreakValue();
                 resetCalcs(groups[g]->name());
                 placeBand(groups[g]->header());
                 inGroup_[g] = true;
             }
+            startLevel = -1;
+            placeBand(layout_.detail(), true);
+            ++i;
         }
-        placeBand(layout_.detail(), true);
-    }
-    if (rows > 0) {
-        for (int g = n - 1; g >= 0; --g) {
-            if (groups[g]->isActive()) {
-                placeBand(groups[g]->footer());
-                inGroup_[g] = false;
-            }
-        }
+        if (rows <= 0 || closeGroups(0))
+            break;
     }
     Band& summary = layout_.summary();
     if (summary.newPage() && summary.isVisible() && pageHasBody_) {
@@ -185,6 +212,18 @@ void Renderer::runPass(RenderedReport& out)
     placeBand(summary);
     endPage();
     out_ = nullptr;
+}
+
+void Renderer::rollBack(const Trial& trial, std::vector<QVariant>& keys)
+{
+    out_->pages.resize(trial.pages);
+    page().items.resize(trial.items);
+    y_ = trial.y;
+    pageHasBody_ = trial.pageHasBody;
+    inGroup_ = trial.inGroup;
+    calcs_ = trial.calcs;
+    keys = trial.keys;
+    layout_.restoreState(trial.state);
 }
 
 bool Renderer::isBodyBand(const Band& band) const

@@ -35,7 +35,22 @@ private:
         int height = 0;
     };
 
+    // Where a kept-together group began, to lay it out again from there on a new page.
+    struct Trial {
+        int group = 0;
+        int row = 0;
+        size_t pages = 0;
+        size_t items = 0;  // on the last page
+        int y = 0;
+        bool pageHasBody = false;
+        std::vector<bool> inGroup;
+        QHash<Element*, Accumulator> calcs;
+        std::vector<QVariant> keys;
+        Layout::State state;
+    };
+
     void runPass(RenderedReport& out);
+    void rollBack(const Trial& trial, std::vector<QVariant>& keys);
     void startPage(bool continuingGroup);
     void endPage();
     void placeBand(Band& band, bool detail = false);

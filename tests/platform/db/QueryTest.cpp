@@ -262,3 +262,142 @@ TEST_F(QueryTest, CompanyListOpensReadOnly)
 }
 
 } // namespace
+
+namespace {
+
+// readEach reads the dictionary kind through SQLite's own interface and the free-table kind through
+// Qt Sql: the same values as open() on both.
+class ReadEachTest : public DbFixture, public ::testing::WithParamInterface<db::Kind> {
+protected:
+    void SetUp() override
+    {
+        DbFixture::SetUp();
+        conn = newCompany(GetParam());
+        exec(*conn, "CREATE TABLE T (CODE CHAR(8), N INTEGER, AMOUNT CURDOUBLE, WHEN_ DATE, DATA BLOB, NOTE MEMO TEXT)");
+        exec(*conn, "INSERT INTO T VALUES ('A', 7, 1234.5678, '2022-03-31', x'00ff', 'caf\u00e9'), "
+                    "(NULL, NULL, NULL, NULL, NULL, NULL), ('B', -3, 0.1, 'not a date', NULL, '12.5'), "
+                    "('C', 9007199254740993, 1e15, '2022-13-01', NULL, ''), ('D', 2, 3, '2021-01-02', NULL, 'x')");
+    }
+    std::unique_ptr<db::Connection> conn;
+};
+
+TEST_P(ReadEachTest, RowsGiveTheValuesOpenGives)
+{
+    const QString sql = "SELECT CODE, N, AMOUNT, WHEN_, DATA, NOTE, N * 0.5 AS HALF, CODE FROM T ORDER BY rowid";
+    db::Query opened(*conn);
+    opened.setSql(sql);
+    ASSERT_TRUE(opened.open()) << opened.lastError().toStdString();
+    db::Query read(*conn);
+    read.setSql(sql);
+    int rows = 0;
+    ASSERT_TRUE(read.readEach([&](const db::Row& row) {
+        EXPECT_EQ(row.count(), 8);
+        for (int c = 0; c < row.count(); ++c) {
+            const QVariant expected = opened.value(c);
+            const QVariant got = row.value(c);
+            const std::string where = QStringLiteral("row %1 column %2").arg(rows).arg(c).toStdString();
+            EXPECT_EQ(got.isNull(), expected.isNull()) << where;
+            EXPECT_EQ(got.metaType(), expected.metaType()) << where;
+            EXPECT_EQ(got, expected) << where;
+            EXPECT_EQ(row.isNull(c), expected.isNull()) << where;
+            EXPECT_EQ(row.toString(c), expected.toString()) << where;
+            EXPECT_EQ(QString::fromUtf8(row.toUtf8(c)), expected.toString()) << where;
+            EXPECT_EQ(row.toInt64(c), expected.toLongLong()) << where;
+            EXPECT_EQ(row.toDouble(c), expected.toDouble()) << where;
+        }
+        EXPECT_EQ(row.toDate(3), opened.asDate("WHEN_")) << rows;
+        ++rows;
+        opened.next();
+        return true;
+    })) << read.lastError().toStdString();
+    EXPECT_EQ(rows, 5);
+    EXPECT_EQ(read.fieldNames(), (QStringList{"CODE", "N", "AMOUNT", "WHEN_", "DATA", "NOTE", "HALF", "CODE_1"}));
+
+    // The types the rows report, row by row: text, integer, real, null, blob.
+    QStringList types;
+    ASSERT_TRUE(read.readEach([&](const db::Row& row) {
+        QString t;
+        for (int c = 0; c < 5; ++c)
+            t += QString::number(static_cast<int>(row.type(c)));
+        types << t;
+        return types.size() < 2;
+    }));
+    EXPECT_EQ(types, (QStringList{"31234", "00000"}));
+}
+
+TEST_P(ReadEachTest, ParametersBindAsForOpenAndAFalseAnswerEndsTheRead)
+{
+    db::Query q(*conn);
+    // Each row is found through one of the parameters only.
+    q.setSql("SELECT CODE FROM T WHERE :FLAG = 1 AND (WHEN_ = :FROM OR N = :N OR AMOUNT = :AMOUNT OR "
+             "(:EMPTY IS NULL AND CODE = 'D')) ORDER BY CODE");
+    q.bind("from", QDate(2022, 3, 31));
+    q.bind("N", -3);
+    q.bind("AMOUNT", 1e15);
+    q.bind("EMPTY", QString(""));
+    q.bind("FLAG", true);
+    QStringList codes;
+    ASSERT_TRUE(q.readEach([&](const db::Row& row) {
+        codes << row.toString(0);
+        return true;
+    })) << q.lastError().toStdString();
+    EXPECT_EQ(codes, (QStringList{"A", "B", "C", "D"}));
+
+    codes.clear();
+    ASSERT_TRUE(q.readEach([&](const db::Row& row) {
+        codes << row.toString(0);
+        return false;
+    }));
+    EXPECT_EQ(codes, (QStringList{"A"}));
+}
+
+TEST_P(ReadEachTest, AFailedStatementReadsNothingAndSaysWhy)
+{
+    struct Case {
+        const char* sql;
+        const char* error;  // part of the message
+    } cases[] = {
+        {"SELECT NOPE FROM T", "NOPE"},
+        {"SELECT CODE FROM T WHERE N = :N", "The parameter N was given no value."},
+        {"SELECT CODE FROM T; DELETE FROM T", "more than one statement"},
+        {"   ", "no SQL text"},
+    };
+    for (const Case& c : cases) {
+        db::Query q(*conn);
+        q.setSql(c.sql);
+        int calls = 0;
+        EXPECT_FALSE(q.readEach([&](const db::Row&) { return ++calls > 0; })) << c.sql;
+        EXPECT_EQ(calls, 0) << c.sql;
+        EXPECT_TRUE(q.lastError().contains(c.error)) << c.sql << ": " << q.lastError().toStdString();
+    }
+    EXPECT_EQ(scalar(*conn, "SELECT COUNT(*) FROM T").toInt(), 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, ReadEachTest, ::testing::Values(db::Kind::Dictionary, db::Kind::FreeTables));
+
+TEST_F(QueryTest, ReadEachKeepsTheGatesOfItsConnection)
+{
+    auto admin = newCompany(db::Kind::Dictionary);
+    exec(*admin, "CREATE TABLE EMPLOYEE (EMP_NO CHAR(12))");
+    exec(*admin, "INSERT INTO EMPLOYEE VALUES ('E1')");
+    auto user = connectTo(dictionaryPath(), db::Kind::Dictionary, "pendra8");
+    db::Query q(*user);
+    q.setSql("SELECT EMP_NO FROM EMPLOYEE");
+    int calls = 0;
+    EXPECT_FALSE(q.readEach([&](const db::Row&) { return ++calls > 0; }));
+    EXPECT_EQ(q.lastError(), "User PENDRA8 has no SELECT right on the table EMPLOYEE.");
+    ASSERT_TRUE(db::GrantTableRights(*admin, "EMPLOYEE", {true, false, false, false, true}));
+    EXPECT_TRUE(q.readEach([&](const db::Row&) { return ++calls > 0; })) << q.lastError().toStdString();
+    EXPECT_EQ(calls, 1);
+
+    ASSERT_TRUE(db::markEncrypted(*conn, "EMPLOYEE"));
+    db::Query free(*conn);
+    free.setSql("SELECT EMP_NO FROM EMPLOYEE");
+    EXPECT_FALSE(free.readEach([&](const db::Row&) { return ++calls > 0; }));
+    EXPECT_EQ(free.lastError(), "The table EMPLOYEE is encrypted and its table password was not given.");
+    free.setTablePassword("EMPLOYEE", TablePw);
+    EXPECT_TRUE(free.readEach([&](const db::Row&) { return ++calls > 0; })) << free.lastError().toStdString();
+    EXPECT_EQ(calls, 4);
+}
+
+} // namespace

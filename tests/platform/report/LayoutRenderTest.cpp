@@ -296,6 +296,112 @@ TEST(ReportRender, GroupHeaderIsReprintedOnContinuationPagesWhenAsked)
     EXPECT_EQ(r.textsOf("txtDept").size(), 1);
 }
 
+// Letter pages with 10 mm bands: 26 bands fit between the margins. Employees of the given row counts,
+// all in one department, each a group with a header, a detail per row and a footer summing N; the page
+// footer shows the page number.
+struct KeptGroups {
+    explicit KeptGroups(const std::vector<int>& sizes)
+    {
+        int n = 0;
+        for (size_t e = 0; e < sizes.size(); ++e)
+            for (int r = 0; r < sizes[e]; ++r)
+                rows.addRow(QVariantList{"D1", QStringLiteral("E%1").arg(e + 1), n++});
+        l.page().setPaper(Paper::Letter).setMargins(mm(6.35));
+        l.setMainSource(&rows);
+        l.pageFooter().setHeight(0).addSystemVariable("sysPage", SystemVariableKind::PageNumber).setGeometry(0, 0, 20000, 0);
+        Group& dept = l.addGroup("grpDept", "DEPT").setReprintHeader();
+        dept.header().setHeight(0);
+        emp = &l.addGroup("grpEmp", "EMP").setKeepTogether();
+        emp->header().setHeight(10000).addDataText("txtEmp", "EMP").setGeometry(0, 0, 20000);
+        l.detail().setHeight(10000).addDataText("txtN", "N").setGeometry(0, 0, 20000);
+        emp->footer().setHeight(10000).addSum("calcN", "N", "grpEmp").setGeometry(0, 0, 20000).setFormat("0");
+        emp->footer().addCount("calcRows", "grpEmp").setGeometry(30000, 0, 20000);
+    }
+
+    // Per page, the employees whose header, rows or footer it holds, in print order.
+    std::vector<QStringList> employeesByPage(const RenderedReport& r) const
+    {
+        std::vector<QStringList> pages;
+        for (const RenderPage& page : r.pages) {
+            QStringList on;
+            for (const RenderItem& item : page.items) {
+                QString emp;
+                if (item.name == "txtEmp")
+                    emp = item.text;
+                else if (item.name == "txtN")
+                    emp = rows.valueAt(item.text.toInt(), "EMP").toString();
+                else if (item.name == "calcRows")
+                    emp = QStringLiteral("end");
+                if (!emp.isEmpty() && (on.isEmpty() || on.back() != emp))
+                    on << emp;
+            }
+            pages.push_back(on);
+        }
+        return pages;
+    }
+
+    MemoryDataSource rows{QStringList{"DEPT", "EMP", "N"}};
+    Layout l;
+    Group* emp = nullptr;
+};
+
+QStringList numbers(int from, int to)
+{
+    QStringList out;
+    for (int i = from; i <= to; ++i)
+        out << QString::number(i);
+    return out;
+}
+
+TEST(ReportRender, AKeptTogetherGroupThatDoesNotFitTheRestOfThePageStartsOnTheNext)
+{
+    // E1 takes 17 of the 26 bands; E2 needs 17 more.
+    KeptGroups report({15, 15, 2});
+    RenderedReport r = report.l.render();
+    ASSERT_EQ(r.pageCount(), 2);
+    EXPECT_EQ(report.employeesByPage(r),
+              (std::vector<QStringList>{{"E1", "end"}, {"E2", "end", "E3", "end"}}));
+    // Each record once, in order; the sums and counts of the group laid out again are its own only.
+    EXPECT_EQ(r.textsOf("txtN"), numbers(0, 31));
+    EXPECT_EQ(r.textsOf("calcN"), (QStringList{"105", "330", "61"}));
+    EXPECT_EQ(r.textsOf("calcRows"), (QStringList{"15", "15", "2"}));
+    EXPECT_EQ(r.textsOf("sysPage"), (QStringList{"1", "2"}));
+
+    // Without the option the group breaks where the page ends.
+    report.emp->setKeepTogether(false);
+    r = report.l.render();
+    EXPECT_EQ(report.employeesByPage(r), (std::vector<QStringList>{{"E1", "end", "E2"}, {"E2", "end", "E3", "end"}}));
+    EXPECT_EQ(r.textsOf("calcN"), (QStringList{"105", "330", "61"}));
+}
+
+TEST(ReportRender, AKeptTogetherGroupTallerThanAPageStartsOnANewPageAndBreaks)
+{
+    // E2's 42 bands fill more than a page; E1 at the top of page 1 stays there; E3 fits after E2.
+    KeptGroups report({3, 40, 2});
+    const RenderedReport r = report.l.render();
+    ASSERT_EQ(r.pageCount(), 3);
+    EXPECT_EQ(report.employeesByPage(r), (std::vector<QStringList>{{"E1", "end"}, {"E2"}, {"E2", "end", "E3", "end"}}));
+    EXPECT_EQ(r.textsOf("txtN"), numbers(0, 44));
+    EXPECT_EQ(r.textsOf("calcRows"), (QStringList{"3", "40", "2"}));
+    EXPECT_EQ(r.textsOf("sysPage"), (QStringList{"1", "2", "3"}));
+
+    // A group that fills a page exactly stays whole on it.
+    KeptGroups exact({24, 24});
+    EXPECT_EQ(exact.employeesByPage(exact.l.render()), (std::vector<QStringList>{{"E1", "end"}, {"E2", "end"}}));
+}
+
+TEST(ReportRender, AMovedGroupGetsTheOuterGroupsHeaderReprintedAbove)
+{
+    KeptGroups report({20, 10});
+    Group* dept = report.l.group("grpDept");
+    dept->header().setHeight(10000).addDataText("txtDept", "DEPT").setGeometry(0, 0, 20000);
+    const RenderedReport r = report.l.render();
+    ASSERT_EQ(r.pageCount(), 2);
+    EXPECT_EQ(r.pages[1].items.front().name, "txtDept");
+    EXPECT_EQ(r.textsOf("txtDept").size(), 2u);
+    EXPECT_EQ(report.employeesByPage(r), (std::vector<QStringList>{{"E1", "end"}, {"E2", "end"}}));
+}
+
 TEST(ReportRender, MissingElementNameGivesADetachedElementInsteadOfACrash)
 {
     Layout l;

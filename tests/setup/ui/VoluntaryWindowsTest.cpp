@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
@@ -120,6 +121,35 @@ TEST_F(VoluntaryReportTest, NamesakesKeepTheirOwnGroupsAndARangeBackwardsIsRefus
     EXPECT_FALSE(report.Load(*conn, ctx, backwards, &error));
     EXPECT_EQ(error, "Invalid Employee code Range !");
     EXPECT_EQ(report.RowCount(), 0);
+}
+
+TEST_F(VoluntaryReportTest, EachEmployeesMonthsAreKeptTogetherOnAPage)
+{
+    recalculate();
+    VoluntaryReportRequest everyone = yearRequest();
+    everyone.contributorsOnly = false;
+    const report::RenderedReport pages = render(everyone);
+    ASSERT_GT(pages.pageCount(), 2);
+    // Per page its employees' parts: "H" the group header, "M" a month, "F" the footer of sums. A page
+    // holds whole groups only.
+    const QRegularExpression wholeGroups(QStringLiteral("^(HM+F)+$"));
+    int groups = 0;
+    for (const report::RenderPage& page : pages.pages) {
+        QString parts;
+        for (const report::RenderItem& item : page.items) {
+            if (item.name == QLatin1String("txtEmpNo"))
+                parts += QLatin1Char('H');
+            else if (item.name == QLatin1String("txtPERIOD"))
+                parts += QLatin1Char('M');
+            else if (item.name == QLatin1String("sumTOTAL"))
+                parts += QLatin1Char('F');
+        }
+        EXPECT_TRUE(wholeGroups.match(parts).hasMatch()) << "page " << page.number << ": " << parts.toStdString();
+        groups += static_cast<int>(parts.count(QLatin1Char('H')));
+    }
+    EXPECT_EQ(QString::number(groups),
+              column(QStringLiteral("SELECT COUNT(DISTINCT EMPCODE) FROM YTDEMPL WHERE PERIOD LIKE '2022%'")).value(0));
+    EXPECT_EQ(pages.textsOf("txtPERIOD").size(), report.RowCount());
 }
 
 TEST_F(VoluntaryReportTest, TheReportWritesAPdf)

@@ -1,0 +1,17 @@
+#include "RowAmounts.h"
+
+std::optional<Currency> RowAmountOrNull(const db::Row& row, int column)
+{
+    switch (row.type(column)) {
+    case db::Row::Type::Null:
+        return std::nullopt;
+    case db::Row::Type::Real:
+        return Currency::fromDouble(row.toDouble(column)).value_or(Currency{});
+    case db::Row::Type::Integer:
+        return Currency::fromWhole(row.toInt64(column));
+    default:
+        return Currency::fromVariant(row.value(column));
+    }
+}
+
+Currency RowAmount(const db::Row& row, int column) { return RowAmountOrNull(row, column).value_or(Currency{}); }
