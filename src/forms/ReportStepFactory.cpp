@@ -1,5 +1,6 @@
 #include "ReportStepFactory.h"
 
+#include "Appendix8b.h"
 #include "FormIR8A.h"
 #include "FormTotal.h"
 
@@ -36,6 +37,7 @@ ReportStepFactory& ReportStepFactory::Default() {
             return form.PrintGrandTotal();
         });
         RegisterIr8aFormSteps(f);
+        RegisterAppendix8bSteps(f);
         return f;
     }();
     return factory;
