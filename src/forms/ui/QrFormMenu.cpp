@@ -1,5 +1,6 @@
 #include "QrFormMenu.h"
 
+#include "FormDosRun.h"
 #include "engine/DataModuleEmp.h"
 #include "engine/NegativeAmountReport.h"
 #include "forms/EmployeePdfRun.h"
@@ -373,6 +374,7 @@ void TQrFormMenu::buildWidgets() {
         });
     }
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::reject);
+    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
     connect(wwDBComboBox1, QOverload<int>::of(&QComboBox::activated), this,
             [this] { RebuildEmployeeLookup(); });
     for (QCheckBox* box : {CheckBox1, chkZero, chkRound, chkStatement, chkIR21, chkYRS})
@@ -670,8 +672,18 @@ void TQrFormMenu::Button1Click() {
 
     const FormRunOptions options = RunOptions();
     LookupDiagnostics diagnostics(conn_);
+    // The stationery print's text job ends in the viewer window, so the dialog supplies that step.
+    ReportStepFactory factory = *Factory;
+    if (options.CheckBoxDos.ticked)
+        factory.Register(
+            ReportStep::PrintIr8aOnStationery,
+            [](const ReportStepInput& in) {
+                const DosRunResult printed = PrintIr8aAsText(in.connection, in.context, in.options, in.feedback);
+                return ReportStepResult::From(printed, printed.Forms);
+            },
+            [](int mode) { return mode == 1 || mode == 100; });
     lastRun_ = RunFormDialog(
-        conn_, context_, options, *Factory, *feedback_,
+        conn_, context_, options, factory, *feedback_,
         [this](const GenerationResult& generation) {
             writeCounters(generation);
             if (generation.NegativeItemsLogged) {
@@ -694,6 +706,14 @@ void TQrFormMenu::Button1Click() {
         ui::showMessage(QStringLiteral("IRAS Done"));
     if (!lastRun_.IsOk() && !lastRun_.Message.isEmpty())
         showError(lastRun_.Message);
+}
+
+void TQrFormMenu::Button2Click() {
+    const DosRunResult printed = PrintIr8aAsText(conn_, context_, RunOptions(), *feedback_);
+    lastRun_ = FormRunResult();
+    static_cast<RunResult&>(lastRun_) = printed;
+    lastRun_.StepRan = true;
+    lastRun_.Documents = printed.Forms;
 }
 
 void TQrFormMenu::writeCounters(const GenerationResult& generation) {
