@@ -3,6 +3,7 @@
 #include "FormDosRun.h"
 #include "engine/DataModuleEmp.h"
 #include "engine/NegativeAmountReport.h"
+#include "forms/ResidenceValueReport.h"
 #include "forms/EmployeePdfRun.h"
 #include "platform/db/Query.h"
 #include "platform/report/Report.h"
@@ -375,6 +376,7 @@ void TQrFormMenu::buildWidgets() {
     }
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::reject);
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    connect(btn1, &QPushButton::clicked, this, [this] { btn1Click(); });
     connect(wwDBComboBox1, QOverload<int>::of(&QComboBox::activated), this,
             [this] { RebuildEmployeeLookup(); });
     for (QCheckBox* box : {CheckBox1, chkZero, chkRound, chkStatement, chkIR21, chkYRS})
@@ -706,6 +708,23 @@ void TQrFormMenu::Button1Click() {
         ui::showMessage(QStringLiteral("IRAS Done"));
     if (!lastRun_.IsOk() && !lastRun_.Message.isEmpty())
         showError(lastRun_.Message);
+}
+
+void TQrFormMenu::btn1Click() {
+    if (wwDBLookupComboEmp2->currentText() < wwDBLookupComboEmp1->currentText()) {
+        showError(QStringLiteral("Invalid Employee No# range !"));
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const RunResult printed = PrintResidenceValueReport(conn_, context_, RunOptions(),
+                                                        Generator ? Generator : GenerationRunner(RunDialogGeneration),
+                                                        *feedback_);
+    QApplication::restoreOverrideCursor();
+    QCoreApplication::processEvents();
+    lastRun_ = FormRunResult();
+    static_cast<RunResult&>(lastRun_) = printed;
+    if (!printed.IsOk() && !printed.Message.isEmpty())
+        showError(printed.Message);
 }
 
 void TQrFormMenu::Button2Click() {

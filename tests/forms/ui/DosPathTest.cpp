@@ -3,6 +3,7 @@
 #include "engine/GenerationFixture.h"
 #include "forms/ui/QrFormMenu.h"
 #include "platform/print/RawPrint.h"
+#include "platform/report/Report.h"
 #include "shell/FormViewer.h"
 #include "support/RecordingRunFeedback.h"
 #include "support/ScriptedUi.h"
@@ -133,4 +134,37 @@ TEST_F(DosPath, WithoutAPrinterTheErrorShowsNothingIsSpooledAndTheViewerOpensEmp
     ASSERT_TRUE(viewed.shown);
     EXPECT_TRUE(viewed.lines.isEmpty());
     EXPECT_TRUE(dialog->LastRun().IsError());
+}
+
+TEST_F(DosPath, ResidenceValueReportPreviewsTheGenerationsLogInOrderAfterTheRangeCheck) {
+    TQrFormMenu dialog(*conn, context, &feedback);
+    PrepareFormMenu(dialog, 1);
+    dialog.FormShow();
+    const QString first = dialog.wwDBLookupComboEmp1->currentText();
+    const QString last = dialog.wwDBLookupComboEmp2->currentText();
+    ASSERT_LT(first, last);
+
+    report::OutputGuard output;
+    dialog.wwDBLookupComboEmp1->setEditText(last);
+    dialog.wwDBLookupComboEmp2->setEditText(first);
+    dialog.btn1Click();
+    EXPECT_EQ(ui->messages(), QStringList{QStringLiteral("Invalid Employee No# range !")});
+    EXPECT_EQ(output->count(report::RecordingOutput::Kind::Preview), 0);
+
+    ui->clear();
+    dialog.wwDBLookupComboEmp1->setEditText(first);
+    dialog.wwDBLookupComboEmp2->setEditText(last);
+    dialog.btn1->click();
+    EXPECT_TRUE(dialog.LastRun().IsOk()) << dialog.LastRun().Message.toStdString();
+    const QStringList logged = rows(QStringLiteral("SELECT CONTENT FROM IRASDIAGNOSTIC ORDER BY SEQID"));
+    EXPECT_FALSE(logged.isEmpty());
+    const auto* preview = output->last(report::RecordingOutput::Kind::Preview);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->caption, QStringLiteral("Residence Value Report"));
+    EXPECT_EQ(preview->zoom, 100);
+    EXPECT_EQ(preview->rendered.textsOf(QStringLiteral("ppDBMemo1")), logged);
+    const QStringList pages = preview->rendered.textsOf(QStringLiteral("ppSystemVariable1"));
+    ASSERT_FALSE(pages.isEmpty());
+    EXPECT_EQ(pages.first(), QStringLiteral("Page 1 of %1").arg(preview->rendered.pageCount()));
+    EXPECT_EQ(preview->rendered.textsOf(QStringLiteral("ppLabel1")).value(0), QStringLiteral("Residence Value Report"));
 }
