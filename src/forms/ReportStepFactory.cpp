@@ -2,6 +2,7 @@
 
 #include "Appendix8b.h"
 #include "FormIR8A.h"
+#include "FormIRBLK.h"
 #include "FormTotal.h"
 
 void ReportStepFactory::Register(ReportStep step, ReportStepFunction function,
@@ -38,6 +39,7 @@ ReportStepFactory& ReportStepFactory::Default() {
         });
         RegisterIr8aFormSteps(f);
         RegisterAppendix8bSteps(f);
+        RegisterIr8aStationerySteps(f);
         return f;
     }();
     return factory;
