@@ -1,5 +1,6 @@
 #include "Appendix8b.h"
 
+#include "FormQueries.h"
 #include "platform/db/Query.h"
 #include "shell/UserEmployees.h"
 #include "shell/WorkingContext.h"
@@ -13,33 +14,36 @@ struct Section {
     const char* message;
 };
 const Section Sections[] = {
-    {"A_ESOP", " Section A (EEBR) - Duplicate sub-record exists. Please combine the same transaction in one record."},
-    {"B_EESOP", " Section B (ERIS) - Duplicate sub-record exists. Please combine the same transaction in one record."},
-    {"C_CSOP", " Section C (ERIS) - Duplicate sub-record exists. Please combine the same transaction in one record."},
-    {"D_ERIS", " Section D (ERIS) - Duplicate sub-record exists. Please combine the same transaction in one record."},
+    {"A_ESOP",
+     " Section A (EEBR) - Duplicate sub-record exists. Please combine the same transaction in one record."},
+    {"B_EESOP",
+     " Section B (ERIS) - Duplicate sub-record exists. Please combine the same transaction in one record."},
+    {"C_CSOP",
+     " Section C (ERIS) - Duplicate sub-record exists. Please combine the same transaction in one record."},
+    {"D_ERIS",
+     " Section D (ERIS) - Duplicate sub-record exists. Please combine the same transaction in one record."},
 };
 
 // The first column of the PDF runs' order, by the dialog's sort choice.
-const char* const SortColumns[] = {"employee.emp_no",        "employee.emp_name",         "employee.department_code",
-                                   "employee.category_code", "employee.new_ic",           "employee.INCOME_TAX_AC_NO",
-                                   "employee.cost_centre_code", "employee.section_code"};
+const char* const SortColumns[] = {
+    "employee.emp_no", "employee.emp_name",         "employee.department_code",  "employee.category_code",
+    "employee.new_ic", "employee.INCOME_TAX_AC_NO", "employee.cost_centre_code", "employee.section_code"};
 
 QString duplicateSql() {
     QStringList selects;
     for (const Section& s : Sections)
-        selects << QStringLiteral(
-                       "SELECT EMP_NO, SHARE_TYPE, COMPY_NAME, \"TYPE\", "
-                       "RCB_NO, PRICE_SO, MKT_VAL_ESO, MKT_VAL_SOG, "
-                       "DATE_ESO, DATE_SOG, NUM_SHARE_ACQ, COUNT(*) AS NOOFREC "
-                       "FROM APPD8B "
-                       "WHERE APPD8B.\"TYPE\" = '%1' "
-                       "AND APPD8B.\"YEAR\"=:YEAR "
-                       "AND NUM_SHARE_ACQ  <> 0 "
-                       "AND GRPID >=:ID1  AND GRPID <=:ID2 "
-                       "GROUP BY EMP_NO, SHARE_TYPE, COMPY_NAME, "
-                       "RCB_NO, PRICE_SO, MKT_VAL_ESO, MKT_VAL_SOG, "
-                       "DATE_ESO, DATE_SOG, NUM_SHARE_ACQ, \"TYPE\" "
-                       "HAVING COUNT(*) > 1 ")
+        selects << QStringLiteral("SELECT EMP_NO, SHARE_TYPE, COMPY_NAME, \"TYPE\", "
+                                  "RCB_NO, PRICE_SO, MKT_VAL_ESO, MKT_VAL_SOG, "
+                                  "DATE_ESO, DATE_SOG, NUM_SHARE_ACQ, COUNT(*) AS NOOFREC "
+                                  "FROM APPD8B "
+                                  "WHERE APPD8B.\"TYPE\" = '%1' "
+                                  "AND APPD8B.\"YEAR\"=:YEAR "
+                                  "AND NUM_SHARE_ACQ  <> 0 "
+                                  "AND GRPID >=:ID1  AND GRPID <=:ID2 "
+                                  "GROUP BY EMP_NO, SHARE_TYPE, COMPY_NAME, "
+                                  "RCB_NO, PRICE_SO, MKT_VAL_ESO, MKT_VAL_SOG, "
+                                  "DATE_ESO, DATE_SOG, NUM_SHARE_ACQ, \"TYPE\" "
+                                  "HAVING COUNT(*) > 1 ")
                        .arg(QLatin1String(s.type));
     return selects.join(QStringLiteral(" UNION "));
 }
@@ -48,11 +52,13 @@ QString duplicateSql() {
 
 Appendix8bReport::Appendix8bReport(db::Connection& connection, const shell::WorkingContext& context)
     : conn_(connection), context_(context) {
-    company_ = ReadRow(QStringLiteral("select co_reg,company,ctel_no from paypara1 where paypara1.\"year\" = :year"),
-                       {{QStringLiteral("year"), context_.IncomeYear}});
-    parameter_ = ReadRow(QStringLiteral("SELECT AUTHORISED_PERSON,DESIGNATION,ERIS_DATE FROM IR8APARA "
-                                        "WHERE IR8APARA.\"YEAR\" = :YEAR AND IFNULL(CO_REG, '') = :CO_REG"),
-                         {{QStringLiteral("YEAR"), context_.IncomeYear}, {QStringLiteral("CO_REG"), context_.CoReg}});
+    company_ =
+        ReadRow(QStringLiteral("select co_reg,company,ctel_no from paypara1 where paypara1.\"year\" = :year"),
+                {{QStringLiteral("year"), context_.IncomeYear}});
+    parameter_ =
+        ReadRow(QStringLiteral("SELECT AUTHORISED_PERSON,DESIGNATION,ERIS_DATE FROM IR8APARA "
+                               "WHERE IR8APARA.\"YEAR\" = :YEAR AND IFNULL(CO_REG, '') = :CO_REG"),
+                {{QStringLiteral("YEAR"), context_.IncomeYear}, {QStringLiteral("CO_REG"), context_.CoReg}});
     if (context_.MultiCompany)
         selected_ = ReadRow(QStringLiteral("SELECT CO_REG, COMPANY FROM PAYPARA2 WHERE CODE = :CODE"),
                             {{QStringLiteral("CODE"), context_.SelectedCompany}});
@@ -61,43 +67,18 @@ Appendix8bReport::Appendix8bReport(db::Connection& connection, const shell::Work
 }
 
 QVariantMap Appendix8bReport::ReadRow(const QString& sql, const QVariantMap& binds) const {
-    db::Query q(conn_);
-    q.setSql(sql);
-    q.bindAll(binds);
-    QVariantMap row;
-    if (!q.open() || q.eof())
-        return row;
-    for (const QString& field : q.fieldNames())
-        row.insert(field.toUpper(), q.value(field));
-    return row;
+    return forms::ReadFirstRow(conn_, sql, binds);
 }
 
 QString Appendix8bReport::Row(const char* field) const {
     return rows_.text(QString::fromLatin1(field));
 }
 
-RunResult Appendix8bReport::LoadRows(db::Query& q, report::MemoryDataSource& into) {
-    into.clear();
-    if (!q.open())
-        return RunResult::Failure(q.lastError());
-    QStringList fields;
-    for (const QString& f : q.fieldNames())
-        fields << f.toUpper();
-    into.setFields(fields);
-    for (bool more = q.first(); more && !q.eof(); more = q.next()) {
-        QVariantList values;
-        for (int i = 0; i < fields.size(); ++i)
-            values << q.value(i);
-        into.addRow(values);
-    }
-    into.first();
-    return RunResult::Success();
-}
-
 RunResult Appendix8bReport::OpenStatementRows() {
     db::Query q(conn_);
-    q.addLine(QStringLiteral("select APPD8B.*,INCOME_TAX_AC_NO,employee.new_ic,employee.emp_name,employee.dob,"
-                             "employee.national_code,employee.sex "));
+    q.addLine(
+        QStringLiteral("select APPD8B.*,INCOME_TAX_AC_NO,employee.new_ic,employee.emp_name,employee.dob,"
+                       "employee.national_code,employee.sex "));
     shell::AppendUserEmployees(q, context_, {true, false},
                                QStringLiteral("INNER JOIN APPD8B ON APPD8B.emp_no = employee.emp_no"));
     q.addLine(QStringLiteral("and employee.emp_no >= :emp_no1 and employee.emp_no <= :emp_no2 "));
@@ -106,13 +87,14 @@ RunResult Appendix8bReport::OpenStatementRows() {
         q.addLine(QStringLiteral("AND APPD8B.COMPANY_CODE=:COMPANY_CODE"));
         q.bind(QStringLiteral("COMPANY_CODE"), context_.SelectedCompany);
     }
-    q.addLine(Switches.CheckBox2 ? QStringLiteral("order by employee.emp_name,APPD8B.GRPID,APPD8B.type,APPD8B.inc_no ")
-                                 : QStringLiteral("order by APPD8B.emp_no,APPD8B.GRPID,APPD8B.type,APPD8B.inc_no "));
+    q.addLine(Switches.CheckBox2
+                  ? QStringLiteral("order by employee.emp_name,APPD8B.GRPID,APPD8B.type,APPD8B.inc_no ")
+                  : QStringLiteral("order by APPD8B.emp_no,APPD8B.GRPID,APPD8B.type,APPD8B.inc_no "));
     q.bind(QStringLiteral("emp_no1"), Switches.EmpNo1);
     q.bind(QStringLiteral("emp_no2"), Switches.EmpNo2);
     q.bind(QStringLiteral("year"), context_.IncomeYear);
     statementSql_ = q.sql();
-    return LoadRows(q, rows_);
+    return forms::LoadRows(q, rows_);
 }
 
 RunResult Appendix8bReport::AddShareError(const QString& message) {
@@ -134,7 +116,7 @@ RunResult Appendix8bReport::LoadErrorLog() {
     db::Query q(conn_);
     q.setSql(QStringLiteral("SELECT * FROM ERRORLOG WHERE USERID=:USERID ORDER BY ROWID"));
     q.bind(QStringLiteral("USERID"), context_.UserId);
-    return LoadRows(q, errors_);
+    return forms::LoadRows(q, errors_);
 }
 
 RunResult Appendix8bReport::CheckDuplicateShareRecords(bool* found) {
@@ -207,7 +189,7 @@ RunResult Appendix8bReport::OpenEmployeeRows(const QString& empNo, int sortIndex
               QStringLiteral(",APPD8B.GRPID,APPD8B.type,APPD8B.inc_no"));
     q.bind(QStringLiteral("emp_no1"), empNo);
     q.bind(QStringLiteral("year"), context_.IncomeYear);
-    return LoadRows(q, rows_);
+    return forms::LoadRows(q, rows_);
 }
 
 PdfDocument Appendix8bReport::Document(const FormRunOptions& options) {
@@ -248,8 +230,8 @@ PdfRunResult Appendix8bReport::ExportAppendix8bPdfs(const FormRunOptions& option
                                                     const QString& fileTemplate, const QString& reportName,
                                                     RunFeedback& feedback, PdfRunDiagnostics* diagnostics) {
     PrepareStatement(true);
-    return ExportEmployeePdfs(conn_, context_, Document(options), folder, fileTemplate, reportName, 5, feedback,
-                              diagnostics);
+    return ExportEmployeePdfs(conn_, context_, Document(options), folder, fileTemplate, reportName, 5,
+                              feedback, diagnostics);
 }
 
 void RegisterAppendix8bSteps(ReportStepFactory& factory) {

@@ -66,7 +66,6 @@ private:
     void BuildStatementLayout();
     void BuildErrorListing();
     void PrepareStatement(bool pdf);
-    RunResult LoadRows(db::Query& query, report::MemoryDataSource& into);
     RunResult OpenEmployeeRows(const QString& empNo, int sortIndex);
     RunResult LoadErrorLog();
     RunResult DeleteUserErrors();
@@ -83,7 +82,7 @@ private:
     QVariantMap selected_;  // the selected company's PAYPARA2 row (multi-company)
     QVariantMap parameter_; // wwQuery5
     QString statementSql_;
-    QString sectionType_;   // TYPE of the section being printed
+    QString sectionType_; // TYPE of the section being printed
 };
 
 // Registers the Appendix 8B steps (the E_IRAS store of mode 103, the archive export of mode 1004).

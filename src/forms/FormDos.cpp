@@ -1,5 +1,7 @@
 #include "FormDos.h"
 
+#include "FormQueries.h"
+#include "Ir8aCellRules.h"
 #include "common/Currency.h"
 #include "common/RunFeedback.h"
 #include "platform/db/Query.h"
@@ -91,59 +93,46 @@ QString period(const QString& p) {
 }
 
 const char* const EmployeeColumns =
-    "EMPLOYEE.EMP_NO, EMPLOYEE.ADDR1, EMPLOYEE.ADDR3, EMPLOYEE.POSTAL_CODE, EMPLOYEE.ADDR2, EMPLOYEE.PAY_GROUP, "
+    "EMPLOYEE.EMP_NO, EMPLOYEE.ADDR1, EMPLOYEE.ADDR3, EMPLOYEE.POSTAL_CODE, EMPLOYEE.ADDR2, "
+    "EMPLOYEE.PAY_GROUP, "
     "EMPLOYEE.INCOME_TAX_AC_NO, EMPLOYEE.PR_APPROVE_DATE, EMPLOYEE.EMP_PASS_AC_NO, EMPLOYEE.FUND_AC_NO, "
-    "EMPLOYEE.PASSPORT_NO, EMPLOYEE.NEW_IC, EMPLOYEE.TERMINATION_DATE, EMPLOYEE.HIRED_DATE, EMPLOYEE.EMP_NAME, "
+    "EMPLOYEE.PASSPORT_NO, EMPLOYEE.NEW_IC, EMPLOYEE.TERMINATION_DATE, EMPLOYEE.HIRED_DATE, "
+    "EMPLOYEE.EMP_NAME, "
     "EMPLOYEE.DOB, EMPLOYEE.MARITAL_STATUS, EMPLOYEE.SEX, EMPLOYEE.category_code, EMPLOYEE.department_code, "
-    "EMPSERV.OCCUPATION AS OCCUPATION_CODE, EMPSERV.LEN_OF_SVS_YRS, IR8AR.BONUS, IR8AR.GROSSWAGE, IR8AR.ENTERAMT, "
+    "EMPSERV.OCCUPATION AS OCCUPATION_CODE, EMPSERV.LEN_OF_SVS_YRS, IR8AR.BONUS, IR8AR.GROSSWAGE, "
+    "IR8AR.ENTERAMT, "
     "IR8AR.TRANSAMT, IR8AR.OTHERAMT, IR8AR.FUNDAMT, IR8AR.ISSINDA, IR8AR.ISCDAC, IR8AR.ISMOSQ, IR8AR.ISEUCF, "
     "IR8AR.ISCOMC, IR8AR.MOSQ, IR8AR.NSPAMT, IR8AR.GRATUITYAMT, IR8AR.RETIREAMT, IR8AR.PENSIONAMT, "
     "IR8AR.COMMISSIONAMT, IR8AR.TOTAL, IR8AR.VALUEINKIND, IR8AR.PAIDCPF, IR8AR.DIRECTORFEE, IR8AR.VARIANCE, "
-    "IR8AR.GRATUITY1, IR8AR.GRATUITY2, IR8AR.GRATUITY3, IR8AR.GRATUITY4, IR8AR.GRATUITY5, IR8AR.CPFEE, IR8AR.FOOD, "
+    "IR8AR.GRATUITY1, IR8AR.GRATUITY2, IR8AR.GRATUITY3, IR8AR.GRATUITY4, IR8AR.GRATUITY5, IR8AR.CPFEE, "
+    "IR8AR.FOOD, "
     "IR8AR.PAYMENT_IN_LIEU, IR8AR.LEAVEPAY, IR8AR.VOLEMPEE, IR8AR.VOLEMPER, IR8AR.PROFIT, IR8AR.TYPE";
 
 const char* const SortOrders[] = {"order by employee.emp_no", "order by employee.emp_name",
                                   "order by employee.department_code,employee.emp_name",
-                                  "order by employee.category_code,employee.emp_name", "order by employee.new_ic"};
-
-void addCodes(db::Query& q, const QString& column, const QStringList& values, const QString& prefix) {
-    if (values.isEmpty())
-        return;
-    QStringList marks;
-    for (int i = 0; i < values.size(); ++i) {
-        marks << QLatin1Char(':') + prefix + QString::number(i);
-        q.bind(prefix + QString::number(i), values[i]);
-    }
-    q.addLine(QStringLiteral("AND ") + column + QStringLiteral(" in (") + marks.join(QStringLiteral(", ")) +
-              QStringLiteral(") "));
-}
+                                  "order by employee.category_code,employee.emp_name",
+                                  "order by employee.new_ic"};
 
 } // namespace
 
-TFormDos::TFormDos(db::Connection& connection, const shell::WorkingContext& context, const FormRunOptions& options)
+TFormDos::TFormDos(db::Connection& connection, const shell::WorkingContext& context,
+                   const FormRunOptions& options)
     : PrintDate(QDate::currentDate()), conn_(connection), context_(context), options_(options) {
     payPara1_ = ReadRow(QStringLiteral("SELECT * FROM PAYPARA1 WHERE \"YEAR\" = :YEAR LIMIT 1"),
                         {{QStringLiteral("YEAR"), context_.IncomeYear}});
     if (payPara1_.isEmpty())
         Messages << QStringLiteral("Company Year not found!");
-    ir8aPara_ = ReadRow(QStringLiteral("SELECT * FROM IR8APARA WHERE \"YEAR\" = :YEAR AND CO_REG = :CO_REG "
-                                       "ORDER BY \"YEAR\", CO_REG, COMPANY_CODE LIMIT 1"),
-                        {{QStringLiteral("YEAR"), context_.IncomeYear}, {QStringLiteral("CO_REG"), context_.CoReg}});
+    ir8aPara_ =
+        ReadRow(QStringLiteral("SELECT * FROM IR8APARA WHERE \"YEAR\" = :YEAR AND CO_REG = :CO_REG "
+                               "ORDER BY \"YEAR\", CO_REG, COMPANY_CODE LIMIT 1"),
+                {{QStringLiteral("YEAR"), context_.IncomeYear}, {QStringLiteral("CO_REG"), context_.CoReg}});
     if (ir8aPara_.isEmpty())
         Messages << QStringLiteral("IRPARA Year not found!");
     company_ = payPara1_;
 }
 
 QVariantMap TFormDos::ReadRow(const QString& sql, const QVariantMap& binds) const {
-    db::Query q(conn_);
-    q.setSql(sql);
-    q.bindAll(binds);
-    QVariantMap row;
-    if (!q.open() || q.eof())
-        return row;
-    for (const QString& field : q.fieldNames())
-        row.insert(field.toUpper(), q.value(field));
-    return row;
+    return forms::ReadFirstRow(conn_, sql, binds);
 }
 
 void TFormDos::Line(const QString& prefix, const QString& text, const QByteArray& end, bool toViewer) {
@@ -178,9 +167,7 @@ DosRunResult TFormDos::beginwrite(RunFeedback& feedback) {
     q.addLine(QStringLiteral("AND (EMPLOYEE.EMP_NO >=:EMPNO1 AND EMPLOYEE.EMP_NO <=:EMPNO2)"));
     q.bind(QStringLiteral("EMPNO1"), options_.EmpNo1);
     q.bind(QStringLiteral("EMPNO2"), options_.EmpNo2);
-    addCodes(q, QStringLiteral("EMPLOYEE.EMP_NO"), options_.SelectedEmployees, QStringLiteral("EMP"));
-    addCodes(q, QStringLiteral("EMPLOYEE.DEPARTMENT_CODE"), options_.SelectedDepartments, QStringLiteral("DEP"));
-    addCodes(q, QStringLiteral("EMPLOYEE.COST_CENTRE_CODE"), options_.SelectedCostCentres, QStringLiteral("CST"));
+    forms::AddGridSelections(q, options_);
     if (options_.chkIR8A.TickedAndVisible())
         q.addLine(QStringLiteral(" AND ( IR8AR.TYPE = 'C'  ) "));
     const int sort = options_.SortIndex;
@@ -237,10 +224,13 @@ void TFormDos::WriteForm(const QVariantMap& row, const QVariantMap& appendix) {
     const auto amt = [&row](const char* field) { return money(row.value(QString::fromLatin1(field))); };
     const auto para = [this](const char* field) { return ir8aPara_.value(QString::fromLatin1(field)); };
     const auto app = [&appendix](const char* field) { return appendix.value(QString::fromLatin1(field)); };
-    const auto pay1 = [this](const char* field) { return payPara1_.value(QString::fromLatin1(field)).toString(); };
+    const auto pay1 = [this](const char* field) {
+        return payPara1_.value(QString::fromLatin1(field)).toString();
+    };
     const bool supplement = text("TYPE") == QLatin1String("L");
 
-    Bytes += QByteArray("\x1b@\n\x1b" "2\x1b:");
+    Bytes += QByteArray("\x1b@\n\x1b"
+                        "2\x1b:");
     NewLine();
     if (supplement)
         Line(B(5), R(QStringLiteral("Supplementary"), 88), LFCRCR);
@@ -249,14 +239,8 @@ void TFormDos::WriteForm(const QVariantMap& row, const QVariantMap& appendix) {
     NewLine();
     NewLine();
 
-    QString identity = text("INCOME_TAX_AC_NO");
-    const QString nric = text("NEW_IC").trimmed();
-    if (nric.startsWith(QLatin1Char('S')) || nric.startsWith(QLatin1Char('T')))
-        identity = text("NEW_IC");
-    if (identity.trimmed().isEmpty())
-        identity = text("EMP_PASS_AC_NO");
-    if (identity.trimmed().isEmpty())
-        identity = text("PASSPORT_NO");
+    const QString identity = ir8a::EmployeeTaxReference(text("NEW_IC"), text("INCOME_TAX_AC_NO"),
+                                                        text("EMP_PASS_AC_NO"), text("PASSPORT_NO"));
     Line(B(4), L(company_.value(QStringLiteral("CO_REG")).toString(), 50) + identity, LF);
     NewLine();
     NewLine();
@@ -290,14 +274,16 @@ void TFormDos::WriteForm(const QVariantMap& row, const QVariantMap& appendix) {
     NewLine();
     NewLine();
 
-    const QVariantMap merge = ReadRow(QStringLiteral("SELECT HIRED_DATE FROM EMPMERGE WHERE EMP_NO2 = :EMP_NO"),
-                                      {{QStringLiteral("EMP_NO"), text("EMP_NO")}});
+    const QVariantMap merge =
+        ReadRow(QStringLiteral("SELECT HIRED_DATE FROM EMPMERGE WHERE EMP_NO2 = :EMP_NO"),
+                {{QStringLiteral("EMP_NO"), text("EMP_NO")}});
     const auto inYear = [this](const QVariant& v) {
         const QDate d = dateOf(v);
         return d.isValid() && d.year() == context_.IncomeYearNo() ? dateText(v) : QString();
     };
     Line(B(5),
-         R(inYear(merge.isEmpty() ? row.value(QStringLiteral("HIRED_DATE")) : merge.value(QStringLiteral("HIRED_DATE"))),
+         R(inYear(merge.isEmpty() ? row.value(QStringLiteral("HIRED_DATE"))
+                                  : merge.value(QStringLiteral("HIRED_DATE"))),
            53) +
              R(inYear(row.value(QStringLiteral("TERMINATION_DATE"))), 22),
          LF);
@@ -305,8 +291,9 @@ void TFormDos::WriteForm(const QVariantMap& row, const QVariantMap& appendix) {
     NewLine();
 
     const Currency nsp = amt("NSPAMT");
-    const QString nspText =
-        !supplement && !nsp.isZero() ? QStringLiteral("(Less NSP ") + amount(nsp.abs()) + QLatin1Char(')') : QString();
+    const QString nspText = !supplement && !nsp.isZero()
+                                ? QStringLiteral("(Less NSP ") + amount(nsp.abs()) + QLatin1Char(')')
+                                : QString();
     Line(B(5), B(30) + L(nspText, 27) + R(amountOrNa(amt("GROSSWAGE")), 28), LF);
     NewLine();
 
@@ -346,12 +333,15 @@ void TFormDos::WriteForm(const QVariantMap& row, const QVariantMap& appendix) {
         return supplement ? QStringLiteral("NA") : amountOrNa(amt(field));
     };
     Line(B(5),
-         R(naForSupplement("TRANSAMT"), 25) + R(naForSupplement("ENTERAMT"), 20) + R(naForSupplement("OTHERAMT"), 20) +
+         R(naForSupplement("TRANSAMT"), 25) + R(naForSupplement("ENTERAMT"), 20) +
+             R(naForSupplement("OTHERAMT"), 20) +
              R(amountOrNa(amt("TRANSAMT") + amt("ENTERAMT") + amt("OTHERAMT")), 20),
          LF);
     NewLine();
 
-    Line(B(5), B(22) + L(supplement ? QString() : app("LUMPSUM_DESC1").toString(), 40) + R(amount(amt("GRATUITYAMT")), 23),
+    Line(B(5),
+         B(22) + L(supplement ? QString() : app("LUMPSUM_DESC1").toString(), 40) +
+             R(amount(amt("GRATUITYAMT")), 23),
          LFCR);
     bool gratuity = false;
     for (const char* g : {"GRATUITY1", "GRATUITY2", "GRATUITY3", "GRATUITY4", "GRATUITY5"})
@@ -368,21 +358,24 @@ void TFormDos::WriteForm(const QVariantMap& row, const QVariantMap& appendix) {
     const Currency accrued1 = money(app("ACCRUED_1"));
     const Currency accrued2 = money(app("ACCRUED_2"));
     Line(B(5),
-         B(25) + L(!supplement && (!accrued1.isZero() || !accrued2.isZero()) ? app("FUND_DESC").toString() : QString(),
+         B(25) + L(!supplement && (!accrued1.isZero() || !accrued2.isZero()) ? app("FUND_DESC").toString()
+                                                                             : QString(),
                    40),
          LFCR);
     Line(B(5),
          B(25) + (supplement ? R(QStringLiteral("NA"), 8) + R(QStringLiteral("NA"), 55)
                              : R(amountOrNa(accrued1), 8) + R(amountOrNa(accrued2), 52)),
          LFCR);
-    Line(B(5),
-         supplement ? R(QStringLiteral("NA"), 88) : R(amountOrNa(money(app("FUND_PAID_EMPLOYER"))), 85), LF);
+    Line(B(5), supplement ? R(QStringLiteral("NA"), 88) : R(amountOrNa(money(app("FUND_PAID_EMPLOYER"))), 85),
+         LF);
     Line(B(5), R(amountOrNa(amt("VARIANCE")), 85), LFCR);
     NewLine();
     Line(B(5), R(amountOrNa(amt("PROFIT")), 85), LFCR);
     const QString benefit = para("DESC").toString();
     Line(B(5),
-         B(33) + L(!supplement && !benefit.isEmpty() ? QLatin1Char('(') + benefit + QLatin1Char(')') : QString(), 44) +
+         B(33) +
+             L(!supplement && !benefit.isEmpty() ? QLatin1Char('(') + benefit + QLatin1Char(')') : QString(),
+               44) +
              R(amountOrNa(amt("VALUEINKIND")), 8),
          LF);
     NewLine();
@@ -403,13 +396,15 @@ void TFormDos::WriteForm(const QVariantMap& row, const QVariantMap& appendix) {
     };
     Line(B(3),
          flag("ISMOSQ", B(12), QStringLiteral("------------")) +
-             flag("ISCOMC", B(17), QStringLiteral(" --------------- ")) + flag("ISSINDA", B(5), QStringLiteral("---- ")) +
-             flag("ISCDAC", B(3), QStringLiteral("---")) + flag("ISEUCF", B(3), QStringLiteral("---")) +
-             QStringLiteral(" ------"),
+             flag("ISCOMC", B(17), QStringLiteral(" --------------- ")) +
+             flag("ISSINDA", B(5), QStringLiteral("---- ")) + flag("ISCDAC", B(3), QStringLiteral("---")) +
+             flag("ISEUCF", B(3), QStringLiteral("---")) + QStringLiteral(" ------"),
          LF);
-    Bytes += QByteArray("\x1b" "3\x24");
+    Bytes += QByteArray("\x1b"
+                        "3\x24");
     Line(B(3), R(amountOrNa(amt("MOSQ")), 87), LFCR);
-    Bytes += QByteArray("\x1b" "3\x18");
+    Bytes += QByteArray("\x1b"
+                        "3\x18");
     NewLine();
     NewLine();
 

@@ -1,5 +1,7 @@
 #include "FormIRBLK.h"
 
+#include "FormQueries.h"
+#include "Ir8aCellRules.h"
 #include "common/Currency.h"
 #include "platform/db/Query.h"
 #include "shell/UserEmployees.h"
@@ -43,14 +45,20 @@ const char* const EmployeeColumns =
     "EMPLOYEE.EMP_NO, EMPLOYEE.ADDR1, SECTION_CODE, EMPLOYEE.ADDR3, EMPLOYEE.POSTAL_CODE, EMPLOYEE.ADDR2, "
     "EMPLOYEE.PAY_GROUP, EMPLOYEE.INCOME_TAX_AC_NO, EMPLOYEE.PR_APPROVE_DATE, EMPLOYEE.EMP_PASS_AC_NO, "
     "EMPLOYEE.FUND_AC_NO, EMPLOYEE.PASSPORT_NO, EMPLOYEE.NEW_IC, EMPLOYEE.TERMINATION_DATE, "
-    "EMPLOYEE.LAST_PAYMENT_DATE, EMPLOYEE.HIRED_DATE, EMPLOYEE.cost_centre_code, EMPLOYEE.EMP_NAME, EMPLOYEE.DOB, "
+    "EMPLOYEE.LAST_PAYMENT_DATE, EMPLOYEE.HIRED_DATE, EMPLOYEE.cost_centre_code, EMPLOYEE.EMP_NAME, "
+    "EMPLOYEE.DOB, "
     "EMPLOYEE.NATIONAL_CODE AS NATIONALITY, EMPLOYEE.MARITAL_STATUS, EMPLOYEE.SEX, EMPLOYEE.category_code, "
     "EMPLOYEE.department_code, EMPSERV.LEN_OF_SVS_YRS, EMPSERV.OCCUPATION AS OCCUPATION_CODE, IR8AR.BONUS, "
-    "IR8AR.GROSSWAGE, IR8AR.ENTERAMT, IR8AR.TRANSAMT, IR8AR.OTHERAMT, IR8AR.FUNDAMT, IR8AR.ISSINDA, IR8AR.ISCDAC, "
-    "IR8AR.ISMOSQ, IR8AR.ISEUCF, IR8AR.ISCOMC, IR8AR.NSPAMT, IR8AR.GRATUITYAMT, IR8AR.GRATUITY1, IR8AR.GRATUITY2, "
-    "IR8AR.GRATUITY3, IR8AR.GRATUITY4, IR8AR.GRATUITY5, IR8AR.RETIREAMT, IR8AR.PENSIONAMT, IR8AR.COMMISSIONAMT, "
-    "IR8AR.TOTAL, IR8AR.VALUEINKIND, IR8AR.PAIDCPF, IR8AR.DIRECTORFEE, IR8AR.VARIANCE, IR8AR.CPFEE, IR8AR.FOOD, "
-    "IR8AR.MOSQ, IR8AR.PAYMENT_IN_LIEU, IR8AR.LEAVEPAY, IR8AR.VOLEMPEE, IR8AR.VOLEMPER, IR8AR.PROFIT, IR8AR.TYPE";
+    "IR8AR.GROSSWAGE, IR8AR.ENTERAMT, IR8AR.TRANSAMT, IR8AR.OTHERAMT, IR8AR.FUNDAMT, IR8AR.ISSINDA, "
+    "IR8AR.ISCDAC, "
+    "IR8AR.ISMOSQ, IR8AR.ISEUCF, IR8AR.ISCOMC, IR8AR.NSPAMT, IR8AR.GRATUITYAMT, IR8AR.GRATUITY1, "
+    "IR8AR.GRATUITY2, "
+    "IR8AR.GRATUITY3, IR8AR.GRATUITY4, IR8AR.GRATUITY5, IR8AR.RETIREAMT, IR8AR.PENSIONAMT, "
+    "IR8AR.COMMISSIONAMT, "
+    "IR8AR.TOTAL, IR8AR.VALUEINKIND, IR8AR.PAIDCPF, IR8AR.DIRECTORFEE, IR8AR.VARIANCE, IR8AR.CPFEE, "
+    "IR8AR.FOOD, "
+    "IR8AR.MOSQ, IR8AR.PAYMENT_IN_LIEU, IR8AR.LEAVEPAY, IR8AR.VOLEMPEE, IR8AR.VOLEMPER, IR8AR.PROFIT, "
+    "IR8AR.TYPE";
 
 const char* const SortOrders[] = {"order by employee.emp_no",
                                   "order by employee.emp_name",
@@ -60,18 +68,6 @@ const char* const SortOrders[] = {"order by employee.emp_no",
                                   "order by employee.INCOME_TAX_AC_NO",
                                   "order by employee.cost_centre_code,employee.emp_name",
                                   "order by employee.section_code,employee.emp_name"};
-
-void addCodes(db::Query& q, const QString& column, const QStringList& values, const QString& prefix) {
-    if (values.isEmpty())
-        return;
-    QStringList marks;
-    for (int i = 0; i < values.size(); ++i) {
-        marks << QLatin1Char(':') + prefix + QString::number(i);
-        q.bind(prefix + QString::number(i), values[i]);
-    }
-    q.addLine(QStringLiteral("AND ") + column + QStringLiteral(" in (") + marks.join(QStringLiteral(", ")) +
-              QStringLiteral(") "));
-}
 
 } // namespace
 
@@ -88,15 +84,17 @@ struct TFormIRBLK::ElementDef {
     bool wrap = false;
 };
 
-TFormIRBLK::TFormIRBLK(db::Connection& connection, const shell::WorkingContext& context, const FormRunOptions& options)
+TFormIRBLK::TFormIRBLK(db::Connection& connection, const shell::WorkingContext& context,
+                       const FormRunOptions& options)
     : conn_(connection), context_(context), options_(options) {
     payPara1_ = ReadRow(QStringLiteral("SELECT * FROM PAYPARA1 WHERE \"YEAR\" = :YEAR LIMIT 1"),
                         {{QStringLiteral("YEAR"), context_.IncomeYear}});
     if (payPara1_.isEmpty())
         Messages << QStringLiteral("Company Year not found!");
-    ir8aPara_ = ReadRow(QStringLiteral("SELECT * FROM IR8APARA WHERE \"YEAR\" = :YEAR AND CO_REG = :CO_REG "
-                                       "ORDER BY \"YEAR\", CO_REG, COMPANY_CODE LIMIT 1"),
-                        {{QStringLiteral("YEAR"), context_.IncomeYear}, {QStringLiteral("CO_REG"), context_.CoReg}});
+    ir8aPara_ =
+        ReadRow(QStringLiteral("SELECT * FROM IR8APARA WHERE \"YEAR\" = :YEAR AND CO_REG = :CO_REG "
+                               "ORDER BY \"YEAR\", CO_REG, COMPANY_CODE LIMIT 1"),
+                {{QStringLiteral("YEAR"), context_.IncomeYear}, {QStringLiteral("CO_REG"), context_.CoReg}});
     if (ir8aPara_.isEmpty())
         Messages << QStringLiteral("IRPARA Year not found!");
     company_ = payPara1_;
@@ -104,15 +102,7 @@ TFormIRBLK::TFormIRBLK(db::Connection& connection, const shell::WorkingContext& 
 }
 
 QVariantMap TFormIRBLK::ReadRow(const QString& sql, const QVariantMap& binds) const {
-    db::Query q(conn_);
-    q.setSql(sql);
-    q.bindAll(binds);
-    QVariantMap row;
-    if (!q.open() || q.eof())
-        return row;
-    for (const QString& field : q.fieldNames())
-        row.insert(field.toUpper(), q.value(field));
-    return row;
+    return forms::ReadFirstRow(conn_, sql, binds);
 }
 
 QString TFormIRBLK::Text(const char* field) const {
@@ -142,9 +132,7 @@ RunResult TFormIRBLK::Button1Click() {
     q.addLine(QStringLiteral("(EMPLOYEE.EMP_NO >=:EMPNO1 AND EMPLOYEE.EMP_NO <=:EMPNO2)"));
     q.bind(QStringLiteral("EMPNO1"), options_.EmpNo1);
     q.bind(QStringLiteral("EMPNO2"), options_.EmpNo2);
-    addCodes(q, QStringLiteral("EMPLOYEE.EMP_NO"), options_.SelectedEmployees, QStringLiteral("EMP"));
-    addCodes(q, QStringLiteral("EMPLOYEE.DEPARTMENT_CODE"), options_.SelectedDepartments, QStringLiteral("DEP"));
-    addCodes(q, QStringLiteral("EMPLOYEE.COST_CENTRE_CODE"), options_.SelectedCostCentres, QStringLiteral("CST"));
+    forms::AddGridSelections(q, options_);
     if (options_.CheckBoxSuppOnly.TickedAndVisible())
         q.addLine(QStringLiteral(" AND ( IR8AR.TYPE = 'L'  )"));
     else if (options_.chkIR8A.TickedAndVisible())
@@ -152,21 +140,7 @@ RunResult TFormIRBLK::Button1Click() {
     if (options_.SortIndex >= 0 && options_.SortIndex < 8)
         q.addLine(QString::fromLatin1(SortOrders[options_.SortIndex]));
     employeeSql_ = q.sql();
-    rows_.clear();
-    if (!q.open())
-        return RunResult::Failure(q.lastError());
-    QStringList fields;
-    for (const QString& f : q.fieldNames())
-        fields << f.toUpper();
-    rows_.setFields(fields);
-    for (bool more = q.first(); more && !q.eof(); more = q.next()) {
-        QVariantList values;
-        for (int i = 0; i < fields.size(); ++i)
-            values << q.value(i);
-        rows_.addRow(values);
-    }
-    rows_.first();
-    return RunResult::Success();
+    return forms::LoadRows(q, rows_);
 }
 
 void TFormIRBLK::BuildLayout() {
@@ -182,9 +156,10 @@ void TFormIRBLK::BuildLayout() {
     ppReport2.pageFooter().setHeight(0);
     report::Band& band = ppReport2.detail().setHeight(mm(270.934));
     band.onBeforePrint([this](report::Band&) {
-        irdx_ = ReadRow(QStringLiteral("SELECT * FROM IRDX8A WHERE \"YEAR\"=:YEAR AND EMPCODE=:EMP_NO LIMIT 1"),
-                        {{QStringLiteral("YEAR"), context_.IncomeYear.trimmed()},
-                         {QStringLiteral("EMP_NO"), Text("EMP_NO").trimmed()}});
+        irdx_ =
+            ReadRow(QStringLiteral("SELECT * FROM IRDX8A WHERE \"YEAR\"=:YEAR AND EMPCODE=:EMP_NO LIMIT 1"),
+                    {{QStringLiteral("YEAR"), context_.IncomeYear.trimmed()},
+                     {QStringLiteral("EMP_NO"), Text("EMP_NO").trimmed()}});
     });
 
     const auto amt = [this](const char* field) { return money(rows_.value(QString::fromLatin1(field))); };
@@ -212,10 +187,10 @@ void TFormIRBLK::BuildLayout() {
     };
     const auto code = [this](const char* category, const char* field) {
         return [this, category, field] {
-            const QVariantMap row =
-                ReadRow(QStringLiteral("SELECT \"DESC\" FROM CODE WHERE CATEGORY = :CATEGORY AND CODE = :CODE"),
-                        {{QStringLiteral("CATEGORY"), QString::fromLatin1(category)},
-                         {QStringLiteral("CODE"), Text(field)}});
+            const QVariantMap row = ReadRow(
+                QStringLiteral("SELECT \"DESC\" FROM CODE WHERE CATEGORY = :CATEGORY AND CODE = :CODE"),
+                {{QStringLiteral("CATEGORY"), QString::fromLatin1(category)},
+                 {QStringLiteral("CODE"), Text(field)}});
             return row.isEmpty() ? Text(field) : row.value(QStringLiteral("DESC")).toString();
         };
     };
@@ -252,7 +227,8 @@ void TFormIRBLK::BuildLayout() {
         return [this, fundPaid, flag] {
             if (Supplement() || fundPaid().isZero())
                 return QString();
-            return Appendix(flag).toString() == QLatin1String("T") ? QStringLiteral("    ---") : QStringLiteral("--- ");
+            return Appendix(flag).toString() == QLatin1String("T") ? QStringLiteral("    ---")
+                                                                   : QStringLiteral("--- ");
         };
     };
     const auto flagStrike = [this](const char* flag, bool longMark) {
@@ -283,15 +259,8 @@ void TFormIRBLK::BuildLayout() {
         {"ppDBText2", [companyText] { return companyText("CO_REG"); }, 13.494, 26.723, 35.221, true, 10},
         {"ppDBText35",
          [this] {
-             QString id = Text("INCOME_TAX_AC_NO");
-             const QString nric = Text("NEW_IC").trimmed();
-             if (nric.startsWith(QLatin1Char('S')) || nric.startsWith(QLatin1Char('T')))
-                 id = Text("NEW_IC");
-             if (id.trimmed().isEmpty())
-                 id = Text("EMP_PASS_AC_NO");
-             if (id.trimmed().isEmpty())
-                 id = Text("PASSPORT_NO");
-             return id;
+             return ir8a::EmployeeTaxReference(Text("NEW_IC"), Text("INCOME_TAX_AC_NO"), Text("EMP_PASS_AC_NO"),
+                                               Text("PASSPORT_NO"));
          },
          113.242, 27.252, 71.967, true, 10},
         {"ppDBText30", [this] { return Text("EMP_NAME"); }, 13.494, 36.513, 86.254, true, 10},

@@ -20,7 +20,8 @@ class TFormIRBLK {
 public:
     // FormCreate: the year's PAYPARA1 row and the IR8APARA row of the year and registration number
     // ("Company Year not found!", "IRPARA Year not found!" go to Messages).
-    TFormIRBLK(db::Connection& connection, const shell::WorkingContext& context, const FormRunOptions& options);
+    TFormIRBLK(db::Connection& connection, const shell::WorkingContext& context,
+               const FormRunOptions& options);
     TFormIRBLK(const TFormIRBLK&) = delete;
     TFormIRBLK& operator=(const TFormIRBLK&) = delete;
 

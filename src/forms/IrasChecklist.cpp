@@ -35,7 +35,9 @@ void TFormIRASCHECK::BuildLayout() {
         .setFont(Arial, 20)
         .setAlignment(Align::Center)
         .onGetText([this](report::Element&, QString& text) { text = context_.CompanyName; });
-    header.addLabel(QStringLiteral("ppLabel1"), QStringLiteral("User Defined IRAS Submission Indicator Checklist Report"))
+    header
+        .addLabel(QStringLiteral("ppLabel1"),
+                  QStringLiteral("User Defined IRAS Submission Indicator Checklist Report"))
         .setGeometry(0, mm(11), width)
         .setFont(Arial, 14)
         .setAlignment(Align::Center);
@@ -66,7 +68,8 @@ void TFormIRASCHECK::BuildLayout() {
             .setGeometry(mm(c.left), 0, mm(c.width))
             .setFont(Arial, 8);
     }
-    header.addLine(QStringLiteral("ppLine1"), report::LinePosition::Bottom).setGeometry(0, mm(35.5), width, mm(1));
+    header.addLine(QStringLiteral("ppLine1"), report::LinePosition::Bottom)
+        .setGeometry(0, mm(35.5), width, mm(1));
     ppReport1.pageFooter().setHeight(0);
 }
 
@@ -83,17 +86,20 @@ RunResult TFormIRASCHECK::AnyRow(const QString& sql, const QString& empNo, bool*
 }
 
 RunResult TFormIRASCHECK::HasAppendix8aRecord(const QString& empNo, bool* has) const {
-    return AnyRow(QStringLiteral("select EMPCODE FROM IRDX8A WHERE EMPCODE=:EMP_NO AND \"YEAR\"=:YEAR LIMIT 1"), empNo,
-                  has);
+    return AnyRow(
+        QStringLiteral("select EMPCODE FROM IRDX8A WHERE EMPCODE=:EMP_NO AND \"YEAR\"=:YEAR LIMIT 1"), empNo,
+        has);
 }
 
 RunResult TFormIRASCHECK::HasAppendix8bRecord(const QString& empNo, bool* has) const {
     return AnyRow(
-        QStringLiteral("select EMP_NO FROM APPD8B WHERE EMP_NO=:EMP_NO AND \"YEAR\"=:YEAR AND GROSS_SOG <>0 LIMIT 1"),
+        QStringLiteral(
+            "select EMP_NO FROM APPD8B WHERE EMP_NO=:EMP_NO AND \"YEAR\"=:YEAR AND GROSS_SOG <>0 LIMIT 1"),
         empNo, has);
 }
 
-RunResult TFormIRASCHECK::GetSubmissionStatus(const QString& empNo, const QString& kind, QString& status) const {
+RunResult TFormIRASCHECK::GetSubmissionStatus(const QString& empNo, const QString& kind,
+                                              QString& status) const {
     bool has = false;
     RunResult checked;
     if (kind == QLatin1String("APP8A"))
@@ -110,8 +116,9 @@ RunResult TFormIRASCHECK::GetSubmissionStatus(const QString& empNo, const QStrin
 RunResult TFormIRASCHECK::OpenList() {
     list_.clear();
     db::Query q(conn_);
-    q.addLine(QStringLiteral("SELECT EMPLOYEE.EMP_NO, EMPLOYEE.EMP_NAME, B.EMP_NO AS EMP_NO_1, B.APP8A_INDICATOR, "
-                             "B.APP8B_INDICATOR"));
+    q.addLine(
+        QStringLiteral("SELECT EMPLOYEE.EMP_NO, EMPLOYEE.EMP_NAME, B.EMP_NO AS EMP_NO_1, B.APP8A_INDICATOR, "
+                       "B.APP8B_INDICATOR"));
     shell::AppendUserEmployees(q, context_, {true, false},
                                QStringLiteral("INNER JOIN EMPMISC3 B ON B.EMP_NO = EMPLOYEE.EMP_NO"));
     q.addLine(QStringLiteral("ORDER BY EMPLOYEE.EMP_NO"));
@@ -122,8 +129,9 @@ RunResult TFormIRASCHECK::OpenList() {
                      QStringLiteral("APP8A_CHECKED"), QStringLiteral("APP8B_CHECKED")});
     for (bool more = q.first(); more && !q.eof(); more = q.next()) {
         const QString empNo = q.asString(QStringLiteral("EMP_NO"));
-        QVariantList row{empNo, q.asString(QStringLiteral("EMP_NAME")), q.asString(QStringLiteral("EMP_NO_1")),
-                         q.asBool(QStringLiteral("APP8A_INDICATOR")), q.asBool(QStringLiteral("APP8B_INDICATOR"))};
+        QVariantList row{empNo, q.asString(QStringLiteral("EMP_NAME")),
+                         q.asString(QStringLiteral("EMP_NO_1")), q.asBool(QStringLiteral("APP8A_INDICATOR")),
+                         q.asBool(QStringLiteral("APP8B_INDICATOR"))};
         // The statuses are worked out once here, not on every rendering of the row.
         for (const char* kind : {"APP8A", "APP8B"}) {
             QString status = NotApplicable;

@@ -111,8 +111,9 @@ TEST_P(Appendix8bCommands, ChecklistListsTheIndicatorsAgainstTheYearsRecords) {
                         "('E00001', 0, 1), ('E00002', 0, 0), ('E00003', 1, 0), ('E00004', 1, 0)"));
     exec(QStringLiteral("INSERT INTO APPD8B (EMP_NO, YEAR, GRPID, TYPE, GROSS_SOG) VALUES "
                         "('E00001', '2022', 1, 'A_ESOP', 0), ('E00002', '2022', 1, 'A_ESOP', 500)"));
-    exec(QStringLiteral("INSERT INTO IRDX8A (EMPCODE, YEAR, REC_ID, DOCUMENT) VALUES ('E00003', '2021', 'O', 'O'), "
-                        "('E00004', '2022', 'O', 'O')"));
+    exec(QStringLiteral(
+        "INSERT INTO IRDX8A (EMPCODE, YEAR, REC_ID, DOCUMENT) VALUES ('E00003', '2021', 'O', 'O'), "
+        "('E00004', '2022', 'O', 'O')"));
     report::OutputGuard output;
     EXPECT_TRUE(window->commands().execute(
         QStringLiteral("IR8A Report|User Defined IRAS Submission Indicator Checklist Report")));
@@ -121,8 +122,10 @@ TEST_P(Appendix8bCommands, ChecklistListsTheIndicatorsAgainstTheYearsRecords) {
     const auto* preview = output->last(report::RecordingOutput::Kind::Preview);
     EXPECT_EQ(preview->zoom, 100);
     const report::RenderedReport& pages = preview->rendered;
-    EXPECT_EQ(pages.textsOf(QStringLiteral("ppDBText1")), (QStringList{"E00001", "E00002", "E00003", "E00004"}));
-    EXPECT_EQ(pages.textsOf(QStringLiteral("ppDBText3")), (QStringList{"NA", "NA", "Not Submitted", "Submitted"}));
+    EXPECT_EQ(pages.textsOf(QStringLiteral("ppDBText1")),
+              (QStringList{"E00001", "E00002", "E00003", "E00004"}));
+    EXPECT_EQ(pages.textsOf(QStringLiteral("ppDBText3")),
+              (QStringList{"NA", "NA", "Not Submitted", "Submitted"}));
     EXPECT_EQ(pages.textsOf(QStringLiteral("ppDBText4")), (QStringList{"Not Submitted", "NA", "NA", "NA"}));
     EXPECT_EQ(pages.textsOf(QStringLiteral("ppLabel6")), QStringList{QStringLiteral("Demo Company Pte Ltd")});
     EXPECT_EQ(pages.textsOf(QStringLiteral("ppLabel1")),
@@ -140,8 +143,9 @@ TEST_P(Appendix8bCommands, ChecklistListsTheIndicatorsAgainstTheYearsRecords) {
     p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     p.waitForFinished(60000);
     const QString words = QString::fromUtf8(p.readAllStandardOutput());
-    for (const char* expected : {"Demo Company Pte Ltd", "User Defined IRAS Submission Indicator Checklist Report",
-                                 "Employee#", "APP8A Record", "APP8B Record", "Not Submitted"})
+    for (const char* expected :
+         {"Demo Company Pte Ltd", "User Defined IRAS Submission Indicator Checklist Report", "Employee#",
+          "APP8A Record", "APP8B Record", "Not Submitted"})
         EXPECT_TRUE(words.contains(QString::fromLatin1(expected))) << expected;
 }
 

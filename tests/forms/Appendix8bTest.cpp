@@ -1,8 +1,8 @@
 // The Appendix 8B statement over a small fixture (user FX, employees E00001 to E00003): the duplicate
 // check with its error listing, the statement's pages and cells at the form's positions, and the PDF
 // runs of modes 103 and 1004 through the program's factory.
-#include "engine/GenerationFixture.h"
 #include "forms/Appendix8b.h"
+#include "engine/GenerationFixture.h"
 #include "platform/report/Report.h"
 #include "shell/SchemaUpgrade.h"
 #include "support/RecordingRunFeedback.h"
@@ -27,9 +27,9 @@ bool haveTool(const char* name) {
     return !QStandardPaths::findExecutable(QString::fromLatin1(name)).isEmpty();
 }
 
-const char* const DuplicateLine =
-    "Employee No E00001 Section A (EEBR) - Duplicate sub-record exists. Please combine the same transaction in one "
-    "record.";
+const char* const DuplicateLine = "Employee No E00001 Section A (EEBR) - Duplicate sub-record exists. Please "
+                                  "combine the same transaction in one "
+                                  "record.";
 
 class Appendix8b : public generation_test::GenerationDemo {
 protected:
@@ -50,14 +50,24 @@ protected:
 
     // One share record of 2022 with grant and exercise dates.
     void share(const char* emp, int group, const char* type, double shares, double price = 1.25,
-               double marketAtGrant = 1.5, double eesop = 0, double csop = 0, double eris = 0, double nqte = 800,
-               double gross = 1000) {
-        exec(QStringLiteral("INSERT INTO APPD8B (EMP_NO, YEAR, GRPID, TYPE, RCB_NO, COMPY_NAME, SHARE_TYPE, DATE_SOG, "
-                            "DATE_ESO, PRICE_SO, MKT_VAL_SOG, MKT_VAL_ESO, NUM_SHARE_ACQ, EESOP, CSOP, ERIS, "
-                            "GROSS_NQTE, GROSS_SOG) VALUES (:E, '2022', :G, :T, '199912345K', 'Kovra Holdings', "
-                            "'ESOP', '2020-01-15', '2022-06-30', :P, :MG, 2.05, :N, :I, :J, :K, :L, :M)"),
-             {{"E", emp}, {"G", group}, {"T", type}, {"P", price}, {"MG", marketAtGrant}, {"N", shares},
-              {"I", eesop}, {"J", csop}, {"K", eris}, {"L", nqte}, {"M", gross}});
+               double marketAtGrant = 1.5, double eesop = 0, double csop = 0, double eris = 0,
+               double nqte = 800, double gross = 1000) {
+        exec(QStringLiteral(
+                 "INSERT INTO APPD8B (EMP_NO, YEAR, GRPID, TYPE, RCB_NO, COMPY_NAME, SHARE_TYPE, DATE_SOG, "
+                 "DATE_ESO, PRICE_SO, MKT_VAL_SOG, MKT_VAL_ESO, NUM_SHARE_ACQ, EESOP, CSOP, ERIS, "
+                 "GROSS_NQTE, GROSS_SOG) VALUES (:E, '2022', :G, :T, '199912345K', 'Kovra Holdings', "
+                 "'ESOP', '2020-01-15', '2022-06-30', :P, :MG, 2.05, :N, :I, :J, :K, :L, :M)"),
+             {{"E", emp},
+              {"G", group},
+              {"T", type},
+              {"P", price},
+              {"MG", marketAtGrant},
+              {"N", shares},
+              {"I", eesop},
+              {"J", csop},
+              {"K", eris},
+              {"L", nqte},
+              {"M", gross}});
     }
 
     // The print run; the preview it ended in.
@@ -109,10 +119,12 @@ TEST_F(Appendix8b, DuplicateSubRecordsPreviewTheErrorListingInPlaceOfTheStatemen
     const auto listing = preview(form, Appendix8bReport::Printed::ErrorListing);
     EXPECT_EQ(listing.caption, QStringLiteral("A8B ERROR LISTING"));
     ASSERT_EQ(listing.rendered.pageCount(), 1);
-    EXPECT_EQ(listing.rendered.textsOf(QStringLiteral("ppDBMemo1")), QStringList{QString::fromLatin1(DuplicateLine)});
+    EXPECT_EQ(listing.rendered.textsOf(QStringLiteral("ppDBMemo1")),
+              QStringList{QString::fromLatin1(DuplicateLine)});
     EXPECT_EQ(listing.rendered.textsOf(QStringLiteral("ppLabel2")), QStringList{QStringLiteral("Date :")});
     EXPECT_TRUE(rows(QStringLiteral("SELECT MSG FROM ERRORLOG WHERE USERID = 'FX'")).isEmpty());
-    EXPECT_EQ(rows(QStringLiteral("SELECT MSG FROM ERRORLOG")), QStringList{QStringLiteral("another user's finding")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT MSG FROM ERRORLOG")),
+              QStringList{QStringLiteral("another user's finding")});
 }
 
 TEST_F(Appendix8b, RecordsThatAreNoDuplicateOfTheStatementPreviewTheStatement) {
@@ -122,7 +134,8 @@ TEST_F(Appendix8b, RecordsThatAreNoDuplicateOfTheStatementPreviewTheStatement) {
         const char* from;
         int pages;
         int headings;
-    } cases[] = {{"no shares acquired", 0, "E00001", 2, 2}, {"employee outside the range", 1000, "E00002", 1, 0}};
+    } cases[] = {{"no shares acquired", 0, "E00001", 2, 2},
+                 {"employee outside the range", 1000, "E00002", 1, 0}};
     for (const auto& c : cases) {
         exec(QStringLiteral("DELETE FROM APPD8B"));
         share("E00001", 1, "A_ESOP", c.shares);
@@ -150,8 +163,9 @@ TEST_F(Appendix8b, StatementPrintsAPagePerGroupWithItsSectionsTotalsAndDeclarati
     EXPECT_EQ(text(first, "ppLabel39"), QStringLiteral("Appendix 8B"));
     EXPECT_EQ(text(first, "ppLabel74"), QStringLiteral(" 31 DEC 2022"));
     EXPECT_EQ(text(first, "ppLabelFill"),
-              QStringLiteral("Fill in this form and give it to your employee / submit to IRAS by 1 Mar 2023. Please "
-                             "read the explanatory notes when completing this form."));
+              QStringLiteral(
+                  "Fill in this form and give it to your employee / submit to IRAS by 1 Mar 2023. Please "
+                  "read the explanatory notes when completing this form."));
     EXPECT_FALSE(shown(first, "ppLabelREVISED"));
     EXPECT_EQ(text(first, "ppLabelEmpNo"), QString());
     EXPECT_EQ(text(first, "ppDBText1"), QStringLiteral("S1234567D"));
@@ -184,7 +198,8 @@ TEST_F(Appendix8b, StatementPrintsAPagePerGroupWithItsSectionsTotalsAndDeclarati
             EXPECT_EQ(items[s]->text, captions[s][c]) << "section " << s << " " << formulaNames[c];
         }
     // Hatching by section over the section header, detail and footer: (i), (j), (k); (f) in A's detail.
-    const bool hatched[4][3] = {{true, true, true}, {false, true, true}, {true, false, true}, {true, true, false}};
+    const bool hatched[4][3] = {
+        {true, true, true}, {false, true, true}, {true, false, true}, {true, true, false}};
     const char* const shapes[3][3] = {{"ppShapeLERIS1", "ppShapeLERIS2", "ppShapeLERIS3"},
                                       {"ppShapeLERISCOPR1", "ppShapeLERISCOPR2", "ppShapeLERISCOPR3"},
                                       {"ppShapeLERIST1", "ppShapeLERIST2", "ppShapeLERIST3"}};
@@ -213,8 +228,10 @@ TEST_F(Appendix8b, StatementPrintsAPagePerGroupWithItsSectionsTotalsAndDeclarati
     EXPECT_EQ(pages.textsOf(QStringLiteral("ppDBText14")), (QStringList{"", "300.00", "", ""}));
     EXPECT_EQ(pages.textsOf(QStringLiteral("ppDBCalc1")), (QStringList{"", "300.00", "", ""}));
     EXPECT_EQ(pages.textsOf(QStringLiteral("ppDBCalc2")), (QStringList{"", "", "400.00", ""}));
-    EXPECT_EQ(pages.textsOf(QStringLiteral("ppDBText7")), (QStringList{"199912345K", "", "199912345K", "199912345K"}));
-    EXPECT_EQ(pages.textsOf(QStringLiteral("ppDBText17")), (QStringList{"800.00", "500.00", "500.00", "300.00"}));
+    EXPECT_EQ(pages.textsOf(QStringLiteral("ppDBText7")),
+              (QStringList{"199912345K", "", "199912345K", "199912345K"}));
+    EXPECT_EQ(pages.textsOf(QStringLiteral("ppDBText17")),
+              (QStringList{"800.00", "500.00", "500.00", "300.00"}));
     EXPECT_EQ(pages.textsOf(QStringLiteral("ppDBCalc5")), (QStringList{"1,300.00", "800.00"}));
     EXPECT_EQ(text(second, "ppDBCalc5"), QStringLiteral("800.00"));
     EXPECT_EQ(text(second, "ppDBText5"), text(first, "ppDBText5"));
@@ -225,7 +242,7 @@ TEST_F(Appendix8b, StatementPrintsAPagePerGroupWithItsSectionsTotalsAndDeclarati
         int left;
         int width;
         int top; // -1 where the band's place depends on the rows
-    } positions[] = {{"ppLabel23", 13758, 12435, 1852},   {"ppLabel39", 124354, 32544, 1852},
+    } positions[] = {{"ppLabel23", 13758, 12435, 1852},    {"ppLabel39", 124354, 32544, 1852},
                      {"ppLabelFill", 5821, 260351, 11906}, {"ppLabel21", 4233, 185209, -1},
                      {"ppDBText10", 110596, 16404, -1},    {"ppDBText17", 268817, 17727, -1},
                      {"ppDBCalc5", 268023, 17727, -1},     {"ppLabel54", 256911, 22490, -1},
@@ -251,14 +268,16 @@ TEST_F(Appendix8b, StatementPrintsAPagePerGroupWithItsSectionsTotalsAndDeclarati
     const QString pdf = dir.filePath(QStringLiteral("a8b.pdf"));
     ASSERT_TRUE(report::writePdf(pages, pdf).ok);
     const QString words = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).simplified();
-    for (const char* expected : {"SECTION A: EMPLOYEE EQUITY-BASED", "SECTION B: EQUITY REMUNERATION",
-                                 "SECTION C: EQUITY REMUNERATION", "SECTION D: EQUITY REMUNERATION", "DECLARATION"})
+    for (const char* expected :
+         {"SECTION A: EMPLOYEE EQUITY-BASED", "SECTION B: EQUITY REMUNERATION",
+          "SECTION C: EQUITY REMUNERATION", "SECTION D: EQUITY REMUNERATION", "DECLARATION"})
         EXPECT_TRUE(words.contains(QString::fromLatin1(expected))) << expected;
 }
 
 TEST_F(Appendix8b, SwitchesChangeTheHeadingAndAnEmployeeWithoutNricShowsTheTaxNumber) {
     share("E00002", 1, "A_ESOP", 1000);
-    exec(QStringLiteral("UPDATE EMPLOYEE SET NEW_IC = NULL, INCOME_TAX_AC_NO = 'T1234' WHERE EMP_NO = 'E00002'"));
+    exec(QStringLiteral(
+        "UPDATE EMPLOYEE SET NEW_IC = NULL, INCOME_TAX_AC_NO = 'T1234' WHERE EMP_NO = 'E00002'"));
     exec(QStringLiteral("UPDATE IR8APARA SET ERIS_DATE = '2015-03-02' WHERE YEAR = '2022'"));
     Appendix8bReport form(*conn, context);
     range(form);
@@ -271,7 +290,8 @@ TEST_F(Appendix8b, SwitchesChangeTheHeadingAndAnEmployeeWithoutNricShowsTheTaxNu
     EXPECT_EQ(text(page, "ppLabel39"), QStringLiteral("Appendix 8E"));
     EXPECT_EQ(text(page, "ppLabelREVISED"), QStringLiteral("REVISED COPY"));
     EXPECT_EQ(text(page, "ppLabelEmpNo"), QStringLiteral("Employee No : E00002"));
-    EXPECT_TRUE(text(page, "ppLabelFill").startsWith(QStringLiteral("The Information printed on this statement")));
+    EXPECT_TRUE(
+        text(page, "ppLabelFill").startsWith(QStringLiteral("The Information printed on this statement")));
     EXPECT_EQ(text(page, "ppDBText1"), QStringLiteral("T1234"));
     EXPECT_EQ(text(page, "ppLabel54"), QStringLiteral("02/03/2015"));
 }
@@ -297,7 +317,8 @@ protected:
         if (!shell::TableExists(*admin, QStringLiteral("E_IRAS"), false)) {
             SilentRunFeedback silent;
             QString error;
-            ASSERT_TRUE(shell::CreateIrasTables(*admin, shell::GroupEIras, &error, &silent)) << error.toStdString();
+            ASSERT_TRUE(shell::CreateIrasTables(*admin, shell::GroupEIras, &error, &silent))
+                << error.toStdString();
         }
     }
     void SetUp() override {
@@ -362,8 +383,10 @@ TEST_F(Appendix8bPdfs, ArchiveExportWritesFilesAndTheirManifestRows) {
     // E00003 has no GPID on record and is named by its number.
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files, QDir::Name),
               (QStringList{"E00003_A8B_2022.pdf", "G00001_A8B_2022.pdf"}));
-    EXPECT_EQ(rows(QStringLiteral("SELECT EMP_NO || '|' || DEPT_CODE || '|' || COL_DESC2 || '|' || COL_DESC3 || '|' "
-                                  "|| CAST(COL_VAL1 AS INTEGER) FROM P_HIST2 ORDER BY EMP_NO")),
-              (QStringList{"E00001|EAPP8B|G00001_A8B_2022.pdf|G00001|5", "E00003|EAPP8B|E00003_A8B_2022.pdf|E00003|5"}));
+    EXPECT_EQ(rows(QStringLiteral(
+                  "SELECT EMP_NO || '|' || DEPT_CODE || '|' || COL_DESC2 || '|' || COL_DESC3 || '|' "
+                  "|| CAST(COL_VAL1 AS INTEGER) FROM P_HIST2 ORDER BY EMP_NO")),
+              (QStringList{"E00001|EAPP8B|G00001_A8B_2022.pdf|G00001|5",
+                           "E00003|EAPP8B|E00003_A8B_2022.pdf|E00003|5"}));
     EXPECT_TRUE(rows(QStringLiteral("SELECT EMPNO FROM E_IRAS")).isEmpty());
 }

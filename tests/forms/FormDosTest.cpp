@@ -1,8 +1,8 @@
 // The raw IR8A text job for the dot-matrix printer over a small fixture (user FX, employee E00001 with
 // an IR8A record paid commission and a supplementary record): the job's bytes and the viewer's lines
 // against reviewed golden files, the form's control sequences, and the job without a printer.
-#include "engine/GenerationFixture.h"
 #include "forms/FormDos.h"
+#include "engine/GenerationFixture.h"
 #include "platform/print/RawPrint.h"
 #include "support/GoldenFile.h"
 #include "support/RecordingRunFeedback.h"
@@ -38,19 +38,24 @@ protected:
         exec(QStringLiteral("DELETE FROM IRDX8A WHERE EMPCODE = 'E00001'"));
         exec(QStringLiteral("DELETE FROM EMPMERGE WHERE EMP_NO2 = 'E00001'"));
         exec(QStringLiteral(
-            "UPDATE EMPLOYEE SET EMP_NAME = 'TAN AH KOW', NEW_IC = 'S1234567D', DOB = '1980-02-29', SEX = 'M', "
+            "UPDATE EMPLOYEE SET EMP_NAME = 'TAN AH KOW', NEW_IC = 'S1234567D', DOB = '1980-02-29', SEX = "
+            "'M', "
             "MARITAL_STATUS = 'M', ADDR1 = '1 KOVRA ROAD', ADDR2 = '#02-01', ADDR3 = 'SINGAPORE', "
-            "POSTAL_CODE = '049315', HIRED_DATE = '2022-03-01', TERMINATION_DATE = NULL WHERE EMP_NO = 'E00001'"));
+            "POSTAL_CODE = '049315', HIRED_DATE = '2022-03-01', TERMINATION_DATE = NULL WHERE EMP_NO = "
+            "'E00001'"));
         exec(QStringLiteral("UPDATE PAYPARA1 SET COMPANY = 'KOVRA DEMO PTE LTD', CO_REG = '199912345K', "
                             "CTEL_NO = '62345678' WHERE YEAR = '2022'"));
         exec(QStringLiteral(
             "UPDATE IR8APARA SET COMM_PERIOD1 = '202201', COMM_PERIOD2 = '202212', COMM_PAYMENT = 'O', "
-            "INCOME_TAX = 'F', AUTHORISED_PERSON = 'LIM BEE LIAN', DESIGNATION = 'DIRECTOR', \"DESC\" = 'CAR', "
+            "INCOME_TAX = 'F', AUTHORISED_PERSON = 'LIM BEE LIAN', DESIGNATION = 'DIRECTOR', \"DESC\" = "
+            "'CAR', "
             "\"1998_BONUS_DECLARED\" = '2022-12-15', \"1997_BONUS_DECLARED\" = NULL WHERE YEAR = '2022'"));
         exec(QStringLiteral(
-            "INSERT INTO IR8AR (USERID, EMPCODE, TYPE, BATCH_IND, GROSSWAGE, BONUS, COMMISSIONAMT, NSPAMT, CPFEE, "
+            "INSERT INTO IR8AR (USERID, EMPCODE, TYPE, BATCH_IND, GROSSWAGE, BONUS, COMMISSIONAMT, NSPAMT, "
+            "CPFEE, "
             "MOSQ, TOTAL, TRANSAMT, ISMOSQ, ISCOMC, ISSINDA, ISCDAC, ISEUCF) VALUES "
-            "('FX', 'E00001', 'C', 'O', 45000, 5000, 1000, -150.5, 900, 2, 51000, 1200, 'X', 'X', 'X', 'X', 'X'), "
+            "('FX', 'E00001', 'C', 'O', 45000, 5000, 1000, -150.5, 900, 2, 51000, 1200, 'X', 'X', 'X', 'X', "
+            "'X'), "
             "('FX', 'E00001', 'L', 'O', 0, 1500, 0, 0, 0, 0, 1500, 0, 'X', 'X', 'X', 'X', 'X')"));
         context.CoReg = QStringLiteral("199912345K");
         exec(QStringLiteral("UPDATE IR8APARA SET CO_REG = '199912345K' WHERE YEAR = '2022'"));
@@ -104,7 +109,8 @@ TEST_F(FormDos, JobAndViewerOfAnIr8aAndASupplementaryRecordMatchTheirGoldenFiles
     EXPECT_EQ(supplement[52], "   ------------ --------------- ---- ------ ------");
     EXPECT_TRUE(supplement[2].trimmed().endsWith("Supplementary"));
 
-    EXPECT_TRUE(testing_support::matchesGoldenFile(QStringLiteral("forms/dos-ir8a-job.txt"), visible(job.bytes)));
+    EXPECT_TRUE(
+        testing_support::matchesGoldenFile(QStringLiteral("forms/dos-ir8a-job.txt"), visible(job.bytes)));
     EXPECT_TRUE(testing_support::matchesGoldenFile(QStringLiteral("forms/dos-ir8a-viewer.txt"),
                                                    form.ViewerLines.join(QLatin1Char('\n')).toUtf8() + '\n'));
 }
@@ -141,5 +147,6 @@ TEST(DosText, PaddingNeverCutsAndTheCodePageReplacesWhatItLacks) {
     EXPECT_EQ(dos::Pad(QStringLiteral("AB"), 5, true), QStringLiteral("   AB"));
     EXPECT_EQ(dos::Pad(QStringLiteral("AB"), 5, false), QStringLiteral("AB   "));
     EXPECT_EQ(dos::Pad(QStringLiteral("ABCDEF"), 3, true), QStringLiteral("ABCDEF"));
-    EXPECT_EQ(dos::Encode(QStringLiteral("Caf\u00e9 \u2013 \u20ac \u4e2d")), QByteArray("Caf\xe9 \x96 \x80 ?"));
+    EXPECT_EQ(dos::Encode(QStringLiteral("Caf\u00e9 \u2013 \u20ac \u4e2d")),
+              QByteArray("Caf\xe9 \x96 \x80 ?"));
 }

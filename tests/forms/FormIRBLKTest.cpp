@@ -1,8 +1,8 @@
 // Form IR8A on presealed stationery over a small fixture (user FX, employee E00001 with an IR8A
 // record and a supplementary record): the data at the stationery's positions, the strike marks and
 // texts of the Part's rules, the parameter row of the year, the print then preview, and the PDF.
-#include "engine/GenerationFixture.h"
 #include "forms/FormIRBLK.h"
+#include "engine/GenerationFixture.h"
 #include "platform/report/Report.h"
 #include "support/RecordingRunFeedback.h"
 
@@ -21,15 +21,18 @@ protected:
             return;
         context.UserId = QStringLiteral("FX");
         context.CoReg = QStringLiteral("199912345K");
-        exec(QStringLiteral("INSERT INTO EMPSERV (EMP_NO, USERID, LEN_OF_SVS_YRS) VALUES ('E00001', 'FX', 3.5)"));
+        exec(QStringLiteral(
+            "INSERT INTO EMPSERV (EMP_NO, USERID, LEN_OF_SVS_YRS) VALUES ('E00001', 'FX', 3.5)"));
         exec(QStringLiteral("DELETE FROM IRDX8A WHERE EMPCODE = 'E00001'"));
         exec(QStringLiteral("DELETE FROM EMPMERGE WHERE EMP_NO2 = 'E00001'"));
         exec(QStringLiteral("UPDATE EMPLOYEE SET EMP_NAME = 'TAN AH KOW', NEW_IC = 'S1234567D', SEX = 'M', "
                             "HIRED_DATE = '2022-03-01' WHERE EMP_NO = 'E00001'"));
         for (const char* column : {"CADDR1", "CADDR2", "CADDR3", "CPOSTAL_CODE"})
-            if (rows(QStringLiteral("SELECT name FROM pragma_table_info('PAYPARA1') WHERE name = :C"), {{"C", column}})
+            if (rows(QStringLiteral("SELECT name FROM pragma_table_info('PAYPARA1') WHERE name = :C"),
+                     {{"C", column}})
                     .isEmpty())
-                exec(QStringLiteral("ALTER TABLE PAYPARA1 ADD COLUMN %1 CHAR(40)").arg(QLatin1String(column)));
+                exec(
+                    QStringLiteral("ALTER TABLE PAYPARA1 ADD COLUMN %1 CHAR(40)").arg(QLatin1String(column)));
         exec(QStringLiteral("UPDATE PAYPARA1 SET COMPANY = 'KOVRA DEMO PTE LTD', CO_REG = '199912345K', "
                             "CADDR1 = '1 KOVRA ROAD', CADDR2 = '#02-01', CADDR3 = 'SINGAPORE', "
                             "CPOSTAL_CODE = '049315' WHERE YEAR = '2022'"));
@@ -56,8 +59,8 @@ protected:
     // The step of mode 1 with the stationery box: the recording output's requests.
     std::vector<report::RecordingOutput::Request> print() {
         report::OutputGuard output;
-        const ReportStepResult printed =
-            ReportStepFactory::Default().Run(ReportStep::PrintIr8aOnStationery, {*conn, context, options, feedback});
+        const ReportStepResult printed = ReportStepFactory::Default().Run(
+            ReportStep::PrintIr8aOnStationery, {*conn, context, options, feedback});
         EXPECT_TRUE(printed.IsOk()) << printed.Message.toStdString();
         return output->requests;
     }
@@ -112,8 +115,9 @@ TEST_F(Stationery, PrintThenPreviewPlacesTheDataOfEachRecordOnItsPage) {
         const char* name;
         double left;
         double top;
-    } positions[] = {{"plbl19", 24.606, 3.175},   {"ppDBText35", 113.242, 27.252}, {"ppDBText69", 167.746, 68.527},
-                     {"ppDBText58", 48.683, 96.309}, {"ppDBText104", 93.134, 118.269}, {"plbl10", 64.557, 218.546},
+    } positions[] = {{"plbl19", 24.606, 3.175},        {"ppDBText35", 113.242, 27.252},
+                     {"ppDBText69", 167.746, 68.527},  {"ppDBText58", 48.683, 96.309},
+                     {"ppDBText104", 93.134, 118.269}, {"plbl10", 64.557, 218.546},
                      {"ppDBText105", 40.481, 250.032}, {"plblTEXT", 27.252, 264.848}};
     for (const auto& p : positions) {
         const report::RenderItem* item = current.find(QString::fromLatin1(p.name));

@@ -77,7 +77,8 @@ TFormRPT::TFormRPT(db::Connection& connection, const shell::WorkingContext& cont
     CheckBox1 = checkBox("CheckBox1", QStringLiteral("Print FORM8E Heading"), boxes);
     CheckBoxRevised = checkBox("CheckBoxRevised", QStringLiteral("Print Revised Copy"), boxes);
     CheckBox2 = checkBox("CheckBox2", QStringLiteral("Order By Name?"), boxes);
-    CheckBoxEmp8B = checkBox("CheckBoxEmp8B", QStringLiteral("Print Employee Number on Appendix 8B Form ?"), boxes);
+    CheckBoxEmp8B =
+        checkBox("CheckBoxEmp8B", QStringLiteral("Print Employee Number on Appendix 8B Form ?"), boxes);
     auto* buttons = new QHBoxLayout;
     main->addLayout(buttons);
     BitBtn1 = new QPushButton(QStringLiteral("&Preview"));
@@ -108,9 +109,10 @@ void TFormRPT::showEvent(QShowEvent* event) {
 
 void TFormRPT::FormShow() {
     db::Query q(conn_);
-    q.addLine(QStringLiteral("select employee.last_payment_date,INCOME_TAX_AC_NO,employee.emp_no,employee.emp_name,"
-                             "employee.hired_date,employee.termination_date,employee.pay_group,"
-                             "employee.department_code"));
+    q.addLine(
+        QStringLiteral("select employee.last_payment_date,INCOME_TAX_AC_NO,employee.emp_no,employee.emp_name,"
+                       "employee.hired_date,employee.termination_date,employee.pay_group,"
+                       "employee.department_code"));
     shell::AppendUserEmployees(q, context_, {true, false});
     q.addLine(QStringLiteral("order by employee.emp_no"));
     if (!q.open()) {

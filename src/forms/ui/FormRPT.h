@@ -15,8 +15,8 @@ class RunFeedback;
 class TFormRPT : public QDialog {
     Q_OBJECT
 public:
-    TFormRPT(db::Connection& connection, const shell::WorkingContext& context, RunFeedback* feedback = nullptr,
-             QWidget* parent = nullptr);
+    TFormRPT(db::Connection& connection, const shell::WorkingContext& context,
+             RunFeedback* feedback = nullptr, QWidget* parent = nullptr);
     ~TFormRPT() override;
 
     // Handlers, public so callers and tests drive them without real input.

@@ -33,7 +33,8 @@ public:
         return true;
     }
     bool startDocument(const QString& documentName) override {
-        job_ = cupsCreateJob(CUPS_HTTP_DEFAULT, name_.constData(), documentName.toUtf8().constData(), 0, nullptr);
+        job_ = cupsCreateJob(CUPS_HTTP_DEFAULT, name_.constData(), documentName.toUtf8().constData(), 0,
+                             nullptr);
         if (job_ <= 0)
             return fail();
         if (cupsStartDocument(CUPS_HTTP_DEFAULT, name_.constData(), job_, documentName.toUtf8().constData(),

@@ -39,9 +39,9 @@ public:
         QByteArray bytes;
         bool ended = false;
     };
-    QStringList printers;          // names that open
-    QString defaultPrinter;        // what an empty name opens; none when empty
-    int openError = 1030;          // the error number of a printer that does not open
+    QStringList printers;   // names that open
+    QString defaultPrinter; // what an empty name opens; none when empty
+    int openError = 1030;   // the error number of a printer that does not open
     std::vector<Job> jobs;
 };
 

@@ -30,9 +30,8 @@ protected:
     std::unique_ptr<TQrFormMenu> open(int mode) {
         auto d = std::make_unique<TQrFormMenu>(*conn, context, &feedback);
         // The records above are the run's; the generation would rebuild them from the pay data.
-        d->Generator = [](db::Connection&, const shell::WorkingContext&, const GenerationOptions&, RunFeedback&) {
-            return GenerationResult{};
-        };
+        d->Generator = [](db::Connection&, const shell::WorkingContext&, const GenerationOptions&,
+                          RunFeedback&) { return GenerationResult{}; };
         PrepareFormMenu(*d, mode);
         d->FormShow();
         return d;
@@ -129,7 +128,8 @@ TEST_F(DosPath, WithoutAPrinterTheErrorShowsNothingIsSpooledAndTheViewerOpensEmp
     Viewed viewed;
     watchViewer(viewed);
     dialog->Button2Click();
-    EXPECT_TRUE(ui->messages().contains(QStringLiteral("error 1030"))) << ui->messages().join('|').toStdString();
+    EXPECT_TRUE(ui->messages().contains(QStringLiteral("error 1030")))
+        << ui->messages().join('|').toStdString();
     EXPECT_TRUE(spooler->jobs.empty());
     ASSERT_TRUE(viewed.shown);
     EXPECT_TRUE(viewed.lines.isEmpty());
@@ -166,5 +166,6 @@ TEST_F(DosPath, ResidenceValueReportPreviewsTheGenerationsLogInOrderAfterTheRang
     const QStringList pages = preview->rendered.textsOf(QStringLiteral("ppSystemVariable1"));
     ASSERT_FALSE(pages.isEmpty());
     EXPECT_EQ(pages.first(), QStringLiteral("Page 1 of %1").arg(preview->rendered.pageCount()));
-    EXPECT_EQ(preview->rendered.textsOf(QStringLiteral("ppLabel1")).value(0), QStringLiteral("Residence Value Report"));
+    EXPECT_EQ(preview->rendered.textsOf(QStringLiteral("ppLabel1")).value(0),
+              QStringLiteral("Residence Value Report"));
 }
