@@ -150,3 +150,17 @@ TEST(DosText, PaddingNeverCutsAndTheCodePageReplacesWhatItLacks) {
     EXPECT_EQ(dos::Encode(QStringLiteral("Caf\u00e9 \u2013 \u20ac \u4e2d")),
               QByteArray("Caf\xe9 \x96 \x80 ?"));
 }
+
+TEST_F(FormDos, AConfirmedStopEndsTheJobNormallyAfterTheCurrentEmployee) {
+    rawprint::SpoolerGuard spooler;
+    spooler->printers = {QStringLiteral("Office Dot Matrix")};
+    feedback.stopAtStep = 2;
+    TFormDos form(*conn, context, options);
+    const DosRunResult printed = form.beginwrite(feedback);
+    EXPECT_TRUE(printed.IsCancelled());
+    EXPECT_EQ(printed.Forms, 1);
+    ASSERT_EQ(spooler->jobs.size(), 1u);
+    EXPECT_TRUE(spooler->jobs[0].ended);
+    EXPECT_EQ(spooler->jobs[0].bytes.count('\x0c'), 1);
+    EXPECT_EQ(feedback.ended, 1);
+}
