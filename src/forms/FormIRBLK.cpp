@@ -8,6 +8,8 @@
 #include "shell/WorkingContext.h"
 
 #include <QDate>
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 using report::Align;
@@ -17,6 +19,8 @@ namespace {
 
 const QString Courier = QStringLiteral("Courier New");
 const QString Arial = QStringLiteral("Arial");
+// The advance of a character of the fixed-pitch font, in ems, with room for its bold face.
+constexpr double FixedPitchAdvance = 0.625;
 
 Currency money(const QVariant& v) {
     return Currency::fromVariant(v);
@@ -480,15 +484,30 @@ void TFormIRBLK::BuildLayout() {
          264.848, 135.467, true, 10},
     };
     for (const ElementDef& d : elements) {
+        const QRect box(mm(d.left), mm(d.top), mm(d.width), 0);
         report::Element& e = band.addVariable(QString::fromLatin1(d.name))
-                                 .setGeometry(mm(d.left), mm(d.top), mm(d.width))
+                                 .setGeometry(box.left(), box.top(), box.width())
                                  .setFont(d.courier ? Courier : Arial, d.points)
                                  .setBold(d.bold)
                                  .setAlignment(d.align)
                                  .setWordWrap(d.wrap);
+        // The stationery's boxes are narrower than many of their texts; a fixed-pitch text is printed
+        // whole, a left-aligned one growing to the right and a right-aligned one to the left.
         const std::function<QString()> text = d.text;
-        e.onGetText([text](report::Element&, QString& out) { out = text(); });
+        const bool grows = d.courier && !d.wrap && d.align != Align::Center;
+        const bool right = d.align == Align::Right;
+        const double points = d.points;
+        e.onGetText([text, grows, right, points, box](report::Element& element, QString& out) {
+            out = text();
+            if (!grows)
+                return;
+            const int needed =
+                int(std::ceil(out.size() * FixedPitchAdvance * points * report::unitsPerPoint)) + 50;
+            const int width = std::max(box.width(), needed);
+            element.setGeometry(right ? box.left() + box.width() - width : box.left(), box.top(), width);
+        });
     }
+
     band.addSystemVariable(QStringLiteral("ppSystemVariable2"), report::SystemVariableKind::PrintDate)
         .setGeometry(mm(174.890), mm(253.471), mm(19.050))
         .setFont(Courier, 9)

@@ -43,11 +43,11 @@ protected:
                             "WHERE YEAR = '2022'"));
         exec(QStringLiteral("INSERT INTO IR8APARA (YEAR, CO_REG, AUTHORISED_PERSON) "
                             "VALUES ('2021', '199912345K', 'FORMER SIGNATORY')"));
-        exec(QStringLiteral(
-            "INSERT INTO IR8AR (USERID, EMPCODE, TYPE, BATCH_IND, GROSSWAGE, COMMISSIONAMT, GRATUITY1, "
-            "ISMOSQ, ISCOMC, ISSINDA, ISCDAC, ISEUCF) VALUES "
-            "('FX', 'E00001', 'C', 'O', 45000, 1000, 0, 'X', 'X', 'X', 'X', 'X'), "
-            "('FX', 'E00001', 'L', 'O', 0, 0, 0, 'X', 'X', 'X', 'X', 'X')"));
+        exec(QStringLiteral("INSERT INTO IR8AR (USERID, EMPCODE, TYPE, BATCH_IND, GROSSWAGE, BONUS, "
+                            "COMMISSIONAMT, GRATUITY1, "
+                            "ISMOSQ, ISCOMC, ISSINDA, ISCDAC, ISEUCF) VALUES "
+                            "('FX', 'E00001', 'C', 'O', 45000, 5000, 1000, 0, 'X', 'X', 'X', 'X', 'X'), "
+                            "('FX', 'E00001', 'L', 'O', 0, 0, 0, 0, 'X', 'X', 'X', 'X', 'X')"));
         exec(QStringLiteral("INSERT INTO IRDX8A (EMPCODE, YEAR, REC_ID, DOCUMENT, RETRENCH_APPROVED) "
                             "VALUES ('E00001', '2022', 'O', 'O', 'Y')"));
         options.EmpNo1 = QStringLiteral("E00001");
@@ -125,6 +125,16 @@ TEST_F(Stationery, PrintThenPreviewPlacesTheDataOfEachRecordOnItsPage) {
         EXPECT_NEAR(item->rect.left(), 6350 + report::mm(p.left), 1) << p.name;
         EXPECT_NEAR(item->rect.top(), 1270 + report::mm(p.top), 1) << p.name;
     }
+
+    // Texts wider than their box print whole: an amount keeps its right end.
+    const report::RenderItem* bonus = current.find(QStringLiteral("ppDBText73"));
+    ASSERT_NE(bonus, nullptr);
+    EXPECT_EQ(bonus->text, QStringLiteral("5,000.00"));
+    EXPECT_NEAR(bonus->rect.left() + bonus->rect.width(), 6350 + report::mm(181.240 + 10.583), 1);
+    QStringList clipped;
+    for (const report::RenderItem* item : pages.clippedItems())
+        clipped << item->name;
+    EXPECT_TRUE(clipped.isEmpty()) << clipped.join(QLatin1Char(' ')).toStdString();
 
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         GTEST_SKIP() << "pdftotext is not installed";
