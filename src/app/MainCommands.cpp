@@ -6,6 +6,7 @@
 #include "engine/ui/FormVariance.h"
 #include "forms/ReportStepFactory.h"
 #include "forms/ui/FormRPT.h"
+#include "gateway/ui/FormGenerate.h"
 #include "forms/ui/QrFormMenu.h"
 #include "maintenance/ui/FormAddEmpAdj.h"
 #include "maintenance/ui/FormShareList.h"
@@ -16,9 +17,12 @@
 #include "submission/ui/FormCheckIRAS.h"
 #include "submission/ui/FormIRMenu.h"
 #include "submission/ui/FormIRASAPI.h"
+#include "submission/ui/FormIR8API.h"
+#include "submission/ui/FormIrasApiReport.h"
 #include "platform/ui/Ui.h"
 #include "shell/CompanySelection.h"
 #include "app/ClearEIrasRecords.h"
+#include "app/FormCompany.h"
 #include "app/FormMain.h"
 #include "app/PickerGlobals.h"
 #include "app/SelectionCommands.h"
@@ -200,7 +204,9 @@ void TMainCommands::build(QGridLayout& grid)
         RunVoluntaryReport(form_.connection(), form_.Context, form_.GetPrinterName(), form_.GetPaperName());
     });
     item(reports, QStringLiteral("Pay History Report By Employee"));
-    item(reports, QStringLiteral("IRAS API Report"), S::ApiRight);
+    add(reports, QStringLiteral("IRAS API Report"), K::Item, S::ApiRight, [this] {
+        RunIrasApiReport(form_.connection(), form_.Context, form_.Context.SelectedCompany);
+    });
     item(reports, QStringLiteral("Company Checking Report"));
     const QString submission = add({}, QStringLiteral("4.) e-Submission"), K::Menu, S::Always, {});
     add(submission, QStringLiteral("Income Tax Format"), K::Item, S::Always, [this] {
@@ -232,11 +238,18 @@ void TMainCommands::build(QGridLayout& grid)
             ui::showMessage(QStringLiteral("IRAS API Submission is currently not supported in your NON-DD Database."));
             return;
         }
-        RunIrasApiConsole(form_.connection(), c);
+        RunIrasApiConsole(form_.connection(), c, FormCompany ? FormCompany->TaxAgent : QStringLiteral("false"),
+                          FormCompany ? FormCompany->ProxySetting : QString());
     });
-    item(submission, QStringLiteral("Crimson Logic Format"));
+    add(submission, QStringLiteral("Crimson Logic Format"), K::Item, S::Always, [this] {
+        if (form_.Context.MultiCompany && !shell::CheckSameCoReg(form_.connection(), form_.Context, true))
+            return;
+        RunCrimsonLogicFormat(form_.connection(), form_.Context, form_.GetPaperName());
+    });
+    add(submission, QStringLiteral("Address Checker for Crimson Logic Format"), K::Item, S::Never, [] {});
     add(submission, QStringLiteral("IRAS File Checker"), K::Item, S::Always, [] { RunIrasFileChecker(); });
-    item(submission, QStringLiteral("Cancellation of IRAS API Submission"));
+    add(submission, QStringLiteral("Cancellation of IRAS API Submission"), K::Item, S::Always,
+        [this] { RunApiCancellation(form_.connection(), form_.Context); });
     add({}, QStringLiteral("CPF Excess/Short"), K::Button, S::Always, [this] {
         // The run processes window messages; a second click must not start another run meanwhile.
         QPushButton* b = button(QStringLiteral("CPF Excess/Short"));

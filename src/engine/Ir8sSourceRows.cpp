@@ -86,7 +86,7 @@ bool Ir8sSourceRows::Load(db::Connection& conn, const QString& incomeYear, const
         }
     }
 
-    q.setSql(QStringLiteral("SELECT EMPCODE, PERIOD, CYCLE, BONUS FROM EMPBONUS WHERE PERIOD >= :PERIOD1 AND "
+    q.setSql(QStringLiteral("SELECT EMPCODE, PERIOD, CYCLE, BONUS, BONUSP FROM EMPBONUS WHERE PERIOD >= :PERIOD1 AND "
                             "PERIOD <= :PERIOD2 ORDER BY EMPCODE, PERIOD, CYCLE"));
     q.bind(QStringLiteral("PERIOD1"), first);
     q.bind(QStringLiteral("PERIOD2"), assessmentYear + QStringLiteral("12"));
@@ -94,7 +94,8 @@ bool Ir8sSourceRows::Load(db::Connection& conn, const QString& incomeYear, const
         return Failed(q, error);
     for (bool more = q.first(); more && !q.eof(); more = q.next()) {
         EmployeeBonusRow row{q.asString(QStringLiteral("EMPCODE")), q.asString(QStringLiteral("PERIOD")),
-                             q.asString(QStringLiteral("CYCLE")), Amount(q, "BONUS")};
+                             q.asString(QStringLiteral("CYCLE")), Amount(q, "BONUS"),
+                             q.asString(QStringLiteral("BONUSP"))};
         bonuses_[row.EMPCODE].push_back(std::move(row));
     }
     return true;

@@ -31,6 +31,7 @@ struct EmployeeBonusRow {
     QString PERIOD;
     QString CYCLE;
     Currency BONUS;
+    QString BONUSP; // "T": the bonus is already in its month's additional wages (the IR8S form's rule)
 };
 
 class Ir8sSourceRows {

@@ -16,8 +16,6 @@
 
 namespace {
 
-const QString ProgressText = QStringLiteral("Generating PDF file...");
-
 PdfRunResult failed(const QString& message, int count = 0) {
     PdfRunResult r;
     r.Status = RunStatus::Error;
@@ -185,20 +183,21 @@ namespace {
 // `each` writes one employee's document and says whether one was written.
 PdfRunResult eachEmployee(const shell::WorkingContext& context, const QStringList& employees,
                           PdfRunDiagnostics* diagnostics, RunFeedback& feedback,
-                          const std::function<RunResult(const QString& empNo, bool* written)>& each) {
+                          const std::function<RunResult(const QString& empNo, bool* written)>& each,
+                          const QString& progressText) {
     const bool support = IsSupportAccount(context);
     const int start = startIndex(context, employees, diagnostics);
     PdfRunResult result;
-    feedback.BeginProgress(int(employees.size()) - start, ProgressText);
+    feedback.BeginProgress(int(employees.size()) - start, progressText);
     for (int i = start; i < employees.size(); ++i) {
         if (!feedback.StepProgress()) {
             result.Status = RunStatus::Cancelled;
             break;
         }
         const QString& empNo = employees[i];
-        feedback.SetProgressText(ProgressText + empNo);
+        feedback.SetProgressText(progressText + empNo);
         if (support && diagnostics)
-            diagnostics->Tell(ProgressText + empNo);
+            diagnostics->Tell(progressText + empNo);
         bool written = false;
         const RunResult done = each(empNo, &written);
         if (!done.IsOk()) {
@@ -252,7 +251,7 @@ PdfRunResult StoreEmployeePdfs(db::Connection& connection, const shell::WorkingC
             QFile::remove(path);
             *written = true;
             return RunResult::Success();
-        });
+        }, document.ProgressText);
     if (!result.IsError())
         result.Lines << QString::number(result.Count) + kind.StoreMessage;
     return result;
@@ -300,5 +299,5 @@ PdfRunResult ExportEmployeePdfs(db::Connection& connection, const shell::Working
             return logged;
         *written = true;
         return RunResult::Success();
-    });
+    }, document.ProgressText);
 }

@@ -31,6 +31,7 @@ struct PdfDocumentKind {
 struct PdfDocument {
     std::function<RunResult(QStringList& employees)> Employees;
     std::function<RunResult(const QString& empNo, const QString& path)> Render;
+    QString ProgressText = QStringLiteral("Generating PDF file..."); // followed by the employee number
 };
 
 // The support account's diagnostics, answered by the program's windows (src/forms/ui).

@@ -3,6 +3,7 @@
 #include "Appendix8b.h"
 #include "FormIR8A.h"
 #include "FormIRBLK.h"
+#include "FormIR8SRB.h"
 #include "FormTotal.h"
 
 void ReportStepFactory::Register(ReportStep step, ReportStepFunction function,
@@ -40,6 +41,7 @@ ReportStepFactory& ReportStepFactory::Default() {
         RegisterIr8aFormSteps(f);
         RegisterAppendix8bSteps(f);
         RegisterIr8aStationerySteps(f);
+        RegisterIr8sFormSteps(f);
         return f;
     }();
     return factory;

@@ -10,6 +10,7 @@
 #include "engine/DataModule3.h"
 #include "engine/GenerationModules.h"
 #include "platform/db/Query.h"
+#include "platform/paths/Paths.h"
 #include "shell/UserEmployees.h"
 #include "shell/WorkingContext.h"
 #include "submission/DataModule4.h"
@@ -32,6 +33,18 @@ void RemoveRunFiles(const IncomeTaxRunOptions& options)
 }
 
 } // namespace
+
+QString CrimsonLogicOutputFolder()
+{
+    return paths::mapWindowsPath(QStringLiteral("c:\\KOVRASYS\\QN8\\CrimsonLogic\\"));
+}
+
+OutputNames CrimsonLogicDefaultNames(const QString& folder, const QString& companyCode)
+{
+    const QString start = CleanFileNamePart(companyCode) + QStringLiteral("_CS_");
+    const auto name = [&](const char* suffix) { return paths::join(folder, start + QLatin1String(suffix)); };
+    return {name("IR8A.txt"), name("IR8S.txt"), name("App8A.txt"), name("IR8ASUP.txt"), name("APP8B.txt")};
+}
 
 bool LoadGatewayEmployees(TDataModule4& dm, std::vector<SubmissionEmployee>& employees, QString* error)
 {

@@ -4,6 +4,7 @@
 // with its additional record, Appendix 8B, the supplement when asked). A run that does not end with
 // a clean set of files leaves none of them.
 #include "GatewayRun.h"
+#include "submission/IncomeTaxPreparation.h"
 #include "submission/IncomeTaxRun.h"
 #include "engine/Generation.h"
 
@@ -45,6 +46,12 @@ struct [[nodiscard]] CrimsonLogicRunResult : RunResult {
     // "-- COMPLETED PROCESS --" after a clean run; empty otherwise.
     QString ClosingMessage;
 };
+
+// The dialog's output folder, "c:\KOVRASYS\QN8\CrimsonLogic\" through the path mapping.
+QString CrimsonLogicOutputFolder();
+// The dialog's default names: folder + company code + "_CS_IR8A.txt", "_CS_IR8S.txt", "_CS_App8A.txt",
+// "_CS_IR8ASUP.txt" and "_CS_APP8B.txt", the code made safe for a file name.
+OutputNames CrimsonLogicDefaultNames(const QString& folder, const QString& companyCode);
 
 // The user's employees with any IR8AR row of the user, the selection and access filters applied, in
 // employee order. False with *error when the query fails.

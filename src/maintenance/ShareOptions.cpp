@@ -59,20 +59,31 @@ bool OpenShareList(db::Query& query, const shell::WorkingContext& context)
     return query.open();
 }
 
-QList<ShareEmployee> ShareEmployees(db::Connection& connection, const shell::WorkingContext& context, bool withRows,
-                                    QString* error)
+void PrepareShareEmployeeQuery(db::Query& q, const shell::WorkingContext& context, bool withRows)
 {
-    db::Query q(connection);
-    q.addLine(QStringLiteral("SELECT EMPLOYEE.EMP_NO, EMPLOYEE.EMP_NAME, EMPLOYEE.LAST_PAYMENT_DATE, EMPLOYEE.HIRED_DATE"));
+    q.clear();
+    q.addLine(QStringLiteral("SELECT EMPLOYEE.EMP_NO, EMPLOYEE.EMP_NAME, EMPLOYEE.LAST_PAYMENT_DATE, "
+                             "EMPLOYEE.TERMINATION_DATE, EMPLOYEE.HIRED_DATE"));
     shell::AppendUserEmployees(q, context);
     q.addLine(QStringLiteral("AND (EMPLOYEE.LAST_PAYMENT_DATE IS NULL OR EMPLOYEE.LAST_PAYMENT_DATE >= :YEARSTART)"));
     q.addLine(withRows ? QStringLiteral("AND EMPLOYEE.EMP_NO IN (SELECT EMP_NO FROM APPD8B WHERE YEAR = :YEAR)")
                        : QStringLiteral("AND EMPLOYEE.EMP_NO NOT IN (SELECT EMP_NO FROM APPD8B WHERE YEAR = :YEAR)"));
     q.addLine(QStringLiteral("ORDER BY EMPLOYEE.EMP_NO"));
-    const QDate start(context.IncomeYearNo(), 1, 1);
-    const QDate end(context.IncomeYearNo(), 12, 31);
-    q.bind(QStringLiteral("YEARSTART"), start);
+    q.bind(QStringLiteral("YEARSTART"), QDate(context.IncomeYearNo(), 1, 1));
     q.bind(QStringLiteral("YEAR"), context.IncomeYear);
+}
+
+bool IsShareEmployee(const db::Query& q, const shell::WorkingContext& context)
+{
+    return EmployedInYear(q.asDate(QStringLiteral("LAST_PAYMENT_DATE")), q.asDate(QStringLiteral("HIRED_DATE")),
+                          QDate(context.IncomeYearNo(), 1, 1), QDate(context.IncomeYearNo(), 12, 31));
+}
+
+QList<ShareEmployee> ShareEmployees(db::Connection& connection, const shell::WorkingContext& context, bool withRows,
+                                    QString* error)
+{
+    db::Query q(connection);
+    PrepareShareEmployeeQuery(q, context, withRows);
     QList<ShareEmployee> employees;
     if (!q.open()) {
         if (error)
@@ -80,7 +91,7 @@ QList<ShareEmployee> ShareEmployees(db::Connection& connection, const shell::Wor
         return employees;
     }
     for (bool row = !q.eof(); row; row = q.next()) {
-        if (EmployedInYear(q.asDate(QStringLiteral("LAST_PAYMENT_DATE")), q.asDate(QStringLiteral("HIRED_DATE")), start, end))
+        if (IsShareEmployee(q, context))
             employees.append({q.asString(QStringLiteral("EMP_NO")), q.asString(QStringLiteral("EMP_NAME"))});
     }
     return employees;

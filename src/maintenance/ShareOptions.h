@@ -29,6 +29,10 @@ struct ShareEmployee {
 // with rows of the year (`withRows`) or without any (a new employee), employed in the year.
 QList<ShareEmployee> ShareEmployees(db::Connection& connection, const shell::WorkingContext& context, bool withRows,
                                     QString* error = nullptr);
+// The statement of that list before the employed-in-year check, with the look-up's columns EMP_NO,
+// EMP_NAME, LAST_PAYMENT_DATE, TERMINATION_DATE and HIRED_DATE; IsShareEmployee is the check.
+void PrepareShareEmployeeQuery(db::Query& query, const shell::WorkingContext& context, bool withRows);
+bool IsShareEmployee(const db::Query& query, const shell::WorkingContext& context);
 
 // The plan-line kinds of a group, in the order of its rows (three of each, then the remark row).
 QStringList SharePlanKinds();

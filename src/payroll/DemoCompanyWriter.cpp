@@ -787,6 +787,11 @@ private:
                           g.price, g.marketAtGrant, g.marketAtExercise, g.shares, exemptIn("B_EESOP"),
                           exemptIn("C_CSOP"), exemptIn("D_ERIS"), gain - exempt, gain});
         }
+        // The entry form keeps a group's remarks on its own row.
+        if (const StaffMember* s = cast(CastRole::EesopSme))
+            rows_.insert("APPD8B", cols("EMP_NO,YEAR,GRPID,TYPE,RCB_NO,COMPY_NAME,REMARK1,REMARK2"),
+                         {s->empNo, text("2022"), 1, text("REM"), main.coReg, main.name,
+                          text("Shares acquired under the SME scheme"), text("Qualifying company confirmed")});
         // Submission indicators of the checklist: which appendices are expected of a few employees.
         const struct {
             CastRole role;

@@ -330,6 +330,11 @@ std::vector<TableDef> buildTables()
                   ch("HIDEWAGE", 1), ch("EMP_NAME", 40), ch("EMP_NO", 12), ch("SALARY_FIELD", 1)},
                  {},
                  {}});
+    t.push_back({"AUDITDET",
+                 {ch("userid", 8), ch("PERIOD", 6), ch("CYCLE", 1), ch("OPERATION", 100), ch("empcode", 12),
+                  date("DATE"), time("Time")},
+                 {},
+                 {}});
 
     // Stored selections and look-up lists.
     t.push_back({"QUERYHD", {ch("CODE", 8), ch("DESCRIPTION", 30), ch("USERID", 8), ch("OPTION", 1)}, keys("CODE"), {}});

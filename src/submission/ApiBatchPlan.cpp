@@ -257,16 +257,22 @@ ApiEnvironment CheckApiUrl(const QString& url, const QDate& today)
     return env;
 }
 
-bool ReadApiUrl(db::Connection& conn, QString& url, QString* error)
+bool ReadApiSetting(db::Connection& conn, const QString& code, QString& value, QString* error)
 {
-    url.clear();
+    value.clear();
     db::Query q(conn);
-    q.setSql(QStringLiteral("SELECT PARAMETER FROM IRASAPI_SETUP WHERE CODE = 'API_URL'"));
+    q.setSql(QStringLiteral("SELECT PARAMETER FROM IRASAPI_SETUP WHERE CODE = :CODE"));
+    q.bind(QStringLiteral("CODE"), code);
     if (!q.open())
         return Fail(q, error);
     if (!q.eof())
-        url = q.asString(QStringLiteral("PARAMETER"));
+        value = q.asString(QStringLiteral("PARAMETER"));
     return true;
+}
+
+bool ReadApiUrl(db::Connection& conn, QString& url, QString* error)
+{
+    return ReadApiSetting(conn, QStringLiteral("API_URL"), url, error);
 }
 
 StatusColour StatusColourOf(const QString& status)

@@ -77,6 +77,8 @@ inline const QString ApiSandboxUrl = QStringLiteral("https://apisandbox.iras.gov
 inline const QString ApiProductionUrl = QStringLiteral("https://apiservices.iras.gov.sg/iras/prod/EmpIncomeRecords/submit");
 
 ApiEnvironment CheckApiUrl(const QString& url, const QDate& today);
+// The PARAMETER of IRASAPI_SETUP's row `code`; empty when there is none.
+bool ReadApiSetting(db::Connection& conn, const QString& code, QString& value, QString* error);
 // IRASAPI_SETUP's "API_URL" parameter; empty when there is none.
 bool ReadApiUrl(db::Connection& conn, QString& url, QString* error);
 // Lime for "Success", red for "Fail", black otherwise.

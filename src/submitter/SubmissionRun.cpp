@@ -317,6 +317,20 @@ bool Run::writeBack(const Batch& batch, const BatchVerdict& verdict, const QDate
     return true;
 }
 
+// What IRAS said about the batch's rejected documents, each different text once, on one line.
+QString rejectionReasons(const BatchVerdict& verdict)
+{
+    QStringList reasons;
+    for (const DocumentVerdict& v : verdict.documents) {
+        if (v.accepted)
+            continue;
+        for (const QString& part : v.message.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            if (!reasons.contains(part.trimmed()))
+                reasons << part.trimmed();
+    }
+    return reasons.join(QStringLiteral("; "));
+}
+
 QString documentList(const Batch& batch, const BatchVerdict& verdict, bool accepted)
 {
     QStringList ids;
@@ -371,12 +385,13 @@ int Run::sendBatches(Transport& transport, const Settings& settings, const QStri
         const QString rejected = documentList(batch, verdict, false);
         accepted_ += static_cast<int>(std::count_if(verdict.documents.begin(), verdict.documents.end(),
                                                     [](const DocumentVerdict& v) { return v.accepted; }));
+        const QString reasons = rejected.isEmpty() ? QString() : QStringLiteral(": ") + rejectionReasons(verdict);
         if (rejected.isEmpty())
             line(name + QStringLiteral("accepted (%1)").arg(accepted));
         else if (accepted.isEmpty())
-            line(name + QStringLiteral("rejected by IRAS"));
+            line(name + QStringLiteral("rejected by IRAS") + reasons);
         else
-            line(name + QStringLiteral("accepted (%1); rejected by IRAS (%2)").arg(accepted, rejected));
+            line(name + QStringLiteral("accepted (%1); rejected by IRAS (%2)").arg(accepted, rejected) + reasons);
         someRejected = someRejected || !rejected.isEmpty();
     }
     return someRejected ? ExitRejected : ExitAccepted;

@@ -88,16 +88,21 @@ TEST_P(FormDialogCommands, GrandTotalPreviewsTheGeneratedSumsOfTheUser) {
 }
 
 TEST_P(FormDialogCommands, CommandsWithoutTheirReportSayItIsNotAvailable) {
-    for (const char* caption : {"E - IR8S Report", "FORM E"}) {
-        ui->clear();
-        const QString path =
-            QString::fromLatin1(caption) == QLatin1String("FORM E")
-                ? QStringLiteral("IR8A Report|FORM E")
-                : QStringLiteral("IR8A Report|E- IRAS (For Email / Web Report)|E - IR8S Report");
-        EXPECT_TRUE(window->commands().execute(path));
-        EXPECT_EQ(ui->messages(), QStringList{TMainCommands::notAvailableText(QString::fromLatin1(caption))});
-        EXPECT_EQ(QrFormMenu, nullptr);
-    }
+    EXPECT_TRUE(window->commands().execute(QStringLiteral("IR8A Report|FORM E")));
+    EXPECT_EQ(ui->messages(), QStringList{TMainCommands::notAvailableText(QStringLiteral("FORM E"))});
+    EXPECT_EQ(QrFormMenu, nullptr);
+}
+
+TEST_P(FormDialogCommands, EIr8sOpensTheIr8sDialog) {
+    QString caption;
+    ui->onDialog([&caption](QDialog& d) {
+        caption = d.windowTitle();
+        return int(QDialog::Rejected);
+    });
+    EXPECT_TRUE(window->commands().execute(
+        QStringLiteral("IR8A Report|E- IRAS (For Email / Web Report)|E - IR8S Report")));
+    EXPECT_EQ(caption, QStringLiteral("IR8S Form Print Dialog"));
+    EXPECT_EQ(QrFormMenu, nullptr);
 }
 
 TEST_P(FormDialogCommands, EIr8aOpensItsDialogAndRemovesStoredRowsWithoutEmployee) {

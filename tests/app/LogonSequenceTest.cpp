@@ -20,14 +20,23 @@
 #include "app/MainCommands.h"
 #include "app/PickerGlobals.h"
 #include "setup/ui/FormParam.h"
+#include "common/RunFeedback.h"
+#include "payroll/DemoCompanyWriter.h"
+#include "shell/SchemaUpgrade.h"
+#include "submission/ui/FormIRASAPI.h"
+#include "support/FakeAuthority.h"
+#include "support/SqlHelpers.h"
 #include "support/DemoCompany.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 #include "support/WriteLockHolder.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QJsonObject>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -813,11 +822,142 @@ protected:
 TEST_P(WriteLockLogonTest, RefreshWaitsForAnotherUsersLogonAndBothReachTheirRows) { logonWhileAnotherUserWrites(); }
 TEST_P(WriteLockLogonTest, ApiSettingsWaitForAnotherWriter) { apiSettingsWaitForAnotherWriter(); }
 
+// The console's IRAS Submission end to end: the real submitter in the installation's program folder
+// against the fake tax authority, whose address the logon copies from the private settings.
+class ApiHandOffTest : public DictionaryLogonTest {
+protected:
+    struct Seen {
+        QString generated;
+        bool enabledAfterGenerate = false;
+        std::vector<testing_support::ScriptedUi::Shown> submitted;
+        bool enabledAfterSubmit = true;
+        QStringList notAccepted;
+        QString log;
+    };
+
+    void Prepare(const QString& scenario)
+    {
+        ASSERT_TRUE(fake.start(scenario, installation->folder() + "/" + scenario + ".jsonl")) << fake.error().toStdString();
+        const QJsonObject responses = testing_support::FakeAuthority::responses();
+        secret = responses.value("client_secret").toString();
+        QString error;
+        ASSERT_TRUE(PrivateSettings::write(
+            {{PrivateSettings::ApiUrl, QStringLiteral("http://127.0.0.1:%1/iras/prod/EmpIncomeRecords/Submit").arg(fake.port())},
+             {PrivateSettings::ApiClientId, responses.value("client_id").toString()},
+             {PrivateSettings::ApiClientSecret, secret},
+             {PrivateSettings::ApiCallbackUrl, "https://kovra-iras.test.invalid/corppass/callback"},
+             {PrivateSettings::ApiSignIn, "loopback"}},
+            &error))
+            << error.toStdString();
+        const QString folder = installation->programFolder() + "/IRASAPI";
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KOVRA_SUBMITTER_EXE), folder + "/Kovrasys.IRASAPI"));
+        // The demo at the program's level with its full cast, as kovra-demo leaves it.
+        auto admin = installation->connectAsAdmin();
+        ASSERT_TRUE(admin->isConnected()) << admin->lastError().toStdString();
+        SilentRunFeedback feedback;
+        ASSERT_TRUE(shell::UpgradeCompanyDatabase(*admin, &feedback).complete);
+        ASSERT_TRUE(payroll::completeDemoCastAfterUpgrade(*admin, &error)) << error.toStdString();
+        testing_support::exec(*admin, "UPDATE IR8APARA SET EMAIL_ADDR = 'payroll@example.com' WHERE YEAR = '2022'");
+        admin->disconnect();
+    }
+
+    // Logs on, opens the console, generates an original and presses "IRAS Submission" `presses` times.
+    Seen GenerateAndSubmit(int presses)
+    {
+        Seen seen;
+        MainWindowSeen window;
+        answerLogin("MASTER", payroll::demoMasterPassword());
+        answerMainWindow(window, [&](TFormMain& m) {
+            ui->onDialog([&](QDialog& d) {
+                auto& console = dynamic_cast<TFormIRASAPI&>(d);
+                console.chkIR21->setChecked(false);
+                ui->clear();
+                console.BtnGenerateClick();
+                seen.generated = ui->messages().join('\n');
+                seen.enabledAfterGenerate = console.BtnValidate->isEnabled();
+                for (int i = 0; i < presses; ++i) {
+                    ui->clear();
+                    console.BtnValidateClick();
+                    seen.submitted.insert(seen.submitted.end(), ui->shown().begin(), ui->shown().end());
+                }
+                seen.enabledAfterSubmit = console.BtnValidate->isEnabled();
+                db::Query q(AdsConnection1());
+                q.setSql("SELECT DOCUMENTID || '/' || BATCH || '/' || SUB_STATUS FROM IRASAPI WHERE SUB_STATUS <> 'Y' ORDER BY RECORDID");
+                EXPECT_TRUE(q.open());
+                for (bool row = !q.eof(); row; row = q.next())
+                    seen.notAccepted << q.value(0).toString();
+                seen.log = scalar("SELECT GROUP_CONCAT(ID || '|' || COALESCE(STATUS, '') || '|' || ARGUMENT || '|' || COALESCE(MSG, ''), "
+                                  "'#') FROM IRASAPI_LOG").toString();
+                return int(QDialog::Rejected);
+            });
+            EXPECT_TRUE(m.commands().execute(QStringLiteral("4.) e-Submission|IRAS AIS API Submission")));
+        });
+        picker->BitBtn3Click();
+        return seen;
+    }
+
+    int documents() { return scalar("SELECT COUNT(*) FROM IRASAPI").toInt(); }
+
+    testing_support::FakeAuthority fake;
+    QString secret;
+};
+
+TEST_P(ApiHandOffTest, TheFakeAuthorityAcceptsEveryDocumentOfTheGenerate)
+{
+    Prepare("accept");
+    if (HasFatalFailure())
+        return;
+    const Seen seen = GenerateAndSubmit(1);
+    ASSERT_EQ(seen.generated, ApiCompletedMessage) << ui->texts().join('\n').toStdString();
+    EXPECT_TRUE(seen.enabledAfterGenerate);
+    ASSERT_EQ(seen.submitted.size(), 1u);
+    const QString text = seen.submitted[0].text;
+    EXPECT_TRUE(text.startsWith("IRAS submission completed.\nDocuments accepted : ")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\nDocuments not submitted : 0\nBatch 0001: accepted (IR8A, IR8S, A8A, A8B)\n")) << text.toStdString();
+    EXPECT_EQ(seen.submitted[0].icon, ui::Icon::Information);
+    EXPECT_EQ(seen.notAccepted, QStringList());
+    EXPECT_FALSE(seen.enabledAfterSubmit);
+    EXPECT_TRUE(seen.log.startsWith("1|COMPLETED|{\"UserId\" : \"MASTER\",")) << seen.log.toStdString();
+    EXPECT_TRUE(seen.log.contains("\"APIClientSecret\" : \"\"}"));
+    EXPECT_FALSE(secret.isEmpty());
+    EXPECT_FALSE(seen.log.contains(secret));
+    EXPECT_EQ(fake.requests("/Authentication/CorpPassToken").size(), 1);
+}
+
+TEST_P(ApiHandOffTest, ARejectedFirstBatchIsNamedAndSentAgainOnTheNextPress)
+{
+    Prepare("reject_batch_1");
+    if (HasFatalFailure())
+        return;
+    const Seen seen = GenerateAndSubmit(2);
+    ASSERT_EQ(seen.generated, ApiCompletedMessage) << ui->texts().join('\n').toStdString();
+    ASSERT_EQ(seen.submitted.size(), 2u);
+    const QString rejected = seen.submitted[0].text;
+    EXPECT_TRUE(rejected.startsWith("IRAS submission completed, but IRAS rejected some documents.\nDocuments accepted : "))
+        << rejected.toStdString();
+    EXPECT_TRUE(rejected.contains("\nDocuments not submitted : 4\n")) << rejected.toStdString();
+    EXPECT_TRUE(rejected.contains("\nBatch 0001: rejected by IRAS: payerIdNo: Invalid Organisation ID No. of the employer; "
+                                  "Total amount does not agree with the records\n"))
+        << rejected.toStdString();
+    EXPECT_EQ(seen.submitted[0].icon, ui::Icon::Warning);
+    // The rejected documents stayed to be sent; the second press sends them alone.
+    const QString again = seen.submitted[1].text;
+    EXPECT_TRUE(again.startsWith("IRAS submission completed.\n")) << again.toStdString();
+    EXPECT_TRUE(again.contains("\nDocuments not submitted : 0\nBatch 0001: accepted (IR8A, IR8S, A8A, A8B)")) << again.toStdString();
+    EXPECT_FALSE(again.contains("Batch 0002"));
+    EXPECT_EQ(seen.notAccepted, QStringList());
+    EXPECT_FALSE(seen.enabledAfterSubmit);
+    EXPECT_FALSE(seen.log.contains(secret));
+}
+
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, LogonSequenceTest, KOVRA_BOTH_DEMO_KINDS);
 INSTANTIATE_TEST_SUITE_P(BothKinds, WriteLockLogonTest, KOVRA_BOTH_DEMO_KINDS);
 INSTANTIATE_TEST_SUITE_P(Dictionary, DictionaryLogonTest, ::testing::Values(db::Kind::Dictionary),
+                         testing_support::kindParamName);
+INSTANTIATE_TEST_SUITE_P(Dictionary, ApiHandOffTest, ::testing::Values(db::Kind::Dictionary),
                          testing_support::kindParamName);
 INSTANTIATE_TEST_SUITE_P(FreeTables, FreeTableLogonTest, ::testing::Values(db::Kind::FreeTables),
                          testing_support::kindParamName);

@@ -1,15 +1,19 @@
 // The main window's e-Submission commands over the demo company: "IRAS File Checker" opens the checker
 // dialog modally, with no company or right to check, and frees it; "Income Tax Format" checks the
-// registration number in multi-company mode before its dialog.
+// registration number in multi-company mode before its dialog; "IRAS API Report" (for the selected
+// company) and "Cancellation of IRAS API Submission" open theirs.
 #include "payroll/DemoBuilder.h"
 #include "payroll/DemoCompanyWriter.h"
 #include "payroll/DemoSecrets.h"
 #include "shell/Connections.h"
 #include "submission/ui/FormCheckIRAS.h"
+#include "submission/ui/FormIR8API.h"
+#include "submission/ui/FormIrasApiReport.h"
 #include "submission/ui/FormIRMenu.h"
 #include "app/FormMain.h"
 #include "app/MainCommands.h"
 #include "support/ScriptedUi.h"
+#include "support/SqlHelpers.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +89,59 @@ TEST(SubmissionCommands, IncomeTaxFormatChecksTheRegistrationNumberThenOpensTheD
         EXPECT_TRUE(window.commands().execute(command));
         EXPECT_EQ(shown, 1);
         EXPECT_EQ(FormIRMenu, nullptr);
+    }
+    company.disconnect();
+}
+
+
+// The API documents' tables as the schema upgrade makes them, with the columns the review reads.
+void CreateApiDocumentTables(db::Connection& company)
+{
+    testing_support::exec(company, QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS IRASAPI (RECORDID INTEGER PRIMARY KEY AUTOINCREMENT, COMPANY_CODE CHAR(12), YEAR CHAR(4), "
+        "BATCH CHAR(12), DOCUMENT_IND CHAR(2), DOCUMENTID CHAR(8), SUB_STATUS CHAR(1), USERID CHAR(8), SUB_DATE TIMESTAMP, "
+        "TOTAL INTEGER, REVISION INTEGER, IR8ATYPE CHAR(1), SUBMISSIONID CHAR(16))"));
+    testing_support::exec(company, QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS IRASAPI_DTL (AUTO_INC INTEGER PRIMARY KEY AUTOINCREMENT, RECORDID INTEGER, "
+        "EMPCODE CHAR(12), ID CHAR(20), ACTIVE CHAR(1), Revision INTEGER)"));
+}
+
+TEST(SubmissionCommands, IrasApiReportAndTheCancellationOpenTheirDialogs)
+{
+    testing_support::TestEnvironment env;
+    testing_support::ScriptedUiGuard ui;
+    db::Connection& company = AdsConnection1();
+    ConnectSmallDemo(env, company);
+    if (HasFatalFailure())
+        return;
+    CreateApiDocumentTables(company);
+    {
+        TFormMain window(company);
+        window.Context.UserId = QStringLiteral("MASTER");
+        window.Context.IncomeYear = QStringLiteral("2022");
+        window.Context.SelectedCompany = QStringLiteral("ACME");
+        QString reportCompany;
+        ui->onDialog([&](QDialog& d) {
+            auto* form = dynamic_cast<TFormIrasApiReport*>(&d);
+            EXPECT_EQ(form, FormIrasApiReport);
+            if (form)
+                reportCompany = form->ReportCompany;
+            return int(QDialog::Rejected);
+        });
+        EXPECT_TRUE(window.commands().execute(QStringLiteral("IR8A Report|IRAS API Report")));
+        EXPECT_EQ(reportCompany, "ACME");
+        EXPECT_EQ(FormIrasApiReport, nullptr);
+        EXPECT_TRUE(ui->messages().isEmpty()) << ui->messages().join('\n').toStdString();
+
+        bool shown = false;
+        ui->onDialog([&](QDialog& d) {
+            shown = dynamic_cast<TFormIR8API*>(&d) != nullptr && &d == FormIR8API;
+            return int(QDialog::Rejected);
+        });
+        EXPECT_TRUE(window.commands().execute(QStringLiteral("4.) e-Submission|Cancellation of IRAS API Submission")));
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(FormIR8API, nullptr);
+        EXPECT_TRUE(ui->messages().isEmpty()) << ui->messages().join('\n').toStdString();
     }
     company.disconnect();
 }

@@ -82,7 +82,7 @@ const RoleCase RoleCases[] = {
      "RCB_NO FROM APPD8B WHERE EMP_NO = :E",
      {"D_ERIS|0.00|0.00|4050.00|1350.00|5400.00|201012345W"}},
     {CastRole::EesopSme, "ERIS SME",
-     "SELECT TYPE, printf('%.2f|%.2f|%.2f', EESOP, GROSS_NQTE, GROSS_SOG) FROM APPD8B WHERE EMP_NO = :E",
+     "SELECT TYPE, printf('%.2f|%.2f|%.2f', EESOP, GROSS_NQTE, GROSS_SOG) FROM APPD8B WHERE EMP_NO = :E AND TYPE <> 'REM'",
      {"B_EESOP|4725.00|1575.00|6300.00"}},
     {CastRole::CsopAllCorporations, "ERIS all corporations",
      "SELECT TYPE, printf('%.2f|%.2f|%.2f', CSOP, GROSS_NQTE, GROSS_SOG) FROM APPD8B WHERE EMP_NO = :E",
@@ -191,15 +191,19 @@ TEST_F(DemoCast, SharePlansCoverEverySectionAndBothAppendix8BChunks)
     for (auto& [code, conn] : companies()) {
         SCOPED_TRACE(code);
         EXPECT_EQ(rows(*conn, "SELECT DISTINCT TYPE FROM APPD8B ORDER BY 1"),
-                  QStringList({"A_ESOP", "B_EESOP", "C_CSOP", "D_ERIS"}));
-        EXPECT_EQ(rows(*conn, "SELECT COUNT(*) FROM APPD8B WHERE GRPID BETWEEN 1 AND 5"), QStringList{"5"});
+                  QStringList({"A_ESOP", "B_EESOP", "C_CSOP", "D_ERIS", "REM"}));
+        // The SME plan's group carries a remark row.
+        EXPECT_EQ(rows(*conn, "SELECT R.GRPID || '|' || (R.REMARK1 <> '') FROM APPD8B R JOIN APPD8B P ON P.EMP_NO = R.EMP_NO "
+                              "AND P.GRPID = R.GRPID AND P.TYPE = 'B_EESOP' WHERE R.TYPE = 'REM'"),
+                  QStringList{"1|1"});
+        EXPECT_EQ(rows(*conn, "SELECT COUNT(*) FROM APPD8B WHERE GRPID BETWEEN 1 AND 5 AND TYPE <> 'REM'"), QStringList{"5"});
         EXPECT_EQ(rows(*conn, "SELECT COUNT(*) FROM APPD8B WHERE GRPID BETWEEN 6 AND 10"), QStringList{"1"});
         // Every gain is the shares times the rise over the exercise price, split into exempt and not.
         EXPECT_EQ(rows(*conn, "SELECT COUNT(*) FROM APPD8B WHERE ROUND(GROSS_SOG - NUM_SHARE_ACQ * (MKT_VAL_ESO - PRICE_SO), 2) "
                               "<> 0 OR ROUND(GROSS_SOG - GROSS_NQTE - EESOP - CSOP - ERIS, 2) <> 0"),
                   QStringList{"0"});
         // The row numbers are the database's own.
-        EXPECT_EQ(rows(*conn, "SELECT COUNT(DISTINCT INC_NO) FROM APPD8B"), QStringList{"6"});
+        EXPECT_EQ(rows(*conn, "SELECT COUNT(DISTINCT INC_NO) FROM APPD8B"), QStringList{"7"});
     }
 }
 

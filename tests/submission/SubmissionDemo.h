@@ -42,7 +42,12 @@ inline void CreateApiTables(db::Connection& conn)
                               "USERID_IR8AR CHAR(8), BATCH_IND CHAR(1), MOSQ REAL, GRATUITY1 REAL, GRATUITY2 REAL, "
                               "GRATUITY3 REAL, GRATUITY4 REAL, GRATUITY5 REAL, OTHER_FUND REAL, LIPD REAL, Revision INTEGER");
     create("IRASAPI_SETUP", "CODE CHAR(20), PARAMETER CHAR(150)");
-    for (const auto& [table, column] : {std::pair{"IR8A_ADJ", "RECORDID INTEGER"}, std::pair{"PASS", "IRAS_EXPORT_FOLDER CHAR(200)"}}) {
+    create("IRASAPI_LOG", "ID INTEGER PRIMARY KEY AUTOINCREMENT, STATUS CHAR(15), USER_ID CHAR(12), ARGUMENT TEXT, "
+                          "RUN_DATETIME TIMESTAMP, COMPLETE_DATETIME TIMESTAMP, MSG TEXT");
+    for (const auto& [table, column] :
+         {std::pair{"IR8A_ADJ", "RECORDID INTEGER"}, std::pair{"PASS", "IRAS_EXPORT_FOLDER CHAR(200)"},
+          std::pair{"IRASAPI", "IRAS_STATUSCODE CHAR(8)"}, std::pair{"IRASAPI", "IRAS_MESSAGE TEXT"},
+          std::pair{"IRASAPI", "SUB_DATE TIMESTAMP"}}) {
         const QString name = QString::fromLatin1(column).section(QLatin1Char(' '), 0, 0);
         if (testing_support::column(conn, QStringLiteral("SELECT name FROM pragma_table_info('%1') WHERE UPPER(name) = '%2'")
                                               .arg(QLatin1String(table), name))

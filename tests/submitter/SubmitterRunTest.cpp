@@ -412,6 +412,9 @@ TEST_F(SubmitterRun, ScenariosOfTheAuthoritysAnswers)
         if (c.batch2.first() == QLatin1String("U400")) {
             EXPECT_EQ(one("SELECT IRAS_MESSAGE FROM IRASAPI WHERE RECORDID = :R", {{"R", ir8a_[2]}}),
                       "payerIdNo: Invalid Organisation ID No. of the employer\nTotal amount does not agree with the records");
+            EXPECT_TRUE(msg.contains("Batch 0002: rejected by IRAS: payerIdNo: Invalid Organisation ID No. of the employer; "
+                                     "Total amount does not agree with the records\n"))
+                << msg.toStdString();
         }
         if (c.exitCode == submitter::ExitNetwork) {
             EXPECT_TRUE(msg.contains("Batch 0003: not sent")) << msg.toStdString();

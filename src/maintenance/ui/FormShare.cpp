@@ -1,8 +1,10 @@
 #include "maintenance/ui/FormShare.h"
 
 #include "platform/dataui/RecordGrid.h"
+#include "platform/db/Query.h"
 #include "platform/db/RecordSet.h"
 #include "platform/ui/Ui.h"
+#include "shell/LookupDialog.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -110,8 +112,14 @@ TFormShare::TFormShare(db::Connection& connection, const shell::WorkingContext& 
     chkPopulateRcb->setChecked(true);
     SpinEdit1 = new QSpinBox(this);
     SpinEdit1->setRange(1, 99);
+    EmployeeLookupButton = new QPushButton(QStringLiteral("..."), this);
+    EmployeeLookupButton->setToolTip(QStringLiteral("Lookup"));
+    wwDBLookupComboEmp->installEventFilter(this);
+    auto* employeeBox = new QHBoxLayout;
+    employeeBox->addWidget(wwDBLookupComboEmp, 1);
+    employeeBox->addWidget(EmployeeLookupButton);
     auto* header = new QFormLayout;
-    header->addRow(QStringLiteral("Employee Code "), wwDBLookupComboEmp);
+    header->addRow(QStringLiteral("Employee Code "), employeeBox);
     header->addRow(QStringLiteral("Employee Name  "), EditName);
     header->addRow(chkPopulateRcb);
     header->addRow(QStringLiteral("Next Page No"), SpinEdit1);
@@ -147,6 +155,10 @@ TFormShare::TFormShare(db::Connection& connection, const shell::WorkingContext& 
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
     connect(SpinEdit1, &QSpinBox::valueChanged, this, [this] { PageControl1Change(); });
     connect(wwDBLookupComboEmp, &QComboBox::activated, this, [this] { EmployeeChosen(wwDBLookupComboEmp->currentText()); });
+    connect(EmployeeLookupButton, &QPushButton::clicked, this, [this] {
+        wwDBLookupComboEmpEnter();
+        wwDBLookupComboEmpCustomDlg();
+    });
     connect(BitBtnNew, &QPushButton::clicked, this, &TFormShare::NewShareGroup);
     connect(BitBtnDelete, &QPushButton::clicked, this, &TFormShare::DeleteShareGroup);
     connect(BitBtnSave, &QPushButton::clicked, this, &TFormShare::BitBtnSaveClick);
@@ -191,11 +203,11 @@ bool TFormShare::PrepareForm()
         return false;
     }
     if (isNew) {
-        wwDBLookupComboEmp->setEnabled(true);
+        setEmployeeBoxEnabled(true);
         wwDBLookupComboEmp->setCurrentIndex(-1);
         EditName->clear();
     } else {
-        wwDBLookupComboEmp->setEnabled(false);
+        setEmployeeBoxEnabled(false);
         wwDBLookupComboEmp->setCurrentIndex(wwDBLookupComboEmp->findText(EntryEmployeeNo));
         EditName->setText(EntryEmployeeName);
     }
@@ -230,10 +242,48 @@ void TFormShare::EmployeeChosen(const QString& empNo)
             EditName->setText(e.name);
     }
     if (EntryEmployeeNo == NewEmployeeMarker && wwDBLookupComboEmp->currentIndex() >= 0) {
-        wwDBLookupComboEmp->setEnabled(false);
+        setEmployeeBoxEnabled(false);
         NewShareGroup();
     }
     PageControl1Change();
+}
+
+void TFormShare::setEmployeeBoxEnabled(bool enabled)
+{
+    wwDBLookupComboEmp->setEnabled(enabled);
+    EmployeeLookupButton->setEnabled(enabled);
+}
+
+bool TFormShare::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == wwDBLookupComboEmp && event->type() == QEvent::FocusIn)
+        wwDBLookupComboEmpEnter();
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFormShare::wwDBLookupComboEmpEnter() { SpinEdit1->setValue(1); }
+
+void TFormShare::wwDBLookupComboEmpCustomDlg()
+{
+    db::Query employees(conn_);
+    maintenance::PrepareShareEmployeeQuery(employees, context_, EntryEmployeeNo != NewEmployeeMarker);
+    if (!employees.open()) {
+        ui::showError(employees.lastError());
+        return;
+    }
+    shell::LookupDialog dialog(QStringLiteral("Employee Code "), this);
+    dialog.load(employees,
+                {{QStringLiteral("EMP_NO"), 12, QStringLiteral("EMP_NO")},
+                 {QStringLiteral("EMP_NAME"), 40, QStringLiteral("EMP_NAME")},
+                 {QStringLiteral("LAST_PAYMENT_DATE"), 12, QStringLiteral("LAST_PAYMENT_DATE")},
+                 {QStringLiteral("TERMINATION_DATE"), 12, QStringLiteral("TERMINATION_DATE")},
+                 {QStringLiteral("HIRED_DATE"), 12, QStringLiteral("HIRED_DATE")}},
+                [this](const db::Query& q) { return maintenance::IsShareEmployee(q, context_); });
+    if (!currentEmployee().isEmpty())
+        dialog.selectWhere(QStringLiteral("EMP_NO"), currentEmployee());
+    if (ui::execDialog(dialog) != QDialog::Accepted || dialog.rowCount() == 0)
+        return;
+    EmployeeChosen(dialog.text(QStringLiteral("EMP_NO")));
 }
 
 void TFormShare::NewShareGroup()

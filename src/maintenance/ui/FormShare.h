@@ -40,6 +40,7 @@ public:
     QString EntryEmployeeName;
 
     QComboBox* wwDBLookupComboEmp;
+    QPushButton* EmployeeLookupButton;
     QLineEdit* EditName;
     QCheckBox* chkPopulateRcb;
     QTabWidget* PageControl1;
@@ -60,6 +61,10 @@ public:
     void PageControl1Change();
     // The code box closed on an employee.
     void EmployeeChosen(const QString& empNo);
+    // Entering the code box starts again at page number 1.
+    void wwDBLookupComboEmpEnter();
+    // The code box's look-up dialog over the form's employee list; a choice is EmployeeChosen.
+    void wwDBLookupComboEmpCustomDlg();
     void NewShareGroup();
     void DeleteShareGroup();
     void BitBtnSaveClick();
@@ -70,12 +75,14 @@ public:
     static QStringList PageTitles(int page);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     QString pageKind() const;
     QString currentEmployee() const;
+    void setEmployeeBoxEnabled(bool enabled);
 
     db::Connection& conn_;
     const shell::WorkingContext& context_;

@@ -7,7 +7,10 @@
 #include "submission/ApiBatchPlan.h"
 #include "submission/ui/Form5.h"
 #include "submission/ui/FormGenIRASAPI.h"
+#include "submission/ui/FormIrasApiReport.h"
 #include "submission/ui/FormIRMenu.h"
+#include "submission/ui/FormProxy.h"
+#include "submission/ui/SubmitterProcess.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,11 +28,6 @@
 TFormIRASAPI* FormIRASAPI = nullptr;
 
 namespace {
-
-QString NotAvailable(const QString& caption)
-{
-    return QStringLiteral("\"%1\" is not available in this version yet.").arg(caption);
-}
 
 QString WithSeparator(const QString& folder)
 {
@@ -109,6 +107,7 @@ TFormIRASAPI::TFormIRASAPI(db::Connection& connection, shell::WorkingContext& co
     connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
     connect(LabelGenerate, &QLabel::linkActivated, this, [this] { LabelGenerateClick(); });
     connect(BitBtnClose, &QPushButton::clicked, this, &QDialog::reject);
+    BtnValidate->setEnabled(false);
     FormCreate();
 }
 
@@ -236,10 +235,12 @@ void TFormIRASAPI::BtnGenerateClick()
         b->setEnabled(false);
     const auto restore = qScopeGuard([this] {
         generating_ = false;
-        for (QPushButton* b : {BtnGenerate, BtnValidate, BitBtnClose})
+        for (QPushButton* b : {BtnGenerate, BitBtnClose})
             b->setEnabled(true);
+        UpdateSubmitState();
     });
 
+    LastGenerate = {};
     ResetDocumentCounts();
     GenerationTime = QDateTime::currentDateTime();
     if (!CheckEmployeeData(conn_, context_, chkIR21->isChecked(), EmployeeInList, ApiFinStopMessage))
@@ -270,6 +271,7 @@ void TFormIRASAPI::BtnGenerateClick()
             ui::showError(error);
         return;
     }
+    LastGenerate = run;
     CountGeneratedDocuments();
     ui::showMessage(Counts.Total() > 0 ? ApiCompletedMessage : ApiNothingMessage);
 }
@@ -384,21 +386,87 @@ bool TFormIRASAPI::GenerateBatchFiles(const ApiDocumentRun& run)
 
 void TFormIRASAPI::BtnValidateClick()
 {
-    ui::showMessage(NotAvailable(QStringLiteral("IRAS Submission")));
+    if (generating_ || !BtnValidate->isEnabled())
+        return;
+    BtnValidate->setEnabled(false);
+    const auto restore = qScopeGuard([this] { UpdateSubmitState(); });
+
+    QString url;
+    QString clientId;
+    QString error;
+    if (!GetApiSubmitUrl(url, &error) || !ReadApiSetting(conn_, QStringLiteral("API_CLIENTID"), clientId, &error)) {
+        ui::showError(error);
+        return;
+    }
+    if (url.isEmpty() || clientId.isEmpty()) {
+        ui::showError(ApiNotConfiguredMessage);
+        return;
+    }
+    ApiSubmitSettings settings;
+    settings.UserId = context_.UserId;
+    settings.Nric = ContactNric;
+    settings.CompanyCode = context_.SelectedCompany;
+    settings.IRASYear = context_.IncomeYear;
+    settings.BatchInd = LastGenerate.BatchInd;
+    settings.APIUrl = url;
+    settings.APIClientID = clientId;
+    if (!WriteSubmitLog(conn_, context_.UserId, ApiSubmitJson(settings), LastLogId, &error)) {
+        ui::showError(error);
+        return;
+    }
+    SubmitterCall call;
+    call.LogId = LastLogId;
+    call.Run = LastGenerate;
+    call.TaxAgent = TaxAgent;
+    call.ProxySetting = ProxySetting;
+    const SubmitterProcessResult process =
+        RunSubmitterAndWait(SubmitterPath(), SubmitterArguments(conn_, context_, call), true, SubmitterFolder());
+    if (!process.Started) {
+        ui::showError(process.Error);
+        return;
+    }
+    ApiSubmitOutcome outcome;
+    outcome.ExitCode = process.ExitCode;
+    outcome.Crashed = process.Crashed;
+    if (!ReadSubmitOutcome(conn_, context_, LastLogId, LastGenerate.SubmissionId, outcome, &error))
+        ui::showError(error);
+    const bool accepted = !outcome.Crashed && outcome.ExitCode == SubmitterAccepted;
+    ui::showMessage(SubmitOutcomeMessage(outcome), accepted ? ui::Icon::Information : ui::Icon::Warning);
+    CountGeneratedDocuments();
+}
+
+bool TFormIRASAPI::GetApiSubmitUrl(QString& url, QString* error)
+{
+    return ReadApiUrl(conn_, url, error);
+}
+
+void TFormIRASAPI::UpdateSubmitState()
+{
+    int toSend = 0;
+    QString error;
+    if (!generating_ && !LastGenerate.SubmissionId.isEmpty() &&
+        !CountDocumentsToSend(conn_, context_, LastGenerate, toSend, &error))
+        ui::showError(error);
+    BtnValidate->setEnabled(!generating_ && toSend > 0);
 }
 
 void TFormIRASAPI::BitBtn2Click()
 {
-    ui::showMessage(NotAvailable(QStringLiteral("Proxy Server Setup")));
+    TFormProxy proxy(conn_, this);
+    ui::execDialog(proxy);
 }
 
 void TFormIRASAPI::LabelGenerateClick()
 {
-    ui::showMessage(NotAvailable(QStringLiteral("View Records Generated")));
+    const QString submissionId = GenerationTime.isValid() ? GenerationTime.toString(QStringLiteral("yyMMddHHmmss")) : QString();
+    PreviewGeneratedEmployees(conn_, context_, context_.IncomeYear, submissionId);
 }
 
-void RunIrasApiConsole(db::Connection& connection, shell::WorkingContext& context)
+void RunIrasApiConsole(db::Connection& connection, shell::WorkingContext& context, const QString& taxAgent,
+                       const QString& proxySetting)
 {
     TFormIRASAPI console(connection, context);
+    console.TaxAgent = taxAgent;
+    console.ProxySetting = proxySetting;
     ui::execDialog(console);
 }

@@ -2,8 +2,10 @@
 // "IRAS API Submission": the console of the API submission. Its Generate checks the employees'
 // master data as the income-tax dialog does, has the batches planned, writes each batch's files
 // through the hidden income-tax dialog and stores them as documents of one submission id, all or
-// nothing.
+// nothing. Its IRAS Submission hands the last Generate's documents to the submitter program and says
+// how that run ended.
 #include "submission/ApiDocuments.h"
+#include "submission/ApiSubmission.h"
 #include "submission/IncomeTaxPreparation.h"
 
 #include <QDate>
@@ -48,9 +50,16 @@ public:
     void BtnGenerateClick();
     void ResetDocumentCounts();
     void CountGeneratedDocuments();
-    // The later steps' buttons say they are not available yet.
+    // Step 2: the log row of the run, the submitter started with its 15 arguments and waited for,
+    // then its outcome.
     void BtnValidateClick();
+    // The submission address: API_URL of IRASAPI_SETUP as configured, the one the label shows.
+    bool GetApiSubmitUrl(QString& url, QString* error);
+    // "IRAS Submission" while the last Generate has documents the submitter would still send.
+    void UpdateSubmitState();
+    // The proxy dialog, modally.
     void BitBtn2Click();
+    // The employees of the last Generate's documents, previewed.
     void LabelGenerateClick();
 
     QString ContactNric;
@@ -59,6 +68,12 @@ public:
     int CurrentBatchNo = 0;
     QStringList ChunkFiles;
     ApiDocumentCounts Counts;
+    // The console's last Generate that stored documents; no submission id before one.
+    ApiDocumentRun LastGenerate;
+    qint64 LastLogId = 0;
+    // The picker's settings passed on to the submitter.
+    QString TaxAgent = QStringLiteral("false");
+    QString ProxySetting;
     bool Generating() const { return generating_; }
 
     QCheckBox* chkIR21 = nullptr;
@@ -101,4 +116,5 @@ inline const QString ApiFinStopMessage =
     QStringLiteral("Please setup the Fin Number are updated to continue the IRAS submission!");
 
 // The main window's "IRAS AIS API Submission" after its entry checks: the console, modal, then freed.
-void RunIrasApiConsole(db::Connection& connection, shell::WorkingContext& context);
+void RunIrasApiConsole(db::Connection& connection, shell::WorkingContext& context, const QString& taxAgent,
+                       const QString& proxySetting);

@@ -57,13 +57,8 @@ TFormIRMenu::TFormIRMenu(db::Connection& connection, shell::WorkingContext& cont
     chkZero = new QCheckBox(QStringLiteral("Global update IRAS submission to zero values?"));
     chkZero->hide();
     wwDBComboBoxBATCHDisplay = new QComboBox;
-    wwDBComboBoxBATCH = new QComboBox;
-    wwDBComboBoxBATCH->addItem(QStringLiteral("Original"), QStringLiteral("O"));
-    wwDBComboBoxBATCH->addItem(QStringLiteral("Amendment"), QStringLiteral("A"));
-    wwDBComboBoxBATCH->hide();
-    wwDBComboBoxCPF = new QComboBox;
-    wwDBComboBoxCPF->addItem(QStringLiteral("CPF "), 0);
-    wwDBComboBoxCPF->addItem(QStringLiteral("Designated Pension/Provident Fund"), 1);
+    wwDBComboBoxBATCH = NewBatchLetterList();
+    wwDBComboBoxCPF = NewFundList();
     lblIR8ASUP = new QLabel(QStringLiteral("Total IR8A Supplementary Employee Count : 0 "));
     lblIR8A = new QLabel(QStringLiteral("Total IR8A Employee Count : 0 "));
     lblIR8S = new QLabel(QStringLiteral("Total IR8S Employee Count : 0 "));
@@ -117,25 +112,34 @@ void TFormIRMenu::FormCreate()
     EditIR8AB->show();
     LabelIR8AB->show();
 
-    db::Query para(conn_);
+    LoadSupplementChoice(*CheckBoxIr8a, conn_, context_);
+    const QString folder = IncomeTaxOutputFolder();
+    MakeOutputFolder(folder);
+    SetOutputNames(IncomeTaxFileNames(folder, context_.ActiveCompanyCode));
+    // A dialog driven without being shown still has a batch chosen.
+    LoadBatchList();
+}
+
+void LoadSupplementChoice(QCheckBox& box, db::Connection& connection, const shell::WorkingContext& context)
+{
+    db::Query para(connection);
     para.setSql(QStringLiteral("SELECT PAID_1997_1998 FROM IR8APARA WHERE YEAR = :YEAR AND CO_REG = :CO_REG "
                                "ORDER BY YEAR, CO_REG, COMPANY_CODE LIMIT 1"));
-    para.bind(QStringLiteral("YEAR"), context_.IncomeYear);
-    para.bind(QStringLiteral("CO_REG"), context_.CoReg);
+    para.bind(QStringLiteral("YEAR"), context.IncomeYear);
+    para.bind(QStringLiteral("CO_REG"), context.CoReg);
     if (!para.open()) {
         ui::showError(para.lastError());
     } else if (!para.eof()) {
         const bool paid = para.asString(QStringLiteral("PAID_1997_1998")) == QLatin1String("T");
-        CheckBoxIr8a->setEnabled(paid);
-        CheckBoxIr8a->setChecked(paid);
+        box.setEnabled(paid);
+        box.setChecked(paid);
     }
+}
 
-    const QString folder = IncomeTaxOutputFolder();
+void MakeOutputFolder(const QString& folder)
+{
     if (!QDir().mkpath(folder))
         ui::showError(QStringLiteral("The output folder %1 cannot be created.").arg(QDir::toNativeSeparators(folder)));
-    SetOutputNames(IncomeTaxFileNames(folder, context_.ActiveCompanyCode));
-    // A dialog driven without being shown still has a batch chosen.
-    LoadBatchList();
 }
 
 void TFormIRMenu::showEvent(QShowEvent* event)
@@ -161,6 +165,38 @@ void FillBatchList(QComboBox& combo, db::Connection& connection, const shell::Wo
     combo.setCurrentIndex(0);
 }
 
+QComboBox* NewBatchLetterList()
+{
+    auto* letters = new QComboBox;
+    letters->addItem(QStringLiteral("Original"), QStringLiteral("O"));
+    letters->addItem(QStringLiteral("Amendment"), QStringLiteral("A"));
+    letters->hide();
+    return letters;
+}
+
+QComboBox* NewFundList()
+{
+    auto* funds = new QComboBox;
+    funds->addItem(QStringLiteral("CPF "), 0);
+    funds->addItem(QStringLiteral("Designated Pension/Provident Fund"), 1);
+    return funds;
+}
+
+QString SelectBatchLetter(const QComboBox& display, QComboBox& letters)
+{
+    const QString letter = BatchIndOfBatch(display.currentData().toString());
+    letters.setCurrentIndex(letter == QLatin1String("O") ? 0 : 1);
+    return letter;
+}
+
+void ExecGeneratorDialog(QDialog& dialog, const std::function<bool()>& takeReopen)
+{
+    do {
+        dialog.hide();
+        ui::execDialog(dialog);
+    } while (takeReopen());
+}
+
 void TFormIRMenu::LoadBatchList()
 {
     FillBatchList(*wwDBComboBoxBATCHDisplay, conn_, context_);
@@ -173,9 +209,7 @@ int TFormIRMenu::GetSelectedRevision() const
 
 QString TFormIRMenu::GetSelectedBatchInd()
 {
-    const QString letter = BatchIndOfBatch(wwDBComboBoxBATCHDisplay->currentData().toString());
-    wwDBComboBoxBATCH->setCurrentIndex(letter == QLatin1String("O") ? 0 : 1);
-    return letter;
+    return SelectBatchLetter(*wwDBComboBoxBATCHDisplay, *wwDBComboBoxBATCH);
 }
 
 void TFormIRMenu::Button3Click()
@@ -261,7 +295,7 @@ bool RunFixupGrid(db::Connection& connection, const FixupGrid& grid, const Emplo
 }
 
 bool CheckEmployeeData(db::Connection& connection, const shell::WorkingContext& context, bool excludeIr21,
-                       EmployeeInList& employees, const QString& finMessage)
+                       EmployeeInList& employees, const QString& finMessage, const QString& genderMessage)
 {
     employees = {};
     ShowProgress(5, ValidatingEmployeesText);
@@ -276,25 +310,34 @@ bool CheckEmployeeData(db::Connection& connection, const shell::WorkingContext& 
     QList<FixupGrid> grids = IncomeTaxFixupGrids();
     if (!finMessage.isEmpty())
         grids[1].Message = finMessage;
+    if (!genderMessage.isEmpty())
+        grids[2].Message = genderMessage;
     for (const FixupGrid& grid : grids)
         if (!RunFixupGrid(connection, grid, employees, context))
             return false;
     return true;
 }
 
-void TFormIRMenu::BitBtn2Click()
+bool CheckAndMarkEmployees(db::Connection& connection, const shell::WorkingContext& context, bool excludeIr21,
+                           EmployeeInList& employees, const QString& finMessage, const QString& genderMessage)
 {
-    if (!CheckEmployeeData(conn_, context_, chkIR21->isChecked(), EmployeeInList))
-        return;
+    if (!CheckEmployeeData(connection, context, excludeIr21, employees, finMessage, genderMessage))
+        return false;
     QString error;
-    const int marked = MarkForeignAddresses(conn_, context_, EmployeeInList, &error);
+    const int marked = MarkForeignAddresses(connection, context, employees, &error);
     if (marked < 0) {
         ui::showError(error);
-        return;
+        return false;
     }
     if (marked > 0)
         ui::showMessage(ForeignAddressMessage(marked));
-    RunGenerator();
+    return true;
+}
+
+void TFormIRMenu::BitBtn2Click()
+{
+    if (CheckAndMarkEmployees(conn_, context_, chkIR21->isChecked(), EmployeeInList))
+        RunGenerator();
 }
 
 void TFormIRMenu::RunGenerator()
@@ -348,9 +391,5 @@ IncomeTaxRunResult TFormIRMenu::RunForApiBatch(const QString& kind)
 void RunIncomeTaxFormat(db::Connection& connection, shell::WorkingContext& context)
 {
     TFormIRMenu form(connection, context);
-    // A Generate hides the dialog while the generator runs, which ends a modal show; it comes back.
-    do {
-        form.hide();
-        ui::execDialog(form);
-    } while (form.TakeReopen());
+    ExecGeneratorDialog(form, [&form] { return form.TakeReopen(); });
 }

@@ -7,6 +7,7 @@
 #include "submission/ui/Form5.h"
 
 #include <QDialog>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -96,12 +97,33 @@ extern TFormIRMenu* FormIRMenu;
 
 // Fills a batch combo from the batch list, "Original" chosen.
 void FillBatchList(QComboBox& combo, db::Connection& connection, const shell::WorkingContext& context);
+// A generator dialog's hidden letter list: "Original" stored "O", "Amendment" stored "A".
+QComboBox* NewBatchLetterList();
+// The fund choice: "CPF " and "Designated Pension/Provident Fund".
+QComboBox* NewFundList();
+// The letter of the batch chosen in `display` ("O" for "Original", else "A"), also set in `letters`.
+QString SelectBatchLetter(const QComboBox& display, QComboBox& letters);
+// Shows a generator dialog modally until it is closed: a Generate hides the dialog while its run
+// window writes, which ends a modal show, and `takeReopen` then says to show it again.
+void ExecGeneratorDialog(QDialog& dialog, const std::function<bool()>& takeReopen);
 
 // The checks of a Generate before anything is written: the user's employee list into `employees`,
-// the nationality mapping and, for a non-empty list, the four fix-up grids (the FIN grid stopping with
-// `finMessage` when given). True when the run may go on.
+// the nationality mapping and, for a non-empty list, the four fix-up grids (the FIN and gender grids
+// stopping with `finMessage` and `genderMessage` when given). True when the run may go on.
 bool CheckEmployeeData(db::Connection& connection, const shell::WorkingContext& context, bool excludeIr21,
-                       EmployeeInList& employees, const QString& finMessage = {});
+                       EmployeeInList& employees, const QString& finMessage = {}, const QString& genderMessage = {});
+// A generator dialog's Generate before its run: the checks above, then the listed employees without
+// a six-character postal code marked with a foreign address (their count said). True when the run
+// may go on; a database error of the mark is shown and ends the click.
+bool CheckAndMarkEmployees(db::Connection& connection, const shell::WorkingContext& context, bool excludeIr21,
+                           EmployeeInList& employees, const QString& finMessage = {},
+                           const QString& genderMessage = {});
+
+// A generator dialog's supplement box from the year's IR8APARA row: enabled and ticked exactly when
+// PAID_1997_1998 is "T"; without the row it keeps its state.
+void LoadSupplementChoice(QCheckBox& box, db::Connection& connection, const shell::WorkingContext& context);
+// Makes a generator dialog's output folder; one that cannot be made is named in a message.
+void MakeOutputFolder(const QString& folder);
 
 // The nationality check of a Generate: unmapped codes open the mapping dialog; codes still unmapped
 // afterwards stop with their message. True when every code is mapped.

@@ -4,9 +4,14 @@
 #include "platform/dataui/RecordGrid.h"
 #include "platform/db/RecordSet.h"
 #include "maintenance/MaintenanceDemo.h"
+#include "shell/LookupDialog.h"
 #include "support/ScriptedUi.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
@@ -129,6 +134,77 @@ TEST_P(FormShareTest, TheListDeletesEveryRowOfTheMarkedEmployees)
     EXPECT_EQ(rows("SELECT YEAR FROM APPD8B"), QStringList{"2021"});
     EXPECT_EQ(list.list->rowCount(), 0);
     EXPECT_EQ(ui->pendingAnswers(), 0);
+}
+
+TEST_P(FormShareTest, TheEntryFormsDeleteRemovesTheWholeGroupOfItsPageNumber)
+{
+    TFormShare entry(*conn, context);
+    entry.EntryEmployeeNo = withRows;
+    entry.EntryEmployeeName = QStringLiteral("someone");
+    ASSERT_TRUE(entry.PrepareForm());
+    entry.SpinEdit1->setValue(2);
+    entry.NewShareGroup();
+    exec("UPDATE APPD8B SET REMARK1 = 'kept until deleted' WHERE EMP_NO = :E AND GRPID = 2 AND TYPE = 'REM'", {{"E", withRows}});
+    ASSERT_EQ(rows("SELECT COUNT(*) FROM APPD8B WHERE EMP_NO = :E AND GRPID = 2", {{"E", withRows}}), QStringList{"13"});
+
+    ui->answer(ui::Answer::No, QStringLiteral("Delete the record?"));
+    entry.BitBtnDelete->click();
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM APPD8B WHERE EMP_NO = :E AND GRPID = 2", {{"E", withRows}}), QStringList{"13"});
+    ui->answer(ui::Answer::Yes, QStringLiteral("Delete the record?"));
+    entry.BitBtnDelete->click();
+    EXPECT_EQ(rows("SELECT GRPID || TYPE FROM APPD8B WHERE EMP_NO = :E", {{"E", withRows}}), QStringList{"1A_ESOP"});
+    EXPECT_EQ(entry.wwTable1->recordCount(), 0);
+    EXPECT_EQ(ui->pendingAnswers(), 0);
+}
+
+TEST_P(FormShareTest, RecalculateFromTheListRecomputesPageThirtyAndLeavesPageThirtyOne)
+{
+    for (int page : {30, 31})
+        exec("INSERT INTO APPD8B (EMP_NO, YEAR, GRPID, TYPE, SHARE_TYPE, PRICE_SO, MKT_VAL_ESO, NUM_SHARE_ACQ, GROSS_NQTE, "
+             "GROSS_SOG) VALUES (:E, '2022', :P, 'A_ESOP', 'ESOP', 1, 1.23456, 100, 0, 0)",
+             {{"E", withRows}, {"P", page}});
+    TFormShareList list(*conn, context);
+    ui->answer(ui::Answer::No, QStringLiteral("Recalculate Record?"));
+    list.BitBtnRecalc->click();
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM APPD8B WHERE GROSS_SOG <> 0"), QStringList{"0"});
+    ui->answer(ui::Answer::Yes, QStringLiteral("Recalculate Record?"));
+    list.BitBtnRecalc->click();
+    EXPECT_EQ(ui->messages(), QStringList{QStringLiteral("Process Recalculation Done !")});
+    EXPECT_EQ(rows("SELECT GRPID || '|' || printf('%.2f|%.2f', GROSS_NQTE, GROSS_SOG) FROM APPD8B WHERE EMP_NO = :E AND "
+                   "GRPID >= 30 ORDER BY GRPID",
+                   {{"E", withRows}}),
+              QStringList({"30|23.45|23.45", "31|0.00|0.00"}));
+    EXPECT_EQ(list.list->rowCount(), 1);
+}
+
+TEST_P(FormShareTest, EnteringTheEmployeeBoxStartsAtPageOneAndItsLookupChoosesTheEmployee)
+{
+    TFormShare entry(*conn, context);
+    entry.EntryEmployeeNo = TFormShare::NewEmployeeMarker;
+    ASSERT_TRUE(entry.PrepareForm());
+    entry.SpinEdit1->setValue(5);
+    QFocusEvent focus(QEvent::FocusIn);
+    QCoreApplication::sendEvent(entry.wwDBLookupComboEmp, &focus);
+    EXPECT_EQ(entry.SpinEdit1->value(), 1);
+
+    int listed = -1;
+    QStringList titles;
+    entry.SpinEdit1->setValue(3);
+    ui->onDialog([&](QDialog& d) {
+        auto& lookup = dynamic_cast<shell::LookupDialog&>(d);
+        listed = lookup.rowCount();
+        for (int c = 0; c < lookup.Grid->columnCount(); ++c)
+            titles << lookup.Grid->horizontalHeaderItem(c)->text();
+        EXPECT_FALSE(lookup.selectWhere(QStringLiteral("EMP_NO"), withRows)) << "an employee with rows is not new";
+        EXPECT_TRUE(lookup.selectWhere(QStringLiteral("EMP_NO"), without));
+        return int(QDialog::Accepted);
+    });
+    entry.EmployeeLookupButton->click();
+    EXPECT_EQ(listed, entry.Employees().size());
+    EXPECT_EQ(titles, QStringList({"EMP_NO", "EMP_NAME", "LAST_PAYMENT_DATE", "TERMINATION_DATE", "HIRED_DATE"}));
+    EXPECT_EQ(entry.wwDBLookupComboEmp->currentText(), without);
+    EXPECT_FALSE(entry.EmployeeLookupButton->isEnabled());
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM APPD8B WHERE EMP_NO = :E AND GRPID = 1", {{"E", without}}), QStringList{"13"});
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, FormShareTest, KOVRA_BOTH_DEMO_KINDS);
