@@ -6,6 +6,7 @@
 #include "engine/ui/FormMOSQ.h"
 #include "engine/ui/FormVariance.h"
 #include "forms/ReportStepFactory.h"
+#include "forms/ui/FormRPT.h"
 #include "gateway/ui/FormGenerate.h"
 #include "forms/ui/QrFormMenu.h"
 #include "maintenance/ui/FormAddEmpAdj.h"
@@ -160,7 +161,8 @@ void TMainCommands::build(QGridLayout& grid)
     add(query, QStringLiteral("-"), K::Separator, S::Always, {});
     add(query, QStringLiteral("&Parameter - Company Selection"), K::Item, S::MultiCompany,
         [this] { form_.ApplySelectionResult(RunParameterCompanySelection(form_.connection(), form_.Context)); });
-    add({}, QStringLiteral("Appendix 8B"), K::Button, S::Always, later(QStringLiteral("Appendix 8B")));
+    add({}, QStringLiteral("Appendix 8B"), K::Button, S::Always,
+        [this] { RunAppendix8bReport(form_.connection(), form_.Context); });
     add({}, QStringLiteral("Shares Option"), K::Button, S::Always, [this, checkB] {
         if (companyCheck(checkB))
             RunShareList(form_.connection(), form_.Context);
@@ -177,7 +179,8 @@ void TMainCommands::build(QGridLayout& grid)
     };
     dialogItem(reports, "IR8A &Checking Report", 4);
     dialogItem(reports, "Grand Total IR8A Checking Report ", 5);
-    item(reports, QStringLiteral("User Defined IRAS Submission Indicator Checklist Report"));
+    add(reports, QStringLiteral("User Defined IRAS Submission Indicator Checklist Report"), K::Item, S::Always,
+        [this] { RunIrasChecklist(form_.connection(), form_.Context); });
     dialogItem(reports, "FORM E", 99);
     dialogItem(reports, "Employee Medisave Report", 50);
     dialogItem(reports, "IR8A Checking Report Landscape format", 100);

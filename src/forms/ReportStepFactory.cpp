@@ -1,7 +1,9 @@
 #include "ReportStepFactory.h"
 
+#include "Appendix8b.h"
 #include "FormAppendix.h"
 #include "FormIR8A.h"
+#include "FormIRBLK.h"
 #include "FormIR8SRB.h"
 #include "FormIR8ACHK.h"
 #include "FormTotal.h"
@@ -39,6 +41,8 @@ ReportStepFactory& ReportStepFactory::Default() {
             return form.PrintGrandTotal();
         });
         RegisterIr8aFormSteps(f);
+        RegisterAppendix8bSteps(f);
+        RegisterIr8aStationerySteps(f);
         RegisterIr8sFormSteps(f);
         RegisterIr8aCheckingSteps(f);
         RegisterAppendix8aFormSteps(f);

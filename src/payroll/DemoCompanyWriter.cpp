@@ -792,6 +792,23 @@ private:
             rows_.insert("APPD8B", cols("EMP_NO,YEAR,GRPID,TYPE,RCB_NO,COMPY_NAME,REMARK1,REMARK2"),
                          {s->empNo, text("2022"), 1, text("REM"), main.coReg, main.name,
                           text("Shares acquired under the SME scheme"), text("Qualifying company confirmed")});
+        // Submission indicators of the checklist: which appendices are expected of a few employees.
+        const struct {
+            CastRole role;
+            bool appendix8a;
+            bool appendix8b;
+        } indicators[] = {{CastRole::Director, true, true},
+                          {CastRole::EesopSme, false, true},
+                          {CastRole::OtherBenefit, true, false}};
+        // One employee may play several of these roles: its indicators are joined.
+        std::map<QString, std::pair<bool, bool>> expected;
+        for (const auto& i : indicators)
+            if (const StaffMember* s = cast(i.role)) {
+                auto& e = expected[s->empNo];
+                e = {e.first || i.appendix8a, e.second || i.appendix8b};
+            }
+        for (const auto& [empNo, e] : expected)
+            rows_.insert("EMPMISC3", cols("EMP_NO,APP8A_INDICATOR,APP8B_INDICATOR"), {empNo, e.first, e.second});
     }
 
     using Values = std::vector<std::pair<const char*, QVariant>>;

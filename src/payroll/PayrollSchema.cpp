@@ -408,7 +408,7 @@ std::vector<TableDef> buildTables()
                  keys("EMP_NO;USERID"),
                  {{"USERID", "USERID;EMP_NO"}}});
     t.push_back({"EMPMISC", {ch("EMP_NO", 12), ch("IR21", 1), ch("CHAR10", 20)}, keys("EMP_NO"), {}});
-    t.push_back({"EMPMISC3", {ch("EMP_NO", 12)}, keys("EMP_NO"), {}});
+    t.push_back({"EMPMISC3", {ch("EMP_NO", 12), logical("APP8A_INDICATOR"), logical("APP8B_INDICATOR")}, keys("EMP_NO"), {}});
     t.push_back({"EMP_PROS",
                  {ch("EMP_CODE", 12), date("PAY_EFFECTIVE_DATE"), integer("ID"), ch("CODE", 8),
                   date("PROGRESSION_DATE"), ch("OCCUPATION", 8), money("OLD_SALARY"), money("INCREMENT_AMT"),

@@ -87,23 +87,29 @@ TEST_P(FormDialogCommands, GrandTotalPreviewsTheGeneratedSumsOfTheUser) {
     EXPECT_TRUE(ui->messages().isEmpty()) << ui->messages().join('\n').toStdString();
 }
 
-TEST_P(FormDialogCommands, CommandsWithoutTheirReportSayItIsNotAvailable) {
-    EXPECT_TRUE(window->commands().execute(
-        QStringLiteral("IR8A Report|E- IRAS (For Email / Web Report)|E - Appendix 8B")));
-    EXPECT_EQ(ui->messages(), QStringList{TMainCommands::notAvailableText(QStringLiteral("E - Appendix 8B"))});
-    EXPECT_EQ(QrFormMenu, nullptr);
-}
-
-TEST_P(FormDialogCommands, EIr8sOpensTheIr8sDialog) {
-    QString caption;
-    ui->onDialog([&caption](QDialog& d) {
-        caption = d.windowTitle();
-        return int(QDialog::Rejected);
-    });
-    EXPECT_TRUE(window->commands().execute(
-        QStringLiteral("IR8A Report|E- IRAS (For Email / Web Report)|E - IR8S Report")));
-    EXPECT_EQ(caption, QStringLiteral("IR8S Form Print Dialog"));
-    EXPECT_EQ(QrFormMenu, nullptr);
+TEST_P(FormDialogCommands, EFormCommandsOpenTheirDialogs) {
+    const struct {
+        const char* command;
+        const char* caption;
+    } cases[] = {
+        {"E - IR8S Report", "IR8S Form Print Dialog"},
+        {"E - Appendix 8A", "Appendix 8A Form Print Dialog"},
+        {"E - Appendix 8B", "Appendix 8B Form Print Dialog"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        ui->clear();
+        QString caption;
+        ui->onDialog([&caption](QDialog& d) {
+            caption = d.windowTitle();
+            return int(QDialog::Rejected);
+        });
+        EXPECT_TRUE(window->commands().execute(
+            QStringLiteral("IR8A Report|E- IRAS (For Email / Web Report)|") + QString::fromLatin1(c.command)));
+        EXPECT_EQ(caption, QString::fromLatin1(c.caption));
+        EXPECT_TRUE(ui->messages().isEmpty()) << ui->messages().join('\n').toStdString();
+        EXPECT_EQ(QrFormMenu, nullptr);
+    }
 }
 
 TEST_P(FormDialogCommands, EIr8aOpensItsDialogAndRemovesStoredRowsWithoutEmployee) {

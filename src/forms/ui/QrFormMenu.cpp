@@ -1,7 +1,9 @@
 #include "QrFormMenu.h"
 
+#include "FormDosRun.h"
 #include "engine/DataModuleEmp.h"
 #include "engine/NegativeAmountReport.h"
+#include "forms/ResidenceValueReport.h"
 #include "forms/EmployeePdfRun.h"
 #include "platform/db/Query.h"
 #include "platform/report/Report.h"
@@ -373,6 +375,8 @@ void TQrFormMenu::buildWidgets() {
         });
     }
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::reject);
+    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    connect(btn1, &QPushButton::clicked, this, [this] { btn1Click(); });
     connect(wwDBComboBox1, QOverload<int>::of(&QComboBox::activated), this,
             [this] { RebuildEmployeeLookup(); });
     for (QCheckBox* box : {CheckBox1, chkZero, chkRound, chkStatement, chkIR21, chkYRS})
@@ -670,8 +674,18 @@ void TQrFormMenu::Button1Click() {
 
     const FormRunOptions options = RunOptions();
     LookupDiagnostics diagnostics(conn_);
+    // The stationery print's text job ends in the viewer window, so the dialog supplies that step.
+    ReportStepFactory factory = *Factory;
+    if (options.CheckBoxDos.ticked)
+        factory.Register(
+            ReportStep::PrintIr8aOnStationery,
+            [](const ReportStepInput& in) {
+                const DosRunResult printed = PrintIr8aAsText(in.connection, in.context, in.options, in.feedback);
+                return ReportStepResult::From(printed, printed.Forms);
+            },
+            [](int mode) { return mode == 1 || mode == 100; });
     lastRun_ = RunFormDialog(
-        conn_, context_, options, *Factory, *feedback_,
+        conn_, context_, options, factory, *feedback_,
         [this](const GenerationResult& generation) {
             writeCounters(generation);
             if (generation.NegativeItemsLogged) {
@@ -694,6 +708,31 @@ void TQrFormMenu::Button1Click() {
         ui::showMessage(QStringLiteral("IRAS Done"));
     if (!lastRun_.IsOk() && !lastRun_.Message.isEmpty())
         showError(lastRun_.Message);
+}
+
+void TQrFormMenu::btn1Click() {
+    if (wwDBLookupComboEmp2->currentText() < wwDBLookupComboEmp1->currentText()) {
+        showError(QStringLiteral("Invalid Employee No# range !"));
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const RunResult printed = PrintResidenceValueReport(conn_, context_, RunOptions(),
+                                                        Generator ? Generator : GenerationRunner(RunDialogGeneration),
+                                                        *feedback_);
+    QApplication::restoreOverrideCursor();
+    QCoreApplication::processEvents();
+    lastRun_ = FormRunResult();
+    static_cast<RunResult&>(lastRun_) = printed;
+    if (!printed.IsOk() && !printed.Message.isEmpty())
+        showError(printed.Message);
+}
+
+void TQrFormMenu::Button2Click() {
+    const DosRunResult printed = PrintIr8aAsText(conn_, context_, RunOptions(), *feedback_);
+    lastRun_ = FormRunResult();
+    static_cast<RunResult&>(lastRun_) = printed;
+    lastRun_.StepRan = true;
+    lastRun_.Documents = printed.Forms;
 }
 
 void TQrFormMenu::writeCounters(const GenerationResult& generation) {

@@ -66,6 +66,10 @@ public:
     bool SelectBatchValue(const QString& value);
     // The dispatch of Print, Preview and Generate (and of the archive runs, which call it directly).
     void Button1Click();
+    // The hidden text path: the raw IR8A job and its viewer, without a generation.
+    void Button2Click();
+    // The hidden "Residence Value Report": the range check, the generation, the report's preview.
+    void btn1Click();
     // The settings a run hands to its report step.
     FormRunOptions RunOptions() const;
     // F10 shows the customised-layout and department switches.

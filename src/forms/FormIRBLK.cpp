@@ -1,0 +1,534 @@
+#include "FormIRBLK.h"
+
+#include "FormQueries.h"
+#include "Ir8aCellRules.h"
+#include "common/Currency.h"
+#include "platform/db/Query.h"
+#include "shell/UserEmployees.h"
+#include "shell/WorkingContext.h"
+
+#include <QDate>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+using report::Align;
+using report::mm;
+
+namespace {
+
+const QString Courier = QStringLiteral("Courier New");
+const QString Arial = QStringLiteral("Arial");
+// The advance of a character of the fixed-pitch font, in ems, with room for its bold face.
+constexpr double FixedPitchAdvance = 0.625;
+
+Currency money(const QVariant& v) {
+    return Currency::fromVariant(v);
+}
+QString format(const QString& pattern, Currency c) {
+    return report::formatScaled(pattern, c.raw(), 4);
+}
+QString amount(Currency c) {
+    return format(QStringLiteral("##,##0.00"), c);
+}
+QDate dateOf(const QVariant& v) {
+    if (v.toDate().isValid())
+        return v.toDate();
+    return QDate::fromString(v.toString().left(10), Qt::ISODate);
+}
+QString dateText(const QVariant& v) {
+    const QDate d = dateOf(v);
+    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+}
+// The whole-dollar part of an amount.
+Currency whole(Currency c) {
+    return Currency::fromRaw(c.raw() / 10000 * 10000);
+}
+
+const char* const EmployeeColumns =
+    "EMPLOYEE.EMP_NO, EMPLOYEE.ADDR1, SECTION_CODE, EMPLOYEE.ADDR3, EMPLOYEE.POSTAL_CODE, EMPLOYEE.ADDR2, "
+    "EMPLOYEE.PAY_GROUP, EMPLOYEE.INCOME_TAX_AC_NO, EMPLOYEE.PR_APPROVE_DATE, EMPLOYEE.EMP_PASS_AC_NO, "
+    "EMPLOYEE.FUND_AC_NO, EMPLOYEE.PASSPORT_NO, EMPLOYEE.NEW_IC, EMPLOYEE.TERMINATION_DATE, "
+    "EMPLOYEE.LAST_PAYMENT_DATE, EMPLOYEE.HIRED_DATE, EMPLOYEE.cost_centre_code, EMPLOYEE.EMP_NAME, "
+    "EMPLOYEE.DOB, "
+    "EMPLOYEE.NATIONAL_CODE AS NATIONALITY, EMPLOYEE.MARITAL_STATUS, EMPLOYEE.SEX, EMPLOYEE.category_code, "
+    "EMPLOYEE.department_code, EMPSERV.LEN_OF_SVS_YRS, EMPSERV.OCCUPATION AS OCCUPATION_CODE, IR8AR.BONUS, "
+    "IR8AR.GROSSWAGE, IR8AR.ENTERAMT, IR8AR.TRANSAMT, IR8AR.OTHERAMT, IR8AR.FUNDAMT, IR8AR.ISSINDA, "
+    "IR8AR.ISCDAC, "
+    "IR8AR.ISMOSQ, IR8AR.ISEUCF, IR8AR.ISCOMC, IR8AR.NSPAMT, IR8AR.GRATUITYAMT, IR8AR.GRATUITY1, "
+    "IR8AR.GRATUITY2, "
+    "IR8AR.GRATUITY3, IR8AR.GRATUITY4, IR8AR.GRATUITY5, IR8AR.RETIREAMT, IR8AR.PENSIONAMT, "
+    "IR8AR.COMMISSIONAMT, "
+    "IR8AR.TOTAL, IR8AR.VALUEINKIND, IR8AR.PAIDCPF, IR8AR.DIRECTORFEE, IR8AR.VARIANCE, IR8AR.CPFEE, "
+    "IR8AR.FOOD, "
+    "IR8AR.MOSQ, IR8AR.PAYMENT_IN_LIEU, IR8AR.LEAVEPAY, IR8AR.VOLEMPEE, IR8AR.VOLEMPER, IR8AR.PROFIT, "
+    "IR8AR.TYPE";
+
+const char* const SortOrders[] = {"order by employee.emp_no",
+                                  "order by employee.emp_name",
+                                  "order by employee.department_code,employee.emp_name",
+                                  "order by employee.category_code,employee.emp_name",
+                                  "order by employee.new_ic",
+                                  "order by employee.INCOME_TAX_AC_NO",
+                                  "order by employee.cost_centre_code,employee.emp_name",
+                                  "order by employee.section_code,employee.emp_name"};
+
+} // namespace
+
+struct TFormIRBLK::ElementDef {
+    const char* name;
+    std::function<QString()> text;
+    double left;
+    double top;
+    double width;
+    bool courier;
+    double points;
+    bool bold = true;
+    Align align = Align::Left;
+    bool wrap = false;
+};
+
+TFormIRBLK::TFormIRBLK(db::Connection& connection, const shell::WorkingContext& context,
+                       const FormRunOptions& options)
+    : conn_(connection), context_(context), options_(options) {
+    payPara1_ = ReadRow(QStringLiteral("SELECT * FROM PAYPARA1 WHERE \"YEAR\" = :YEAR LIMIT 1"),
+                        {{QStringLiteral("YEAR"), context_.IncomeYear}});
+    if (payPara1_.isEmpty())
+        Messages << QStringLiteral("Company Year not found!");
+    ir8aPara_ =
+        ReadRow(QStringLiteral("SELECT * FROM IR8APARA WHERE \"YEAR\" = :YEAR AND CO_REG = :CO_REG "
+                               "ORDER BY \"YEAR\", CO_REG, COMPANY_CODE LIMIT 1"),
+                {{QStringLiteral("YEAR"), context_.IncomeYear}, {QStringLiteral("CO_REG"), context_.CoReg}});
+    if (ir8aPara_.isEmpty())
+        Messages << QStringLiteral("IRPARA Year not found!");
+    company_ = payPara1_;
+    BuildLayout();
+}
+
+QVariantMap TFormIRBLK::ReadRow(const QString& sql, const QVariantMap& binds) const {
+    return forms::ReadFirstRow(conn_, sql, binds);
+}
+
+QString TFormIRBLK::Text(const char* field) const {
+    return rows_.text(QString::fromLatin1(field));
+}
+QVariant TFormIRBLK::Appendix(const char* field) const {
+    return irdx_.value(QString::fromLatin1(field));
+}
+bool TFormIRBLK::Supplement() const {
+    return Text("TYPE") == QLatin1String("L");
+}
+
+RunResult TFormIRBLK::Button1Click() {
+    if (context_.MultiCompany && !context_.SelectedCompany.isEmpty()) {
+        const QVariantMap chosen = ReadRow(QStringLiteral("SELECT * FROM PAYPARA2 WHERE CODE = :CODE"),
+                                           {{QStringLiteral("CODE"), context_.SelectedCompany}});
+        if (chosen.isEmpty())
+            Messages << QStringLiteral("Company Name not found !");
+        else
+            company_ = chosen;
+    }
+    db::Query q(conn_);
+    q.addLine(QStringLiteral("SELECT ") + QString::fromLatin1(EmployeeColumns));
+    shell::AppendUserEmployees(q, context_, {true, false},
+                               QStringLiteral("INNER JOIN IR8AR ON IR8AR.EMPCODE = EMPLOYEE.EMP_NO"));
+    q.addLine(QStringLiteral("AND (IR8AR.USERID   =:USERID) AND"));
+    q.addLine(QStringLiteral("(EMPLOYEE.EMP_NO >=:EMPNO1 AND EMPLOYEE.EMP_NO <=:EMPNO2)"));
+    q.bind(QStringLiteral("EMPNO1"), options_.EmpNo1);
+    q.bind(QStringLiteral("EMPNO2"), options_.EmpNo2);
+    forms::AddGridSelections(q, options_);
+    if (options_.CheckBoxSuppOnly.TickedAndVisible())
+        q.addLine(QStringLiteral(" AND ( IR8AR.TYPE = 'L'  )"));
+    else if (options_.chkIR8A.TickedAndVisible())
+        q.addLine(QStringLiteral(" AND ( IR8AR.TYPE = 'C'  ) "));
+    if (options_.SortIndex >= 0 && options_.SortIndex < 8)
+        q.addLine(QString::fromLatin1(SortOrders[options_.SortIndex]));
+    employeeSql_ = q.sql();
+    return forms::LoadRows(q, rows_);
+}
+
+void TFormIRBLK::BuildLayout() {
+    report::PageSetup& page = ppReport2.page();
+    page.setPaper(report::Paper::Letter);
+    page.setMargins(mm(6.35), mm(1.27), mm(6.35), mm(1.27));
+    ppReport2.setDocumentName(QStringLiteral("IR8A Report"))
+        .setPreviewCaption(QStringLiteral("IR8A Report"))
+        .setPreviewZoom(0);
+    ppReport2.setPrinterName(QString());
+    ppReport2.setMainSource(&rows_);
+    ppReport2.pageHeader().setHeight(0);
+    ppReport2.pageFooter().setHeight(0);
+    report::Band& band = ppReport2.detail().setHeight(mm(270.934));
+    band.onBeforePrint([this](report::Band&) {
+        irdx_ =
+            ReadRow(QStringLiteral("SELECT * FROM IRDX8A WHERE \"YEAR\"=:YEAR AND EMPCODE=:EMP_NO LIMIT 1"),
+                    {{QStringLiteral("YEAR"), context_.IncomeYear.trimmed()},
+                     {QStringLiteral("EMP_NO"), Text("EMP_NO").trimmed()}});
+    });
+
+    const auto amt = [this](const char* field) { return money(rows_.value(QString::fromLatin1(field))); };
+    const auto a1 = [amt](const char* field) {
+        return [amt, field] { return amt(field).isZero() ? QStringLiteral("NA") : amount(amt(field)); };
+    };
+    const auto a2 = [this, amt](const char* field) {
+        return [this, amt, field] {
+            return amt(field).isZero() || Supplement() ? QStringLiteral("NA") : amount(amt(field));
+        };
+    };
+    const auto a3 = [this](const char* field) {
+        return [this, field] {
+            const Currency c = money(Appendix(field));
+            return Supplement() || c.isZero() ? QStringLiteral("NA") : format(QStringLiteral("#,###0.00"), c);
+        };
+    };
+    const auto a4 = [this](const char* field) {
+        return [this, field] {
+            if (Supplement())
+                return QStringLiteral("NA");
+            const Currency c = money(Appendix(field));
+            return c.isZero() ? QString() : format(QStringLiteral("0.00"), c);
+        };
+    };
+    const auto code = [this](const char* category, const char* field) {
+        return [this, category, field] {
+            const QVariantMap row = ReadRow(
+                QStringLiteral("SELECT \"DESC\" FROM CODE WHERE CATEGORY = :CATEGORY AND CODE = :CODE"),
+                {{QStringLiteral("CATEGORY"), QString::fromLatin1(category)},
+                 {QStringLiteral("CODE"), Text(field)}});
+            return row.isEmpty() ? Text(field) : row.value(QStringLiteral("DESC")).toString();
+        };
+    };
+    const auto companyText = [this](const char* field) {
+        return company_.value(QString::fromLatin1(field)).toString();
+    };
+    const auto para = [this](const char* field) { return ir8aPara_.value(QString::fromLatin1(field)); };
+    const auto commission = [this, amt] { return !amt("COMMISSIONAMT").isZero() && !Supplement(); };
+    const auto period = [commission, para](const char* field) {
+        return [commission, para, field] {
+            const QString p = para(field).toString();
+            return commission() ? p.left(4) + QLatin1Char('/') + p.mid(4, 2) : QString();
+        };
+    };
+    const auto strike = [commission, para](const char* dashes, const char* letter) {
+        return [commission, para, dashes, letter] {
+            return commission() && para("COMM_PAYMENT").toString() != QLatin1String(letter)
+                       ? QString::fromLatin1(dashes)
+                       : QString();
+        };
+    };
+    const auto anyGratuity = [amt] {
+        for (const char* g : {"GRATUITY1", "GRATUITY2", "GRATUITY3", "GRATUITY4", "GRATUITY5"})
+            if (!amt(g).isZero())
+                return true;
+        return false;
+    };
+    const auto fundPaid = [this] { return money(Appendix("FUND_PAID_EMPLOYER")); };
+    const auto mandatoryNotCharged = [this] {
+        return Appendix("IS_MANDATORY").toString() == QLatin1String("T") &&
+               Appendix("IS_CHARGED").toString() == QLatin1String("F");
+    };
+    const auto contribution = [this, fundPaid](const char* flag) {
+        return [this, fundPaid, flag] {
+            if (Supplement() || fundPaid().isZero())
+                return QString();
+            return Appendix(flag).toString() == QLatin1String("T") ? QStringLiteral("    ---")
+                                                                   : QStringLiteral("--- ");
+        };
+    };
+    const auto flagStrike = [this](const char* flag, bool longMark) {
+        return [this, flag, longMark] {
+            if (Supplement() || Text(flag) != QLatin1String("X"))
+                return longMark ? QStringLiteral(" --------------- ") : QStringLiteral("---");
+            return longMark ? QString() : QStringLiteral(" ");
+        };
+    };
+    const auto cpfMark = [this, amt](const char* text) {
+        return [this, amt, text] {
+            return !amt("CPFEE").isZero() && !Supplement() ? QString::fromLatin1(text) : QString();
+        };
+    };
+    const auto inYear = [this](const QVariant& v) {
+        const QDate d = dateOf(v);
+        return d.isValid() && d.year() == context_.IncomeYearNo();
+    };
+
+    const std::vector<ElementDef> elements = {
+        {"plbl19",
+         [this] {
+             return options_.CheckBoxEmp.ticked ? QStringLiteral("Employee No : ") + Text("EMP_NO") : QString();
+         },
+         24.606, 3.175, 34.121, false, 10},
+        {"plbl15", [this] { return Supplement() ? QStringLiteral("Supplementary") : QString(); }, 157.692, 3.440,
+         19.050, true, 10},
+        {"ppDBText2", [companyText] { return companyText("CO_REG"); }, 13.494, 26.723, 35.221, true, 10},
+        {"ppDBText35",
+         [this] {
+             return ir8a::EmployeeTaxReference(Text("NEW_IC"), Text("INCOME_TAX_AC_NO"), Text("EMP_PASS_AC_NO"),
+                                               Text("PASSPORT_NO"));
+         },
+         113.242, 27.252, 71.967, true, 10},
+        {"ppDBText30", [this] { return Text("EMP_NAME"); }, 13.494, 36.513, 86.254, true, 10},
+        {"ppDBText33", [this] { return dateText(rows_.value(QStringLiteral("DOB"))); }, 113.241, 36.513, 6.350, true,
+         10},
+        {"ppDBText34",
+         [this] {
+             return Text("SEX") == QLatin1String("M")   ? QStringLiteral("MALE")
+                    : Text("SEX") == QLatin1String("F") ? QStringLiteral("FEMALE")
+                                                        : QString();
+         },
+         152.929, 36.513, 10.319, true, 10},
+        {"ppDBText108", code("NAT", "NATIONALITY"), 165.365, 36.513, 30.692, true, 8, true, Align::Right, true},
+        {"ppDBText15", [this] { return Text("ADDR1"); }, 13.494, 45.244, 9.525, true, 9},
+        {"pdbtxt1",
+         [this] {
+             const QVariantMap bank = ReadRow(
+                 QStringLiteral("SELECT EMPLOYEE.EMP_NO, EMPLOYEE.BANK_ID, EMPLOYEE.BANK_BRANCH_CODE, PAY_BANK.BANK_NAME "
+                                "FROM EMPLOYEE, PAY_BANK WHERE EMPLOYEE.BANK_ID = PAY_BANK.BANK_ID AND "
+                                "(PAY_BANK.BANK_BRANCH = EMPLOYEE.BANK_BRANCH_CODE OR (EMPLOYEE.BANK_BRANCH_CODE IS "
+                                "NULL AND PAY_BANK.BANK_BRANCH IS NULL)) AND EMPLOYEE.EMP_NO =:EMPCODE"),
+                 {{QStringLiteral("EMPCODE"), Text("EMP_NO")}});
+             return bank.value(QStringLiteral("BANK_NAME")).toString();
+         },
+         160.602, 46.567, 30.163, true, 9, true, Align::Left, true},
+        {"ppDBText36", code("OCU", "OCCUPATION_CODE"), 111.654, 47.096, 43.392, true, 9, true, Align::Left, true},
+        {"ppDBText31", [this] { return Text("ADDR2"); }, 13.494, 48.419, 9.525, true, 9},
+        {"ppDBText32",
+         [this] {
+             const QString postal = Text("POSTAL_CODE");
+             if (postal.isEmpty())
+                 return Text("ADDR3");
+             return Text("ADDR3") +
+                    (options_.CheckBoxPostal.ticked ? QStringLiteral("  POSTAL CODE (") : QStringLiteral("  (")) +
+                    postal + QLatin1Char(')');
+         },
+         13.494, 51.858, 9.525, true, 9},
+        {"ppDBText41",
+         [this] {
+             const QVariantMap merge =
+                 ReadRow(QStringLiteral("SELECT HIRED_DATE FROM EMPMERGE WHERE EMP_NO2 = :EMP_NO"),
+                         {{QStringLiteral("EMP_NO"), Text("EMP_NO")}});
+             const QVariant hired =
+                 merge.isEmpty() ? rows_.value(QStringLiteral("HIRED_DATE")) : merge.value(QStringLiteral("HIRED_DATE"));
+             const QDate d = dateOf(hired);
+             return d.isValid() && d.year() > 1968 && d.year() != context_.IncomeYearNo() ? QString() : dateText(hired);
+         },
+         111.920, 58.473, 21.167, true, 10},
+        {"ppDBText54",
+         [this, inYear] {
+             const QVariant last = rows_.value(QStringLiteral("LAST_PAYMENT_DATE"));
+             const QVariant termination = rows_.value(QStringLiteral("TERMINATION_DATE"));
+             return inYear(last) || inYear(termination) ? dateText(termination) : QString();
+         },
+         156.369, 58.473, 33.867, true, 10},
+        {"ppDBText55",
+         [this, amt] {
+             const Currency nsp = amt("NSPAMT");
+             return !Supplement() && !nsp.isZero()
+                        ? QStringLiteral("(Less NSP ") + format(QStringLiteral("####0.00"), nsp.abs()) + QLatin1Char(')')
+                        : QString();
+         },
+         119.063, 67.998, 45.773, true, 10},
+        {"ppDBText69", a1("GROSSWAGE"), 167.746, 68.527, 24.342, true, 10, true, Align::Right},
+        {"ppDBText73", a1("BONUS"), 181.240, 76.465, 10.583, true, 10, true, Align::Right},
+        {"plbl6",
+         [this, amt, para] {
+             const QDate d = dateOf(para("DIRECTOR_APPROVAL"));
+             return d.isValid() && !Supplement() && !amt("DIRECTORFEE").isZero() ? d.toString(QStringLiteral("dd"))
+                                                                                 : QString();
+         },
+         74.877, 83.079, 4.233, true, 10},
+        {"plbl7",
+         [this, amt, para] {
+             const QDate d = dateOf(para("DIRECTOR_APPROVAL"));
+             return d.isValid() && !Supplement() && !amt("DIRECTORFEE").isZero() ? d.toString(QStringLiteral("MM"))
+                                                                                 : QString();
+         },
+         80.963, 83.079, 4.233, true, 10},
+        {"ppDBText71", a1("DIRECTORFEE"), 168.805, 83.608, 23.283, true, 10, true, Align::Right},
+        {"ppVariable2",
+         [this, amt] {
+             const Currency sum = amt("TRANSAMT") + amt("ENTERAMT") + amt("OTHERAMT");
+             return sum.isZero() || Supplement() ? QStringLiteral("NA") : format(QStringLiteral("#,##0.00"), sum);
+         },
+         169.069, 90.488, 23.019, true, 10, true, Align::Right},
+        {"ppDBText60", a2("TRANSAMT"), 35.983, 91.546, 16.933, true, 10, true, Align::Right},
+        {"ppDBText61", [amt] { return amount(amt("ENTERAMT")); }, 77.788, 91.546, 16.933, true, 10, true, Align::Right},
+        {"ppDBText63", a2("OTHERAMT"), 104.775, 91.546, 16.933, true, 10, true, Align::Right},
+        {"ppDBText72", a1("COMMISSIONAMT"), 169.334, 95.515, 22.860, true, 10, true, Align::Right},
+        {"ppDBText58", period("COMM_PERIOD1"), 48.683, 96.309, 17.198, true, 10},
+        {"ppDBText59", period("COMM_PERIOD2"), 67.998, 96.309, 21.696, true, 10},
+        {"ppDBText62", strike("-----", "M"), 91.811, 96.838, 15.875, true, 10, true, Align::Right},
+        {"ppDBText64", strike("----------------", "O"), 108.744, 96.838, 32.544, true, 10},
+        {"ppDBText74", a1("PENSIONAMT"), 169.334, 100.542, 22.860, true, 10, true, Align::Right},
+        {"ppDBText70", a1("GRATUITYAMT"), 169.334, 105.304, 22.860, true, 9, true, Align::Right},
+        {"ppDBText96", a1("GRATUITY1"), 26.988, 110.331, 25.665, true, 7, true, Align::Right},
+        {"ppDBText97", a1("GRATUITY3"), 66.940, 110.331, 25.665, true, 7, true, Align::Right},
+        {"ppDBText95", a1("GRATUITY4"), 123.296, 110.331, 25.665, true, 7, true, Align::Right},
+        {"ppDBText98", a1("GRATUITY5"), 39.423, 114.565, 25.665, true, 7, true, Align::Right},
+        {"ppDBText106", [this] { return Supplement() ? QString() : Appendix("GRATUITY_REMARK").toString(); }, 87.313,
+         114.565, 85.196, false, 7},
+        {"ppDBText104",
+         [this] {
+             if (Supplement())
+                 return QStringLiteral(" -----");
+             const QString r = Appendix("RETRENCH_APPROVED").toString();
+             return r == QLatin1String("Y")   ? QStringLiteral("         ----")
+                    : r == QLatin1String("N") ? QStringLiteral(" -----")
+                                              : r;
+         },
+         93.134, 118.269, 11.906, false, 7},
+        {"ppDBText103",
+         [this] { return Supplement() ? QStringLiteral("NA") : dateText(Appendix("RETRENCH_APPR_DATE")); }, 132.292,
+         118.269, 29.676, false, 7},
+        {"ppDBText94",
+         [amt] {
+             return amt("GRATUITY2").isZero() ? QStringLiteral("NA")
+                                              : format(QStringLiteral("##,##0"), amt("GRATUITY2"));
+         },
+         38.100, 118.798, 22.490, true, 7, false, Align::Right},
+        {"ppDBText99",
+         [this] { return Supplement() ? QStringLiteral("NA") : Appendix("LUMPSUM_DESC1").toString(); }, 42.598,
+         122.767, 81.492, false, 7},
+        {"ppDBText102",
+         [this, anyGratuity] {
+             if (!anyGratuity() || options_.chkYRS.ticked)
+                 return QString();
+             return report::formatValue(QStringLiteral("0.##"), rows_.value(QStringLiteral("LEN_OF_SVS_YRS")));
+         },
+         125.148, 122.767, 17.727, true, 7, true, Align::Right},
+        {"plbl18",
+         [this, anyGratuity] {
+             return !anyGratuity() || options_.chkYRS.ticked ? QString() : QStringLiteral(" YR(S) ");
+         },
+         143.404, 122.767, 10.372, true, 7},
+        {"ppDBText100",
+         [this] { return Supplement() ? QStringLiteral("NA") : Appendix("LUMPSUM_DESC2").toString(); }, 51.594,
+         127.000, 102.129, false, 7, true, Align::Right},
+        {"ppDBText66", [this] { return Supplement() ? QStringLiteral("NA") : Appendix("FUND_DESC").toString(); },
+         60.061, 134.144, 73.025, true, 10},
+        {"ppDBText75", a3("ACCRUED_2"), 172.509, 137.319, 19.050, true, 10, true, Align::Right},
+        {"ppDBText65", a3("ACCRUED_1"), 60.061, 138.377, 17.198, true, 10, true, Align::Right},
+        {"plbl1PC",
+         [this, fundPaid, mandatoryNotCharged] {
+             if (Supplement() || fundPaid().isZero() || mandatoryNotCharged())
+                 return QStringLiteral("NA");
+             return format(QStringLiteral("##,##0.00"), whole(fundPaid()));
+         },
+         154.782, 142.611, 36.777, true, 10, true, Align::Right},
+        {"pdbtxtREMARK",
+         [this] {
+             const QString remark = Appendix("REMARK").toString();
+             return remark.isEmpty() ? QStringLiteral("NA") : remark;
+         },
+         63.765, 147.638, 96.838, false, 8, false},
+        {"plblCONTRI", contribution("IS_MANDATORY"), 99.219, 150.548, 13.039, false, 8, false, Align::Right},
+        {"ppDBTextFUND",
+         [fundPaid, mandatoryNotCharged] {
+             return !fundPaid().isZero() && mandatoryNotCharged() ? format(QStringLiteral("##,##0.00"), whole(fundPaid()))
+                                                                  : QStringLiteral("NA");
+         },
+         43.921, 150.813, 21.696, false, 8, false, Align::Right},
+        {"plbl1contr_ded1", contribution("IS_CHARGED"), 119.856, 152.929, 18.256, false, 8, false},
+        {"ppDBText78", a2("VARIANCE"), 174.890, 158.750, 16.933, true, 10, true, Align::Right},
+        {"ppDBText79", a1("PROFIT"), 179.123, 165.365, 12.700, true, 10, true, Align::Right},
+        {"ppDBText80", a1("VALUEINKIND"), 168.805, 169.598, 23.283, true, 10, true, Align::Right},
+        {"ppDBText81", a1("TOTAL"), 181.240, 174.890, 10.583, true, 10, true, Align::Right},
+        {"ppDBText107", a4("INC_BORNE_ER"), 162.719, 188.648, 29.369, true, 10, true, Align::Right},
+        {"plbl14",
+         [this, para] {
+             const QString own = Appendix("INCOME_TAX").toString();
+             if (own == QLatin1String("F"))
+                 return QStringLiteral("    --");
+             if (own == QLatin1String("N"))
+                 return QStringLiteral("---");
+             return para("INCOME_TAX").toString() == QLatin1String("T") ? QStringLiteral("    --")
+                                                                        : QStringLiteral("---");
+         },
+         7.408, 192.352, 24.596, true, 10},
+        {"ppDBText101", a4("INC_BORNE_EE"), 162.719, 193.146, 29.369, true, 10, true, Align::Right},
+        {"plbl2", cpfMark("----------------------"), 66.411, 200.555, 44.979, true, 10},
+        {"ppDBText83", a1("CPFEE"), 181.240, 202.407, 10.583, true, 10, true, Align::Right},
+        {"plbl3", cpfMark("CENTRAL PROVIDENT FUND"), 49.477, 203.465, 46.567, true, 10},
+        {"ppDBText84",
+         [this, amt] {
+             if (!Supplement())
+                 return amt("FUNDAMT").isZero() ? QStringLiteral("NA") : format(QStringLiteral("0.00"), amt("FUNDAMT"));
+             const Currency vol = money(Appendix("VOL_EE"));
+             return vol.isZero() ? QStringLiteral("NA") : format(QStringLiteral("0.00"), vol);
+         },
+         177.536, 215.900, 14.817, true, 10, true, Align::Right},
+        {"plbl8", flagStrike("ISMOSQ", true), 4.498, 218.546, 32.015, true, 10},
+        {"plbl9", flagStrike("ISCOMC", true), 37.836, 218.546, 25.929, true, 10},
+        {"plbl10", flagStrike("ISSINDA", false), 64.557, 218.546, 12.171, true, 10, true, Align::Right},
+        {"plbl11", flagStrike("ISCDAC", false), 78.052, 218.546, 9.525, true, 10, true, Align::Center},
+        {"plbl12", flagStrike("ISEUCF", false), 86.519, 218.546, 7.144, true, 10},
+        {"plbl13", [] { return QStringLiteral("---------"); }, 94.986, 218.546, 19.050, true, 10, false},
+        {"ppDBText93",
+         [amt] { return amt("MOSQ").isZero() ? QStringLiteral("NA") : format(QStringLiteral("0.00"), amt("MOSQ")); },
+         177.007, 221.721, 15.081, true, 10, true, Align::Right},
+        {"plbl20", [] { return QStringLiteral("NA"); }, 177.007, 227.807, 15.346, true, 10, true, Align::Right},
+        {"ppDBText67", [companyText] { return companyText("COMPANY"); }, 40.481, 239.713, 126.471, true, 10},
+        {"ppDBText85", [companyText] { return companyText("CADDR1"); }, 40.217, 245.534, 153.194, true, 8},
+        {"ppDBText105",
+         [companyText] {
+             return companyText("CADDR2") + QLatin1Char(' ') + companyText("CADDR3") + QLatin1Char('(') +
+                    companyText("CPOSTAL_CODE") + QLatin1Char(')');
+         },
+         40.481, 250.032, 152.929, true, 8},
+        {"ppDBText86", [para] { return para("AUTHORISED_PERSON").toString(); }, 7.673, 253.471, 60.854, true, 9},
+        {"ppDBText68", [para] { return para("DESIGNATION").toString(); }, 71.438, 253.471, 36.777, true, 9},
+        {"ppDBText82", [this] { return payPara1_.value(QStringLiteral("CTEL_NO")).toString(); }, 108.744, 253.471,
+         23.813, true, 9},
+        {"plblTEXT",
+         [] { return QStringLiteral("This is a computer generated document. No Signature is required."); }, 27.252,
+         264.848, 135.467, true, 10},
+    };
+    for (const ElementDef& d : elements) {
+        const QRect box(mm(d.left), mm(d.top), mm(d.width), 0);
+        report::Element& e = band.addVariable(QString::fromLatin1(d.name))
+                                 .setGeometry(box.left(), box.top(), box.width())
+                                 .setFont(d.courier ? Courier : Arial, d.points)
+                                 .setBold(d.bold)
+                                 .setAlignment(d.align)
+                                 .setWordWrap(d.wrap);
+        // The stationery's boxes are narrower than many of their texts; a fixed-pitch text is printed
+        // whole, a left-aligned one growing to the right and a right-aligned one to the left.
+        const std::function<QString()> text = d.text;
+        const bool grows = d.courier && !d.wrap && d.align != Align::Center;
+        const bool right = d.align == Align::Right;
+        const double points = d.points;
+        e.onGetText([text, grows, right, points, box](report::Element& element, QString& out) {
+            out = text();
+            if (!grows)
+                return;
+            const int needed =
+                int(std::ceil(out.size() * FixedPitchAdvance * points * report::unitsPerPoint)) + 50;
+            const int width = std::max(box.width(), needed);
+            element.setGeometry(right ? box.left() + box.width() - width : box.left(), box.top(), width);
+        });
+    }
+
+    band.addSystemVariable(QStringLiteral("ppSystemVariable2"), report::SystemVariableKind::PrintDate)
+        .setGeometry(mm(174.890), mm(253.471), mm(19.050))
+        .setFont(Courier, 9)
+        .setBold()
+        .setAlignment(Align::Right)
+        .setFormat(QStringLiteral("dd/mm/yyyy"));
+}
+
+void RegisterIr8aStationerySteps(ReportStepFactory& factory) {
+    factory.Register(
+        ReportStep::PrintIr8aOnStationery,
+        [](const ReportStepInput& in) {
+            TFormIRBLK form(in.connection, in.context, in.options);
+            form.ppReport2.element(QStringLiteral("plblTEXT")).setVisible(!in.options.chkStatement.ticked);
+            const RunResult opened = form.Button1Click();
+            if (!opened.IsOk())
+                return ReportStepResult::From(opened);
+            report::printAndPreview(form.ppReport2, in.options.ActionCode == QLatin1String("P"));
+            ReportStepResult done = ReportStepResult::From(RunResult::Success(), form.RowCount());
+            done.Lines = form.Messages;
+            return done;
+        },
+        [](int mode) { return mode == 1 || mode == 100; });
+}
