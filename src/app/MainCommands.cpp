@@ -8,6 +8,7 @@
 #include "gateway/ui/FormGenerate.h"
 #include "forms/ui/QrFormMenu.h"
 #include "maintenance/ui/FormAddEmpAdj.h"
+#include "maintenance/ui/FormEmpLink.h"
 #include "maintenance/ui/FormShareList.h"
 #include "setup/ui/FormAllowCode.h"
 #include "setup/ui/FormLEvySetup.h"
@@ -125,7 +126,8 @@ void TMainCommands::build(QGridLayout& grid)
     // Row 1.
     const QString settings = add({}, QStringLiteral("1.) IRAS Settings"), K::Menu, S::Always, {});
     add(settings, QStringLiteral("Parameters"), K::Item, S::Always, [this] { form_.ParametersCommand(); });
-    item(settings, QStringLiteral("Linked Employee Setup"));
+    add(settings, QStringLiteral("Linked Employee Setup"), K::Item, S::Always,
+        [this] { RunLinkedEmployeeSetup(form_.connection(), form_.Context); });
     const QString bik = add({}, QStringLiteral("Benefits In Kind"), K::Menu, S::Always, {});
     item(bik, QStringLiteral("Benefits In Kind"));
     item(bik, QStringLiteral("Benefits In Kind Amendment"));
