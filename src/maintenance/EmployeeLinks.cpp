@@ -3,7 +3,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 
-#include <QColor>
+#include <algorithm>
 
 namespace maintenance {
 
@@ -298,8 +298,8 @@ LinkReport::LinkReport(const QString& companyName)
         .setGeometry(mm(140), mm(6), mm(57), mm(5))
         .setFont(QStringLiteral("Arial"), 8)
         .setAlignment(report::Align::Right);
-    const QList<int> left = {0, mm(30), mm(90), mm(120), mm(180)};
-    const QList<int> width = {mm(29), mm(59), mm(29), mm(59), mm(20)};
+    const QList<int> left = {0, mm(30), mm(87), mm(117), mm(174)};
+    const QList<int> width = {mm(28), mm(55), mm(28), mm(55), mm(23)};
     const QStringList headings = {QStringLiteral("EMP_NO"), QStringLiteral("NAME"), QStringLiteral("LINK TO"),
                                   QStringLiteral("NAME"), QStringLiteral("HIRED_DATE")};
     auto& header = layout_.pageHeader().setHeight(mm(7));

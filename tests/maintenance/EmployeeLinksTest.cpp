@@ -1,6 +1,6 @@
 // The linking of employee records that share a tax number, on small fixtures in the demo company.
 #include "maintenance/EmployeeLinks.h"
-#include "platform/report/RecordingOutput.h"
+#include "platform/report/Report.h"
 #include "MaintenanceDemo.h"
 
 #include <gtest/gtest.h>

@@ -5,6 +5,7 @@
 #include "maintenance/MaintenanceDemo.h"
 #include "support/ScriptedUi.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 
 #include <gtest/gtest.h>
