@@ -1,6 +1,5 @@
 // The linking of employee records that share a tax number, on small fixtures in the demo company.
 #include "maintenance/EmployeeLinks.h"
-#include "platform/report/Report.h"
 #include "MaintenanceDemo.h"
 
 #include <gtest/gtest.h>
@@ -95,12 +94,11 @@ TEST_P(EmployeeLinksTest, NoSharedTaxNumberClearsAndSaysSo)
 
 TEST_P(EmployeeLinksTest, MultiCompanyKeepsCompaniesApart)
 {
-    const QString company = rows("SELECT MIN(COMPANY_CODE) FROM EMPLOYEE").value(0);
     employee("A", "2015-01-01", "2022-03-31", "S1", "OTHERCO");
-    employee("B", "2022-04-01", "", "S1");
-    employee("C", "2022-05-01", "", "S1");
+    employee("B", "2022-04-01", "", "S1", "CO1");
+    employee("C", "2022-05-01", "", "S1", "CO1");
     context.MultiCompany = true;
-    context.SelectedCompany = company;
+    context.SelectedCompany = QStringLiteral("CO1");
     ASSERT_TRUE(GenerateLinks(*conn, context, feedback).result.IsOk());
     // The first pass skips A (another company); the second pass links only the selected company's.
     EXPECT_EQ(links(), QStringList{QStringLiteral("B|C|2022-04-01")});
@@ -111,7 +109,7 @@ TEST_P(EmployeeLinksTest, AnErrorKeepsTheEarlierLinks)
     employee("A", "2015-01-01", "2022-03-31", "S1");
     employee("B", "2022-04-01", "", "S1");
     exec("INSERT INTO EMPMERGE (EMP_NO1, EMP_NO2) VALUES ('OLD1', 'OLD2')");
-    exec("CREATE TEMP TRIGGER block_links BEFORE INSERT ON EMPMERGE BEGIN SELECT RAISE(ABORT, 'links blocked'); END");
+    exec("CREATE TRIGGER block_links BEFORE INSERT ON EMPMERGE BEGIN SELECT RAISE(ABORT, 'links blocked'); END");
     const LinkRun run = GenerateLinks(*conn, context, feedback);
     EXPECT_TRUE(run.result.IsError());
     EXPECT_TRUE(run.result.Message.contains(QStringLiteral("links blocked"))) << run.result.Message.toStdString();
@@ -135,7 +133,7 @@ TEST_P(EmployeeLinksTest, StopEndsTheTaxNumberAndTheRunGoesOn)
     EXPECT_TRUE(stopOnce.progressTexts.contains(QStringLiteral("Process income_tax_ac_no ")));
 }
 
-TEST_P(EmployeeLinksTest, PairChecksAndReport)
+TEST_P(EmployeeLinksTest, PairChecks)
 {
     EXPECT_EQ(CheckLinkRow(QStringLiteral("E001"), QStringLiteral("E001")),
               QStringLiteral("Duplicated EmployeeNo#! From Employee:E001 Employee : E001"));
@@ -148,20 +146,6 @@ TEST_P(EmployeeLinksTest, PairChecksAndReport)
     EXPECT_TRUE(IsPairLinked(*conn, QStringLiteral("A"), QStringLiteral("B")));
     EXPECT_FALSE(IsPairLinked(*conn, QStringLiteral("A"), QStringLiteral("C")));
 
-    context.CompanyName = QStringLiteral("Demo Pte Ltd");
-    LinkReport printout(context.CompanyName);
-    QString error;
-    ASSERT_TRUE(printout.Load(*conn, &error)) << error.toStdString();
-    report::OutputGuard output;
-    report::preview(printout.layout());
-    const report::RenderedReport& shown = output->last(report::RecordingOutput::Kind::Preview)->rendered;
-    EXPECT_EQ(shown.textsOf(QStringLiteral("lblTitle")), QStringList{QStringLiteral("Link Employee Report")});
-    EXPECT_EQ(shown.textsOf(QStringLiteral("lblCompany")), QStringList{QStringLiteral("Demo Pte Ltd")});
-    EXPECT_EQ(shown.textsOf(QStringLiteral("lblEMP_NO2")), QStringList{QStringLiteral("LINK TO")});
-    EXPECT_EQ(shown.textsOf(QStringLiteral("txtEMP_NO1")), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
-    EXPECT_EQ(shown.textsOf(QStringLiteral("txtNAME2")), (QStringList{QStringLiteral("Name of B"), QStringLiteral("Name of A")}));
-    EXPECT_EQ(shown.textsOf(QStringLiteral("sysPage")), QStringList{QStringLiteral("Page 1")});
-    EXPECT_TRUE(shown.clippedItems().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, EmployeeLinksTest, KOVRA_BOTH_DEMO_KINDS);

@@ -61,9 +61,10 @@ TEST_P(Ir8sRecordsTest, NewFillsTheMonthsWithTheLinkedRecordAndTheBonusCorrectio
     const QStringList filled = months();
     ASSERT_EQ(filled.size(), 12);
     EXPECT_EQ(filled[0], QStringLiteral("202201 300.30 0.00 2.22"));
-    EXPECT_EQ(filled[1], QStringLiteral("202202 - - -"));
+    // A month without payroll rows keeps no amounts (stored as zero) and gets no bonus correction.
+    EXPECT_EQ(filled[1], QStringLiteral("202202 0.00 0.00 0.00"));
     EXPECT_EQ(filled[4], QStringLiteral("202205 1000.00 800.00 1.11"));
-    EXPECT_EQ(filled[5], QStringLiteral("202206 - - -"));
+    EXPECT_EQ(filled[5], QStringLiteral("202206 0.00 0.00 0.00"));
     EXPECT_EQ(filled[11], QStringLiteral("202212 3000.00 4300.80 2.22"));
     EXPECT_EQ(rows("SELECT COUNT(*) FROM IRREFUND WHERE EMPCODE = :E AND YEAR1 = '2022'", {{"E", emp}}),
               QStringList{QStringLiteral("3")});
@@ -85,7 +86,7 @@ TEST_P(Ir8sRecordsTest, NewFillsTheMonthsWithTheLinkedRecordAndTheBonusCorrectio
 TEST_P(Ir8sRecordsTest, AFailedFillLeavesNothing)
 {
     ytd(emp, "202201", "E", "1", "1");
-    exec("CREATE TEMP TRIGGER block_june BEFORE INSERT ON IR8S WHEN NEW.PERIOD = '202206' "
+    exec("CREATE TRIGGER block_june BEFORE INSERT ON IR8S WHEN NEW.PERIOD = '202206' "
          "BEGIN SELECT RAISE(ABORT, 'june blocked'); END");
     const RunResult result = NewIr8sRows(*conn, context, emp);
     EXPECT_TRUE(result.IsError());
@@ -93,6 +94,46 @@ TEST_P(Ir8sRecordsTest, AFailedFillLeavesNothing)
     EXPECT_TRUE(months().isEmpty());
     EXPECT_EQ(rows("SELECT COUNT(*) FROM IRREFUND"), QStringList{QStringLiteral("0")});
     exec("DROP TRIGGER block_june");
+}
+
+TEST_P(Ir8sRecordsTest, TheEmployeeListFollowsThePayGroupCalendar)
+{
+    exec("DELETE FROM PGRP_TRX WHERE PAY_GROUP = 'PGX'");
+    exec("INSERT INTO PGRP_TRX (PAY_GROUP, PERIOD, START_DATE, END_DATE) VALUES ('PGX', '202201', '2022-01-05', '2022-02-04')");
+    exec("INSERT INTO PGRP_TRX (PAY_GROUP, PERIOD, START_DATE, END_DATE) VALUES ('PGX', '202212', '2022-12-05', '2022-12-20')");
+    const auto listed = [this](const QString& who) {
+        QString error;
+        for (const Ir8sEmployee& e : Ir8sEmployees(*conn, context, false, &error)) {
+            if (e.empNo == who)
+                return true;
+        }
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        return false;
+    };
+    const struct {
+        const char* lastPaid;
+        const char* ceased;
+        const char* hired;
+        bool listed;
+    } cases[] = {
+        {"2022-01-04", nullptr, "2010-01-01", false},  // paid last before the group's first period
+        {"2022-01-05", nullptr, "2010-01-01", true},
+        {nullptr, "2022-01-04", "2010-01-01", false},  // ceased before it
+        {nullptr, nullptr, "2022-12-21", false},       // hired after the group's last period
+        {nullptr, nullptr, "2022-12-20", true},
+    };
+    for (const auto& c : cases) {
+        exec("UPDATE EMPLOYEE SET PAY_GROUP = 'PGX', LAST_PAYMENT_DATE = :L, TERMINATION_DATE = :T, HIRED_DATE = :H WHERE EMP_NO = :E",
+             {{"L", c.lastPaid ? QString::fromLatin1(c.lastPaid) : QString()},
+              {"T", c.ceased ? QString::fromLatin1(c.ceased) : QString()},
+              {"H", QString::fromLatin1(c.hired)},
+              {"E", emp}});
+        EXPECT_EQ(listed(emp), c.listed) << c.lastPaid << " " << c.ceased << " " << c.hired;
+    }
+    // Without a calendar the year's first and last day hold.
+    exec("UPDATE EMPLOYEE SET PAY_GROUP = 'NOCAL', LAST_PAYMENT_DATE = '2022-01-01', TERMINATION_DATE = NULL, "
+         "HIRED_DATE = '2022-12-31' WHERE EMP_NO = :E", {{"E", emp}});
+    EXPECT_TRUE(listed(emp));
 }
 
 TEST(Ir8sChecksTest, PeriodsAreRefusedOnEntryAndBeforeStoring)
@@ -166,6 +207,8 @@ protected:
         conn = demo().freeTables() ? demo().connect() : demo().connectAsAdmin();
         ASSERT_TRUE(conn->isConnected()) << conn->lastError().toStdString();
         undo = std::make_unique<db::Transaction>(*conn);
+        testing_support::exec(*conn, QStringLiteral("DELETE FROM IR8S"));
+        testing_support::exec(*conn, QStringLiteral("DELETE FROM IRREFUND"));
         context.IncomeYear = QStringLiteral("2022");
         context.UserId = QStringLiteral("MASTER");
     }

@@ -2,6 +2,7 @@
 #include "maintenance/ui/FormEmpLink.h"
 #include "platform/dataui/RecordGrid.h"
 #include "platform/db/RecordSet.h"
+#include "platform/report/Report.h"
 #include "maintenance/MaintenanceDemo.h"
 #include "support/ScriptedUi.h"
 
@@ -73,6 +74,31 @@ TEST_P(FormEmpLinkTest, APairOfOneNumberIsRefusedAndCloseAsksToSave)
     ui->answer(ui::Answer::Yes, QStringLiteral("save record ?"));
     EXPECT_TRUE(form.close());
     EXPECT_EQ(links(), QStringList{QStringLiteral("E001|") + other});
+}
+
+TEST_P(FormEmpLinkTest, ReportListsThePairsUnderTheCompanyName)
+{
+    exec("INSERT INTO EMPMERGE (EMP_NO1, EMP_NO2, HIRED_DATE) VALUES (:B, :A, '2019-01-01')", {{"A", emp}, {"B", other}});
+    exec("INSERT INTO EMPMERGE (EMP_NO1, EMP_NO2, HIRED_DATE) VALUES (:A, :B, '2020-01-01')", {{"A", emp}, {"B", other}});
+    const QString name1 = rows("SELECT EMP_NAME FROM EMPLOYEE WHERE EMP_NO = :E", {{"E", emp}}).value(0);
+    const QString name2 = rows("SELECT EMP_NAME FROM EMPLOYEE WHERE EMP_NO = :E", {{"E", other}}).value(0);
+    context.CompanyName = QStringLiteral("Demo Pte Ltd");
+    TFormEmpLink form(*conn, context, &feedback);
+    report::OutputGuard output;
+    form.BitBtn1Click();
+    ASSERT_EQ(output->count(report::RecordingOutput::Kind::Preview), 1);
+    const report::RenderedReport& shown = output->last(report::RecordingOutput::Kind::Preview)->rendered;
+    EXPECT_EQ(shown.textsOf(QStringLiteral("lblTitle")), QStringList{QStringLiteral("Link Employee Report")});
+    EXPECT_EQ(shown.textsOf(QStringLiteral("lblCompany")), QStringList{QStringLiteral("Demo Pte Ltd")});
+    QStringList headings;
+    for (const char* f : {"EMP_NO1", "NAME1", "EMP_NO2", "NAME2", "HIRED_DATE"})
+        headings << shown.textsOf(QStringLiteral("lbl") + QString::fromLatin1(f));
+    EXPECT_EQ(headings, (QStringList{"EMP_NO", "NAME", "LINK TO", "NAME", "HIRED_DATE"}));
+    EXPECT_EQ(shown.textsOf(QStringLiteral("txtEMP_NO1")), (QStringList{emp, other}));
+    EXPECT_EQ(shown.textsOf(QStringLiteral("txtNAME2")), (QStringList{name2, name1}));
+    EXPECT_EQ(shown.textsOf(QStringLiteral("txtHIRED_DATE")).size(), 2);
+    EXPECT_EQ(shown.textsOf(QStringLiteral("sysPage")), QStringList{QStringLiteral("Page 1")});
+    EXPECT_TRUE(shown.clippedItems().empty());
 }
 
 TEST_P(FormEmpLinkTest, EscRestoresTheDesignedSize)
