@@ -128,7 +128,7 @@ TEST_P(Ir8sRecordsTest, TheEmployeeListFollowsThePayGroupCalendar)
               {"T", c.ceased ? QString::fromLatin1(c.ceased) : QString()},
               {"H", QString::fromLatin1(c.hired)},
               {"E", emp}});
-        EXPECT_EQ(listed(emp), c.listed) << c.lastPaid << " " << c.ceased << " " << c.hired;
+        EXPECT_EQ(listed(emp), c.listed) << (c.lastPaid ? c.lastPaid : "-") << " " << (c.ceased ? c.ceased : "-") << " " << c.hired;
     }
     // Without a calendar the year's first and last day hold.
     exec("UPDATE EMPLOYEE SET PAY_GROUP = 'NOCAL', LAST_PAYMENT_DATE = '2022-01-01', TERMINATION_DATE = NULL, "
