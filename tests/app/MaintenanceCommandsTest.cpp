@@ -58,33 +58,27 @@ TEST_F(MaintenanceCommands, ParametersLinksAnEmptyTableBeforeTheSetupOpens)
     exec("UPDATE EMPLOYEE SET INCOME_TAX_AC_NO = 'X' || EMP_NO");
     exec("UPDATE EMPLOYEE SET INCOME_TAX_AC_NO = 'S7654321B', TERMINATION_DATE = NULL "
          "WHERE EMP_NO IN (SELECT EMP_NO FROM EMPLOYEE ORDER BY EMP_NO LIMIT 2)");
-    QStringList messagesWhenShown;
-    ui->onDialog([&](QDialog& d) {
-        if (auto* form = dynamic_cast<TFormParam*>(&d)) {
-            messagesWhenShown = ui->messages();
-            ui->answer(ui::Answer::No, QStringLiteral("Save Record ? "));
-            form->FormCloseQuery();
-        }
-        return int(QDialog::Rejected);
-    });
-    EXPECT_TRUE(window->commands().execute(QStringLiteral("1.) IRAS Settings|Parameters")));
-    EXPECT_EQ(messagesWhenShown, QStringList{QStringLiteral("Link process done.\r\nNumber of record(s) linked: 1")});
+    // The messages shown before the parameter setup opened.
+    const auto runParameters = [this] {
+        QStringList shownBefore;
+        ui->onDialog([&](QDialog& d) {
+            if (auto* form = dynamic_cast<TFormParam*>(&d)) {
+                shownBefore = ui->messages();
+                ui->answer(ui::Answer::No, QStringLiteral("Save Record ? "));
+                form->FormCloseQuery();
+            }
+            return int(QDialog::Rejected);
+        });
+        EXPECT_TRUE(window->commands().execute(QStringLiteral("1.) IRAS Settings|Parameters")));
+        return shownBefore;
+    };
+    EXPECT_EQ(runParameters(), QStringList{QStringLiteral("Link process done.\r\nNumber of record(s) linked: 1")});
     EXPECT_EQ(rows("SELECT COUNT(*) FROM EMPMERGE"), QStringList{QStringLiteral("1")});
 
     // A table with rows is left alone.
     exec("UPDATE EMPMERGE SET HIRED_DATE = '2001-02-03'");
     ui->clear();
-    messagesWhenShown.clear();
-    ui->onDialog([&](QDialog& d) {
-        if (auto* form = dynamic_cast<TFormParam*>(&d)) {
-            messagesWhenShown = ui->messages();
-            ui->answer(ui::Answer::No, QStringLiteral("Save Record ? "));
-            form->FormCloseQuery();
-        }
-        return int(QDialog::Rejected);
-    });
-    EXPECT_TRUE(window->commands().execute(QStringLiteral("1.) IRAS Settings|Parameters")));
-    EXPECT_TRUE(messagesWhenShown.isEmpty());
+    EXPECT_TRUE(runParameters().isEmpty());
     EXPECT_EQ(rows("SELECT HIRED_DATE FROM EMPMERGE"), QStringList{QStringLiteral("2001-02-03")});
 }
 
