@@ -1,6 +1,7 @@
 #include "app/FormMain.h"
 
 #include "platform/ui/Ui.h"
+#include "maintenance/ui/FormEmpLink.h"
 #include "setup/ui/FormParam.h"
 #include "setup/ui/FormPrdInit.h"
 #include "shell/CompanySelection.h"
@@ -178,6 +179,7 @@ void TFormMain::CheckRecalculateCpf() { OfferRecalculateCpf(conn_, Context); }
 
 void TFormMain::ParametersCommand()
 {
+    RunEmployeeLinking(conn_, Context);
     // "No" to the item-5 question leaves the company, as its text says.
     const bool leftWithoutItem5 = RunParameterSetup(conn_, Context);
     bool empty = false;

@@ -10,6 +10,9 @@
 #include "gateway/ui/FormGenerate.h"
 #include "forms/ui/QrFormMenu.h"
 #include "maintenance/ui/FormAddEmpAdj.h"
+#include "maintenance/ui/FormBonus1.h"
+#include "maintenance/ui/FormEmpLink.h"
+#include "maintenance/ui/FormIR8S.h"
 #include "maintenance/ui/FormShareList.h"
 #include "setup/ui/FormAllowCode.h"
 #include "setup/ui/FormLEvySetup.h"
@@ -127,7 +130,10 @@ void TMainCommands::build(QGridLayout& grid)
     // Row 1.
     const QString settings = add({}, QStringLiteral("1.) IRAS Settings"), K::Menu, S::Always, {});
     add(settings, QStringLiteral("Parameters"), K::Item, S::Always, [this] { form_.ParametersCommand(); });
-    item(settings, QStringLiteral("Linked Employee Setup"));
+    add(settings, QStringLiteral("Linked Employee Setup"), K::Item, S::Always,
+        [this] { RunLinkedEmployeeSetup(form_.connection(), form_.Context); });
+    add(settings, QStringLiteral("Modify Bonus Record"), K::Item, S::Never,
+        [this] { RunBonusRecord(form_.connection(), form_.Context); });
     const QString bik = add({}, QStringLiteral("Benefits In Kind"), K::Menu, S::Always, {});
     item(bik, QStringLiteral("Benefits In Kind"));
     item(bik, QStringLiteral("Benefits In Kind Amendment"));
@@ -141,7 +147,8 @@ void TMainCommands::build(QGridLayout& grid)
     // Row 2.
     add({}, QStringLiteral("2.) Tax Line Setup"), K::Button, S::Always,
         [this] { RunTaxLineSetup(form_.connection(), form_.Context); });
-    add({}, QStringLiteral("Modify IR8S "), K::Button, S::Always, later(QStringLiteral("Modify IR8S ")));
+    add({}, QStringLiteral("Modify IR8S "), K::Button, S::Always,
+        [this] { RunIr8sEditor(form_.connection(), form_.Context); });
     add({}, QStringLiteral("IR8S Report"), K::Button, S::Always, dialog(2, QStringLiteral("IR8S Report")));
     add({}, QStringLiteral("MOSQ Setup"), K::Button, S::Always, [this] { RunMosqSetup(form_.Context); });
     // Row 3.
