@@ -96,6 +96,11 @@ TEST_P(FormDialogCommands, EFormCommandsOpenTheirDialogs) {
         {"E - Appendix 8A", "Appendix 8A Form Print Dialog"},
         {"E - Appendix 8B", "Appendix 8B Form Print Dialog"},
     };
+    // The logon's schema set-up creates the table the E-form commands clean; the fixture does not log on.
+    testing_support::exec(
+        AdsConnection1(),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS E_IRAS (EMPNO CHAR(15), YEAR CHAR(4), REPORT BLOB, "
+                       "TYPE CHAR(2), USERID CHAR(8), COMPANY_CODE CHAR(8), SEND_DATE DATE)"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
         ui->clear();
