@@ -67,7 +67,7 @@ Appendix8bReport::Appendix8bReport(db::Connection& connection, const shell::Work
 }
 
 QVariantMap Appendix8bReport::ReadRow(const QString& sql, const QVariantMap& binds) const {
-    return forms::ReadFirstRow(conn_, sql, binds);
+    return ReadFirstRow(conn_, sql, binds);
 }
 
 QString Appendix8bReport::Row(const char* field) const {
@@ -94,7 +94,7 @@ RunResult Appendix8bReport::OpenStatementRows() {
     q.bind(QStringLiteral("emp_no2"), Switches.EmpNo2);
     q.bind(QStringLiteral("year"), context_.IncomeYear);
     statementSql_ = q.sql();
-    return forms::LoadRows(q, rows_);
+    return LoadQueryRows(q, rows_);
 }
 
 RunResult Appendix8bReport::AddShareError(const QString& message) {
@@ -116,7 +116,7 @@ RunResult Appendix8bReport::LoadErrorLog() {
     db::Query q(conn_);
     q.setSql(QStringLiteral("SELECT * FROM ERRORLOG WHERE USERID=:USERID ORDER BY ROWID"));
     q.bind(QStringLiteral("USERID"), context_.UserId);
-    return forms::LoadRows(q, errors_);
+    return LoadQueryRows(q, errors_);
 }
 
 RunResult Appendix8bReport::CheckDuplicateShareRecords(bool* found) {
@@ -189,7 +189,7 @@ RunResult Appendix8bReport::OpenEmployeeRows(const QString& empNo, int sortIndex
               QStringLiteral(",APPD8B.GRPID,APPD8B.type,APPD8B.inc_no"));
     q.bind(QStringLiteral("emp_no1"), empNo);
     q.bind(QStringLiteral("year"), context_.IncomeYear);
-    return forms::LoadRows(q, rows_);
+    return LoadQueryRows(q, rows_);
 }
 
 PdfDocument Appendix8bReport::Document(const FormRunOptions& options) {

@@ -1,9 +1,9 @@
 #include "FormAppendix.h"
 
 #include "FormQueryRows.h"
+#include "FormQueries.h"
 #include "platform/db/Query.h"
 #include "platform/paths/Paths.h"
-#include "shell/DbHelpers.h"
 #include "shell/UserEmployees.h"
 #include "shell/WorkingContext.h"
 
@@ -134,12 +134,7 @@ void TFormAppendix::AppendDocument(db::Query& q) const {
 }
 
 void TFormAppendix::AppendSelection(db::Query& q) const {
-    shell::AddSelectedCodesFilter(options_.SelectedEmployees, q, QStringLiteral("EMP_NO"),
-                                  QStringLiteral("AND"));
-    shell::AddSelectedCodesFilter(options_.SelectedDepartments, q, QStringLiteral("DEP"),
-                                  QStringLiteral("AND"));
-    shell::AddSelectedCodesFilter(options_.SelectedCostCentres, q, QStringLiteral("CST"),
-                                  QStringLiteral("AND"));
+    forms::AddGridSelections(q, options_);
     q.addLine(SortClause(options_.SortIndex));
 }
 

@@ -132,7 +132,7 @@ TFormDos::TFormDos(db::Connection& connection, const shell::WorkingContext& cont
 }
 
 QVariantMap TFormDos::ReadRow(const QString& sql, const QVariantMap& binds) const {
-    return forms::ReadFirstRow(conn_, sql, binds);
+    return ReadFirstRow(conn_, sql, binds);
 }
 
 void TFormDos::Line(const QString& prefix, const QString& text, const QByteArray& end, bool toViewer) {

@@ -1,8 +1,8 @@
 #include "FormIR8SRB.h"
 
+#include "FormQueries.h"
 #include "common/RunFeedback.h"
 #include "platform/db/Query.h"
-#include "shell/DbHelpers.h"
 #include "shell/UserEmployees.h"
 #include "shell/WorkingContext.h"
 
@@ -249,12 +249,7 @@ RunResult TFormIR8SRB::OpenEmployeeQuery(const QString& oneEmployee) {
     q.addLine(QStringLiteral("and YTDEMPL.period >= :period1 and YTDEMPL.period <= :period2"));
     q.bind(QStringLiteral("period1"), context_.IncomeYear + QStringLiteral("01"));
     q.bind(QStringLiteral("period2"), context_.IncomeYear + QStringLiteral("12"));
-    shell::AddSelectedCodesFilter(options_.SelectedEmployees, q, QStringLiteral("EMP_NO"),
-                                  QStringLiteral("AND"));
-    shell::AddSelectedCodesFilter(options_.SelectedDepartments, q, QStringLiteral("DEP"),
-                                  QStringLiteral("AND"));
-    shell::AddSelectedCodesFilter(options_.SelectedCostCentres, q, QStringLiteral("CST"),
-                                  QStringLiteral("AND"));
+    forms::AddGridSelections(q, options_);
     q.addLine(QStringLiteral("group by EMPLOYEE.EMP_NO"));
     const int sort = options_.SortIndex;
     q.addLine(QString::fromLatin1(sort >= 0 && sort < 8 ? SortOrders[sort] : SortOrders[6]));

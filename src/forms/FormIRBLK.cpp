@@ -106,7 +106,7 @@ TFormIRBLK::TFormIRBLK(db::Connection& connection, const shell::WorkingContext& 
 }
 
 QVariantMap TFormIRBLK::ReadRow(const QString& sql, const QVariantMap& binds) const {
-    return forms::ReadFirstRow(conn_, sql, binds);
+    return ReadFirstRow(conn_, sql, binds);
 }
 
 QString TFormIRBLK::Text(const char* field) const {
@@ -144,7 +144,7 @@ RunResult TFormIRBLK::Button1Click() {
     if (options_.SortIndex >= 0 && options_.SortIndex < 8)
         q.addLine(QString::fromLatin1(SortOrders[options_.SortIndex]));
     employeeSql_ = q.sql();
-    return forms::LoadRows(q, rows_);
+    return LoadQueryRows(q, rows_);
 }
 
 void TFormIRBLK::BuildLayout() {
