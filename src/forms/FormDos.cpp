@@ -118,16 +118,7 @@ const char* const SortOrders[] = {"order by employee.emp_no", "order by employee
 TFormDos::TFormDos(db::Connection& connection, const shell::WorkingContext& context,
                    const FormRunOptions& options)
     : PrintDate(QDate::currentDate()), conn_(connection), context_(context), options_(options) {
-    payPara1_ = ReadRow(QStringLiteral("SELECT * FROM PAYPARA1 WHERE \"YEAR\" = :YEAR LIMIT 1"),
-                        {{QStringLiteral("YEAR"), context_.IncomeYear}});
-    if (payPara1_.isEmpty())
-        Messages << QStringLiteral("Company Year not found!");
-    ir8aPara_ =
-        ReadRow(QStringLiteral("SELECT * FROM IR8APARA WHERE \"YEAR\" = :YEAR AND CO_REG = :CO_REG "
-                               "ORDER BY \"YEAR\", CO_REG, COMPANY_CODE LIMIT 1"),
-                {{QStringLiteral("YEAR"), context_.IncomeYear}, {QStringLiteral("CO_REG"), context_.CoReg}});
-    if (ir8aPara_.isEmpty())
-        Messages << QStringLiteral("IRPARA Year not found!");
+    ReadIr8aFormParameters(conn_, context_, payPara1_, ir8aPara_, Messages);
     company_ = payPara1_;
 }
 

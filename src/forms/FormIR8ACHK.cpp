@@ -138,18 +138,7 @@ TFormIR8ACHK::TFormIR8ACHK(db::Connection& connection, const shell::WorkingConte
                            const FormRunOptions& options)
     : BatchLetter(options.BatchLetter), BatchRevision(options.BatchRevision), conn_(connection),
       context_(context), options_(options), cells_(connection, context, options, rows_, ir8aPara_, irdx_) {
-    payPara1_ =
-        ReadFirstRow(conn_, QStringLiteral("SELECT * FROM PAYPARA1 WHERE \"YEAR\" = :YEAR LIMIT 1"),
-                           {{QStringLiteral("YEAR"), context_.IncomeYear}});
-    if (payPara1_.isEmpty())
-        Messages << QStringLiteral("Company Year not found!");
-    ir8aPara_ = ReadFirstRow(
-        conn_,
-        QStringLiteral("SELECT * FROM IR8APARA WHERE \"YEAR\" = :YEAR AND CO_REG = :CO_REG "
-                       "ORDER BY \"YEAR\", CO_REG, COMPANY_CODE LIMIT 1"),
-        {{QStringLiteral("YEAR"), context_.IncomeYear}, {QStringLiteral("CO_REG"), context_.CoReg}});
-    if (ir8aPara_.isEmpty())
-        Messages << QStringLiteral("IRPARA Year not found!");
+    ReadIr8aFormParameters(conn_, context_, payPara1_, ir8aPara_, Messages);
     company_ = payPara1_;
     BuildLayout();
 }

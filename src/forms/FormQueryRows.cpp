@@ -1,6 +1,7 @@
 #include "FormQueryRows.h"
 
 #include "platform/db/Query.h"
+#include "shell/WorkingContext.h"
 
 QVariantMap ReadFirstRow(db::Connection& connection, const QString& sql, const QVariantMap& binds,
                          QString* error) {
@@ -41,4 +42,18 @@ RunResult LoadQueryRows(db::Query& query, report::MemoryDataSource& rows,
             rows.addRow(values);
     }
     return RunResult::Success();
+}
+
+void ReadIr8aFormParameters(db::Connection& connection, const shell::WorkingContext& context,
+                            QVariantMap& payPara1, QVariantMap& ir8aPara, QStringList& messages) {
+    payPara1 = ReadFirstRow(connection, QStringLiteral("SELECT * FROM PAYPARA1 WHERE \"YEAR\" = :YEAR LIMIT 1"),
+                            {{QStringLiteral("YEAR"), context.IncomeYear}});
+    if (payPara1.isEmpty())
+        messages << QStringLiteral("Company Year not found!");
+    ir8aPara = ReadFirstRow(connection,
+                            QStringLiteral("SELECT * FROM IR8APARA WHERE \"YEAR\" = :YEAR AND CO_REG = :CO_REG "
+                                           "ORDER BY \"YEAR\", CO_REG, COMPANY_CODE LIMIT 1"),
+                            {{QStringLiteral("YEAR"), context.IncomeYear}, {QStringLiteral("CO_REG"), context.CoReg}});
+    if (ir8aPara.isEmpty())
+        messages << QStringLiteral("IRPARA Year not found!");
 }

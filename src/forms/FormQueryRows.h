@@ -4,9 +4,13 @@
 #include "platform/report/MemoryDataSource.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <functional>
 
+namespace shell {
+class WorkingContext;
+}
 namespace db {
 class Connection;
 class Query;
@@ -20,3 +24,9 @@ QVariantMap ReadFirstRow(db::Connection& connection, const QString& sql, const Q
 // Opens the query and replaces the rows by its rows, each kept when `keep` (if given) accepts it.
 RunResult LoadQueryRows(db::Query& query, report::MemoryDataSource& rows,
                         const std::function<bool(const QVariantMap& row)>& keep = {});
+
+// The IR8A forms' parameter rows at creation: the year's PAYPARA1 row and the registration number's
+// IR8APARA row, each missing one adding its message ("Company Year not found!", "IRPARA Year not
+// found!") to `messages`.
+void ReadIr8aFormParameters(db::Connection& connection, const shell::WorkingContext& context,
+                            QVariantMap& payPara1, QVariantMap& ir8aPara, QStringList& messages);
