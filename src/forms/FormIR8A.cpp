@@ -219,14 +219,7 @@ void TFormIR8A::PrepareRun(bool electronic) {
     ppReport1.element(QStringLiteral("ppLabelBRAXEL")).setVisible(false);
     ppReport1.element(QStringLiteral("ppDBTextBRAXEL")).setVisible(false);
     company_ = payPara1_;
-    if (context_.MultiCompany && !context_.SelectedCompany.isEmpty()) {
-        const QVariantMap row = ReadRow(QStringLiteral("SELECT * FROM PAYPARA2 WHERE CODE = :CODE"),
-                                        {{QStringLiteral("CODE"), context_.SelectedCompany}});
-        if (row.isEmpty())
-            Messages << QStringLiteral("Company Name not found !");
-        else
-            company_ = row;
-    }
+    ApplyChosenCompany(conn_, context_, company_, Messages);
     ppReport1.element(QStringLiteral("ppLabelIR8E")).setVisible(options_.CheckBoxIR8E.ticked);
     ReportYear = context_.IncomeYear;
 }

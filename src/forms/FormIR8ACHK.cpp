@@ -178,15 +178,7 @@ ReportStepResult TFormIR8ACHK::ButtonPrintClick() {
     ppReport1.element(QStringLiteral("ppLabelBRAXEL")).setVisible(false);
     ppReport1.element(QStringLiteral("ppDBTextBRAXEL")).setVisible(false);
     company_ = payPara1_;
-    if (context_.MultiCompany && !context_.SelectedCompany.isEmpty()) {
-        const QVariantMap row =
-            ReadFirstRow(conn_, QStringLiteral("SELECT * FROM PAYPARA2 WHERE CODE = :CODE"),
-                               {{QStringLiteral("CODE"), context_.SelectedCompany}});
-        if (row.isEmpty())
-            Messages << QStringLiteral("Company Name not found !");
-        else
-            company_ = row;
-    }
+    ApplyChosenCompany(conn_, context_, company_, Messages);
     const RunResult opened = OpenEmployeeQuery();
     if (!opened.IsOk())
         return ReportStepResult::From(opened);

@@ -111,14 +111,7 @@ bool TFormIRBLK::Supplement() const {
 }
 
 RunResult TFormIRBLK::Button1Click() {
-    if (context_.MultiCompany && !context_.SelectedCompany.isEmpty()) {
-        const QVariantMap chosen = ReadRow(QStringLiteral("SELECT * FROM PAYPARA2 WHERE CODE = :CODE"),
-                                           {{QStringLiteral("CODE"), context_.SelectedCompany}});
-        if (chosen.isEmpty())
-            Messages << QStringLiteral("Company Name not found !");
-        else
-            company_ = chosen;
-    }
+    ApplyChosenCompany(conn_, context_, company_, Messages);
     db::Query q(conn_);
     q.addLine(QStringLiteral("SELECT ") + QString::fromLatin1(EmployeeColumns));
     shell::AppendUserEmployees(q, context_, {true, false},

@@ -57,3 +57,15 @@ void ReadIr8aFormParameters(db::Connection& connection, const shell::WorkingCont
     if (ir8aPara.isEmpty())
         messages << QStringLiteral("IRPARA Year not found!");
 }
+
+void ApplyChosenCompany(db::Connection& connection, const shell::WorkingContext& context, QVariantMap& company,
+                        QStringList& messages) {
+    if (!context.MultiCompany || context.SelectedCompany.isEmpty())
+        return;
+    const QVariantMap row = ReadFirstRow(connection, QStringLiteral("SELECT * FROM PAYPARA2 WHERE CODE = :CODE"),
+                                         {{QStringLiteral("CODE"), context.SelectedCompany}});
+    if (row.isEmpty())
+        messages << QStringLiteral("Company Name not found !");
+    else
+        company = row;
+}

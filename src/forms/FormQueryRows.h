@@ -30,3 +30,8 @@ RunResult LoadQueryRows(db::Query& query, report::MemoryDataSource& rows,
 // found!") to `messages`.
 void ReadIr8aFormParameters(db::Connection& connection, const shell::WorkingContext& context,
                             QVariantMap& payPara1, QVariantMap& ir8aPara, QStringList& messages);
+
+// With several pay companies and one chosen, its PAYPARA2 row replaces `company`; a chosen company
+// without its row leaves `company` and adds "Company Name not found !" to `messages`.
+void ApplyChosenCompany(db::Connection& connection, const shell::WorkingContext& context, QVariantMap& company,
+                        QStringList& messages);
