@@ -9,6 +9,7 @@
 #include "forms/ui/FormRPT.h"
 #include "gateway/ui/FormGenerate.h"
 #include "forms/ui/QrFormMenu.h"
+#include "maintenance/ui/FormAddEmp.h"
 #include "maintenance/ui/FormAddEmpAdj.h"
 #include "maintenance/ui/FormBonus1.h"
 #include "maintenance/ui/FormEmpLink.h"
@@ -135,8 +136,10 @@ void TMainCommands::build(QGridLayout& grid)
     add(settings, QStringLiteral("Modify Bonus Record"), K::Item, S::Never,
         [this] { RunBonusRecord(form_.connection(), form_.Context); });
     const QString bik = add({}, QStringLiteral("Benefits In Kind"), K::Menu, S::Always, {});
-    item(bik, QStringLiteral("Benefits In Kind"));
-    item(bik, QStringLiteral("Benefits In Kind Amendment"));
+    add(bik, QStringLiteral("Benefits In Kind"), K::Item, S::Always,
+        [this] { RunBenefitsList(form_.connection(), form_.Context, QStringLiteral("O"), {}); });
+    add(bik, QStringLiteral("Benefits In Kind Amendment"), K::Item, S::Always,
+        [this] { RunBenefitsList(form_.connection(), form_.Context, QStringLiteral("A"), {}); });
     auto dialog = [this](int mode, const QString& caption) { return [this, mode, caption] { formDialog(mode, caption); }; };
     add({}, QStringLiteral("Appendix 8A"), K::Button, S::Always, dialog(3, QStringLiteral("Appendix 8A")));
     const QString vol = add({}, QStringLiteral("Voluntary CPF Setup"), K::Menu, S::Always, {});
