@@ -137,9 +137,9 @@ void TMainCommands::build(QGridLayout& grid)
         [this] { RunBonusRecord(form_.connection(), form_.Context); });
     const QString bik = add({}, QStringLiteral("Benefits In Kind"), K::Menu, S::Always, {});
     add(bik, QStringLiteral("Benefits In Kind"), K::Item, S::Always,
-        [this] { RunBenefitsList(form_.connection(), form_.Context, QStringLiteral("O"), {}); });
+        [this] { RunBenefitsList(form_.connection(), form_.Context, QStringLiteral("O")); });
     add(bik, QStringLiteral("Benefits In Kind Amendment"), K::Item, S::Always,
-        [this] { RunBenefitsList(form_.connection(), form_.Context, QStringLiteral("A"), {}); });
+        [this] { RunBenefitsList(form_.connection(), form_.Context, QStringLiteral("A")); });
     auto dialog = [this](int mode, const QString& caption) { return [this, mode, caption] { formDialog(mode, caption); }; };
     add({}, QStringLiteral("Appendix 8A"), K::Button, S::Always, dialog(3, QStringLiteral("Appendix 8A")));
     const QString vol = add({}, QStringLiteral("Voluntary CPF Setup"), K::Menu, S::Always, {});

@@ -1,10 +1,8 @@
 // The benefits-in-kind workbook import over the demo company.
-#include "BenefitWorkbook.h"
-#include "MaintenanceDemo.h"
+#include "BenefitDemo.h"
 #include "maintenance/BenefitImport.h"
 
 #include <QDate>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -14,17 +12,8 @@ using maintenance_demo::BenefitCells;
 
 namespace {
 
-class BenefitImportTest : public maintenance_demo::MaintenanceDemoTest {
+class BenefitImportTest : public maintenance_demo::BenefitDemoTest {
 protected:
-    void SetUp() override
-    {
-        MaintenanceDemoTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        exec("DELETE FROM IRDX8A");
-        exec("DELETE FROM IR8A_ADJ");
-    }
-
     QString workbook(const QList<BenefitCells>& rows, const QString& name = QStringLiteral("benefits.xlsx"))
     {
         return maintenance_demo::WriteBenefitWorkbook(dir.filePath(name), rows);
@@ -161,21 +150,7 @@ TEST_P(BenefitImportTest, AStopInEitherPassLeavesTheTableAsItWas)
     EXPECT_TRUE(run(workbook({furnished(emp), furnished(other)})).IsCancelled()) << "a stop in the saving pass undoes its rows";
     EXPECT_EQ(records(), before);
 
-    const QString truncated = dir.filePath(QStringLiteral("cut.xlsx"));
-    {
-        QFile source(workbook({furnished(emp)}));
-        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
-        QFile cut(truncated);
-        ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
-        cut.write(source.readAll().left(300));
-    }
-    const QString encrypted = dir.filePath(QStringLiteral("locked.xlsx"));
-    {
-        QFile ole(encrypted);
-        ASSERT_TRUE(ole.open(QIODevice::WriteOnly));
-        ole.write(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(4096, '\0'));
-    }
-    for (const QString& path : {truncated, encrypted}) {
+    for (const QString& path : maintenance_demo::WriteUnreadableWorkbooks(workbook({furnished(emp)}), dir.path())) {
         const BenefitImportResult refused = run(path);
         EXPECT_TRUE(refused.IsError());
         EXPECT_TRUE(refused.Message.contains(path)) << refused.Message.toStdString();

@@ -11,6 +11,8 @@
 #include "support/RecordingRunFeedback.h"
 #include "support/SqlHelpers.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -74,5 +76,20 @@ protected:
 };
 
 class MaintenanceDemoTest : public MaintenanceDemoTestOf<SmallDemo> {};
+
+// Two workbooks the reader refuses: the readable one cut short, and a file encrypted by its program
+// (an OLE container where a workbook is expected).
+inline QStringList WriteUnreadableWorkbooks(const QString& readable, const QString& folder)
+{
+    const QString truncated = folder + QStringLiteral("/cut.xlsx");
+    const QString encrypted = folder + QStringLiteral("/locked.xlsx");
+    QFile source(readable);
+    QFile cut(truncated);
+    QFile ole(encrypted);
+    EXPECT_TRUE(source.open(QIODevice::ReadOnly) && cut.open(QIODevice::WriteOnly) && ole.open(QIODevice::WriteOnly));
+    cut.write(source.readAll().left(300));
+    ole.write(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(4096, '\0'));
+    return {truncated, encrypted};
+}
 
 } // namespace maintenance_demo

@@ -3,6 +3,7 @@
 #include "maintenance/BenefitImport.h"
 #include "maintenance/BenefitList.h"
 #include "maintenance/BenefitRecords.h"
+#include "maintenance/ui/FormEmpRec.h"
 #include "maintenance/ui/FormLogMessage.h"
 #include "platform/ui/Ui.h"
 #include "shell/ShellRunFeedback.h"
@@ -10,6 +11,8 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QTableView>
+
+TFormAddEmp* FormAddEmp = nullptr;
 
 using dataui::GridColumn;
 
@@ -48,12 +51,27 @@ TFormAddEmp::TFormAddEmp(db::Connection& connection, const shell::WorkingContext
     BitBtnImport = new QPushButton(QStringLiteral("&Import"), this);
     LayOutButtons({}, {BitBtnImport});
     connect(BitBtnImport, &QPushButton::clicked, this, &TFormAddEmp::BitBtnImportClick);
+    ShowEditor = [this](const BenefitEditorRequest& request) {
+        if (request.RequestedEmpNo == maintenance::NewBenefitMarker)
+            return ShowEmpRecForNew(conn_, context_, request.DocumentType, this);
+        ShowEmpRecForEdit(conn_, context_,
+                          {request.RequestedEmpNo, request.RequestedEmpName, request.RecordCompanyCode, request.DocumentType,
+                           request.RecordRevision},
+                          this);
+        return request.RequestedEmpNo;
+    };
     if (!original(document)) {
         BitBtnImport->hide();
         BitBtnDownload->hide();
         cboFileType->hide();
     }
     OpenList();
+}
+
+TFormAddEmp::~TFormAddEmp()
+{
+    if (FormAddEmp == this)
+        FormAddEmp = nullptr;
 }
 
 bool TFormAddEmp::OpenListQuery(db::Query& query)
@@ -88,6 +106,7 @@ void TFormAddEmp::BitBtnEditClick()
     request.RecordRevision = list->value(row, QStringLiteral("Revision")).toInt();
     request.CompanyBoxEnabled = false;
     ShowEditor(request);
+    OpenList();
 }
 
 void TFormAddEmp::BitBtnDeleteClick()
@@ -127,10 +146,10 @@ void TFormAddEmp::BitBtnImportClick()
     wwDBGrid1->setUpdatesEnabled(true);
 }
 
-void RunBenefitsList(db::Connection& connection, const shell::WorkingContext& context, const QString& document,
-                     const std::function<QString(const BenefitEditorRequest&)>& showEditor)
+void RunBenefitsList(db::Connection& connection, const shell::WorkingContext& context, const QString& document)
 {
     TFormAddEmp form(connection, context, document);
-    form.ShowEditor = showEditor;
+    FormAddEmp = &form;
     ui::execDialog(form);
+    FormAddEmp = nullptr;
 }

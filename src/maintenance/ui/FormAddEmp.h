@@ -22,17 +22,18 @@ public:
     // `document` "O" or "A"; an amendment list has no import, template or file type.
     TFormAddEmp(db::Connection& connection, const shell::WorkingContext& context, const QString& document,
                 QWidget* parent = nullptr);
+    ~TFormAddEmp() override;
 
     const QString DocumentType;
     QPushButton* BitBtnImport;
 
-    // Shows the editor modally for the request and gives the employee last chosen in it. Set by the
-    // creator; without it New and Edit do nothing.
+    // Shows the editor modally for the request and gives the employee last chosen in it: the
+    // additional employee record editor unless the creator puts another in.
     std::function<QString(const BenefitEditorRequest&)> ShowEditor;
 
     // After the editor: the list read again, at the employee chosen in it.
     void BitBtnNewClick() override;
-    // The current row's record in the editor; the list is not read again.
+    // The current row's record in the editor; afterwards the list is read again at its row.
     void BitBtnEditClick() override;
     void BitBtnDeleteClick() override;
     void BitBtnImportClick();
@@ -41,7 +42,9 @@ protected:
     bool OpenListQuery(db::Query& query) override;
 };
 
+// The global instance while the list is shown (the editor's "&Close" reads the list again).
+extern TFormAddEmp* FormAddEmp;
+
 // The main window's "Benefits In Kind" ("O") and "Benefits In Kind Amendment" ("A"): the list,
-// shown modally, its New and Edit opening `showEditor`.
-void RunBenefitsList(db::Connection& connection, const shell::WorkingContext& context, const QString& document,
-                     const std::function<QString(const BenefitEditorRequest&)>& showEditor);
+// shown modally.
+void RunBenefitsList(db::Connection& connection, const shell::WorkingContext& context, const QString& document);

@@ -1,6 +1,8 @@
 #pragma once
-// A benefits-in-kind workbook as the template lays it out: headers on row 8, rows from 9, columns A
-// to BE; the occupation and approval dates as date cells, everything else as text.
+// The demo company without Appendix 8A records or adjustment rows, and benefits-in-kind workbooks as
+// the template lays them out: headers on row 8, rows from 9, columns A to BE; the occupation and
+// approval dates as date cells, everything else as text.
+#include "MaintenanceDemo.h"
 #include "platform/xls/WorkbookWriter.h"
 
 #include <QMap>
@@ -10,6 +12,18 @@
 #include <gtest/gtest.h>
 
 namespace maintenance_demo {
+
+class BenefitDemoTest : public MaintenanceDemoTest {
+protected:
+    void SetUp() override
+    {
+        MaintenanceDemoTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        exec("DELETE FROM IRDX8A");
+        exec("DELETE FROM IR8A_ADJ");
+    }
+};
 
 // One row: column A and the other cells by their letters.
 struct BenefitCells {
