@@ -2,6 +2,7 @@
 // place of the form dialog: the settings checked first, the user's log and folder cleared, the five
 // steps in order with their templates, the manifest and zip, and what each stop leaves behind.
 #include "distribution/AnnualTaxArchive.h"
+#include "distribution/ArchiveFiles.h"
 #include "platform/db/Transaction.h"
 #include "platform/paths/Paths.h"
 #include "platform/zip/FolderZip.h"
@@ -14,35 +15,17 @@
 #include <QMap>
 #include <QScopeGuard>
 #include <gtest/gtest.h>
-#include <zip.h>
 
 using namespace distribution;
 using testing_support::exec;
 
 namespace {
 
+using archive_test::fileBytes;
+using archive_test::zipEntries;
+
 const QDateTime RunAt(QDate(2023, 2, 5), QTime(14, 5, 9));
 const QString User = QStringLiteral("ARCHU");
-
-QStringList zipEntries(const QString& path)
-{
-    int code = 0;
-    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
-    if (!archive)
-        return {QStringLiteral("cannot open")};
-    QStringList names;
-    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i)
-        names << QString::fromUtf8(zip_get_name(archive, i, 0));
-    zip_close(archive);
-    names.sort();
-    return names;
-}
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 struct Document {
     const char* empNo;

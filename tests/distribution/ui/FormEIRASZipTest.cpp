@@ -2,6 +2,7 @@
 // archive with the real form dialog runs, and with report-step doubles what reaches each hidden dialog
 // and what a stop, an empty template or a declined zip leaves behind.
 #include "distribution/ui/FormEIRASZip.h"
+#include "distribution/ArchiveFiles.h"
 #include "engine/GenerationFixture.h"
 #include "forms/ui/QrFormMenu.h"
 #include "platform/paths/Paths.h"
@@ -15,29 +16,11 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <zip.h>
 
 namespace {
 
-QStringList zipEntries(const QString& path)
-{
-    int code = 0;
-    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
-    if (!archive)
-        return {QStringLiteral("cannot open")};
-    QStringList names;
-    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i)
-        names << QString::fromUtf8(zip_get_name(archive, i, 0));
-    zip_close(archive);
-    names.sort();
-    return names;
-}
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
+using archive_test::fileBytes;
+using archive_test::zipEntries;
 
 struct StepSeen {
     int mode;
