@@ -1,6 +1,7 @@
 #include "app/MainCommands.h"
 
 #include "platform/settings/PrivateSettings.h"
+#include "distribution/ui/FormEIRASZip.h"
 #include "distribution/ui/FormEmail.h"
 #include "distribution/ui/QRprnForm.h"
 #include "engine/ui/FormMOSQ.h"
@@ -205,7 +206,9 @@ void TMainCommands::build(QGridLayout& grid)
     add(eIras, QStringLiteral("Clear All E-IRAS Records"), K::Item, S::Always,
         [this] { ClearAllEIrasRecords(form_.connection(), form_.Context); });
     const QString archive = add(reports, QStringLiteral("Archive and Manifest File"), K::Menu, S::CustomerSwitchArchive, {});
-    item(archive, QStringLiteral("Annual Tax Statement"));
+    add(archive, QStringLiteral("Annual Tax Statement"), K::Item, S::Always, [this] {
+        RunAnnualTaxStatement(form_.connection(), form_.Context, form_.GetPaperName(), form_.GetPrinterName());
+    });
     item(archive, QStringLiteral("Pay History Report"));
     add(reports, QStringLiteral("IR8A Adjustment  Record"), K::Item, S::Always, [this, checkC] {
         if (companyCheck(checkC))

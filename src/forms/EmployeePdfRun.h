@@ -59,7 +59,8 @@ PdfRunResult StoreEmployeePdfs(db::Connection& connection, const shell::WorkingC
                                RunFeedback& feedback, PdfRunDiagnostics* diagnostics = nullptr);
 
 // The archive export: each employee's PDF as folder / name (the template with every "<GPID>", in any
-// case, replaced by the GPID) and its P_HIST2 row (report name, manifest order).
+// case, replaced by the GPID) and its P_HIST2 row (report name, manifest order). An empty template
+// writes nothing and stops the run only when some employee has a document.
 PdfRunResult ExportEmployeePdfs(db::Connection& connection, const shell::WorkingContext& context,
                                 const PdfDocument& document, const QString& folder,
                                 const QString& fileTemplate, const QString& reportName, int manifestOrder,
