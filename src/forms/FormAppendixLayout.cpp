@@ -174,9 +174,7 @@ void TFormAppendix::BuildLayout() {
         band.addLine(QStringLiteral("lnSign%1").arg(int(left)), report::LinePosition::Top)
             .setGeometry(mm(left), mm(258.6), mm(left > 170 ? 15.0 : 26.0), mm(0.3));
 
-    constexpr auto Plain = forms::CaptionCell::Style::Plain;
-    constexpr auto Bold = forms::CaptionCell::Style::Bold;
-    constexpr auto Italic = forms::CaptionCell::Style::Italic;
+    using enum forms::CaptionCell::Style;
     const std::vector<forms::CaptionCell> captions = {
         {"lblName", "Full Name of Employee as per FIN/NRIC", 5.3, 0.5, 57.0, Bold},
         {"lblTaxRef", "Tax Ref No : ", 124.5, 0.5, 17.0, Plain},

@@ -257,8 +257,7 @@ void TFormIR8A::BuildCustomization() {
             .setGeometry(mm(l.left), mm(l.top), mm(l.width), mm(0.3))
             .setVisible(l.name == QByteArray("ppLine89"));
 
-    constexpr auto Plain = forms::CaptionCell::Style::Plain;
-    constexpr auto Bold = forms::CaptionCell::Style::Bold;
+    using enum forms::CaptionCell::Style;
     const std::vector<forms::CaptionCell> captions = {
         {"plbTITLE1", "", 16.1, 6.8, 10, Bold},
         {"plblTITLE2", "", 16.1, 9.3, 10, Bold},
