@@ -36,8 +36,9 @@ void ApplyAdjustmentPageChoices(db::RecordSet& rows, const AdjustmentPageChoices
 RunResult RunAdjustmentQuery(db::Connection& connection, const shell::WorkingContext& context, db::RecordSet& rows,
                              const QString& empNo, const AdjustmentPageChoices& choices, RunFeedback& feedback)
 {
-    const QString batch = rows.recordCount() > 0 ? rows.asString(QStringLiteral("BATCH_IND")) : choices.Batch;
-    const AmountsResult generated = PopulateFromGeneration(connection, context, empNo, StoredBatch(batch), feedback);
+    // The IR8A form dialog that runs the generation is never shown, so it keeps its preset batch,
+    // "Original", whatever the page's row is.
+    const AmountsResult generated = PopulateFromGeneration(connection, context, empNo, QStringLiteral("O"), feedback);
     if (!generated.IsOk() || !generated.Amounts)
         return {generated.Status, generated.Message, generated.Lines};
     const bool added = rows.recordCount() == 0 && rows.state() != db::RecordSet::State::Insert;
