@@ -155,13 +155,11 @@ ValueInKindImportResult Importer::run(const QString& fileName)
         Outcome outcome = Outcome::Failed;
         {
             db::Transaction transaction(conn_);
-            failure_ = conn_.lastError();
-            if (transaction.isOpen()) {
-                outcome = importLine(line.Columns, notes);
-                if (outcome != Outcome::Failed && !transaction.commit()) {
-                    failure_ = conn_.lastError();
-                    outcome = Outcome::Failed;
-                }
+            if (!transaction.isOpen())
+                fail(conn_.lastError());
+            else if ((outcome = importLine(line.Columns, notes)) != Outcome::Failed && !transaction.commit()) {
+                fail(conn_.lastError());
+                outcome = Outcome::Failed;
             }
         }
         if (outcome == Outcome::Written)
