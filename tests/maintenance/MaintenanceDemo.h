@@ -1,7 +1,7 @@
 #pragma once
-// The demo company of each kind with a few employees, brought to the program's schema level as the
-// logon leaves it (the editors read columns the upgrade adds, such as APPD8B.COMPANY_CODE), with
-// every change of a test rolled back. `emp` and `other` are the first two of MASTER's employees.
+// The demo company of each kind (a few employees, or the whole demo), brought to the program's
+// schema level as the logon leaves it (the editors read columns the upgrade adds, such as
+// APPD8B.COMPANY_CODE), with every change of a test rolled back. `emp` and `other` are the first two of MASTER's employees.
 #include "payroll/DemoCompanyWriter.h"
 #include "platform/db/Admin.h"
 #include "platform/db/Transaction.h"
@@ -25,12 +25,13 @@ struct SmallDemo {
     }
 };
 
-class MaintenanceDemoTest : public testing_support::DemoCompanyTest<SmallDemo> {
+template <class Options>
+class MaintenanceDemoTestOf : public testing_support::DemoCompanyTest<Options> {
 protected:
     void SetUp() override
     {
-        DemoCompanyTest::SetUp();
-        if (HasFatalFailure())
+        testing_support::DemoCompanyTest<Options>::SetUp();
+        if (this->HasFatalFailure())
             return;
         connect();
         if (!db::hasColumn(*conn, QStringLiteral("APPD8B"), QStringLiteral("COMPANY_CODE"))) {
@@ -53,12 +54,12 @@ protected:
     {
         undo.reset();
         conn.reset();
-        DemoCompanyTest::TearDown();
+        testing_support::DemoCompanyTest<Options>::TearDown();
     }
 
     void connect()
     {
-        conn = demo().freeTables() ? demo().connect() : demo().connectAsAdmin();
+        conn = this->demo().freeTables() ? this->demo().connect() : this->demo().connectAsAdmin();
         ASSERT_TRUE(conn->isConnected()) << conn->lastError().toStdString();
     }
 
@@ -71,5 +72,7 @@ protected:
     RecordingRunFeedback feedback;
     QString emp, other;
 };
+
+class MaintenanceDemoTest : public MaintenanceDemoTestOf<SmallDemo> {};
 
 } // namespace maintenance_demo
