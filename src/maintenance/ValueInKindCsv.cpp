@@ -3,13 +3,14 @@
 #include "common/Currency.h"
 #include "common/RunFeedback.h"
 #include "maintenance/Appendix8AChecks.h"
+#include "maintenance/BenefitRecords.h"
 #include "platform/db/Admin.h"
 #include "platform/db/Query.h"
-#include "platform/db/Table.h"
 #include "platform/db/Transaction.h"
 
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <QTextStream>
 
 namespace maintenance {
@@ -78,30 +79,25 @@ public:
     ValueInKindImportResult run(const QString& fileName);
 
 private:
-    struct Employee {
-        QString empNo;
-        QString company;
-        QString address[4];
-        bool inList = false;
-    };
-
     enum class Outcome { Written, Unchanged, Failed };
 
     // Failed leaves its reason in failure_; the caller rolls the line back.
     Outcome importLine(const QStringList& columns, QStringList& notes);
     bool loadEmployees(QString* error);
-    bool openFirstAddress(db::Table& record, const QString& empNo);
-    bool appendNewRecords(const Employee& employee);
-    bool setText(db::Table& record, const char* field, const QString& value);
-    bool setValue(db::Table& record, const char* field, const QVariant& value);
-    bool writeColumns(db::Table& record, const QStringList& columns, const Employee& employee, QStringList& notes);
-    bool checkFirstAddress(db::Table& record, const QString& empNo, QStringList& notes);
+    BenefitRecordKey key(const QString& empNo) const
+    {
+        return {empNo, context_.IncomeYear, editor_.RecordRevision, editor_.RecordCompanyCode, editor_.DocumentType};
+    }
+    bool appendNewRecords(const QString& empNo);
+    bool setText(QVariantMap& record, const char* field, const QString& value);
+    bool writeColumns(QVariantMap& record, const QStringList& columns, const BenefitEmployee& employee, bool listed,
+                      QStringList& notes);
+    bool checkFirstAddress(QVariantMap& record, const QString& empNo, QStringList& notes);
     bool fail(const QString& reason)
     {
         failure_ = reason;
         return false;
     }
-    int daysInYear() const { return QDate::isLeapYear(context_.IncomeYearNo()) ? 366 : 365; }
 
     db::Connection& conn_;
     const shell::WorkingContext& context_;
@@ -109,7 +105,8 @@ private:
     ValueInKindImportKind kind_;
     RunFeedback& feedback_;
     QHash<QString, db::ColumnInfo> fields_;
-    QHash<QString, Employee> employees_;
+    BenefitEmployees lookup_;
+    QSet<QString> listed_;
     QString failure_;
 };
 
@@ -178,95 +175,83 @@ ValueInKindImportResult Importer::run(const QString& fileName)
 
 bool Importer::loadEmployees(QString* error)
 {
-    // The editor's lookup: all the user's employees; its list leaves out those paid last before the
-    // income year.
-    db::Query q(conn_);
-    q.setSql(QStringLiteral("SELECT EMPLOYEE.EMP_NO, EMPLOYEE.LAST_PAYMENT_DATE, EMPSERV.\"COMPANY\" AS COMPANY_CODE, "
-                            "EMPLOYEE.ADDR1, EMPLOYEE.ADDR2, EMPLOYEE.ADDR3, EMPLOYEE.POSTAL_CODE "
-                            "FROM EMPLOYEE, EMPSERV WHERE EMPLOYEE.EMP_NO = EMPSERV.EMP_NO AND EMPSERV.USERID =:USERID "
-                            "ORDER BY EMPLOYEE.EMP_NO"));
-    q.bind(QStringLiteral("USERID"), context_.UserId);
-    if (!q.open()) {
-        *error = q.lastError();
+    lookup_ = ReloadEmployeeLookup(conn_, context_);
+    // The editor's employee list leaves out those paid last before the income year.
+    const BenefitEmployees list = ReloadEmployeeLookup(conn_, context_, BenefitLookup::Paid);
+    if (!lookup_.IsOk() || !list.IsOk()) {
+        *error = lookup_.IsOk() ? list.Message : lookup_.Message;
         return false;
     }
-    for (bool more = q.first(); more; more = q.next()) {
-        Employee e;
-        e.empNo = q.asString(QStringLiteral("EMP_NO"));
-        e.company = q.asString(QStringLiteral("COMPANY_CODE"));
-        e.address[0] = q.asString(QStringLiteral("ADDR1"));
-        e.address[1] = q.asString(QStringLiteral("ADDR2"));
-        e.address[2] = q.asString(QStringLiteral("ADDR3"));
-        e.address[3] = q.asString(QStringLiteral("POSTAL_CODE"));
-        const QDate lastPaid = q.asDate(QStringLiteral("LAST_PAYMENT_DATE"));
-        e.inList = !lastPaid.isValid() || lastPaid >= context_.YearStart();
-        employees_.insert(e.empNo, e);
-    }
+    for (const BenefitEmployee& e : list.Employees)
+        listed_.insert(e.EmpNo);
     return true;
 }
 
-bool Importer::openFirstAddress(db::Table& record, const QString& empNo)
+// An employee of the list without a first-address record gets both records, with the editor's
+// new-record values; the revision rule may move the editor to another revision.
+bool Importer::appendNewRecords(const QString& empNo)
 {
-    QString condition = QStringLiteral("DOCUMENT=:DOCUMENT AND YEAR=:YEAR AND EMPCODE=:EMP_NO AND Revision=:Revision AND "
-                                       "(REC_COUNT_ID = 1 OR REC_COUNT_ID IS NULL)");
-    QVariantMap binds{{QStringLiteral("DOCUMENT"), editor_.DocumentType},
-                      {QStringLiteral("YEAR"), context_.IncomeYear},
-                      {QStringLiteral("EMP_NO"), empNo},
-                      {QStringLiteral("Revision"), editor_.RecordRevision}};
-    if (context_.MultiCompany) {
-        condition += QStringLiteral(" AND COMPANY_CODE=:COMPANY_CODE");
-        binds.insert(QStringLiteral("COMPANY_CODE"), editor_.RecordCompanyCode);
+    const BenefitRecords records = OpenEmployeeRecords(conn_, context_, key(empNo));
+    if (!records.IsOk())
+        return fail(records.Message);
+    if (records.First)
+        return true;
+    for (const BenefitAddress address : {BenefitAddress::First, BenefitAddress::Second}) {
+        if (address == BenefitAddress::Second && records.Second)
+            continue;
+        const NewBenefitRecord added =
+            NewBenefitRecordValues(conn_, context_, empNo, editor_.DocumentType, editor_.RecordCompanyCode, address);
+        if (!added.IsOk())
+            return fail(added.Message);
+        editor_.RecordRevision = added.RecordRevision;
+        const RunResult stored = StoreBenefitRecord(conn_, context_, key(empNo), address, added.Values);
+        if (!stored.IsOk())
+            return fail(stored.Message);
     }
-    record.setFilter(condition, binds);
-    return record.open() || fail(record.lastError());
-}
-
-bool Importer::appendNewRecords(const Employee& employee)
-{
-    (void)employee;
     return true;
-}
-
-bool Importer::setValue(db::Table& record, const char* field, const QVariant& value)
-{
-    return record.setValue(QLatin1String(field), value) || fail(record.lastError());
 }
 
 // The column's text goes into the field as the field reads text: empty is null, and a text that is
 // no value of the field's type fails the line.
-bool Importer::setText(db::Table& record, const char* field, const QString& value)
+bool Importer::setText(QVariantMap& record, const char* field, const QString& value)
 {
     const QString name = QLatin1String(field);
-    const db::ColumnInfo info = fields_.value(name.toUpper());
-    if (value.trimmed().isEmpty() && info.type != db::FieldType::String)
-        return setValue(record, field, QVariant());
+    const db::ColumnInfo info = fields_.value(name);
+    if (value.trimmed().isEmpty() && info.type != db::FieldType::String) {
+        record.insert(name, QVariant());
+        return true;
+    }
     switch (info.type) {
     case db::FieldType::Currency:
     case db::FieldType::Double: {
         const std::optional<Currency> amount = Currency::parse(value);
         if (!amount)
             return fail(QStringLiteral("'%1' is not a valid floating point value for field '%2'").arg(value, name));
-        return setValue(record, field, amount->toVariant());
+        record.insert(name, amount->toVariant());
+        return true;
     }
     case db::FieldType::Integer: {
         bool ok = false;
         const int number = value.trimmed().toInt(&ok);
         if (!ok)
             return fail(QStringLiteral("'%1' is not a valid integer value for field '%2'").arg(value, name));
-        return setValue(record, field, number);
+        record.insert(name, number);
+        return true;
     }
     case db::FieldType::Date: {
         const QDate date = readDate(value);
         if (!date.isValid())
             return fail(QStringLiteral("'%1' is not a valid date").arg(value));
-        return setValue(record, field, date);
+        record.insert(name, date);
+        return true;
     }
     default:
-        return setValue(record, field, info.dataSize > 0 ? value.left(info.dataSize) : value);
+        record.insert(name, info.dataSize > 0 ? value.left(info.dataSize) : value);
+        return true;
     }
 }
 
-bool Importer::checkFirstAddress(db::Table& record, const QString& empNo, QStringList& notes)
+bool Importer::checkFirstAddress(QVariantMap& record, const QString& empNo, QStringList& notes)
 {
     Appendix8ACheckContext check;
     check.IncomeYear = context_.IncomeYear;
@@ -277,61 +262,73 @@ bool Importer::checkFirstAddress(db::Table& record, const QString& empNo, QStrin
     QString error;
     if (!LoadSection45Facts(conn_, context_.UserId, empNo, check, &error))
         return fail(error);
-    QVariantMap values;
-    for (const QString& field : record.fieldNames())
-        values.insert(field, record.value(field));
-    const QVariantMap checked = values;
-    for (const Appendix8AFinding& finding : CheckFirstAddressRecord(values, check)) {
+    for (const Appendix8AFinding& finding : CheckFirstAddressRecord(record, check)) {
         if (finding.error)
             return fail(finding.text);
         notes << finding.text;
     }
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        if (it.value() != checked.value(it.key()) && !record.setValue(it.key(), it.value()))
-            return fail(record.lastError());
     return true;
 }
 
 Importer::Outcome Importer::importLine(const QStringList& columns, QStringList& notes)
 {
     const QString empNo = text(columns, 1);
-    const auto found = employees_.constFind(empNo);
-    if (found == employees_.cend())
+    const BenefitEmployee* employee = lookup_.Find(empNo);
+    if (!employee)
         return Outcome::Unchanged;
-    const Employee& employee = *found;
     editor_.CurrentEmpNo = empNo;
-    if (employee.inList) {
-        editor_.RecordCompanyCode = employee.company;
-        if (!appendNewRecords(employee))
+    const bool listed = listed_.contains(empNo);
+    if (listed) {
+        editor_.RecordCompanyCode = employee->CompanyCode;
+        if (!appendNewRecords(empNo))
             return Outcome::Failed;
     }
-    db::Table record(conn_, QStringLiteral("IRDX8A"));
-    if (!openFirstAddress(record, empNo))
+    const BenefitRecords records = OpenEmployeeRecords(conn_, context_, key(empNo));
+    if (!records.IsOk()) {
+        fail(records.Message);
         return Outcome::Failed;
-    if (!record.locate(QStringLiteral("EMPCODE;YEAR;REC_ID"), {empNo, context_.IncomeYear, QStringLiteral("O")}))
+    }
+    if (!records.First || records.First->value(QStringLiteral("REC_ID")).toString() != QLatin1String("O"))
         return Outcome::Unchanged;
-    if (record.asInt(QStringLiteral("Recordid")) > 0) {
+    if (records.First->value(QStringLiteral("RECORDID")).toInt() > 0) {
         fail(QStringLiteral("The record was submitted through the IRAS API and is not changed."));
         return Outcome::Failed;
     }
-    return writeColumns(record, columns, employee, notes) && (record.post() || fail(record.lastError())) ? Outcome::Written
-                                                                                                         : Outcome::Failed;
+    QVariantMap record = *records.First;
+    if (!writeColumns(record, columns, *employee, listed, notes))
+        return Outcome::Failed;
+    QVariantMap changes;
+    for (auto it = record.cbegin(); it != record.cend(); ++it)
+        if (it.value() != records.First->value(it.key()))
+            changes.insert(it.key(), it.value());
+    const RunResult stored = StoreBenefitRecord(conn_, context_, key(empNo), BenefitAddress::First, changes);
+    if (!stored.IsOk()) {
+        fail(stored.Message);
+        return Outcome::Failed;
+    }
+    return Outcome::Written;
 }
 
-bool Importer::writeColumns(db::Table& record, const QStringList& columns, const Employee& employee, QStringList& notes)
+bool Importer::writeColumns(QVariantMap& record, const QStringList& columns, const BenefitEmployee& employee, bool listed,
+                            QStringList& notes)
 {
-    if (!record.edit())
-        return fail(record.lastError());
+    const QString address[] = {employee.Addr1, employee.Addr2, employee.Addr3, employee.PostalCode};
+    const auto takeAddress = [&] {
+        for (int i = 0; i < 4; ++i)
+            record.insert(QLatin1String(AddressFields[i]), address[i]);
+    };
     if (kind_ == ValueInKindImportKind::BenInKind) {
-        if (employee.inList) {
+        if (listed) {
             const bool resident = !text(columns, 2).trimmed().isEmpty();
-            for (int i = 0; i < 4; ++i)
-                if (!setValue(record, AddressFields[i], resident ? employee.address[i] : QString()))
-                    return false;
-            if (!setValue(record, "OCCP_FROM", resident ? context_.YearStart() : QDate()) ||
-                !setValue(record, "OCCP_TO", resident ? context_.YearEnd() : QDate()) ||
-                !setValue(record, "NO_OF_DAY", resident ? QVariant(daysInYear()) : QVariant()))
-                return false;
+            if (resident) {
+                takeAddress();
+            } else {
+                for (const char* field : AddressFields)
+                    record.insert(QLatin1String(field), QVariant());
+            }
+            record.insert(QStringLiteral("OCCP_FROM"), resident ? context_.YearStart() : QDate());
+            record.insert(QStringLiteral("OCCP_TO"), resident ? context_.YearEnd() : QDate());
+            record.insert(QStringLiteral("NO_OF_DAY"), resident ? QVariant(DaysInYear(context_.IncomeYearNo())) : QVariant());
         }
         for (const ColumnField& c : BenefitColumns)
             if (!setText(record, c.field, text(columns, c.column)))
@@ -344,10 +341,8 @@ bool Importer::writeColumns(db::Table& record, const QStringList& columns, const
         for (int i = 0; i < 4; ++i)
             if (!setText(record, AddressFields[i], text(columns, 3 + i)))
                 return false;
-    } else if (Currency::fromVariant(record.value(QStringLiteral("RESIDENCE_VALUE"))) != Currency() && employee.inList) {
-        for (int i = 0; i < 4; ++i)
-            if (!setValue(record, AddressFields[i], employee.address[i]))
-                return false;
+    } else if (Currency::fromVariant(record.value(QStringLiteral("RESIDENCE_VALUE"))) != Currency() && listed) {
+        takeAddress();
     }
     for (const auto& [column, field] : {std::pair{7, "OCCP_FROM"}, std::pair{8, "OCCP_TO"}})
         if (!text(columns, column).trimmed().isEmpty() && !setText(record, field, text(columns, column)))
@@ -355,7 +350,8 @@ bool Importer::writeColumns(db::Table& record, const QStringList& columns, const
     for (const ColumnField& c : HotelColumns)
         if (!setText(record, c.field, text(columns, c.column)))
             return false;
-    return setValue(record, "TOTAL_BENEFIT", QVariant()) && checkFirstAddress(record, employee.empNo, notes);
+    record.insert(QStringLiteral("TOTAL_BENEFIT"), QVariant());
+    return checkFirstAddress(record, employee.EmpNo, notes);
 }
 
 } // namespace

@@ -176,6 +176,25 @@ TEST_P(ValueInKindCsvTest, ColumnTwoSwitchesTheAddressAndTheOtherAmountsBecomeNu
     EXPECT_EQ(feedback.lastMaximum, 10);
 }
 
+TEST_P(ValueInKindCsvTest, AnEmployeeOfTheListWithoutRecordsGetsBothWithTheEditorsNewRecordValues)
+{
+    exec("UPDATE EMPSERV SET COMPANY = 'CO7' WHERE EMP_NO = :E", {{"E", emp}});
+    exec("UPDATE EMPLOYEE SET LAST_PAYMENT_DATE = '2021-12-31' WHERE EMP_NO = :E", {{"E", other}});
+    exec("INSERT INTO IR8A_ADJ (EMPCODE, IRYEAR, TYPE, BATCH_IND, Revision, Recordid) VALUES (:E, '2022', 'C', 'A', 1, 8)",
+         {{"E", emp}});
+    editor.DocumentType = QStringLiteral("A");
+    const maintenance::ValueInKindImportResult result = importCsv({emp + ",3000,100,24000", other + ",500"});
+    ASSERT_TRUE(result.IsOk()) << result.Message.toStdString();
+    EXPECT_EQ(result.LinesWritten, 1);
+    EXPECT_EQ(rows("SELECT REC_ID || '|' || REC_COUNT_ID || '|' || DOCUMENT || '|' || Revision || '|' || Recordid || '|' || "
+                   "COMPANY_CODE || '|' || COALESCE(REMARK, 'null') FROM IRDX8A ORDER BY REC_COUNT_ID"),
+              (QStringList{"O|1|A|2|0|CO7|NA", "P|2|A|2|0|CO7|null"}))
+        << "the amendment after a submitted revision 1 is revision 2; the employee left before the year gets none";
+    EXPECT_EQ(record(emp, {"RESIDENCE_VALUE", "NO_OF_DAY", "ADDR1"}), "3000.00|365.00|" + emp + " ORCHARD RD");
+    EXPECT_EQ(editor.RecordRevision, 2);
+    EXPECT_EQ(editor.RecordCompanyCode, "CO7");
+}
+
 TEST_P(ValueInKindCsvTest, ALeapYearHas366Days)
 {
     context.IncomeYear = QStringLiteral("2024");
