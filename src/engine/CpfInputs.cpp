@@ -37,8 +37,8 @@ void foldMonths(std::vector<CpfMonth>& rows)
     if (rows.size() < 2)
         return;
     std::stable_sort(rows.begin(), rows.end(), [](const CpfMonth& a, const CpfMonth& b) { return a.PERIOD < b.PERIOD; });
-    const auto join = [](std::optional<Currency>& sum, const std::optional<Currency>& amount) {
-        sum = sum && amount ? std::optional(*sum + *amount) : std::nullopt;
+    const auto join = [](CpfAmount& sum, CpfAmount amount) {
+        sum = sum && amount ? CpfAmount(*sum + *amount) : std::nullopt;
     };
     std::size_t kept = 0;
     for (std::size_t i = 1; i < rows.size(); ++i) {
@@ -221,10 +221,10 @@ bool LoadSelectedCpfEmployees(db::Connection& conn, const CpfSelection& selectio
                                   "EMPLOYEE.FUND_LEVY, EMPLOYEE.PR_APPROVE_DATE, EMPLOYEE.TERMINATION_DATE, "
                                   "EMPLOYEE.LAST_PAYMENT_DATE"));
     addSelection(people, selection);
-    people.addLine(QStringLiteral("AND EXISTS (SELECT 1 FROM %1 WHERE %1.EMPCODE = EMPLOYEE.EMP_NO AND "
-                                  "%1.PERIOD >= :PERIOD1 AND %1.PERIOD <= :PERIOD2%2)")
-                       .arg(pay, ownRows));
-    people.addLine(QStringLiteral("ORDER BY EMPLOYEE.EMP_NO"));
+    // EMPSERV.EMP_NO is EMPLOYEE.EMP_NO by the join; ordered by it, the rows come in the order of the
+    // user's index without a sort. Those without months in the year are left out below, once the
+    // months are read, instead of looking each one up in the pay rows here.
+    people.addLine(QStringLiteral("ORDER BY EMPSERV.EMP_NO"));
     bindSelection(people, selection);
     // Room for every employee of the company at once: growing the list as it is read would move
     // every read employee again at each step.
@@ -291,6 +291,9 @@ bool LoadSelectedCpfEmployees(db::Connection& conn, const CpfSelection& selectio
                 PercentAsFraction(rateOf(vol, QStringLiteral("EE_VOL"))),
                 PercentAsFraction(rateOf(vol, QStringLiteral("ER_VOL")))};
     }
+    employees.erase(std::remove_if(employees.begin(), employees.end(),
+                                   [](const CpfEmployeeYear& e) { return e.months.empty(); }),
+                    employees.end());
     return true;
 }
 

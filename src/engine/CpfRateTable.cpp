@@ -72,6 +72,10 @@ int CpfRateYear(const QString& period, int incomeYear)
     const auto within = [&](const char* from, const char* to) {
         return period >= QLatin1String(from) && period <= QLatin1String(to);
     };
+    // Every listed range ends by December 2018, so a later month (every month of a current year)
+    // is settled with one comparison.
+    if (period > QLatin1String("201812"))
+        return incomeYear;
     if (period <= QLatin1String("201102"))
         return 2011;
     if (within("201103", "201108"))

@@ -9,6 +9,8 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <cstdint>
+#include <limits>
 #include <map>
 #include <optional>
 #include <vector>
@@ -27,15 +29,41 @@ struct CpfEmployee {
     std::map<QString, CpfVoluntaryRate> voluntaryRates;  // EMPVOL rows by PERIOD
 };
 
+// An amount that may be empty, held in the amount's own eight bytes: no Currency has the lowest
+// 64-bit value (amounts saturate one above it), so that value marks the empty amount. A year's
+// months of every employee are held at once, and std::optional would nearly double their size.
+class CpfAmount {
+public:
+    constexpr CpfAmount() = default;
+    constexpr CpfAmount(std::nullopt_t) {}
+    constexpr CpfAmount(Currency amount) : raw_(amount.raw()) {}
+    constexpr CpfAmount(const std::optional<Currency>& amount) : raw_(amount ? amount->raw() : Empty) {}
+
+    constexpr bool has_value() const { return raw_ != Empty; }
+    constexpr explicit operator bool() const { return has_value(); }
+    // Only for an amount that is not empty.
+    constexpr Currency operator*() const { return Currency::fromRaw(raw_); }
+    constexpr Currency value_or(Currency empty) const { return has_value() ? **this : empty; }
+    constexpr void reset() { raw_ = Empty; }
+    constexpr operator std::optional<Currency>() const
+    {
+        return has_value() ? std::optional<Currency>(**this) : std::nullopt;
+    }
+
+private:
+    static constexpr std::int64_t Empty = std::numeric_limits<std::int64_t>::min();
+    std::int64_t raw_ = Empty;
+};
+
 // One period of the employee's pay-to-date rows, summed over the payroll cycles (YTDEMPL, or the
 // user's work rows in merged-account mode). An empty amount is one whose rows held a null.
 struct CpfMonth {
     QString PERIOD;
-    std::optional<Currency> CPFOWWAGE;
-    std::optional<Currency> CPFAWWAGE;
-    std::optional<Currency> PAID;  // ACTUAL_AW_PAID
-    std::optional<Currency> EMPLOYEECPF;  // recorded as negative amounts
-    std::optional<Currency> EMPLOYERCPF;
+    CpfAmount CPFOWWAGE;
+    CpfAmount CPFAWWAGE;
+    CpfAmount PAID;  // ACTUAL_AW_PAID
+    CpfAmount EMPLOYEECPF;  // recorded as negative amounts
+    CpfAmount EMPLOYERCPF;
 };
 
 // Which module's variant of the computation to run.

@@ -15,9 +15,9 @@ TDataModuleCPFMAX* DataModuleCPFMAX = nullptr;
 
 namespace {
 
-QVariant amountValue(const std::optional<Currency>& value)
+QVariant amountValue(CpfAmount value)
 {
-    return value ? value->toVariant() : QVariant();
+    return value ? (*value).toVariant() : QVariant();
 }
 
 } // namespace
