@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <map>
+#include <span>
 #include <vector>
 
 namespace db {
@@ -28,6 +29,24 @@ struct CpfEmployeeYear {
     std::vector<CpfMonth> months;  // in period order
 };
 
+// Months of many employees in a few large blocks, each employee's months together: one allocation
+// per block instead of one per employee. Months added stay where they are until the list is freed.
+class CpfMonthBlocks {
+public:
+    // Moves the months into the list; returns where they now are.
+    std::span<CpfMonth> add(std::span<CpfMonth> months);
+
+private:
+    std::vector<std::vector<CpfMonth>> blocks_;  // each filled only up to its reserved size
+};
+
+// Employees with their months of the year, the months held in blocks.
+struct CpfEmployeeSet {
+    std::vector<CpfEmployee> employees;
+    std::vector<std::span<const CpfMonth>> months;  // by employee, in period order
+    CpfMonthBlocks blocks;
+};
+
 // All rows of CPF, CPFNEW and CPFNEW2 in their index order.
 bool LoadCpfRateTables(db::Connection& conn, CpfRateTables& rates, QString* error);
 
@@ -36,6 +55,9 @@ bool LoadCpfRateTables(db::Connection& conn, CpfRateTables& rates, QString* erro
 // (then only employees that have work rows are returned).
 bool LoadSelectedCpfEmployees(db::Connection& conn, const CpfSelection& selection, bool fromWorkRows,
                               std::vector<CpfEmployeeYear>& employees, QString* error);
+// The same, the months in one list.
+bool LoadCpfEmployeeSet(db::Connection& conn, const CpfSelection& selection, bool fromWorkRows, CpfEmployeeSet& set,
+                        QString* error);
 
 // Every employee record of the company with its months of the income year from YTDEMPL: the other
 // records of a shared account are not limited to the user's selection.

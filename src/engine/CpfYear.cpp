@@ -134,7 +134,7 @@ void noteNull(QList<EngineIssue>& issues, const CpfEmployee& e, const CpfMonth& 
 
 // The year's months in period order, one per period, with empty amounts reported. The months
 // usually come one a period in period order, so each is placed by a short search from the end.
-std::vector<Month> yearMonths(const CpfEmployee& employee, const std::vector<CpfMonth>& months, int incomeYear, QList<EngineIssue>& issues)
+std::vector<Month> yearMonths(const CpfEmployee& employee, std::span<const CpfMonth> months, int incomeYear, QList<EngineIssue>& issues)
 {
     const QString first = FirstPeriod(incomeYear);
     const QString last = LastPeriod(incomeYear);
@@ -192,7 +192,7 @@ int GetPrYears(const QDate& prApproveDate, const QString& period)
     return YearsToPeriod(prApproveDate.isValid() ? prApproveDate : QDate(1899, 12, 30), period);
 }
 
-Currency GetCappedAnnualOW(const std::vector<CpfMonth>& months, const QString& firstPeriod, CpfModuleKind kind)
+Currency GetCappedAnnualOW(std::span<const CpfMonth> months, const QString& firstPeriod, CpfModuleKind kind)
 {
     Currency sum;
     for (const CpfMonth& m : months) {
@@ -204,7 +204,7 @@ Currency GetCappedAnnualOW(const std::vector<CpfMonth>& months, const QString& f
     return sum;
 }
 
-QString FindAwPeriod(const std::vector<CpfMonth>& months)
+QString FindAwPeriod(std::span<const CpfMonth> months)
 {
     for (const CpfMonth& m : months)
         if (!valueOf(m.CPFAWWAGE).isZero() && valueOf(m.PAID) < valueOf(m.CPFAWWAGE))
@@ -215,7 +215,7 @@ QString FindAwPeriod(const std::vector<CpfMonth>& months)
     return {};
 }
 
-CpfYearResult ComputeEmployeeCpfYear(const CpfEmployee& employee, const std::vector<CpfMonth>& months, const CpfYearInput& input)
+CpfYearResult ComputeEmployeeCpfYear(const CpfEmployee& employee, std::span<const CpfMonth> months, const CpfYearInput& input)
 {
     CpfYearResult result;
     const std::vector<Month> year = yearMonths(employee, months, input.incomeYear, result.issues);

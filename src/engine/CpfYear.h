@@ -10,9 +10,11 @@
 #include <QList>
 #include <QString>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <map>
 #include <optional>
+#include <span>
 #include <vector>
 
 // What the recomputation needs of one employee, from EMPLOYEE (and EMPVOL for the voluntary rates).
@@ -110,7 +112,7 @@ struct CpfYearResult {
 
 // The whole computation for one employee. Months outside the income year are ignored, months of
 // one period are added together, and they are taken in period order.
-CpfYearResult ComputeEmployeeCpfYear(const CpfEmployee& employee, const std::vector<CpfMonth>& months, const CpfYearInput& input);
+CpfYearResult ComputeEmployeeCpfYear(const CpfEmployee& employee, std::span<const CpfMonth> months, const CpfYearInput& input);
 
 // The category of the rate table for a fund class and month, or empty when the class pays no CPF.
 QString CpfCategoryFor(const QString& fundClass, int prYearsHundredths);
@@ -119,8 +121,13 @@ int GetPrYears(const QDate& prApproveDate, const QString& period);
 
 // Ordinary wages of the months with any ordinary wage or contribution, each capped: with the first
 // period's ceiling (current module) or the month's own (older module).
-Currency GetCappedAnnualOW(const std::vector<CpfMonth>& months, const QString& firstPeriod, CpfModuleKind kind);
+Currency GetCappedAnnualOW(std::span<const CpfMonth> months, const QString& firstPeriod, CpfModuleKind kind);
 
 // The period of the employee's additional wages: the first month with additional wages not fully
 // paid, else the first with additional wages, else empty. Months in the order given.
-QString FindAwPeriod(const std::vector<CpfMonth>& months);
+QString FindAwPeriod(std::span<const CpfMonth> months);
+// The months written out in place.
+inline QString FindAwPeriod(std::initializer_list<CpfMonth> months)
+{
+    return FindAwPeriod(std::span<const CpfMonth>(months.begin(), months.size()));
+}

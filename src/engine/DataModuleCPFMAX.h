@@ -8,6 +8,7 @@
 // user's work rows in WK_YTDEMPL, one per listed employee and month with the amounts of the other
 // records sharing the CPF account added, and computes from those. The user's work rows are deleted
 // when the module is freed.
+#include "CpfInputs.h"
 #include "CpfYear.h"
 #include "DataModule2.h"
 #include "common/RunFeedback.h"
@@ -16,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace db {
@@ -29,7 +31,7 @@ class WorkingContext;
 // was incomplete (the message list says what is missing).
 struct CpfMaxRow {
     CpfEmployee employee;
-    std::vector<CpfMonth> months;
+    std::span<const CpfMonth> months;  // within the module's months, while it holds this row
     std::optional<CpfYearFigures> figures;
 };
 
@@ -75,6 +77,7 @@ private:
     bool mergeMode_ = false;
     std::optional<QStringList> mergeList_;  // the older module's list, once known
     std::vector<CpfMaxRow> rows_;
+    CpfMonthBlocks months_;  // where the rows' months are
 };
 
 extern TDataModuleCPFMAX* DataModuleCPFMAX;
