@@ -232,7 +232,7 @@ bool LoadCpfEmployeeSet(db::Connection& conn, const CpfSelection& selection, boo
                         QString* error)
 {
     set = {};
-    std::vector<CpfEmployee>& employees = set.employees;
+    std::vector<CpfMaxRow>& employees = set.rows;
     const QString pay = fromWorkRows ? QStringLiteral("WK_YTDEMPL") : QStringLiteral("YTDEMPL");
     const QString ownRows = fromWorkRows ? QStringLiteral(" AND WK_YTDEMPL.USERID = :USERID") : QString();
 
@@ -257,7 +257,7 @@ bool LoadCpfEmployeeSet(db::Connection& conn, const CpfSelection& selection, boo
     index.reserve(static_cast<qsizetype>(employees.capacity()));
     // The columns in the order of the select list above.
     const bool peopleRead = people.readEach([&](const db::Row& row) {
-        CpfEmployee e;
+        CpfEmployee& e = employees.emplace_back().employee;
         e.EMP_NO = row.toString(0);
         e.EMP_NAME = row.toString(1);
         e.FUND_AC_NO = row.toString(2);
@@ -266,8 +266,7 @@ bool LoadCpfEmployeeSet(db::Connection& conn, const CpfSelection& selection, boo
         e.PR_APPROVE_DATE = row.toDate(5);
         e.TERMINATION_DATE = row.toDate(6);
         e.LAST_PAYMENT_DATE = row.toDate(7);
-        index[e.EMP_NO] = employees.size();
-        employees.push_back(std::move(e));
+        index[e.EMP_NO] = employees.size() - 1;
         return true;
     });
     if (!peopleRead) {
@@ -310,19 +309,18 @@ bool LoadCpfEmployeeSet(db::Connection& conn, const CpfSelection& selection, boo
     for (bool more = vol.first(); more && !vol.eof(); more = vol.next()) {
         const auto it = index.constFind(vol.asString(QStringLiteral("EMP_NO")));
         if (it != index.constEnd())
-            employees[*it].voluntaryRates[vol.asString(QStringLiteral("PERIOD"))] = {
+            employees[*it].employee.voluntaryRates[vol.asString(QStringLiteral("PERIOD"))] = {
                 PercentAsFraction(rateOf(vol, QStringLiteral("EE_VOL"))),
                 PercentAsFraction(rateOf(vol, QStringLiteral("ER_VOL")))};
     }
     // Only employees with months in the year are listed.
     std::size_t kept = 0;
-    set.months.reserve(employees.size());
     for (std::size_t i = 0; i < employees.size(); ++i) {
         if (read[i].empty())
             continue;
         if (kept != i)
             employees[kept] = std::move(employees[i]);
-        set.months.push_back(read[i]);
+        employees[kept].months = read[i];
         ++kept;
     }
     employees.resize(kept);
@@ -336,9 +334,9 @@ bool LoadSelectedCpfEmployees(db::Connection& conn, const CpfSelection& selectio
     CpfEmployeeSet set;
     if (!LoadCpfEmployeeSet(conn, selection, fromWorkRows, set, error))
         return false;
-    employees.reserve(set.employees.size());
-    for (std::size_t i = 0; i < set.employees.size(); ++i)
-        employees.push_back({std::move(set.employees[i]), {set.months[i].begin(), set.months[i].end()}});
+    employees.reserve(set.rows.size());
+    for (CpfMaxRow& row : set.rows)
+        employees.push_back({std::move(row.employee), {row.months.begin(), row.months.end()}});
     return true;
 }
 

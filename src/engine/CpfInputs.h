@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <map>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -40,10 +41,19 @@ private:
     std::vector<std::vector<CpfMonth>> blocks_;  // each filled only up to its reserved size
 };
 
-// Employees with their months of the year, the months held in blocks.
+// One employee with the year's months and, once computed, the year's figures (a row of the current
+// module's wwQuery1): no figures when the employee's data was incomplete (the message list says what
+// is missing).
+struct CpfMaxRow {
+    CpfEmployee employee;
+    std::span<const CpfMonth> months;  // in period order, within the blocks of the set read
+    std::optional<CpfYearFigures> figures;
+};
+
+// Employees with their months of the year, the months held in blocks. The rows are read as the
+// module keeps them, so they are not copied after the read.
 struct CpfEmployeeSet {
-    std::vector<CpfEmployee> employees;
-    std::vector<std::span<const CpfMonth>> months;  // by employee, in period order
+    std::vector<CpfMaxRow> rows;
     CpfMonthBlocks blocks;
 };
 

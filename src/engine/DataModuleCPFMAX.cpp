@@ -122,17 +122,17 @@ CpfMaxResult TDataModuleCPFMAX::OpenCpfQueries(RunFeedback& feedback, const QStr
     input.incomeYear = selection.incomeYear;
     input.rates = &rates;
     input.kind = CpfModuleKind::Current;
-    rows_.reserve(employees.employees.size());
-    for (std::size_t i = 0; i < employees.employees.size(); ++i) {
-        CpfYearResult computed = ComputeEmployeeCpfYear(employees.employees[i], employees.months[i], input);
+    for (CpfMaxRow& row : employees.rows) {
+        CpfYearResult computed = ComputeEmployeeCpfYear(row.employee, row.months, input);
         for (const EngineIssue& issue : computed.issues) {
             result.Lines << issue.messageLine();
             feedback.AddMessage(result.Lines.back());
         }
         result.Computed += computed.figures ? 1 : 0;
-        rows_.push_back({std::move(employees.employees[i]), employees.months[i], computed.figures});
+        row.figures = computed.figures;
     }
-    // The blocks move without moving the months the rows point at.
+    // Both move without moving the months the rows point at.
+    rows_ = std::move(employees.rows);
     months_ = std::move(employees.blocks);
     feedback.EndProgress();
     result.Employees = static_cast<int>(rows_.size());

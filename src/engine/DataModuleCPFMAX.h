@@ -27,14 +27,6 @@ namespace shell {
 class WorkingContext;
 }
 
-// One row of wwQuery1: the employee and the year's figures; no figures when the employee's data
-// was incomplete (the message list says what is missing).
-struct CpfMaxRow {
-    CpfEmployee employee;
-    std::span<const CpfMonth> months;  // within the module's months, while it holds this row
-    std::optional<CpfYearFigures> figures;
-};
-
 // What an opening of the module did: the employees it holds and how many of them were computed.
 struct [[nodiscard]] CpfMaxResult : RunResult {
     int Employees = 0;
