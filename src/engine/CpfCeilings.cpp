@@ -17,23 +17,28 @@ bool leftBeforeSeptember2011(const CpfLeaverDates& employee)
         && PeriodOf(employee.LAST_PAYMENT_DATE) < QLatin1String("201109");
 }
 
+// The monthly ordinary-wage ceiling ("OWLIMIT").
+Currency ordinaryWageLimit(const QString& period)
+{
+    if (notBefore(period, "201601"))
+        return dollars(6000);
+    if (notBefore(period, "201109"))
+        return dollars(5000);
+    if (notAfter(period, "200312"))
+        return dollars(6000);
+    if (inYear(period, "2004"))
+        return dollars(5500);
+    if (inYear(period, "2005"))
+        return dollars(5000);
+    return dollars(4500);
+}
+
 }  // namespace
 
 CeilingResult GetCeiling(const QString& kind, const QString& period, const CpfLeaverDates& employee)
 {
-    if (kind == QLatin1String("OWLIMIT")) {
-        if (notBefore(period, "201601"))
-            return {dollars(6000), {}};
-        if (notBefore(period, "201109"))
-            return {dollars(5000), {}};
-        if (notAfter(period, "200312"))
-            return {dollars(6000), {}};
-        if (inYear(period, "2004"))
-            return {dollars(5500), {}};
-        if (inYear(period, "2005"))
-            return {dollars(5000), {}};
-        return {dollars(4500), {}};
-    }
+    if (kind == QLatin1String("OWLIMIT"))
+        return {ordinaryWageLimit(period), {}};
     if (kind == QLatin1String("OWAW")) {
         if (notBefore(period, "201601"))
             return {dollars(102000), {}};
@@ -72,6 +77,6 @@ CeilingResult GetCeiling(const QString& kind, const QString& period, const CpfLe
 
 Currency CapOrdinaryWage(const QString& period, Currency wage)
 {
-    const Currency ceiling = *GetCeiling(QStringLiteral("OWLIMIT"), period).value;
+    const Currency ceiling = ordinaryWageLimit(period);
     return wage > ceiling ? ceiling : wage;
 }

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
+#include <span>
 
 namespace {
 
@@ -30,21 +32,25 @@ QString monthColumns(const QString& table)
         .arg(table);
 }
 
-// Folds an employee's rows into months: rows of one period join into one month. An amount missing
-// on any row of the month is missing for the month, so it is reported instead of summed as zero.
-void foldMonths(std::vector<CpfMonth>& rows)
+// Puts one owner's rows in period order and joins the rows of one period into one month; returns
+// how many months are left at the front. An amount missing on any row of the month is missing for
+// the month, so it is reported instead of summed as zero. Rows usually come in period order.
+std::size_t foldMonths(std::span<CpfMonth> rows)
 {
     if (rows.size() < 2)
-        return;
-    std::stable_sort(rows.begin(), rows.end(), [](const CpfMonth& a, const CpfMonth& b) { return a.PERIOD < b.PERIOD; });
-    const auto join = [](std::optional<Currency>& sum, const std::optional<Currency>& amount) {
-        sum = sum && amount ? std::optional(*sum + *amount) : std::nullopt;
+        return rows.size();
+    const auto byPeriod = [](const CpfMonth& a, const CpfMonth& b) { return a.PERIOD < b.PERIOD; };
+    if (!std::is_sorted(rows.begin(), rows.end(), byPeriod))
+        std::stable_sort(rows.begin(), rows.end(), byPeriod);
+    const auto join = [](CpfAmount& sum, CpfAmount amount) {
+        sum = sum && amount ? CpfAmount(*sum + *amount) : std::nullopt;
     };
     std::size_t kept = 0;
     for (std::size_t i = 1; i < rows.size(); ++i) {
         CpfMonth& month = rows[kept];
         if (rows[i].PERIOD != month.PERIOD) {
-            rows[++kept] = std::move(rows[i]);
+            if (++kept != i)
+                rows[kept] = std::move(rows[i]);
             continue;
         }
         join(month.CPFOWWAGE, rows[i].CPFOWWAGE);
@@ -53,7 +59,7 @@ void foldMonths(std::vector<CpfMonth>& rows)
         join(month.EMPLOYEECPF, rows[i].EMPLOYEECPF);
         join(month.EMPLOYERCPF, rows[i].EMPLOYERCPF);
     }
-    rows.resize(kept + 1);
+    return kept + 1;
 }
 
 // The month columns' places in a query of monthColumns, found once per query.
@@ -102,28 +108,28 @@ CpfMonth monthOf(const db::Row& row, const MonthFields& f, PeriodTexts& periods)
             RowAmountOrNull(row, f.paid), RowAmountOrNull(row, f.employee), RowAmountOrNull(row, f.employer)};
 }
 
-// Reads a months query (EMPCODE first, rows in any order) into the owners' months, which `monthsOf`
-// finds by employee number (null for an employee not read); each owner's months are then put in
-// period order and joined by period. Reading the rows in the table's own order and sorting each
-// employee's few months costs less than having the database sort every row.
-template <typename MonthsOf>
-bool readMonths(db::Query& q, MonthsOf monthsOf, QString* error)
+// Reads a months query (EMPCODE first, rows in any order) into `blocks`: months[owner] is the
+// owner's months in period order, joined by period; `ownerOf` gives an employee number's owner
+// (below `owners`), or nothing for an employee not read. Reading the rows in the table's own order
+// and sorting each employee's few months costs less than having the database sort every row.
+template <typename OwnerOf>
+bool readMonths(db::Query& q, std::size_t owners, OwnerOf ownerOf, CpfMonthBlocks& blocks,
+                std::vector<std::span<CpfMonth>>& months, QString* error)
 {
+    months.assign(owners, {});
     std::optional<MonthFields> fields;
     PeriodTexts periods;
     bool started = false;
     QByteArray lastEmpNo;  // UTF-8, compared with each row's without a copy
-    std::vector<CpfMonth>* last = nullptr;
-    std::vector<std::vector<CpfMonth>*> filled;
-    // The rows of the employee being read, moved to its months when the next employee's rows begin,
-    // so each employee's months are allocated once at their size.
+    std::optional<std::size_t> owner;
+    // The rows of the employee being read, moved to the blocks when the next employee's rows begin.
     std::vector<CpfMonth> pending;
     const auto settle = [&] {
-        if (last && !pending.empty()) {
-            if (last->empty())
-                filled.push_back(last);
-            last->reserve(last->size() + pending.size());
-            std::move(pending.begin(), pending.end(), std::back_inserter(*last));
+        if (owner && !pending.empty()) {
+            std::span<CpfMonth>& own = months[*owner];
+            // Rows of an owner read earlier, apart from these, go before them.
+            pending.insert(pending.begin(), std::make_move_iterator(own.begin()), std::make_move_iterator(own.end()));
+            own = blocks.add(pending);
         }
         pending.clear();
     };
@@ -135,9 +141,9 @@ bool readMonths(db::Query& q, MonthsOf monthsOf, QString* error)
             settle();
             started = true;
             lastEmpNo = empNo.toByteArray();
-            last = monthsOf(row.toString(0));
+            owner = ownerOf(row.toString(0));
         }
-        if (last)
+        if (owner)
             pending.push_back(monthOf(row, *fields, periods));
         return true;
     });
@@ -147,8 +153,8 @@ bool readMonths(db::Query& q, MonthsOf monthsOf, QString* error)
             *error = q.lastError() + QStringLiteral(" SQL ") + q.sql();
         return false;
     }
-    for (std::vector<CpfMonth>* months : filled)
-        foldMonths(*months);
+    for (std::span<CpfMonth>& own : months)
+        own = own.first(foldMonths(own));
     return true;
 }
 
@@ -209,10 +215,24 @@ bool LoadCpfRateTables(db::Connection& conn, CpfRateTables& rates, QString* erro
     return true;
 }
 
-bool LoadSelectedCpfEmployees(db::Connection& conn, const CpfSelection& selection, bool fromWorkRows,
-                              std::vector<CpfEmployeeYear>& employees, QString* error)
+std::span<CpfMonth> CpfMonthBlocks::add(std::span<CpfMonth> months)
 {
-    employees.clear();
+    constexpr std::size_t BlockMonths = 16384;
+    if (blocks_.empty() || blocks_.back().capacity() - blocks_.back().size() < months.size()) {
+        blocks_.emplace_back();
+        blocks_.back().reserve(std::max(BlockMonths, months.size()));
+    }
+    std::vector<CpfMonth>& block = blocks_.back();
+    const std::size_t first = block.size();
+    std::move(months.begin(), months.end(), std::back_inserter(block));
+    return std::span<CpfMonth>(block).subspan(first);
+}
+
+bool LoadCpfEmployeeSet(db::Connection& conn, const CpfSelection& selection, bool fromWorkRows, CpfEmployeeSet& set,
+                        QString* error)
+{
+    set = {};
+    std::vector<CpfMaxRow>& employees = set.rows;
     const QString pay = fromWorkRows ? QStringLiteral("WK_YTDEMPL") : QStringLiteral("YTDEMPL");
     const QString ownRows = fromWorkRows ? QStringLiteral(" AND WK_YTDEMPL.USERID = :USERID") : QString();
 
@@ -221,37 +241,38 @@ bool LoadSelectedCpfEmployees(db::Connection& conn, const CpfSelection& selectio
                                   "EMPLOYEE.FUND_LEVY, EMPLOYEE.PR_APPROVE_DATE, EMPLOYEE.TERMINATION_DATE, "
                                   "EMPLOYEE.LAST_PAYMENT_DATE"));
     addSelection(people, selection);
-    people.addLine(QStringLiteral("AND EXISTS (SELECT 1 FROM %1 WHERE %1.EMPCODE = EMPLOYEE.EMP_NO AND "
-                                  "%1.PERIOD >= :PERIOD1 AND %1.PERIOD <= :PERIOD2%2)")
-                       .arg(pay, ownRows));
-    people.addLine(QStringLiteral("ORDER BY EMPLOYEE.EMP_NO"));
+    // EMPSERV.EMP_NO is EMPLOYEE.EMP_NO by the join; ordered by it, the rows come in the order of the
+    // user's index without a sort. Those without months in the year are left out below, once the
+    // months are read, instead of looking each one up in the pay rows here.
+    people.addLine(QStringLiteral("ORDER BY EMPSERV.EMP_NO"));
     bindSelection(people, selection);
-    // Room for every employee of the company at once: growing the list as it is read would move
+    // Room for every employee of the user's list at once: growing the list as it is read would move
     // every read employee again at each step.
     db::Query count(conn);
-    count.setSql(QStringLiteral("SELECT COUNT(*) FROM EMPLOYEE"));
+    count.setSql(QStringLiteral("SELECT COUNT(*) FROM EMPSERV WHERE USERID = :USERID"));
+    count.bind(QStringLiteral("USERID"), selection.context.UserId);
     if (count.open())
         employees.reserve(static_cast<std::size_t>(std::max(0, count.value(0).toInt())));
     QHash<QString, std::size_t> index;
     index.reserve(static_cast<qsizetype>(employees.capacity()));
     // The columns in the order of the select list above.
     const bool peopleRead = people.readEach([&](const db::Row& row) {
-        CpfEmployeeYear e;
-        e.employee.EMP_NO = row.toString(0);
-        e.employee.EMP_NAME = row.toString(1);
-        e.employee.FUND_AC_NO = row.toString(2);
-        e.employee.DOB = row.toDate(3);
-        e.employee.FUND_LEVY = row.toString(4).trimmed();
-        e.employee.PR_APPROVE_DATE = row.toDate(5);
-        e.employee.TERMINATION_DATE = row.toDate(6);
-        e.employee.LAST_PAYMENT_DATE = row.toDate(7);
-        index[e.employee.EMP_NO] = employees.size();
-        employees.push_back(std::move(e));
+        CpfEmployee& e = employees.emplace_back().employee;
+        e.EMP_NO = row.toString(0);
+        e.EMP_NAME = row.toString(1);
+        e.FUND_AC_NO = row.toString(2);
+        e.DOB = row.toDate(3);
+        e.FUND_LEVY = row.toString(4).trimmed();
+        e.PR_APPROVE_DATE = row.toDate(5);
+        e.TERMINATION_DATE = row.toDate(6);
+        e.LAST_PAYMENT_DATE = row.toDate(7);
+        index[e.EMP_NO] = employees.size() - 1;
         return true;
     });
     if (!peopleRead) {
         if (error)
             *error = people.lastError() + QStringLiteral(" SQL ") + people.sql();
+        set = {};
         return false;
     }
     if (employees.empty())
@@ -267,23 +288,24 @@ bool LoadSelectedCpfEmployees(db::Connection& conn, const CpfSelection& selectio
     bindSelection(months, selection);
     if (fromWorkRows)
         months.bind(QStringLiteral("USERID"), selection.context.UserId);
-    const bool read = readMonths(
-        months,
+    std::vector<std::span<CpfMonth>> read;
+    const bool monthsRead = readMonths(
+        months, employees.size(),
         [&](const QString& empNo) {
             const auto it = index.constFind(empNo);
-            return it == index.constEnd() ? nullptr : &employees[*it].months;
+            return it == index.constEnd() ? std::nullopt : std::optional<std::size_t>(*it);
         },
-        error);
-    if (!read)
-        return false;
+        set.blocks, read, error);
 
     db::Query vol(conn);
     vol.addLine(QStringLiteral("SELECT EMP_NO, PERIOD, EE_VOL, ER_VOL FROM EMPVOL WHERE PERIOD >= :PERIOD1 AND "
                                "PERIOD <= :PERIOD2 ORDER BY EMP_NO, PERIOD"));
     vol.bind(QStringLiteral("PERIOD1"), FirstPeriod(selection.incomeYear));
     vol.bind(QStringLiteral("PERIOD2"), LastPeriod(selection.incomeYear));
-    if (!openQuery(vol, error))
+    if (!monthsRead || !openQuery(vol, error)) {
+        set = {};
         return false;
+    }
     for (bool more = vol.first(); more && !vol.eof(); more = vol.next()) {
         const auto it = index.constFind(vol.asString(QStringLiteral("EMP_NO")));
         if (it != index.constEnd())
@@ -291,6 +313,30 @@ bool LoadSelectedCpfEmployees(db::Connection& conn, const CpfSelection& selectio
                 PercentAsFraction(rateOf(vol, QStringLiteral("EE_VOL"))),
                 PercentAsFraction(rateOf(vol, QStringLiteral("ER_VOL")))};
     }
+    // Only employees with months in the year are listed.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < employees.size(); ++i) {
+        if (read[i].empty())
+            continue;
+        if (kept != i)
+            employees[kept] = std::move(employees[i]);
+        employees[kept].months = read[i];
+        ++kept;
+    }
+    employees.resize(kept);
+    return true;
+}
+
+bool LoadSelectedCpfEmployees(db::Connection& conn, const CpfSelection& selection, bool fromWorkRows,
+                              std::vector<CpfEmployeeYear>& employees, QString* error)
+{
+    employees.clear();
+    CpfEmployeeSet set;
+    if (!LoadCpfEmployeeSet(conn, selection, fromWorkRows, set, error))
+        return false;
+    employees.reserve(set.rows.size());
+    for (CpfMaxRow& row : set.rows)
+        employees.push_back({std::move(row.employee), {row.months.begin(), row.months.end()}});
     return true;
 }
 
@@ -317,11 +363,20 @@ bool LoadCompanyAccountRecords(db::Connection& conn, int incomeYear, std::vector
     months.addLine(QStringLiteral("WHERE YTDEMPL.PERIOD >= :PERIOD1 AND YTDEMPL.PERIOD <= :PERIOD2"));
     months.bind(QStringLiteral("PERIOD1"), FirstPeriod(incomeYear));
     months.bind(QStringLiteral("PERIOD2"), LastPeriod(incomeYear));
-    return readMonths(
-        months,
+    CpfMonthBlocks blocks;
+    std::vector<std::span<CpfMonth>> read;
+    const bool monthsRead = readMonths(
+        months, records.size(),
         [&](const QString& empNo) {
             const auto it = index.constFind(empNo);
-            return it == index.constEnd() ? nullptr : &records[*it].months;
+            return it == index.constEnd() ? std::nullopt : std::optional<std::size_t>(*it);
         },
-        error);
+        blocks, read, error);
+    if (!monthsRead) {
+        records.clear();
+        return false;
+    }
+    for (std::size_t i = 0; i < records.size(); ++i)
+        records[i].months.assign(std::make_move_iterator(read[i].begin()), std::make_move_iterator(read[i].end()));
+    return true;
 }

@@ -8,6 +8,8 @@
 
 #include <QString>
 #include <map>
+#include <optional>
+#include <span>
 #include <vector>
 
 namespace db {
@@ -28,6 +30,33 @@ struct CpfEmployeeYear {
     std::vector<CpfMonth> months;  // in period order
 };
 
+// Months of many employees in a few large blocks, each employee's months together: one allocation
+// per block instead of one per employee. Months added stay where they are until the list is freed.
+class CpfMonthBlocks {
+public:
+    // Moves the months into the list; returns where they now are.
+    std::span<CpfMonth> add(std::span<CpfMonth> months);
+
+private:
+    std::vector<std::vector<CpfMonth>> blocks_;  // each filled only up to its reserved size
+};
+
+// One employee with the year's months and, once computed, the year's figures (a row of the current
+// module's wwQuery1): no figures when the employee's data was incomplete (the message list says what
+// is missing).
+struct CpfMaxRow {
+    CpfEmployee employee;
+    std::span<const CpfMonth> months;  // in period order, within the blocks of the set read
+    std::optional<CpfYearFigures> figures;
+};
+
+// Employees with their months of the year, the months held in blocks. The rows are read as the
+// module keeps them, so they are not copied after the read.
+struct CpfEmployeeSet {
+    std::vector<CpfMaxRow> rows;
+    CpfMonthBlocks blocks;
+};
+
 // All rows of CPF, CPFNEW and CPFNEW2 in their index order.
 bool LoadCpfRateTables(db::Connection& conn, CpfRateTables& rates, QString* error);
 
@@ -36,6 +65,9 @@ bool LoadCpfRateTables(db::Connection& conn, CpfRateTables& rates, QString* erro
 // (then only employees that have work rows are returned).
 bool LoadSelectedCpfEmployees(db::Connection& conn, const CpfSelection& selection, bool fromWorkRows,
                               std::vector<CpfEmployeeYear>& employees, QString* error);
+// The same, the months in one list.
+bool LoadCpfEmployeeSet(db::Connection& conn, const CpfSelection& selection, bool fromWorkRows, CpfEmployeeSet& set,
+                        QString* error);
 
 // Every employee record of the company with its months of the income year from YTDEMPL: the other
 // records of a shared account are not limited to the user's selection.

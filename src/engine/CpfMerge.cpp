@@ -4,7 +4,7 @@
 
 namespace {
 
-std::optional<Currency> plus(const std::optional<Currency>& a, const std::optional<Currency>& b)
+CpfAmount plus(CpfAmount a, CpfAmount b)
 {
     if (!a || !b)
         return std::nullopt;  // an empty amount stays visible to the recomputation, which reports it

@@ -72,6 +72,10 @@ int CpfRateYear(const QString& period, int incomeYear)
     const auto within = [&](const char* from, const char* to) {
         return period >= QLatin1String(from) && period <= QLatin1String(to);
     };
+    // Every listed range ends by December 2018, so a later month (every month of a current year)
+    // is settled with one comparison.
+    if (period > QLatin1String("201812"))
+        return incomeYear;
     if (period <= QLatin1String("201102"))
         return 2011;
     if (within("201103", "201108"))
@@ -109,12 +113,11 @@ void CpfRateTables::addRow(CpfRateTableName table, CpfRateRow row)
 
 const CpfRateRow* CpfRateTables::findRateRow(CpfRateTableName table, int rateYear, const QString& category, int ageHundredths) const
 {
+    // The numbers are compared before the category text, which is the dearer test.
     for (const CpfRateRow& row : rows_[static_cast<std::size_t>(table)]) {
-        if (row.YEAR != rateYear || row.CPF_CAT != category)
+        if (row.YEAR != rateYear || ageHundredths < row.ageFrom || (row.ageTo != 0 && ageHundredths > row.ageTo))
             continue;
-        if (ageHundredths < row.ageFrom)
-            continue;
-        if (row.ageTo != 0 && ageHundredths > row.ageTo)
+        if (row.CPF_CAT != category)
             continue;
         return &row;
     }

@@ -3,6 +3,7 @@
 #include "CpfPeriod.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -15,7 +16,7 @@ struct Month {
     }
 };
 
-Currency valueOf(const std::optional<Currency>& v) { return v.value_or(Currency()); }
+Currency valueOf(CpfAmount v) { return v.value_or(Currency()); }
 
 // The working values of one employee's recomputation.
 class YearComputation {
@@ -125,18 +126,20 @@ private:
     QList<EngineIssue>& issues_;
 };
 
-void noteNull(QList<EngineIssue>& issues, const CpfEmployee& e, const CpfMonth& m, const std::optional<Currency>& v, const char* column)
+void noteNull(QList<EngineIssue>& issues, const CpfEmployee& e, const CpfMonth& m, CpfAmount v, const char* column)
 {
     if (!v)
         issues.append({EngineIssueKind::NullAmount, e.EMP_NO, m.PERIOD, QString::fromLatin1(column)});
 }
 
-// The year's months in period order, one per period, with empty amounts reported.
-std::vector<Month> yearMonths(const CpfEmployee& employee, const std::vector<CpfMonth>& months, int incomeYear, QList<EngineIssue>& issues)
+// The year's months in period order, one per period, with empty amounts reported. The months
+// usually come one a period in period order, so each is placed by a short search from the end.
+std::vector<Month> yearMonths(const CpfEmployee& employee, std::span<const CpfMonth> months, int incomeYear, QList<EngineIssue>& issues)
 {
     const QString first = FirstPeriod(incomeYear);
     const QString last = LastPeriod(incomeYear);
-    std::map<QString, Month> byPeriod;
+    std::vector<Month> out;
+    out.reserve(months.size());
     for (const CpfMonth& m : months) {
         if (!IsValidPeriod(m.PERIOD)) {
             issues.append({EngineIssueKind::MalformedPeriod, employee.EMP_NO, {}, m.PERIOD});
@@ -149,18 +152,18 @@ std::vector<Month> yearMonths(const CpfEmployee& employee, const std::vector<Cpf
         noteNull(issues, employee, m, m.PAID, "ACTUAL_AW_PAID");
         noteNull(issues, employee, m, m.EMPLOYEECPF, "EMPLOYEECPF");
         noteNull(issues, employee, m, m.EMPLOYERCPF, "EMPLOYERCPF");
-        Month& sum = byPeriod[m.PERIOD];
-        sum.period = m.PERIOD;
+        auto at = out.end();
+        while (at != out.begin() && m.PERIOD < std::prev(at)->period)
+            --at;
+        if (at == out.begin() || std::prev(at)->period != m.PERIOD)
+            at = std::next(out.insert(at, Month{m.PERIOD, {}, {}, {}, {}, {}}));
+        Month& sum = *std::prev(at);
         sum.ow += valueOf(m.CPFOWWAGE);
         sum.aw += valueOf(m.CPFAWWAGE);
         sum.paid += valueOf(m.PAID);
         sum.employeeCpf += valueOf(m.EMPLOYEECPF);
         sum.employerCpf += valueOf(m.EMPLOYERCPF);
     }
-    std::vector<Month> out;
-    out.reserve(byPeriod.size());
-    for (auto& [period, m] : byPeriod)
-        out.push_back(m);
     return out;
 }
 
@@ -189,7 +192,7 @@ int GetPrYears(const QDate& prApproveDate, const QString& period)
     return YearsToPeriod(prApproveDate.isValid() ? prApproveDate : QDate(1899, 12, 30), period);
 }
 
-Currency GetCappedAnnualOW(const std::vector<CpfMonth>& months, const QString& firstPeriod, CpfModuleKind kind)
+Currency GetCappedAnnualOW(std::span<const CpfMonth> months, const QString& firstPeriod, CpfModuleKind kind)
 {
     Currency sum;
     for (const CpfMonth& m : months) {
@@ -201,7 +204,7 @@ Currency GetCappedAnnualOW(const std::vector<CpfMonth>& months, const QString& f
     return sum;
 }
 
-QString FindAwPeriod(const std::vector<CpfMonth>& months)
+QString FindAwPeriod(std::span<const CpfMonth> months)
 {
     for (const CpfMonth& m : months)
         if (!valueOf(m.CPFAWWAGE).isZero() && valueOf(m.PAID) < valueOf(m.CPFAWWAGE))
@@ -212,7 +215,7 @@ QString FindAwPeriod(const std::vector<CpfMonth>& months)
     return {};
 }
 
-CpfYearResult ComputeEmployeeCpfYear(const CpfEmployee& employee, const std::vector<CpfMonth>& months, const CpfYearInput& input)
+CpfYearResult ComputeEmployeeCpfYear(const CpfEmployee& employee, std::span<const CpfMonth> months, const CpfYearInput& input)
 {
     CpfYearResult result;
     const std::vector<Month> year = yearMonths(employee, months, input.incomeYear, result.issues);

@@ -9,8 +9,12 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <cstdint>
+#include <initializer_list>
+#include <limits>
 #include <map>
 #include <optional>
+#include <span>
 #include <vector>
 
 // What the recomputation needs of one employee, from EMPLOYEE (and EMPVOL for the voluntary rates).
@@ -27,15 +31,41 @@ struct CpfEmployee {
     std::map<QString, CpfVoluntaryRate> voluntaryRates;  // EMPVOL rows by PERIOD
 };
 
+// An amount that may be empty, held in the amount's own eight bytes: no Currency has the lowest
+// 64-bit value (amounts saturate one above it), so that value marks the empty amount. A year's
+// months of every employee are held at once, and std::optional would nearly double their size.
+class CpfAmount {
+public:
+    constexpr CpfAmount() = default;
+    constexpr CpfAmount(std::nullopt_t) {}
+    constexpr CpfAmount(Currency amount) : raw_(amount.raw()) {}
+    constexpr CpfAmount(const std::optional<Currency>& amount) : raw_(amount ? amount->raw() : Empty) {}
+
+    constexpr bool has_value() const { return raw_ != Empty; }
+    constexpr explicit operator bool() const { return has_value(); }
+    // Only for an amount that is not empty.
+    constexpr Currency operator*() const { return Currency::fromRaw(raw_); }
+    constexpr Currency value_or(Currency empty) const { return has_value() ? **this : empty; }
+    constexpr void reset() { raw_ = Empty; }
+    constexpr operator std::optional<Currency>() const
+    {
+        return has_value() ? std::optional<Currency>(**this) : std::nullopt;
+    }
+
+private:
+    static constexpr std::int64_t Empty = std::numeric_limits<std::int64_t>::min();
+    std::int64_t raw_ = Empty;
+};
+
 // One period of the employee's pay-to-date rows, summed over the payroll cycles (YTDEMPL, or the
 // user's work rows in merged-account mode). An empty amount is one whose rows held a null.
 struct CpfMonth {
     QString PERIOD;
-    std::optional<Currency> CPFOWWAGE;
-    std::optional<Currency> CPFAWWAGE;
-    std::optional<Currency> PAID;  // ACTUAL_AW_PAID
-    std::optional<Currency> EMPLOYEECPF;  // recorded as negative amounts
-    std::optional<Currency> EMPLOYERCPF;
+    CpfAmount CPFOWWAGE;
+    CpfAmount CPFAWWAGE;
+    CpfAmount PAID;  // ACTUAL_AW_PAID
+    CpfAmount EMPLOYEECPF;  // recorded as negative amounts
+    CpfAmount EMPLOYERCPF;
 };
 
 // Which module's variant of the computation to run.
@@ -82,7 +112,7 @@ struct CpfYearResult {
 
 // The whole computation for one employee. Months outside the income year are ignored, months of
 // one period are added together, and they are taken in period order.
-CpfYearResult ComputeEmployeeCpfYear(const CpfEmployee& employee, const std::vector<CpfMonth>& months, const CpfYearInput& input);
+CpfYearResult ComputeEmployeeCpfYear(const CpfEmployee& employee, std::span<const CpfMonth> months, const CpfYearInput& input);
 
 // The category of the rate table for a fund class and month, or empty when the class pays no CPF.
 QString CpfCategoryFor(const QString& fundClass, int prYearsHundredths);
@@ -91,8 +121,13 @@ int GetPrYears(const QDate& prApproveDate, const QString& period);
 
 // Ordinary wages of the months with any ordinary wage or contribution, each capped: with the first
 // period's ceiling (current module) or the month's own (older module).
-Currency GetCappedAnnualOW(const std::vector<CpfMonth>& months, const QString& firstPeriod, CpfModuleKind kind);
+Currency GetCappedAnnualOW(std::span<const CpfMonth> months, const QString& firstPeriod, CpfModuleKind kind);
 
 // The period of the employee's additional wages: the first month with additional wages not fully
 // paid, else the first with additional wages, else empty. Months in the order given.
-QString FindAwPeriod(const std::vector<CpfMonth>& months);
+QString FindAwPeriod(std::span<const CpfMonth> months);
+// The months written out in place.
+inline QString FindAwPeriod(std::initializer_list<CpfMonth> months)
+{
+    return FindAwPeriod(std::span<const CpfMonth>(months.begin(), months.size()));
+}

@@ -15,9 +15,9 @@ TDataModuleCPFMAX* DataModuleCPFMAX = nullptr;
 
 namespace {
 
-QVariant amountValue(const std::optional<Currency>& value)
+QVariant amountValue(CpfAmount value)
 {
-    return value ? value->toVariant() : QVariant();
+    return value ? (*value).toVariant() : QVariant();
 }
 
 } // namespace
@@ -76,11 +76,13 @@ CpfMaxResult TDataModuleCPFMAX::OpenCpfQueries(RunFeedback& feedback, const QStr
     CpfMaxResult result;
     auto fail = [&](const QString& error) {
         rows_.clear();
+        months_ = {};
         result.Status = RunStatus::Error;
         result.Message = error;
         return result;
     };
     rows_.clear();
+    months_ = {};
     mergeMode_ = ReadCpfMergeSwitch(conn_);
 
     CpfSelection selection;
@@ -106,12 +108,12 @@ CpfMaxResult TDataModuleCPFMAX::OpenCpfQueries(RunFeedback& feedback, const QStr
     }
 
     CpfRateTables rates;
-    std::vector<CpfEmployeeYear> employees;
+    CpfEmployeeSet employees;
     QString error;
     feedback.BeginProgress(5, QStringLiteral("Opening file wwQueryYTDEMPL in progress,please wait !"));
     const bool ratesLoaded = LoadCpfRateTables(conn_, rates, &error);
     feedback.BeginProgress(5, QStringLiteral("Opening file wwQuery1 in progress,please wait !"));
-    if (!ratesLoaded || !LoadSelectedCpfEmployees(conn_, selection, mergeMode_, employees, &error)) {
+    if (!ratesLoaded || !LoadCpfEmployeeSet(conn_, selection, mergeMode_, employees, &error)) {
         feedback.EndProgress();
         return fail(error);
     }
@@ -120,16 +122,18 @@ CpfMaxResult TDataModuleCPFMAX::OpenCpfQueries(RunFeedback& feedback, const QStr
     input.incomeYear = selection.incomeYear;
     input.rates = &rates;
     input.kind = CpfModuleKind::Current;
-    rows_.reserve(employees.size());
-    for (CpfEmployeeYear& e : employees) {
-        CpfYearResult computed = ComputeEmployeeCpfYear(e.employee, e.months, input);
+    for (CpfMaxRow& row : employees.rows) {
+        CpfYearResult computed = ComputeEmployeeCpfYear(row.employee, row.months, input);
         for (const EngineIssue& issue : computed.issues) {
             result.Lines << issue.messageLine();
             feedback.AddMessage(result.Lines.back());
         }
         result.Computed += computed.figures ? 1 : 0;
-        rows_.push_back({std::move(e.employee), std::move(e.months), computed.figures});
+        row.figures = computed.figures;
     }
+    // Both move without moving the months the rows point at.
+    rows_ = std::move(employees.rows);
+    months_ = std::move(employees.blocks);
     feedback.EndProgress();
     result.Employees = static_cast<int>(rows_.size());
     return result;

@@ -8,6 +8,7 @@
 // user's work rows in WK_YTDEMPL, one per listed employee and month with the amounts of the other
 // records sharing the CPF account added, and computes from those. The user's work rows are deleted
 // when the module is freed.
+#include "CpfInputs.h"
 #include "CpfYear.h"
 #include "DataModule2.h"
 #include "common/RunFeedback.h"
@@ -16,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace db {
@@ -24,14 +26,6 @@ class Connection;
 namespace shell {
 class WorkingContext;
 }
-
-// One row of wwQuery1: the employee and the year's figures; no figures when the employee's data
-// was incomplete (the message list says what is missing).
-struct CpfMaxRow {
-    CpfEmployee employee;
-    std::vector<CpfMonth> months;
-    std::optional<CpfYearFigures> figures;
-};
 
 // What an opening of the module did: the employees it holds and how many of them were computed.
 struct [[nodiscard]] CpfMaxResult : RunResult {
@@ -75,6 +69,7 @@ private:
     bool mergeMode_ = false;
     std::optional<QStringList> mergeList_;  // the older module's list, once known
     std::vector<CpfMaxRow> rows_;
+    CpfMonthBlocks months_;  // where the rows' months are
 };
 
 extern TDataModuleCPFMAX* DataModuleCPFMAX;
