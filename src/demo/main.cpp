@@ -72,7 +72,7 @@ int main(int argc, char** argv)
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("DATAFOLDER"), QStringLiteral("Folder for the company list and companies."));
     const QCommandLineOption employees(QStringLiteral("employees"), QStringLiteral("Staff of the DEMO company."),
-                                       QStringLiteral("N"), QStringLiteral("41"));
+                                       QStringLiteral("N"), QStringLiteral("42"));
     const QCommandLineOption freeTables(QStringLiteral("free-tables"), QStringLiteral("Free-table company DEMOFT."));
     const QCommandLineOption beforeUpgrade(QStringLiteral("before-upgrade"),
                                            QStringLiteral("Companies as the payroll application alone leaves them."));

@@ -117,7 +117,7 @@ std::vector<DemoCompany> demoCompanies(const DemoOptions& options)
          {{QStringLiteral("KVA"), QStringLiteral("Kovra Alpha Pte Ltd"), QStringLiteral("201912345K")},
           {QStringLiteral("KVB"), QStringLiteral("Kovra Beta Pte Ltd"), QStringLiteral("202054321M")},
           {QStringLiteral("KVC"), QStringLiteral("Kovra Gamma Pte Ltd"), QStringLiteral("201633333W")}},
-         41, 20220707},
+         42, 20220707},
     };
 }
 

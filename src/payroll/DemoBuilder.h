@@ -11,7 +11,7 @@
 namespace payroll {
 
 struct DemoOptions {
-    int employees = 41;         // staff of DEMO (or DEMOFT); MULTI keeps its own 41
+    int employees = 42;         // staff of DEMO (or DEMOFT); MULTI keeps its own 42
     bool freeTables = false;
     // The companies as the payroll application alone leaves them; otherwise `upgrade`, when set, runs
     // on each company before its commit (the program's schema upgrade).

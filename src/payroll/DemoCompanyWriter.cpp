@@ -10,6 +10,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -26,6 +27,9 @@ constexpr int Year = 2022;
 const char* const PayGroup = "MTHLY";
 // Incorporation of the start-up whose options the ERIS (start-ups) row reports.
 const QDate ErisStartUpIncorporated(2010, 6, 1);
+// The API submission that carried the ex-gratia leaver's original, accepted a week before the deadline.
+const QString DemoApiSubmissionId = QStringLiteral("230220101500");
+const QDateTime DemoApiAccepted(QDate(2023, 2, 20), QTime(10, 15));
 
 QVariant money(Currency amount) { return amount.toVariant(); }
 QVariant text(const char* value) { return QString::fromLatin1(value); }
@@ -511,6 +515,13 @@ private:
         const StaffMember* back = cast(CastRole::RehiredRecord);
         if (left && back)
             rows_.insert("EMPMERGE", cols("EMP_NO1,EMP_NO2,HIRED_DATE"), {left->empNo, back->empNo, back->terms.hired});
+        // The later-hired record ceased first: it is merged into the record still active, whose hire
+        // date the link keeps, as the links' "Generate" leaves it.
+        const StaffMember* active = cast(CastRole::SharedTaxNumberActive);
+        const StaffMember* ceased = cast(CastRole::SharedTaxNumberCeased);
+        if (active && ceased)
+            rows_.insert("EMPMERGE", cols("EMP_NO1,EMP_NO2,HIRED_DATE"),
+                         {ceased->empNo, active->empNo, active->terms.hired});
     }
 
     const StaffMember* cast(CastRole role) const { return DemoStaff::find(staff_, role); }
@@ -904,6 +915,9 @@ private:
             appendix8aRow(*s, "P", "O",
                           residence("21 Meyer Road #10-07", "437906", QDate(2022, 6, 1), dec31, 1, "0", "F", "29400",
                                     "0", "0", "29400"));
+        // Saved from the record editor without benefits; the original sent through the API locks it.
+        if (const StaffMember* s = cast(CastRole::OriginalAdjustment))
+            appendix8aRow(*s, "O", "O", {});
         // A car benefit found after the original submission.
         if (const StaffMember* s = cast(CastRole::AmendedBenefits))
             appendix8aRow(*s, "O", "A", {{"CAR_BENEFIT1", amount("1200")}});
@@ -1103,6 +1117,7 @@ bool completeDemoCastAfterUpgrade(db::Connection& conn, QString* error)
     struct Step {
         const char* sql;
         QStringList tables;
+        CastRole member = CastRole::AmendedTwice;  // the employee of :EMPCODE
     };
     // With several pay companies each row belongs to the employee's company at the end of the year.
     const Step steps[] = {
@@ -1122,18 +1137,58 @@ bool completeDemoCastAfterUpgrade(db::Connection& conn, QString* error)
          "AND S.USERID = 'MASTER') WHERE COALESCE(COMPANY_CODE, '') = '' AND (SELECT COUNT(*) FROM PAYPARA2) > 1",
          {"APPD8B", "EMPSERV", "PAYPARA2"}},
     };
+    // The ex-gratia leaver's original went through the API and was accepted: the IR8A document, its
+    // detail row with the tax record as sent (the original adjustment), and the employee's Appendix 8A
+    // record and original adjustment locked by the document's number, as the submitter leaves them.
+    const Step apiSteps[] = {
+        {"INSERT INTO IRASAPI (COMPANY_CODE, YEAR, SUBMISSIONID, BATCH, DOCUMENT_IND, DOCUMENTID, REVISION, SUB_STATUS, "
+         "IRAS_STATUSCODE, USERID, SUB_DATE, IR8ATYPE, TOTAL) SELECT CASE WHEN (SELECT COUNT(*) FROM PAYPARA2) > 1 THEN "
+         "S.COMPANY ELSE '' END, '2022', :SUBMISSIONID, '0001', 'O', 'IR8A', 1, 'Y', '200', 'MASTER', :SUB_DATE, 'C', 1 "
+         "FROM EMPSERV S WHERE S.EMP_NO = :EMPCODE AND S.USERID = 'MASTER' "
+         "AND NOT EXISTS (SELECT 1 FROM IRASAPI WHERE SUBMISSIONID = :SUBMISSIONID)",
+         {"IRASAPI", "EMPSERV", "PAYPARA2"}, CastRole::OriginalAdjustment},
+        {"INSERT INTO IRASAPI_DTL (RECORDID, EMPCODE, ID, ACTIVE, TYPE, USERID_IR8AR, BATCH_IND, REVISION, GRATUITY4, "
+         "GRATUITYAMT, TOTAL) SELECT (SELECT RECORDID FROM IRASAPI WHERE SUBMISSIONID = :SUBMISSIONID), A.EMPCODE, "
+         "E.NEW_IC, 'Y', 'C', 'MASTER', 'O', 1, A.GRATUITY4, A.GRATUITYAMT, A.TOTAL FROM IR8A_ADJ A JOIN EMPLOYEE E ON "
+         "E.EMP_NO = A.EMPCODE WHERE A.EMPCODE = :EMPCODE AND A.IRYEAR = '2022' AND A.BATCH_IND = 'O' AND NOT EXISTS "
+         "(SELECT 1 FROM IRASAPI_DTL D WHERE D.RECORDID = (SELECT RECORDID FROM IRASAPI WHERE SUBMISSIONID = :SUBMISSIONID))",
+         {"IRASAPI_DTL", "IRASAPI", "IR8A_ADJ", "EMPLOYEE"}, CastRole::OriginalAdjustment},
+        {"UPDATE IR8A_ADJ SET RECORDID = (SELECT RECORDID FROM IRASAPI WHERE SUBMISSIONID = :SUBMISSIONID), "
+         "SUB_DATE = :SUB_DATE WHERE EMPCODE = :EMPCODE AND IRYEAR = '2022' AND BATCH_IND = 'O' AND REVISION = 1 "
+         "AND COALESCE(RECORDID, 0) = 0",
+         {"IR8A_ADJ", "IRASAPI"}, CastRole::OriginalAdjustment},
+        {"UPDATE IRDX8A SET RECORDID = (SELECT RECORDID FROM IRASAPI WHERE SUBMISSIONID = :SUBMISSIONID), "
+         "SUB_DATE = :SUB_DATE WHERE EMPCODE = :EMPCODE AND YEAR = '2022' AND DOCUMENT = 'O' AND REVISION = 1 "
+         "AND COALESCE(RECORDID, 0) = 0",
+         {"IRDX8A", "IRASAPI"}, CastRole::OriginalAdjustment},
+    };
+    const bool apiTables = db::tableExists(conn, QStringLiteral("IRASAPI")) &&
+                           db::hasColumn(conn, QStringLiteral("IRDX8A"), QStringLiteral("RECORDID")) &&
+                           db::hasColumn(conn, QStringLiteral("IR8A_ADJ"), QStringLiteral("RECORDID"));
+    std::vector<const Step*> run;
+    for (const Step& step : steps)
+        run.push_back(&step);
+    // The API tables come with the program's own upgrade; a company upgraded only as far as the
+    // columns above has no API history.
+    if (apiTables)
+        for (const Step& step : apiSteps)
+            run.push_back(&step);
     db::Transaction tx(conn);
     if (!tx.isOpen()) {
         if (error)
             *error = conn.lastError();
         return false;
     }
-    for (const Step& step : steps) {
+    for (const Step* step : run) {
         db::Query q(conn);
-        q.setSql(QString::fromLatin1(step.sql));
+        q.setSql(QString::fromLatin1(step->sql));
         if (q.sql().contains(QLatin1String(":EMPCODE")))
-            q.bind(QStringLiteral("EMPCODE"), DemoStaff::castMember(CastRole::AmendedTwice));
-        for (const QString& table : step.tables)
+            q.bind(QStringLiteral("EMPCODE"), DemoStaff::castMember(step->member));
+        if (q.sql().contains(QLatin1String(":SUBMISSIONID")))
+            q.bind(QStringLiteral("SUBMISSIONID"), DemoApiSubmissionId);
+        if (q.sql().contains(QLatin1String(":SUB_DATE")))
+            q.bind(QStringLiteral("SUB_DATE"), DemoApiAccepted);
+        for (const QString& table : step->tables)
             q.setTablePassword(table, demoPasswords().admin);
         if (!q.exec()) {
             if (error)

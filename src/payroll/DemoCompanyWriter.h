@@ -26,7 +26,7 @@ struct DemoCompany {
     db::Kind kind = db::Kind::Dictionary;
     QString dbVersion;  // PAYPARA.DBVERSION; "@2019" dictionaries use the 2019 administrator password
     std::vector<PayCompany> payCompanies;  // PAYPARA2, one row each
-    int employees = 41;
+    int employees = 42;
     quint32 seed = 20221231;
 };
 

@@ -314,6 +314,7 @@ void addTaxRecordCast(CastMaker& m, std::vector<StaffMember>& out)
         {"E00016", {R::RentedFlat, R::SecondAddress}},
         {"E00019", {R::PartlyFurnished, R::EsopBefore2003}},
         {"E00007", {R::HiredBefore1969}},
+        {"E00013", {R::SharedTaxNumberActive}},
         {"E00020", {R::SharedResidenceFirst, R::SocsoOldNone, R::WorkPermitHolder}},
         {"E00021", {R::SharedResidenceSecond, R::HotelStay}},
         {"E00022", {R::PassportDirector}},
@@ -354,9 +355,25 @@ void addLateCast(CastMaker& m, std::vector<StaffMember>& out)
     pr.actualFundClass = QStringLiteral("PR");
     pr.roles = {CastRole::PrFullEmployerShare};
     out.push_back(pr);
+
+    const StaffMember* partTimer = DemoStaff::find(out, CastRole::SharedTaxNumberActive);
+    if (!partTimer)
+        return;
+    // The same person, so the same tax number and company; hired after the part-time record and
+    // ceased within the year.
+    StaffMember contract = m.make(partTimer->raceCode.toLatin1().constData(), Residency::Citizen, partTimer->terms.dob,
+                                  QDate(2022, 3, 1), 3000, "OPS", "CLK", "SG");
+    contract.terms.terminated = QDate(2022, 6, 30);
+    contract.terms.company = partTimer->terms.company;
+    contract.name = partTimer->name;
+    contract.sex = partTimer->sex;
+    contract.title = partTimer->title;
+    contract.nric = partTimer->nric;
+    contract.roles = {CastRole::SharedTaxNumberCeased};
+    out.push_back(contract);
 }
 
-constexpr int LateCastSize = 1;
+constexpr int LateCastSize = 2;
 
 StaffMember makeOrdinary(Sequence& seq, CastMaker& m)
 {

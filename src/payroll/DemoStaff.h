@@ -54,8 +54,14 @@ enum class CastRole {
     // A permanent resident in the first year all 2022, paid under fund class "PR_ER" (the employer's
     // full 17 %, the employee's graduated 5 %) with the actual class "PR" in EMPLOYEE.CATEGORY, so a
     // CPF recalculation books the employer's share above the graduated 4 % as voluntary. The payroll
-    // recorded nothing voluntary. The last employee of a company (see DemoStaff::build).
+    // recorded nothing voluntary. The employee before the last of a company (see DemoStaff::build).
     PrFullEmployerShare,
+    // Two records of one tax number: a part-timer employed since 2021 (SharedTaxNumberActive) and
+    // the same person's full-time contract from 1 March to 30 June 2022 under a later number
+    // (SharedTaxNumberCeased, the company's last employee). EMPMERGE links the ceased record to the
+    // active one, as "Generate" of the linked employee records does.
+    SharedTaxNumberActive,
+    SharedTaxNumberCeased,
 };
 
 struct StaffMember {
@@ -91,7 +97,7 @@ struct StaffMember {
 class DemoStaff {
 public:
     struct Options {
-        int count = 41;
+        int count = 42;
         QStringList companies;  // pay companies; the cast is spread over them in turn
         quint32 seed = 20221231;
     };

@@ -1,6 +1,6 @@
 // The bonus loops and the merge pass of RunGeneration over the demo company: the cast's next-year
-// bonus (E00002, 8,000.00 paid in March 2023 for 2022) and its leaver who came back under a new
-// number (EMPMERGE). Amounts the demo computes itself are read from a run without the rule under test;
+// bonus (E00002, 8,000.00 paid in March 2023 for 2022), its leaver who came back under a new
+// number and its part-timer whose later contract record ceased in the year (EMPMERGE). Amounts the demo computes itself are read from a run without the rule under test;
 // the expected figures are those plus the planted amounts, worked out in the comments.
 #include "CurrencyPrinter.h"
 #include "GenerationFixture.h"
@@ -8,6 +8,8 @@
 #include "engine/GenerationModules.h"
 #include "payroll/DemoStaff.h"
 #include "support/RecordingRunFeedback.h"
+
+#include <map>
 
 using generation_test::GenerationDemo;
 
@@ -23,7 +25,8 @@ protected:
         exec(QStringLiteral("UPDATE EMPMISC SET IR21 = 'F'"));
         bonusEmp = rows(QStringLiteral("SELECT EMP_NO FROM EMPSERV WHERE USERID = 'MASTER' AND EMP_NO = 'E00002'")).value(0);
         ASSERT_EQ(bonusEmp, QStringLiteral("E00002"));
-        const QStringList pair = rows(QStringLiteral("SELECT EMP_NO1 || ',' || EMP_NO2 FROM EMPMERGE"));
+        const QStringList pair = rows(QStringLiteral("SELECT EMP_NO1 || ',' || EMP_NO2 FROM EMPMERGE WHERE EMP_NO1 = :E"),
+                                      {{"E", payroll::DemoStaff::castMember(payroll::CastRole::LeaverRehired)}});
         ASSERT_EQ(pair.size(), 1);
         oldNo = pair[0].section(QLatin1Char(','), 0, 0);
         newNo = pair[0].section(QLatin1Char(','), 1, 1);
@@ -221,4 +224,29 @@ TEST_F(BonusMergeRun, WithoutTheNewNumbersRecordTheLeaversRecordTakesTheNewNumbe
     EXPECT_FALSE(hasRecord(oldNo));
     EXPECT_EQ(amount(newNo, "CPFEE"), cpfOld);
     EXPECT_EQ(result.OriginalCount, 1);
+}
+
+TEST_F(BonusMergeRun, AContractRecordThatCeasedIsAddedIntoTheActiveRecordOfTheTaxNumber)
+{
+    const QString active = payroll::DemoStaff::castMember(payroll::CastRole::SharedTaxNumberActive);
+    const QString ceased = payroll::DemoStaff::castMember(payroll::CastRole::SharedTaxNumberCeased);
+    ASSERT_EQ(rows(QStringLiteral("SELECT EMP_NO2 FROM EMPMERGE WHERE EMP_NO1 = :E"), {{"E", ceased}}), QStringList{active});
+    GenerationOptions apart = original();
+    apart.RunPostPasses = false;
+    ASSERT_TRUE(run(apart).IsOk());
+    const char* const columns[] = {"GROSSWAGE", "CPFEE", "FUNDAMT"};
+    std::map<std::string, Currency> sums;
+    for (const char* column : columns) {
+        ASSERT_GT(amount(ceased, column), Currency()) << column;
+        sums[column] = amount(active, column) + amount(ceased, column);
+    }
+
+    // The part-time record takes the contract's pay: one record under the active number.
+    ASSERT_TRUE(run(original()).IsOk());
+    EXPECT_FALSE(hasRecord(ceased));
+    for (const char* column : columns)
+        EXPECT_EQ(amount(active, column), sums[column]) << column;
+    // The run keeps the merged-away record's hire date in its link.
+    EXPECT_EQ(rows(QStringLiteral("SELECT HIRED_DATE FROM EMPMERGE WHERE EMP_NO1 = :E"), {{"E", ceased}}),
+              QStringList{"2022-03-01"});
 }

@@ -285,7 +285,10 @@ TEST_F(GenerationRunOrder, AFailingStatementHalfwayLeavesNoPartialRowsAndSaysWhy
     plantPreviousRows();
     const QStringList previous = everythingWritten();
     const QString residence = payroll::DemoStaff::castMember(CastRole::PartlyFurnished);
-    const QString last = rows(QStringLiteral("SELECT MAX(EMP_NO) FROM EMPSERV WHERE USERID = 'MASTER'")).value(0);
+    // The last employee with a record of its own (a merged-away number writes none).
+    const QString last = rows(QStringLiteral("SELECT MAX(EMP_NO) FROM EMPSERV WHERE USERID = 'MASTER' AND EMP_NO NOT IN "
+                                             "(SELECT EMP_NO1 FROM EMPMERGE)"))
+                             .value(0);
     const struct {
         const char* where;
         QString trigger;

@@ -179,7 +179,7 @@ TEST_F(DemoBuilder, DictionariesOpenForThePayrollUserWithRightsOnEveryPayrollTab
             for (const char* right : {"Select", "Update", "Insert", "Delete"})
                 EXPECT_TRUE(conn->hasRight(table.name, right)) << table.name.toStdString() << " " << right;
         }
-        EXPECT_EQ(scalar(*conn, QStringLiteral("SELECT COUNT(*) FROM EMPLOYEE")), 41);
+        EXPECT_EQ(scalar(*conn, QStringLiteral("SELECT COUNT(*) FROM EMPLOYEE")), 42);
 
         EXPECT_FALSE(dictionary->open(code, db::Kind::Dictionary, db::PayrollUser, QStringLiteral("wrong"))->isConnected());
         EXPECT_FALSE(dictionary->open(code, db::Kind::FreeTables, db::PayrollUser, p.payrollUser)->isConnected())
@@ -253,8 +253,9 @@ TEST_F(DemoBuilder, EveryIdentityNumberHasAValidCheckLetter)
             EXPECT_TRUE(hasValidCheckLetter(n)) << n.toStdString();
             prefixes.insert(n.at(0));
         }
-        // One person has two records: the leaver re-hired under a new employee number.
-        EXPECT_EQ(QSet<QString>(numbers.begin(), numbers.end()).size(), numbers.size() - 1) << "numbers are unique";
+        // Two people have two records: the leaver re-hired under a new employee number, and the
+        // part-timer with a contract record.
+        EXPECT_EQ(QSet<QString>(numbers.begin(), numbers.end()).size(), numbers.size() - 2) << "numbers are unique";
     };
     check(*dictionary->openAsAdmin(QStringLiteral("DEMO")));
     check(*dictionary->openAsAdmin(QStringLiteral("MULTI")));
@@ -282,7 +283,7 @@ TEST_F(DemoBuilder, StaffIncludeDirectorHiresLeaversForeignersAndAnIr21Case)
     EXPECT_EQ(count("EMP_NO NOT IN (SELECT EMP_NO FROM EMPMISC)"), 0) << "every employee has an EMPMISC row";
     EXPECT_EQ(count("HIDE_WAGE = 'T'"), 3);
     // Every user has a work row per employee, as the payroll application leaves them.
-    EXPECT_EQ(scalar(*conn, QStringLiteral("SELECT COUNT(*) FROM EMPSERV")), 41 * (1 + int(demoUsers().size())));
+    EXPECT_EQ(scalar(*conn, QStringLiteral("SELECT COUNT(*) FROM EMPSERV")), 42 * (1 + int(demoUsers().size())));
 }
 
 TEST_F(DemoBuilder, FreeTableCompanyGatesItsTablesWithTheirPasswords)
@@ -358,7 +359,7 @@ TEST(DemoBuilderModes, EmployeesOptionScalesTheDemoCompanyOnly)
     DemoInstall big(options);
     ASSERT_TRUE(big.ok()) << big.error().toStdString();
     EXPECT_EQ(scalar(*big.openAsAdmin(QStringLiteral("DEMO")), QStringLiteral("SELECT COUNT(*) FROM EMPLOYEE")), 120);
-    EXPECT_EQ(scalar(*big.openAsAdmin(QStringLiteral("MULTI")), QStringLiteral("SELECT COUNT(*) FROM EMPLOYEE")), 41);
+    EXPECT_EQ(scalar(*big.openAsAdmin(QStringLiteral("MULTI")), QStringLiteral("SELECT COUNT(*) FROM EMPLOYEE")), 42);
     db::Connection list(QStringLiteral("payroll-test-list-big"));
     ASSERT_TRUE(db::openCompanyList(list, big.dataFolder()));
     EXPECT_EQ(scalar(list, QStringLiteral("SELECT TOTAL_STAFF FROM MCOMPANY WHERE COMPANY_CODE = 'DEMO'")), 120);

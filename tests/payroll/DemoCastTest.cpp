@@ -142,6 +142,18 @@ const RoleCase RoleCases[] = {
      {"2022-04-15|2022-09-01|2022-09-01|1"}},
     {CastRole::RehiredRecord, "rehired record",
      "SELECT COUNT(*) FROM EMPMERGE WHERE EMP_NO2 = :E", {"1"}},
+    // The ceased later record is linked to the active earlier one, with the active record's hire date.
+    {CastRole::SharedTaxNumberActive, "shared tax number, active",
+     "SELECT N.HIRED_DATE, COALESCE(N.TERMINATION_DATE, ''), O.HIRED_DATE, O.TERMINATION_DATE, M.HIRED_DATE, "
+     "O.INCOME_TAX_AC_NO = N.INCOME_TAX_AC_NO, O.EMP_NAME = N.EMP_NAME, (SELECT COUNT(DISTINCT S.COMPANY) FROM EMPSERV S WHERE S.EMP_NO IN (O.EMP_NO, N.EMP_NO)) "
+     "FROM EMPMERGE M "
+     "JOIN EMPLOYEE O ON O.EMP_NO = M.EMP_NO1 JOIN EMPLOYEE N ON N.EMP_NO = M.EMP_NO2 WHERE M.EMP_NO2 = :E",
+     {"2021-03-01||2022-03-01|2022-06-30|2021-03-01|1|1|1"}},
+    {CastRole::SharedTaxNumberCeased, "shared tax number, ceased",
+     "SELECT (SELECT COUNT(*) FROM EMPMERGE WHERE EMP_NO1 = :E), (SELECT MIN(PERIOD) || '-' || MAX(PERIOD) FROM "
+     "P_HTRX WHERE EMPCODE = :E), (SELECT COUNT(*) FROM EMPLOYEE E JOIN EMPLOYEE F ON F.INCOME_TAX_AC_NO = "
+     "E.INCOME_TAX_AC_NO WHERE E.EMP_NO = :E)",
+     {"1|202203-202206|2"}},
     {CastRole::SocsoOldE, "IS_SOCSO_OLD E", "SELECT FUND_LEVY, IS_SOCSO_OLD FROM EMPLOYEE WHERE EMP_NO = :E",
      {"CLASS1|E"}},
     {CastRole::SocsoOldNone, "IS_SOCSO_OLD empty",
@@ -310,20 +322,22 @@ TEST(DemoStaffOrder, ALaterCastMemberComesLastAndMovesNobodyElse)
 {
     const std::vector<StaffMember> demo = DemoStaff::build({});
     const std::vector<StaffMember> big = DemoStaff::build({200, {}, DemoStaff::Options().seed});
-    ASSERT_EQ(demo.size(), 41u);
+    ASSERT_EQ(demo.size(), 42u);
     ASSERT_EQ(big.size(), 200u);
-    // Whatever the company's size, the staff before the later member are the same people.
-    for (std::size_t i = 0; i + 1 < demo.size(); ++i) {
+    // Whatever the company's size, the staff before the later members are the same people.
+    for (std::size_t i = 0; i + 2 < demo.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(demo[i].empNo, big[i].empNo);
         EXPECT_EQ(demo[i].name, big[i].name);
         EXPECT_EQ(demo[i].nric, big[i].nric);
         EXPECT_EQ(demo[i].terms.salary, big[i].terms.salary);
     }
-    EXPECT_TRUE(demo.back().has(CastRole::PrFullEmployerShare));
-    EXPECT_EQ(demo.back().empNo, QStringLiteral("E00041"));
-    EXPECT_TRUE(big.back().has(CastRole::PrFullEmployerShare));
-    EXPECT_EQ(big.back().empNo, QStringLiteral("E00200"));
+    for (const auto& [staff, pr, contract] : {std::tuple{&demo, "E00041", "E00042"}, std::tuple{&big, "E00199", "E00200"}}) {
+        EXPECT_TRUE((*staff)[staff->size() - 2].has(CastRole::PrFullEmployerShare));
+        EXPECT_EQ((*staff)[staff->size() - 2].empNo, QLatin1String(pr));
+        EXPECT_TRUE(staff->back().has(CastRole::SharedTaxNumberCeased));
+        EXPECT_EQ(staff->back().empNo, QLatin1String(contract));
+    }
     EXPECT_EQ(DemoStaff::castMember(CastRole::PrFullEmployerShare), QStringLiteral("E00041"));
     // A company smaller than the cast has no later member.
     const std::vector<StaffMember> small = DemoStaff::build({10, {}, DemoStaff::Options().seed});

@@ -45,7 +45,7 @@ protected:
     {
         VoluntaryReportRequest r;
         r.firstEmployee = QStringLiteral("E00001");
-        r.lastEmployee = QStringLiteral("E00041");
+        r.lastEmployee = QStringLiteral("E00042");
         r.companyName = QStringLiteral("Kovra Demo Pte Ltd");
         r.queryLine = QStringLiteral("Query : ");
         return r;
@@ -276,7 +276,7 @@ TEST_F(VoluntaryWindowsTest, VoluntaryReportDialogPresetsAndRefusesABackwardsRan
     EXPECT_TRUE(output->requests.empty());
 
     dialog.EmployeeFrom->setEditText(QStringLiteral("E00001"));
-    dialog.EmployeeTo->setEditText(QStringLiteral("E00041"));
+    dialog.EmployeeTo->setEditText(QStringLiteral("E00042"));
     EXPECT_TRUE(dialog.PreviewClick());
     ASSERT_EQ(output->requests.size(), 1u);
     EXPECT_EQ(output->requests.front().caption, "CPF Voluntary Report");
