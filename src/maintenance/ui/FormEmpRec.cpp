@@ -759,6 +759,10 @@ bool TFormEmpRec::btnSaveClick()
 {
     if (locked_ || !commitTyped())
         return false;
+    if (CurrentEmpNo.isEmpty()) {
+        ui::showError(QStringLiteral("Please select an Employee No."));
+        return false;
+    }
     const maintenance::BenefitEmployee* employee = LookupEmployee();
     const bool firstEditing = wwTableAPDX8A->isEditing();
     const bool secondEditing = AdsQryAPDX8A->isEditing();

@@ -215,6 +215,62 @@ TEST_P(FormEmpRecTest, RefusedSavesWriteNothing)
     EXPECT_EQ(amount(*form->AdsQryAPDX8A, "TEL").toStdString(), "20.00");
 }
 
+TEST_P(FormEmpRecTest, FieldReactionsFollowWhatIsTyped)
+{
+    addRecord(emp, "O", 0, {{"ADDR1", "1 ORCHARD"}, {"FURNITURE_INDICATOR", "F"}, {"FURNITURE_RENT", 500}, {"FURNITURE_VALUE", 9},
+                            {"RESIDENCE_VALUE", 100}});
+    testing_support::ScriptedUiGuard ui;
+    auto form = editForm(emp, "O");
+    db::RecordSet& first = *form->wwTableAPDX8A;
+    const auto type = [](QLineEdit* edit, const QString& text) {
+        edit->setText(text);
+        emit edit->textEdited(text);
+    };
+    type(form->Address1.AnnualValueEdit, QStringLiteral("12000"));
+    EXPECT_EQ(first.asString("FURNITURE_INDICATOR"), "P") << "a fully furnished record becomes partly furnished";
+    EXPECT_EQ(amount(first, "FURNITURE_RENT").toStdString(), "0.00");
+    EXPECT_FALSE(form->Address1.LandlordRentEdit->isEnabled());
+    type(form->Address1.AnnualValueEdit, QString());
+    EXPECT_EQ(first.asString("FURNITURE_INDICATOR"), "");
+    EXPECT_EQ(amount(first, "FURNITURE_VALUE").toStdString(), "0.00");
+    EXPECT_TRUE(form->Address1.LandlordRentEdit->isEnabled());
+
+    EXPECT_FALSE(form->Address1.ResidenceEdit->isEnabled());
+    form->Address1.OverwriteBox->click();
+    EXPECT_TRUE(form->Address1.ResidenceEdit->isEnabled());
+    EXPECT_EQ(first.value("OVERWRITE").toInt(), 1);
+
+    auto* borneByEmployer = form->findChild<dataui::DbEdit*>("INC_BORNE_ER");
+    EXPECT_FALSE(borneByEmployer->isVisibleTo(form.get()));
+    ASSERT_TRUE(first.setValue("INCOME_TAX", "P"));
+    EXPECT_TRUE(borneByEmployer->isVisibleTo(form.get()));
+
+    ui->answer(ui::Answer::No, QStringLiteral("CLEAR"));
+    form->ClearClick(form->Address1);
+    EXPECT_EQ(first.asString("ADDR1"), "1 ORCHARD");
+    ui->answer(ui::Answer::Yes, QStringLiteral("Value of Place of residence"));
+    form->ClearClick(form->Address1);
+    EXPECT_EQ(first.asString("ADDR1"), "");
+    EXPECT_TRUE(first.value("RESIDENCE_VALUE").isNull());
+    EXPECT_EQ(first.value("OVERWRITE").toInt(), 0);
+    EXPECT_FALSE(form->Address1.AnnualValueEdit->isEnabled());
+    EXPECT_FALSE(form->Address1.LandlordRentEdit->isEnabled());
+    EXPECT_EQ(ui->pendingAnswers(), 0);
+}
+
+TEST_P(FormEmpRecTest, NothingIsTypedBeforeAnEmployeeIsPicked)
+{
+    testing_support::ScriptedUiGuard ui;
+    auto form = newForm("A");
+    EXPECT_FALSE(form->wwTableAPDX8A->setValue("TEL", 5));
+    form->Address1.AddressBox->setChecked(true);
+    form->AddressClick(form->Address1, true);
+    EXPECT_FALSE(form->Address1.AddressBox->isChecked());
+    EXPECT_FALSE(form->btnSaveClick());
+    EXPECT_EQ(stored(), "");
+    EXPECT_EQ(adjustments(), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(BothKinds, FormEmpRecTest, KOVRA_BOTH_DEMO_KINDS);
 
 class FormEmpRecWholeDemo : public EmpRecFixture<testing_support::DefaultDemo> {};
