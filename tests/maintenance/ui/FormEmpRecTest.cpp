@@ -11,8 +11,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -269,6 +271,74 @@ TEST_P(FormEmpRecTest, NothingIsTypedBeforeAnEmployeeIsPicked)
     EXPECT_FALSE(form->btnSaveClick());
     EXPECT_EQ(stored(), "");
     EXPECT_EQ(adjustments(), "");
+}
+
+TEST_P(FormEmpRecTest, TheHiddenPagesShareTheRecordAndTheSave)
+{
+    addRecord(emp, "O", 0, {{"TEL", 40}});
+    exec("DELETE FROM IR8ATBL");
+    exec("INSERT INTO IR8ATBL (CODE, ID, \"DESC\", RATE) VALUES ('A-1', 2, 'Second', 99), ('A-1', 1, 'Sofa', 12.5)");
+    exec("INSERT INTO IR8AREC (EMPCODE, YEAR, REC_ID, CODE) VALUES (:E, '2022', 'O', 'A-1')", {{"E", emp}});
+    testing_support::ScriptedUiGuard ui;
+    auto form = editForm(emp, "O");
+    QTabWidget* pages = form->PageControl1;
+    ASSERT_EQ(pages->count(), 9);
+    EXPECT_EQ(pages->indexOf(form->TabSheetValueInKind), 6);
+    for (int i = 0; i < pages->count(); ++i)
+        EXPECT_EQ(pages->isTabVisible(i), i < 6) << pages->tabText(i).toStdString();
+    EXPECT_EQ(pages->tabText(6), "Value in Kind ");
+    EXPECT_EQ(pages->tabText(7), "IR8A Adjustment");
+    EXPECT_EQ(pages->tabText(8), "");
+
+    EXPECT_EQ(form->HotelRateEdits.value("RATEG20")->text(), "250.00");
+    EXPECT_EQ(form->HotelRateEdits.value("RATE3")->text(), "25.00");
+    EXPECT_EQ(form->ItemRateEdit->text(), "12.50") << "the first reference row of the item's code";
+
+    auto* hiddenTel = form->TabSheetValueInKind->findChild<dataui::DbEdit*>("ValueInKind_TEL");
+    auto* housingTel = form->Address1.page->findChild<dataui::DbEdit*>("TEL");
+    ASSERT_TRUE(hiddenTel && housingTel);
+    hiddenTel->setText("75");
+    emit hiddenTel->textEdited("75");
+    ASSERT_TRUE(form->AdsQueryAdj->setValue("BONUS", 10));
+    ASSERT_TRUE(form->btnSaveClick()) << ui->texts().join('\n').toStdString();
+    EXPECT_EQ(housingTel->text(), "75.00");
+    EXPECT_EQ(stored(), "O|1|1|||0.0|75.0");
+    EXPECT_EQ(rowText("SELECT TYPE || BATCH_IND || '|' || BONUS FROM IR8A_ADJ"), "CA|10.0") << "the page's choices";
+}
+
+TEST_P(FormEmpRecTest, QueryCopiesTheGeneratedRecordIntoANewAdjustmentRow)
+{
+    addRecord(emp, "A", 0);
+    testing_support::ScriptedUiGuard ui;
+    auto form = editForm(emp, "A");
+    form->setRunFeedback(&feedback);
+    EXPECT_EQ(form->EmployeeList->currentText(), emp);
+    form->btnQueryClick();
+    EXPECT_EQ(rowText("SELECT EMPCODE || '|' || TYPE || BATCH_IND || '|' || (GROSSWAGE > 0) FROM IR8A_ADJ"),
+              (emp + "|CA|1").toStdString())
+        << ui->texts().join('\n').toStdString();
+    EXPECT_EQ(rowText("SELECT COUNT(*) FROM IR8AR WHERE USERID = 'MASTER'"), "0");
+    EXPECT_EQ(form->AdsQueryAdj->recordCount(), 1);
+}
+
+TEST_P(FormEmpRecTest, TheImportMenuLeavesTheFormOnTheLastLinesEmployee)
+{
+    addRecord(emp, "O", 0);
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/values.csv");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write((other + ",3000,100,24000\n").toUtf8());
+    file.close();
+    testing_support::ScriptedUiGuard ui;
+    auto form = editForm(emp, "O");
+    form->setRunFeedback(&feedback);
+    ui->onOpenFile(path);
+    form->RunValueInKindImport(QStringLiteral("BenInKind"));
+    EXPECT_EQ(form->CurrentEmpNo, other);
+    EXPECT_EQ(amount(*form->wwTableAPDX8A, "AV/RENT_EMPLOYER").toStdString(), "24000.00");
+    form->RunValueInKindImport(QStringLiteral("Fitting"));
+    EXPECT_EQ(form->CurrentEmpNo, other);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, FormEmpRecTest, KOVRA_BOTH_DEMO_KINDS);
