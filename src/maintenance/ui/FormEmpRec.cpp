@@ -195,6 +195,8 @@ TFormEmpRec::TFormEmpRec(db::Connection& connection, const shell::WorkingContext
     PageControlHousing->setCurrentIndex(0);
     OpenEmployeeRecords(QString(), RecordYear, RecordRevision, QString(), DocumentType);
     setRecordsEditable(false);
+    updateOverwriteEdits(Address1);
+    updateOverwriteEdits(Address2);
 }
 
 TFormEmpRec::~TFormEmpRec()
@@ -1053,8 +1055,11 @@ bool TFormEmpRec::btnSaveClick()
         // Rolled back: the records are shown again as they were typed, still to be stored.
         for (const Pending& p : pending) {
             p.set->refresh();
-            if (p.inserting ? p.set->append() : p.set->edit())
-                putValues(*p.set, p.values);
+            if (!(p.inserting ? p.set->append() : p.set->edit()))
+                continue;
+            for (auto it = p.values.cbegin(); it != p.values.cend(); ++it)
+                if (p.set->value(it.key()) != it.value())
+                    p.set->setValue(it.key(), it.value());
         }
         ui::showError(failure);
         return false;

@@ -213,6 +213,7 @@ TEST_P(FormEmpRecTest, RefusedSavesWriteNothing)
     EXPECT_EQ(stored(), "O|1|1||||40.0") << "neither address is written";
     EXPECT_EQ(adjustments(), (emp + "|A|1|9.0").toStdString());
     EXPECT_TRUE(form->wwTableAPDX8A->isEditing());
+    EXPECT_EQ(amount(*form->wwTableAPDX8A, "TEL").toStdString(), "70.00");
     EXPECT_EQ(form->AdsQryAPDX8A->state(), db::RecordSet::State::Insert);
     EXPECT_EQ(amount(*form->AdsQryAPDX8A, "TEL").toStdString(), "20.00");
 }
