@@ -144,7 +144,7 @@ ValueInKindImportResult Importer::run(const QString& fileName)
         ++lineNo;
         const QString empNo = text(line.Columns, 1);
         if (line.ExceedsMaxColumns)
-            report(QStringLiteral("Employee#") + empNo + QStringLiteral(" Exceeds Max Columns!"));
+            report(QStringLiteral("Line %1: Employee#").arg(lineNo) + empNo + QStringLiteral(" Exceeds Max Columns!"));
         feedback_.BeginProgress(kind_ == ValueInKindImportKind::BenInKind ? 10 : 58,
                                 QStringLiteral("Update Value In Kind record :") + empNo);
         const QString where = QStringLiteral("Line %1, Employee# %2: ").arg(lineNo).arg(empNo);

@@ -59,6 +59,9 @@ struct [[nodiscard]] ValueInKindImportResult : RunResult {
 // list, each with its line number and employee); Cancelled when the user stopped the run, the lines
 // before staying written; Error, with nothing written, when the file cannot be read.
 // ImportValueInKindCsv runs without the first-address checks; ImportValueInKindHotelCsv with them.
+// A line whose employee is not in the editor's lookup changes nothing and is not reported (a header
+// line is such a line); an employee of the editor's list without a first-address record gets both
+// records first; a record submitted through the API is never changed, its line is reported.
 ValueInKindImportResult ImportValueInKindCsv(db::Connection& connection, const shell::WorkingContext& context,
                                              ValueInKindEditorState& editor, const QString& fileName,
                                              RunFeedback& feedback);

@@ -67,6 +67,22 @@ protected:
     QStringList rows(const char* sql, const QVariantMap& binds = {}) { return testing_support::column(*conn, QString::fromLatin1(sql), binds); }
     void exec(const char* sql, const QVariantMap& binds = {}) { testing_support::exec(*conn, QString::fromLatin1(sql), binds); }
 
+    // Pay that a generation turns into PROFIT 1000 (a share option) and GRATUITY1 to GRATUITY5 of 100
+    // to 500 for the employee.
+    void addProfitAndLumpSums(const QString& empNo)
+    {
+        const QVariantMap e{{"E", empNo}};
+        exec("DELETE FROM APPD8B");
+        exec("INSERT INTO APPD8B (EMP_NO, YEAR, GROSS_SOG, DATE_SOG, SHARE_TYPE) VALUES (:E, '2022', 1000, '2015-01-01', 'ESOP')", e);
+        exec("INSERT INTO ALLOWNCE (ALLOW_CODE, YEAR, \"DESC\", IS_TAX, BFIELD) VALUES ('G71', '2022', 'Gratuity', '71', NULL), "
+             "('G72', '2022', 'Loss of office', '72', NULL), ('G73', '2022', 'Notice', '73', NULL), "
+             "('G74', '2022', 'Ex-gratia', '74', NULL), ('G75', '2022', 'Other lump sum', '75', NULL)");
+        exec("INSERT INTO P_DTRXAW (EMPCODE, PERIOD, CYCLE, ALLW_DED_CODE, AMOUNT) VALUES (:E, '202203', 'E', 'G71', 100), "
+             "(:E, '202203', 'E', 'G72', 200), (:E, '202203', 'E', 'G73', 300), (:E, '202203', 'E', 'G74', 400), "
+             "(:E, '202203', 'E', 'G75', 500)",
+             e);
+    }
+
     std::unique_ptr<db::Connection> conn;
     std::unique_ptr<db::Transaction> undo;
     shell::WorkingContext context;

@@ -243,7 +243,7 @@ TEST_P(ValueInKindCsvTest, TheDetailedKindTakesItsFiftyEightColumns)
     const maintenance::ValueInKindImportResult result = importHotel({line});
     ASSERT_TRUE(result.IsOk()) << result.Message.toStdString();
     EXPECT_EQ(result.LinesWritten, 1);
-    EXPECT_EQ(feedback.lines.value(0), "Employee#" + emp + " Exceeds Max Columns!");
+    EXPECT_EQ(feedback.lines.value(0), "Line 1: Employee#" + emp + " Exceeds Max Columns!");
     EXPECT_EQ(record(emp, {"RESIDENCE_VALUE", "ADDR1", "ADDR2", "POSTAL", "OCCP_FROM", "OCCP_TO", "NO_OF_DAY"}),
               "2500.00|1 HOTEL RD|null|123456|2022-03-01|2022-11-30|275.00")
         << "an empty date column leaves the date";
