@@ -310,13 +310,15 @@ TEST_P(FormEmpRecTest, TheHiddenPagesShareTheRecordAndTheSave)
 TEST_P(FormEmpRecTest, QueryCopiesTheGeneratedRecordIntoANewAdjustmentRow)
 {
     addRecord(emp, "A", 0);
+    addProfitAndLumpSums(emp);
     testing_support::ScriptedUiGuard ui;
     auto form = editForm(emp, "A");
     form->setRunFeedback(&feedback);
     EXPECT_EQ(form->EmployeeList->currentText(), emp);
     form->btnQueryClick();
-    EXPECT_EQ(rowText("SELECT EMPCODE || '|' || TYPE || BATCH_IND || '|' || (GROSSWAGE > 0) FROM IR8A_ADJ"),
-              (emp + "|CA|1").toStdString())
+    EXPECT_EQ(rowText("SELECT EMPCODE || '|' || TYPE || BATCH_IND || '|' || printf('%.2f|%.2f', PROFIT_AFTER_2003, GRATUITYAMT) "
+                      "FROM IR8A_ADJ"),
+              (emp + "|CA|1000.00|1300.00").toStdString())
         << ui->texts().join('\n').toStdString();
     EXPECT_EQ(rowText("SELECT COUNT(*) FROM IR8AR WHERE USERID = 'MASTER'"), "0");
     EXPECT_EQ(form->AdsQueryAdj->recordCount(), 1);
