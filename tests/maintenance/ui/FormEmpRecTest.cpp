@@ -261,6 +261,26 @@ TEST_P(FormEmpRecTest, FieldReactionsFollowWhatIsTyped)
     EXPECT_EQ(ui->pendingAnswers(), 0);
 }
 
+TEST_P(FormEmpRecTest, InMultiCompanyModeThePickedEmployeesCompanyKeysTheRecords)
+{
+    context.MultiCompany = true;
+    exec("UPDATE EMPSERV SET COMPANY = 'C2' WHERE EMP_NO = :E AND USERID = 'MASTER'", {{"E", emp}});
+    exec("INSERT INTO IR8A_ADJ (EMPCODE, IRYEAR, TYPE, BATCH_IND, Revision, Recordid, COMPANY_CODE) "
+         "VALUES (:E, '2022', 'C', 'A', 1, 7, 'C1')",
+         {{"E", emp}});
+    testing_support::ScriptedUiGuard ui;
+    auto form = newForm("A");
+    EXPECT_TRUE(form->wwDBLookupComboCompany->isVisibleTo(form.get()));
+    form->EmployeeChosen(emp);
+    EXPECT_EQ(form->RecordCompanyCode, "C2");
+    EXPECT_EQ(form->RecordRevision, 1) << "another company's submitted revision does not count";
+    ASSERT_TRUE(form->wwTableAPDX8A->setValue("TEL", 15));
+    ASSERT_TRUE(form->btnSaveClick()) << ui->texts().join('\n').toStdString();
+    EXPECT_EQ(rowText("SELECT COMPANY_CODE || '|' || Revision || '|' || TEL FROM IRDX8A"), "C2|1|15.0");
+    EXPECT_EQ(rowText("SELECT COMPANY_CODE || '|' || Revision || '|' || COALESCE(VALUEINKIND, '') FROM IR8A_ADJ ORDER BY COMPANY_CODE"),
+              "C1|1| / C2|1|15.0");
+}
+
 TEST_P(FormEmpRecTest, NothingIsTypedBeforeAnEmployeeIsPicked)
 {
     testing_support::ScriptedUiGuard ui;
