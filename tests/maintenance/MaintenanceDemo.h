@@ -1,7 +1,8 @@
 #pragma once
 // The demo company of each kind (a few employees, or the whole demo), brought to the program's
 // schema level as the logon leaves it (the editors read columns the upgrade adds, such as
-// APPD8B.COMPANY_CODE), with every change of a test rolled back. `emp` and `other` are the first two of MASTER's employees.
+// APPD8B.COMPANY_CODE), with every change of a test rolled back. `emp` and `other` are the first
+// two of MASTER's employees.
 #include "payroll/DemoCompanyWriter.h"
 #include "platform/db/Admin.h"
 #include "platform/db/Transaction.h"

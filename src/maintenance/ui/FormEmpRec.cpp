@@ -3,6 +3,11 @@
 #include "common/Currency.h"
 #include "maintenance/Appendix8AChecks.h"
 #include "maintenance/Appendix8AValues.h"
+#include "maintenance/AdjustmentEditor.h"
+#include "maintenance/AdjustmentQuery.h"
+#include "maintenance/ValueInKindCsv.h"
+#include "maintenance/ui/ValueInKindImportUi.h"
+#include "platform/dataui/RecordGrid.h"
 #include "platform/dataui/BoundControls.h"
 #include "platform/db/Query.h"
 #include "platform/db/RecordSet.h"
@@ -19,9 +24,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 using maintenance::BenefitAddress;
@@ -72,7 +79,7 @@ QLabel* caption(const QString& text, QWidget* parent)
 } // namespace
 
 TFormEmpRec::TFormEmpRec(db::Connection& connection, const shell::WorkingContext& context, QWidget* parent)
-    : QDialog(parent), conn_(connection), context_(context)
+    : QDialog(parent), conn_(connection), context_(context), feedback_(&shellFeedback_)
 {
     setWindowTitle(QStringLiteral("Additional Employee record"));
     RecordYear = context_.IncomeYear;
@@ -141,6 +148,13 @@ TFormEmpRec::TFormEmpRec(db::Connection& connection, const shell::WorkingContext
     PageControl1->addTab(buildOthersPage(), QStringLiteral("Others"));
     PageControl1->addTab(buildRemarksPage(), QStringLiteral("Remarks"));
     PageControl1->addTab(buildMiscPage(), QStringLiteral("Misc"));
+    TabSheetValueInKind = buildValueInKindPage();
+    TabSheetAdjustment = buildAdjustmentPage();
+    TabSheetHotel = buildHotelRatesPage();
+    for (const auto& [page, title] : {std::pair{TabSheetValueInKind, QStringLiteral("Value in Kind ")},
+                                      std::pair{TabSheetAdjustment, QStringLiteral("IR8A Adjustment")},
+                                      std::pair{TabSheetHotel, QString()}})
+        PageControl1->setTabVisible(PageControl1->addTab(page, title), false);
 
     btnSave = new QPushButton(QStringLiteral("&Save"), this);
     btnCancel = new QPushButton(QStringLiteral("&Cancel"), this);
@@ -181,6 +195,8 @@ TFormEmpRec::TFormEmpRec(db::Connection& connection, const shell::WorkingContext
     PageControlHousing->setCurrentIndex(0);
     OpenEmployeeRecords(QString(), RecordYear, RecordRevision, QString(), DocumentType);
     setRecordsEditable(false);
+    updateOverwriteEdits(Address1);
+    updateOverwriteEdits(Address2);
 }
 
 TFormEmpRec::~TFormEmpRec()
@@ -509,6 +525,234 @@ QWidget* TFormEmpRec::buildMiscPage()
     return page;
 }
 
+QWidget* TFormEmpRec::buildValueInKindPage()
+{
+    auto* page = new QWidget(this);
+    auto* form = new QFormLayout(page);
+    db::RecordSet* r = wwTableAPDX8A;
+    // The older page: its controls take part in "&Save" but not in the lock of the visible pages.
+    const auto bound = [&](const char* column, const char* text, std::optional<dataui::NumberMask> mask) {
+        auto* edit = new dataui::DbEdit(r, QLatin1String(column), page);
+        edit->setObjectName(QStringLiteral("ValueInKind_") + QLatin1String(column));
+        if (mask)
+            edit->setNumberMask(*mask);
+        links_ << edit;
+        form->addRow(caption(QString::fromLatin1(text), page), edit);
+    };
+    bound("ADDR1", "Addr", std::nullopt);
+    bound("ADDR2", "", std::nullopt);
+    bound("ADDR3", "", std::nullopt);
+    bound("POSTAL", "Postal", std::nullopt);
+    for (const char* column : {"OCCP_FROM", "OCCP_TO"}) {
+        auto* date = new dataui::DbDateEdit(r, QLatin1String(column), page);
+        links_ << date;
+        form->addRow(caption(QLatin1String(column) == QLatin1String("OCCP_FROM") ? QStringLiteral("From") : QStringLiteral("To "), page),
+                     date);
+    }
+    bound("NO_OF_DAY", "No of Days", dataui::NumberMask{3, 0, false});
+    bound("NO_OF_EMP_SHARE", "Number of employee sharing the Quarter", dataui::NumberMask{3, 0, false});
+    bound("AV/RENT_EMPLOYER", "Annual value", dataui::amountMask());
+    auto* furniture = new dataui::DbChoice(r, QStringLiteral("FURNITURE_INDICATOR"),
+                                           {{QStringLiteral("Fully Furnished"), QStringLiteral("F")},
+                                            {QStringLiteral("Partially Furnished"), QStringLiteral("P")},
+                                            {QStringLiteral("NA"), QString()}},
+                                           page);
+    links_ << furniture;
+    form->addRow(caption(QStringLiteral("Furniture Type"), page), furniture);
+    bound("FURNITURE_VALUE", "Total Value of Furniture/Fitting", dataui::amountMask());
+    bound("FURNITURE_RENT", "Rent paid to landlord including rental of Furniture/Fittings", dataui::amountMask());
+    bound("AVRENT_EMPLOYEE1", "Rent paid by employee  ", dataui::amountMask());
+    bound("RESIDENCE_VALUE", "Residence", dataui::NumberMask{8, 2, true});
+    bound("PUBLICUTILITIES", "Public Utilities", dataui::amountMask());
+    bound("TEL", "Telephone", dataui::amountMask());
+    bound("PAGER", "Pager", dataui::amountMask());
+    bound("SUITCASE", "Suitcase", dataui::amountMask());
+    bound("CAMERA", "Camera", dataui::amountMask());
+    bound("GOLFBAG", "Golf Bag/accessories", dataui::amountMask());
+    bound("SERVANT", "Servant / Gardener / Upkeep of Compound", dataui::amountMask());
+    bound("DRIVER", "Driver", dataui::amountMask());
+    return page;
+}
+
+QWidget* TFormEmpRec::buildAdjustmentPage()
+{
+    auto* page = new QWidget(this);
+    AdsQueryAdj = new db::RecordSet(conn_, QStringLiteral("IR8A_ADJ"), this);
+    AdsQueryAdj->setNewRecordHook([this](db::RecordSet& row) { maintenance::FillNewAdjustmentRow(row, CurrentEmpNo, context_); });
+    AdsQueryAdj->setBeforePostHook([this](db::RecordSet& row) {
+        maintenance::ApplyAdjustmentPageChoices(row, {wwCbTYPE->currentData().toString(), wwCbBATCH_IND->currentData().toString()});
+        return QString();
+    });
+    auto* layout = new QVBoxLayout(page);
+    auto* header = new QFormLayout;
+    EmployeeList = new QComboBox(page);
+    header->addRow(caption(QStringLiteral("Employee No"), page), EmployeeList);
+    wwCbTYPE = new QComboBox(page);
+    wwCbTYPE->addItem(QStringLiteral("Current Year"), QStringLiteral("C"));
+    wwCbTYPE->addItem(QStringLiteral("Last Year"), QStringLiteral("L"));
+    wwCbBATCH_IND = new QComboBox(page);
+    wwCbBATCH_IND->addItem(QStringLiteral("Original"), QStringLiteral("O"));
+    wwCbBATCH_IND->addItem(QStringLiteral("Amendment"), QStringLiteral("A"));
+    wwCbBATCH_IND->setCurrentIndex(1);
+    header->addRow(caption(QStringLiteral("IRAS Year"), page), wwCbTYPE);
+    header->addRow(caption(QStringLiteral("Batch Indicator"), page), wwCbBATCH_IND);
+    layout->addLayout(header);
+    auto* amounts = new QGridLayout;
+    int line = 0;
+    for (const QString& column : maintenance::AdjustmentAmountColumns()) {
+        auto* edit = new dataui::DbEdit(AdsQueryAdj, column, page);
+        edit->setObjectName(QStringLiteral("Adjustment_") + column);
+        edit->setNumberMask(dataui::amountMask());
+        links_ << edit;
+        amounts->addWidget(caption(column, page), line / 2, (line % 2) * 2);
+        amounts->addWidget(edit, line / 2, (line % 2) * 2 + 1);
+        ++line;
+    }
+    layout->addLayout(amounts);
+    btnQuery = new QPushButton(QStringLiteral("&Query"), page);
+    btnQuery->setAutoDefault(false);
+    layout->addWidget(btnQuery);
+    connect(btnQuery, &QPushButton::clicked, this, &TFormEmpRec::btnQueryClick);
+    return page;
+}
+
+QWidget* TFormEmpRec::buildHotelRatesPage()
+{
+    auto* page = new QWidget(this);
+    auto* layout = new QVBoxLayout(page);
+    db::RecordSet* r = wwTableAPDX8A;
+    auto* grid = new QGridLayout;
+    grid->addWidget(caption(QStringLiteral("AXBX12xC/365"), page), 0, 0, 1, 5);
+    const struct {
+        const char* rate;
+        const char* person;
+        const char* days;
+        const char* value;
+    } bands[] = {
+        {"RATEG20", "PERSONSELF", "DAYSELF", "VALUESELF"},
+        {"RATE8TO20", "PERSON8TO20YEAROLD", "DAY8TO20YEAROLD", "VALUE8TO20YEAROLD"},
+        {"RATE3TO7", "PERSON3TO7YEAROLD", "DAY3TO7YEAROLD", "VALUE3TO7YEAROLD"},
+        {"RATE3", "PERSONL3YEAROLD", "DAYL3YEAROLD", "VALUEL3YEAROLD"},
+    };
+    QMap<QString, Currency> rates;
+    for (const maintenance::HotelRate& rate : maintenance::HotelRatesPerPerson())
+        rates.insert(rate.Field, rate.Rate);
+    int line = 1;
+    for (const auto& band : bands) {
+        auto* rate = new QLineEdit(rates.value(QLatin1String(band.rate)).toString(2), page);
+        rate->setObjectName(QLatin1String(band.rate));
+        rate->setReadOnly(true);
+        HotelRateEdits.insert(QLatin1String(band.rate), rate);
+        grid->addWidget(rate, line, 0);
+        int column = 1;
+        for (const char* field : {band.person, band.days}) {
+            auto* edit = new dataui::DbEdit(r, QLatin1String(field), page);
+            edit->setNumberMask({3, 0, false});
+            links_ << edit;
+            grid->addWidget(edit, line, column++);
+        }
+        auto* value = new dataui::DbEdit(r, QLatin1String(band.value), page);
+        value->setNumberMask(dataui::amountMask());
+        links_ << value;
+        grid->addWidget(value, line++, column);
+    }
+    auto* base = new dataui::DbEdit(r, QStringLiteral("2%BASE_SALARY"), page);
+    base->setNumberMask(dataui::amountMask());
+    links_ << base;
+    grid->addWidget(caption(QStringLiteral("2% Base Salary"), page), line, 0);
+    grid->addWidget(base, line, 1);
+    layout->addLayout(grid);
+
+    wwTableIR8AREC = new db::RecordSet(conn_, QStringLiteral("IR8AREC"), this);
+    wwTableIR8AREC->table().setIndexFields(QStringLiteral("EMPCODE;YEAR;REC_ID;CODE"));
+    wwTableIR8AREC->setNewRecordHook([this](db::RecordSet& row) {
+        row.setValue(QStringLiteral("EMPCODE"), CurrentEmpNo);
+        row.setValue(QStringLiteral("YEAR"), context_.IncomeYear);
+        row.setValue(QStringLiteral("REC_ID"), QStringLiteral("O"));
+    });
+    auto* items = new dataui::RecordGridModel(wwTableIR8AREC, {{QStringLiteral("CODE"), QStringLiteral("Code")}}, page);
+    auto* itemView = new QTableView(page);
+    itemView->setModel(items);
+    auto* itemRow = new QHBoxLayout;
+    itemRow->addWidget(itemView, 1);
+    ItemRateEdit = new QLineEdit(page);
+    ItemRateEdit->setObjectName(QStringLiteral("RATE"));
+    ItemRateEdit->setReadOnly(true);
+    itemRow->addWidget(caption(QStringLiteral("Rate"), page));
+    itemRow->addWidget(ItemRateEdit);
+    layout->addLayout(itemRow);
+    connect(wwTableIR8AREC, &db::RecordSet::currentChanged, this, &TFormEmpRec::showItemRate);
+
+    btnImport = new QPushButton(QStringLiteral("&Import"), page);
+    btnImport->setAutoDefault(false);
+    auto* menu = new QMenu(btnImport);
+    for (const auto& [text, kind] : {std::pair{"Benefit In Kind -1", "BenInKind"}, std::pair{"Benefit In Kind -2  [Detailed]", "BenInKind2"},
+                                     std::pair{"Fitting && Furniture", "Fitting"}}) {
+        const QString name = QString::fromLatin1(kind);
+        menu->addAction(QString::fromLatin1(text), this, [this, name] { RunValueInKindImport(name); });
+    }
+    btnImport->setMenu(menu);
+    layout->addWidget(btnImport);
+    layout->addStretch(1);
+    return page;
+}
+
+void TFormEmpRec::openEmployeeRows(const QString& empNo)
+{
+    AdsQueryAdj->close();
+    AdsQueryAdj->table().setFilter(QStringLiteral("EMPCODE =:EMPCODE AND IRYEAR =:IRYEAR"),
+                                   {{QStringLiteral("EMPCODE"), empNo}, {QStringLiteral("IRYEAR"), context_.IncomeYear}});
+    wwTableIR8AREC->close();
+    wwTableIR8AREC->table().setFilter(QStringLiteral("EMPCODE =:EMPCODE AND YEAR =:YEAR AND REC_ID =:REC_ID"),
+                                      {{QStringLiteral("EMPCODE"), empNo},
+                                       {QStringLiteral("YEAR"), context_.IncomeYear},
+                                       {QStringLiteral("REC_ID"), QStringLiteral("O")}});
+    itemRates_.clear();
+    const maintenance::BenefitItemsResult items = maintenance::ReadBenefitItems(conn_, empNo, context_.IncomeYear);
+    for (const maintenance::BenefitItem& item : items.Items)
+        itemRates_.insert(item.Code, item.Rate);
+    for (db::RecordSet* set : {AdsQueryAdj, wwTableIR8AREC})
+        if (!set->open())
+            ui::showError(set->lastError());
+    if (!items.IsOk())
+        ui::showError(items.Message);
+    const maintenance::BenefitEmployees list = maintenance::ReloadEmployeeLookup(conn_, context_, maintenance::BenefitLookup::Paid);
+    EmployeeList->clear();
+    for (const maintenance::BenefitEmployee& e : list.Employees)
+        EmployeeList->addItem(e.EmpNo, e.EmpName);
+    EmployeeList->setCurrentIndex(EmployeeList->findText(empNo));
+    showItemRate();
+}
+
+void TFormEmpRec::showItemRate()
+{
+    const QVariant rate = wwTableIR8AREC->isOpen() ? itemRates_.value(wwTableIR8AREC->asString(QStringLiteral("CODE"))) : QVariant();
+    ItemRateEdit->setText(rate.isNull() ? QString() : Currency::fromVariant(rate).toString(2));
+}
+
+void TFormEmpRec::btnQueryClick()
+{
+    const QString empNo = EmployeeList->currentText();
+    if (empNo.isEmpty())
+        return;
+    const RunResult result = maintenance::RunAdjustmentQuery(
+        conn_, context_, *AdsQueryAdj, empNo, {wwCbTYPE->currentData().toString(), wwCbBATCH_IND->currentData().toString()}, *feedback_);
+    if (!result.IsOk() && !result.Message.isEmpty())
+        ui::showError(result.Message);
+}
+
+void TFormEmpRec::RunValueInKindImport(const QString& kind)
+{
+    maintenance::ValueInKindEditorState state{DocumentType, RecordRevision, RecordCompanyCode, CurrentEmpNo};
+    if (!maintenance::RunValueInKindImport(kind, conn_, context_, state, *feedback_))
+        return;
+    RecordCompanyCode = state.RecordCompanyCode;
+    CurrentEmpNo = state.CurrentEmpNo;
+    wwDBLookupComboEmp->setCurrentIndex(wwDBLookupComboEmp->findText(CurrentEmpNo));
+    if (OpenEmployeeRecords(CurrentEmpNo, RecordYear, RecordRevision, RecordCompanyCode, DocumentType))
+        openEmployeeRows(CurrentEmpNo);
+}
+
 const maintenance::BenefitEmployee* TFormEmpRec::LookupEmployee() const
 {
     return CurrentEmpNo.isEmpty() ? nullptr : lookup_.Find(CurrentEmpNo);
@@ -569,6 +813,7 @@ bool TFormEmpRec::FormShow()
     EditName->setText(RequestedEmpName);
     if (!OpenEmployeeRecords(CurrentEmpNo, RecordYear, RecordRevision, RecordCompanyCode, DocumentType))
         return false;
+    openEmployeeRows(CurrentEmpNo);
     setRecordsEditable(true);
     if (wwTableAPDX8A->value(QStringLiteral("Recordid")).toInt() > 0) {
         EnableFieldControl(false);
@@ -596,6 +841,7 @@ void TFormEmpRec::EmployeeChosen(const QString& empNo)
     CurrentEmpNo = empNo;
     if (!OpenEmployeeRecords(CurrentEmpNo, RecordYear, RecordRevision, RecordCompanyCode, DocumentType))
         return;
+    openEmployeeRows(CurrentEmpNo);
     const maintenance::BenefitCount open =
         maintenance::CountUnsubmittedBenefitRecords(conn_, context_, CurrentEmpNo, DocumentType, RecordCompanyCode);
     if (!open.IsOk()) {
@@ -759,6 +1005,12 @@ bool TFormEmpRec::btnSaveClick()
 {
     if (locked_ || !commitTyped())
         return false;
+    if (CurrentEmpNo.isEmpty()) {
+        ui::showError(QStringLiteral("Please select an Employee No."));
+        return false;
+    }
+    if (!dataui::postOrShow(*AdsQueryAdj))
+        return false;
     const maintenance::BenefitEmployee* employee = LookupEmployee();
     const bool firstEditing = wwTableAPDX8A->isEditing();
     const bool secondEditing = AdsQryAPDX8A->isEditing();
@@ -803,12 +1055,17 @@ bool TFormEmpRec::btnSaveClick()
         // Rolled back: the records are shown again as they were typed, still to be stored.
         for (const Pending& p : pending) {
             p.set->refresh();
-            if (p.inserting ? p.set->append() : p.set->edit())
-                putValues(*p.set, p.values);
+            if (!(p.inserting ? p.set->append() : p.set->edit()))
+                continue;
+            for (auto it = p.values.cbegin(); it != p.values.cend(); ++it)
+                if (p.set->value(it.key()) != it.value())
+                    p.set->setValue(it.key(), it.value());
         }
         ui::showError(failure);
         return false;
     }
+    if (!dataui::postOrShow(*wwTableIR8AREC))
+        return false;
     wwDBLookupComboEmp->setEnabled(false);
     wwDBLookupComboCompany->setEnabled(false);
     ui::showMessage(QStringLiteral("Record saved."));
@@ -818,8 +1075,8 @@ bool TFormEmpRec::btnSaveClick()
 
 void TFormEmpRec::btnCancelClick()
 {
-    wwTableAPDX8A->cancel();
-    AdsQryAPDX8A->cancel();
+    for (db::RecordSet* set : {wwTableAPDX8A, AdsQryAPDX8A, AdsQueryAdj, wwTableIR8AREC})
+        set->cancel();
 }
 
 void TFormEmpRec::btnCloseClick()

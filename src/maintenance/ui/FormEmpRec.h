@@ -4,10 +4,12 @@
 // recomputes the residence values, checks both records and, for an amendment, writes the value in
 // kind into the amendment adjustment row.
 #include "maintenance/BenefitRecords.h"
+#include "shell/ShellRunFeedback.h"
 #include "shell/WorkingContext.h"
 
 #include <QDialog>
 #include <QList>
+#include <QMap>
 
 class QCheckBox;
 class QComboBox;
@@ -16,6 +18,7 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QWidget;
+class RunFeedback;
 
 namespace db {
 class Connection;
@@ -77,6 +80,20 @@ public:
     db::RecordSet* wwTableAPDX8A;  // the first-address record
     db::RecordSet* AdsQryAPDX8A;   // the second-address record
 
+    // The three pages whose tabs are never shown.
+    QWidget* TabSheetValueInKind;  // "Value in Kind ": the housing fields of the first-address record again
+    QWidget* TabSheetAdjustment;   // "IR8A Adjustment"
+    QWidget* TabSheetHotel;        // untitled: hotel rates per person, benefit items, "&Import"
+    db::RecordSet* AdsQueryAdj;     // the employee's IR8A_ADJ rows of the income year
+    db::RecordSet* wwTableIR8AREC;  // the record's benefit items (REC_ID "O")
+    QComboBox* EmployeeList;        // the hidden employee list: the user's employees paid in the year
+    QComboBox* wwCbTYPE;            // "Current Year" C, "Last Year" L
+    QComboBox* wwCbBATCH_IND;       // "Original" O, "Amendment" A
+    QPushButton* btnQuery;
+    QPushButton* btnImport;
+    QMap<QString, QLineEdit*> HotelRateEdits;  // RATEG20, RATE8TO20, RATE3TO7, RATE3
+    QLineEdit* ItemRateEdit;                   // the RATE of the current benefit item's code
+
     // What showing does for New and Edit (called by the entry points; tests call it without showing).
     // False (after the message) when the records cannot be read.
     bool FormShow();
@@ -93,6 +110,12 @@ public:
     bool btnSaveClick();
     void btnCancelClick();
     void btnCloseClick();
+    // "&Query" of the "IR8A Adjustment" page.
+    void btnQueryClick();
+    // An item of the "&Import" menu: "BenInKind", "BenInKind2" or "Fitting".
+    void RunValueInKindImport(const QString& kind);
+    // The generation's and the imports' progress go here (the shell's window by default).
+    void setRunFeedback(RunFeedback* feedback) { feedback_ = feedback; }
     // Enables or disables every data control of the visible pages, the company box and "&Save".
     void EnableFieldControl(bool enabled);
     bool IsLocked() const { return locked_; }
@@ -110,6 +133,12 @@ private:
     QWidget* buildOthersPage();
     QWidget* buildRemarksPage();
     QWidget* buildMiscPage();
+    QWidget* buildValueInKindPage();
+    QWidget* buildAdjustmentPage();
+    QWidget* buildHotelRatesPage();
+    // The adjustment rows, benefit items and hidden list position of the employee.
+    void openEmployeeRows(const QString& empNo);
+    void showItemRate();
     // Bound controls of the first-address record, remembered for the lock and the save.
     dataui::DbEdit* amountEdit(db::RecordSet* set, const QString& column, QWidget* parent);
     template <class Control>
@@ -127,6 +156,9 @@ private:
 
     db::Connection& conn_;
     const shell::WorkingContext& context_;
+    ShellRunFeedback shellFeedback_;
+    RunFeedback* feedback_;
+    QMap<QString, QVariant> itemRates_;  // by CODE
     maintenance::BenefitEmployees lookup_;
     QList<QWidget*> dataControls_;
     QList<dataui::FieldLink*> links_;

@@ -11,8 +11,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -211,8 +213,155 @@ TEST_P(FormEmpRecTest, RefusedSavesWriteNothing)
     EXPECT_EQ(stored(), "O|1|1||||40.0") << "neither address is written";
     EXPECT_EQ(adjustments(), (emp + "|A|1|9.0").toStdString());
     EXPECT_TRUE(form->wwTableAPDX8A->isEditing());
+    EXPECT_EQ(amount(*form->wwTableAPDX8A, "TEL").toStdString(), "70.00");
     EXPECT_EQ(form->AdsQryAPDX8A->state(), db::RecordSet::State::Insert);
     EXPECT_EQ(amount(*form->AdsQryAPDX8A, "TEL").toStdString(), "20.00");
+}
+
+TEST_P(FormEmpRecTest, FieldReactionsFollowWhatIsTyped)
+{
+    addRecord(emp, "O", 0, {{"ADDR1", "1 ORCHARD"}, {"FURNITURE_INDICATOR", "F"}, {"FURNITURE_RENT", 500}, {"FURNITURE_VALUE", 9},
+                            {"RESIDENCE_VALUE", 100}});
+    testing_support::ScriptedUiGuard ui;
+    auto form = editForm(emp, "O");
+    db::RecordSet& first = *form->wwTableAPDX8A;
+    const auto type = [](QLineEdit* edit, const QString& text) {
+        edit->setText(text);
+        emit edit->textEdited(text);
+    };
+    type(form->Address1.AnnualValueEdit, QStringLiteral("12000"));
+    EXPECT_EQ(first.asString("FURNITURE_INDICATOR"), "P") << "a fully furnished record becomes partly furnished";
+    EXPECT_EQ(amount(first, "FURNITURE_RENT").toStdString(), "0.00");
+    EXPECT_FALSE(form->Address1.LandlordRentEdit->isEnabled());
+    type(form->Address1.AnnualValueEdit, QString());
+    EXPECT_EQ(first.asString("FURNITURE_INDICATOR"), "");
+    EXPECT_EQ(amount(first, "FURNITURE_VALUE").toStdString(), "0.00");
+    EXPECT_TRUE(form->Address1.LandlordRentEdit->isEnabled());
+
+    EXPECT_FALSE(form->Address1.ResidenceEdit->isEnabled());
+    form->Address1.OverwriteBox->click();
+    EXPECT_TRUE(form->Address1.ResidenceEdit->isEnabled());
+    EXPECT_EQ(first.value("OVERWRITE").toInt(), 1);
+
+    auto* borneByEmployer = form->findChild<dataui::DbEdit*>("INC_BORNE_ER");
+    EXPECT_FALSE(borneByEmployer->isVisibleTo(form.get()));
+    ASSERT_TRUE(first.setValue("INCOME_TAX", "P"));
+    EXPECT_TRUE(borneByEmployer->isVisibleTo(form.get()));
+
+    ui->answer(ui::Answer::No, QStringLiteral("CLEAR"));
+    form->ClearClick(form->Address1);
+    EXPECT_EQ(first.asString("ADDR1"), "1 ORCHARD");
+    ui->answer(ui::Answer::Yes, QStringLiteral("Value of Place of residence"));
+    form->ClearClick(form->Address1);
+    EXPECT_EQ(first.asString("ADDR1"), "");
+    EXPECT_TRUE(first.value("RESIDENCE_VALUE").isNull());
+    EXPECT_EQ(first.value("OVERWRITE").toInt(), 0);
+    EXPECT_FALSE(form->Address1.AnnualValueEdit->isEnabled());
+    EXPECT_FALSE(form->Address1.LandlordRentEdit->isEnabled());
+    EXPECT_EQ(ui->pendingAnswers(), 0);
+}
+
+TEST_P(FormEmpRecTest, InMultiCompanyModeThePickedEmployeesCompanyKeysTheRecords)
+{
+    context.MultiCompany = true;
+    exec("UPDATE EMPSERV SET COMPANY = 'C2' WHERE EMP_NO = :E AND USERID = 'MASTER'", {{"E", emp}});
+    exec("INSERT INTO IR8A_ADJ (EMPCODE, IRYEAR, TYPE, BATCH_IND, Revision, Recordid, COMPANY_CODE) "
+         "VALUES (:E, '2022', 'C', 'A', 1, 7, 'C1')",
+         {{"E", emp}});
+    testing_support::ScriptedUiGuard ui;
+    auto form = newForm("A");
+    EXPECT_TRUE(form->wwDBLookupComboCompany->isVisibleTo(form.get()));
+    form->EmployeeChosen(emp);
+    EXPECT_EQ(form->RecordCompanyCode, "C2");
+    EXPECT_EQ(form->RecordRevision, 1) << "another company's submitted revision does not count";
+    ASSERT_TRUE(form->wwTableAPDX8A->setValue("TEL", 15));
+    ASSERT_TRUE(form->btnSaveClick()) << ui->texts().join('\n').toStdString();
+    EXPECT_EQ(rowText("SELECT COMPANY_CODE || '|' || Revision || '|' || TEL FROM IRDX8A"), "C2|1|15.0");
+    EXPECT_EQ(rowText("SELECT COMPANY_CODE || '|' || Revision || '|' || COALESCE(VALUEINKIND, '') FROM IR8A_ADJ ORDER BY COMPANY_CODE"),
+              "C1|1| / C2|1|15.0");
+}
+
+TEST_P(FormEmpRecTest, NothingIsTypedBeforeAnEmployeeIsPicked)
+{
+    testing_support::ScriptedUiGuard ui;
+    auto form = newForm("A");
+    EXPECT_FALSE(form->wwTableAPDX8A->setValue("TEL", 5));
+    form->Address1.AddressBox->setChecked(true);
+    form->AddressClick(form->Address1, true);
+    EXPECT_FALSE(form->Address1.AddressBox->isChecked());
+    EXPECT_FALSE(form->btnSaveClick());
+    EXPECT_EQ(stored(), "");
+    EXPECT_EQ(adjustments(), "");
+}
+
+TEST_P(FormEmpRecTest, TheHiddenPagesShareTheRecordAndTheSave)
+{
+    addRecord(emp, "O", 0, {{"TEL", 40}});
+    exec("DELETE FROM IR8ATBL");
+    exec("INSERT INTO IR8ATBL (CODE, ID, \"DESC\", RATE) VALUES ('A-1', 2, 'Second', 99), ('A-1', 1, 'Sofa', 12.5)");
+    exec("INSERT INTO IR8AREC (EMPCODE, YEAR, REC_ID, CODE) VALUES (:E, '2022', 'O', 'A-1')", {{"E", emp}});
+    testing_support::ScriptedUiGuard ui;
+    auto form = editForm(emp, "O");
+    QTabWidget* pages = form->PageControl1;
+    ASSERT_EQ(pages->count(), 9);
+    EXPECT_EQ(pages->indexOf(form->TabSheetValueInKind), 6);
+    for (int i = 0; i < pages->count(); ++i)
+        EXPECT_EQ(pages->isTabVisible(i), i < 6) << pages->tabText(i).toStdString();
+    EXPECT_EQ(pages->tabText(6), "Value in Kind ");
+    EXPECT_EQ(pages->tabText(7), "IR8A Adjustment");
+    EXPECT_EQ(pages->tabText(8), "");
+
+    EXPECT_EQ(form->HotelRateEdits.value("RATEG20")->text(), "250.00");
+    EXPECT_EQ(form->HotelRateEdits.value("RATE3")->text(), "25.00");
+    EXPECT_EQ(form->ItemRateEdit->text(), "12.50") << "the first reference row of the item's code";
+
+    auto* hiddenTel = form->TabSheetValueInKind->findChild<dataui::DbEdit*>("ValueInKind_TEL");
+    auto* housingTel = form->Address1.page->findChild<dataui::DbEdit*>("TEL");
+    ASSERT_TRUE(hiddenTel && housingTel);
+    hiddenTel->setText("75");
+    emit hiddenTel->textEdited("75");
+    ASSERT_TRUE(form->AdsQueryAdj->setValue("BONUS", 10));
+    ASSERT_TRUE(form->btnSaveClick()) << ui->texts().join('\n').toStdString();
+    EXPECT_EQ(housingTel->text(), "75.00");
+    EXPECT_EQ(stored(), "O|1|1|||0.0|75.0");
+    EXPECT_EQ(rowText("SELECT TYPE || BATCH_IND || '|' || BONUS FROM IR8A_ADJ"), "CA|10.0") << "the page's choices";
+}
+
+TEST_P(FormEmpRecTest, QueryCopiesTheGeneratedRecordIntoANewAdjustmentRow)
+{
+    addRecord(emp, "A", 0);
+    addProfitAndLumpSums(emp);
+    testing_support::ScriptedUiGuard ui;
+    auto form = editForm(emp, "A");
+    form->setRunFeedback(&feedback);
+    EXPECT_EQ(form->EmployeeList->currentText(), emp);
+    form->btnQueryClick();
+    EXPECT_EQ(rowText("SELECT EMPCODE || '|' || TYPE || BATCH_IND || '|' || printf('%.2f|%.2f', PROFIT_AFTER_2003, GRATUITYAMT) "
+                      "FROM IR8A_ADJ"),
+              (emp + "|CA|1000.00|1300.00").toStdString())
+        << ui->texts().join('\n').toStdString();
+    EXPECT_EQ(rowText("SELECT COUNT(*) FROM IR8AR WHERE USERID = 'MASTER'"), "0");
+    EXPECT_EQ(form->AdsQueryAdj->recordCount(), 1);
+}
+
+TEST_P(FormEmpRecTest, TheImportMenuLeavesTheFormOnTheLastLinesEmployee)
+{
+    addRecord(emp, "O", 0);
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/values.csv");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write((other + ",3000,100,24000\n").toUtf8());
+    file.close();
+    testing_support::ScriptedUiGuard ui;
+    auto form = editForm(emp, "O");
+    form->setRunFeedback(&feedback);
+    ui->onOpenFile(path);
+    form->RunValueInKindImport(QStringLiteral("BenInKind"));
+    EXPECT_EQ(form->CurrentEmpNo, other);
+    EXPECT_EQ(amount(*form->wwTableAPDX8A, "AV/RENT_EMPLOYER").toStdString(), "24000.00");
+    form->RunValueInKindImport(QStringLiteral("Fitting"));
+    EXPECT_EQ(form->CurrentEmpNo, other);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, FormEmpRecTest, KOVRA_BOTH_DEMO_KINDS);
