@@ -1,6 +1,6 @@
 // The benefits editor's record operations: the employee lookups by document, the two reads of an
 // employee's records, a new record's values, the "Address?" fill and the day count.
-#include "MaintenanceDemo.h"
+#include "BenefitDemo.h"
 #include "maintenance/BenefitRecords.h"
 
 #include <gtest/gtest.h>
@@ -65,17 +65,8 @@ TEST(BenefitRecords, TheDayCountStopsAtTheDaysOfTheYear)
     EXPECT_EQ(maintenance::CheckDayCount(367, leap), "No of Day cannot exceed 366");
 }
 
-class BenefitRecordsDemo : public maintenance_demo::MaintenanceDemoTest {
+class BenefitRecordsDemo : public maintenance_demo::BenefitDemoTest {
 protected:
-    void SetUp() override
-    {
-        MaintenanceDemoTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        exec("DELETE FROM IRDX8A");
-        exec("DELETE FROM IR8A_ADJ");
-    }
-
     void addRecord(const QString& empNo, const char* document, int revision, int recordId, const QVariant& recCount,
                    const char* recId = "O", const QVariant& company = {}, const char* addr1 = "")
     {
