@@ -134,6 +134,7 @@ void TFormMOSQ::BitBtnFirstClick(QObject* sender)
 
 void TFormMOSQ::btn1Click()
 {
+    wwDBGrid1->commitOpenEditor();
     if (!dataui::postOrShow(*model_->recordSet()))
         return;
     ShellRunFeedback feedback;
@@ -150,6 +151,7 @@ void TFormMOSQ::btn1Click()
 
 void TFormMOSQ::done(int result)
 {
+    wwDBGrid1->commitOpenEditor();
     if (model_->recordSet()->isOpen() && !dataui::postOrShow(*model_->recordSet()))
         return;
     QDialog::done(result);

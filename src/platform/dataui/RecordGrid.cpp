@@ -399,6 +399,15 @@ bool RecordGrid::moveToRow(int row)
     return moved;
 }
 
+void RecordGrid::commitOpenEditor()
+{
+    QWidget* editor = indexWidget(currentIndex());
+    if (!editor || state() != QAbstractItemView::EditingState)
+        return;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
 void RecordGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QTableView::currentChanged(current, previous);

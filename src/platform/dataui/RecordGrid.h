@@ -171,6 +171,9 @@ public:
     bool deleteCurrentRow();
     // Moves the cursor to a row, storing the row left first; false (staying) when that store failed.
     bool moveToRow(int row);
+    // Hands the text of a cell still being typed to the model, so a button or a close that stores
+    // the row takes what the user typed.
+    void commitOpenEditor();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

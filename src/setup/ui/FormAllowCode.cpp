@@ -320,6 +320,7 @@ void TFormAllowCode::SearchChanged(const QString& text)
 
 bool TFormAllowCode::FormCloseQuery()
 {
+    Grid->commitOpenEditor();
     if (!codes_->isEditing())
         return true;
     if (ui::ask(QStringLiteral("Code Table Changed, Save ?"), ui::Buttons::YesNo, ui::Answer::Yes,

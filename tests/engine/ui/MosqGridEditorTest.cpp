@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QKeyEvent>
 #include <QTimer>
 
@@ -158,6 +159,34 @@ TEST_P(MosqGridEditor, ABadEntryConfirmedWithReturnIsRefusedOnceAfterTheEditEnds
     form.setCurrentRow(1);
     EXPECT_TRUE(stored(empNo).startsWith(QStringLiteral("0.00 "))) << stored(empNo).toStdString();
     EXPECT_TRUE(stored(empNo).endsWith(QStringLiteral(" T")));
+}
+
+TEST_P(MosqGridEditor, TextStillInTheCellEditorIsStoredByCloseAndByGenerate)
+{
+    TFormMOSQ form(*conn, context);
+    form.show();
+    ASSERT_GT(form.model().rowCount(), 1);
+    const QString first = form.model().recordSet()->valueAt(0, QStringLiteral("EMP_NO")).toString();
+    const QString second = form.model().recordSet()->valueAt(1, QStringLiteral("EMP_NO")).toString();
+
+    const auto typeWithoutEnter = [&](int row, int column) {
+        const QModelIndex cell = form.model().index(row, column);
+        form.wwDBGrid1->setCurrentIndex(cell);
+        form.wwDBGrid1->edit(cell);
+        auto* editor = qobject_cast<QLineEdit*>(form.wwDBGrid1->indexWidget(cell));
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        type(editor, QStringLiteral("0"));
+    };
+
+    typeWithoutEnter(0, MosqGridModel::ColMosq);
+    form.btn1Click();
+    EXPECT_TRUE(stored(first).startsWith(QStringLiteral("0.00 "))) << stored(first).toStdString();
+
+    typeWithoutEnter(1, MosqGridModel::ColMosq);
+    form.BitBtnClose->click();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(stored(second).startsWith(QStringLiteral("0.00 "))) << stored(second).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, MosqGridEditor, KOVRA_BOTH_DEMO_KINDS);
