@@ -502,6 +502,11 @@ bool Table::post()
         error_ = q.lastError();
         return false;
     }
+    // An update that found no row would otherwise drop the user's values without a word.
+    if (state_ == State::Edit && q.rowsAffected() == 0) {
+        error_ = QStringLiteral("The record was deleted by another user.");
+        return false;
+    }
     if (state_ == State::Insert)
         rowid = q.lastInsertId().toLongLong();
     state_ = State::Browse;

@@ -66,6 +66,22 @@ TEST_F(TableTest, FailedPostKeepsTheRowInEditAndWritesNothing)
     EXPECT_EQ(scalar(*conn, "SELECT COUNT(*) FROM IRASAPI_SETUP").toInt(), 2);
 }
 
+TEST_F(TableTest, EditOfARowDeletedMeanwhileIsRefusedAndKeepsTheTypedValue)
+{
+    db::Table t(*conn, "IRASAPI_SETUP");
+    t.setIndexName("CODE");
+    ASSERT_TRUE(t.open());
+    ASSERT_TRUE(t.findKey({"PROXY"}));
+    ASSERT_TRUE(t.edit());
+    ASSERT_TRUE(t.setValue("PARAMETER", "typed"));
+    exec(*conn, "DELETE FROM IRASAPI_SETUP WHERE CODE = 'PROXY'");
+    EXPECT_FALSE(t.post());
+    EXPECT_EQ(t.lastError(), "The record was deleted by another user.");
+    EXPECT_EQ(t.state(), db::Table::State::Edit);
+    EXPECT_EQ(t.asString("PARAMETER"), "typed");
+    EXPECT_EQ(scalar(*conn, "SELECT COUNT(*) FROM IRASAPI_SETUP").toInt(), 1);
+}
+
 TEST_F(TableTest, LocateWithCaseAndPartialOptions)
 {
     db::Table t(*conn, "PAYHIST");
