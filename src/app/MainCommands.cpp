@@ -2,9 +2,11 @@
 
 #include "platform/settings/PrivateSettings.h"
 #include "distribution/ui/FormEmail.h"
+#include "distribution/ui/PayHistoryArchiveCommand.h"
 #include "distribution/ui/QRprnForm.h"
 #include "engine/ui/FormMOSQ.h"
 #include "engine/ui/FormVariance.h"
+#include "forms/EmployeePdfRun.h"
 #include "forms/ReportStepFactory.h"
 #include "forms/ui/FormRPT.h"
 #include "gateway/ui/FormGenerate.h"
@@ -84,11 +86,8 @@ void TMainCommands::formDialog(int mode, const QString& caption)
     const auto clean = qScopeGuard([this, mode] {
         if (!IsEFormMode(mode))
             return;
-        db::Query remove(form_.connection());
-        remove.addLine(QStringLiteral("delete from e_iras"));
-        remove.addLine(QStringLiteral("where (empno is null) or (empno='')"));
-        if (!remove.exec())
-            ui::showError(remove.lastError());
+        if (const RunResult removed = DeleteEIrasRowsWithoutEmployee(form_.connection()); !removed.IsOk())
+            ui::showError(removed.Message);
     });
     TQrFormMenu dialog(form_.connection(), form_.Context);
     PrepareFormMenu(dialog, mode);
@@ -197,13 +196,15 @@ void TMainCommands::build(QGridLayout& grid)
     dialogItem(eIras, "E - IR8S Report", 101);
     dialogItem(eIras, "E - Appendix 8A", 102);
     dialogItem(eIras, "E - Appendix 8B", 103);
-    item(eIras, QStringLiteral("E - Pay History"));
+    add(eIras, QStringLiteral("E - Pay History"), K::Item, S::Always,
+        [this] { RunEPayHistory(form_.connection(), form_.Context, form_.GetPaperName()); });
     add(eIras, QStringLiteral("Mail E - IRAS"), K::Item, S::Always, [this] { MailIRAS1Click(form_.connection(), form_.Context); });
     add(eIras, QStringLiteral("Clear All E-IRAS Records"), K::Item, S::Always,
         [this] { ClearAllEIrasRecords(form_.connection(), form_.Context); });
     const QString archive = add(reports, QStringLiteral("Archive and Manifest File"), K::Menu, S::CustomerSwitchArchive, {});
     item(archive, QStringLiteral("Annual Tax Statement"));
-    item(archive, QStringLiteral("Pay History Report"));
+    add(archive, QStringLiteral("Pay History Report"), K::Item, S::Always,
+        [this] { RunPayHistoryArchiveCommand(form_.connection(), form_.Context, form_.GetPaperName()); });
     add(reports, QStringLiteral("IR8A Adjustment  Record"), K::Item, S::Always, [this, checkC] {
         if (companyCheck(checkC))
             RunAdjustmentList(form_.connection(), form_.Context);

@@ -149,6 +149,15 @@ bool IsSupportAccount(const shell::WorkingContext& context) {
     return context.UserId.compare(QLatin1String("OVERLORD"), Qt::CaseInsensitive) == 0;
 }
 
+RunResult DeleteEIrasRowsWithoutEmployee(db::Connection& connection) {
+    db::Query remove(connection);
+    remove.addLine(QStringLiteral("delete from e_iras"));
+    remove.addLine(QStringLiteral("where (empno is null) or (empno='')"));
+    if (!remove.exec())
+        return RunResult::Failure(remove.lastError());
+    return RunResult::Success();
+}
+
 RunResult EmployeesInRange(db::Connection& connection, const QString& empNo1, const QString& empNo2,
                            QStringList& employees) {
     db::Query q(connection);
@@ -177,10 +186,12 @@ QString EmployeeGpid(db::Connection& connection, const QString& empNo, QString* 
     return gpid.isEmpty() ? empNo : gpid;
 }
 
-QString ArchiveFileName(const QString& fileTemplate, const QString& gpid, const QString& empNo,
-                        QString* error) {
+QString ArchiveFileName(const QString& fileTemplate, const QString& gpid, const shell::WorkingContext& context,
+                        const QString& empNo, QString* error) {
     QString name = fileTemplate;
     name.replace(QStringLiteral("<GPID>"), gpid, Qt::CaseInsensitive);
+    name.replace(QStringLiteral("<IRASYEAR>"), context.IncomeYear, Qt::CaseInsensitive);
+    name.replace(QStringLiteral("<YAYEAR>"), context.AssessmentYear, Qt::CaseInsensitive);
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_.-]+$"));
     if (!plain.match(name).hasMatch() || name.startsWith(QLatin1Char('.'))) {
         if (error)
@@ -275,6 +286,17 @@ PdfRunResult ExportEmployeePdfs(db::Connection& connection, const shell::Working
                                 const PdfDocument& document, const QString& folder,
                                 const QString& fileTemplate, const QString& reportName, int manifestOrder,
                                 RunFeedback& feedback, PdfRunDiagnostics* diagnostics) {
+    const ArchiveLog log = [&](const QString& empNo, const QString& gpid, const QString& fileName,
+                               const QString& fileDate) {
+        return logArchiveRow(connection, context, reportName, empNo, fileDate, fileName, gpid, manifestOrder);
+    };
+    return ExportEmployeePdfs(connection, context, document, folder, fileTemplate, log, feedback, diagnostics);
+}
+
+PdfRunResult ExportEmployeePdfs(db::Connection& connection, const shell::WorkingContext& context,
+                                const PdfDocument& document, const QString& folder,
+                                const QString& fileTemplate, const ArchiveLog& log, RunFeedback& feedback,
+                                PdfRunDiagnostics* diagnostics) {
     if (fileTemplate.trimmed().isEmpty())
         return failed(QStringLiteral("The archive file name template is empty."));
     const QString target = paths::mapWindowsPath(folder);
@@ -290,7 +312,7 @@ PdfRunResult ExportEmployeePdfs(db::Connection& connection, const shell::Working
         const QString gpid = EmployeeGpid(connection, empNo, &error);
         if (!error.isEmpty())
             return RunResult::Failure(error);
-        const QString name = ArchiveFileName(fileTemplate, gpid, empNo, &error);
+        const QString name = ArchiveFileName(fileTemplate, gpid, context, empNo, &error);
         if (name.isEmpty())
             return RunResult::Failure(error);
         if (names.contains(name.toLower()))
@@ -307,9 +329,7 @@ PdfRunResult ExportEmployeePdfs(db::Connection& connection, const shell::Working
         const QString fileDate =
             QFileInfo(path).lastModified().date().toString(QStringLiteral("yyyy-MM-dd")) +
             QStringLiteral("-00:00");
-        if (const RunResult logged =
-                logArchiveRow(connection, context, reportName, empNo, fileDate, name, gpid, manifestOrder);
-            !logged.IsOk())
+        if (const RunResult logged = log(empNo, gpid, name, fileDate); !logged.IsOk())
             return logged;
         *written = true;
         return RunResult::Success();
