@@ -493,32 +493,22 @@ QString PayHistoryPeriodEnd(const QString& period) {
 RunResult TQRFormEmpYTD1::SavePayHistoryArchiveFile(const QString& empNo, const QString& gpid,
                                                     const QString& fileName, const QString& fileDate,
                                                     const QString& toPeriod) {
-    const QVariantMap keys{{QStringLiteral("USERID"), context_.UserId},
-                           {QStringLiteral("RPTNAME"), ArchiveReportName},
-                           {QStringLiteral("EMP_CODE"), empNo}};
-    const QVariantMap values{{QStringLiteral("COL_DESC_SF"), gpid},
-                             {QStringLiteral("COL_DESC_ALW"), PayHistoryPeriodEnd(toPeriod)},
-                             {QStringLiteral("DESCR1"), fileDate},
-                             {QStringLiteral("DESCR2"), fileName}};
-    db::Query update(conn_);
-    update.setSql(QStringLiteral("UPDATE P_HIST4 SET COL_DESC_SF = :COL_DESC_SF, COL_DESC_ALW = :COL_DESC_ALW, "
-                                 "DESCR1 = :DESCR1, DESCR2 = :DESCR2 WHERE USERID = :USERID AND "
-                                 "DEPT_CODE = :RPTNAME AND EMP_CODE = :EMP_CODE"));
-    update.bindAll(keys);
-    update.bindAll(values);
-    if (!update.exec())
-        return RunResult::Failure(update.lastError());
-    if (update.rowsAffected() > 0)
-        return RunResult::Success();
-    db::Query insert(conn_);
-    insert.setSql(QStringLiteral("INSERT INTO P_HIST4 (USERID, DEPT_CODE, EMP_CODE, COL_DESC_SF, COL_DESC_ALW, "
-                                 "DESCR1, DESCR2) VALUES (:USERID, :RPTNAME, :EMP_CODE, :COL_DESC_SF, "
-                                 ":COL_DESC_ALW, :DESCR1, :DESCR2)"));
-    insert.bindAll(keys);
-    insert.bindAll(values);
-    if (!insert.exec())
-        return RunResult::Failure(insert.lastError());
-    return RunResult::Success();
+    const QVariantMap binds{{QStringLiteral("USERID"), context_.UserId},
+                            {QStringLiteral("RPTNAME"), ArchiveReportName},
+                            {QStringLiteral("EMP_CODE"), empNo},
+                            {QStringLiteral("COL_DESC_SF"), gpid},
+                            {QStringLiteral("COL_DESC_ALW"), PayHistoryPeriodEnd(toPeriod)},
+                            {QStringLiteral("DESCR1"), fileDate},
+                            {QStringLiteral("DESCR2"), fileName}};
+    return UpdateOrInsertRow(
+        conn_,
+        QStringLiteral("UPDATE P_HIST4 SET COL_DESC_SF = :COL_DESC_SF, COL_DESC_ALW = :COL_DESC_ALW, "
+                       "DESCR1 = :DESCR1, DESCR2 = :DESCR2 WHERE USERID = :USERID AND DEPT_CODE = :RPTNAME "
+                       "AND EMP_CODE = :EMP_CODE"),
+        QStringLiteral("INSERT INTO P_HIST4 (USERID, DEPT_CODE, EMP_CODE, COL_DESC_SF, COL_DESC_ALW, DESCR1, "
+                       "DESCR2) VALUES (:USERID, :RPTNAME, :EMP_CODE, :COL_DESC_SF, :COL_DESC_ALW, :DESCR1, "
+                       ":DESCR2)"),
+        binds);
 }
 
 PdfRunResult TQRFormEmpYTD1::GeneratePayHistoryPdfs(const PayHistoryOptions& dialog, RunFeedback& feedback) {

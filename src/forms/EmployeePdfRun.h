@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 #include <functional>
 
 namespace db {
@@ -48,6 +49,11 @@ public:
 struct [[nodiscard]] PdfRunResult : RunResult {
     int Count = 0; // employees whose PDF was written
 };
+
+// A document's record of a written file: `updateSql` with `binds`, and `insertSql` with them when the
+// update changed no row.
+RunResult UpdateOrInsertRow(db::Connection& connection, const QString& updateSql, const QString& insertSql,
+                            const QVariantMap& binds);
 
 // The built-in support account.
 bool IsSupportAccount(const shell::WorkingContext& context);
