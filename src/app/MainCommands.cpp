@@ -1,6 +1,7 @@
 #include "app/MainCommands.h"
 
 #include "platform/settings/PrivateSettings.h"
+#include "distribution/ui/FormEIRASZip.h"
 #include "distribution/ui/FormEmail.h"
 #include "distribution/ui/PayHistoryArchiveCommand.h"
 #include "distribution/ui/QRprnForm.h"
@@ -11,6 +12,7 @@
 #include "forms/ui/FormRPT.h"
 #include "gateway/ui/FormGenerate.h"
 #include "forms/ui/QrFormMenu.h"
+#include "maintenance/ui/FormAddEmp.h"
 #include "maintenance/ui/FormAddEmpAdj.h"
 #include "maintenance/ui/FormBonus1.h"
 #include "maintenance/ui/FormEmpLink.h"
@@ -115,15 +117,10 @@ void TMainCommands::build(QGridLayout& grid)
     const QString checkB = QStringLiteral("Please select Company Code to update share option.");
     const QString checkC = QStringLiteral("Please select Company Code to update IR8A adjustment record.");
 
-    // Later features: their command says so and returns.
-    auto later = [this](const QString& caption) { return [this, caption] { notAvailable(caption); }; };
     auto add = [this](const QString& parent, const QString& caption, K kind, S shown, std::function<void()> run) {
         const QString path = parent.isEmpty() ? caption : parent + QLatin1Char('|') + caption;
         commands_.push_back({path, caption, kind, shown, std::move(run)});
         return path;
-    };
-    auto item = [&](const QString& parent, const QString& caption, S shown = S::Always) {
-        return add(parent, caption, K::Item, shown, later(caption));
     };
 
     // Row 1.
@@ -134,8 +131,10 @@ void TMainCommands::build(QGridLayout& grid)
     add(settings, QStringLiteral("Modify Bonus Record"), K::Item, S::Never,
         [this] { RunBonusRecord(form_.connection(), form_.Context); });
     const QString bik = add({}, QStringLiteral("Benefits In Kind"), K::Menu, S::Always, {});
-    item(bik, QStringLiteral("Benefits In Kind"));
-    item(bik, QStringLiteral("Benefits In Kind Amendment"));
+    add(bik, QStringLiteral("Benefits In Kind"), K::Item, S::Always,
+        [this] { RunBenefitsList(form_.connection(), form_.Context, QStringLiteral("O")); });
+    add(bik, QStringLiteral("Benefits In Kind Amendment"), K::Item, S::Always,
+        [this] { RunBenefitsList(form_.connection(), form_.Context, QStringLiteral("A")); });
     auto dialog = [this](int mode, const QString& caption) { return [this, mode, caption] { formDialog(mode, caption); }; };
     add({}, QStringLiteral("Appendix 8A"), K::Button, S::Always, dialog(3, QStringLiteral("Appendix 8A")));
     const QString vol = add({}, QStringLiteral("Voluntary CPF Setup"), K::Menu, S::Always, {});
@@ -202,7 +201,9 @@ void TMainCommands::build(QGridLayout& grid)
     add(eIras, QStringLiteral("Clear All E-IRAS Records"), K::Item, S::Always,
         [this] { ClearAllEIrasRecords(form_.connection(), form_.Context); });
     const QString archive = add(reports, QStringLiteral("Archive and Manifest File"), K::Menu, S::CustomerSwitchArchive, {});
-    item(archive, QStringLiteral("Annual Tax Statement"));
+    add(archive, QStringLiteral("Annual Tax Statement"), K::Item, S::Always, [this] {
+        RunAnnualTaxStatement(form_.connection(), form_.Context, form_.GetPaperName(), form_.GetPrinterName());
+    });
     add(archive, QStringLiteral("Pay History Report"), K::Item, S::Always,
         [this] { RunPayHistoryArchiveCommand(form_.connection(), form_.Context, form_.GetPaperName()); });
     add(reports, QStringLiteral("IR8A Adjustment  Record"), K::Item, S::Always, [this, checkC] {

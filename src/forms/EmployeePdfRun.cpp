@@ -229,6 +229,26 @@ PdfRunResult eachEmployee(const shell::WorkingContext& context, const QStringLis
     return result;
 }
 
+// Without a file-name template a document may only be archived when it has nothing to write: each
+// employee is rendered privately until the first one that gives a PDF.
+PdfRunResult withoutTemplate(const shell::WorkingContext& context, const PdfDocument& document,
+                             const QStringList& employees, RunFeedback& feedback) {
+    QString error;
+    const std::unique_ptr<QTemporaryDir> temp = runFolder(context, &error);
+    if (!temp)
+        return failed(error);
+    return eachEmployee(context, employees, nullptr, feedback, [&](const QString& empNo, bool*) {
+        QString renderError;
+        const QString probe = temp->filePath(empNo + QStringLiteral(".pdf"));
+        const Rendered rendered = renderTo(document, empNo, probe, &renderError);
+        if (rendered == Rendered::Failed)
+            return RunResult::Failure(renderError);
+        if (rendered == Rendered::Written)
+            return RunResult::Failure(QStringLiteral("The archive file name template is empty."));
+        return RunResult::Success();
+    }, document.ProgressText);
+}
+
 } // namespace
 
 PdfRunResult StoreEmployeePdfs(db::Connection& connection, const shell::WorkingContext& context,
@@ -290,14 +310,14 @@ PdfRunResult ExportEmployeePdfs(db::Connection& connection, const shell::Working
                                 const PdfDocument& document, const QString& folder,
                                 const QString& fileTemplate, const ArchiveLog& log, RunFeedback& feedback,
                                 PdfRunDiagnostics* diagnostics) {
-    if (fileTemplate.trimmed().isEmpty())
-        return failed(QStringLiteral("The archive file name template is empty."));
-    const QString target = paths::mapWindowsPath(folder);
-    if (target.trimmed().isEmpty() || !QDir().mkpath(target))
-        return failed(QStringLiteral("The archive folder %1 cannot be created.").arg(folder));
     QStringList employees;
     if (const RunResult listed = employeesOf(document, employees); !listed.IsOk())
         return failed(listed.Message);
+    if (fileTemplate.trimmed().isEmpty())
+        return withoutTemplate(context, document, employees, feedback);
+    const QString target = paths::mapWindowsPath(folder);
+    if (target.trimmed().isEmpty() || !QDir().mkpath(target))
+        return failed(QStringLiteral("The archive folder %1 cannot be created.").arg(folder));
 
     QHash<QString, QString> names; // archive name -> employee
     return eachEmployee(context, employees, diagnostics, feedback, [&](const QString& empNo, bool* written) {

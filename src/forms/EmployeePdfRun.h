@@ -69,7 +69,8 @@ using ArchiveLog = std::function<RunResult(const QString& empNo, const QString& 
                                            const QString& fileDate)>;
 
 // The archive export: each employee's PDF as folder / name (ArchiveFileName) and its P_HIST2 row
-// (report name, manifest order).
+// (report name, manifest order). An empty template writes nothing and stops the run only when some
+// employee has a document.
 PdfRunResult ExportEmployeePdfs(db::Connection& connection, const shell::WorkingContext& context,
                                 const PdfDocument& document, const QString& folder,
                                 const QString& fileTemplate, const QString& reportName, int manifestOrder,

@@ -60,7 +60,6 @@ public:
     report::Layout ppReport1;
 
 private:
-    struct ElementDef;
     void BuildLayout();
     // The header texts and the employer's rows; an Error only when the database fails.
     RunResult ReportSetUp(bool electronic);

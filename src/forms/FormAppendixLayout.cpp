@@ -3,6 +3,7 @@
 #include "FormAppendix.h"
 
 #include "Ir8aCellRules.h"
+#include "LayoutCells.h"
 #include "shell/WorkingContext.h"
 
 #include <functional>
@@ -16,15 +17,6 @@ QString amountText(Currency amount) {
 }
 
 } // namespace
-
-struct TFormAppendix::ElementDef {
-    const char* name;
-    double left;
-    double top;
-    double width;
-    std::function<QString()> text;
-    bool right = true;
-};
 
 void TFormAppendix::BuildLayout() {
     report::PageSetup& page = ppReport1.page();
@@ -74,23 +66,23 @@ void TFormAppendix::BuildLayout() {
     const auto date = [this](const char* field) {
         return [this, field] { return report::formatValue(QStringLiteral("dd/mm/yyyy"), Row(field)); };
     };
-    const std::vector<ElementDef> elements = {
-        {"ppDBText2", 63.5, 0.5, 59.3, text("EMP_NAME"), false},
+    const std::vector<forms::TextCell> elements = {
+        {"ppDBText2", 63.5, 0.5, 59.3, text("EMP_NAME")},
         {"ppDBText1", 141.8, 0.5, 28.6,
          [this] {
              return ir8a::EmployeeTaxReference(RowText("NEW_IC"), RowText("INCOME_TAX_AC_NO"),
                                                RowText("EMP_PASS_AC_NO"), QString());
-         },
-         false},
-        {"ppDBText3", 5.3, 14.6, 88.9, text("ADDR1"), false},
-        {"ppDBText4", 5.3, 18.8, 88.9, text("ADDR2"), false},
-        {"ppDBText7", 100.0, 21.4, 15.3, date("OCCP_FROM"), false},
-        {"ppDBText8", 118.3, 21.4, 16.4, date("OCCP_TO"), false},
+         }},
+        {"ppDBText3", 5.3, 14.6, 88.9, text("ADDR1")},
+        {"ppDBText4", 5.3, 18.8, 88.9, text("ADDR2")},
+        {"ppDBText7", 100.0, 21.4, 15.3, date("OCCP_FROM")},
+        {"ppDBText8", 118.3, 21.4, 16.4, date("OCCP_TO")},
         {"ppDBText9", 139.4, 21.4, 22.2,
          [this] {
              return report::formatScaled(QStringLiteral("0"), Currency::fromVariant(Row("NO_OF_DAY")).raw(),
                                          4);
-         }},
+         },
+         true},
         {"ppDBText5", 5.3, 23.0, 89.2,
          [this] {
              const QString postal = RowText("POSTAL");
@@ -100,40 +92,40 @@ void TFormAppendix::BuildLayout() {
                     (options_.CheckBoxPostal.ticked ? QStringLiteral("  POSTAL CODE : ")
                                                     : QStringLiteral(" ")) +
                     postal;
-         },
-         false},
+         }},
         {"ppDBText33", 138.9, 29.9, 24.3,
          [this] {
              return report::formatNumber(QStringLiteral("#,##0.00"), qint64(Row("NO_OF_EMP_SHARE").toInt()));
-         }},
-        {"ppDBText11", 138.9, 42.1, 24.3, money(&Appendix8aValues::AnnualValue)},
-        {"pdbtxt14", 138.9, 52.4, 24.3, money(&Appendix8aValues::FurnitureValue)},
-        {"pdbtxt15", 138.9, 56.1, 24.3, money(&Appendix8aValues::FurnitureValue)},
-        {"pdbtxt16", 138.9, 61.6, 24.3, money(&Appendix8aValues::FurnitureRent)},
-        {"pdbtxt13", 138.9, 70.4, 24.3, money(&Appendix8aValues::ResidenceTaxableValue)},
-        {"pdbtxtAVRENT_EMPLOYEE1", 138.9, 75.4, 24.3, money(&Appendix8aValues::RentPaid)},
-        {"ppDBText40", 166.4, 80.4, 27.0, money(&Appendix8aValues::ResidenceValueAmount)},
-        {"pdbtxt18", 138.9, 87.0, 24.3, money(&Appendix8aValues::Utilities)},
-        {"pdbtxt19", 138.9, 95.8, 24.3, money(&Appendix8aValues::Driver)},
-        {"pdbtxt20", 138.9, 100.8, 24.3, money(&Appendix8aValues::Upkeep)},
-        {"pdbtxt11", 166.4, 109.0, 27.0, money(&Appendix8aValues::UtilitiesValue)},
-        {"pdbtxt22", 139.2, 119.6, 24.3, money(&Appendix8aValues::HotelCost)},
-        {"pdbtxt21", 138.9, 124.4, 24.3, money(&Appendix8aValues::HotelPaid)},
-        {"pdbtxt12", 166.4, 129.4, 27.0, money(&Appendix8aValues::HotelValue)},
-        {"ppDBText42", 166.4, 138.6, 27.0, money(&Appendix8aValues::HomeLeave)},
-        {"ppDBText43", 166.4, 147.1, 27.0, money(&Appendix8aValues::Interest)},
-        {"ppDBText44", 166.4, 159.3, 27.0, money(&Appendix8aValues::Insurance)},
-        {"ppDBText45", 166.4, 164.0, 27.0, money(&Appendix8aValues::Holidays)},
-        {"ppDBText46", 166.4, 169.3, 27.0, money(&Appendix8aValues::Education)},
-        {"ppDBText48", 166.4, 174.6, 27.0, money(&Appendix8aValues::ClubFees)},
-        {"ppDBText49", 166.4, 180.2, 27.0, money(&Appendix8aValues::AssetGains)},
-        {"ppDBText50", 166.4, 185.7, 27.0, money(&Appendix8aValues::VehicleCost)},
-        {"ppDBText51", 166.4, 191.0, 27.0, money(&Appendix8aValues::CarBenefit)},
-        {"ppDBText47", 166.4, 196.1, 27.0, money(&Appendix8aValues::OtherBenefits)},
-        {"ppDBText53", 166.2, 204.3, 27.0, money(&Appendix8aValues::BenefitsTotal)},
-        {"ppLabel133", 36.5, 238.7, 100.0, [this] { return EmployerText("COMPANY"); }, false},
-        {"ppLabel134", 36.5, 243.2, 100.0, [this] { return EmployerText("CADDR1"); }, false},
-        {"ppLabel135", 36.5, 246.9, 100.0, [this] { return EmployerText("CADDR2"); }, false},
+         },
+         true},
+        {"ppDBText11", 138.9, 42.1, 24.3, money(&Appendix8aValues::AnnualValue), true},
+        {"pdbtxt14", 138.9, 52.4, 24.3, money(&Appendix8aValues::FurnitureValue), true},
+        {"pdbtxt15", 138.9, 56.1, 24.3, money(&Appendix8aValues::FurnitureValue), true},
+        {"pdbtxt16", 138.9, 61.6, 24.3, money(&Appendix8aValues::FurnitureRent), true},
+        {"pdbtxt13", 138.9, 70.4, 24.3, money(&Appendix8aValues::ResidenceTaxableValue), true},
+        {"pdbtxtAVRENT_EMPLOYEE1", 138.9, 75.4, 24.3, money(&Appendix8aValues::RentPaid), true},
+        {"ppDBText40", 166.4, 80.4, 27.0, money(&Appendix8aValues::ResidenceValueAmount), true},
+        {"pdbtxt18", 138.9, 87.0, 24.3, money(&Appendix8aValues::Utilities), true},
+        {"pdbtxt19", 138.9, 95.8, 24.3, money(&Appendix8aValues::Driver), true},
+        {"pdbtxt20", 138.9, 100.8, 24.3, money(&Appendix8aValues::Upkeep), true},
+        {"pdbtxt11", 166.4, 109.0, 27.0, money(&Appendix8aValues::UtilitiesValue), true},
+        {"pdbtxt22", 139.2, 119.6, 24.3, money(&Appendix8aValues::HotelCost), true},
+        {"pdbtxt21", 138.9, 124.4, 24.3, money(&Appendix8aValues::HotelPaid), true},
+        {"pdbtxt12", 166.4, 129.4, 27.0, money(&Appendix8aValues::HotelValue), true},
+        {"ppDBText42", 166.4, 138.6, 27.0, money(&Appendix8aValues::HomeLeave), true},
+        {"ppDBText43", 166.4, 147.1, 27.0, money(&Appendix8aValues::Interest), true},
+        {"ppDBText44", 166.4, 159.3, 27.0, money(&Appendix8aValues::Insurance), true},
+        {"ppDBText45", 166.4, 164.0, 27.0, money(&Appendix8aValues::Holidays), true},
+        {"ppDBText46", 166.4, 169.3, 27.0, money(&Appendix8aValues::Education), true},
+        {"ppDBText48", 166.4, 174.6, 27.0, money(&Appendix8aValues::ClubFees), true},
+        {"ppDBText49", 166.4, 180.2, 27.0, money(&Appendix8aValues::AssetGains), true},
+        {"ppDBText50", 166.4, 185.7, 27.0, money(&Appendix8aValues::VehicleCost), true},
+        {"ppDBText51", 166.4, 191.0, 27.0, money(&Appendix8aValues::CarBenefit), true},
+        {"ppDBText47", 166.4, 196.1, 27.0, money(&Appendix8aValues::OtherBenefits), true},
+        {"ppDBText53", 166.2, 204.3, 27.0, money(&Appendix8aValues::BenefitsTotal), true},
+        {"ppLabel133", 36.5, 238.7, 100.0, [this] { return EmployerText("COMPANY"); }},
+        {"ppLabel134", 36.5, 243.2, 100.0, [this] { return EmployerText("CADDR1"); }},
+        {"ppLabel135", 36.5, 246.9, 100.0, [this] { return EmployerText("CADDR2"); }},
         {"ppLabel136", 36.5, 250.6, 100.0,
          [this] {
              const QString postal = EmployerText("CPOSTAL_CODE");
@@ -141,30 +133,20 @@ void TFormAppendix::BuildLayout() {
                  return EmployerText("CADDR3");
              return EmployerText("CADDR3") +
                     ir8a::EmployerPostalSuffix(postal, options_.CheckBoxPostal.ticked);
-         },
-         false},
+         }},
         {"ppSystemVariable1", 177.8, 253.7, 14.3,
          [this] {
              return context_.PrintDate.isValid() ? context_.PrintDate.toString(QStringLiteral("dd/MM/yyyy"))
                                                  : QString();
-         },
-         false},
+         }},
         {"ppLabel139", 4.8, 254.3, 63.5,
-         [this] { return ir8aPara_.value(QStringLiteral("AUTHORISED_PERSON")).toString(); }, false},
+         [this] { return ir8aPara_.value(QStringLiteral("AUTHORISED_PERSON")).toString(); }},
         {"ppLabel142", 73.8, 254.3, 41.0,
-         [this] { return ir8aPara_.value(QStringLiteral("DESIGNATION")).toString(); }, false},
+         [this] { return ir8aPara_.value(QStringLiteral("DESIGNATION")).toString(); }},
         {"ppLabel143", 118.8, 254.3, 24.1,
-         [this] { return payPara1_.value(QStringLiteral("CTEL_NO")).toString(); }, false},
+         [this] { return payPara1_.value(QStringLiteral("CTEL_NO")).toString(); }},
     };
-    for (const ElementDef& def : elements) {
-        report::Element& e = band.addVariable(QString::fromLatin1(def.name))
-                                 .setGeometry(mm(def.left), mm(def.top), mm(def.width), mm(3.8))
-                                 .setFont(QStringLiteral("Arial"), 8);
-        if (def.right)
-            e.setAlignment(report::Align::Right);
-        const std::function<QString()> get = def.text;
-        e.onGetText([get](report::Element&, QString& out) { out = get(); });
-    }
+    forms::AddTextCells(band, elements, {3.8, 8});
     // The furniture value prints on the row of its indicator only.
     ppReport1.element(QStringLiteral("pdbtxt14")).onBeforePrint([this](report::Element& e) {
         e.setVisible(RowText("FURNITURE_INDICATOR") == QLatin1String("P"));
@@ -192,15 +174,8 @@ void TFormAppendix::BuildLayout() {
         band.addLine(QStringLiteral("lnSign%1").arg(int(left)), report::LinePosition::Top)
             .setGeometry(mm(left), mm(258.6), mm(left > 170 ? 15.0 : 26.0), mm(0.3));
 
-    enum Style { Plain, Bold, Italic };
-    const struct {
-        const char* name;
-        const char* caption;
-        double left;
-        double top;
-        double width;
-        Style style;
-    } captions[] = {
+    using enum forms::CaptionCell::Style;
+    const std::vector<forms::CaptionCell> captions = {
         {"lblName", "Full Name of Employee as per FIN/NRIC", 5.3, 0.5, 57.0, Bold},
         {"lblTaxRef", "Tax Ref No : ", 124.5, 0.5, 17.0, Plain},
         {"lblDollar", "$", 177.0, 37.0, 4.0, Plain},
@@ -286,15 +261,7 @@ void TFormAppendix::BuildLayout() {
          "There are penalties for faiIing to give a return or furnishing an incorrect or late return.", 30.0,
          264.6, 150.0, Bold},
     };
-    for (const auto& c : captions) {
-        report::Element& e = band.addLabel(QString::fromLatin1(c.name), QString::fromLatin1(c.caption))
-                                 .setGeometry(mm(c.left), mm(c.top), mm(c.width), mm(3.8))
-                                 .setFont(QStringLiteral("Arial"), 8);
-        if (c.style == Bold)
-            e.setBold();
-        else if (c.style == Italic)
-            e.setItalic();
-    }
+    forms::AddCaptionCells(band, captions, {3.8, 8});
     band.addLabel(
             QStringLiteral("lbl2g"),
             QStringLiteral("g. Utilities / Telephone/ Pager / Suitcase / Golf Bag & Accessories / Camera /  "

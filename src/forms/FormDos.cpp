@@ -7,7 +7,6 @@
 #include "platform/db/Query.h"
 #include "platform/print/RawPrint.h"
 #include "platform/report/DisplayFormat.h"
-#include "shell/UserEmployees.h"
 #include "shell/WorkingContext.h"
 
 #include <QDate>
@@ -108,11 +107,6 @@ const char* const EmployeeColumns =
     "IR8AR.FOOD, "
     "IR8AR.PAYMENT_IN_LIEU, IR8AR.LEAVEPAY, IR8AR.VOLEMPEE, IR8AR.VOLEMPER, IR8AR.PROFIT, IR8AR.TYPE";
 
-const char* const SortOrders[] = {"order by employee.emp_no", "order by employee.emp_name",
-                                  "order by employee.department_code,employee.emp_name",
-                                  "order by employee.category_code,employee.emp_name",
-                                  "order by employee.new_ic"};
-
 } // namespace
 
 TFormDos::TFormDos(db::Connection& connection, const shell::WorkingContext& context,
@@ -144,19 +138,11 @@ DosRunResult TFormDos::beginwrite(RunFeedback& feedback) {
     ApplyChosenCompany(conn_, context_, company_, Messages);
 
     db::Query q(conn_);
-    q.addLine(QStringLiteral("SELECT ") + QString::fromLatin1(EmployeeColumns));
-    shell::AppendUserEmployees(q, context_, {true, false},
-                               QStringLiteral("INNER JOIN IR8AR ON IR8AR.EMPCODE = EMPLOYEE.EMP_NO"));
-    q.addLine(QStringLiteral("AND (IR8AR.USERID=:USERID)"));
-    q.addLine(QStringLiteral("AND (EMPLOYEE.EMP_NO >=:EMPNO1 AND EMPLOYEE.EMP_NO <=:EMPNO2)"));
-    q.bind(QStringLiteral("EMPNO1"), options_.EmpNo1);
-    q.bind(QStringLiteral("EMPNO2"), options_.EmpNo2);
-    forms::AddGridSelections(q, options_);
-    if (options_.chkIR8A.TickedAndVisible())
-        q.addLine(QStringLiteral(" AND ( IR8AR.TYPE = 'C'  ) "));
     const int sort = options_.SortIndex;
-    q.addLine(sort >= 0 && sort < 5 ? QString::fromLatin1(SortOrders[sort])
-                                    : QStringLiteral("order by employee.INCOME_TAX_AC_NO"));
+    forms::BuildIr8aEmployeeQuery(q, context_, options_,
+                                  {QString::fromLatin1(EmployeeColumns), true, false,
+                                   sort >= 0 && sort < 5 ? forms::EmployeeSortClause(sort)
+                                                         : QStringLiteral("order by employee.INCOME_TAX_AC_NO")});
     if (!q.open()) {
         result.Status = RunStatus::Error;
         result.Message = q.lastError();

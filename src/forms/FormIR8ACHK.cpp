@@ -1,11 +1,11 @@
 #include "FormIR8ACHK.h"
 
 #include "Ir8aCellRules.h"
+#include "FormQueries.h"
 #include "FormQueryRows.h"
 #include "Ir8aPageData.h"
 #include "Ir8aRecordCells.h"
 #include "platform/db/Query.h"
-#include "shell/UserEmployees.h"
 #include "shell/WorkingContext.h"
 
 #include <functional>
@@ -77,15 +77,6 @@ const char* const CheckingColumns[] = {"EMPLOYEE.EMP_NO",
                                        "EMPLOYEE.DEPARTMENT_CODE",
                                        "EMPLOYEE.ORIGINAL_HIRED_DATE"};
 
-const char* const SortClauses[] = {"order by employee.emp_no",
-                                   "order by employee.emp_name",
-                                   "order by employee.department_code,employee.emp_name",
-                                   "order by employee.category_code,employee.emp_name",
-                                   "order by employee.new_ic",
-                                   "order by employee.INCOME_TAX_AC_NO",
-                                   "order by employee.cost_centre_code,employee.emp_name",
-                                   "order by employee.section_code,employee.emp_name"};
-
 const QString Money2 = QStringLiteral("##,##0.00");
 const QString Allowance = QStringLiteral("#,##0.00");
 const QString NA = QStringLiteral("NA");
@@ -156,20 +147,10 @@ RunResult TFormIR8ACHK::OpenEmployeeQuery() {
     QStringList columns;
     for (const char* c : CheckingColumns)
         columns << QString::fromLatin1(c);
-    q.addLine(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")));
     // The dialog's selection grids do not apply to this report.
-    shell::AppendUserEmployees(q, context_, {true, false},
-                               QStringLiteral("INNER JOIN IR8AR ON IR8AR.EMPCODE = EMPLOYEE.EMP_NO"));
-    q.addLine(QStringLiteral("AND (IR8AR.USERID=:USERID)"));
-    q.addLine(QStringLiteral("AND (EMPLOYEE.EMP_NO >=:EMPNO1 AND EMPLOYEE.EMP_NO <=:EMPNO2)"));
-    q.bind(QStringLiteral("EMPNO1"), options_.EmpNo1);
-    q.bind(QStringLiteral("EMPNO2"), options_.EmpNo2);
-    if (options_.CheckBoxSuppOnly.TickedAndVisible())
-        q.addLine(QStringLiteral(" AND ( IR8AR.TYPE = 'L'  )"));
-    else if (options_.chkIR8A.TickedAndVisible())
-        q.addLine(QStringLiteral(" AND ( IR8AR.TYPE = 'C'  )"));
-    if (options_.SortIndex >= 0 && options_.SortIndex < 8)
-        q.addLine(QString::fromLatin1(SortClauses[options_.SortIndex]));
+    forms::BuildIr8aEmployeeQuery(q, context_, options_,
+                                  {columns.join(QStringLiteral(", ")), false, true,
+                                   forms::EmployeeSortClause(options_.SortIndex)});
     employeeSql_ = q.sql();
     return LoadQueryRows(q, rows_);
 }

@@ -3,6 +3,7 @@
 #include "FormIR8A.h"
 
 #include "Ir8aCellRules.h"
+#include "LayoutCells.h"
 #include "shell/WorkingContext.h"
 
 using report::mm;
@@ -47,14 +48,7 @@ void TFormIR8A::BuildCustomization() {
         return company_.value(QString::fromLatin1(field)).toString();
     };
 
-    const struct {
-        const char* name;
-        double left;
-        double top;
-        double width;
-        std::function<QString()> text;
-        bool right;
-    } headerCells[] = {
+    const std::vector<forms::TextCell> headerCells = {
         {"ppLabel189", 67.2, 2.4, 126.2, form("ppLabel80"), false},
         {"ppDBText203", 66.9, 7.1, 119.1,
          [this] {
@@ -78,15 +72,7 @@ void TFormIR8A::BuildCustomization() {
         {"pdbtxtDEPARTMENT_CODE", 66.9, 25.1, 125.1,
          [this, department] { return department(cells_.Text("DEPARTMENT_CODE")); }, false},
     };
-    for (const auto& c : headerCells) {
-        report::Element& e = header.addVariable(QString::fromLatin1(c.name))
-                                 .setGeometry(mm(c.left), mm(c.top), mm(c.width), mm(4.2))
-                                 .setFont(Arial, 10);
-        if (c.right)
-            e.setAlignment(report::Align::Right);
-        const std::function<QString()> text = c.text;
-        e.onGetText([text](report::Element&, QString& out) { out = text(); });
-    }
+    forms::AddTextCells(header, headerCells, {4.2, 10});
     const struct {
         const char* name;
         const char* text;
@@ -122,14 +108,7 @@ void TFormIR8A::BuildCustomization() {
         return ir8a::DateText(declared).right(4);
     };
 
-    const struct {
-        const char* name;
-        double left;
-        double top;
-        double width;
-        std::function<QString()> text;
-        bool right;
-    } cells[] = {
+    const std::vector<forms::TextCell> cells = {
         {"plbl154", 16.1, 0.0, 175.2, form("ppLabel2"), false},
         {"plbl224", 16.7, 0.0, 4.7, form("ppLabel1"), false},
         {"plbl241", 156.6, 0.0, 8.0, form("ppLabel85"), false},
@@ -228,15 +207,7 @@ void TFormIR8A::BuildCustomization() {
         {"ppSystemVariable10", 175.7, 204.0, 10.7, form("ppSystemVariable1"), false},
         {"plbl289", 37.8, 211.4, 8.8, form("ppLabel188"), false},
     };
-    for (const auto& c : cells) {
-        report::Element& e = band.addVariable(QString::fromLatin1(c.name))
-                                 .setGeometry(mm(c.left), mm(c.top), mm(c.width), mm(2.6))
-                                 .setFont(Arial, 6);
-        if (c.right)
-            e.setAlignment(report::Align::Right);
-        const std::function<QString()> text = c.text;
-        e.onGetText([text](report::Element&, QString& out) { out = text(); });
-    }
+    forms::AddTextCells(band, cells, {2.6, 6});
     r.element(QStringLiteral("plbl154")).setAlignment(report::Align::Center).setBold();
     for (const char* hidden : {"ppDBText215", "plbl171"})
         r.element(QString::fromLatin1(hidden)).setVisible(false);
@@ -286,120 +257,108 @@ void TFormIR8A::BuildCustomization() {
             .setGeometry(mm(l.left), mm(l.top), mm(l.width), mm(0.3))
             .setVisible(l.name == QByteArray("ppLine89"));
 
-    const struct {
-        const char* name;
-        const char* text;
-        double left;
-        double top;
-        bool bold;
-    } captions[] = {
-        {"plbTITLE1", "", 16.1, 6.8, true},
-        {"plblTITLE2", "", 16.1, 9.3, true},
-        {"plbl223", "", 16.1, 11.8, true},
-        {"lblEmployerRef", "Employer's Tax Ref.No./ UEN", 16.9, 16.1, false},
-        {"lblEmployeeRef", "Employee's Tax Ref. No : * ", 111.9, 16.1, false},
-        {"lblFin", "/FIN(Foreign Identification No.)", 155.3, 16.1, false},
-        {"lblName", "Full Name of Employee as per NRIC/FIN", 16.9, 22.3, false},
-        {"lblDob", "Date of Birth", 111.9, 22.3, false},
-        {"lblSex", "Sex", 138.9, 22.3, false},
-        {"lblNationality", "Nationality", 156.6, 22.3, false},
-        {"lblAddress", "Residential Address", 16.9, 28.4, false},
-        {"lblDesignation", "Designation", 111.9, 29.5, false},
-        {"lblBank", "Bank to which salary is credited", 156.4, 29.5, false},
-        {"lblCommencement", "Date of Commencement", 111.9, 39.5, false},
-        {"lblCessation", "Date of *Cessation/Overseas Posting", 137.0, 39.5, false},
-        {"lblNote7", "(See Explanatory Note 7)", 16.9, 41.8, false},
-        {"lblGross", "a) Gross Salary, Fees, Leave Pay, Wages and Overtime Pay : ", 16.9, 50.3, false},
-        {"lblBonus", "b) Bonus", 16.9, 55.3, false},
-        {"plbl170", "(non-contractual bonus declared on ", 28.0, 55.3, false},
-        {"lblDirector", "c) Director's fees approved at the company's AGM / EGM on", 16.9, 60.6, false},
-        {"lblAllowances", "d) 1. Allowances : (i) Transport$", 16.9, 67.2, false},
-        {"lblEntertainment", "(ii) Entertainment$", 82.0, 67.2, false},
-        {"lblOtherAllowances", "(iii) Others$", 121.0, 67.2, false},
-        {"lblCommission", "2. Gross Commission for the period ", 20.0, 69.8, false},
-        {"lblCommissionTo", "to", 87.0, 69.8, false},
-        {"lblPension", "3. Pension $ ", 20.0, 72.5, false},
-        {"lblLumpSum", "4. Lump sum payment ", 20.0, 75.1, false},
-        {"lblGratuity", "Gratuity $", 20.0, 79.1, false},
-        {"lblNoticePay", "Notice Pay $", 70.0, 79.1, false},
-        {"lblExGratia", "Ex-gratia payment $", 145.0, 79.1, false},
-        {"lblOthersNature", "Others (please state nature) $", 20.0, 82.3, false},
-        {"lblCompensation", "Compensation for loss of office $", 20.0, 85.7, false},
-        {"lblApproval", "Approval obtained from IRAS : Yes/No.........", 85.0, 85.7, false},
-        {"lblApprovalDate", "Date of approval", 150.0, 85.7, false},
-        {"lblReason", "Reason for payment: ", 20.0, 89.4, false},
-        {"lblService", "Length of service : ", 150.0, 89.4, false},
-        {"lblBasis", "Basis of arriving at the payment: ", 20.0, 93.4, false},
+    using enum forms::CaptionCell::Style;
+    const std::vector<forms::CaptionCell> captions = {
+        {"plbTITLE1", "", 16.1, 6.8, 10, Bold},
+        {"plblTITLE2", "", 16.1, 9.3, 10, Bold},
+        {"plbl223", "", 16.1, 11.8, 10, Bold},
+        {"lblEmployerRef", "Employer's Tax Ref.No./ UEN", 16.9, 16.1, 10, Plain},
+        {"lblEmployeeRef", "Employee's Tax Ref. No : * ", 111.9, 16.1, 10, Plain},
+        {"lblFin", "/FIN(Foreign Identification No.)", 155.3, 16.1, 10, Plain},
+        {"lblName", "Full Name of Employee as per NRIC/FIN", 16.9, 22.3, 10, Plain},
+        {"lblDob", "Date of Birth", 111.9, 22.3, 10, Plain},
+        {"lblSex", "Sex", 138.9, 22.3, 10, Plain},
+        {"lblNationality", "Nationality", 156.6, 22.3, 10, Plain},
+        {"lblAddress", "Residential Address", 16.9, 28.4, 10, Plain},
+        {"lblDesignation", "Designation", 111.9, 29.5, 10, Plain},
+        {"lblBank", "Bank to which salary is credited", 156.4, 29.5, 10, Plain},
+        {"lblCommencement", "Date of Commencement", 111.9, 39.5, 10, Plain},
+        {"lblCessation", "Date of *Cessation/Overseas Posting", 137.0, 39.5, 10, Plain},
+        {"lblNote7", "(See Explanatory Note 7)", 16.9, 41.8, 10, Plain},
+        {"lblGross", "a) Gross Salary, Fees, Leave Pay, Wages and Overtime Pay : ", 16.9, 50.3, 10, Plain},
+        {"lblBonus", "b) Bonus", 16.9, 55.3, 10, Plain},
+        {"plbl170", "(non-contractual bonus declared on ", 28.0, 55.3, 10, Plain},
+        {"lblDirector", "c) Director's fees approved at the company's AGM / EGM on", 16.9, 60.6, 10, Plain},
+        {"lblAllowances", "d) 1. Allowances : (i) Transport$", 16.9, 67.2, 10, Plain},
+        {"lblEntertainment", "(ii) Entertainment$", 82.0, 67.2, 10, Plain},
+        {"lblOtherAllowances", "(iii) Others$", 121.0, 67.2, 10, Plain},
+        {"lblCommission", "2. Gross Commission for the period ", 20.0, 69.8, 10, Plain},
+        {"lblCommissionTo", "to", 87.0, 69.8, 10, Plain},
+        {"lblPension", "3. Pension $ ", 20.0, 72.5, 10, Plain},
+        {"lblLumpSum", "4. Lump sum payment ", 20.0, 75.1, 10, Plain},
+        {"lblGratuity", "Gratuity $", 20.0, 79.1, 10, Plain},
+        {"lblNoticePay", "Notice Pay $", 70.0, 79.1, 10, Plain},
+        {"lblExGratia", "Ex-gratia payment $", 145.0, 79.1, 10, Plain},
+        {"lblOthersNature", "Others (please state nature) $", 20.0, 82.3, 10, Plain},
+        {"lblCompensation", "Compensation for loss of office $", 20.0, 85.7, 10, Plain},
+        {"lblApproval", "Approval obtained from IRAS : Yes/No.........", 85.0, 85.7, 10, Plain},
+        {"lblApprovalDate", "Date of approval", 150.0, 85.7, 10, Plain},
+        {"lblReason", "Reason for payment: ", 20.0, 89.4, 10, Plain},
+        {"lblService", "Length of service : ", 150.0, 89.4, 10, Plain},
+        {"lblBasis", "Basis of arriving at the payment: ", 20.0, 93.4, 10, Plain},
         {"lblRetirement",
          "5. Retirement benefits including gratuities/pension/commutation of pension/lump sum payments, etc "
          "from",
-         20.0, 96.6, false},
-        {"lblFundName", "Pension/Provident Fund : Name of Fund ", 23.0, 99.5, false},
-        {"lblAccrued1992", " (Amount accrued up to 31 Dec 1992  $  ", 23.0, 102.4, false},
-        {"lblAccrued1993", " Amount accrued from 1993 :    ", 130.0, 102.4, false},
+         20.0, 96.6, 10, Plain},
+        {"lblFundName", "Pension/Provident Fund : Name of Fund ", 23.0, 99.5, 10, Plain},
+        {"lblAccrued1992", " (Amount accrued up to 31 Dec 1992  $  ", 23.0, 102.4, 10, Plain},
+        {"lblAccrued1993", " Amount accrued from 1993 :    ", 130.0, 102.4, 10, Plain},
         {"lblOverseas",
          "6. Contributions made by employer to any Pension/Provident  Fund constituted outside Singapore ",
-         20.0, 105.0, false},
-        {"lblOverseasFundName", "Name of the overseas pension/provident fund:", 23.0, 111.1, false},
-        {"lblFullAmount", "Full Amount of the contributions: ", 23.0, 114.3, false},
-        {"lblMandatory", "Are contributions mandatory ? ", 98.0, 114.3, false},
+         20.0, 105.0, 10, Plain},
+        {"lblOverseasFundName", "Name of the overseas pension/provident fund:", 23.0, 111.1, 10, Plain},
+        {"lblFullAmount", "Full Amount of the contributions: ", 23.0, 114.3, 10, Plain},
+        {"lblMandatory", "Are contributions mandatory ? ", 98.0, 114.3, 10, Plain},
         {"lblCharged",
          "Were Full contributions charged/ deductions claimed by a Singapore permanent establishment?  * ",
-         23.0, 117.2, false},
-        {"lblVoluntary", "7. Excess/Voluntary contribution to CPF by employer", 20.0, 120.4, false},
+         23.0, 117.2, 10, Plain},
+        {"lblVoluntary", "7. Excess/Voluntary contribution to CPF by employer", 20.0, 120.4, 10, Plain},
         {"lblShares",
          "8. Gains and profits from Employee Stock Option (ESOP)/ Other forms of Employee Share Ownership "
          "(ESOW) "
          "Plans",
-         20.0, 125.9, false},
-        {"lblBenefits", "9. Value of Benefits-in-kind", 20.0, 131.5, false},
-        {"lblAppendix8a", "[See Explanatory Note 14 and complete Appendix 8A]", 60.0, 131.5, false},
-        {"lblTotal", "TOTAL ( items d1 to d9)", 120.0, 134.9, true},
-        {"lblRemission", "e) Remission/Overseas Posting/Exempt Indicator:", 16.9, 137.8, false},
+         20.0, 125.9, 10, Plain},
+        {"lblBenefits", "9. Value of Benefits-in-kind", 20.0, 131.5, 10, Plain},
+        {"lblAppendix8a", "[See Explanatory Note 14 and complete Appendix 8A]", 60.0, 131.5, 10, Plain},
+        {"lblTotal", "TOTAL ( items d1 to d9)", 120.0, 134.9, 10, Bold},
+        {"lblRemission", "e) Remission/Overseas Posting/Exempt Indicator:", 16.9, 137.8, 10, Plain},
         {"lblExempt",
          "Exempt Income/ Income subject to Tax Remission/ Income from Overseas Employment/ Income from "
          "Overseas "
          "Pension Fund with tax Concession:",
-         20.0, 140.2, false},
-        {"lblTaxBorne", "f) Employee's Income Tax borne by employer ?", 16.9, 145.2, false},
+         20.0, 140.2, 10, Plain},
+        {"lblTaxBorne", "f) Employee's Income Tax borne by employer ?", 16.9, 145.2, 10, Plain},
         {"lblFullyBorne", "If yes and fully borne by employer, DO NOT enter any amount in (i) and (ii) ",
-         80.0, 145.2, false},
+         80.0, 145.2, 10, Plain},
         {"lblPartlyBorne",
          "(i) If tax is partially borne by employer, state the amount of employment income for which tax is "
          "borne "
          "by employer",
-         20.0, 147.9, false},
+         20.0, 147.9, 10, Plain},
         {"lblFixedTax",
          "(ii) If a fixed amount of tax is borne by employee, state the amount borne by employee", 20.0,
-         152.1, false},
-        {"lblDeductions", "DEDUCTIONS (Enter 'NA' for items that are not applicable)", 16.9, 157.0, true},
-        {"lblCompulsory", "EMPLOYEE'S COMPULSORY  contribution to *  CPF/", 16.9, 160.3, false},
-        {"lblFundOf", "Name of Fund :", 45.0, 163.2, false},
-        {"lblDonations", "Donations", 16.9, 175.3, false},
-        {"lblDonationsThrough", "deducted through salaries for ", 30.0, 175.3, false},
+         152.1, 10, Plain},
+        {"lblDeductions", "DEDUCTIONS (Enter 'NA' for items that are not applicable)", 16.9, 157.0, 10, Bold},
+        {"lblCompulsory", "EMPLOYEE'S COMPULSORY  contribution to *  CPF/", 16.9, 160.3, 10, Plain},
+        {"lblFundOf", "Name of Fund :", 45.0, 163.2, 10, Plain},
+        {"lblDonations", "Donations", 16.9, 175.3, 10, Plain},
+        {"lblDonationsThrough", "deducted through salaries for ", 30.0, 175.3, 10, Plain},
         {"lblMosque", "Contributions deducted through salaries for Mosque Building Fund ", 16.9, 182.0,
-         false},
-        {"lblInsurance", "Life insurance premiums deducted through salaries ", 16.9, 186.0, false},
-        {"lblDeclaration", "DECLARATION (See paragraph 4 of the Explanatory Notes)", 16.9, 190.0, true},
-        {"lblEmployerName", "Name of Employer", 16.9, 193.1, false},
-        {"lblEmployerAddress", "Address of Employer", 16.9, 195.8, false},
-        {"lblAuthorised", "Name of authorised person making the declaration ", 20.4, 207.5, false},
-        {"lblDeclarationDesignation", "Designation", 80.4, 207.5, false},
-        {"lblTel", "Tel.No.", 132.0, 207.5, false},
-        {"plbl270", "Signature", 155.0, 208.0, false},
-        {"lblDate", "Date", 175.7, 207.5, false},
-        {"lblDelete", "  * Delete if not applicable", 150.0, 211.4, true},
+         10, Plain},
+        {"lblInsurance", "Life insurance premiums deducted through salaries ", 16.9, 186.0, 10, Plain},
+        {"lblDeclaration", "DECLARATION (See paragraph 4 of the Explanatory Notes)", 16.9, 190.0, 10, Bold},
+        {"lblEmployerName", "Name of Employer", 16.9, 193.1, 10, Plain},
+        {"lblEmployerAddress", "Address of Employer", 16.9, 195.8, 10, Plain},
+        {"lblAuthorised", "Name of authorised person making the declaration ", 20.4, 207.5, 10, Plain},
+        {"lblDeclarationDesignation", "Designation", 80.4, 207.5, 10, Plain},
+        {"lblTel", "Tel.No.", 132.0, 207.5, 10, Plain},
+        {"plbl270", "Signature", 155.0, 208.0, 10, Plain},
+        {"lblDate", "Date", 175.7, 207.5, 10, Plain},
+        {"lblDelete", "  * Delete if not applicable", 150.0, 211.4, 10, Bold},
         {"plblMESSAGE", "This is a computer generated document, no signature is required.", 60.0, 211.4,
-         true},
+         10, Bold},
     };
-    for (const auto& c : captions) {
-        report::Element& e = band.addLabel(QString::fromLatin1(c.name), QString::fromLatin1(c.text))
-                                 .setGeometry(mm(c.left), mm(c.top), mm(10), mm(2.6))
-                                 .setFont(Arial, 6)
-                                 .setAutoSize();
-        if (c.bold)
-            e.setBold();
-    }
+    forms::AddCaptionCells(band, captions, {2.6, 6, true});
 }
 
 void TFormIR8A::PrepareCustomization() {

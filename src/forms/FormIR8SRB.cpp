@@ -8,15 +8,6 @@
 
 namespace {
 
-const char* const SortOrders[] = {"order by employee.emp_no",
-                                  "order by employee.emp_name",
-                                  "order by employee.department_code,employee.emp_name",
-                                  "order by employee.category_code,employee.emp_name",
-                                  "order by employee.new_ic",
-                                  "order by employee.INCOME_TAX_AC_NO",
-                                  "order by employee.cost_centre_code,employee.emp_name",
-                                  "order by employee.section_code,employee.emp_name"};
-
 Currency money(const QVariant& v) {
     return Currency::fromVariant(v);
 }
@@ -252,7 +243,7 @@ RunResult TFormIR8SRB::OpenEmployeeQuery(const QString& oneEmployee) {
     forms::AddGridSelections(q, options_);
     q.addLine(QStringLiteral("group by EMPLOYEE.EMP_NO"));
     const int sort = options_.SortIndex;
-    q.addLine(QString::fromLatin1(sort >= 0 && sort < 8 ? SortOrders[sort] : SortOrders[6]));
+    q.addLine(forms::EmployeeSortClause(sort >= 0 && sort < 8 ? sort : 6));
     employeeSql_ = q.sql();
 
     rows_.clear();

@@ -4,7 +4,6 @@
 #include "Ir8aCellRules.h"
 #include "common/Currency.h"
 #include "platform/db/Query.h"
-#include "shell/UserEmployees.h"
 #include "shell/WorkingContext.h"
 
 #include <QDate>
@@ -64,15 +63,6 @@ const char* const EmployeeColumns =
     "IR8AR.MOSQ, IR8AR.PAYMENT_IN_LIEU, IR8AR.LEAVEPAY, IR8AR.VOLEMPEE, IR8AR.VOLEMPER, IR8AR.PROFIT, "
     "IR8AR.TYPE";
 
-const char* const SortOrders[] = {"order by employee.emp_no",
-                                  "order by employee.emp_name",
-                                  "order by employee.department_code,employee.emp_name",
-                                  "order by employee.category_code,employee.emp_name",
-                                  "order by employee.new_ic",
-                                  "order by employee.INCOME_TAX_AC_NO",
-                                  "order by employee.cost_centre_code,employee.emp_name",
-                                  "order by employee.section_code,employee.emp_name"};
-
 } // namespace
 
 struct TFormIRBLK::ElementDef {
@@ -113,20 +103,9 @@ bool TFormIRBLK::Supplement() const {
 RunResult TFormIRBLK::Button1Click() {
     ApplyChosenCompany(conn_, context_, company_, Messages);
     db::Query q(conn_);
-    q.addLine(QStringLiteral("SELECT ") + QString::fromLatin1(EmployeeColumns));
-    shell::AppendUserEmployees(q, context_, {true, false},
-                               QStringLiteral("INNER JOIN IR8AR ON IR8AR.EMPCODE = EMPLOYEE.EMP_NO"));
-    q.addLine(QStringLiteral("AND (IR8AR.USERID   =:USERID) AND"));
-    q.addLine(QStringLiteral("(EMPLOYEE.EMP_NO >=:EMPNO1 AND EMPLOYEE.EMP_NO <=:EMPNO2)"));
-    q.bind(QStringLiteral("EMPNO1"), options_.EmpNo1);
-    q.bind(QStringLiteral("EMPNO2"), options_.EmpNo2);
-    forms::AddGridSelections(q, options_);
-    if (options_.CheckBoxSuppOnly.TickedAndVisible())
-        q.addLine(QStringLiteral(" AND ( IR8AR.TYPE = 'L'  )"));
-    else if (options_.chkIR8A.TickedAndVisible())
-        q.addLine(QStringLiteral(" AND ( IR8AR.TYPE = 'C'  ) "));
-    if (options_.SortIndex >= 0 && options_.SortIndex < 8)
-        q.addLine(QString::fromLatin1(SortOrders[options_.SortIndex]));
+    forms::BuildIr8aEmployeeQuery(q, context_, options_,
+                                  {QString::fromLatin1(EmployeeColumns), true, true,
+                                   forms::EmployeeSortClause(options_.SortIndex)});
     employeeSql_ = q.sql();
     return LoadQueryRows(q, rows_);
 }

@@ -20,6 +20,9 @@
 
 #include <QFile>
 
+#include <functional>
+#include <vector>
+
 namespace gateway {
 
 namespace {
@@ -69,52 +72,62 @@ QStringList CrimsonLogicRunFileNames(const IncomeTaxRunOptions& options)
 
 RunResult WriteCrimsonLogicFiles(const GatewayWriter& writer, CrimsonLogicRunResult& result)
 {
+    using R = CrimsonLogicRunResult;
     const IncomeTaxRunOptions& options = writer.options;
-    const auto failed = [&](const IncomeTaxFileResult& file) {
-        RunResult outcome;
-        outcome.Status = file.Status;
-        outcome.Message = file.IsError() && file.Message.isEmpty() ? writer.log.Error() : file.Message;
-        return outcome;
+    // One step per file, in the run's order: the writer, which also names the files it left on disk,
+    // and where the file's count and label go.
+    struct FileStep {
+        std::function<IncomeTaxFileResult(QStringList& left)> write;
+        int R::*count;
+        QString R::*label;
     };
+    const auto ifExists = [](const QString& path) { return QFile::exists(path) ? QStringList{path} : QStringList(); };
+    std::vector<FileStep> steps = {
+        {[&](QStringList& left) {
+             left << options.Ir8aFile;
+             return WriteIr8aFile(writer);
+         },
+         &R::Ir8aCount, &R::LabelIR8A},
+        {[&](QStringList& left) {
+             const IncomeTaxFileResult file = WriteIr8sFile(writer);
+             if (file.Count > 0)
+                 left << options.Ir8sFile;
+             return file;
+         },
+         &R::Ir8sCount, &R::LabelCountIR8S},
+        {[&](QStringList& left) {
+             const App8aFilesResult files = WriteApp8aFiles(writer);
+             left << files.FilesWritten;
+             return IncomeTaxFileResult(files);
+         },
+         &R::App8aCount, &R::LabelCountAP8A},
+        {[&](QStringList& left) {
+             const IncomeTaxFileResult file = WriteApp8bFile(writer);
+             left << ifExists(options.App8bFile);
+             return file;
+         },
+         &R::App8bCount, &R::LabelCountIR8AB},
+    };
+    if (options.WriteSupplement)
+        steps.push_back({[&](QStringList& left) {
+                             const IncomeTaxFileResult file = WriteIr8aSupplementFile(writer);
+                             left << ifExists(options.SupplementFile);
+                             return file;
+                         },
+                         &R::SupplementCount, &R::LabelIR8ASUP});
 
-    const IncomeTaxFileResult ir8a = WriteIr8aFile(writer);
-    if (!ir8a.IsOk())
-        return failed(ir8a);
-    result.Ir8aCount = ir8a.Count;
-    result.LabelIR8A = ir8a.CountLabel;
-    result.FilesWritten << options.Ir8aFile;
-
-    const IncomeTaxFileResult ir8s = WriteIr8sFile(writer);
-    if (!ir8s.IsOk())
-        return failed(ir8s);
-    result.Ir8sCount = ir8s.Count;
-    result.LabelCountIR8S = ir8s.CountLabel;
-    if (ir8s.Count > 0)
-        result.FilesWritten << options.Ir8sFile;
-
-    const App8aFilesResult app8a = WriteApp8aFiles(writer);
-    if (!app8a.IsOk())
-        return failed(app8a);
-    result.App8aCount = app8a.Count;
-    result.LabelCountAP8A = app8a.CountLabel;
-    result.FilesWritten << app8a.FilesWritten;
-
-    const IncomeTaxFileResult app8b = WriteApp8bFile(writer);
-    if (!app8b.IsOk())
-        return failed(app8b);
-    result.App8bCount = app8b.Count;
-    result.LabelCountIR8AB = app8b.CountLabel;
-    if (QFile::exists(options.App8bFile))
-        result.FilesWritten << options.App8bFile;
-
-    if (options.WriteSupplement) {
-        const IncomeTaxFileResult supplement = WriteIr8aSupplementFile(writer);
-        if (!supplement.IsOk())
-            return failed(supplement);
-        result.SupplementCount = supplement.Count;
-        result.LabelIR8ASUP = supplement.CountLabel;
-        if (QFile::exists(options.SupplementFile))
-            result.FilesWritten << options.SupplementFile;
+    for (const FileStep& step : steps) {
+        QStringList left;
+        const IncomeTaxFileResult file = step.write(left);
+        if (!file.IsOk()) {
+            RunResult outcome;
+            outcome.Status = file.Status;
+            outcome.Message = file.IsError() && file.Message.isEmpty() ? writer.log.Error() : file.Message;
+            return outcome;
+        }
+        result.*step.count = file.Count;
+        result.*step.label = file.CountLabel;
+        result.FilesWritten << left;
     }
     if (!writer.log.Error().isEmpty())
         return RunResult::Failure(writer.log.Error());

@@ -3,6 +3,7 @@
 #include "payroll/DemoBuilder.h"
 #include "payroll/DemoCompanyWriter.h"
 #include "payroll/DemoSecrets.h"
+#include "platform/dataui/RecordGrid.h"
 #include "setup/ui/FormAllowCode.h"
 #include "setup/ui/FormParam.h"
 #include "shell/Connections.h"
@@ -79,7 +80,7 @@ TEST_F(SetupCommands, TaxLineSetupOpensTheYearsCodes)
         if (form) {
             shown = true;
             EXPECT_EQ(form->windowTitle(), QStringLiteral("Allowance / Deduction Code Maintenance"));
-            EXPECT_EQ(form->Grid->rowCount(), 16);
+            EXPECT_EQ(form->Grid->model()->rowCount(), 16);
             EXPECT_EQ(form->cell(0, TFormAllowCode::ColCode), QStringLiteral("$CLAIM"));
         }
         return int(QDialog::Rejected);

@@ -1,4 +1,5 @@
 // The main window's "Shares Option" command over the demo company.
+#include "maintenance/ui/FormAddEmp.h"
 #include "maintenance/ui/FormAddEmpAdj.h"
 #include "maintenance/ui/FormShareList.h"
 #include "platform/dataui/RecordGrid.h"
@@ -96,6 +97,28 @@ TEST_F(ShareCommands, AdjustmentRecordOpensTheListThroughItsGlobalInstance)
     EXPECT_TRUE(window->commands().execute(QStringLiteral("IR8A Report|IR8A Adjustment  Record")));
     EXPECT_TRUE(shown);
     EXPECT_EQ(FormAddEmpAdj, nullptr);
+    EXPECT_TRUE(ui->messages().isEmpty()) << ui->messages().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(ShareCommands, BenefitsInKindOpensTheListOfEachDocument)
+{
+    for (const char* command : {"Benefits In Kind|Benefits In Kind", "Benefits In Kind|Benefits In Kind Amendment"}) {
+        QString caption;
+        QString document;
+        ui->onDialog([&](QDialog& d) {
+            if (auto* list = dynamic_cast<TFormAddEmp*>(&d)) {
+                EXPECT_EQ(list, FormAddEmp);
+                caption = list->windowTitle();
+                document = list->DocumentType;
+            }
+            return int(QDialog::Rejected);
+        });
+        EXPECT_TRUE(window->commands().execute(QString::fromLatin1(command)));
+        const bool amendment = QString::fromLatin1(command).endsWith(QLatin1String("Amendment"));
+        EXPECT_EQ(caption, amendment ? QStringLiteral("Benefits In Kind (Amendment Record)") : QStringLiteral("Benefits In Kind (Original Record)"));
+        EXPECT_EQ(document, amendment ? QStringLiteral("A") : QStringLiteral("O"));
+        EXPECT_EQ(FormAddEmp, nullptr);
+    }
     EXPECT_TRUE(ui->messages().isEmpty()) << ui->messages().join(QLatin1Char('|')).toStdString();
 }
 

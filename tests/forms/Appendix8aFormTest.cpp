@@ -160,6 +160,19 @@ TEST_F(Appendix8aForm, PrintRunShowsAPagePerResidenceWithTheFormsCells) {
         ASSERT_NE(total, nullptr);
         EXPECT_NEAR(total->rect.left(), report::mm(172.55), 50);
         EXPECT_NEAR(total->rect.top(), report::mm(223.9), 50);
+        // Amounts and counts stand at the right of their boxes, texts at the left; captions keep their style.
+        const auto item = [&first](const char* name) {
+            const report::RenderItem* found = first.find(QString::fromLatin1(name));
+            return found ? *found : report::RenderItem{};
+        };
+        for (const char* right : {"ppDBText53", "ppDBText9", "ppDBText33"})
+            EXPECT_EQ(item(right).alignment, report::Align::Right) << right;
+        for (const char* left : {"ppDBText2", "ppDBText5", "ppLabel136"})
+            EXPECT_EQ(item(left).alignment, report::Align::Left) << left;
+        EXPECT_EQ(item("ppDBText2").font.pointSizeF(), 8);
+        EXPECT_TRUE(item("lblItem1").font.bold());
+        EXPECT_TRUE(item("lbl2aNote").font.italic());
+        EXPECT_FALSE(item("lblAddress").font.bold() || item("lblAddress").font.italic());
 
         const report::RenderPage& second = pages.pages[1];
         EXPECT_EQ(text(second, "ppDBText3"), QStringLiteral("2 SECOND ROAD"));

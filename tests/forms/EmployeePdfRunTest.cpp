@@ -208,6 +208,37 @@ TEST_F(EmployeePdfs, ExportStopsBeforeANameThatLeavesTheFolderOrReplacesAnotherF
     EXPECT_EQ(result.Message, QStringLiteral("The archive file name template is empty."));
 }
 
+TEST_F(EmployeePdfs, AnEmptyTemplateStopsTheExportOnlyWhenSomeEmployeeHasADocument) {
+    QStringList withDocument;
+    document.Render = [&](const QString& empNo, const QString& path) {
+        rendered << empNo;
+        if (withDocument.contains(empNo)) {
+            QFile f(path);
+            if (!f.open(QIODevice::WriteOnly))
+                return RunResult::Failure(f.errorString());
+            f.write("%PDF-1.4");
+        }
+        return RunResult::Success();
+    };
+    QTemporaryDir archive;
+    const QString folder = archive.filePath(QStringLiteral("out"));
+
+    PdfRunResult result = exportTo(folder, QString());
+    ASSERT_TRUE(result.IsOk()) << result.Message.toStdString();
+    EXPECT_EQ(result.Count, 0);
+    EXPECT_EQ(rendered, (QStringList{"E00001", "E00002", "E00003"}));
+    EXPECT_FALSE(QDir(folder).exists());
+
+    rendered.clear();
+    withDocument = QStringList{QStringLiteral("E00002")};
+    result = exportTo(folder, QStringLiteral(" "));
+    EXPECT_EQ(result.Message, QStringLiteral("The archive file name template is empty."));
+    EXPECT_EQ(rendered, (QStringList{"E00001", "E00002"}));
+    EXPECT_FALSE(QDir(folder).exists());
+    EXPECT_TRUE(rows(QStringLiteral("SELECT EMP_NO FROM P_HIST2 WHERE DEPT_CODE = 'EIR8A'")).isEmpty());
+    EXPECT_TRUE(QDir(work.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+}
+
 TEST(ArchiveFileNames, PlaceholdersInAnyCaseGiveThePlainNameOrARefusal) {
     shell::WorkingContext context;
     context.IncomeYear = QStringLiteral("2022");

@@ -196,3 +196,32 @@ TEST_F(Ir8aForm, MissingYearRowsAreReportedAndAnEmployeeWithoutAppendixPrintsNa)
     EXPECT_EQ(text(pages.pages[0], "ppLabel80"), QString());
     EXPECT_EQ(text(pages.pages[0], "ppDBText28"), QString());
 }
+
+TEST_F(Ir8aForm, TheCustomisedLayoutPrintsItsAddressBlockAndTheFormInSmallType) {
+    options.chkCustomEA.ticked = true;
+    options.chkDept.ticked = true;
+    TFormIR8A form(*conn, context, options);
+    form.ApplyHeading(false, false);
+    const report::RenderedReport pages = print(form);
+    ASSERT_GE(pages.pageCount(), 1);
+    const report::RenderPage& page = pages.pages[0];
+    const auto item = [&page](const char* name) {
+        const report::RenderItem* found = page.find(QString::fromLatin1(name));
+        return found ? *found : report::RenderItem{};
+    };
+    // The address block in 10 points, its department caption at the right of its box.
+    EXPECT_TRUE(text(page, "ppDBText203").endsWith(QStringLiteral(" (E00001)"))) << text(page, "ppDBText203").toStdString();
+    EXPECT_EQ(item("ppDBText203").font.pointSizeF(), 10);
+    EXPECT_EQ(item("ppDBText203").alignment, report::Align::Left);
+    EXPECT_EQ(item("plbl150").alignment, report::Align::Right);
+    EXPECT_NEAR(item("plbl150").rect.height(), report::mm(4.2), 50);
+    // The form's cells and captions in 6 points.
+    EXPECT_EQ(text(page, "plbl154"), QStringLiteral("FORM IR8A"));
+    EXPECT_EQ(item("plbl154").alignment, report::Align::Center);
+    for (const char* small : {"plbl154", "ppDBText240", "lblGross", "plbTITLE1"})
+        EXPECT_EQ(item(small).font.pointSizeF(), 6) << small;
+    EXPECT_NEAR(item("ppDBText240").rect.height(), report::mm(2.6), 50);
+    EXPECT_EQ(text(page, "lblGross"), QStringLiteral("a) Gross Salary, Fees, Leave Pay, Wages and Overtime Pay : "));
+    EXPECT_TRUE(item("plbTITLE1").font.bold());
+    EXPECT_FALSE(item("lblGross").font.bold());
+}

@@ -140,21 +140,7 @@ TEST_P(AdjustmentImportTest, AnErrorInTheSavingPassOrAnUnreadableFileLeavesTheTa
     EXPECT_TRUE(failed.Message.contains(QStringLiteral("Line# 5 Employee# ") + other)) << failed.Message.toStdString();
     EXPECT_EQ(adjustments(), before);
 
-    const QString truncated = dir.filePath(QStringLiteral("cut.xlsx"));
-    {
-        QFile source(workbook({{emp, "99"}}));
-        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
-        QFile cut(truncated);
-        ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
-        cut.write(source.readAll().left(300));
-    }
-    const QString encrypted = dir.filePath(QStringLiteral("locked.xlsx"));
-    {
-        QFile ole(encrypted);
-        ASSERT_TRUE(ole.open(QIODevice::WriteOnly));
-        ole.write(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(4096, '\0'));
-    }
-    for (const QString& path : {truncated, encrypted}) {
+    for (const QString& path : maintenance_demo::WriteUnreadableWorkbooks(workbook({{emp, "99"}}), dir.path())) {
         const AdjustmentImportResult refused = run(path, AdjustmentBatch::Amendment);
         EXPECT_TRUE(refused.IsError());
         EXPECT_TRUE(refused.Message.contains(path)) << refused.Message.toStdString();

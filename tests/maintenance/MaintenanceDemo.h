@@ -1,7 +1,7 @@
 #pragma once
-// The demo company of each kind with a few employees, brought to the program's schema level as the
-// logon leaves it (the editors read columns the upgrade adds, such as APPD8B.COMPANY_CODE), with
-// every change of a test rolled back. `emp` and `other` are the first two of MASTER's employees.
+// The demo company of each kind (a few employees, or the whole demo), brought to the program's
+// schema level as the logon leaves it (the editors read columns the upgrade adds, such as
+// APPD8B.COMPANY_CODE), with every change of a test rolled back. `emp` and `other` are the first two of MASTER's employees.
 #include "payroll/DemoCompanyWriter.h"
 #include "platform/db/Admin.h"
 #include "platform/db/Transaction.h"
@@ -10,6 +10,8 @@
 #include "support/DemoCompany.h"
 #include "support/RecordingRunFeedback.h"
 #include "support/SqlHelpers.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -25,12 +27,13 @@ struct SmallDemo {
     }
 };
 
-class MaintenanceDemoTest : public testing_support::DemoCompanyTest<SmallDemo> {
+template <class Options>
+class MaintenanceDemoTestOf : public testing_support::DemoCompanyTest<Options> {
 protected:
     void SetUp() override
     {
-        DemoCompanyTest::SetUp();
-        if (HasFatalFailure())
+        testing_support::DemoCompanyTest<Options>::SetUp();
+        if (this->HasFatalFailure())
             return;
         connect();
         if (!db::hasColumn(*conn, QStringLiteral("APPD8B"), QStringLiteral("COMPANY_CODE"))) {
@@ -53,17 +56,33 @@ protected:
     {
         undo.reset();
         conn.reset();
-        DemoCompanyTest::TearDown();
+        testing_support::DemoCompanyTest<Options>::TearDown();
     }
 
     void connect()
     {
-        conn = demo().freeTables() ? demo().connect() : demo().connectAsAdmin();
+        conn = this->demo().freeTables() ? this->demo().connect() : this->demo().connectAsAdmin();
         ASSERT_TRUE(conn->isConnected()) << conn->lastError().toStdString();
     }
 
     QStringList rows(const char* sql, const QVariantMap& binds = {}) { return testing_support::column(*conn, QString::fromLatin1(sql), binds); }
     void exec(const char* sql, const QVariantMap& binds = {}) { testing_support::exec(*conn, QString::fromLatin1(sql), binds); }
+
+    // Pay that a generation turns into PROFIT 1000 (a share option) and GRATUITY1 to GRATUITY5 of 100
+    // to 500 for the employee.
+    void addProfitAndLumpSums(const QString& empNo)
+    {
+        const QVariantMap e{{"E", empNo}};
+        exec("DELETE FROM APPD8B");
+        exec("INSERT INTO APPD8B (EMP_NO, YEAR, GROSS_SOG, DATE_SOG, SHARE_TYPE) VALUES (:E, '2022', 1000, '2015-01-01', 'ESOP')", e);
+        exec("INSERT INTO ALLOWNCE (ALLOW_CODE, YEAR, \"DESC\", IS_TAX, BFIELD) VALUES ('G71', '2022', 'Gratuity', '71', NULL), "
+             "('G72', '2022', 'Loss of office', '72', NULL), ('G73', '2022', 'Notice', '73', NULL), "
+             "('G74', '2022', 'Ex-gratia', '74', NULL), ('G75', '2022', 'Other lump sum', '75', NULL)");
+        exec("INSERT INTO P_DTRXAW (EMPCODE, PERIOD, CYCLE, ALLW_DED_CODE, AMOUNT) VALUES (:E, '202203', 'E', 'G71', 100), "
+             "(:E, '202203', 'E', 'G72', 200), (:E, '202203', 'E', 'G73', 300), (:E, '202203', 'E', 'G74', 400), "
+             "(:E, '202203', 'E', 'G75', 500)",
+             e);
+    }
 
     std::unique_ptr<db::Connection> conn;
     std::unique_ptr<db::Transaction> undo;
@@ -71,5 +90,22 @@ protected:
     RecordingRunFeedback feedback;
     QString emp, other;
 };
+
+class MaintenanceDemoTest : public MaintenanceDemoTestOf<SmallDemo> {};
+
+// Two workbooks the reader refuses: the readable one cut short, and a file encrypted by its program
+// (an OLE container where a workbook is expected).
+inline QStringList WriteUnreadableWorkbooks(const QString& readable, const QString& folder)
+{
+    const QString truncated = folder + QStringLiteral("/cut.xlsx");
+    const QString encrypted = folder + QStringLiteral("/locked.xlsx");
+    QFile source(readable);
+    QFile cut(truncated);
+    QFile ole(encrypted);
+    EXPECT_TRUE(source.open(QIODevice::ReadOnly) && cut.open(QIODevice::WriteOnly) && ole.open(QIODevice::WriteOnly));
+    cut.write(source.readAll().left(300));
+    ole.write(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(4096, '\0'));
+    return {truncated, encrypted};
+}
 
 } // namespace maintenance_demo

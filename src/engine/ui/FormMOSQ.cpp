@@ -2,6 +2,7 @@
 
 #include "MosqGridModel.h"
 #include "engine/MosqSplitRebuild.h"
+#include "platform/db/RecordSet.h"
 #include "shell/ShellRunFeedback.h"
 #include "platform/ui/Ui.h"
 #include "shell/Connections.h"
@@ -16,7 +17,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QTableView>
 #include <QVBoxLayout>
 
 TFormMOSQ* FormMOSQ = nullptr;
@@ -41,14 +41,12 @@ TFormMOSQ::TFormMOSQ(db::Connection& connection, const shell::WorkingContext& co
     top->addStretch();
 
     model_ = new MosqGridModel(conn_, this);
-    // Queued: the message waits until the editor that saved the cell has closed.
-    connect(model_, &MosqGridModel::editRefused, this, [](const QString& message) { ui::showError(message); },
-            Qt::QueuedConnection);
-    wwDBGrid1 = new QTableView(this);
+    wwDBGrid1 = new dataui::RecordGrid(this);
     wwDBGrid1->setObjectName(QStringLiteral("wwDBGrid1"));
-    wwDBGrid1->setModel(model_);
+    wwDBGrid1->setRecordModel(model_);
+    wwDBGrid1->setAllowInsert(false);
+    wwDBGrid1->setDeleteQuestion(DeleteQuestion, ui::Icon::Warning);
     wwDBGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
-    wwDBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     wwDBGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                QAbstractItemView::AnyKeyPressed);
     wwDBGrid1->setContextMenuPolicy(Qt::NoContextMenu);
@@ -110,17 +108,15 @@ void TFormMOSQ::FormCreate()
 
 int TFormMOSQ::currentRow() const
 {
-    const QModelIndex i = wwDBGrid1->currentIndex();
-    return i.isValid() ? i.row() : -1;
+    const db::RecordSet& rows = *model_->recordSet();
+    return rows.isOpen() && rows.recordCount() > 0 ? rows.recNo() : -1;
 }
 
 void TFormMOSQ::setCurrentRow(int row)
 {
-    if (model_->rowCount() == 0)
-        return;
-    row = std::clamp(row, 0, model_->rowCount() - 1);
-    const int column = std::max(wwDBGrid1->currentIndex().column(), 0);
-    wwDBGrid1->setCurrentIndex(model_->index(row, column));
+    const int rows = model_->recordSet()->recordCount();
+    if (rows > 0)
+        wwDBGrid1->moveToRow(std::clamp(row, 0, rows - 1));
 }
 
 void TFormMOSQ::BitBtnFirstClick(QObject* sender)
@@ -133,11 +129,13 @@ void TFormMOSQ::BitBtnFirstClick(QObject* sender)
     else if (sender == BitBtnNext)
         setCurrentRow(row + 1);
     else if (sender == BitBtnLast)
-        setCurrentRow(model_->rowCount() - 1);
+        setCurrentRow(model_->recordSet()->recordCount() - 1);
 }
 
 void TFormMOSQ::btn1Click()
 {
+    if (!dataui::postOrShow(*model_->recordSet()))
+        return;
     ShellRunFeedback feedback;
     feedback.ClearMessages();
     const RunResult rebuilt = GenerateMosqSplit(conn_, context_, feedback);
@@ -150,24 +148,17 @@ void TFormMOSQ::btn1Click()
     feedback.ShowMessages(QString());
 }
 
-void TFormMOSQ::deleteCurrentRow()
+void TFormMOSQ::done(int result)
 {
-    const int row = currentRow();
-    if (row < 0)
+    if (model_->recordSet()->isOpen() && !dataui::postOrShow(*model_->recordSet()))
         return;
-    if (ui::ask(DeleteQuestion, ui::Buttons::YesNo, ui::Answer::No, ui::Icon::Warning) != ui::Answer::Yes)
-        return;
-    if (!model_->removeRowAt(row)) {
-        ui::showError(model_->lastError());
-        return;
-    }
-    setCurrentRow(row);
+    QDialog::done(result);
 }
 
 void TFormMOSQ::wwDBGrid1KeyDown(int key)
 {
     if (key == Qt::Key_F4) {
-        deleteCurrentRow();
+        wwDBGrid1->deleteCurrentRow();
     } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         const QModelIndex i = wwDBGrid1->currentIndex();
         if (i.isValid() && i.column() + 1 < MosqGridModel::ColumnCount)
@@ -180,18 +171,22 @@ void TFormMOSQ::wwDBGrid1MouseDown(Qt::MouseButton button, const QPoint& pos)
     if (button != Qt::RightButton)
         return;
     const QModelIndex i = wwDBGrid1->indexAt(pos);
-    if (i.isValid())
-        wwDBGrid1->setCurrentIndex(i);
-    deleteCurrentRow();
+    if (i.isValid() && !wwDBGrid1->moveToRow(i.row()))
+        return;
+    wwDBGrid1->deleteCurrentRow();
 }
 
 void TFormMOSQ::EditSearchChange(const QString& text)
 {
     if (text.isEmpty())
         return;
-    const int row = model_->findEmpNo(text);
-    if (row >= 0)
-        setCurrentRow(row);
+    db::RecordSet& rows = *model_->recordSet();
+    if (!dataui::postOrShow(rows))
+        return;
+    db::LocateOptions options;
+    options.partialKey = true;
+    options.caseInsensitive = true;
+    rows.locate(QStringLiteral("EMP_NO"), {text}, options);
 }
 
 bool TFormMOSQ::eventFilter(QObject* watched, QEvent* event)

@@ -1,13 +1,16 @@
 #pragma once
 // "FUND CONTRIBUTION - ADJUST MOSQ": the income year's MOSQ/MENDAKI split per employee, which the
-// user may overwrite row by row, delete (F4 or a right click) or rebuild ("Generate").
+// user may overwrite row by row, delete (F4 or a right click) or rebuild ("Generate"). An edited row is
+// stored when the cursor leaves it, before "Generate" and when the window closes.
 #include <QDialog>
 
 class MosqGridModel;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTableView;
+namespace dataui {
+class RecordGrid;
+}
 namespace db {
 class Connection;
 }
@@ -26,7 +29,7 @@ public:
     void FormCreate();
     // Moves to the first, previous, next or last row by the button pressed.
     void BitBtnFirstClick(QObject* sender);
-    // Rebuilds the year's split, then rereads the grid.
+    // Stores a pending edit, rebuilds the year's split, then rereads the grid.
     void btn1Click();
     // F4 asks whether to delete the current row; Enter moves to the next column.
     void wwDBGrid1KeyDown(int key);
@@ -34,13 +37,15 @@ public:
     void wwDBGrid1MouseDown(Qt::MouseButton button, const QPoint& pos);
     // Incremental search on the employee code.
     void EditSearchChange(const QString& text);
+    // Closing stores a pending edit; a refused one is shown and the window stays open.
+    void done(int result) override;
 
     int currentRow() const;
     void setCurrentRow(int row);
     MosqGridModel& model() const { return *model_; }
 
     QLineEdit* EditSearch = nullptr;
-    QTableView* wwDBGrid1 = nullptr;
+    dataui::RecordGrid* wwDBGrid1 = nullptr;
     QPushButton* BitBtnClose = nullptr;
     QPushButton* BitBtnFirst = nullptr;
     QPushButton* BitBtnPrev = nullptr;
@@ -53,8 +58,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void deleteCurrentRow();
-
     db::Connection& conn_;
     const shell::WorkingContext& context_;
     MosqGridModel* model_ = nullptr;

@@ -1,133 +1,123 @@
 #include "MosqGridModel.h"
 
-#include "engine/MosqGridStore.h"
+#include "engine/MosqGridRow.h"
+#include "platform/db/Query.h"
+#include "platform/db/RecordSet.h"
 
-MosqGridModel::MosqGridModel(db::Connection& connection, QObject* parent) : QAbstractTableModel(parent), conn_(connection)
+namespace {
+
+const QString Code1 = QStringLiteral("CODE1_AMT");
+const QString Code2 = QStringLiteral("CODE2_AMT");
+const QString Total = QStringLiteral("TOTAL_AMT");
+const QString Adjust = QStringLiteral("ADJUST");
+
+MosqGridRow rowOf(const db::RecordSet& set)
 {
+    MosqGridRow row;
+    row.fund.CODE1_AMT = Currency::fromVariant(set.value(Code1));
+    row.fund.CODE2_AMT = Currency::fromVariant(set.value(Code2));
+    row.fund.TOTAL_AMT = Currency::fromVariant(set.value(Total));
+    return row;
+}
+
+// Sets one part through `setPart`, which gives the other the rest of the total; a refusal is its
+// reason. Entering the part it already holds is no overwrite.
+QString takePart(db::RecordSet& set, const QVariant& value, bool (*setPart)(MosqGridRow&, Currency, QString*))
+{
+    const MosqGridRow before = rowOf(set);
+    MosqGridRow row = before;
+    QString why;
+    if (!setPart(row, Currency::fromVariant(value), &why))
+        return why;
+    if (row.fund.CODE1_AMT == before.fund.CODE1_AMT && row.fund.CODE2_AMT == before.fund.CODE2_AMT)
+        return {};
+    set.setValue(Code1, row.fund.CODE1_AMT.toVariant());
+    set.setValue(Code2, row.fund.CODE2_AMT.toVariant());
+    set.setValue(Adjust, QStringLiteral("T"));
+    return {};
+}
+
+std::optional<QVariant> parseAmount(const QString& typed, QString* why)
+{
+    const std::optional<Currency> amount = Currency::parse(typed);
+    if (amount)
+        return amount->toVariant();
+    *why = QStringLiteral("\"%1\" is not a valid amount.").arg(typed.trimmed());
+    return std::nullopt;
+}
+
+std::optional<QVariant> parseMark(const QString& typed, QString* why)
+{
+    const QString mark = typed.trimmed().toUpper();
+    if (mark == QLatin1String("T"))
+        return QVariant(mark);
+    if (mark.isEmpty() || mark == QLatin1String("F"))
+        return QVariant(QMetaType(QMetaType::QString));
+    *why = QStringLiteral("Overwrite? takes T or nothing.");
+    return std::nullopt;
+}
+
+QList<dataui::GridColumn> gridColumns(std::shared_ptr<QHash<QString, QString>> names)
+{
+    using dataui::GridColumn;
+    auto amount = [](const QString& field, const QString& title, bool readOnly) {
+        GridColumn c{field, title, GridColumn::Editor::Number};
+        c.mask = dataui::amountMask();
+        c.parse = parseAmount;
+        c.readOnly = readOnly;
+        return c;
+    };
+    GridColumn empNo{QStringLiteral("EMP_NO"), QStringLiteral("EMPLOYEE CODE")};
+    empNo.readOnly = true;
+    GridColumn empName{QStringLiteral("EMP_NAME"), QStringLiteral("EMP_NAME")};
+    empName.calculated = [names](const db::RecordSet& set, int row) {
+        return QVariant(names->value(set.valueAt(row, QStringLiteral("EMP_NO")).toString()));
+    };
+    GridColumn adjust{Adjust, QStringLiteral("Overwrite?")};
+    adjust.parse = parseMark;
+    // The total is what the payroll deducted; only its division and the mark are the user's.
+    return {empNo, empName, amount(Code1, QStringLiteral("MOSQ"), false), amount(Code2, QStringLiteral("MENDAKI"), false),
+            amount(Total, QStringLiteral("TOTAL"), true), adjust};
+}
+
+} // namespace
+
+MosqGridModel::MosqGridModel(db::Connection& connection, QObject* parent)
+    : MosqGridModel(connection, new db::RecordSet(connection, QStringLiteral("CONTR_FUND")),
+                    std::make_shared<QHash<QString, QString>>(), parent)
+{
+}
+
+MosqGridModel::MosqGridModel(db::Connection& connection, db::RecordSet* rows, std::shared_ptr<QHash<QString, QString>> names,
+                             QObject* parent)
+    : dataui::RecordGridModel(rows, gridColumns(names), parent), conn_(connection), names_(std::move(names))
+{
+    rows->setParent(this);
+    rows->table().setIndexFields(QStringLiteral("EMP_NO"));
+    rows->setFieldCheck(Code1, [](db::RecordSet& set, const QVariant& value) { return takePart(set, value, SetMosqPart); });
+    rows->setFieldCheck(Code2, [](db::RecordSet& set, const QVariant& value) { return takePart(set, value, SetMendakiPart); });
 }
 
 bool MosqGridModel::reload(const QString& year)
 {
-    beginResetModel();
-    const bool ok = LoadMosqGridRows(conn_, year, rows_, &error_);
-    endResetModel();
+    error_.clear();
+    db::RecordSet& rows = *recordSet();
+    rows.cancel();
+    names_->clear();
+    db::Query q(conn_);
+    q.setSql(QStringLiteral("SELECT EMP_NO, EMP_NAME FROM EMPLOYEE"));
+    if (!q.open()) {
+        error_ = q.lastError();
+        rows.close();
+        return false;
+    }
+    for (bool more = q.first(); more && !q.eof(); more = q.next())
+        names_->insert(q.asString(QStringLiteral("EMP_NO")), q.asString(QStringLiteral("EMP_NAME")));
+    rows.table().setFilter(QStringLiteral("YEAR = :YEAR AND CATEGORY = 'MOSQ'"), {{QStringLiteral("YEAR"), year}});
+    const bool ok = rows.isOpen() ? rows.refresh() : rows.open();
+    if (!ok) {
+        error_ = rows.lastError();
+        rows.close();
+    }
     return ok;
-}
-
-bool MosqGridModel::removeRowAt(int row)
-{
-    if (row < 0 || row >= rowCount())
-        return false;
-    if (!DeleteMosqGridRow(conn_, rows_[static_cast<std::size_t>(row)], &error_))
-        return false;
-    beginRemoveRows({}, row, row);
-    rows_.erase(rows_.begin() + row);
-    endRemoveRows();
-    return true;
-}
-
-int MosqGridModel::findEmpNo(const QString& prefix) const
-{
-    for (std::size_t i = 0; i < rows_.size(); ++i)
-        if (rows_[i].fund.EMP_NO.startsWith(prefix, Qt::CaseInsensitive))
-            return static_cast<int>(i);
-    return -1;
-}
-
-int MosqGridModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
-}
-
-int MosqGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
-
-QVariant MosqGridModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || index.row() >= rowCount())
-        return {};
-    const MosqGridRow& r = rows_[static_cast<std::size_t>(index.row())];
-    if (role == Qt::TextAlignmentRole)
-        return index.column() >= ColMosq && index.column() <= ColTotal ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
-                                                                       : QVariant();
-    if (role != Qt::DisplayRole && role != Qt::EditRole)
-        return {};
-    switch (index.column()) {
-    case ColEmpNo:
-        return r.fund.EMP_NO;
-    case ColEmpName:
-        return r.EMP_NAME;
-    case ColMosq:
-        return r.fund.CODE1_AMT.toString(2);
-    case ColMendaki:
-        return r.fund.CODE2_AMT.toString(2);
-    case ColTotal:
-        return r.fund.TOTAL_AMT.toString(2);
-    case ColAdjust:
-        return r.fund.ADJUST ? QStringLiteral("T") : QString();
-    default:
-        return {};
-    }
-}
-
-QVariant MosqGridModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-        return QAbstractTableModel::headerData(section, orientation, role);
-    static const char* const titles[] = {"EMPLOYEE CODE", "EMP_NAME", "MOSQ", "MENDAKI", "TOTAL", "Overwrite?"};
-    return section >= 0 && section < ColumnCount ? QString::fromLatin1(titles[section]) : QVariant();
-}
-
-Qt::ItemFlags MosqGridModel::flags(const QModelIndex& index) const
-{
-    Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    // The total is what the payroll deducted; only its division and the mark are the user's.
-    if (index.column() == ColMosq || index.column() == ColMendaki || index.column() == ColAdjust)
-        f |= Qt::ItemIsEditable;
-    return f;
-}
-
-bool MosqGridModel::applyEdit(MosqGridRow& row, int column, const QString& text)
-{
-    if (column == ColAdjust) {
-        const QString mark = text.trimmed().toUpper();
-        if (mark != QLatin1String("T") && mark != QLatin1String("F") && !mark.isEmpty()) {
-            error_ = QStringLiteral("Overwrite? takes T or nothing.");
-            return false;
-        }
-        row.fund.ADJUST = mark == QLatin1String("T");
-        return true;
-    }
-    QString why;
-    const std::optional<Currency> amount = Currency::parse(text, &why);
-    if (!amount) {
-        error_ = QStringLiteral("\"%1\" is not a valid amount.").arg(text.trimmed());
-        return false;
-    }
-    const bool ok = column == ColMosq ? SetMosqPart(row, *amount, &why) : SetMendakiPart(row, *amount, &why);
-    if (!ok)
-        error_ = why;
-    return ok;
-}
-
-bool MosqGridModel::setData(const QModelIndex& index, const QVariant& value, int role)
-{
-    if (role != Qt::EditRole || !index.isValid() || !(flags(index) & Qt::ItemIsEditable))
-        return false;
-    MosqGridRow& stored = rows_[static_cast<std::size_t>(index.row())];
-    MosqGridRow edited = stored;
-    if (!applyEdit(edited, index.column(), value.toString())) {
-        emit editRefused(error_);
-        return false;
-    }
-    // Leaving a cell as it was is no overwrite.
-    if (edited.fund.CODE1_AMT == stored.fund.CODE1_AMT && edited.fund.CODE2_AMT == stored.fund.CODE2_AMT &&
-        (index.column() != ColAdjust || edited.fund.ADJUST == stored.fund.ADJUST))
-        return true;
-    if (!SaveMosqGridRow(conn_, edited, &error_)) {
-        emit editRefused(error_);
-        return false;
-    }
-    stored = edited;
-    emit dataChanged(this->index(index.row(), 0), this->index(index.row(), ColumnCount - 1));
-    return true;
 }

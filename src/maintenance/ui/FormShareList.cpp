@@ -2,93 +2,56 @@
 
 #include "maintenance/ShareImport.h"
 #include "maintenance/ShareOptions.h"
-#include "maintenance/TemplateDownload.h"
-#include "maintenance/ui/FormDownload.h"
 #include "maintenance/ui/FormShare.h"
-#include "maintenance/ui/ImportScreen.h"
-#include "platform/dataui/RecordGrid.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Ui.h"
 #include "shell/ShellRunFeedback.h"
 
-#include <QComboBox>
-#include <QHBoxLayout>
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTableView>
 #include <QVBoxLayout>
 
 using dataui::GridColumn;
 
-TFormShareList::TFormShareList(db::Connection& connection, const shell::WorkingContext& context, QWidget* parent)
-    : QDialog(parent), conn_(connection), context_(context)
+namespace {
+
+const QList<GridColumn>& shareColumns()
 {
-    setWindowTitle(QStringLiteral("Stock Option Data"));
-    resize(900, 480);
     const auto date = GridColumn::Editor::Date;
-    list = new dataui::QueryGridModel({{QStringLiteral("EMP_NO"), QStringLiteral("EMP_NO")},
-                                       {QStringLiteral("EMP_NAME"), QStringLiteral("EMP_NAME")},
-                                       {QStringLiteral("PAY_GROUP"), QStringLiteral("PAY_GROUP")},
-                                       {QStringLiteral("DEPARTMENT_CODE"), QStringLiteral("DEPARTMENT_CODE")},
-                                       {QStringLiteral("LAST_PAYMENT_DATE"), QStringLiteral("LAST_PAYMENT_DATE"), date},
-                                       {QStringLiteral("HIRED_DATE"), QStringLiteral("HIRED_DATE"), date},
-                                       {QStringLiteral("TERMINATION_DATE"), QStringLiteral("TERMINATION_DATE"), date},
-                                       {QStringLiteral("COMPANY_CODE"), QStringLiteral("COMPANY_CODE")}},
-                                      this);
-    wwDBGrid1 = CreateMarkedListView(list, this);
-    QHBoxLayout* searchRow = CreateSearchRow(list, wwDBGrid1, &cboSearch, &EditLookup, this);
+    static const QList<GridColumn> columns{{QStringLiteral("EMP_NO"), QStringLiteral("EMP_NO")},
+                                           {QStringLiteral("EMP_NAME"), QStringLiteral("EMP_NAME")},
+                                           {QStringLiteral("PAY_GROUP"), QStringLiteral("PAY_GROUP")},
+                                           {QStringLiteral("DEPARTMENT_CODE"), QStringLiteral("DEPARTMENT_CODE")},
+                                           {QStringLiteral("LAST_PAYMENT_DATE"), QStringLiteral("LAST_PAYMENT_DATE"), date},
+                                           {QStringLiteral("HIRED_DATE"), QStringLiteral("HIRED_DATE"), date},
+                                           {QStringLiteral("TERMINATION_DATE"), QStringLiteral("TERMINATION_DATE"), date},
+                                           {QStringLiteral("COMPANY_CODE"), QStringLiteral("COMPANY_CODE")}};
+    return columns;
+}
+
+} // namespace
+
+TFormShareList::TFormShareList(db::Connection& connection, const shell::WorkingContext& context, QWidget* parent)
+    : ImportListWindow(connection, context,
+                       {QStringLiteral("Stock Option Data"), QSize(900, 480), shareColumns(), QStringLiteral("Import_Share_Template"),
+                        ListPosition::First},
+                       parent)
+{
+    EditLookup = EditSearch;
     EditLookup->setObjectName(QStringLiteral("Lookup"));
-
-    BitBtnNew = new QPushButton(QStringLiteral("&New"), this);
-    BitBtnEdit = new QPushButton(QStringLiteral("&Edit"), this);
-    BitBtnDelete = new QPushButton(QStringLiteral("&Delete"), this);
     BitBtnRecalc = new QPushButton(QStringLiteral("&Recalculate"), this);
-    BitBtnDownload = new QPushButton(QStringLiteral("D&ownload Template"), this);
-    cboFileType = new QComboBox(this);
-    cboFileType->addItems(maintenance::TemplateFileTypes());
     BitBtnImport = new QPushButton(QStringLiteral("&Import"), this);
-    BitBtnClose = new QPushButton(QStringLiteral("Close"), this);
-    auto* buttons = new QHBoxLayout;
-    for (QWidget* w : std::initializer_list<QWidget*>{BitBtnNew, BitBtnEdit, BitBtnDelete, BitBtnRecalc, BitBtnDownload, cboFileType,
-                                                      BitBtnImport})
-        buttons->addWidget(w);
-    buttons->addStretch(1);
-    buttons->addWidget(BitBtnClose);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(searchRow);
-    layout->addWidget(wwDBGrid1, 1);
-    layout->addLayout(buttons);
-
-    connect(BitBtnNew, &QPushButton::clicked, this, &TFormShareList::BitBtnNewClick);
-    connect(BitBtnEdit, &QPushButton::clicked, this, &TFormShareList::BitBtnEditClick);
-    connect(BitBtnDelete, &QPushButton::clicked, this, &TFormShareList::BitBtnDeleteClick);
+    LayOutButtons({BitBtnRecalc}, {BitBtnImport});
     connect(BitBtnRecalc, &QPushButton::clicked, this, &TFormShareList::BitBtnRecalcClick);
-    connect(BitBtnDownload, &QPushButton::clicked, this, &TFormShareList::BitBtnDownloadClick);
     connect(BitBtnImport, &QPushButton::clicked, this, &TFormShareList::BitBtnImportClick);
-    connect(BitBtnClose, &QPushButton::clicked, this, &QDialog::close);
     OpenList();
 }
 
 TFormShareList::~TFormShareList() = default;
 
-void TFormShareList::OpenList()
+bool TFormShareList::OpenListQuery(db::Query& query)
 {
-    db::Query q(conn_);
-    if (!maintenance::OpenShareList(q, context_)) {
-        ui::showError(q.lastError());
-        return;
-    }
-    list->setRows(q);
-    if (list->rowCount() > 0)
-        wwDBGrid1->setCurrentIndex(list->index(0, 1));
-}
-
-int TFormShareList::currentRow() const
-{
-    const int row = wwDBGrid1->currentIndex().row();
-    return row >= 0 ? row : (list->rowCount() > 0 ? 0 : -1);
+    return maintenance::OpenShareList(query, context_);
 }
 
 void TFormShareList::showEntry(const QString& empNo, const QString& empName)
@@ -111,26 +74,20 @@ void TFormShareList::BitBtnNewClick()
 
 void TFormShareList::BitBtnEditClick()
 {
-    const int row = currentRow();
+    const int row = CurrentRow();
     if (row < 0)
         return;
-    showEntry(list->value(row, QStringLiteral("EMP_NO")).toString(), list->value(row, QStringLiteral("EMP_NAME")).toString());
+    showEntry(ListText(row, "EMP_NO"), ListText(row, "EMP_NAME"));
 }
 
 void TFormShareList::BitBtnDeleteClick()
 {
-    if (list->rowCount() == 0)
-        return;
-    const QList<int> marked = list->selectedRows();
-    if (marked.isEmpty()) {
-        ui::showError(QStringLiteral("Please select at least a record to delete!"));
-        return;
-    }
-    if (ui::ask(QStringLiteral("Delete Record?"), ui::Buttons::YesNo, ui::Answer::No) == ui::Answer::No)
+    const std::optional<QList<int>> marked = MarkedRowsToDelete(DeleteQuestion::AfterMarks);
+    if (!marked)
         return;
     QStringList empNos;
-    for (int row : marked)
-        empNos << list->value(row, QStringLiteral("EMP_NO")).toString();
+    for (int row : *marked)
+        empNos << ListText(row, "EMP_NO");
     const RunResult deleted = maintenance::DeleteYearShares(conn_, context_.IncomeYear, empNos);
     if (!deleted.IsOk())
         ui::showError(deleted.Message);
@@ -139,14 +96,14 @@ void TFormShareList::BitBtnDeleteClick()
 
 void TFormShareList::BitBtnRecalcClick()
 {
-    const int row = currentRow();
+    const int row = CurrentRow();
     if (row < 0)
         return;
     if (ui::ask(QStringLiteral("Recalculate Record?"), ui::Buttons::YesNo, ui::Answer::No) == ui::Answer::No)
         return;
     TFormShare entry(conn_, context_, this);
-    entry.EntryEmployeeNo = list->value(row, QStringLiteral("EMP_NO")).toString();
-    entry.EntryEmployeeName = list->value(row, QStringLiteral("EMP_NAME")).toString();
+    entry.EntryEmployeeNo = ListText(row, "EMP_NO");
+    entry.EntryEmployeeName = ListText(row, "EMP_NAME");
     if (entry.PrepareForm()) {
         ShellRunFeedback feedback;
         const RunResult result = entry.BitBtnReCalClick(feedback);
@@ -158,11 +115,6 @@ void TFormShareList::BitBtnRecalcClick()
     OpenList();
 }
 
-void TFormShareList::BitBtnDownloadClick()
-{
-    DownloadImportTemplate(QStringLiteral("Import_Share_Template"), cboFileType->currentText(), this);
-}
-
 void TFormShareList::BitBtnImportClick()
 {
     if (ui::ask(QStringLiteral("Import will OVERWRITE all the record(s). Proceed to import ?"), ui::Buttons::YesNo) ==
@@ -170,7 +122,7 @@ void TFormShareList::BitBtnImportClick()
         OpenList();
         return;
     }
-    const QString fileName = ChooseImportWorkbook(cboFileType->currentText());
+    const QString fileName = ChooseWorkbook();
     if (!fileName.isEmpty()) {
         TFormImportShare dialog(this);
         ShellRunFeedback feedback;

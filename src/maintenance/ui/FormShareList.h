@@ -1,62 +1,37 @@
 #pragma once
 // "Stock Option Data": the employees with share-option rows of the year, the way in to the entry form,
 // the year's deletion, the recalculation, the template download and the import.
-#include "shell/WorkingContext.h"
+#include "maintenance/ui/ImportListWindow.h"
 
-#include <QDialog>
 #include <functional>
 
-class QComboBox;
 class QPlainTextEdit;
-class QLineEdit;
-class QPushButton;
-class QTableView;
 class TFormShare;
 
-namespace db {
-class Connection;
-class Query;
-}
-namespace dataui {
-class QueryGridModel;
-}
-
-class TFormShareList : public QDialog {
+class TFormShareList : public ImportListWindow {
     Q_OBJECT
 public:
     TFormShareList(db::Connection& connection, const shell::WorkingContext& context, QWidget* parent = nullptr);
     ~TFormShareList() override;
 
-    QTableView* wwDBGrid1;
-    dataui::QueryGridModel* list;
-    QComboBox* cboSearch;
-    QLineEdit* EditLookup;
-    QPushButton* BitBtnNew;
-    QPushButton* BitBtnEdit;
-    QPushButton* BitBtnDelete;
+    QLineEdit* EditLookup;  // the search text
     QPushButton* BitBtnRecalc;
-    QPushButton* BitBtnDownload;
-    QComboBox* cboFileType;
     QPushButton* BitBtnImport;
-    QPushButton* BitBtnClose;
 
-    void OpenList();
-    void BitBtnNewClick();
-    void BitBtnEditClick();
-    void BitBtnDeleteClick();
+    void BitBtnNewClick() override;
+    void BitBtnEditClick() override;
+    void BitBtnDeleteClick() override;
     void BitBtnRecalcClick();
-    void BitBtnDownloadClick();
     void BitBtnImportClick();
 
     // The entry form the list opens, shown modally; tests look at it while it is shown.
     std::function<void(TFormShare&)> beforeEntryShown;
 
+protected:
+    bool OpenListQuery(db::Query& query) override;
+
 private:
     void showEntry(const QString& empNo, const QString& empName);
-    int currentRow() const;
-
-    db::Connection& conn_;
-    const shell::WorkingContext& context_;
 };
 
 // The "Import / Download Share option " dialog: a message list and a Close button, shown after an

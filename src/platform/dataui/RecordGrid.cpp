@@ -173,7 +173,7 @@ QVariant RecordGridModel::data(const QModelIndex& index, int role) const
     const GridColumn* column = columnAt(index.column());
     if (!column)
         return {};
-    const QVariant value = set_->valueAt(index.row(), column->field);
+    const QVariant value = column->calculated ? column->calculated(*set_, index.row()) : set_->valueAt(index.row(), column->field);
     switch (role) {
     case Qt::DisplayRole:
         return displayText(*column, value);
@@ -191,6 +191,13 @@ QVariant RecordGridModel::data(const QModelIndex& index, int role) const
         if (column->editor == GridColumn::Editor::Number)
             return int(Qt::AlignRight | Qt::AlignVCenter);
         return {};
+    case Qt::BackgroundRole:
+    case Qt::ForegroundRole: {
+        const QColor background = column->background ? column->background(*set_, index.row()) : QColor();
+        if (!background.isValid())
+            return {};
+        return role == Qt::BackgroundRole ? QBrush(background) : QBrush(Qt::black);
+    }
     default:
         return {};
     }
@@ -207,11 +214,11 @@ bool RecordGridModel::setData(const QModelIndex& index, const QVariant& value, i
         return true;
     }
     const GridColumn* column = columnAt(index.column());
-    if (!column || column->readOnly)
+    if (!column || column->readOnly || column->calculated)
         return false;
     const bool insertRow = set_->state() == db::RecordSet::State::Insert && index.row() == set_->recordCount();
     if (!insertRow && index.row() != set_->recNo() && !set_->seek(index.row()))
-        return showError(*set_);
+        return refuseWithSetError();
     QVariant stored;
     if (column->editor == GridColumn::Editor::Check) {
         if (role != Qt::CheckStateRole)
@@ -219,30 +226,48 @@ bool RecordGridModel::setData(const QModelIndex& index, const QVariant& value, i
         stored = value.toInt() == Qt::Checked ? column->checkedCode : column->uncheckedCode;
     } else if (role != Qt::EditRole) {
         return false;
+    } else if (column->parse && (column->editor == GridColumn::Editor::Text || column->editor == GridColumn::Editor::Number)) {
+        QString why;
+        const std::optional<QVariant> parsed = column->parse(value.toString(), &why);
+        if (!parsed)
+            return refuse(why);
+        stored = *parsed;
     } else if (column->editor == GridColumn::Editor::Number) {
         const std::optional<QVariant> number = numberValue(value.toString(), column->mask);
-        if (!number) {
-            ui::showError(QStringLiteral("'%1' is not a valid value.").arg(value.toString()));
-            return false;
-        }
+        if (!number)
+            return refuse(QStringLiteral("'%1' is not a valid value.").arg(value.toString()));
         stored = *number;
     } else if (column->editor == GridColumn::Editor::Date) {
         const QString text = value.toString().trimmed();
         if (!text.isEmpty()) {
             const QDate date = QDate::fromString(text, dateFormatOf(*column));
-            if (!date.isValid()) {
-                ui::showError(QStringLiteral("'%1' is not a valid date.").arg(text));
-                return false;
-            }
+            if (!date.isValid())
+                return refuse(QStringLiteral("'%1' is not a valid date.").arg(text));
             stored = date;
         }
     } else {
         stored = value;
     }
     if (!set_->setValue(column->field, stored))
-        return showError(*set_);
+        return refuseWithSetError();
     emit dataChanged(index, index);
     return true;
+}
+
+bool RecordGridModel::refuse(const QString& message)
+{
+    if (message.isEmpty())
+        return false;
+    if (editorCommitting_)
+        QMetaObject::invokeMethod(this, [message] { ui::showError(message); }, Qt::QueuedConnection);
+    else
+        ui::showError(message);
+    return false;
+}
+
+bool RecordGridModel::refuseWithSetError()
+{
+    return refuse(set_->lastError());
 }
 
 QVariant RecordGridModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -264,7 +289,7 @@ Qt::ItemFlags RecordGridModel::flags(const QModelIndex& index) const
     if (selectionColumn_ && index.column() == 0)
         return f | Qt::ItemIsUserCheckable;
     const GridColumn* column = columnAt(index.column());
-    if (!column || column->readOnly || set_->isReadOnly() || set_->isFieldReadOnly(column->field))
+    if (!column || column->readOnly || column->calculated || set_->isReadOnly() || set_->isFieldReadOnly(column->field))
         return f;
     if (column->editor == GridColumn::Editor::Check)
         return f | Qt::ItemIsUserCheckable;
@@ -285,7 +310,8 @@ QWidget* RecordGridDelegate::createEditor(QWidget* parent, const QStyleOptionVie
     }
     auto* edit = new QLineEdit(parent);
     if (column->editor == GridColumn::Editor::Number) {
-        edit->setValidator(new QRegularExpressionValidator(numberPattern(column->mask), edit));
+        if (!column->parse)
+            edit->setValidator(new QRegularExpressionValidator(numberPattern(column->mask), edit));
         edit->setAlignment(Qt::AlignRight);
     }
     return edit;
@@ -302,11 +328,15 @@ void RecordGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index
 
 void RecordGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
-    if (auto* box = qobject_cast<QComboBox*>(editor)) {
+    auto* records = qobject_cast<RecordGridModel*>(model);
+    if (records)
+        records->editorCommitting_ = true;
+    if (auto* box = qobject_cast<QComboBox*>(editor))
         model->setData(index, box->currentData(), Qt::EditRole);
-        return;
-    }
-    QStyledItemDelegate::setModelData(editor, model, index);
+    else
+        QStyledItemDelegate::setModelData(editor, model, index);
+    if (records)
+        records->editorCommitting_ = false;
 }
 
 RecordGrid::RecordGrid(QWidget* parent) : QTableView(parent)
@@ -395,7 +425,7 @@ bool RecordGrid::deleteCurrentRow()
     db::RecordSet* set = model_->recordSet();
     if (set->recordCount() == 0 && set->state() != db::RecordSet::State::Insert)
         return false;
-    if (!ui::confirm(deleteQuestion_, ui::Answer::No))
+    if (ui::ask(deleteQuestion_, ui::Buttons::YesNo, ui::Answer::No, deleteIcon_) != ui::Answer::Yes)
         return false;
     if (!set->remove())
         return showError(*set);

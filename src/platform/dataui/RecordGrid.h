@@ -4,12 +4,16 @@
 // clears every row, the row stored when the user moves off it, Insert for a new row and F4 to delete
 // after a question, and a search box that moves to the first row beginning with the typed text.
 #include "platform/dataui/BoundControls.h"
+#include "platform/ui/Ui.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QSet>
 #include <QStyledItemDelegate>
 #include <QTableView>
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 class QComboBox;
@@ -34,6 +38,13 @@ struct GridColumn {
     QString uncheckedCode = QStringLiteral("F");
     bool readOnly = false;
     int width = 0;  // pixels; 0 leaves the view's default
+    // A value worked out for a row rather than stored (such a column is read-only).
+    std::function<QVariant(const db::RecordSet& set, int row)> calculated;
+    // Text and Number: the stored value of the typed text, or nothing with the reason it is refused;
+    // a Number column with its own reading takes any typed text.
+    std::function<std::optional<QVariant>(const QString& typed, QString* why)> parse;
+    // A row's background in this column (black text on it); an invalid colour leaves the view's own.
+    std::function<QColor(const db::RecordSet& set, int row)> background;
 };
 
 // The marks of a "Selected" check-box column: a title click on "Selected" marks every row and shows
@@ -73,17 +84,24 @@ public:
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     // The text shown for a stored value in a column.
     static QString displayText(const GridColumn& column, const QVariant& value);
 
 private:
+    friend class RecordGridDelegate;
+    // Shows why an edit was refused; while a cell editor is handing over its text the box waits until
+    // the editor has closed, as a modal box would otherwise run events under the editor.
+    bool refuse(const QString& message);
+    bool refuseWithSetError();
+
     db::RecordSet* set_;
     QList<GridColumn> columns_;
+    bool editorCommitting_ = false;
     bool selectionColumn_ = false;
     RowMarks marks_;
     int shownRows_ = 0;
@@ -139,7 +157,11 @@ public:
     RecordGridModel* recordModel() const { return model_; }
 
     // The question F4 asks before deleting the current row.
-    void setDeleteQuestion(const QString& question) { deleteQuestion_ = question; }
+    void setDeleteQuestion(const QString& question, ui::Icon icon = ui::Icon::Question)
+    {
+        deleteQuestion_ = question;
+        deleteIcon_ = icon;
+    }
     void setAllowInsert(bool on) { allowInsert_ = on; }
     void setAllowDelete(bool on) { allowDelete_ = on; }
 
@@ -159,6 +181,7 @@ private:
 
     RecordGridModel* model_ = nullptr;
     QString deleteQuestion_ = QStringLiteral("Delete record?");
+    ui::Icon deleteIcon_ = ui::Icon::Question;
     bool allowInsert_ = true;
     bool allowDelete_ = true;
     bool moving_ = false;

@@ -203,6 +203,8 @@ bool RecordSet::post()
             return false;
         }
     }
+    if (store_)
+        return storeThroughHook();
     const bool inserting = state() == State::Insert;
     if (!table_.post()) {
         setError(table_.lastError());
@@ -213,6 +215,30 @@ bool RecordSet::post()
     emit stateChanged();
     emit currentChanged();
     return true;
+}
+
+bool RecordSet::storeThroughHook()
+{
+    trusted_ = true;
+    QString why;
+    const bool stored = store_(*this, &why);
+    trusted_ = false;
+    if (!stored) {
+        setError(why);
+        return false;
+    }
+    const QStringList keys = table_.keyFields();
+    QVariantList key;
+    for (const QString& field : keys)
+        key << table_.value(field);
+    table_.cancel();
+    bool ok = table_.refresh();
+    if (ok && !keys.isEmpty())
+        table_.locate(keys.join(QLatin1Char(';')), key);
+    if (!ok)
+        setError(table_.lastError());
+    emitReloaded();
+    return ok;
 }
 
 bool RecordSet::postPending()
@@ -242,6 +268,20 @@ bool RecordSet::remove()
     if (readOnly_) {
         setError(QStringLiteral("The record cannot be changed."));
         return false;
+    }
+    if (remove_) {
+        table_.cancel();
+        QString why;
+        if (!remove_(*this, &why)) {
+            setError(why);
+            emitReloaded();
+            return false;
+        }
+        const bool ok = table_.refresh();
+        if (!ok)
+            setError(table_.lastError());
+        emitReloaded();
+        return ok;
     }
     const bool ok = table_.remove();
     if (!ok)

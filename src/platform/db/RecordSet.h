@@ -28,6 +28,10 @@ public:
     // Gives the value of a control that is being typed into: false when it refuses its text (the
     // control has said why), which stops the store.
     using PendingInput = std::function<bool()>;
+    // Stores or deletes the current row in place of the table's own statement, for rows whose store
+    // writes more than the row; false refuses, with the reason in *why (left empty when the hook has
+    // said why itself).
+    using WriteHook = std::function<bool(RecordSet&, QString* why)>;
 
     RecordSet(Connection& connection, const QString& tableName, QObject* parent = nullptr);
 
@@ -92,6 +96,10 @@ public:
     void setNewRecordHook(NewRecordHook hook) { newRecord_ = std::move(hook); }
     void setBeforePostHook(BeforePostHook hook) { beforePost_ = std::move(hook); }
     void setFieldCheck(const QString& field, FieldCheck check);
+    // After a hook's store or deletion the rows are read again; a stored row stays current, found by
+    // the order's key fields.
+    void setStoreHook(WriteHook hook) { store_ = std::move(hook); }
+    void setRemoveHook(WriteHook hook) { remove_ = std::move(hook); }
 
     // Controls register what they hold while typing, so that a store takes it first.
     int addPendingInput(PendingInput input);
@@ -107,6 +115,7 @@ signals:
 
 private:
     bool storeAndMove(const std::function<bool()>& move);
+    bool storeThroughHook();
     void emitReloaded();
     bool takePendingInput();
     void setError(const QString& error) { error_ = error; }
@@ -119,6 +128,8 @@ private:
     QHash<QString, FieldCheck> checks_;
     NewRecordHook newRecord_;
     BeforePostHook beforePost_;
+    WriteHook store_;
+    WriteHook remove_;
     std::map<int, PendingInput> pending_;
     int nextPendingId_ = 1;
 };

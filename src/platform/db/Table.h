@@ -62,6 +62,8 @@ public:
     bool seek(int row);
     // A stored value of any row without moving; the current row's edit buffer is not looked at.
     QVariant valueAt(int row, const QString& field) const;
+    // The row's rowid, for writers that address it themselves; 0 when there is no such row.
+    qint64 rowidAt(int row) const;
 
     // Exact match on the leading key columns; moves to the first matching row.
     bool findKey(const QVariantList& values);

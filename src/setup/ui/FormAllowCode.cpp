@@ -1,18 +1,19 @@
 #include "setup/ui/FormAllowCode.h"
 
+#include "platform/dataui/RecordGrid.h"
+#include "platform/db/RecordSet.h"
 #include "platform/ui/FrozenColumns.h"
 #include "platform/ui/Ui.h"
 #include "setup/IrasParameters.h"
+#include "setup/TableRow.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
 using setup::AllowanceRow;
@@ -24,20 +25,29 @@ namespace {
 const QString Hint = QStringLiteral("   <F4>/<Right Click>  - Delete  code   <Insert>/<Double Click> - Add Code      ");
 const char* const ColumnFields[] = {"ALLOW_CODE", "DESC", "IS_TAX", "BFIELD"};
 
-QString textOf(const AllowanceRow& row, const char* column)
+QString field(TFormAllowCode::Column column)
 {
-    const QVariant v = row.value(QString::fromLatin1(column));
-    return v.isNull() ? QString() : v.toString().trimmed();
+    return QString::fromLatin1(ColumnFields[column]);
 }
 
-QComboBox* listBox(const std::vector<setup::ListEntry>& entries, bool withEmpty)
+QString textOf(const QVariant& value)
 {
-    auto* box = new QComboBox;
+    return value.isNull() ? QString() : value.toString().trimmed();
+}
+
+QList<dataui::DbChoice::Item> choices(const std::vector<setup::ListEntry>& entries, bool withEmpty)
+{
+    QList<dataui::DbChoice::Item> items;
     if (withEmpty)
-        box->addItem(QString(), QString());
+        items.append({QString(), QString()});
     for (const setup::ListEntry& e : entries)
-        box->addItem(e.caption, e.value);
-    return box;
+        items.append({e.caption, e.value});
+    return items;
+}
+
+std::optional<QVariant> trimmedText(const QString& typed, QString*)
+{
+    return QVariant(typed.trimmed());
 }
 
 } // namespace
@@ -75,14 +85,43 @@ void TFormAllowCode::build()
     top->addWidget(FixedCol);
     layout->addLayout(top);
 
-    Grid = new QTableWidget(0, 4);
-    Grid->setHorizontalHeaderLabels({QStringLiteral("Code"), QStringLiteral("Description"), QStringLiteral("TAX"),
-                                     QStringLiteral("Benefit\nIn Kind")});
+    codes_ = new db::RecordSet(conn_, QStringLiteral("ALLOWNCE"), this);
+    codes_->table().setFilter(QStringLiteral("YEAR = :YEAR"), {{QStringLiteral("YEAR"), ctx_.IncomeYear}});
+    codes_->setNewRecordHook([this](db::RecordSet& set) {
+        const AllowanceRow defaults = store_.NewRow();
+        for (auto it = defaults.begin(); it != defaults.end(); ++it)
+            if (!it.value().isNull() && set.hasField(it.key()))
+                set.setValue(it.key(), it.value());
+    });
+    codes_->setStoreHook([this](db::RecordSet&, QString* why) { return storeRow(why); });
+    codes_->setRemoveHook([this](db::RecordSet&, QString* why) { return deleteRow(why); });
+    // The code is typed only while its row is being inserted.
+    codes_->setFieldReadOnly(field(ColCode));
+    connect(codes_, &db::RecordSet::stateChanged, this,
+            [this] { codes_->setFieldReadOnly(field(ColCode), readOnly_ || !isInserting()); });
+
+    using dataui::GridColumn;
+    const auto red = [this](const db::RecordSet&, int row) { return isRed(row) ? QColor(Qt::red) : QColor(); };
+    GridColumn code{field(ColCode), QStringLiteral("Code")};
+    GridColumn desc{field(ColDesc), QStringLiteral("Description")};
+    for (GridColumn* c : {&code, &desc}) {
+        c->parse = trimmedText;
+        c->background = red;
+    }
+    GridColumn tax{field(ColTax), QStringLiteral("TAX"), GridColumn::Editor::Choice};
+    tax.choices = choices(setup::TaxItems(), false);
+    GridColumn benefit{field(ColBenefit), QStringLiteral("Benefit~In Kind"), GridColumn::Editor::Choice};
+    benefit.choices = choices(setup::BenefitColumns(), true);
+    model_ = new dataui::RecordGridModel(codes_, {code, desc, tax, benefit}, this);
+
+    Grid = new dataui::RecordGrid;
+    Grid->setRecordModel(model_);
+    Grid->setSelectionBehavior(QAbstractItemView::SelectItems);
+    Grid->setDeleteQuestion(QStringLiteral("Are you sure to delete record ?"), ui::Icon::Warning);
     const int widths[] = {16, 34, 27, 30};
     const int charWidth = Grid->fontMetrics().averageCharWidth();
     for (int c = 0; c < 4; ++c)
         Grid->setColumnWidth(c, widths[c] * charWidth);
-    Grid->setSelectionMode(QAbstractItemView::SingleSelection);
     Grid->setContextMenuPolicy(Qt::CustomContextMenu);
     watchGridKeys(Grid);
     layout->addWidget(Grid);
@@ -100,22 +139,11 @@ void TFormAllowCode::build()
     connect(SortedBy, &QComboBox::currentIndexChanged, this, &TFormAllowCode::SortedByChanged);
     connect(SearchEdit, &QLineEdit::textChanged, this, &TFormAllowCode::SearchChanged);
     connect(FixedCol, &QSpinBox::valueChanged, this, [this](int columns) { frozen_->setCount(columns); });
-    connect(Grid, &QWidget::customContextMenuRequested, this, [this] {
-        if (!readOnly_)
-            DeleteCode();
-    });
-    connect(Grid, &QTableWidget::cellDoubleClicked, this, [this](int, int column) {
+    connect(Grid, &QWidget::customContextMenuRequested, this, [this] { DeleteCode(); });
+    connect(Grid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
         // A double click on the item column (IS_TAX) belongs to its list, not to adding.
-        if (!readOnly_ && !QString::fromLatin1(ColumnFields[column]).startsWith(QLatin1String("IS")))
+        if (!field(Column(index.column())).startsWith(QLatin1String("IS")))
             AddCode();
-    });
-    connect(Grid, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous, int) {
-        if (!loading_)
-            rowChanged(row, previous);
-    });
-    connect(Grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
-        if (!loading_)
-            paintRow(item->row());
     });
 }
 
@@ -124,6 +152,11 @@ void TFormAllowCode::FormCreate()
     if (!store_.HasCompanySetup())
         ui::showMessage(QStringLiteral("Company Setup undefined !"));
     readOnly_ = ctx_.ViewDataRight == QLatin1String("T");
+    // A user who may only view changes the Appendix 8A column alone.
+    for (Column c : {ColCode, ColDesc, ColTax})
+        codes_->setFieldReadOnly(field(c), readOnly_ || c == ColCode);
+    Grid->setAllowInsert(!readOnly_);
+    Grid->setAllowDelete(!readOnly_);
     usedCodes_ = store_.UsedCodes();
     reload({});
 }
@@ -136,209 +169,134 @@ void TFormAllowCode::FormShow()
 
 void TFormAllowCode::reload(const QString& keepCode)
 {
-    loading_ = true;
-    QString error;
-    rows_ = store_.YearRows(order_, &error);
-    if (!error.isEmpty())
-        ui::showError(error);
-    Grid->clearContents();
-    Grid->setRowCount(static_cast<int>(rows_.size()));
-    for (int i = 0; i < static_cast<int>(rows_.size()); ++i)
-        fillRow(i, rows_[i]);
-    inserting_ = false;
-    int current = rows_.empty() ? -1 : 0;
-    if (!keepCode.isEmpty() && rowOf(keepCode) >= 0)
-        current = rowOf(keepCode);
-    if (current >= 0)
-        Grid->setCurrentCell(current, ColCode);
-    loading_ = false;
+    codes_->cancel();
+    codes_->table().setIndexFields(order_ == QLatin1String("DESC") ? QStringLiteral("DESC;ALLOW_CODE")
+                                                                   : QStringLiteral("ALLOW_CODE"));
+    // Opened again: the order's columns are taken at opening.
+    if (!codes_->open()) {
+        ui::showError(codes_->lastError());
+        return;
+    }
+    if (keepCode.isEmpty() || !codes_->locate(field(ColCode), {keepCode}))
+        codes_->first();
 }
 
-void TFormAllowCode::fillRow(int row, const AllowanceRow& values)
+AllowanceRow TFormAllowCode::storedRow() const
 {
-    const bool wasLoading = loading_;
-    loading_ = true;
-    const bool newRow = row >= static_cast<int>(rows_.size());
-    for (Column c : {ColCode, ColDesc}) {
-        auto* item = new QTableWidgetItem(textOf(values, ColumnFields[c]));
-        Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
-        // The code is typed only while its row is being inserted.
-        const bool editable = !readOnly_ && (c == ColDesc || newRow);
-        if (editable)
-            flags |= Qt::ItemIsEditable;
-        item->setFlags(flags);
-        Grid->setItem(row, c, item);
+    AllowanceRow row;
+    const int at = codes_->recNo();
+    for (const QString& f : codes_->fieldNames())
+        row.insert(f.toUpper(), codes_->table().valueAt(at, f));
+    row.insert(QString::fromLatin1(setup::RowIdKey), codes_->table().rowidAt(at));
+    return row;
+}
+
+AllowanceRow TFormAllowCode::editedRow() const
+{
+    AllowanceRow row;
+    for (const QString& f : codes_->fieldNames())
+        row.insert(f.toUpper(), codes_->value(f));
+    return row;
+}
+
+bool TFormAllowCode::storeRow(QString* why)
+{
+    const bool adding = isInserting();
+    const AllowanceRow values = editedRow();
+    if (!adding) {
+        const AllowanceRow stored = storedRow();
+        bool changed = false;
+        for (const QString& f : codes_->fieldNames())
+            changed = changed || textOf(values.value(f.toUpper())) != textOf(stored.value(f.toUpper()));
+        if (!changed)
+            return true;
     }
-    auto* tax = listBox(setup::TaxItems(), false);
-    tax->setCurrentIndex(tax->findData(textOf(values, "IS_TAX")));
-    tax->setEnabled(!readOnly_);
-    auto* benefit = listBox(setup::BenefitColumns(), true);
-    benefit->setCurrentIndex(std::max(0, benefit->findData(textOf(values, "BFIELD"))));
-    Grid->setCellWidget(row, ColTax, tax);
-    Grid->setCellWidget(row, ColBenefit, benefit);
-    connect(tax, &QComboBox::currentIndexChanged, this, [this, tax] {
-        for (int r = 0; r < Grid->rowCount(); ++r)
-            if (Grid->cellWidget(r, ColTax) == tax)
-                paintRow(r);
-    });
-    paintRow(row);
-    loading_ = wasLoading;
+    const setup::CodeStoreResult stored = adding ? store_.Add(values) : store_.Change(storedRow(), values);
+    if (!stored.result.IsOk()) {
+        *why = stored.result.Message;
+        return false;
+    }
+    for (const QString& notice : stored.notices)
+        ui::showMessage(notice);
+    return true;
+}
+
+bool TFormAllowCode::deleteRow(QString* why)
+{
+    const AllowanceRow values = storedRow();
+    const setup::DeletionPlan plan = store_.PlanDeletion(values);
+    if (!plan.notice.isEmpty()) {
+        ui::showMessage(plan.notice);
+        return false;
+    }
+    if (!plan.error.isEmpty()) {
+        *why = plan.error;
+        return false;
+    }
+    if (plan.asksReserved && ui::ask(QStringLiteral("You try to delete reserved code  ?"), ui::Buttons::YesNo,
+                                     ui::Answer::No, ui::Icon::Warning) != ui::Answer::Yes) {
+        *why = QStringLiteral("Press any key to continue !");
+        return false;
+    }
+    const RunResult deleted = store_.Delete(values, plan.keepsReportColumn);
+    *why = deleted.Message;
+    return deleted.IsOk();
 }
 
 QString TFormAllowCode::cell(int row, Column column) const
 {
-    if (column == ColTax || column == ColBenefit) {
-        auto* box = qobject_cast<QComboBox*>(Grid->cellWidget(row, column));
-        return box && box->currentIndex() >= 0 ? box->currentData().toString() : QString();
-    }
-    const QTableWidgetItem* item = Grid->item(row, column);
-    return item ? item->text().trimmed() : QString();
+    return textOf(codes_->valueAt(row, field(column)));
 }
 
 void TFormAllowCode::setCell(int row, Column column, const QString& value)
 {
-    if (column == ColTax || column == ColBenefit) {
-        auto* box = qobject_cast<QComboBox*>(Grid->cellWidget(row, column));
-        if (box && box->isEnabled())
-            box->setCurrentIndex(box->findData(value));
-        return;
-    }
-    QTableWidgetItem* item = Grid->item(row, column);
-    if (item && (item->flags() & Qt::ItemIsEditable))
-        item->setText(value);
+    const QModelIndex index = model_->index(row, column);
+    if (model_->flags(index) & Qt::ItemIsEditable)
+        model_->setData(index, value, Qt::EditRole);
 }
 
-int TFormAllowCode::currentRow() const { return Grid->currentRow(); }
+int TFormAllowCode::currentRow() const
+{
+    if (isInserting())
+        return codes_->recordCount();
+    return codes_->recordCount() > 0 ? codes_->recNo() : -1;
+}
 
-void TFormAllowCode::setCurrentRow(int row) { Grid->setCurrentCell(row, ColCode); }
+void TFormAllowCode::setCurrentRow(int row) { Grid->moveToRow(row); }
+
+bool TFormAllowCode::isInserting() const { return codes_->state() == db::RecordSet::State::Insert; }
 
 int TFormAllowCode::rowOf(const QString& code) const
 {
-    for (int r = 0; r < Grid->rowCount(); ++r)
+    for (int r = 0; r < model_->rowCount(); ++r)
         if (cell(r, ColCode) == code)
             return r;
     return -1;
 }
 
-AllowanceRow TFormAllowCode::editedRow(int row) const
-{
-    AllowanceRow values = row < static_cast<int>(rows_.size()) ? rows_[row] : store_.NewRow();
-    for (Column c : {ColCode, ColDesc, ColTax, ColBenefit})
-        values.insert(QString::fromLatin1(ColumnFields[c]), cell(row, c));
-    return values;
-}
-
-bool TFormAllowCode::rowEdited(int row) const
-{
-    if (row < 0)
-        return false;
-    if (row >= static_cast<int>(rows_.size()))
-        return inserting_;
-    for (Column c : {ColCode, ColDesc, ColTax, ColBenefit})
-        if (cell(row, c) != textOf(rows_[row], ColumnFields[c]))
-            return true;
-    return false;
-}
-
 bool TFormAllowCode::isRed(int row) const
 {
     AllowanceRow values;
-    values.insert(QStringLiteral("ALLOW_CODE"), cell(row, ColCode));
-    values.insert(QStringLiteral("IS_TAX"), cell(row, ColTax));
+    values.insert(field(ColCode), cell(row, ColCode));
+    values.insert(field(ColTax), cell(row, ColTax));
     return setup::ShowsRed(values, usedCodes_);
 }
 
-void TFormAllowCode::paintRow(int row)
-{
-    const bool red = isRed(row);
-    for (Column c : {ColCode, ColDesc}) {
-        if (QTableWidgetItem* item = Grid->item(row, c)) {
-            item->setBackground(red ? QBrush(Qt::red) : QBrush());
-            item->setForeground(red ? QBrush(Qt::black) : QBrush());
-        }
-    }
-}
+bool TFormAllowCode::StoreCurrent() { return dataui::postOrShow(*codes_); }
 
-void TFormAllowCode::rowChanged(int row, int previous)
-{
-    if (previous < 0 || previous == row || !rowEdited(previous))
-        return;
-    if (!StoreCurrentAt(previous)) {
-        loading_ = true;
-        Grid->setCurrentCell(previous, ColCode);
-        loading_ = false;
-    }
-}
-
-bool TFormAllowCode::StoreCurrent() { return StoreCurrentAt(currentRow()); }
-
-bool TFormAllowCode::StoreCurrentAt(int row)
-{
-    if (!rowEdited(row))
-        return true;
-    const AllowanceRow values = editedRow(row);
-    const bool adding = row >= static_cast<int>(rows_.size());
-    const setup::CodeStoreResult stored = adding ? store_.Add(values) : store_.Change(rows_[row], values);
-    if (!stored.result.IsOk()) {
-        if (!stored.result.Message.isEmpty())
-            ui::showError(stored.result.Message);
-        return false;
-    }
-    for (const QString& notice : stored.notices)
-        ui::showMessage(notice);
-    reload(textOf(values, "ALLOW_CODE"));
-    return true;
-}
-
-void TFormAllowCode::CancelCurrent() { reload(cell(currentRow(), ColCode)); }
+void TFormAllowCode::CancelCurrent() { codes_->cancel(); }
 
 void TFormAllowCode::AddCode()
 {
-    if (readOnly_ || inserting_ || !StoreCurrent())
+    if (readOnly_ || isInserting())
         return;
-    const int row = Grid->rowCount();
-    loading_ = true;
-    Grid->setRowCount(row + 1);
-    fillRow(row, store_.NewRow());
-    inserting_ = true;
-    Grid->setCurrentCell(row, ColCode);
-    loading_ = false;
+    Grid->insertRow();
 }
 
 void TFormAllowCode::DeleteCode()
 {
-    const int row = currentRow();
-    if (readOnly_ || row < 0)
-        return;
-    if (ui::ask(QStringLiteral("Are you sure to delete record ?"), ui::Buttons::YesNo, ui::Answer::No,
-                ui::Icon::Warning) != ui::Answer::Yes)
-        return;
-    if (row >= static_cast<int>(rows_.size())) {
-        reload({});
-        return;
-    }
-    const AllowanceRow& values = rows_[row];
-    const setup::DeletionPlan plan = store_.PlanDeletion(values);
-    if (!plan.notice.isEmpty()) {
-        ui::showMessage(plan.notice);
-        return;
-    }
-    if (!plan.error.isEmpty()) {
-        ui::showError(plan.error);
-        return;
-    }
-    if (plan.asksReserved && ui::ask(QStringLiteral("You try to delete reserved code  ?"), ui::Buttons::YesNo,
-                                     ui::Answer::No, ui::Icon::Warning) != ui::Answer::Yes) {
-        ui::showError(QStringLiteral("Press any key to continue !"));
-        return;
-    }
-    const RunResult deleted = store_.Delete(values, plan.keepsReportColumn);
-    if (!deleted.IsOk()) {
-        if (!deleted.Message.isEmpty())
-            ui::showError(deleted.Message);
-        return;
-    }
-    reload({});
+    if (!readOnly_)
+        Grid->deleteCurrentRow();
 }
 
 void TFormAllowCode::SortedByChanged(int index)
@@ -352,24 +310,21 @@ void TFormAllowCode::SortedByChanged(int index)
 
 void TFormAllowCode::SearchChanged(const QString& text)
 {
-    if (text.isEmpty())
+    if (text.isEmpty() || !StoreCurrent())
         return;
-    const Column column = order_ == QLatin1String("ALLOW_CODE") ? ColCode : ColDesc;
-    for (int r = 0; r < Grid->rowCount(); ++r)
-        if (cell(r, column).startsWith(text, Qt::CaseInsensitive)) {
-            setCurrentRow(r);
-            return;
-        }
+    db::LocateOptions options;
+    options.partialKey = true;
+    options.caseInsensitive = true;
+    codes_->locate(field(order_ == QLatin1String("ALLOW_CODE") ? ColCode : ColDesc), {text}, options);
 }
 
 bool TFormAllowCode::FormCloseQuery()
 {
-    const int row = currentRow();
-    if (!rowEdited(row))
+    if (!codes_->isEditing())
         return true;
     if (ui::ask(QStringLiteral("Code Table Changed, Save ?"), ui::Buttons::YesNo, ui::Answer::Yes,
                 ui::Icon::Information) == ui::Answer::Yes)
-        return StoreCurrentAt(row);
+        return StoreCurrent();
     CancelCurrent();
     return true;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The tax line setup ("Allowance / Deduction Code Maintenance"): the year's allowance and deduction
 // codes with their IR8A item and Appendix 8A column; codes are added, changed and deleted here, each
-// store or deletion committed on its own.
+// store or deletion committed on its own with its audit rows. The row is stored when the cursor
+// leaves it.
 #include "setup/AllowanceCodes.h"
 
 #include "setup/ui/SetupDialog.h"
@@ -11,7 +12,13 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
-class QTableWidget;
+namespace dataui {
+class RecordGrid;
+class RecordGridModel;
+}
+namespace db {
+class RecordSet;
+}
 namespace ui {
 class FrozenColumns;
 }
@@ -39,15 +46,16 @@ public:
 
     // The cell's value: the text of Code and Description, the stored value of TAX and Benefit In Kind.
     QString cell(int row, Column column) const;
+    // Types a value into an editable cell; a cell the user may not change keeps its value.
     void setCell(int row, Column column, const QString& value);
     int currentRow() const;
     void setCurrentRow(int row);
     int rowOf(const QString& code) const;
     bool isRed(int row) const;
     bool isReadOnly() const { return readOnly_; }
-    bool isInserting() const { return inserting_; }
+    bool isInserting() const;
 
-    QTableWidget* Grid;
+    dataui::RecordGrid* Grid;
     QLineEdit* SearchEdit;
     QLabel* SearchLabel;
     QComboBox* SortedBy;
@@ -63,23 +71,21 @@ protected:
 private:
     void build();
     void reload(const QString& keepCode);
-    void fillRow(int row, const setup::AllowanceRow& values);
-    setup::AllowanceRow editedRow(int row) const;
-    bool rowEdited(int row) const;
-    void paintRow(int row);
-    void rowChanged(int row, int previous);
-    bool StoreCurrentAt(int row);
+    // The stored row as the store takes it, and the same row with the values being typed.
+    setup::AllowanceRow storedRow() const;
+    setup::AllowanceRow editedRow() const;
+    bool storeRow(QString* why);
+    bool deleteRow(QString* why);
 
     db::Connection& conn_;
     const shell::WorkingContext& ctx_;
     setup::AllowanceCodeStore store_;
+    db::RecordSet* codes_ = nullptr;
+    dataui::RecordGridModel* model_ = nullptr;
     ui::FrozenColumns* frozen_ = nullptr;
-    std::vector<setup::AllowanceRow> rows_;
     QStringList usedCodes_;
     QString order_ = QStringLiteral("ALLOW_CODE");
     bool readOnly_ = false;
-    bool inserting_ = false;
-    bool loading_ = false;
 };
 
 extern TFormAllowCode* FormAllowCode;

@@ -1,6 +1,7 @@
 // The pay-history PDFs over the demo company with the real generation: "E - Pay History" storing one
 // E_IRAS row per employee with lines, and the pay-history archive run writing its PDFs, zip and
 // manifest; the dialog is answered the way a user presses "Generate".
+#include "distribution/ArchiveFiles.h"
 #include "distribution/QRFormEmpYTD1.h"
 #include "distribution/ui/PayHistoryArchiveCommand.h"
 #include "distribution/ui/QRprnForm.h"
@@ -20,9 +21,11 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <zip.h>
 
 namespace {
+
+using archive_test::fileBytes;
+using archive_test::zipEntries;
 
 QStringList filesUnder(const QString& folder) {
     QStringList files;
@@ -31,24 +34,6 @@ QStringList filesUnder(const QString& folder) {
         files << QDir(folder).relativeFilePath(it.next());
     files.sort();
     return files;
-}
-
-QStringList zipEntries(const QString& path) {
-    int code = 0;
-    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
-    if (!archive)
-        return {QStringLiteral("cannot open")};
-    QStringList names;
-    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i)
-        names << QString::fromUtf8(zip_get_name(archive, i, 0));
-    zip_close(archive);
-    names.sort();
-    return names;
-}
-
-QByteArray fileBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
 // qpdf's check and pdftotext's text of a PDF; the text is empty when either tool refuses it.

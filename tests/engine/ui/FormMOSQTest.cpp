@@ -1,12 +1,14 @@
 // The MOSQ overwrite grid over the demo company: its columns and buttons, an edited part recomputing
-// the other and staying through a rebuild, refused edits, deleting after the question, navigation
-// and search, and "Generate" rebuilding the year.
+// the other and staying through a rebuild, the row stored when the cursor leaves it, refused edits,
+// deleting after the question, navigation and search, and "Generate" rebuilding the year.
 #include "engine/CpfDemoFixture.h"
 #include "shell/FormInit.h"
 #include "engine/ui/FormMOSQ.h"
 #include "engine/ui/MosqGridModel.h"
 #include "engine/MosqSplitRebuild.h"
+#include "platform/dataui/RecordGrid.h"
 #include "platform/db/Query.h"
+#include "platform/db/RecordSet.h"
 #include "platform/db/Transaction.h"
 #include "support/ScriptedUi.h"
 #include "support/SqlHelpers.h"
@@ -17,7 +19,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QTableView>
 
 using cpf_demo::contextFor;
 using testing_support::ScriptedUiGuard;
@@ -111,10 +112,12 @@ TEST_P(MosqGrid, EditingOnePartRecomputesTheOtherAndTheOverwriteSurvivesGenerate
     const QString mendaki = (total - *Currency::parse(QStringLiteral("1.5"))).toString(2);
     EXPECT_EQ(cell(form, 0, MosqGridModel::ColMendaki), mendaki);
     EXPECT_EQ(cell(form, 0, MosqGridModel::ColAdjust), QStringLiteral("T"));
+    form.setCurrentRow(1);
     EXPECT_EQ(stored(*conn, emp), QStringLiteral("1.50 %1 %2 T").arg(mendaki, before[2]));
 
     ASSERT_TRUE(form.model().setData(form.model().index(0, MosqGridModel::ColMendaki), QStringLiteral("0.25")));
     const QString mosq = (total - *Currency::parse(QStringLiteral("0.25"))).toString(2);
+    form.setCurrentRow(1);
     EXPECT_EQ(stored(*conn, emp), QStringLiteral("%1 0.25 %2 T").arg(mosq, before[2]));
 
     form.btn1Click();
@@ -124,6 +127,7 @@ TEST_P(MosqGrid, EditingOnePartRecomputesTheOtherAndTheOverwriteSurvivesGenerate
 
     // Clearing the mark hands the row back to the rebuild.
     ASSERT_TRUE(form.model().setData(form.model().index(0, MosqGridModel::ColAdjust), QString()));
+    form.setCurrentRow(1);
     form.btn1Click();
     EXPECT_EQ(stored(*conn, emp), before.join(' '));
 }
@@ -143,22 +147,18 @@ TEST_P(MosqGrid, RefusedEditsSayWhyAndChangeNothing)
     };
     TFormMOSQ form(*conn, context);
     const QString before = stored(*conn, payers[0]);
-    QStringList refused;
-    QObject::connect(&form.model(), &MosqGridModel::editRefused, [&refused](const QString& m) { refused << m; });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         ui->clear();
-        refused.clear();
+        const QString shown = cell(form, 0, c.column);
         EXPECT_FALSE(form.model().setData(form.model().index(0, c.column), QString::fromLatin1(c.text)));
-        // The model says why without a box of its own; the window shows it once the edit is over.
-        EXPECT_TRUE(ui->messages().isEmpty());
-        ASSERT_EQ(refused.size(), 1);
-        EXPECT_EQ(refused[0], form.model().lastError());
-        EXPECT_TRUE(refused[0].contains(QString::fromLatin1(c.says))) << refused[0].toStdString();
-        QCoreApplication::processEvents();
-        EXPECT_EQ(ui->messages(), refused);
-        EXPECT_EQ(stored(*conn, payers[0]), before);
+        ASSERT_EQ(ui->messages().size(), 1);
+        EXPECT_TRUE(ui->messages()[0].contains(QString::fromLatin1(c.says))) << ui->messages()[0].toStdString();
+        EXPECT_EQ(cell(form, 0, c.column), shown);
     }
+    form.setCurrentRow(1);
+    EXPECT_EQ(form.currentRow(), 1);
+    EXPECT_EQ(stored(*conn, payers[0]), before);
     // Neither the employee nor the total is the user's to change.
     for (int c : {MosqGridModel::ColEmpNo, MosqGridModel::ColEmpName, MosqGridModel::ColTotal})
         EXPECT_FALSE(form.model().flags(form.model().index(0, c)) & Qt::ItemIsEditable);
@@ -200,9 +200,10 @@ TEST_P(MosqGrid, GenerateRebuildsTheYearAndKeepsOverwrittenRows)
     const QString restored = payers[1];
     const QString original = stored(*conn, restored);
     ASSERT_TRUE(form.model().setData(form.model().index(0, MosqGridModel::ColMosq), QStringLiteral("0")));
-    const QString overwritten = stored(*conn, kept);
     ui->answer(ui::Answer::Yes);
     form.setCurrentRow(1);
+    const QString overwritten = stored(*conn, kept);
+    ASSERT_TRUE(overwritten.startsWith(QStringLiteral("0.00 "))) << overwritten.toStdString();
     form.wwDBGrid1KeyDown(Qt::Key_F4);
     ASSERT_TRUE(stored(*conn, restored).isEmpty());
 
@@ -234,6 +235,36 @@ TEST_P(MosqGrid, NavigationButtonsSearchAndEnterMoveTheCursor)
     const int columnBefore = form.wwDBGrid1->currentIndex().column();
     form.wwDBGrid1KeyDown(Qt::Key_Return);
     EXPECT_EQ(form.wwDBGrid1->currentIndex().column(), columnBefore + 1);
+}
+
+TEST_P(MosqGrid, AnEditIsStoredWhenTheCursorLeavesTheRowBeforeGenerateAndOnClose)
+{
+    const QStringList before = {stored(*conn, payers[0]), stored(*conn, payers[1])};
+    TFormMOSQ form(*conn, context);
+    form.show();
+    const QModelIndex firstMosq = form.model().index(0, MosqGridModel::ColMosq);
+
+    // The typed part waits in the row until the cursor moves on.
+    ASSERT_TRUE(form.model().setData(firstMosq, QStringLiteral("0")));
+    EXPECT_EQ(stored(*conn, payers[0]), before[0]);
+    EXPECT_EQ(form.model().recordSet()->state(), db::RecordSet::State::Edit);
+    form.BitBtnFirstClick(form.BitBtnNext);
+    EXPECT_EQ(form.currentRow(), 1);
+    EXPECT_TRUE(stored(*conn, payers[0]).startsWith(QStringLiteral("0.00 ")));
+    EXPECT_TRUE(stored(*conn, payers[0]).endsWith(QStringLiteral(" T")));
+
+    // "Generate" stores the row in hand first, so the rebuild keeps it as the user's.
+    ASSERT_TRUE(form.model().setData(form.model().index(1, MosqGridModel::ColMendaki), QStringLiteral("0")));
+    form.btn1Click();
+    EXPECT_TRUE(ui->messages().isEmpty()) << ui->messages().join('\n').toStdString();
+    EXPECT_TRUE(stored(*conn, payers[1]).endsWith(QStringLiteral(" T"))) << stored(*conn, payers[1]).toStdString();
+    EXPECT_EQ(stored(*conn, payers[1]).split(' ')[1], QStringLiteral("0.00"));
+
+    // Closing the window stores the last edit rather than dropping it.
+    ASSERT_TRUE(form.model().setData(form.model().index(0, MosqGridModel::ColAdjust), QStringLiteral("f")));
+    form.BitBtnClose->click();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(stored(*conn, payers[0]).endsWith(QStringLiteral(" -"))) << stored(*conn, payers[0]).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, MosqGrid, KOVRA_BOTH_DEMO_KINDS);

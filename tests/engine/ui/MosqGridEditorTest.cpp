@@ -5,6 +5,8 @@
 #include "engine/MosqSplitRebuild.h"
 #include "engine/ui/FormMOSQ.h"
 #include "engine/ui/MosqGridModel.h"
+#include "platform/dataui/RecordGrid.h"
+#include "platform/db/RecordSet.h"
 #include "platform/db/Transaction.h"
 #include "shell/FormInit.h"
 #include "support/ScriptedUi.h"
@@ -13,7 +15,6 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QLineEdit>
-#include <QTableView>
 #include <QKeyEvent>
 #include <QTimer>
 
@@ -117,7 +118,7 @@ TEST_P(MosqGridEditor, ABadEntryConfirmedWithReturnIsRefusedOnceAfterTheEditEnds
     form.activateWindow();
     settle();
     ASSERT_GT(form.model().rowCount(), 0);
-    const QString empNo = form.model().rows().front().fund.EMP_NO;
+    const QString empNo = form.model().recordSet()->valueAt(0, QStringLiteral("EMP_NO")).toString();
     const QString before = stored(empNo);
 
     for (const Case& c : cases) {
@@ -154,6 +155,7 @@ TEST_P(MosqGridEditor, ABadEntryConfirmedWithReturnIsRefusedOnceAfterTheEditEnds
     press(editor, Qt::Key_Return);
     settle();
     EXPECT_TRUE(ui->messages().isEmpty());
+    form.setCurrentRow(1);
     EXPECT_TRUE(stored(empNo).startsWith(QStringLiteral("0.00 "))) << stored(empNo).toStdString();
     EXPECT_TRUE(stored(empNo).endsWith(QStringLiteral(" T")));
 }

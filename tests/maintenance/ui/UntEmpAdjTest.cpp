@@ -131,15 +131,7 @@ TEST_P(UntEmpAdjTest, RefusalsLeaveTheTableAsItWas)
 TEST_P(UntEmpAdjTest, PopulateTakesTheComputedRecordAndLeavesNoComputedRows)
 {
     const QVariantMap e{{"E", emp}};
-    exec("DELETE FROM APPD8B");
-    exec("INSERT INTO APPD8B (EMP_NO, YEAR, GROSS_SOG, DATE_SOG, SHARE_TYPE) VALUES (:E, '2022', 1000, '2015-01-01', 'ESOP')", e);
-    exec("INSERT INTO ALLOWNCE (ALLOW_CODE, YEAR, \"DESC\", IS_TAX, BFIELD) VALUES ('G71', '2022', 'Gratuity', '71', NULL), "
-         "('G72', '2022', 'Loss of office', '72', NULL), ('G73', '2022', 'Notice', '73', NULL), "
-         "('G74', '2022', 'Ex-gratia', '74', NULL), ('G75', '2022', 'Other lump sum', '75', NULL)");
-    exec("INSERT INTO P_DTRXAW (EMPCODE, PERIOD, CYCLE, ALLW_DED_CODE, AMOUNT) VALUES (:E, '202203', 'E', 'G71', 100), "
-         "(:E, '202203', 'E', 'G72', 200), (:E, '202203', 'E', 'G73', 300), (:E, '202203', 'E', 'G74', 400), "
-         "(:E, '202203', 'E', 'G75', 500)",
-         e);
+    addProfitAndLumpSums(emp);
     exec("INSERT INTO IR8AR (USERID, EMPCODE, TYPE) VALUES ('OTHERUSR', :E, 'C')", e);
 
     auto form = newEditor(emp);

@@ -1,11 +1,13 @@
 #include "setup/ui/FormAllowCode.h"
 
 #include "../SetupFixture.h"
+#include "platform/dataui/RecordGrid.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QSpinBox>
-#include <QTableWidget>
 
 namespace {
 
@@ -18,7 +20,7 @@ TEST_F(FormAllowCodeTest, AddingACodeThroughTheGridStoresItAndADuplicateStaysInI
     TFormAllowCode form(*conn, ctx);
     form.FormCreate();
     form.FormShow();
-    const int codes = form.Grid->rowCount();
+    const int codes = form.Grid->model()->rowCount();
     form.AddCode();
     ASSERT_TRUE(form.isInserting());
     const int row = form.currentRow();
@@ -30,7 +32,7 @@ TEST_F(FormAllowCodeTest, AddingACodeThroughTheGridStoresItAndADuplicateStaysInI
     ASSERT_TRUE(form.StoreCurrent());
     EXPECT_EQ(one(QStringLiteral("SELECT IS_TAX || '|' || BFIELD || '|' || IS_FUND FROM ALLOWNCE WHERE ALLOW_CODE = 'HOUSE'")),
               QStringLiteral("12|OTHER_BENEFIT|N"));
-    EXPECT_EQ(form.Grid->rowCount(), codes + 1);
+    EXPECT_EQ(form.Grid->model()->rowCount(), codes + 1);
 
     form.AddCode();
     const int again = form.currentRow();
@@ -81,7 +83,7 @@ TEST_F(FormAllowCodeTest, AUsedCodeWithoutTaxLineIsRedButAFundCodeNever)
     form.FormCreate();
     const int meal = form.rowOf(QStringLiteral("MEAL"));
     EXPECT_TRUE(form.isRed(meal));
-    EXPECT_EQ(form.Grid->item(meal, 0)->background().color(), QColor(Qt::red));
+    EXPECT_EQ(form.Grid->model()->index(meal, 0).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(Qt::red));
     EXPECT_FALSE(form.isRed(form.rowOf(QStringLiteral("SINDA"))));
     EXPECT_FALSE(form.isRed(form.rowOf(QStringLiteral("TRANSP"))));
     form.setCell(meal, TFormAllowCode::ColTax, QStringLiteral("6"));
@@ -93,9 +95,9 @@ TEST_F(FormAllowCodeTest, ViewOnlyUsersChangeOnlyTheBenefitColumn)
     ctx.ViewDataRight = QStringLiteral("T");
     TFormAllowCode form(*conn, ctx);
     form.FormCreate();
-    const int rows = form.Grid->rowCount();
+    const int rows = form.Grid->model()->rowCount();
     form.AddCode();
-    EXPECT_EQ(form.Grid->rowCount(), rows);
+    EXPECT_EQ(form.Grid->model()->rowCount(), rows);
     const int meal = form.rowOf(QStringLiteral("MEAL"));
     form.setCurrentRow(meal);
     form.setCell(meal, TFormAllowCode::ColDesc, QStringLiteral("Changed"));
@@ -114,7 +116,7 @@ TEST_F(FormAllowCodeTest, AMissingCompanySetupIsReportedAndTheWindowStillOpens)
     TFormAllowCode form(*conn, ctx);
     form.FormCreate();
     EXPECT_EQ(ui->messages(), QStringList{QStringLiteral("Company Setup undefined !")});
-    EXPECT_GT(form.Grid->rowCount(), 0);
+    EXPECT_GT(form.Grid->model()->rowCount(), 0);
 }
 
 TEST_F(FormAllowCodeTest, SortingByDescriptionChangesTheSearchLabelAndTheSearchFindsByPrefix)
@@ -145,4 +147,81 @@ TEST_F(FormAllowCodeTest, FixedColFreezesTheLeadingColumnsOfTheGrid)
     form.FixedCol->setValue(0);
     EXPECT_FALSE(overlay->isVisible());
     EXPECT_TRUE(form.FormCloseQuery());
+}
+
+TEST_F(FormAllowCodeTest, AnEditIsStoredWithItsAuditRowsWhenTheCursorLeavesTheRow)
+{
+    TFormAllowCode form(*conn, ctx);
+    form.FormCreate();
+    form.show();
+    const int meal = form.rowOf(QStringLiteral("MEAL"));
+    const int other = meal == 0 ? 1 : 0;
+    const QModelIndex code = form.Grid->model()->index(meal, TFormAllowCode::ColCode);
+    EXPECT_FALSE(form.Grid->model()->flags(code) & Qt::ItemIsEditable) << "a stored code is not typed over";
+
+    const QString audits = one(QStringLiteral("SELECT COUNT(*) FROM USERAUDIT"));
+    form.setCurrentRow(meal);
+    form.setCell(meal, TFormAllowCode::ColDesc, QStringLiteral("  Meals  "));
+    EXPECT_EQ(one(QStringLiteral("SELECT \"DESC\" FROM ALLOWNCE WHERE ALLOW_CODE = 'MEAL'")), QStringLiteral("Meal Allowance"));
+    EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM USERAUDIT")), audits);
+
+    form.setCurrentRow(other);
+    EXPECT_EQ(form.currentRow(), other);
+    EXPECT_EQ(one(QStringLiteral("SELECT \"DESC\" FROM ALLOWNCE WHERE ALLOW_CODE = 'MEAL'")), QStringLiteral("Meals"));
+    EXPECT_EQ(one(QStringLiteral("SELECT NEW_VALUE FROM USERAUDIT WHERE OPERATION = 'CHANGE' AND UPPER(FIELD_NAME) = 'DESC' "
+                                 "ORDER BY rowid DESC LIMIT 1")),
+              QStringLiteral("Meals"));
+    EXPECT_EQ(one(QStringLiteral("SELECT HEADING FROM RTABLE WHERE NO = (SELECT TRNNO FROM ALLOWNCE WHERE ALLOW_CODE = 'MEAL')")),
+              one(QStringLiteral("SELECT \"DESC\" FROM ALLOWNCE WHERE ALLOW_CODE = 'MEAL'")));
+
+    // A new row whose store is refused keeps the cursor, in insert with what was typed.
+    form.AddCode();
+    const int added = form.currentRow();
+    EXPECT_TRUE(form.Grid->model()->flags(form.Grid->model()->index(added, TFormAllowCode::ColCode)) & Qt::ItemIsEditable);
+    form.setCell(added, TFormAllowCode::ColCode, QStringLiteral("MEAL"));
+    form.setCurrentRow(other);
+    EXPECT_EQ(ui->messages(), QStringList{QStringLiteral("Duplicate Allowance Code found !")});
+    EXPECT_TRUE(form.isInserting());
+    EXPECT_EQ(form.currentRow(), added);
+    EXPECT_EQ(form.cell(added, TFormAllowCode::ColCode), QStringLiteral("MEAL"));
+    form.CancelCurrent();
+    EXPECT_TRUE(form.FormCloseQuery());
+}
+
+TEST_F(FormAllowCodeTest, F4InTheGridAsksAndACodeUsedThisYearStays)
+{
+    exec(QStringLiteral("INSERT INTO ALLOWNCE (ALLOW_CODE, YEAR, \"DESC\", TRNNO) VALUES ('OLD', '2022', 'Old code', 901)"));
+    exec(QStringLiteral("INSERT INTO RTABLE (NO, HEADING, CODE) VALUES (901, 'Old code', 'AMOUNT')"));
+    exec(QStringLiteral("INSERT INTO P_DTRXAW (EMPCODE, PERIOD, CYCLE, ALLW_DED_CODE, AMOUNT) VALUES "
+                        "('E1', '202203', 'M', 'MEAL', 5)"));
+    TFormAllowCode form(*conn, ctx);
+    form.FormCreate();
+    form.show();
+    const auto pressF4 = [&form] {
+        QKeyEvent f4(QEvent::KeyPress, Qt::Key_F4, Qt::NoModifier);
+        QApplication::sendEvent(form.Grid, &f4);
+    };
+
+    form.setCurrentRow(form.rowOf(QStringLiteral("MEAL")));
+    ui->answer(ui::Answer::Yes, QStringLiteral("Are you sure to delete record ?"));
+    pressF4();
+    EXPECT_EQ(ui->messages(), QStringList{QStringLiteral("Sorry !,Allowance code existed in Transaction")});
+    EXPECT_GE(form.rowOf(QStringLiteral("MEAL")), 0);
+
+    ui->clear();
+    const int rows = form.Grid->model()->rowCount();
+    form.setCurrentRow(form.rowOf(QStringLiteral("OLD")));
+    ui->answer(ui::Answer::No, QStringLiteral("Are you sure to delete record ?"));
+    pressF4();
+    EXPECT_EQ(form.Grid->model()->rowCount(), rows);
+    ui->answer(ui::Answer::Yes, QStringLiteral("Are you sure to delete record ?"));
+    pressF4();
+    EXPECT_TRUE(ui->messages().isEmpty()) << ui->messages().join('|').toStdString();
+    EXPECT_EQ(form.Grid->model()->rowCount(), rows - 1);
+    EXPECT_EQ(form.rowOf(QStringLiteral("OLD")), -1);
+    EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM RTABLE WHERE NO = 901")), QStringLiteral("0"));
+    EXPECT_EQ(column(QStringLiteral("SELECT DISTINCT OPERATION FROM USERAUDIT WHERE UPPER(FIELD_NAME) = 'ALLOW_CODE' "
+                                    "AND OLD_VALUE = 'OLD'")),
+              QStringList{QStringLiteral("DELETE")});
+    EXPECT_EQ(ui->pendingAnswers(), 0);
 }

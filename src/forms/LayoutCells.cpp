@@ -1,0 +1,40 @@
+#include "LayoutCells.h"
+
+#include "platform/report/Element.h"
+#include "platform/report/PageSetup.h"
+
+namespace forms {
+
+namespace {
+
+report::Element& place(report::Element& e, double left, double top, double width, const CellLook& look) {
+    e.setGeometry(report::mm(left), report::mm(top), report::mm(width), report::mm(look.height))
+        .setFont(QStringLiteral("Arial"), look.points);
+    if (look.autoSize)
+        e.setAutoSize();
+    return e;
+}
+
+} // namespace
+
+void AddTextCells(report::Band& band, const std::vector<TextCell>& cells, const CellLook& look) {
+    for (const TextCell& cell : cells) {
+        report::Element& e = place(band.addVariable(QString::fromLatin1(cell.name)), cell.left, cell.top, cell.width, look);
+        if (cell.right)
+            e.setAlignment(report::Align::Right);
+        e.onGetText([text = cell.text](report::Element&, QString& out) { out = text(); });
+    }
+}
+
+void AddCaptionCells(report::Band& band, const std::vector<CaptionCell>& captions, const CellLook& look) {
+    for (const CaptionCell& c : captions) {
+        report::Element& e = place(band.addLabel(QString::fromLatin1(c.name), QString::fromLatin1(c.caption)), c.left,
+                                   c.top, c.width, look);
+        if (c.style == CaptionCell::Style::Bold)
+            e.setBold();
+        else if (c.style == CaptionCell::Style::Italic)
+            e.setItalic();
+    }
+}
+
+} // namespace forms

@@ -1,0 +1,43 @@
+#pragma once
+// The cells the printed forms place by the millimetre: texts worked out per page and fixed captions,
+// each a row of a table in the layout that adds them.
+#include "platform/report/Band.h"
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+namespace forms {
+
+struct TextCell {
+    const char* name;
+    double left;  // millimetres
+    double top;
+    double width;
+    std::function<QString()> text;
+    bool right = false;  // aligned to the right edge
+};
+
+struct CaptionCell {
+    enum class Style { Plain, Bold, Italic };
+    const char* name;
+    const char* caption;
+    double left;  // millimetres
+    double top;
+    double width;
+    Style style = Style::Plain;
+};
+
+// The look shared by a table of cells.
+struct CellLook {
+    double height;  // millimetres
+    double points;  // Arial
+    bool autoSize = false;
+};
+
+// Each cell a variable element of the band printing its text.
+void AddTextCells(report::Band& band, const std::vector<TextCell>& cells, const CellLook& look);
+// Each caption a label of the band.
+void AddCaptionCells(report::Band& band, const std::vector<CaptionCell>& captions, const CellLook& look);
+
+} // namespace forms

@@ -1,0 +1,306 @@
+#include "maintenance/BenefitRecords.h"
+
+#include "maintenance/Appendix8AValues.h"
+#include "platform/db/Query.h"
+#include "shell/UserEmployees.h"
+
+namespace maintenance {
+
+namespace {
+
+// Empty and null company codes are one key; an empty bound text arrives as NULL.
+const QString kCompanyMatch = QStringLiteral("COALESCE(COMPANY_CODE, '') = COALESCE(:COMPANY_CODE, '')");
+
+QString quoted(const QString& column)
+{
+    return QLatin1Char('"') + column + QLatin1Char('"');
+}
+
+QVariantMap rowValues(const db::Query& q)
+{
+    QVariantMap values;
+    for (const QString& field : q.fieldNames())
+        values.insert(field.toUpper(), q.value(field));
+    return values;
+}
+
+} // namespace
+
+void PrepareBenefitEmployeeLookup(db::Query& query, const shell::WorkingContext& context, BenefitLookup lookup,
+                                  const QString& document, const QString& company)
+{
+    query.clear();
+    query.addLine(QStringLiteral("SELECT EMPLOYEE.EMP_NO, EMPLOYEE.EMP_NAME, EMPLOYEE.LAST_PAYMENT_DATE, "
+                                 "EMPLOYEE.TERMINATION_DATE, EMPLOYEE.HIRED_DATE, EMPSERV.COMPANY AS COMPANY_CODE, "
+                                 "EMPLOYEE.PAY_GROUP, EMPLOYEE.DEPARTMENT_CODE, EMPLOYEE.ADDR1, EMPLOYEE.ADDR2, "
+                                 "EMPLOYEE.ADDR3, EMPLOYEE.POSTAL_CODE, EMPSERV.OCCUPATION AS OCCUPATION, "
+                                 "EMPLOYEE.NATIONAL_CODE, EMPLOYEE.PASSPORT_NO, EMPLOYEE.NEW_IC"));
+    shell::UserEmployeeFilters filters;
+    filters.selection = lookup == BenefitLookup::New || lookup == BenefitLookup::Edit;
+    shell::AppendUserEmployees(query, context, filters);
+    if (lookup != BenefitLookup::All) {
+        query.addLine(QStringLiteral("AND (EMPLOYEE.LAST_PAYMENT_DATE >=:LAST_PAYMENT_DATE OR EMPLOYEE.LAST_PAYMENT_DATE IS NULL) "));
+        query.bind(QStringLiteral("LAST_PAYMENT_DATE"), context.YearStart());
+        query.bind(QStringLiteral("YEAR"), context.IncomeYear);
+    }
+    if (lookup == BenefitLookup::New) {
+        QString exclusion = QStringLiteral("AND EMPLOYEE.EMP_NO NOT IN (SELECT EMPCODE FROM IRDX8A WHERE YEAR =:YEAR and DOCUMENT=:DOCUMENT");
+        if (document != QLatin1String("O"))
+            exclusion += QStringLiteral(" and Recordid=0");
+        if (context.MultiCompany)
+            exclusion += QStringLiteral(" and ") + kCompanyMatch;
+        query.addLine(exclusion + QStringLiteral(" )"));
+        query.bind(QStringLiteral("DOCUMENT"), document);
+        if (context.MultiCompany)
+            query.bind(QStringLiteral("COMPANY_CODE"), company);
+    } else if (lookup == BenefitLookup::Edit) {
+        query.addLine(QStringLiteral("AND EMPLOYEE.EMP_NO IN (SELECT EMPCODE FROM IRDX8A WHERE YEAR =:YEAR )"));
+    }
+    query.addLine(QStringLiteral("ORDER BY EMPLOYEE.EMP_NO"));
+}
+
+const BenefitEmployee* BenefitEmployees::Find(const QString& empNo) const
+{
+    for (const BenefitEmployee& e : Employees)
+        if (e.EmpNo == empNo)
+            return &e;
+    return nullptr;
+}
+
+BenefitEmployees ReloadEmployeeLookup(db::Connection& connection, const shell::WorkingContext& context,
+                                      BenefitLookup lookup, const QString& document, const QString& company)
+{
+    BenefitEmployees result;
+    db::Query q(connection);
+    PrepareBenefitEmployeeLookup(q, context, lookup, document, company);
+    const bool read = q.openEach([&] {
+        BenefitEmployee e;
+        e.EmpNo = q.asString(QStringLiteral("EMP_NO"));
+        e.EmpName = q.asString(QStringLiteral("EMP_NAME"));
+        e.LastPaymentDate = q.asDate(QStringLiteral("LAST_PAYMENT_DATE"));
+        e.TerminationDate = q.asDate(QStringLiteral("TERMINATION_DATE"));
+        e.HiredDate = q.asDate(QStringLiteral("HIRED_DATE"));
+        e.CompanyCode = q.asString(QStringLiteral("COMPANY_CODE"));
+        e.PayGroup = q.asString(QStringLiteral("PAY_GROUP"));
+        e.DepartmentCode = q.asString(QStringLiteral("DEPARTMENT_CODE"));
+        e.Addr1 = q.asString(QStringLiteral("ADDR1"));
+        e.Addr2 = q.asString(QStringLiteral("ADDR2"));
+        e.Addr3 = q.asString(QStringLiteral("ADDR3"));
+        e.PostalCode = q.asString(QStringLiteral("POSTAL_CODE"));
+        e.Occupation = q.asString(QStringLiteral("OCCUPATION"));
+        e.NationalCode = q.asString(QStringLiteral("NATIONAL_CODE"));
+        e.PassportNo = q.asString(QStringLiteral("PASSPORT_NO"));
+        e.NewIc = q.asString(QStringLiteral("NEW_IC"));
+        result.Employees.append(e);
+        return true;
+    });
+    if (!read) {
+        result.Status = RunStatus::Error;
+        result.Message = q.lastError();
+        result.Employees.clear();
+    }
+    return result;
+}
+
+BenefitRecordFilter BenefitRecordCondition(const shell::WorkingContext& context, const BenefitRecordKey& key,
+                                           BenefitAddress address)
+{
+    BenefitRecordFilter filter;
+    filter.Condition = QStringLiteral("DOCUMENT=:DOCUMENT AND YEAR=:YEAR AND EMPCODE=:EMP_NO AND Revision=:Revision AND ") +
+                       (address == BenefitAddress::First ? QStringLiteral("(REC_COUNT_ID = 1 OR REC_COUNT_ID IS NULL)")
+                                                         : QStringLiteral("REC_COUNT_ID = 2"));
+    filter.Binds = {{QStringLiteral("DOCUMENT"), key.Document},
+                    {QStringLiteral("YEAR"), key.Year},
+                    {QStringLiteral("EMP_NO"), key.EmpNo},
+                    {QStringLiteral("Revision"), key.Revision}};
+    if (context.MultiCompany) {
+        filter.Condition += QStringLiteral(" AND ") + kCompanyMatch;
+        filter.Binds.insert(QStringLiteral("COMPANY_CODE"), key.Company);
+    }
+    return filter;
+}
+
+BenefitRecords OpenEmployeeRecords(db::Connection& connection, const shell::WorkingContext& context,
+                                   const BenefitRecordKey& key)
+{
+    BenefitRecords records;
+    db::Query q(connection);
+    for (const BenefitAddress address : {BenefitAddress::First, BenefitAddress::Second}) {
+        const BenefitRecordFilter filter = BenefitRecordCondition(context, key, address);
+        // An older first record without REC_COUNT_ID and a newer one may both be there: the table's
+        // key order decides, as for the engine.
+        q.setSql(QStringLiteral("SELECT * FROM IRDX8A WHERE ") + filter.Condition +
+                 QStringLiteral(" ORDER BY REC_ID, COALESCE(REC_COUNT_ID, 0), rowid"));
+        q.bindAll(filter.Binds);
+        if (!q.open())
+            return {RunResult::Failure(q.lastError()), std::nullopt, std::nullopt};
+        if (q.first())
+            (address == BenefitAddress::First ? records.First : records.Second) = rowValues(q);
+    }
+    return records;
+}
+
+BenefitCount CountUnsubmittedBenefitRecords(db::Connection& connection, const shell::WorkingContext& context,
+                                            const QString& empNo, const QString& document, const QString& company)
+{
+    db::Query q(connection);
+    q.setSql(QStringLiteral("SELECT Count(*) as NoOfRecord FROM IRDX8A WHERE ") + kCompanyMatch +
+             QStringLiteral(" AND EMPCODE =:EMPCODE AND YEAR =:YEAR and DOCUMENT=:DOCUMENT and Recordid = 0"));
+    q.bind(QStringLiteral("COMPANY_CODE"), company);
+    q.bind(QStringLiteral("EMPCODE"), empNo);
+    q.bind(QStringLiteral("YEAR"), context.IncomeYear);
+    q.bind(QStringLiteral("DOCUMENT"), document);
+    if (!q.open() || !q.first())
+        return {RunResult::Failure(q.lastError()), 0};
+    return {RunResult::Success(), q.asInt(QStringLiteral("NoOfRecord"))};
+}
+
+NewBenefitRecord NewBenefitRecordValues(db::Connection& connection, const shell::WorkingContext& context,
+                                        const QString& empNo, const QString& document, const QString& company,
+                                        BenefitAddress address)
+{
+    NewBenefitRecord record;
+    if (empNo.trimmed().isEmpty()) {
+        record.Status = RunStatus::Error;
+        record.Message = QStringLiteral("Please select an Employee No.");
+        return record;
+    }
+    const BenefitRevision revision = NewBenefitRevision(connection, context, empNo, document, company);
+    if (!revision.IsOk()) {
+        record.Status = revision.Status;
+        record.Message = revision.Message;
+        return record;
+    }
+    record.RecordRevision = revision.RecordRevision;
+    const bool first = address == BenefitAddress::First;
+    record.Values = {{QStringLiteral("EMPCODE"), empNo},
+                     {QStringLiteral("YEAR"), context.IncomeYear},
+                     {QStringLiteral("REC_ID"), first ? QStringLiteral("O") : QStringLiteral("P")},
+                     {QStringLiteral("DOCUMENT"), document},
+                     {QStringLiteral("REVISION"), revision.RowRevision},
+                     {QStringLiteral("COMPANY_CODE"), company},
+                     {QStringLiteral("REC_COUNT_ID"), first ? 1 : 2},
+                     {QStringLiteral("RECORDID"), 0}};
+    if (!first)
+        return record;
+    const QVariantMap defaults = {
+        {QStringLiteral("IS_MANDATORY"), QStringLiteral("F")}, {QStringLiteral("IS_CHARGED"), QStringLiteral("F")},
+        {QStringLiteral("S45"), QStringLiteral("N")},          {QStringLiteral("ID_TYPE"), QStringLiteral("F")},
+        {QStringLiteral("RECORD_INDICATOR"), QStringLiteral("F")}, {QStringLiteral("OTHER_CONTRIBUTE"), QString()},
+        {QStringLiteral("RETRENCH_APPROVED"), QString()},      {QStringLiteral("INCOME_TAX"), QStringLiteral("N")},
+    };
+    record.Values.insert(defaults);
+    for (const char* column : {"GRATUITY_REMARK", "DETAIL_SHARE", "REMARK", "RETIRE_NAME", "BENEFIT_REMARK",
+                               "LUMPSUM_DESC1", "LUMPSUM_DESC2", "TAX_REMARK"})
+        record.Values.insert(QLatin1String(column), QStringLiteral("NA"));
+    return record;
+}
+
+RunResult StoreBenefitRecord(db::Connection& connection, const shell::WorkingContext& context,
+                             const BenefitRecordKey& key, BenefitAddress address, const QVariantMap& values)
+{
+    const BenefitRecordFilter filter = BenefitRecordCondition(context, key, address);
+    db::Query q(connection);
+    q.setSql(QStringLiteral("SELECT MIN(rowid) AS R FROM IRDX8A WHERE ") + filter.Condition);
+    q.bindAll(filter.Binds);
+    if (!q.open() || !q.first())
+        return RunResult::Failure(q.lastError());
+    const QVariant rowid = q.value(QStringLiteral("R"));
+    if (values.isEmpty())
+        return RunResult::Success();
+    QStringList columns, placeholders, assignments;
+    QVariantMap binds;
+    int n = 0;
+    for (auto it = values.begin(); it != values.end(); ++it, ++n) {
+        const QString name = QStringLiteral("V%1").arg(n);
+        columns << quoted(it.key());
+        placeholders << QLatin1Char(':') + name;
+        assignments << quoted(it.key()) + QStringLiteral(" = :") + name;
+        binds.insert(name, it.value());
+    }
+    if (rowid.isNull()) {
+        q.setSql(QStringLiteral("INSERT INTO IRDX8A (") + columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                 placeholders.join(QStringLiteral(", ")) + QLatin1Char(')'));
+    } else {
+        q.setSql(QStringLiteral("UPDATE IRDX8A SET ") + assignments.join(QStringLiteral(", ")) +
+                 QStringLiteral(" WHERE rowid = :ROW_ID"));
+        binds.insert(QStringLiteral("ROW_ID"), rowid);
+    }
+    q.bindAll(binds);
+    return q.exec() ? RunResult::Success() : RunResult::Failure(q.lastError());
+}
+
+int DaysInYear(int year)
+{
+    return QDate::isLeapYear(year) ? 366 : 365;
+}
+
+std::optional<int> OccupationDays(const QDate& from, const QDate& to)
+{
+    if (!from.isValid() || !to.isValid())
+        return std::nullopt;
+    return static_cast<int>(from.daysTo(to)) + 1;
+}
+
+QString CheckDayCount(qint64 days, int daysInYear)
+{
+    return days > daysInYear ? QStringLiteral("No of Day cannot exceed %1").arg(daysInYear) : QString();
+}
+
+QVariantMap AddressFromEmployee(const BenefitEmployee& employee, int incomeYear)
+{
+    const QDate from = employee.HiredDate.isValid() && employee.HiredDate.year() == incomeYear ? employee.HiredDate
+                                                                                               : QDate(incomeYear, 1, 1);
+    const QDate to = employee.TerminationDate.isValid() && employee.TerminationDate.year() == incomeYear
+                         ? employee.TerminationDate
+                         : QDate(incomeYear, 12, 31);
+    return {{QStringLiteral("ADDR1"), employee.Addr1},
+            {QStringLiteral("ADDR2"), employee.Addr2},
+            {QStringLiteral("ADDR3"), employee.Addr3},
+            {QStringLiteral("POSTAL"), employee.PostalCode},
+            {QStringLiteral("NO_OF_EMP_SHARE"), 1},
+            {QStringLiteral("OCCP_FROM"), from},
+            {QStringLiteral("OCCP_TO"), to},
+            {QStringLiteral("NO_OF_DAY"), *OccupationDays(from, to)}};
+}
+
+QVariantMap ClearedAddress(BenefitAddress address)
+{
+    const QVariant line = address == BenefitAddress::First ? QVariant(QString()) : QVariant();
+    QVariantMap values;
+    for (const char* column : {"ADDR1", "ADDR2", "ADDR3", "POSTAL"})
+        values.insert(QLatin1String(column), line);
+    for (const char* column : {"OCCP_FROM", "OCCP_TO", "NO_OF_DAY", "NO_OF_EMP_SHARE"})
+        values.insert(QLatin1String(column), QVariant());
+    return values;
+}
+
+QVariantMap ClearedResidence(BenefitAddress address)
+{
+    QVariantMap values = ClearedAddress(address);
+    for (const char* column : {"AV/RENT_EMPLOYER", "FURNITURE_VALUE", "FURNITURE_RENT", "AVRENT_EMPLOYEE1", "RESIDENCE_VALUE"})
+        values.insert(QLatin1String(column), QVariant());
+    values.insert(QStringLiteral("FURNITURE_INDICATOR"), QString());
+    return values;
+}
+
+RunResult UpdateBenefitItemReference(db::Connection& connection)
+{
+    db::Query q(connection);
+    const auto renameFirst = [&q](const char* code, const char* desc) {
+        q.setSql(QStringLiteral("UPDATE IR8ATBL SET \"DESC\" = :DESC WHERE rowid = (SELECT rowid FROM IR8ATBL WHERE CODE = :CODE "
+                                "ORDER BY ID, rowid LIMIT 1)"));
+        q.bind(QStringLiteral("DESC"), QString::fromLatin1(desc));
+        q.bind(QStringLiteral("CODE"), QString::fromLatin1(code));
+        return q.exec();
+    };
+    if (!renameFirst("G-1", "Swimming Pool"))
+        return RunResult::Failure(q.lastError());
+    q.setSql(QStringLiteral("INSERT INTO IR8ATBL (CODE, ID, \"DESC\", RATE) SELECT 'D-5', 5, 'Air Purifier', 10 "
+                            "WHERE NOT EXISTS (SELECT 1 FROM IR8ATBL WHERE CODE = 'D-5')"));
+    if (!q.exec() || !renameFirst("E-3", "surveillance system"))
+        return RunResult::Failure(q.lastError());
+    return RunResult::Success();
+}
+
+} // namespace maintenance

@@ -1,0 +1,426 @@
+#include "maintenance/ValueInKindCsv.h"
+
+#include "common/Currency.h"
+#include "common/RunFeedback.h"
+#include "maintenance/Appendix8AChecks.h"
+#include "maintenance/BenefitRecords.h"
+#include "platform/db/Admin.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+
+#include <QFile>
+#include <QHash>
+#include <QSet>
+#include <QTextStream>
+
+namespace maintenance {
+
+namespace {
+
+struct ColumnField {
+    int column;  // 1-based
+    const char* field;
+};
+
+// Column 1 is the employee number; the address, dates and TOTAL_BENEFIT of the detailed kind are
+// handled apart from these lists.
+const ColumnField BenefitColumns[] = {
+    {2, "RESIDENCE_VALUE"},    {3, "AVRENT_EMPLOYEE1"},      {4, "AV/RENT_EMPLOYER"},      {5, "PUBLICUTILITIES"},
+    {6, "TEL"},                {7, "PAGER"},                 {8, "SUITCASE"},              {9, "GOLFBAG"},
+    {10, "CAMERA"},            {11, "SERVANT"},              {12, "DRIVER"},               {13, "UPKEEP"},
+    {14, "TOTAL_BENEFIT"},     {15, "INTEREST_PAYMENT1"},    {16, "LIFE_INSURANCE1"},      {17, "FREE_HOLIDAY1"},
+    {18, "EDUCATIOANL_EXPENSE1"}, {19, "NON_MONETORY_AWARD1"}, {20, "CLUD_FEE1"},          {21, "ASSET_GAIN1"},
+    {22, "VEHICLE_COST1"},     {23, "CAR_BENEFIT1"},         {24, "OTHER_BENEFIT1"},       {25, "BENEFIT_REMARK"},
+};
+
+// After column 2 (RESIDENCE_VALUE), the address (3-6) and the dates (7, 8). Column 15 is not read;
+// column 58 replaces column 28 in OTHER_BENEFIT1, so it comes last.
+const ColumnField HotelColumns[] = {
+    {9, "OCCP_DAY"},            {10, "NO_OF_DAY"},          {11, "AV/RENT_EMPLOYER"},    {12, "AVRENT_EMPLOYEE1"},
+    {13, "TOTAL_OF_FURNITURE"}, {14, "VALUE_OF_FURNITURE"}, {16, "VALUE_SWIMMING"},      {17, "UNIT_SWIMMING"},
+    {18, "DAY_SWIMMING"},       {19, "PUBLICUTILITIES"},    {20, "TEL"},                 {21, "PAGER"},
+    {22, "SUITCASE"},           {23, "GOLFBAG"},            {24, "CAMERA"},              {25, "SERVANT"},
+    {26, "DRIVER"},             {27, "UPKEEP"},             {28, "OTHER_BENEFIT1"},      {29, "TOTAL_ACCUM"},
+    {30, "PERSONSELF"},         {31, "DAYSELF"},            {32, "VALUESELF"},           {33, "PERSONL3YEAROLD"},
+    {34, "PERSON3TO7YEAROLD"},  {35, "PERSON8TO20YEAROLD"}, {36, "DAYL3YEAROLD"},        {37, "DAY3TO7YEAROLD"},
+    {38, "DAY8TO20YEAROLD"},    {39, "VALUEL3YEAROLD"},     {40, "VALUE3TO7YEAROLD"},    {41, "VALUE8TO20YEAROLD"},
+    {42, "2%BASE_SALARY"},      {43, "COST_OF_HOME"},       {44, "HOME_PASSAGE_SELF"},   {45, "HOME_PASSAGE_WIFE"},
+    {46, "HOME_PASSAGE_CHILD"}, {47, "QHQ_STATUS"},         {48, "INTEREST_PAYMENT1"},   {49, "LIFE_INSURANCE1"},
+    {50, "FREE_HOLIDAY1"},      {51, "EDUCATIOANL_EXPENSE1"}, {52, "NON_MONETORY_AWARD1"}, {53, "CLUD_FEE1"},
+    {54, "ASSET_GAIN1"},        {55, "VEHICLE_COST1"},      {56, "CAR_BENEFIT1"},        {57, "BENEFIT_REMARK"},
+    {58, "OTHER_BENEFIT1"},
+};
+
+const char* const AddressFields[] = {"ADDR1", "ADDR2", "ADDR3", "POSTAL"};
+
+int maxColumns(ValueInKindImportKind kind)
+{
+    return kind == ValueInKindImportKind::BenInKind ? 25 : 58;
+}
+
+QDate readDate(const QString& text)
+{
+    return QDate::fromString(text.trimmed(), QStringLiteral("d/M/yyyy"));
+}
+
+QString text(const QStringList& columns, int column)
+{
+    return columns.value(column - 1);
+}
+
+class Importer {
+public:
+    Importer(db::Connection& connection, const shell::WorkingContext& context, ValueInKindEditorState& editor,
+             ValueInKindImportKind kind, RunFeedback& feedback)
+        : conn_(connection), context_(context), editor_(editor), kind_(kind), feedback_(feedback)
+    {
+    }
+
+    ValueInKindImportResult run(const QString& fileName);
+
+private:
+    enum class Outcome { Written, Unchanged, Failed };
+
+    // Failed leaves its reason in failure_; the caller rolls the line back.
+    Outcome importLine(const QStringList& columns, QStringList& notes);
+    bool loadEmployees(QString* error);
+    BenefitRecordKey key(const QString& empNo) const
+    {
+        return {empNo, context_.IncomeYear, editor_.RecordRevision, editor_.RecordCompanyCode, editor_.DocumentType};
+    }
+    bool appendNewRecords(const QString& empNo);
+    bool setText(QVariantMap& record, const char* field, const QString& value);
+    bool writeColumns(QVariantMap& record, const QStringList& columns, const BenefitEmployee& employee, bool listed,
+                      QStringList& notes);
+    bool checkFirstAddress(QVariantMap& record, const QString& empNo, QStringList& notes);
+    bool fail(const QString& reason)
+    {
+        failure_ = reason;
+        return false;
+    }
+
+    db::Connection& conn_;
+    const shell::WorkingContext& context_;
+    ValueInKindEditorState& editor_;
+    ValueInKindImportKind kind_;
+    RunFeedback& feedback_;
+    QHash<QString, db::ColumnInfo> fields_;
+    BenefitEmployees lookup_;
+    QSet<QString> listed_;
+    QString failure_;
+};
+
+ValueInKindImportResult Importer::run(const QString& fileName)
+{
+    ValueInKindImportResult result;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        result.Status = RunStatus::Error;
+        result.Message = QStringLiteral("Cannot open file %1: %2").arg(fileName, file.errorString());
+        return result;
+    }
+    for (const db::ColumnInfo& info : db::columns(conn_, QStringLiteral("IRDX8A")))
+        fields_.insert(info.name.toUpper(), info);
+    QString error;
+    if (fields_.isEmpty() || !loadEmployees(&error)) {
+        result.Status = RunStatus::Error;
+        result.Message = fields_.isEmpty() ? QStringLiteral("The table IRDX8A does not exist.") : error;
+        return result;
+    }
+
+    feedback_.ClearMessages();
+    const auto report = [&](const QString& line) {
+        feedback_.AddMessage(line);
+        result.Lines << line;
+    };
+    QTextStream in(&file);
+    int lineNo = 0;
+    while (!in.atEnd()) {
+        if (!feedback_.StepProgress()) {
+            result.Status = RunStatus::Cancelled;
+            break;
+        }
+        const ValueInKindLine line = SplitValueInKindLine(in.readLine(), kind_);
+        ++lineNo;
+        const QString empNo = text(line.Columns, 1);
+        if (line.ExceedsMaxColumns)
+            report(QStringLiteral("Line %1: Employee#").arg(lineNo) + empNo + QStringLiteral(" Exceeds Max Columns!"));
+        feedback_.BeginProgress(kind_ == ValueInKindImportKind::BenInKind ? 10 : 58,
+                                QStringLiteral("Update Value In Kind record :") + empNo);
+        const QString where = QStringLiteral("Line %1, Employee# %2: ").arg(lineNo).arg(empNo);
+        QStringList notes;
+        Outcome outcome = Outcome::Failed;
+        {
+            db::Transaction transaction(conn_);
+            if (!transaction.isOpen())
+                fail(conn_.lastError());
+            else if ((outcome = importLine(line.Columns, notes)) != Outcome::Failed && !transaction.commit()) {
+                fail(conn_.lastError());
+                outcome = Outcome::Failed;
+            }
+        }
+        if (outcome == Outcome::Written)
+            ++result.LinesWritten;
+        if (outcome == Outcome::Failed) {
+            ++result.LinesFailed;
+            notes << failure_;
+        }
+        for (const QString& note : notes)
+            report(where + note);
+    }
+    feedback_.EndProgress();
+    feedback_.ShowMessages(ValueInKindImportTitle);
+    return result;
+}
+
+bool Importer::loadEmployees(QString* error)
+{
+    lookup_ = ReloadEmployeeLookup(conn_, context_);
+    // The editor's employee list leaves out those paid last before the income year.
+    const BenefitEmployees list = ReloadEmployeeLookup(conn_, context_, BenefitLookup::Paid);
+    if (!lookup_.IsOk() || !list.IsOk()) {
+        *error = lookup_.IsOk() ? list.Message : lookup_.Message;
+        return false;
+    }
+    for (const BenefitEmployee& e : list.Employees)
+        listed_.insert(e.EmpNo);
+    return true;
+}
+
+// An employee of the list without a first-address record gets both records, with the editor's
+// new-record values; the revision rule may move the editor to another revision.
+bool Importer::appendNewRecords(const QString& empNo)
+{
+    const BenefitRecords records = OpenEmployeeRecords(conn_, context_, key(empNo));
+    if (!records.IsOk())
+        return fail(records.Message);
+    if (records.First)
+        return true;
+    for (const BenefitAddress address : {BenefitAddress::First, BenefitAddress::Second}) {
+        if (address == BenefitAddress::Second && records.Second)
+            continue;
+        const NewBenefitRecord added =
+            NewBenefitRecordValues(conn_, context_, empNo, editor_.DocumentType, editor_.RecordCompanyCode, address);
+        if (!added.IsOk())
+            return fail(added.Message);
+        editor_.RecordRevision = added.RecordRevision;
+        const RunResult stored = StoreBenefitRecord(conn_, context_, key(empNo), address, added.Values);
+        if (!stored.IsOk())
+            return fail(stored.Message);
+    }
+    return true;
+}
+
+// The column's text goes into the field as the field reads text: empty is null, and a text that is
+// no value of the field's type fails the line.
+bool Importer::setText(QVariantMap& record, const char* field, const QString& value)
+{
+    const QString name = QLatin1String(field);
+    const db::ColumnInfo info = fields_.value(name);
+    if (value.trimmed().isEmpty() && info.type != db::FieldType::String) {
+        record.insert(name, QVariant());
+        return true;
+    }
+    switch (info.type) {
+    case db::FieldType::Currency:
+    case db::FieldType::Double: {
+        const std::optional<Currency> amount = Currency::parse(value);
+        if (!amount)
+            return fail(QStringLiteral("'%1' is not a valid floating point value for field '%2'").arg(value, name));
+        record.insert(name, amount->toVariant());
+        return true;
+    }
+    case db::FieldType::Integer: {
+        bool ok = false;
+        const int number = value.trimmed().toInt(&ok);
+        if (!ok)
+            return fail(QStringLiteral("'%1' is not a valid integer value for field '%2'").arg(value, name));
+        record.insert(name, number);
+        return true;
+    }
+    case db::FieldType::Date: {
+        const QDate date = readDate(value);
+        if (!date.isValid())
+            return fail(QStringLiteral("'%1' is not a valid date").arg(value));
+        record.insert(name, date);
+        return true;
+    }
+    default:
+        record.insert(name, info.dataSize > 0 ? value.left(info.dataSize) : value);
+        return true;
+    }
+}
+
+bool Importer::checkFirstAddress(QVariantMap& record, const QString& empNo, QStringList& notes)
+{
+    Appendix8ACheckContext check;
+    check.IncomeYear = context_.IncomeYear;
+    check.MultiCompany = context_.MultiCompany;
+    check.RecordYear = context_.IncomeYearNo();
+    check.Original = editor_.DocumentType == QLatin1String("O");
+    check.LookupEmpNo = empNo;
+    QString error;
+    if (!LoadSection45Facts(conn_, context_.UserId, empNo, check, &error))
+        return fail(error);
+    for (const Appendix8AFinding& finding : CheckFirstAddressRecord(record, check)) {
+        if (finding.error)
+            return fail(finding.text);
+        notes << finding.text;
+    }
+    return true;
+}
+
+Importer::Outcome Importer::importLine(const QStringList& columns, QStringList& notes)
+{
+    const QString empNo = text(columns, 1);
+    const BenefitEmployee* employee = lookup_.Find(empNo);
+    if (!employee)
+        return Outcome::Unchanged;
+    editor_.CurrentEmpNo = empNo;
+    const bool listed = listed_.contains(empNo);
+    if (listed) {
+        editor_.RecordCompanyCode = employee->CompanyCode;
+        if (!appendNewRecords(empNo))
+            return Outcome::Failed;
+    }
+    const BenefitRecords records = OpenEmployeeRecords(conn_, context_, key(empNo));
+    if (!records.IsOk()) {
+        fail(records.Message);
+        return Outcome::Failed;
+    }
+    if (!records.First || records.First->value(QStringLiteral("REC_ID")).toString() != QLatin1String("O"))
+        return Outcome::Unchanged;
+    if (records.First->value(QStringLiteral("RECORDID")).toInt() > 0) {
+        fail(QStringLiteral("The record was submitted through the IRAS API and is not changed."));
+        return Outcome::Failed;
+    }
+    QVariantMap record = *records.First;
+    if (!writeColumns(record, columns, *employee, listed, notes))
+        return Outcome::Failed;
+    QVariantMap changes;
+    for (auto it = record.cbegin(); it != record.cend(); ++it)
+        if (it.value() != records.First->value(it.key()))
+            changes.insert(it.key(), it.value());
+    const RunResult stored = StoreBenefitRecord(conn_, context_, key(empNo), BenefitAddress::First, changes);
+    if (!stored.IsOk()) {
+        fail(stored.Message);
+        return Outcome::Failed;
+    }
+    return Outcome::Written;
+}
+
+bool Importer::writeColumns(QVariantMap& record, const QStringList& columns, const BenefitEmployee& employee, bool listed,
+                            QStringList& notes)
+{
+    const QString address[] = {employee.Addr1, employee.Addr2, employee.Addr3, employee.PostalCode};
+    const auto takeAddress = [&] {
+        for (int i = 0; i < 4; ++i)
+            record.insert(QLatin1String(AddressFields[i]), address[i]);
+    };
+    if (kind_ == ValueInKindImportKind::BenInKind) {
+        if (listed) {
+            const bool resident = !text(columns, 2).trimmed().isEmpty();
+            if (resident) {
+                takeAddress();
+            } else {
+                for (const char* field : AddressFields)
+                    record.insert(QLatin1String(field), QVariant());
+            }
+            record.insert(QStringLiteral("OCCP_FROM"), resident ? context_.YearStart() : QDate());
+            record.insert(QStringLiteral("OCCP_TO"), resident ? context_.YearEnd() : QDate());
+            record.insert(QStringLiteral("NO_OF_DAY"), resident ? QVariant(DaysInYear(context_.IncomeYearNo())) : QVariant());
+        }
+        for (const ColumnField& c : BenefitColumns)
+            if (!setText(record, c.field, text(columns, c.column)))
+                return false;
+        return true;
+    }
+    if (!setText(record, "RESIDENCE_VALUE", text(columns, 2)))
+        return false;
+    if (!text(columns, 3).trimmed().isEmpty()) {
+        for (int i = 0; i < 4; ++i)
+            if (!setText(record, AddressFields[i], text(columns, 3 + i)))
+                return false;
+    } else if (Currency::fromVariant(record.value(QStringLiteral("RESIDENCE_VALUE"))) != Currency() && listed) {
+        takeAddress();
+    }
+    for (const auto& [column, field] : {std::pair{7, "OCCP_FROM"}, std::pair{8, "OCCP_TO"}})
+        if (!text(columns, column).trimmed().isEmpty() && !setText(record, field, text(columns, column)))
+            return false;
+    for (const ColumnField& c : HotelColumns)
+        if (!setText(record, c.field, text(columns, c.column)))
+            return false;
+    record.insert(QStringLiteral("TOTAL_BENEFIT"), QVariant());
+    return checkFirstAddress(record, employee.EmpNo, notes);
+}
+
+} // namespace
+
+std::optional<ValueInKindImportKind> ValueInKindImportKindNamed(const QString& name)
+{
+    if (name == QLatin1String("BenInKind"))
+        return ValueInKindImportKind::BenInKind;
+    if (name == QLatin1String("BenInKind2"))
+        return ValueInKindImportKind::BenInKind2;
+    if (name == QLatin1String("Fitting"))
+        return ValueInKindImportKind::Fitting;
+    return std::nullopt;
+}
+
+ValueInKindLine SplitValueInKindLine(const QString& line, ValueInKindImportKind kind)
+{
+    QString plain = line;
+    if (kind != ValueInKindImportKind::BenInKind)
+        plain.remove(QLatin1Char('"'));
+    ValueInKindLine result;
+    result.Columns = plain.split(QLatin1Char(','));
+    const int limit = maxColumns(kind);
+    if (result.Columns.size() > limit) {
+        result.ExceedsMaxColumns = kind != ValueInKindImportKind::BenInKind;
+        result.Columns = result.Columns.mid(0, limit);
+    }
+    return result;
+}
+
+ValueInKindImportResult ImportValueInKindCsv(db::Connection& connection, const shell::WorkingContext& context,
+                                             ValueInKindEditorState& editor, const QString& fileName, RunFeedback& feedback)
+{
+    return Importer(connection, context, editor, ValueInKindImportKind::BenInKind, feedback).run(fileName);
+}
+
+ValueInKindImportResult ImportValueInKindHotelCsv(db::Connection& connection, const shell::WorkingContext& context,
+                                                  ValueInKindEditorState& editor, const QString& fileName,
+                                                  RunFeedback& feedback)
+{
+    return Importer(connection, context, editor, ValueInKindImportKind::BenInKind2, feedback).run(fileName);
+}
+
+QList<HotelRate> HotelRatesPerPerson()
+{
+    return {{QStringLiteral("RATEG20"), Currency::fromWhole(250)},
+            {QStringLiteral("RATE8TO20"), Currency::fromWhole(100)},
+            {QStringLiteral("RATE3TO7"), Currency::fromWhole(50)},
+            {QStringLiteral("RATE3"), Currency::fromWhole(25)}};
+}
+
+BenefitItemsResult ReadBenefitItems(db::Connection& connection, const QString& empNo, const QString& year)
+{
+    BenefitItemsResult result;
+    db::Query q(connection);
+    q.setSql(QStringLiteral("SELECT R.CODE, (SELECT T.RATE FROM IR8ATBL T WHERE T.CODE = R.CODE ORDER BY T.ID, T.rowid "
+                            "LIMIT 1) AS RATE FROM IR8AREC R WHERE R.EMPCODE =:EMPCODE AND R.YEAR =:YEAR AND "
+                            "R.REC_ID =:REC_ID ORDER BY R.CODE"));
+    q.bind(QStringLiteral("EMPCODE"), empNo);
+    q.bind(QStringLiteral("YEAR"), year);
+    q.bind(QStringLiteral("REC_ID"), QStringLiteral("O"));
+    if (!q.open()) {
+        result.Status = RunStatus::Error;
+        result.Message = q.lastError();
+        return result;
+    }
+    for (bool more = q.first(); more; more = q.next())
+        result.Items.append({q.asString(QStringLiteral("CODE")), q.value(QStringLiteral("RATE"))});
+    return result;
+}
+
+} // namespace maintenance

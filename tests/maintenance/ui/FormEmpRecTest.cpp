@@ -1,0 +1,248 @@
+// The additional employee record editor offscreen: the employees New offers per document, the
+// "Address?" fill, "&Save" of both addresses, the lock of a submitted record, the amendment's value
+// in kind and the saves that must write nothing; on the whole demo, "Calculate" against a generation.
+#include "common/Currency.h"
+#include "maintenance/AdjustmentEditor.h"
+#include "maintenance/MaintenanceDemo.h"
+#include "maintenance/ui/FormEmpRec.h"
+#include "platform/dataui/BoundControls.h"
+#include "platform/db/RecordSet.h"
+#include "support/ScriptedUi.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+template <class Options>
+class EmpRecFixture : public maintenance_demo::MaintenanceDemoTestOf<Options> {
+protected:
+    void SetUp() override
+    {
+        maintenance_demo::MaintenanceDemoTestOf<Options>::SetUp();
+        if (this->HasFatalFailure())
+            return;
+        this->context.CoReg = this->rows("SELECT CO_REG FROM PAYPARA1 WHERE YEAR = '2022'").value(0);
+    }
+
+    std::unique_ptr<TFormEmpRec> newForm(const char* document)
+    {
+        auto form = std::make_unique<TFormEmpRec>(*this->conn, this->context);
+        form->DocumentType = QString::fromLatin1(document);
+        form->RecordCompanyCode = QStringLiteral("NONE");
+        EXPECT_TRUE(form->FormShow());
+        return form;
+    }
+    std::unique_ptr<TFormEmpRec> editForm(const QString& empNo, const char* document, int revision = 1)
+    {
+        auto form = std::make_unique<TFormEmpRec>(*this->conn, this->context);
+        form->RequestedEmpNo = empNo;
+        form->RequestedEmpName = QStringLiteral("Name of ") + empNo;
+        form->DocumentType = QString::fromLatin1(document);
+        form->RecordRevision = revision;
+        EXPECT_TRUE(form->FormShow());
+        return form;
+    }
+    static QString amount(const db::RecordSet& set, const char* column)
+    {
+        return Currency::fromVariant(set.value(QLatin1String(column))).toString(2);
+    }
+};
+
+class FormEmpRecTest : public EmpRecFixture<maintenance_demo::SmallDemo> {
+protected:
+    void SetUp() override
+    {
+        EmpRecFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        exec("DELETE FROM IRDX8A");
+        exec("DELETE FROM IR8A_ADJ");
+    }
+
+    void addRecord(const QString& empNo, const char* document, int recordId, const QVariantMap& more = {})
+    {
+        QVariantMap values{{"EMPCODE", empNo}, {"YEAR", "2022"}, {"REC_ID", "O"}, {"DOCUMENT", document}, {"Revision", 1},
+                           {"Recordid", recordId}, {"REC_COUNT_ID", 1}, {"INCOME_TAX", "N"}};
+        values.insert(more);
+        QStringList names, placeholders;
+        QVariantMap binds;
+        int n = 0;
+        for (auto it = values.cbegin(); it != values.cend(); ++it, ++n) {
+            names << QLatin1Char('"') + it.key() + QLatin1Char('"');
+            placeholders << QStringLiteral(":V%1").arg(n);
+            binds.insert(QStringLiteral("V%1").arg(n), it.value());
+        }
+        testing_support::exec(*conn, QStringLiteral("INSERT INTO IRDX8A (%1) VALUES (%2)").arg(names.join(','), placeholders.join(',')),
+                              binds);
+    }
+    std::string rowText(const char* sql) { return rows(sql).join(QStringLiteral(" / ")).toStdString(); }
+    static QStringList offered(const TFormEmpRec& form)
+    {
+        QStringList numbers;
+        for (int i = 0; i < form.wwDBLookupComboEmp->count(); ++i)
+            numbers << form.wwDBLookupComboEmp->itemText(i);
+        return numbers;
+    }
+    // The records and adjustment rows, one text.
+    std::string stored()
+    {
+        return rowText("SELECT REC_ID || '|' || REC_COUNT_ID || '|' || Revision || '|' || COALESCE(ADDR1, '') || '|' || "
+                    "COALESCE(NO_OF_DAY, '') || '|' || COALESCE(RESIDENCE_VALUE, '') || '|' || COALESCE(TEL, '') FROM IRDX8A "
+                    "ORDER BY REC_COUNT_ID");
+    }
+    std::string adjustments()
+    {
+        return rowText("SELECT EMPCODE || '|' || BATCH_IND || '|' || Revision || '|' || VALUEINKIND FROM IR8A_ADJ ORDER BY Revision");
+    }
+};
+
+TEST_P(FormEmpRecTest, NewOffersOnlyTheEmployeesTheDocumentAllows)
+{
+    addRecord(emp, "O", 0);
+    EXPECT_FALSE(offered(*newForm("O")).contains(emp));
+    EXPECT_TRUE(offered(*newForm("O")).contains(other));
+
+    addRecord(other, "A", 0);
+    addRecord(emp, "A", 3);
+    const QStringList amendment = offered(*newForm("A"));
+    EXPECT_TRUE(amendment.contains(emp)) << "only an unsubmitted amendment stands in the way";
+    EXPECT_FALSE(amendment.contains(other));
+}
+
+TEST_P(FormEmpRecTest, AddressFillAndSaveStoreBothRecords)
+{
+    testing_support::ScriptedUiGuard ui;
+    exec("UPDATE EMPLOYEE SET HIRED_DATE = '2022-03-15', TERMINATION_DATE = NULL, LAST_PAYMENT_DATE = NULL, "
+         "ADDR1 = '9 BUKIT TIMAH', POSTAL_CODE = '259700' WHERE EMP_NO = :E",
+         {{"E", emp}});
+    auto form = newForm("O");
+    form->EmployeeChosen(emp);
+    db::RecordSet& first = *form->wwTableAPDX8A;
+    ASSERT_EQ(first.state(), db::RecordSet::State::Insert);
+    EXPECT_EQ(first.asString("REMARK"), "NA");
+
+    form->Address1.AddressBox->setChecked(true);
+    form->AddressClick(form->Address1, true);
+    EXPECT_EQ(first.value("NO_OF_DAY").toInt(), 292);
+    EXPECT_EQ(first.asString("ADDR1"), "9 BUKIT TIMAH");
+    EXPECT_FALSE(first.setValue("NO_OF_DAY", 366));
+    EXPECT_EQ(first.lastError(), "No of Day cannot exceed 365");
+    ASSERT_TRUE(first.setValue("AV/RENT_EMPLOYER", 12000));
+    ASSERT_TRUE(first.setValue("FURNITURE_INDICATOR", "F"));
+
+    form->AddressClick(form->Address2, true);
+    db::RecordSet& second = *form->AdsQryAPDX8A;
+    ASSERT_TRUE(second.setValue("ADDR1", "2 RIVER VALLEY"));
+    ASSERT_TRUE(second.setValue("AV/RENT_EMPLOYER", 6000));
+    ASSERT_TRUE(second.setValue("FURNITURE_INDICATOR", "P"));
+    ASSERT_TRUE(second.setValue("TEL", 30));
+    ASSERT_TRUE(form->btnSaveClick()) << ui->texts().join('\n').toStdString();
+    EXPECT_TRUE(ui->messages().contains("Record saved.")) << ui->texts().join('\n').toStdString();
+    // 292/365 of 12,000 and half of it for the furniture; of 6,000 and 40 % of it.
+    EXPECT_EQ(stored(), "O|1|1|9 BUKIT TIMAH|292.0|14400.0| / P|2|1|2 RIVER VALLEY|292.0|6720.0|30.0");
+    EXPECT_EQ(rowText("SELECT DOCUMENT || Recordid || EMPCODE FROM IRDX8A ORDER BY REC_COUNT_ID"),
+              ("O0" + emp + " / O0" + emp).toStdString());
+    EXPECT_EQ(adjustments(), "") << "an original writes no adjustment row";
+}
+
+TEST_P(FormEmpRecTest, ASubmittedRecordOpensLocked)
+{
+    addRecord(emp, "O", 1, {{"OVERWRITE", 1}, {"RESIDENCE_VALUE", 500}});
+    testing_support::ScriptedUiGuard ui;
+    auto form = editForm(emp, "O");
+    EXPECT_TRUE(form->IsLocked());
+    EXPECT_FALSE(form->btnSave->isEnabled());
+    EXPECT_TRUE(form->btnCancel->isEnabled());
+    EXPECT_TRUE(form->btnClose->isEnabled());
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             form->Address1.AddressBox, form->Address1.OverwriteBox, form->Address1.CalculateButton, form->Address1.ClearButton,
+             form->Address1.AnnualValueEdit, form->Address2.AddressBox, form->findChild<dataui::DbEdit*>("DIRECTOR_FEE"),
+             form->findChild<dataui::DbEdit*>("LUMPSUM_DESC1"), form->findChild<dataui::DbEdit*>("SUPP_EE")})
+        EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
+    EXPECT_TRUE(form->Address1.ResidenceEdit->isEnabled()) << "a ticked Overwrite shows its values open, as designed";
+    EXPECT_FALSE(form->btnSaveClick());
+    EXPECT_FALSE(form->wwTableAPDX8A->setValue("TEL", 5));
+    EXPECT_EQ(stored(), "O|1|1|||500.0|");
+}
+
+TEST_P(FormEmpRecTest, AnAmendmentSaveWritesTheValueInKindOnce)
+{
+    addRecord(emp, "A", 0, {{"TEL", 40}, {"HOTEL_ACCOMMODATION", 1000}, {"HOTEL_AMT", 300}});
+    testing_support::ScriptedUiGuard ui;
+    ASSERT_TRUE(editForm(emp, "A")->btnSaveClick()) << ui->texts().join('\n').toStdString();
+    EXPECT_EQ(adjustments(), (emp + "|A|1|740.0").toStdString());
+
+    auto again = editForm(emp, "A");
+    ASSERT_TRUE(again->wwTableAPDX8A->setValue("TEL", 100));
+    ASSERT_TRUE(again->btnSaveClick());
+    EXPECT_EQ(adjustments(), (emp + "|A|1|800.0").toStdString());
+    EXPECT_EQ(stored(), "O|1|1|||0.0|100.0");
+}
+
+TEST_P(FormEmpRecTest, RefusedSavesWriteNothing)
+{
+    addRecord(emp, "A", 0, {{"TEL", 40}});
+    testing_support::ScriptedUiGuard ui;
+    {
+        auto form = editForm(emp, "A");
+        ASSERT_TRUE(form->wwTableAPDX8A->setValue("TEL", 70));
+        ASSERT_TRUE(form->wwTableAPDX8A->setValue("INCOME_TAX", "P"));
+        EXPECT_FALSE(form->btnSaveClick());
+        EXPECT_TRUE(ui->texts().contains("zero amount of employment income for which tax is borne by employer not allowed!"));
+        EXPECT_TRUE(form->wwTableAPDX8A->isEditing());
+        EXPECT_EQ(amount(*form->wwTableAPDX8A, "TEL").toStdString(), "70.00") << "the typed values stay";
+    }
+    EXPECT_EQ(adjustments(), "");
+    EXPECT_EQ(stored(), "O|1|1||||40.0");
+
+    exec("INSERT INTO IR8A_ADJ (EMPCODE, IRYEAR, TYPE, BATCH_IND, Revision, Recordid, VALUEINKIND) VALUES (:E, '2022', 'C', 'A', 1, 5, 9)",
+         {{"E", emp}});
+    ui->clear();
+    auto form = editForm(emp, "A");
+    ASSERT_TRUE(form->wwTableAPDX8A->setValue("TEL", 70));
+    ASSERT_TRUE(form->AdsQryAPDX8A->setValue("TEL", 20));
+    EXPECT_FALSE(form->btnSaveClick());
+    EXPECT_TRUE(ui->texts().contains("Fail to save. The IR8A adjustment record had been submitted to IRAS API."));
+    EXPECT_EQ(stored(), "O|1|1||||40.0") << "neither address is written";
+    EXPECT_EQ(adjustments(), (emp + "|A|1|9.0").toStdString());
+    EXPECT_TRUE(form->wwTableAPDX8A->isEditing());
+    EXPECT_EQ(form->AdsQryAPDX8A->state(), db::RecordSet::State::Insert);
+    EXPECT_EQ(amount(*form->AdsQryAPDX8A, "TEL").toStdString(), "20.00");
+}
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, FormEmpRecTest, KOVRA_BOTH_DEMO_KINDS);
+
+class FormEmpRecWholeDemo : public EmpRecFixture<testing_support::DefaultDemo> {};
+
+TEST_P(FormEmpRecWholeDemo, CalculateGivesTheGenerationsResidenceValue)
+{
+    const QString empNo = rows("SELECT EMPCODE FROM IRDX8A WHERE DOCUMENT = 'O' AND NO_OF_EMP_SHARE = 2 AND "
+                               "OCCP_FROM = '2022-04-01'")
+                              .value(0);
+    ASSERT_FALSE(empNo.isEmpty()) << "the demo's second sharer of the flat";
+    exec("UPDATE IRDX8A SET RESIDENCE_VALUE = 1, FURNITURE_VALUE = 1 WHERE EMPCODE = :E", {{"E", empNo}});
+    exec("UPDATE PAYPARA SET COMPUTE_RESIDENCE = 'T'");
+    testing_support::ScriptedUiGuard ui;
+    QString calculated;
+    {
+        auto form = editForm(empNo, "O");
+        ASSERT_TRUE(form->wwTableAPDX8A->isEditing());
+        form->CalculateClick(form->Address1);
+        calculated = amount(*form->wwTableAPDX8A, "RESIDENCE_VALUE");
+        form->btnCancelClick();
+    }
+    const maintenance::AmountsResult run = maintenance::PopulateFromGeneration(*conn, context, empNo, QStringLiteral("O"), feedback);
+    ASSERT_TRUE(run.IsOk()) << run.Message.toStdString();
+    const QString generated = rows("SELECT RESIDENCE_VALUE FROM IRDX8A WHERE EMPCODE = :E AND DOCUMENT = 'O'", {{"E", empNo}}).value(0);
+    EXPECT_EQ(Currency::fromVariant(generated).toString(2).toStdString(), calculated.toStdString());
+    EXPECT_EQ(calculated.toStdString(), "20342.46");
+}
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, FormEmpRecWholeDemo, KOVRA_BOTH_DEMO_KINDS);
+
+} // namespace
