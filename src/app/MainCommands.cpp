@@ -3,9 +3,11 @@
 #include "platform/settings/PrivateSettings.h"
 #include "distribution/ui/FormEIRASZip.h"
 #include "distribution/ui/FormEmail.h"
+#include "distribution/ui/PayHistoryArchiveCommand.h"
 #include "distribution/ui/QRprnForm.h"
 #include "engine/ui/FormMOSQ.h"
 #include "engine/ui/FormVariance.h"
+#include "forms/EmployeePdfRun.h"
 #include "forms/ReportStepFactory.h"
 #include "forms/ui/FormRPT.h"
 #include "gateway/ui/FormGenerate.h"
@@ -86,11 +88,8 @@ void TMainCommands::formDialog(int mode, const QString& caption)
     const auto clean = qScopeGuard([this, mode] {
         if (!IsEFormMode(mode))
             return;
-        db::Query remove(form_.connection());
-        remove.addLine(QStringLiteral("delete from e_iras"));
-        remove.addLine(QStringLiteral("where (empno is null) or (empno='')"));
-        if (!remove.exec())
-            ui::showError(remove.lastError());
+        if (const RunResult removed = DeleteEIrasRowsWithoutEmployee(form_.connection()); !removed.IsOk())
+            ui::showError(removed.Message);
     });
     TQrFormMenu dialog(form_.connection(), form_.Context);
     PrepareFormMenu(dialog, mode);
@@ -118,15 +117,10 @@ void TMainCommands::build(QGridLayout& grid)
     const QString checkB = QStringLiteral("Please select Company Code to update share option.");
     const QString checkC = QStringLiteral("Please select Company Code to update IR8A adjustment record.");
 
-    // Later features: their command says so and returns.
-    auto later = [this](const QString& caption) { return [this, caption] { notAvailable(caption); }; };
     auto add = [this](const QString& parent, const QString& caption, K kind, S shown, std::function<void()> run) {
         const QString path = parent.isEmpty() ? caption : parent + QLatin1Char('|') + caption;
         commands_.push_back({path, caption, kind, shown, std::move(run)});
         return path;
-    };
-    auto item = [&](const QString& parent, const QString& caption, S shown = S::Always) {
-        return add(parent, caption, K::Item, shown, later(caption));
     };
 
     // Row 1.
@@ -201,7 +195,8 @@ void TMainCommands::build(QGridLayout& grid)
     dialogItem(eIras, "E - IR8S Report", 101);
     dialogItem(eIras, "E - Appendix 8A", 102);
     dialogItem(eIras, "E - Appendix 8B", 103);
-    item(eIras, QStringLiteral("E - Pay History"));
+    add(eIras, QStringLiteral("E - Pay History"), K::Item, S::Always,
+        [this] { RunEPayHistory(form_.connection(), form_.Context, form_.GetPaperName()); });
     add(eIras, QStringLiteral("Mail E - IRAS"), K::Item, S::Always, [this] { MailIRAS1Click(form_.connection(), form_.Context); });
     add(eIras, QStringLiteral("Clear All E-IRAS Records"), K::Item, S::Always,
         [this] { ClearAllEIrasRecords(form_.connection(), form_.Context); });
@@ -209,7 +204,8 @@ void TMainCommands::build(QGridLayout& grid)
     add(archive, QStringLiteral("Annual Tax Statement"), K::Item, S::Always, [this] {
         RunAnnualTaxStatement(form_.connection(), form_.Context, form_.GetPaperName(), form_.GetPrinterName());
     });
-    item(archive, QStringLiteral("Pay History Report"));
+    add(archive, QStringLiteral("Pay History Report"), K::Item, S::Always,
+        [this] { RunPayHistoryArchiveCommand(form_.connection(), form_.Context, form_.GetPaperName()); });
     add(reports, QStringLiteral("IR8A Adjustment  Record"), K::Item, S::Always, [this, checkC] {
         if (companyCheck(checkC))
             RunAdjustmentList(form_.connection(), form_.Context);

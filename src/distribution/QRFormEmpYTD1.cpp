@@ -1,10 +1,12 @@
 #include "distribution/QRFormEmpYTD1.h"
 
+#include "common/RunFeedback.h"
 #include "distribution/PayHistoryBuilder.h"
 #include "platform/db/Query.h"
 #include "shell/UserEmployees.h"
 #include "shell/WorkingContext.h"
 
+#include <QDate>
 #include <algorithm>
 
 using report::mm;
@@ -387,9 +389,7 @@ void TQRFormEmpYTD1::SetRunTexts(const PayHistoryOptions& dialog) {
     ppReport1.group(QStringLiteral("ppGroup2"))->setNewPage(NewPageForSecondHalf);
 }
 
-RunResult TQRFormEmpYTD1::OpenQuery1(const PayHistoryOptions& dialog) {
-    SetRunTexts(dialog);
-    db::Query q(conn_);
+QStringList TQRFormEmpYTD1::Query1Columns(bool serviceUnits) const {
     QStringList columns = {QStringLiteral("EMPLOYEE.EMP_NO"),
                            QStringLiteral("P_HIST1.ID"),
                            QStringLiteral("P_HIST1.ALW_CODE"),
@@ -398,8 +398,10 @@ RunResult TQRFormEmpYTD1::OpenQuery1(const PayHistoryOptions& dialog) {
                            QStringLiteral("EMPLOYEE.DOB"),
                            QStringLiteral("EMPLOYEE.TERMINATION_DATE"),
                            QStringLiteral("EMPLOYEE.FUND_LEVY"),
-                           QStringLiteral("EMPSERV.DEPARTMENT AS DEPARTMENT_CODE"),
-                           QStringLiteral("EMPSERV.COST_CENTRE AS COST_CENTRE_CODE"),
+                           serviceUnits ? QStringLiteral("EMPSERV.DEPARTMENT AS DEPARTMENT_CODE")
+                                        : QStringLiteral("EMPLOYEE.DEPARTMENT_CODE"),
+                           serviceUnits ? QStringLiteral("EMPSERV.COST_CENTRE AS COST_CENTRE_CODE")
+                                        : QStringLiteral("EMPLOYEE.COST_CENTRE_CODE"),
                            QStringLiteral("EMPLOYEE.OCCUPATION_CODE"),
                            QStringLiteral("EMPLOYEE.HIRED_DATE"),
                            QStringLiteral("P_HIST1.ALW_DESC")};
@@ -408,17 +410,10 @@ RunResult TQRFormEmpYTD1::OpenQuery1(const PayHistoryOptions& dialog) {
     for (int column = 1; column <= 7; ++column)
         columns << QStringLiteral("P_HIST1.DESC%1").arg(column, 2, 10, QLatin1Char('0'));
     columns << QStringLiteral("P_HIST1.\"DEC\" AS TOTAL");
-    q.addLine(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")));
-    // The user's employees with the access, selection and hide-wage conditions of the login.
-    shell::AppendUserEmployees(q, context_, {true, true},
-                               QStringLiteral("INNER JOIN P_HIST1 ON P_HIST1.EMPCODE = EMPLOYEE.EMP_NO"));
-    q.addLine(QStringLiteral("AND ( P_HIST1.EMPCODE >= :EMPCODE1 ) AND ( P_HIST1.EMPCODE <= :EMPCODE2 )"));
-    q.addLine(QStringLiteral("AND ( P_HIST1.USERID = :USERID1 )"));
-    q.addLine(QStringLiteral("ORDER BY ") + (SortByName ? QStringLiteral("EMPLOYEE.EMP_NAME, ") : QString()) +
-              QStringLiteral("EMPLOYEE.EMP_NO, P_HIST1.ID, P_HIST1.ALW_CODE"));
-    q.bind(QStringLiteral("EMPCODE1"), dialog.FromEmployee);
-    q.bind(QStringLiteral("EMPCODE2"), dialog.ToEmployee);
-    q.bind(QStringLiteral("USERID1"), context_.UserId);
+    return columns;
+}
+
+RunResult TQRFormEmpYTD1::ReadRows(db::Query& q) {
     query1Sql_ = q.sql();
     rows_.clear();
     if (!q.open())
@@ -434,6 +429,117 @@ RunResult TQRFormEmpYTD1::OpenQuery1(const PayHistoryOptions& dialog) {
         rows_.addRow(values);
     }
     return RunResult::Success();
+}
+
+RunResult TQRFormEmpYTD1::OpenQuery1(const PayHistoryOptions& dialog) {
+    SetRunTexts(dialog);
+    db::Query q(conn_);
+    q.addLine(QStringLiteral("SELECT ") + Query1Columns(true).join(QStringLiteral(", ")));
+    // The user's employees with the access, selection and hide-wage conditions of the login.
+    shell::AppendUserEmployees(q, context_, {true, true},
+                               QStringLiteral("INNER JOIN P_HIST1 ON P_HIST1.EMPCODE = EMPLOYEE.EMP_NO"));
+    q.addLine(QStringLiteral("AND ( P_HIST1.EMPCODE >= :EMPCODE1 ) AND ( P_HIST1.EMPCODE <= :EMPCODE2 )"));
+    q.addLine(QStringLiteral("AND ( P_HIST1.USERID = :USERID1 )"));
+    q.addLine(QStringLiteral("ORDER BY ") + (SortByName ? QStringLiteral("EMPLOYEE.EMP_NAME, ") : QString()) +
+              QStringLiteral("EMPLOYEE.EMP_NO, P_HIST1.ID, P_HIST1.ALW_CODE"));
+    q.bind(QStringLiteral("EMPCODE1"), dialog.FromEmployee);
+    q.bind(QStringLiteral("EMPCODE2"), dialog.ToEmployee);
+    q.bind(QStringLiteral("USERID1"), context_.UserId);
+    return ReadRows(q);
+}
+
+RunResult TQRFormEmpYTD1::OpenEmployeeLinesQuery(const QString& empNo) {
+    db::Query q(conn_);
+    q.addLine(QStringLiteral("SELECT ") + Query1Columns(false).join(QStringLiteral(", ")));
+    // The access and selection conditions only: a PDF goes to the employee it describes.
+    shell::AppendUserEmployees(q, context_, {true, false},
+                               QStringLiteral("INNER JOIN P_HIST1 ON P_HIST1.EMPCODE = EMPLOYEE.EMP_NO"));
+    q.addLine(QStringLiteral("AND ( P_HIST1.EMPCODE = :EMPCODE1 )"));
+    q.addLine(QStringLiteral("AND ( P_HIST1.USERID = :USERID1 )"));
+    q.addLine(QStringLiteral("ORDER BY ") + (SortByName ? QStringLiteral("EMPLOYEE.EMP_NAME, ") : QString()) +
+              QStringLiteral("EMPLOYEE.EMP_NO, P_HIST1.ID, P_HIST1.ALW_CODE"));
+    q.bind(QStringLiteral("EMPCODE1"), empNo);
+    q.bind(QStringLiteral("USERID1"), context_.UserId);
+    const RunResult opened = ReadRows(q);
+    if (opened.IsOk() && rows_.rowCount() == 0 && TellSupport && IsSupportAccount(context_))
+        TellSupport(query1Sql_);
+    return opened;
+}
+
+RunResult TQRFormEmpYTD1::EmployeesWithRecords(const PayHistoryOptions& dialog, QStringList& employees) {
+    db::Query q(conn_);
+    q.addLine(QStringLiteral("SELECT DISTINCT EMPLOYEE.EMP_NO"));
+    shell::AppendUserEmployees(q, context_, {true, false},
+                               QStringLiteral("INNER JOIN IR8AR ON IR8AR.EMPCODE = EMPLOYEE.EMP_NO"));
+    q.addLine(QStringLiteral("AND IR8AR.USERID = :IR8AR_USERID"));
+    q.addLine(QStringLiteral("AND EMPLOYEE.EMP_NO >= :emp_no1 AND EMPLOYEE.EMP_NO <= :emp_no2"));
+    q.addLine(QStringLiteral("ORDER BY EMPLOYEE.EMP_NO"));
+    q.bind(QStringLiteral("IR8AR_USERID"), context_.UserId);
+    q.bind(QStringLiteral("emp_no1"), dialog.FromEmployee);
+    q.bind(QStringLiteral("emp_no2"), dialog.ToEmployee);
+    if (!q.open())
+        return RunResult::Failure(q.lastError());
+    for (bool more = q.first(); more && !q.eof(); more = q.next())
+        employees << q.asString(QStringLiteral("EMP_NO"));
+    return RunResult::Success();
+}
+
+QString PayHistoryPeriodEnd(const QString& period) {
+    const QDate first(period.left(4).toInt(), period.mid(4, 2).toInt(), 1);
+    return period.left(4) + QLatin1Char('-') + period.mid(4, 2) + QLatin1Char('-') +
+           QStringLiteral("%1").arg(first.daysInMonth(), 2, 10, QLatin1Char('0')) + QStringLiteral("-00:00");
+}
+
+RunResult TQRFormEmpYTD1::SavePayHistoryArchiveFile(const QString& empNo, const QString& gpid,
+                                                    const QString& fileName, const QString& fileDate,
+                                                    const QString& toPeriod) {
+    const QVariantMap binds{{QStringLiteral("USERID"), context_.UserId},
+                            {QStringLiteral("RPTNAME"), ArchiveReportName},
+                            {QStringLiteral("EMP_CODE"), empNo},
+                            {QStringLiteral("COL_DESC_SF"), gpid},
+                            {QStringLiteral("COL_DESC_ALW"), PayHistoryPeriodEnd(toPeriod)},
+                            {QStringLiteral("DESCR1"), fileDate},
+                            {QStringLiteral("DESCR2"), fileName}};
+    return UpdateOrInsertRow(
+        conn_,
+        QStringLiteral("UPDATE P_HIST4 SET COL_DESC_SF = :COL_DESC_SF, COL_DESC_ALW = :COL_DESC_ALW, "
+                       "DESCR1 = :DESCR1, DESCR2 = :DESCR2 WHERE USERID = :USERID AND DEPT_CODE = :RPTNAME "
+                       "AND EMP_CODE = :EMP_CODE"),
+        QStringLiteral("INSERT INTO P_HIST4 (USERID, DEPT_CODE, EMP_CODE, COL_DESC_SF, COL_DESC_ALW, DESCR1, "
+                       "DESCR2) VALUES (:USERID, :RPTNAME, :EMP_CODE, :COL_DESC_SF, :COL_DESC_ALW, :DESCR1, "
+                       ":DESCR2)"),
+        binds);
+}
+
+PdfRunResult TQRFormEmpYTD1::GeneratePayHistoryPdfs(const PayHistoryOptions& dialog, RunFeedback& feedback) {
+    if (!paperName_.isEmpty())
+        ppReport1.page().setPaperName(paperName_);
+    SetRunTexts(dialog);
+    PdfDocument document;
+    document.Employees = [this, &dialog](QStringList& employees) {
+        return EmployeesWithRecords(dialog, employees);
+    };
+    document.Render = [this, &feedback](const QString& empNo, const QString& path) {
+        if (const RunResult opened = OpenEmployeeLinesQuery(empNo); !opened.IsOk())
+            return opened;
+        // No lines: no file, so neither a stored row nor an archive entry.
+        if (rows_.rowCount() == 0)
+            return RunResult::Success();
+        if (ArchiveMode)
+            feedback.SetProgressText(QStringLiteral("Saving PDF file...") + empNo);
+        const report::WriteResult written = report::writePdf(ppReport2, path);
+        return written.ok ? RunResult::Success() : RunResult::Failure(written.error);
+    };
+    if (!ArchiveMode) {
+        const PdfDocumentKind kind{QStringLiteral("4"), QStringLiteral("PAYHIST"),
+                                   QStringLiteral(" Pay History Documents generated!"), true};
+        return StoreEmployeePdfs(conn_, context_, document, kind, feedback);
+    }
+    const ArchiveLog log = [this, &dialog](const QString& empNo, const QString& gpid, const QString& fileName,
+                                           const QString& fileDate) {
+        return SavePayHistoryArchiveFile(empNo, gpid, fileName, fileDate, dialog.ToPeriod);
+    };
+    return ExportEmployeePdfs(conn_, context_, document, ArchiveFolder, ArchiveFileTemplate, log, feedback);
 }
 
 RunResult TQRFormEmpYTD1::PrintPayHistory(const PayHistoryOptions& dialog) {

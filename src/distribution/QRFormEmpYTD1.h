@@ -5,20 +5,29 @@
 // it.
 #include "common/RunResult.h"
 #include "distribution/PayHistoryOptions.h"
+#include "forms/EmployeePdfRun.h"
 #include "platform/report/Report.h"
 
 #include <QString>
 #include <array>
+#include <functional>
 
 namespace db {
 class Connection;
+class Query;
 }
 namespace shell {
 class WorkingContext;
 }
 
+class RunFeedback;
+
 // The landscape layout's spelling of the month names, January first.
 extern const std::array<const char*, 12> LandscapeMonthNames;
+
+// The end of a "YYYYMM" period as the archive rows write it: "yyyy-mm-dd-00:00" with the month's last
+// day.
+QString PayHistoryPeriodEnd(const QString& period);
 
 class TQRFormEmpYTD1 {
 public:
@@ -49,6 +58,23 @@ public:
     [[nodiscard]] RunResult PrintPayHistory(const PayHistoryOptions& dialog);
     // Query1 of the print run, read into the layouts' rows.
     [[nodiscard]] RunResult OpenQuery1(const PayHistoryOptions& dialog);
+
+    // The "Generate" run: one landscape PDF per employee of the range who has a record of the user's
+    // generation run and lines of the user, each employee once. E-document mode stores each in E_IRAS
+    // (type "4") and ends with the count message in the result's lines; archive mode writes it into
+    // ArchiveFolder under ArchiveFileTemplate's name with its P_HIST4 row. An employee without lines
+    // gets neither.
+    [[nodiscard]] PdfRunResult GeneratePayHistoryPdfs(const PayHistoryOptions& dialog, RunFeedback& feedback);
+    // AdsQueryEmp: the user's employees of the dialog's range that have an IR8AR row of the user.
+    [[nodiscard]] RunResult EmployeesWithRecords(const PayHistoryOptions& dialog, QStringList& employees);
+    // Query1 of one employee: the user's lines with department and cost centre from EMPLOYEE.
+    [[nodiscard]] RunResult OpenEmployeeLinesQuery(const QString& empNo);
+    // The P_HIST4 row of an archived PDF, found by user, report name and employee or appended.
+    [[nodiscard]] RunResult SavePayHistoryArchiveFile(const QString& empNo, const QString& gpid,
+                                                      const QString& fileName, const QString& fileDate,
+                                                      const QString& toPeriod);
+    // The support account is shown Query1's text when an employee has no lines.
+    std::function<void(const QString& text)> TellSupport;
     int RowCount() const { return rows_.rowCount(); }
     QString Query1Sql() const { return query1Sql_; }
 
@@ -66,6 +92,8 @@ private:
     void BuildCommon(report::Layout& layout, bool landscape);
     void ppGroupHeaderBand2BeforePrint();
     void SetRunTexts(const PayHistoryOptions& dialog);
+    QStringList Query1Columns(bool serviceUnits) const;
+    RunResult ReadRows(db::Query& q);
     QString Flag(bool cpf) const;
     QString CodeDescription(const QString& category, const QString& code) const;
     QString SlotCompany(int slot) const;

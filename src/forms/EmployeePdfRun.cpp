@@ -82,71 +82,73 @@ Rendered renderTo(const PdfDocument& document, const QString& empNo, const QStri
 
 RunResult storeRow(db::Connection& conn, const shell::WorkingContext& context, const PdfDocumentKind& kind,
                    const QString& empNo, const QByteArray& pdf) {
-    db::Query update(conn);
+    const QVariantMap binds{{QStringLiteral("REPORT"), pdf},
+                            {QStringLiteral("EMPNO"), empNo},
+                            {QStringLiteral("YEAR"), context.IncomeYear},
+                            {QStringLiteral("TYPE"), kind.Type},
+                            {QStringLiteral("USERID"), context.UserId},
+                            {QStringLiteral("COMPANY_CODE"), context.SelectedCompany}};
     // An empty company code is stored either way by the programs that write E_IRAS.
-    update.setSql(
+    return UpdateOrInsertRow(
+        conn,
         QStringLiteral("UPDATE E_IRAS SET REPORT = :REPORT WHERE EMPNO = :EMPNO AND \"YEAR\" = :YEAR AND "
-                       "TYPE = :TYPE AND COALESCE(COMPANY_CODE, '') = COALESCE(:COMPANY_CODE, '')"));
-    update.bind(QStringLiteral("REPORT"), pdf);
-    update.bind(QStringLiteral("EMPNO"), empNo);
-    update.bind(QStringLiteral("YEAR"), context.IncomeYear);
-    update.bind(QStringLiteral("TYPE"), kind.Type);
-    update.bind(QStringLiteral("COMPANY_CODE"), context.SelectedCompany);
-    if (!update.exec())
-        return RunResult::Failure(update.lastError());
-    if (update.rowsAffected() > 0)
-        return RunResult::Success();
-    db::Query insert(conn);
-    insert.setSql(QStringLiteral("INSERT INTO E_IRAS (EMPNO, \"YEAR\", TYPE, USERID, COMPANY_CODE, REPORT) "
-                                 "VALUES (:EMPNO, :YEAR, :TYPE, :USERID, :COMPANY_CODE, :REPORT)"));
-    insert.bind(QStringLiteral("EMPNO"), empNo);
-    insert.bind(QStringLiteral("YEAR"), context.IncomeYear);
-    insert.bind(QStringLiteral("TYPE"), kind.Type);
-    insert.bind(QStringLiteral("USERID"), context.UserId);
-    insert.bind(QStringLiteral("COMPANY_CODE"), context.SelectedCompany);
-    insert.bind(QStringLiteral("REPORT"), pdf);
-    if (!insert.exec())
-        return RunResult::Failure(insert.lastError());
-    return RunResult::Success();
+                       "TYPE = :TYPE AND COALESCE(COMPANY_CODE, '') = COALESCE(:COMPANY_CODE, '')"),
+        QStringLiteral("INSERT INTO E_IRAS (EMPNO, \"YEAR\", TYPE, USERID, COMPANY_CODE, REPORT) "
+                       "VALUES (:EMPNO, :YEAR, :TYPE, :USERID, :COMPANY_CODE, :REPORT)"),
+        binds);
 }
 
 RunResult logArchiveRow(db::Connection& conn, const shell::WorkingContext& context, const QString& reportName,
                         const QString& empNo, const QString& fileDate, const QString& fileName,
                         const QString& gpid, int manifestOrder) {
-    const QVariantMap keys{{QStringLiteral("USERID"), context.UserId},
-                           {QStringLiteral("RPTNAME"), reportName},
-                           {QStringLiteral("EMP_NO"), empNo}};
-    const QVariantMap values{{QStringLiteral("COL_DESC1"), fileDate},
-                             {QStringLiteral("COL_DESC2"), fileName},
-                             {QStringLiteral("COL_DESC3"), gpid},
-                             {QStringLiteral("COL_VAL1"), manifestOrder}};
-    db::Query update(conn);
-    update.setSql(QStringLiteral(
-        "UPDATE P_HIST2 SET COL_DESC1 = :COL_DESC1, COL_DESC2 = :COL_DESC2, "
-        "COL_DESC3 = :COL_DESC3, COL_VAL1 = :COL_VAL1 WHERE UPPER(USERID) = UPPER(:USERID) AND "
-        "UPPER(DEPT_CODE) = UPPER(:RPTNAME) AND UPPER(EMP_NO) = UPPER(:EMP_NO)"));
-    update.bindAll(keys);
-    update.bindAll(values);
+    const QVariantMap binds{{QStringLiteral("USERID"), context.UserId},
+                            {QStringLiteral("RPTNAME"), reportName},
+                            {QStringLiteral("EMP_NO"), empNo},
+                            {QStringLiteral("COL_DESC1"), fileDate},
+                            {QStringLiteral("COL_DESC2"), fileName},
+                            {QStringLiteral("COL_DESC3"), gpid},
+                            {QStringLiteral("COL_VAL1"), manifestOrder}};
+    return UpdateOrInsertRow(
+        conn,
+        QStringLiteral("UPDATE P_HIST2 SET COL_DESC1 = :COL_DESC1, COL_DESC2 = :COL_DESC2, "
+                       "COL_DESC3 = :COL_DESC3, COL_VAL1 = :COL_VAL1 WHERE UPPER(USERID) = UPPER(:USERID) AND "
+                       "UPPER(DEPT_CODE) = UPPER(:RPTNAME) AND UPPER(EMP_NO) = UPPER(:EMP_NO)"),
+        QStringLiteral("INSERT INTO P_HIST2 (USERID, DEPT_CODE, EMP_NO, COL_DESC1, COL_DESC2, COL_DESC3, "
+                       "COL_VAL1) VALUES (:USERID, :RPTNAME, :EMP_NO, :COL_DESC1, :COL_DESC2, :COL_DESC3, "
+                       ":COL_VAL1)"),
+        binds);
+}
+
+} // namespace
+
+RunResult UpdateOrInsertRow(db::Connection& connection, const QString& updateSql, const QString& insertSql,
+                            const QVariantMap& binds) {
+    db::Query update(connection);
+    update.setSql(updateSql);
+    update.bindAll(binds);
     if (!update.exec())
         return RunResult::Failure(update.lastError());
     if (update.rowsAffected() > 0)
         return RunResult::Success();
-    db::Query insert(conn);
-    insert.setSql(
-        QStringLiteral("INSERT INTO P_HIST2 (USERID, DEPT_CODE, EMP_NO, COL_DESC1, COL_DESC2, COL_DESC3, "
-                       "COL_VAL1) VALUES (:USERID, :RPTNAME, :EMP_NO, :COL_DESC1, :COL_DESC2, :COL_DESC3, "
-                       ":COL_VAL1)"));
-    insert.bindAll(keys);
-    insert.bindAll(values);
+    db::Query insert(connection);
+    insert.setSql(insertSql);
+    insert.bindAll(binds);
     if (!insert.exec())
         return RunResult::Failure(insert.lastError());
     return RunResult::Success();
 }
 
-} // namespace
-
 bool IsSupportAccount(const shell::WorkingContext& context) {
     return context.UserId.compare(QLatin1String("OVERLORD"), Qt::CaseInsensitive) == 0;
+}
+
+RunResult DeleteEIrasRowsWithoutEmployee(db::Connection& connection) {
+    db::Query remove(connection);
+    remove.addLine(QStringLiteral("delete from e_iras"));
+    remove.addLine(QStringLiteral("where (empno is null) or (empno='')"));
+    if (!remove.exec())
+        return RunResult::Failure(remove.lastError());
+    return RunResult::Success();
 }
 
 RunResult EmployeesInRange(db::Connection& connection, const QString& empNo1, const QString& empNo2,
@@ -177,10 +179,12 @@ QString EmployeeGpid(db::Connection& connection, const QString& empNo, QString* 
     return gpid.isEmpty() ? empNo : gpid;
 }
 
-QString ArchiveFileName(const QString& fileTemplate, const QString& gpid, const QString& empNo,
-                        QString* error) {
+QString ArchiveFileName(const QString& fileTemplate, const QString& gpid, const shell::WorkingContext& context,
+                        const QString& empNo, QString* error) {
     QString name = fileTemplate;
     name.replace(QStringLiteral("<GPID>"), gpid, Qt::CaseInsensitive);
+    name.replace(QStringLiteral("<IRASYEAR>"), context.IncomeYear, Qt::CaseInsensitive);
+    name.replace(QStringLiteral("<YAYEAR>"), context.AssessmentYear, Qt::CaseInsensitive);
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_.-]+$"));
     if (!plain.match(name).hasMatch() || name.startsWith(QLatin1Char('.'))) {
         if (error)
@@ -295,6 +299,17 @@ PdfRunResult ExportEmployeePdfs(db::Connection& connection, const shell::Working
                                 const PdfDocument& document, const QString& folder,
                                 const QString& fileTemplate, const QString& reportName, int manifestOrder,
                                 RunFeedback& feedback, PdfRunDiagnostics* diagnostics) {
+    const ArchiveLog log = [&](const QString& empNo, const QString& gpid, const QString& fileName,
+                               const QString& fileDate) {
+        return logArchiveRow(connection, context, reportName, empNo, fileDate, fileName, gpid, manifestOrder);
+    };
+    return ExportEmployeePdfs(connection, context, document, folder, fileTemplate, log, feedback, diagnostics);
+}
+
+PdfRunResult ExportEmployeePdfs(db::Connection& connection, const shell::WorkingContext& context,
+                                const PdfDocument& document, const QString& folder,
+                                const QString& fileTemplate, const ArchiveLog& log, RunFeedback& feedback,
+                                PdfRunDiagnostics* diagnostics) {
     QStringList employees;
     if (const RunResult listed = employeesOf(document, employees); !listed.IsOk())
         return failed(listed.Message);
@@ -310,7 +325,7 @@ PdfRunResult ExportEmployeePdfs(db::Connection& connection, const shell::Working
         const QString gpid = EmployeeGpid(connection, empNo, &error);
         if (!error.isEmpty())
             return RunResult::Failure(error);
-        const QString name = ArchiveFileName(fileTemplate, gpid, empNo, &error);
+        const QString name = ArchiveFileName(fileTemplate, gpid, context, empNo, &error);
         if (name.isEmpty())
             return RunResult::Failure(error);
         if (names.contains(name.toLower()))
@@ -327,9 +342,7 @@ PdfRunResult ExportEmployeePdfs(db::Connection& connection, const shell::Working
         const QString fileDate =
             QFileInfo(path).lastModified().date().toString(QStringLiteral("yyyy-MM-dd")) +
             QStringLiteral("-00:00");
-        if (const RunResult logged =
-                logArchiveRow(connection, context, reportName, empNo, fileDate, name, gpid, manifestOrder);
-            !logged.IsOk())
+        if (const RunResult logged = log(empNo, gpid, name, fileDate); !logged.IsOk())
             return logged;
         *written = true;
         return RunResult::Success();

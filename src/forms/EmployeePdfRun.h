@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 #include <functional>
 
 namespace db {
@@ -49,6 +50,11 @@ struct [[nodiscard]] PdfRunResult : RunResult {
     int Count = 0; // employees whose PDF was written
 };
 
+// A document's record of a written file: `updateSql` with `binds`, and `insertSql` with them when the
+// update changed no row.
+RunResult UpdateOrInsertRow(db::Connection& connection, const QString& updateSql, const QString& insertSql,
+                            const QVariantMap& binds);
+
 // The built-in support account.
 bool IsSupportAccount(const shell::WorkingContext& context);
 
@@ -58,13 +64,26 @@ PdfRunResult StoreEmployeePdfs(db::Connection& connection, const shell::WorkingC
                                const PdfDocument& document, const PdfDocumentKind& kind,
                                RunFeedback& feedback, PdfRunDiagnostics* diagnostics = nullptr);
 
-// The archive export: each employee's PDF as folder / name (the template with every "<GPID>", in any
-// case, replaced by the GPID) and its P_HIST2 row (report name, manifest order). An empty template
-// writes nothing and stops the run only when some employee has a document.
+// What an archive export records of a file it wrote: the file's date is "yyyy-mm-dd-00:00".
+using ArchiveLog = std::function<RunResult(const QString& empNo, const QString& gpid, const QString& fileName,
+                                           const QString& fileDate)>;
+
+// The archive export: each employee's PDF as folder / name (ArchiveFileName) and its P_HIST2 row
+// (report name, manifest order). An empty template writes nothing and stops the run only when some
+// employee has a document.
 PdfRunResult ExportEmployeePdfs(db::Connection& connection, const shell::WorkingContext& context,
                                 const PdfDocument& document, const QString& folder,
                                 const QString& fileTemplate, const QString& reportName, int manifestOrder,
                                 RunFeedback& feedback, PdfRunDiagnostics* diagnostics = nullptr);
+// The same export with the document's own record of each written file.
+PdfRunResult ExportEmployeePdfs(db::Connection& connection, const shell::WorkingContext& context,
+                                const PdfDocument& document, const QString& folder,
+                                const QString& fileTemplate, const ArchiveLog& log, RunFeedback& feedback,
+                                PdfRunDiagnostics* diagnostics = nullptr);
+
+// Removes the stored PDFs without employee number: the E-form commands run it when they end, also
+// after an error.
+RunResult DeleteEIrasRowsWithoutEmployee(db::Connection& connection);
 
 // Every employee numbered from `empNo1` to `empNo2`, in number order: the list the documents whose
 // own per-employee statement picks the user's employees go through.
@@ -72,6 +91,8 @@ RunResult EmployeesInRange(db::Connection& connection, const QString& empNo1, co
                            QStringList& employees);
 // The GPID of an employee: EMPMISC.CHAR10 when not blank, else the employee number.
 QString EmployeeGpid(db::Connection& connection, const QString& empNo, QString* error);
-// The archive name of the template for a GPID; empty with `error` set when it is no plain file name.
-QString ArchiveFileName(const QString& fileTemplate, const QString& gpid, const QString& empNo,
-                        QString* error);
+// The archive name of the template: every "<GPID>", then "<IRASYEAR>" (the income year), then
+// "<YAYEAR>" (the assessment year) replaced, each in any letter case; empty with `error` set when the
+// result is no plain file name.
+QString ArchiveFileName(const QString& fileTemplate, const QString& gpid, const shell::WorkingContext& context,
+                        const QString& empNo, QString* error);

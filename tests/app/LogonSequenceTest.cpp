@@ -567,7 +567,6 @@ TEST_P(LogonSequenceTest, MainWindowCommandsFollowTheirRules)
                 EXPECT_TRUE(bool(command.run)) << command.path.toStdString();
             }
         }
-        EXPECT_TRUE(c.execute("IR8A Report|E- IRAS (For Email / Web Report)|E - Pay History"));
         EXPECT_FALSE(c.execute("No Such Command"));
         // A selection that is in force, then a cancelled choice of another one.
         m.Context.QueryName = "PREV";
@@ -591,7 +590,7 @@ TEST_P(LogonSequenceTest, MainWindowCommandsFollowTheirRules)
     EXPECT_EQ(submissionItems, expectedSubmission);
     // The demo's CUSTOM rows switch both customer sub-menus on.
     EXPECT_EQ(reportSubMenus.size(), 2) << reportSubMenus.join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(ui->messages(), QStringList{TMainCommands::notAvailableText("E - Pay History")});
+    EXPECT_TRUE(ui->messages().isEmpty()) << ui->messages().join('|').toStdString();
     EXPECT_EQ(panelAfterCancel, "Query : PREV");
     EXPECT_EQ(filterAfterCancel, " and (EMPLOYEE.EMP_NO = 'X')");
     EXPECT_EQ(nameAfterCancel, "PREV");

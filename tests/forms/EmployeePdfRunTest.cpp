@@ -238,3 +238,30 @@ TEST_F(EmployeePdfs, AnEmptyTemplateStopsTheExportOnlyWhenSomeEmployeeHasADocume
     EXPECT_TRUE(rows(QStringLiteral("SELECT EMP_NO FROM P_HIST2 WHERE DEPT_CODE = 'EIR8A'")).isEmpty());
     EXPECT_TRUE(QDir(work.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
 }
+
+TEST(ArchiveFileNames, PlaceholdersInAnyCaseGiveThePlainNameOrARefusal) {
+    shell::WorkingContext context;
+    context.IncomeYear = QStringLiteral("2022");
+    context.AssessmentYear = QStringLiteral("2023");
+    const struct {
+        const char* fileTemplate;
+        const char* gpid;
+        const char* name; // empty: refused
+    } cases[] = {
+        {"<GPID>_PH_<IRASYEAR>.pdf", "G123", "G123_PH_2022.pdf"},
+        {"<gpid>-<YAYEAR>.PDF", "G123", "G123-2023.PDF"},
+        {"<Gpid>_<irasyear>_<GPID>_<yayear>.pdf", "G1", "G1_2022_G1_2023.pdf"},
+        {"<GPID>.pdf", "<IRASYEAR>", "2022.pdf"},
+        {"<GPID>_IR8A.pdf", "../x", ""},
+        {"<GPID>.pdf", "", ""},
+        {"<YEAR>.pdf", "G1", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fileTemplate);
+        QString error;
+        const QString name = ArchiveFileName(QString::fromLatin1(c.fileTemplate), QString::fromLatin1(c.gpid),
+                                             context, QStringLiteral("E1"), &error);
+        EXPECT_EQ(name, QString::fromLatin1(c.name));
+        EXPECT_EQ(error.isEmpty(), !name.isEmpty()) << error.toStdString();
+    }
+}

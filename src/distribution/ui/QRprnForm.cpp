@@ -3,6 +3,8 @@
 #include "distribution/DM_Report.h"
 #include "distribution/QRFormEmpYTD1.h"
 #include "engine/DataModuleEmp.h"
+#include "forms/EmployeePdfRun.h"
+#include "forms/FormDialogRun.h"
 #include "platform/ui/Ui.h"
 #include "shell/DbHelpers.h"
 #include "shell/ShellRunFeedback.h"
@@ -263,6 +265,7 @@ void TQRprnForm::SpeedButton2Click() {
 }
 
 bool TQRprnForm::CheckPayHistoryParameters() {
+    PdfsGenerated = false;
     const PayHistoryOptions o = Options();
     const auto refuse = [this](const char* text, QWidget* focus) {
         ui::showError(QString::fromLatin1(text));
@@ -308,10 +311,16 @@ bool TQRprnForm::RunPayHistoryReport() {
             form.ArchiveFolder = ArchiveFolder;
             form.ArchiveFileTemplate = ArchiveFileTemplate;
             if (!btnGenerate->isHidden()) {
-                if (!GeneratePdfs)
-                    failure = QStringLiteral("The pay-history PDFs are not available.");
-                else if (!GeneratePdfs(form, o))
-                    return false;
+                // Lines cut short by a stop would give PDFs that leave months out.
+                if (!built.IsCancelled()) {
+                    form.TellSupport = [](const QString& text) { ui::showMessage(text); };
+                    const PdfRunResult generated = form.GeneratePayHistoryPdfs(o, feedback_);
+                    if (generated.IsError())
+                        failure = generated.Message;
+                    for (const QString& line : generated.Lines)
+                        ui::showMessage(line);
+                    PdfsGenerated = generated.IsOk();
+                }
             } else if (const RunResult printed = form.PrintPayHistory(o); !printed.IsOk()) {
                 failure = printed.Message;
             }
@@ -352,6 +361,32 @@ void RunPayHistoryReportByEmployee(db::Connection& connection, shell::WorkingCon
         delete QRprnForm;
         QRprnForm = nullptr;
     });
+    if (QRprnForm->FormShow())
+        ui::execDialog(*QRprnForm);
+}
+
+void RunEPayHistory(db::Connection& connection, shell::WorkingContext& context, const QString& paperName,
+                    RunFeedback* runFeedback) {
+    const auto clean = qScopeGuard([&connection] {
+        if (const RunResult removed = DeleteEIrasRowsWithoutEmployee(connection); !removed.IsOk())
+            ui::showError(removed.Message);
+    });
+    ShellRunFeedback shellFeedback;
+    RunFeedback& feedback = runFeedback ? *runFeedback : shellFeedback;
+    const GenerationResult generated = RunDialogGeneration(connection, context, GenerationOptions{}, feedback);
+    if (!generated.IsOk()) {
+        if (!generated.Message.isEmpty())
+            ui::showError(generated.Message);
+        return;
+    }
+    QRprnForm = new TQRprnForm(connection, context, feedback, paperName);
+    const auto release = qScopeGuard([] {
+        delete QRprnForm;
+        QRprnForm = nullptr;
+    });
+    QRprnForm->btnGenerate->setVisible(true);
+    QRprnForm->Preview->setVisible(false);
+    QRprnForm->wwDBComboBox1->setCurrentIndex(1);
     if (QRprnForm->FormShow())
         ui::execDialog(*QRprnForm);
 }

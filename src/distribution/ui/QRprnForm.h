@@ -5,7 +5,6 @@
 #include "distribution/PayHistoryOptions.h"
 
 #include <QDialog>
-#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -55,8 +54,8 @@ public:
     QString ArchiveReportName;
     QString ArchiveFolder;
     QString ArchiveFileTemplate;
-    // The PDF run of "Generate" (the pay-history PDFs); without one "Generate" reports it unavailable.
-    std::function<bool(TQRFormEmpYTD1&, const PayHistoryOptions&)> GeneratePdfs;
+    // The last "Generate" run wrote its PDFs to the end: not refused, stopped or failed.
+    bool PdfsGenerated = false;
 
     QComboBox* wwDBLookupComboPrd1 = nullptr;
     QComboBox* wwDBLookupComboPrd2 = nullptr;
@@ -101,6 +100,11 @@ extern TQRprnForm* QRprnForm;
 // "Pay History Report By Employee": the dialog as designed, shown modally and freed.
 void RunPayHistoryReportByEmployee(db::Connection& connection, shell::WorkingContext& context,
                                    const QString& paperName);
+// "E - Pay History": the generation with default options (a stop or error ends the command with its
+// message), then the dialog with "Generate" for the E_IRAS PDFs; rows without employee are removed
+// afterwards, also after an error. Without `feedback` the shell's progress and message windows.
+void RunEPayHistory(db::Connection& connection, shell::WorkingContext& context, const QString& paperName,
+                    RunFeedback* feedback = nullptr);
 // "Company Checking Report": the year's pay records against the career history, written to
 // C:\TEMP\CHECKING_RPT.xlsx and opened; an error is shown and nothing is opened.
 void RunCompanyCheckingReport(db::Connection& connection, const shell::WorkingContext& context);
