@@ -285,6 +285,8 @@ TEST_F(CrimsonLogicDialog, GenerateOnTheDemoWritesCheckedFilesEqualToTheReviewed
     } files[] = {{QStringLiteral("DEMO_CS_IR8A.txt"), IraslineKind::Ir8a},
                  {QStringLiteral("DEMO_CS_IR8S.txt"), IraslineKind::Ir8s},
                  {QStringLiteral("DEMO_CS_App8A.txt"), IraslineKind::App8a},
+                 // The second residence of the demo's employee with two rented flats.
+                 {QStringLiteral("DEMO_CS_App8A_AdditionalRecord.txt"), IraslineKind::App8a},
                  {QStringLiteral("DEMO_CS_APP8B.txt"), IraslineKind::App8b}};
     QStringList expected;
     for (const auto& f : files) {
