@@ -1123,10 +1123,10 @@ bool completeDemoCastAfterUpgrade(db::Connection& conn, QString* error)
     const Step steps[] = {
         {"UPDATE IRDX8A SET REC_COUNT_ID = CASE WHEN REC_ID = 'P' THEN 2 ELSE 1 END WHERE REC_COUNT_ID IS NULL",
          {"IRDX8A"}},
-        // The amendment document and adjustments are of revision 1 (the upgrade numbers every row it
-        // finds so; here they get it also where the column was added without that numbering).
-        {"UPDATE IR8A_ADJ SET REVISION = 1 WHERE BATCH_IND = 'A' AND REVISION IS NULL", {"IR8A_ADJ"}},
-        {"UPDATE IRDX8A SET REVISION = 1 WHERE DOCUMENT = 'A' AND REVISION IS NULL", {"IRDX8A"}},
+        // Every row is of revision 1, as the upgrade numbers every row it finds; here they get it also
+        // where the column was added without that numbering, or the originals stay unseen by the files.
+        {"UPDATE IR8A_ADJ SET REVISION = 1 WHERE REVISION IS NULL", {"IR8A_ADJ"}},
+        {"UPDATE IRDX8A SET REVISION = 1 WHERE REVISION IS NULL", {"IRDX8A"}},
         {"UPDATE IR8A_ADJ SET REVISION = 2 WHERE EMPCODE = :EMPCODE AND IRYEAR = '2022' AND BATCH_IND = 'A' "
          "AND COALESCE(COMMISSIONAMT, 0) = 0",
          {"IR8A_ADJ"}},
@@ -1165,9 +1165,17 @@ bool completeDemoCastAfterUpgrade(db::Connection& conn, QString* error)
     const bool apiTables = db::tableExists(conn, QStringLiteral("IRASAPI")) &&
                            db::hasColumn(conn, QStringLiteral("IRDX8A"), QStringLiteral("RECORDID")) &&
                            db::hasColumn(conn, QStringLiteral("IR8A_ADJ"), QStringLiteral("RECORDID"));
+    // The upgrade leaves the rows it numbers unlocked by any submission.
+    const Step recordIdSteps[] = {
+        {"UPDATE IRDX8A SET RECORDID = 0 WHERE RECORDID IS NULL", {"IRDX8A"}},
+        {"UPDATE IR8A_ADJ SET RECORDID = 0 WHERE RECORDID IS NULL", {"IR8A_ADJ"}},
+    };
     std::vector<const Step*> run;
     for (const Step& step : steps)
         run.push_back(&step);
+    for (const Step& step : recordIdSteps)
+        if (db::hasColumn(conn, step.tables.front(), QStringLiteral("RECORDID")))
+            run.push_back(&step);
     // The API tables come with the program's own upgrade; a company upgraded only as far as the
     // columns above has no API history.
     if (apiTables)

@@ -34,6 +34,7 @@ protected:
     {
         GenerationOptions options;
         options.Batch = QStringLiteral("O");
+        options.Revision = 1;
         return options;
     }
     GenerationResult run(const char* batch, int revision = 0)
@@ -443,7 +444,7 @@ TEST_F(GenerationRunOrder, TheDemoCompanysRunsOfEveryBatchLetterMatchTheirGolden
     const struct {
         const char* batch;
         int revision;
-    } runs[] = {{"O", 0}, {"A", 1}, {"Z", 0}, {"", 0}};
+    } runs[] = {{"O", 1}, {"A", 1}, {"Z", 1}, {"", 0}};
     QStringList lines;
     for (const auto& r : runs) {
         db::Transaction scenario(*conn);

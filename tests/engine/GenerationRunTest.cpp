@@ -88,8 +88,8 @@ TEST_F(Generation, FixtureEmployeeGetsTheIncomeYearRecordOfItsAppendix8AClaimsSh
     exec(QStringLiteral(
              "INSERT INTO IRDX8A (EMPCODE, YEAR, REC_ID, DOCUMENT, REVISION, REC_COUNT_ID, ACCRUED_2, FUND_PAID_EMPLOYER, "
              "IS_MANDATORY, DIRECTOR_FEE, HOTEL_ACCOMMODATION, HOTEL_AMT, COST_OF_HOME, INTEREST_PAYMENT, LIFE_INSURANCE1, "
-             "TEL, TOTAL_BENEFIT, ID_NOS) VALUES (:E, '2022', 'O', 'O', 0, 1, 150, 250, 'F', 1000.60, 1200, 200, 300, 99, "
-             "77, 50, 400, 'E'), (:E, '2022', 'O', 'O', 0, 2, 0, 0, NULL, 0, 0, 0, 0, 0, 0, 0, 0, NULL)"),
+             "TEL, TOTAL_BENEFIT, ID_NOS) VALUES (:E, '2022', 'O', 'O', 1, 1, 150, 250, 'F', 1000.60, 1200, 200, 300, 99, "
+             "77, 50, 400, 'E'), (:E, '2022', 'O', 'O', 1, 2, 0, 0, NULL, 0, 0, 0, 0, 0, 0, 0, 0, NULL)"),
          e);
     exec(QStringLiteral("UPDATE IRDX8A SET PUBLICUTILITIES = 25 WHERE EMPCODE = :E AND REC_COUNT_ID = 2"), e);
     exec(QStringLiteral("DELETE FROM CODE WHERE CATEGORY IN ('MED', 'SUB')"));
@@ -153,6 +153,7 @@ TEST_F(Generation, FixtureEmployeeGetsTheIncomeYearRecordOfItsAppendix8AClaimsSh
          e);
     GenerationOptions options;
     options.Batch = QStringLiteral("O");
+    options.Revision = 1;
     // Without the merge pass, whose empty-record rule would list the employees that have no mapped
     // pay yet.
     options.RunPostPasses = false;

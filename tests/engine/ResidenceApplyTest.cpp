@@ -32,7 +32,7 @@ protected:
         exec(QStringLiteral("UPDATE IRDX8A SET RESIDENCE_VALUE = 0, FURNITURE_VALUE = 0, OVERWRITE = 1 WHERE YEAR = "
                             "'2022' AND COALESCE(NO_OF_EMP_SHARE, 0) <> 0"));
         exec(QStringLiteral("UPDATE PAYPARA SET COMPUTE_RESIDENCE = 'T'"));
-        store.emplace(*conn, Appendix8AKey{QStringLiteral("2022"), QStringLiteral("O"), 0, false, {}});
+        store.emplace(*conn, Appendix8AKey{QStringLiteral("2022"), QStringLiteral("O"), 1, false, {}});
         ASSERT_TRUE(store->Open(&error)) << error.toStdString();
     }
 
@@ -127,7 +127,7 @@ TEST_F(ResidenceApply, RowsThatCannotBeValuedAreReportedOrLeftOut)
                         "REC_ID = 'O'"),
          {{"E", empNo}});
     // The second address belongs to another revision: the run cannot find it by its key.
-    exec(QStringLiteral("UPDATE IRDX8A SET REVISION = 1 WHERE EMPCODE = :E AND REC_ID = 'P'"), {{"E", empNo}});
+    exec(QStringLiteral("UPDATE IRDX8A SET REVISION = 2 WHERE EMPCODE = :E AND REC_ID = 'P'"), {{"E", empNo}});
     Ir8aRecord record = apply(empNo);
     EXPECT_EQ(messages, (QStringList{QStringLiteral("ERR 1001. Employee# %1 NO_OF_EMP_SHARE is zero!").arg(empNo),
                                      QStringLiteral("ERR 1002. Unable to locate IR8ADX. Employee# %1 REC_ID P DOCUMENT O")
@@ -152,8 +152,8 @@ TEST_F(ResidenceApply, TotalIsRebuiltOnlyWhenTheMainRowHoldsAResidenceValue)
     EXPECT_EQ(apply(empNo).TOTAL, money("49570"));
 
     // A final run adds the amendment main row's 7 + 3 (mandatory and charged: the contribution counts).
-    exec(QStringLiteral("INSERT INTO IRDX8A (EMPCODE, YEAR, REC_ID, DOCUMENT, REC_COUNT_ID, ACCRUED_2, "
-                        "FUND_PAID_EMPLOYER, IS_MANDATORY, IS_CHARGED) VALUES (:E, '2022', 'O', 'A', 1, 7, 3, 'T', 'T')"),
+    exec(QStringLiteral("INSERT INTO IRDX8A (EMPCODE, YEAR, REC_ID, DOCUMENT, REC_COUNT_ID, REVISION, ACCRUED_2, "
+                        "FUND_PAID_EMPLOYER, IS_MANDATORY, IS_CHARGED) VALUES (:E, '2022', 'O', 'A', 1, 1, 7, 3, 'T', 'T')"),
          {{"E", empNo}});
     ResidenceOptions finalRun;
     finalRun.finalRun = true;
@@ -173,6 +173,7 @@ TEST_F(ResidenceApply, TheRunAddsTheResidenceValuesAfterCompletion)
     exec(QStringLiteral("UPDATE IRDX8A SET OVERWRITE = 0"));
     GenerationOptions options;
     options.Batch = QStringLiteral("O");  // the document of the demo's Appendix 8A rows
+    options.Revision = 1;
     options.Employees = EmployeeRange{empNo, empNo};
     const auto inKind = [&] {
         RecordingRunFeedback feedback;

@@ -296,14 +296,12 @@ TEST(DemoCastAfterUpgrade, TheUpgradesColumnsGetTheSecondAddressTheRevisionsAndT
                               "IR8A_ADJ WHERE EMPCODE = :E AND BATCH_IND = 'A' ORDER BY 1",
                        DemoStaff::castMember(CastRole::AmendedBenefits)),
                   QStringList({"IR8A_ADJ A 1", "IRDX8A A 1"}));
-        EXPECT_EQ(rows(*conn, "SELECT COUNT(*) FROM IR8A_ADJ WHERE BATCH_IND = 'A' AND REVISION IS NULL"),
-                  QStringList{"0"});
-        EXPECT_EQ(rows(*conn, "SELECT COUNT(*) FROM IRDX8A WHERE DOCUMENT = 'A' AND REVISION IS NULL"),
-                  QStringList{"0"});
-        // The original rows keep what the upgrade gave them.
-        EXPECT_EQ(rows(*conn, "SELECT COUNT(*) FROM IRDX8A WHERE DOCUMENT = 'O' AND REVISION IS NULL") ==
-                      QStringList{"0"},
-                  multi);
+        // Whether or not the upgrade numbered them, no row is left without a revision: an original
+        // without one is never read by the files, which take revision 1.
+        EXPECT_EQ(rows(*conn, "SELECT COUNT(*) FROM IR8A_ADJ WHERE REVISION IS NULL"), QStringList{"0"});
+        EXPECT_EQ(rows(*conn, "SELECT COUNT(*) FROM IRDX8A WHERE REVISION IS NULL"), QStringList{"0"});
+        EXPECT_EQ(rows(*conn, "SELECT DOCUMENT, REVISION, COUNT(*) > 0 FROM IRDX8A GROUP BY 1, 2 ORDER BY 1"),
+                  QStringList({"A|1|1", "O|1|1"}));
         for (const char* sql : {"SELECT COUNT(*) FROM IRDX8A X WHERE COALESCE(X.COMPANY_CODE, '') <> COALESCE((SELECT "
                                 "CASE WHEN (SELECT COUNT(*) FROM PAYPARA2) > 1 THEN S.COMPANY END FROM EMPSERV S WHERE "
                                 "S.EMP_NO = X.EMPCODE AND S.USERID = 'MASTER'), '')",

@@ -3,6 +3,7 @@
 // a stop; and the console's environment label.
 #include "SubmissionDemo.h"
 #include "engine/GenerationModules.h"
+#include "payroll/DemoStaff.h"
 #include "submission/ApiBatchPlan.h"
 #include "submission/ApiDocuments.h"
 #include "submission/DataModule4.h"
@@ -90,7 +91,9 @@ TEST_F(ApiPlan, AnOriginalPlanFillsBatchesOfTheSizeInEmployeeOrder)
 TEST_F(ApiPlan, SubmittedEmployeesAreSkippedWithoutCountingTowardsTheBatch)
 {
     // Everybody but the first two has an active row of a submitted document; the second's row is inactive.
-    Document(QStringLiteral("MASTER"), {}, QStringLiteral("O"), QStringLiteral("Y"), employees.mid(2));
+    // The leaver paid outside the payroll comes through the original adjustment alone.
+    Document(QStringLiteral("MASTER"), {}, QStringLiteral("O"), QStringLiteral("Y"),
+             employees.mid(2) << payroll::DemoStaff::castMember(payroll::CastRole::OriginalAdjustment));
     Document(QStringLiteral("MASTER"), {}, QStringLiteral("O"), QStringLiteral("Y"), {employees[1]}, QStringLiteral("N"));
     ApiPlanOptions options;
     options.ExcludeIR21 = false;

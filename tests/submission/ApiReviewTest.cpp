@@ -104,7 +104,9 @@ protected:
         ir8a = AddDocument("230201102030", "IR8A", "0001", {e1, e2});
         ir8s = AddDocument("230201102030", "IR8S", "0001", {e1});
         a8a = AddDocument("230201102030", "A8A", "0001", {e1});
-        // The submitter's write-back locked e1's Appendix 8A and adjustment rows with the IR8A document.
+        // The submitter's write-back locked e1's Appendix 8A and adjustment rows with the IR8A document;
+        // e1's own demo record stays out, so that only the locked rows are looked at.
+        exec("DELETE FROM IRDX8A WHERE EMPCODE = :E", {{"E", e1}});
         exec("INSERT INTO IRDX8A (EMPCODE, YEAR, DOCUMENT, REVISION, RECORDID, SUB_DATE) VALUES "
              "(:E, '2022', 'O', 1, :R, '2023-02-01 10:20:30')", {{"E", e1}, {"R", ir8a}});
         exec("INSERT INTO IR8A_ADJ (EMPCODE, IRYEAR, TYPE, BATCH_IND, REVISION, RECORDID, SUB_DATE) VALUES "

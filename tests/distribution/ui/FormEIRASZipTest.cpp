@@ -185,7 +185,10 @@ TEST_F(AnnualTaxStatement, OriginalArchivesEveryDocumentOfTheDemoIntoTheZipAndTh
             app8aLine = i;
     }
     EXPECT_GT(ir8aLine, 0);
-    EXPECT_EQ(app8aLine, ir8aLine + 1);
+    // Between them only the same employee's other documents (its IR8S).
+    ASSERT_GT(app8aLine, ir8aLine);
+    for (int i = ir8aLine + 1; i < app8aLine; ++i)
+        EXPECT_EQ(lines[i].section(',', 0, 0), lines[ir8aLine].section(',', 0, 0)) << lines[i].toStdString();
 }
 
 TEST_F(AnnualTaxStatement, EachHiddenDialogGetsItsModeCaptionTemplateFolderAndTheChosenBatch)

@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSet>
 
 using testing_support::IraslineKind;
 
@@ -285,6 +286,8 @@ TEST_F(CrimsonLogicDialog, GenerateOnTheDemoWritesCheckedFilesEqualToTheReviewed
     } files[] = {{QStringLiteral("DEMO_CS_IR8A.txt"), IraslineKind::Ir8a},
                  {QStringLiteral("DEMO_CS_IR8S.txt"), IraslineKind::Ir8s},
                  {QStringLiteral("DEMO_CS_App8A.txt"), IraslineKind::App8a},
+                 // The second residence of the demo's employee with two rented flats.
+                 {QStringLiteral("DEMO_CS_App8A_AdditionalRecord.txt"), IraslineKind::App8a},
                  {QStringLiteral("DEMO_CS_APP8B.txt"), IraslineKind::App8b}};
     QStringList expected;
     for (const auto& f : files) {
@@ -300,6 +303,29 @@ TEST_F(CrimsonLogicDialog, GenerateOnTheDemoWritesCheckedFilesEqualToTheReviewed
     expected.sort();
     EXPECT_EQ(ExistingFiles(), expected);
     EXPECT_EQ(form->Edit3->text(), out + QStringLiteral("/DEMO_CS_App8A.txt"));
+
+    // Every IR8A group that declares benefits in kind (MOA 351) has an Appendix 8A group of its payee.
+    const auto lines = [&](const char* name) {
+        QFile file(out + QLatin1Char('/') + QLatin1String(name));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        return file.readAll().split('\n');
+    };
+    QSet<QByteArray> withAppendix;
+    for (const char* name : {"DEMO_CS_App8A.txt", "DEMO_CS_App8A_AdditionalRecord.txt"})
+        for (const QByteArray& line : lines(name))
+            if (line.startsWith("NAD  PE "))
+                withAppendix.insert(line.mid(8, 12).trimmed());
+    QByteArray payee;
+    int declared = 0;
+    for (const QByteArray& line : lines("DEMO_CS_IR8A.txt")) {
+        if (line.startsWith("NAD  PE "))
+            payee = line.mid(8, 12).trimmed();
+        if (!line.startsWith("MOA  351") || line.mid(8).trimmed().toDouble() == 0)
+            continue;
+        ++declared;
+        EXPECT_TRUE(withAppendix.contains(payee)) << payee.toStdString();
+    }
+    EXPECT_GT(declared, 3);
 
     EXPECT_EQ(form->LabelIR8A->text(), run.LabelIR8A);
     EXPECT_EQ(form->LabelIR8A->text(), QStringLiteral("Total IR8A Employee Count : %1").arg(run.Ir8aCount));

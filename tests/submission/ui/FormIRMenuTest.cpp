@@ -22,6 +22,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QSet>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -189,6 +190,27 @@ TEST_F(IrMenu, GenerateOnTheDemoWritesCheckedFilesEqualToTheReviewedOnes)
     }
     expected.sort();
     EXPECT_EQ(ExistingFiles(), expected);
+
+    // Every record that declares benefits in kind has its Appendix 8A record: the identity of each
+    // detail record, and the IR8A record's value of benefits in kind (pos 549, 11 digits).
+    const auto details = [](const QString& name) {
+        QFile file(name);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        QList<QByteArray> lines = file.readAll().split('\n');
+        lines.removeIf([](const QByteArray& line) { return !line.startsWith('1'); });
+        return lines;
+    };
+    QSet<QByteArray> withAppendix;
+    for (const QByteArray& line : details(form->edt8a->text()))
+        withAppendix.insert(line.mid(2, 12));
+    int declared = 0;
+    for (const QByteArray& line : details(form->Edit1->text())) {
+        if (line.mid(548, 11).toLongLong() == 0)
+            continue;
+        ++declared;
+        EXPECT_TRUE(withAppendix.contains(line.mid(2, 12))) << line.mid(2, 40).toStdString();
+    }
+    EXPECT_GT(declared, 3);
 
     EXPECT_EQ(form->lblIR8A->text(), run.LabelIR8A);
     EXPECT_NE(form->lblIR8A->text(), "Total IR8A Employee Count : 0 ");
