@@ -1,6 +1,7 @@
 // The archive kit on the demo company of each kind: the PSPARA rows of both modules, the manifest
 // rows of P_HIST4 and P_HIST2, and the run's tail over real files: zip, manifest, clean-up, and what
 // every stop leaves behind.
+#include "distribution/ArchiveFiles.h"
 #include "distribution/ArchiveKit.h"
 #include "distribution/ArchiveManifest.h"
 #include "platform/db/Transaction.h"
@@ -12,35 +13,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
-#include <zip.h>
 
 using namespace distribution;
+using archive_test::fileBytes;
+using archive_test::zipEntries;
 using testing_support::exec;
 
 namespace {
 
 const QDateTime RunAt(QDate(2023, 2, 5), QTime(14, 5, 9));
 const QString User = QStringLiteral("ARCHU");
-
-QStringList zipEntries(const QString& path)
-{
-    int code = 0;
-    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
-    if (!archive)
-        return {QStringLiteral("cannot open")};
-    QStringList names;
-    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i)
-        names << QString::fromUtf8(zip_get_name(archive, i, 0));
-    zip_close(archive);
-    names.sort();
-    return names;
-}
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 void writeFile(const QString& path, const QByteArray& bytes)
 {
