@@ -2,9 +2,11 @@
 // The demo company for the generation tests: built once per suite, with the columns the program's
 // schema upgrade adds to the tax tables, each test working inside a transaction that is rolled back.
 #include "CpfDemoFixture.h"
+#include "common/RunFeedback.h"
 #include "payroll/DemoCompanyWriter.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#include "shell/SchemaUpgrade.h"
 #include "support/SqlHelpers.h"
 
 #include <memory>
@@ -44,6 +46,18 @@ protected:
         AddUpgradeColumns(*admin);
         QString error;
         ASSERT_TRUE(payroll::completeDemoCastAfterUpgrade(*admin, &error)) << error.toStdString();
+    }
+
+    // The per-employee PDF store, made once per suite: creating it ends the transaction a test works in.
+    static void CreateEIrasStore()
+    {
+        auto admin = install->openAsAdmin(QStringLiteral("DEMO"));
+        ASSERT_TRUE(admin->isConnected()) << admin->lastError().toStdString();
+        if (shell::TableExists(*admin, QStringLiteral("E_IRAS"), false))
+            return;
+        SilentRunFeedback silent;
+        QString error;
+        ASSERT_TRUE(shell::CreateIrasTables(*admin, shell::GroupEIras, &error, &silent)) << error.toStdString();
     }
 
     void SetUp() override

@@ -35,14 +35,7 @@ protected:
     // The store's table, made once: its creation ends the transaction each test works in.
     static void SetUpTestSuite() {
         GenerationDemo::SetUpTestSuite();
-        auto admin = install->openAsAdmin(QStringLiteral("DEMO"));
-        ASSERT_TRUE(admin->isConnected()) << admin->lastError().toStdString();
-        if (!shell::TableExists(*admin, QStringLiteral("E_IRAS"), false)) {
-            SilentRunFeedback silent;
-            QString error;
-            ASSERT_TRUE(shell::CreateIrasTables(*admin, shell::GroupEIras, &error, &silent))
-                << error.toStdString();
-        }
+        CreateEIrasStore();
     }
 
     void SetUp() override {

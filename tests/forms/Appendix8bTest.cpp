@@ -312,14 +312,7 @@ protected:
     // The store's table, made once outside the tests' transactions (its creation ends a transaction).
     static void SetUpTestSuite() {
         Appendix8b::SetUpTestSuite();
-        auto admin = install->openAsAdmin(QStringLiteral("DEMO"));
-        ASSERT_TRUE(admin->isConnected()) << admin->lastError().toStdString();
-        if (!shell::TableExists(*admin, QStringLiteral("E_IRAS"), false)) {
-            SilentRunFeedback silent;
-            QString error;
-            ASSERT_TRUE(shell::CreateIrasTables(*admin, shell::GroupEIras, &error, &silent))
-                << error.toStdString();
-        }
+        CreateEIrasStore();
     }
     void SetUp() override {
         Appendix8b::SetUp();

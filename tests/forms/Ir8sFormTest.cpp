@@ -38,12 +38,7 @@ protected:
     // Creating E_IRAS reconnects, which would end a test's transaction: it is made once, before them.
     static void SetUpTestSuite() {
         GenerationDemo::SetUpTestSuite();
-        auto admin = install->openAsAdmin(QStringLiteral("DEMO"));
-        ASSERT_TRUE(admin->isConnected()) << admin->lastError().toStdString();
-        SilentRunFeedback silent;
-        QString error;
-        ASSERT_TRUE(shell::CreateIrasTables(*admin, shell::GroupEIras, &error, &silent))
-            << error.toStdString();
+        CreateEIrasStore();
     }
 
     void SetUp() override {

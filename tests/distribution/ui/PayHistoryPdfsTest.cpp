@@ -61,14 +61,7 @@ protected:
     // The store's table, made outside the tests' transactions (its creation ends a transaction).
     static void SetUpTestSuite() {
         GenerationDemo::SetUpTestSuite();
-        auto admin = install->openAsAdmin(QStringLiteral("DEMO"));
-        ASSERT_TRUE(admin->isConnected()) << admin->lastError().toStdString();
-        if (!shell::TableExists(*admin, QStringLiteral("E_IRAS"), false)) {
-            SilentRunFeedback silent;
-            QString error;
-            ASSERT_TRUE(shell::CreateIrasTables(*admin, shell::GroupEIras, &error, &silent))
-                << error.toStdString();
-        }
+        CreateEIrasStore();
     }
     void SetUp() override {
         GenerationDemo::SetUp();
