@@ -2,39 +2,27 @@
 // check with its error listing, the statement's pages and cells at the form's positions, and the PDF
 // runs of modes 103 and 1004 through the program's factory.
 #include "forms/Appendix8b.h"
-#include "engine/GenerationFixture.h"
+#include "FormFixture.h"
 #include "platform/report/Report.h"
-#include "shell/SchemaUpgrade.h"
-#include "support/RecordingRunFeedback.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
-QString run(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-bool haveTool(const char* name) {
-    return !QStandardPaths::findExecutable(QString::fromLatin1(name)).isEmpty();
-}
+using form_test::haveTool;
+using form_test::run;
 
 const char* const DuplicateLine = "Employee No E00001 Section A (EEBR) - Duplicate sub-record exists. Please "
                                   "combine the same transaction in one "
                                   "record.";
 
-class Appendix8b : public generation_test::GenerationDemo {
+class Appendix8b : public form_test::FormDemo {
 protected:
     void SetUp() override {
-        GenerationDemo::SetUp();
+        FormDemo::SetUp();
         if (HasFatalFailure())
             return;
         context.UserId = QStringLiteral("FX");
@@ -86,15 +74,6 @@ protected:
     void range(Appendix8bReport& form, const char* from = "E00001", const char* to = "E00003") {
         form.Switches.EmpNo1 = QString::fromLatin1(from);
         form.Switches.EmpNo2 = QString::fromLatin1(to);
-    }
-
-    static QString text(const report::RenderPage& page, const char* name) {
-        const report::RenderItem* item = page.find(QString::fromLatin1(name));
-        return item && item->visible ? item->text : QStringLiteral("<hidden>");
-    }
-    static bool shown(const report::RenderPage& page, const char* name) {
-        const report::RenderItem* item = page.find(QString::fromLatin1(name));
-        return item && item->visible;
     }
 
     // The fixture of the statement: E00001 with group 1 (sections A and B) and group 2 (C and D).
@@ -353,15 +332,10 @@ TEST_F(Appendix8bPdfs, StoreWritesTheEmployeesWithRecordsAsType5) {
 
     if (!haveTool("qpdf"))
         GTEST_SKIP() << "qpdf is not installed";
-    db::Query q(*conn);
-    q.setSql(QStringLiteral("SELECT REPORT FROM E_IRAS WHERE EMPNO = 'E00001'"));
-    ASSERT_TRUE(q.open() && !q.eof());
     QTemporaryDir dir;
-    QFile file(dir.filePath(QStringLiteral("E00001.pdf")));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(q.value(QStringLiteral("REPORT")).toByteArray());
-    file.close();
-    EXPECT_EQ(run(QStringLiteral("qpdf"), {QStringLiteral("--show-npages"), file.fileName()}).trimmed(),
+    const QString path = dir.filePath(QStringLiteral("E00001.pdf"));
+    ASSERT_NO_FATAL_FAILURE(saveStoredPdf(QStringLiteral("E00001"), path));
+    EXPECT_EQ(run(QStringLiteral("qpdf"), {QStringLiteral("--show-npages"), path}).trimmed(),
               QStringLiteral("2"));
 }
 
