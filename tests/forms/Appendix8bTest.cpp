@@ -236,10 +236,7 @@ TEST_F(Appendix8b, StatementPrintsAPagePerGroupWithItsSectionsTotalsAndDeclarati
         }
     }
     EXPECT_EQ(pages.pageSize(), QSize(296863, 210079));
-    QStringList clipped;
-    for (const report::RenderItem* item : pages.clippedItems())
-        clipped << item->name;
-    EXPECT_TRUE(clipped.isEmpty()) << clipped.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(clipped(pages).isEmpty()) << clipped(pages).join(QLatin1Char(' ')).toStdString();
 
     if (!haveTool("pdftotext"))
         GTEST_SKIP() << "pdftotext is not installed";

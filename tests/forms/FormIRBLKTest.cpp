@@ -126,10 +126,7 @@ TEST_F(Stationery, PrintThenPreviewPlacesTheDataOfEachRecordOnItsPage) {
     ASSERT_NE(bonus, nullptr);
     EXPECT_EQ(bonus->text, QStringLiteral("5,000.00"));
     EXPECT_NEAR(bonus->rect.left() + bonus->rect.width(), 6350 + report::mm(181.240 + 10.583), 1);
-    QStringList clipped;
-    for (const report::RenderItem* item : pages.clippedItems())
-        clipped << item->name;
-    EXPECT_TRUE(clipped.isEmpty()) << clipped.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(clipped(pages).isEmpty()) << clipped(pages).join(QLatin1Char(' ')).toStdString();
 
     if (!haveTool("pdftotext"))
         GTEST_SKIP() << "pdftotext is not installed";

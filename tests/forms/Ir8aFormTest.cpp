@@ -88,10 +88,7 @@ TEST_F(Ir8aForm, CurrentAndSupplementaryRecordsPrintTheirPages) {
     EXPECT_EQ(text(supplement, "plbl_CHARGE"), QStringLiteral("Yes/No"));
     EXPECT_EQ(text(supplement, "ppLabel22"), QString());
     EXPECT_TRUE(shown(supplement, "plnCPF"));
-    QStringList clipped;
-    for (const report::RenderItem* item : pages.clippedItems())
-        clipped << item->name;
-    EXPECT_TRUE(clipped.isEmpty()) << clipped.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(clipped(pages).isEmpty()) << clipped(pages).join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_F(Ir8aForm, FinalRecordAddsTheAmendmentsAndTheIr8eHeadingReplacesTheInstructions) {

@@ -95,12 +95,6 @@ protected:
                 out << i->text;
         return out;
     }
-    static QStringList clipped(const report::RenderedReport& pages) {
-        QStringList out;
-        for (const report::RenderItem* i : pages.clippedItems())
-            out << i->name;
-        return out;
-    }
 
     // The PDF of a layout, read back: page count, page size and text.
     struct PdfFacts {

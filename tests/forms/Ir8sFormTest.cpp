@@ -156,10 +156,7 @@ TEST_F(Ir8sForm, PrintRunGivesAPagePerEmployeeOfTheFilterWithItsCellsAtTheFormsP
     EXPECT_EQ(text(first, "ppLabel92"), QStringLiteral("IR8S(1/2023)"));
     EXPECT_EQ(text(first, "ppLabel98"),
               QStringLiteral("Fill in this form, if applicable and give it to your employee by 1 Mar 2023"));
-    QStringList clipped;
-    for (const report::RenderItem* cut : pages.clippedItems())
-        clipped << cut->name;
-    EXPECT_TRUE(clipped.isEmpty()) << clipped.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(clipped(pages).isEmpty()) << clipped(pages).join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_F(Ir8sForm, UntickedBoxPrintsEveryEmployeeWithWagesOfTheYearInTheChosenOrder) {

@@ -70,12 +70,7 @@ protected:
         o.ApiMode = true;
         o.ApiBatchNo = 7;
         o.App8bFile = dir.filePath(QStringLiteral("x.txt"));
-        TDataModule4 dm(*conn, context, feedback);
-        IncomeTaxErrorLog log(*conn, context.UserId);
-        const IncomeTaxRunResult result = GenerateIncomeTaxFiles(dm, nullptr, o, log, feedback);
-        if (logged)
-            *logged = log.Messages();
-        return result;
+        return RunWithoutGeneration(o, logged);
     }
 
     QString path = dir.filePath(QStringLiteral("CHUNK_1.TXT"));

@@ -257,12 +257,7 @@ protected:
         api.ApiBatchNo = 5;
         api.Ir8sFile = dir.filePath(QStringLiteral("IR8S.TXT"));
     }
-    IncomeTaxRunResult run()
-    {
-        TDataModule4 dm(*conn, context, feedback);
-        IncomeTaxErrorLog log(*conn, QStringLiteral("MASTER"));
-        return GenerateIncomeTaxFiles(dm, nullptr, api, log, feedback);
-    }
+    IncomeTaxRunResult run() { return RunWithoutGeneration(api); }
 
     IncomeTaxRunOptions api;
 };

@@ -92,6 +92,18 @@ protected:
         return w;
     }
 
+    // The whole run over the options without the generation before it, as an API batch runs; the rows
+    // it logged go to `logged` where given.
+    IncomeTaxRunResult RunWithoutGeneration(const IncomeTaxRunOptions& o, QStringList* logged = nullptr)
+    {
+        TDataModule4 dm(*conn, context, feedback);
+        IncomeTaxErrorLog log(*conn, context.UserId);
+        const IncomeTaxRunResult result = GenerateIncomeTaxFiles(dm, nullptr, o, log, feedback);
+        if (logged)
+            *logged = log.Messages();
+        return result;
+    }
+
     RecordingRunFeedback feedback;
     QTemporaryDir dir;
 };
