@@ -283,21 +283,13 @@ TEST_F(Appendix8b, NoStatementRowsPreviewAStatementWithoutEmployees) {
 
 namespace {
 
-class Appendix8bPdfs : public Appendix8b {
+class Appendix8bPdfs : public form_test::WithStore<Appendix8b> {
 protected:
-    // The store's table, made once outside the tests' transactions (its creation ends a transaction).
-    static void SetUpTestSuite() {
-        Appendix8b::SetUpTestSuite();
-        CreateEIrasStore();
-    }
     void SetUp() override {
-        Appendix8b::SetUp();
+        WithStore::SetUp();
         if (HasFatalFailure())
             return;
-        exec(QStringLiteral("DELETE FROM E_IRAS"));
         exec(QStringLiteral("DELETE FROM P_HIST2"));
-        ASSERT_TRUE(work.isValid());
-        context.WorkFolder = work.path();
         twoGroups();
         share("E00003", 1, "B_EESOP", 100, 1.0, 1.2, 20, 0, 0, 0, 20);
         share("E00002", 1, "A_ESOP", 100);
@@ -311,9 +303,7 @@ protected:
         return ReportStepFactory::Default().Run(s, {*conn, context, options, feedback});
     }
 
-    QTemporaryDir work;
     FormRunOptions options;
-    RecordingRunFeedback feedback;
 };
 
 } // namespace

@@ -83,26 +83,28 @@ protected:
     }
 };
 
-// The demo with the per-employee PDF store, empty at the start of each test, and a work folder.
-class StoreDemo : public FormDemo {
+// `Fixture` with the per-employee PDF store, empty at the start of each test, and a work folder.
+template <class Fixture> class WithStore : public Fixture {
 protected:
     static void SetUpTestSuite() {
-        FormDemo::SetUpTestSuite();
-        CreateEIrasStore();
+        Fixture::SetUpTestSuite();
+        Fixture::CreateEIrasStore();
     }
 
     void SetUp() override {
-        FormDemo::SetUp();
-        if (HasFatalFailure())
+        Fixture::SetUp();
+        if (Fixture::HasFatalFailure())
             return;
-        exec(QStringLiteral("DELETE FROM E_IRAS"));
+        this->exec(QStringLiteral("DELETE FROM E_IRAS"));
         ASSERT_TRUE(work.isValid());
-        context.WorkFolder = work.path();
-        context.AssessmentYear = QStringLiteral("2023");
+        this->context.WorkFolder = work.path();
+        this->context.AssessmentYear = QStringLiteral("2023");
     }
 
     QTemporaryDir work;
     RecordingRunFeedback feedback;
 };
+
+class StoreDemo : public WithStore<FormDemo> {};
 
 } // namespace form_test
