@@ -1,5 +1,5 @@
 // The generation run over the demo company scaled to N employees, against one bare aggregate pass
-// over the year's pay rows of the tables the run reads.
+// over the year's pay rows of the tables the run reads, each the fastest of three runs.
 //   generation [N] [DATAFOLDER]
 // N defaults to 10,000. The company is built with kovra-demo into DATAFOLDER (or a temporary
 // folder) and reused on a later call with the same folder and N.
@@ -20,6 +20,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <limits>
 #include <sys/resource.h>
 
 namespace {
@@ -34,6 +35,8 @@ QString scalar(db::Connection& conn, const QString& sql)
         std::fprintf(stderr, "%s\n", qPrintable(q.lastError()));
     return q.value(0).toString();
 }
+
+constexpr int Runs = 3;
 
 } // namespace
 
@@ -69,12 +72,6 @@ int main(int argc, char** argv)
                                       "P_DTRXRD%1)")
                            .arg(inYear);
     (void)scalar(conn, bareSql);
-    QElapsedTimer clock;
-    double cpu = CpuSeconds();
-    clock.start();
-    (void)scalar(conn, bareSql);
-    const double bare = clock.nsecsElapsed() / 1e9;
-    const double bareCpu = CpuSeconds() - cpu;
 
     shell::WorkingContext context;
     context.IncomeYear = QStringLiteral("2022");
@@ -84,13 +81,25 @@ int main(int argc, char** argv)
     SilentRunFeedback feedback;
     GenerationOptions options;
     options.Batch = QStringLiteral("O");
-    cpu = CpuSeconds();
-    clock.restart();
-    GenerationModules modules(conn, context, feedback);
-    const double created = clock.nsecsElapsed() / 1e9;
-    const GenerationResult result = RunGeneration(modules, options, feedback);
-    const double run = clock.nsecsElapsed() / 1e9;
-    const double runCpu = CpuSeconds() - cpu;
+    // Each run replaces the user's records of the one before, so every run does the same work.
+    GenerationResult result;
+    double created = std::numeric_limits<double>::max();
+    Timing first;
+    const auto [bare, run] = BestOfEach(
+        Runs,
+        [&] {
+            (void)scalar(conn, bareSql);
+            return true;
+        },
+        [&] {
+            QElapsedTimer clock;
+            clock.start();
+            GenerationModules modules(conn, context, feedback);
+            created = std::min(created, clock.nsecsElapsed() / 1e9);
+            result = RunGeneration(modules, options, feedback);
+            return result.IsOk();
+        },
+        &first);
     if (!result.IsOk()) {
         std::fprintf(stderr, "generation failed: %s\n", qPrintable(result.Message));
         return 1;
@@ -98,10 +107,12 @@ int main(int argc, char** argv)
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("employees %d\npay rows %s\nbare pass seconds %.3f\ngeneration seconds %.3f\nratio %.1f\n"
-                "of which modules seconds %.3f\nrecords %d\npeak memory MB %.0f\nbare pass cpu seconds %.3f\n"
-                "generation cpu seconds %.3f\ncpu ratio %.1f\n",
-                employees, qPrintable(payRows), bare, run, run / bare, created, result.OriginalCount,
-                usage.ru_maxrss / 1024.0, bareCpu, runCpu, runCpu / bareCpu);
+    std::printf("employees %d\npay rows %s\nruns %d (the fastest counts)\nbare pass seconds %.3f\n"
+                "generation seconds %.3f\nratio %.1f\nof which modules seconds %.3f\nrecords %d\npeak memory MB %.0f\n"
+                "bare pass cpu seconds %.3f\ngeneration cpu seconds %.3f\ncpu ratio %.1f\n"
+                "first generation seconds %.3f (cpu %.3f, ratio %.1f)\n",
+                employees, qPrintable(payRows), Runs, bare.wall, run.wall, run.wall / bare.wall, created,
+                result.OriginalCount, usage.ru_maxrss / 1024.0, bare.cpu, run.cpu, run.cpu / bare.cpu, first.wall,
+                first.cpu, first.cpu / bare.cpu);
     return 0;
 }
