@@ -116,20 +116,15 @@ void addInList(db::Query& q, const QString& column, const QStringList& values, c
 
 TFormIR8A::TFormIR8A(db::Connection& connection, const shell::WorkingContext& context,
                      const FormRunOptions& options)
-    : BatchLetter(options.BatchLetter), BatchRevision(options.BatchRevision), RoundDown(options.RoundDown),
-      conn_(connection), context_(context), options_(options),
+    : FormReportHost(connection, context, options), BatchLetter(options.BatchLetter),
+      BatchRevision(options.BatchRevision), RoundDown(options.RoundDown),
       cells_(connection, context, options, rows_, ir8aPara_, irdx_) {
-    ReadIr8aFormParameters(conn_, context_, payPara1_, ir8aPara_, Messages);
-    company_ = payPara1_;
+    ReadYearParameters();
     BuildLayout();
     BuildFormE();
     BuildMedisave();
     BuildRemuneration();
     BuildCustomization();
-}
-
-QVariantMap TFormIR8A::ReadRow(const QString& sql, const QVariantMap& binds) const {
-    return ReadFirstRow(conn_, sql, binds);
 }
 
 QString TFormIR8A::RecordTable() const {
@@ -253,9 +248,7 @@ ReportStepResult TFormIR8A::ButtonPrintClick() {
     report::Layout& layout = ChosenLayout();
     if (&layout == &ppReportCustomization)
         PrepareCustomization();
-    report::printAndPreview(layout, options_.ActionCode == QLatin1String("P"));
-    ReportStepResult done = ReportStepResult::From(RunResult::Success(), rows_.rowCount());
-    done.Lines = Messages;
+    ReportStepResult done = PrintAndPreview(layout);
     if (options_.chkExportExcel.ticked) {
         const ReportStepResult exported = Button1Click();
         if (!exported.IsOk())

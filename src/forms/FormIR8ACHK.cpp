@@ -127,10 +127,9 @@ struct Caption {
 
 TFormIR8ACHK::TFormIR8ACHK(db::Connection& connection, const shell::WorkingContext& context,
                            const FormRunOptions& options)
-    : BatchLetter(options.BatchLetter), BatchRevision(options.BatchRevision), conn_(connection),
-      context_(context), options_(options), cells_(connection, context, options, rows_, ir8aPara_, irdx_) {
-    ReadIr8aFormParameters(conn_, context_, payPara1_, ir8aPara_, Messages);
-    company_ = payPara1_;
+    : FormReportHost(connection, context, options), BatchLetter(options.BatchLetter),
+      BatchRevision(options.BatchRevision), cells_(connection, context, options, rows_, ir8aPara_, irdx_) {
+    ReadYearParameters();
     BuildLayout();
 }
 
@@ -163,10 +162,7 @@ ReportStepResult TFormIR8ACHK::ButtonPrintClick() {
     const RunResult opened = OpenEmployeeQuery();
     if (!opened.IsOk())
         return ReportStepResult::From(opened);
-    report::printAndPreview(ppReport1, options_.ActionCode == QLatin1String("P"));
-    ReportStepResult done = ReportStepResult::From(RunResult::Success(), rows_.rowCount());
-    done.Lines = Messages;
-    return done;
+    return PrintAndPreview(ppReport1);
 }
 
 void TFormIR8ACHK::ppDetailBand1BeforePrint() {

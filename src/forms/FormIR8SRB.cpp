@@ -23,19 +23,8 @@ QVariantMap rowOf(const db::Query& q) {
 
 TFormIR8SRB::TFormIR8SRB(db::Connection& connection, const shell::WorkingContext& context,
                          const FormRunOptions& options, RunFeedback& feedback)
-    : conn_(connection), context_(context), options_(options), feedback_(feedback) {
+    : FormReportHost(connection, context, options), feedback_(feedback) {
     BuildLayout();
-}
-
-QVariantMap TFormIR8SRB::ReadRow(const QString& sql, const QVariantMap& binds, QString* error) const {
-    db::Query q(conn_);
-    q.setSql(sql);
-    q.bindAll(binds);
-    if (!q.open()) {
-        *error = q.lastError();
-        return {};
-    }
-    return q.eof() ? QVariantMap() : rowOf(q);
 }
 
 QString TFormIR8SRB::RowText(const char* field) const {
@@ -287,10 +276,8 @@ ReportStepResult TFormIR8SRB::ButtonPrintClick() {
         return ReportStepResult::From(ready);
     }
     feedback_.SetProgressText(QStringLiteral("Preparing Report...."));
-    report::printAndPreview(ppReport1, options_.ActionCode == QLatin1String("P"));
+    ReportStepResult done = PrintAndPreview(ppReport1);
     feedback_.EndProgress();
-    ReportStepResult done = ReportStepResult::From(RunResult::Success(), rows_.rowCount());
-    done.Lines = Messages;
     return done;
 }
 

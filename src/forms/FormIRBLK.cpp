@@ -80,14 +80,9 @@ struct TFormIRBLK::ElementDef {
 
 TFormIRBLK::TFormIRBLK(db::Connection& connection, const shell::WorkingContext& context,
                        const FormRunOptions& options)
-    : conn_(connection), context_(context), options_(options) {
-    ReadIr8aFormParameters(conn_, context_, payPara1_, ir8aPara_, Messages);
-    company_ = payPara1_;
+    : FormReportHost(connection, context, options) {
+    ReadYearParameters();
     BuildLayout();
-}
-
-QVariantMap TFormIRBLK::ReadRow(const QString& sql, const QVariantMap& binds) const {
-    return ReadFirstRow(conn_, sql, binds);
 }
 
 QString TFormIRBLK::Text(const char* field) const {
@@ -108,6 +103,13 @@ RunResult TFormIRBLK::Button1Click() {
                                    forms::EmployeeSortClause(options_.SortIndex)});
     employeeSql_ = q.sql();
     return LoadQueryRows(q, rows_);
+}
+
+ReportStepResult TFormIRBLK::Print() {
+    const RunResult opened = Button1Click();
+    if (!opened.IsOk())
+        return ReportStepResult::From(opened);
+    return PrintAndPreview(ppReport2);
 }
 
 void TFormIRBLK::BuildLayout() {
@@ -485,13 +487,7 @@ void RegisterIr8aStationerySteps(ReportStepFactory& factory) {
         [](const ReportStepInput& in) {
             TFormIRBLK form(in.connection, in.context, in.options);
             form.ppReport2.element(QStringLiteral("plblTEXT")).setVisible(!in.options.chkStatement.ticked);
-            const RunResult opened = form.Button1Click();
-            if (!opened.IsOk())
-                return ReportStepResult::From(opened);
-            report::printAndPreview(form.ppReport2, in.options.ActionCode == QLatin1String("P"));
-            ReportStepResult done = ReportStepResult::From(RunResult::Success(), form.RowCount());
-            done.Lines = form.Messages;
-            return done;
+            return form.Print();
         },
         [](int mode) { return mode == 1 || mode == 100; });
 }
