@@ -178,14 +178,7 @@ void TFormIR8ACHK::ppDetailBand1BeforePrint() {
     const bool nric = ir8a::IsNricNumber(cells_.Text("NEW_IC"));
     ppReport1.element(QStringLiteral("ppLabelNRIC")).setStrikeOut(!nric);
     ppReport1.element(QStringLiteral("ppLabelFIN")).setStrikeOut(nric);
-    const Currency commission = cells_.Money("COMMISSIONAMT");
-    const QString payment = ir8aPara_.value(QStringLiteral("COMM_PAYMENT")).toString();
-    ppReport1.element(QStringLiteral("ppLabelMTH"))
-        .setStrikeOut(
-            ir8a::CommissionStruckOut(commission, cells_.Supplement(), payment, QStringLiteral("M")));
-    ppReport1.element(QStringLiteral("ppLabelONETIME"))
-        .setStrikeOut(
-            ir8a::CommissionStruckOut(commission, cells_.Supplement(), payment, QStringLiteral("O")));
+    ir8a::StrikeCommissionKinds(ppReport1, cells_, "ppLabelMTH", "ppLabelONETIME");
     ppReport1.element(QStringLiteral("ppLabelCPFIND")).setStrikeOut(cells_.Money("CPFEE") == Currency());
     const struct {
         const char* label;

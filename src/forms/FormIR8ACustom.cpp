@@ -393,28 +393,8 @@ void TFormIR8A::PrepareCustomization() {
 
 void TFormIR8A::PrepareCustomizationPage() {
     report::Layout& r = ppReportCustomization;
-    const QString donations =
-        cells_.Supplement() ? QStringLiteral("NA") : cells_.Na("FUNDAMT", QStringLiteral("##,##0.00"));
-    const struct {
-        const char* line;
-        const char* flag;
-    } funds[] = {{"plnMENDAKI2", "ISMOSQ"},
-                 {"plnCOMC2", "ISCOMC"},
-                 {"plnSINDA2", "ISSINDA"},
-                 {"plnCDAC2", "ISCDAC"},
-                 {"plnEUCF2", "ISEUCF"}};
-    for (const auto& f : funds)
-        r.element(QString::fromLatin1(f.line))
-            .setVisible(ir8a::DonationStrikeShown(cells_.Text(f.flag), donations));
-    r.element(QStringLiteral("plnOTH2"))
-        .setVisible(ir8a::OtherFundStrikeShown(cells_.Money("OTHER_FUND"), donations));
-    const Currency commission = cells_.Money("COMMISSIONAMT");
-    const QString payment = ir8aPara_.value(QStringLiteral("COMM_PAYMENT")).toString();
-    r.element(QStringLiteral("plbl179"))
-        .setStrikeOut(
-            ir8a::CommissionStruckOut(commission, cells_.Supplement(), payment, QStringLiteral("M")));
-    r.element(QStringLiteral("plbl180"))
-        .setStrikeOut(
-            ir8a::CommissionStruckOut(commission, cells_.Supplement(), payment, QStringLiteral("O")));
+    ir8a::ShowDonationStrikes(r, cells_,
+                              {"plnMENDAKI2", "plnCOMC2", "plnSINDA2", "plnCDAC2", "plnEUCF2", "plnOTH2"});
+    ir8a::StrikeCommissionKinds(r, cells_, "plbl179", "plbl180");
     r.element(QStringLiteral("plbl201")).setStrikeOut(options_.FundIndex != 1);
 }

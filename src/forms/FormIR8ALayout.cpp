@@ -553,27 +553,8 @@ void TFormIR8A::ppDetailBand1BeforePrint() {
     ppReport1.element(QStringLiteral("ppLabelNRIC_LINE")).setVisible(!nric);
     ppReport1.element(QStringLiteral("plnCPF"))
         .setVisible(options_.FundIndex != 0 || cells_.Money("CPFEE") == Currency());
-    const QString donations = cells_.Supplement() ? QStringLiteral("NA") : cells_.Na("FUNDAMT", Money2);
-    const struct {
-        const char* line;
-        const char* flag;
-    } funds[] = {{"plnMENDAKI", "ISMOSQ"},
-                 {"plnCOMC", "ISCOMC"},
-                 {"plnSINDA", "ISSINDA"},
-                 {"plnCDAC", "ISCDAC"},
-                 {"plnEUCF", "ISEUCF"}};
-    for (const auto& f : funds)
-        ppReport1.element(QString::fromLatin1(f.line))
-            .setVisible(ir8a::DonationStrikeShown(cells_.Text(f.flag), donations));
-    ppReport1.element(QStringLiteral("plnOTH"))
-        .setVisible(ir8a::OtherFundStrikeShown(cells_.Money("OTHER_FUND"), donations));
-    const Currency commission = cells_.Money("COMMISSIONAMT");
-    const QString payment = ir8aPara_.value(QStringLiteral("COMM_PAYMENT")).toString();
-    ppReport1.element(QStringLiteral("ppLabelMTH"))
-        .setStrikeOut(
-            ir8a::CommissionStruckOut(commission, cells_.Supplement(), payment, QStringLiteral("M")));
-    ppReport1.element(QStringLiteral("ppLabelONETIME"))
-        .setStrikeOut(
-            ir8a::CommissionStruckOut(commission, cells_.Supplement(), payment, QStringLiteral("O")));
+    ir8a::ShowDonationStrikes(ppReport1, cells_,
+                              {"plnMENDAKI", "plnCOMC", "plnSINDA", "plnCDAC", "plnEUCF", "plnOTH"});
+    ir8a::StrikeCommissionKinds(ppReport1, cells_, "ppLabelMTH", "ppLabelONETIME");
     ppReport1.element(QStringLiteral("ppLabel62")).setStrikeOut(options_.FundIndex != 1);
 }
