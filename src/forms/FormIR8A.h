@@ -66,7 +66,6 @@ public:
     QString FundRemark;
 
 private:
-    struct ElementDef;
     void BuildLayout();
     void BuildFormE();
     void BuildMedisave();

@@ -7,9 +7,12 @@ namespace forms {
 
 namespace {
 
-report::Element& place(report::Element& e, double left, double top, double width, const CellLook& look) {
-    e.setGeometry(report::mm(left), report::mm(top), report::mm(width), report::mm(look.height))
-        .setFont(QStringLiteral("Arial"), look.points);
+report::Element& place(report::Element& e, double left, double top, double width, double points,
+                       const CellLook& look) {
+    const double size = points > 0 ? points : look.points;
+    const double height = size > look.points && look.largerHeight > 0 ? look.largerHeight : look.height;
+    e.setGeometry(report::mm(left), report::mm(top), report::mm(width), report::mm(height))
+        .setFont(QStringLiteral("Arial"), size);
     if (look.autoSize)
         e.setAutoSize();
     return e;
@@ -19,7 +22,8 @@ report::Element& place(report::Element& e, double left, double top, double width
 
 void AddTextCells(report::Band& band, const std::vector<TextCell>& cells, const CellLook& look) {
     for (const TextCell& cell : cells) {
-        report::Element& e = place(band.addVariable(QString::fromLatin1(cell.name)), cell.left, cell.top, cell.width, look);
+        report::Element& e = place(band.addVariable(QString::fromLatin1(cell.name)), cell.left, cell.top,
+                                   cell.width, cell.points, look);
         if (cell.right)
             e.setAlignment(report::Align::Right);
         e.onGetText([text = cell.text](report::Element&, QString& out) { out = text(); });
@@ -28,8 +32,8 @@ void AddTextCells(report::Band& band, const std::vector<TextCell>& cells, const 
 
 void AddCaptionCells(report::Band& band, const std::vector<CaptionCell>& captions, const CellLook& look) {
     for (const CaptionCell& c : captions) {
-        report::Element& e = place(band.addLabel(QString::fromLatin1(c.name), QString::fromLatin1(c.caption)), c.left,
-                                   c.top, c.width, look);
+        report::Element& e = place(band.addLabel(QString::fromLatin1(c.name), QString::fromLatin1(c.caption)),
+                                   c.left, c.top, c.width, c.points, look);
         if (c.style == CaptionCell::Style::Bold)
             e.setBold();
         else if (c.style == CaptionCell::Style::Italic)

@@ -16,6 +16,7 @@ struct TextCell {
     double width;
     std::function<QString()> text;
     bool right = false;  // aligned to the right edge
+    double points = 0;   // 0: the table's
 };
 
 struct CaptionCell {
@@ -26,6 +27,7 @@ struct CaptionCell {
     double top;
     double width;
     Style style = Style::Plain;
+    double points = 0; // 0: the table's
 };
 
 // The look shared by a table of cells.
@@ -33,6 +35,7 @@ struct CellLook {
     double height;  // millimetres
     double points;  // Arial
     bool autoSize = false;
+    double largerHeight = 0; // of a cell in larger type than the table's; 0: height
 };
 
 // Each cell a variable element of the band printing its text.
