@@ -21,16 +21,7 @@ const QString RecordJoins = QStringLiteral("INNER JOIN IRDX8A ON IRDX8A.EMPCODE 
 
 // The sort order of the dialog; a second residence follows the first of its employee.
 QString SortClause(int index) {
-    static const char* const orders[] = {"employee.emp_no",
-                                         "employee.emp_name",
-                                         "employee.department_code,employee.emp_name",
-                                         "employee.category_code,employee.emp_name",
-                                         "employee.new_ic",
-                                         "employee.INCOME_TAX_AC_NO",
-                                         "employee.cost_centre_code,employee.emp_name",
-                                         "employee.section_code,employee.emp_name"};
-    const char* order = index >= 0 && index < 8 ? orders[index] : orders[6];
-    return QStringLiteral("order by ") + QString::fromLatin1(order) +
+    return forms::EmployeeSortClause(index >= 0 && index < 8 ? index : 6) +
            QStringLiteral(",IRDX8A.REC_COUNT_ID,IRDX8A.REC_ID");
 }
 

@@ -1,6 +1,6 @@
 #include "FormIR8A.h"
 
-#include "FormQueryRows.h"
+#include "FormQueries.h"
 #include "Ir8aCellRules.h"
 #include "Ir8aPageData.h"
 #include "Ir8aRecordCells.h"
@@ -98,20 +98,6 @@ const char* const SortOrders[] = {" employee.emp_no",
 const char* const HeadingElements[] = {"ppLabel66", "ppLabel67", "ppLabel4",   "ppLabel91", "ppLabel92",
                                        "ppLabel93", "ppLabel68", "ppLabel305", "ppLine6"};
 
-// Adds one placeholder per value: "AND COLUMN in (:P0, :P1)".
-void addInList(db::Query& q, const QString& column, const QStringList& values, const QString& prefix) {
-    if (values.isEmpty())
-        return;
-    QStringList marks;
-    for (int i = 0; i < values.size(); ++i) {
-        const QString name = prefix + QString::number(i);
-        marks << QLatin1Char(':') + name;
-        q.bind(name, values[i]);
-    }
-    q.addLine(QStringLiteral("AND ") + column + QStringLiteral(" in (") + marks.join(QStringLiteral(", ")) +
-              QStringLiteral(") "));
-}
-
 } // namespace
 
 TFormIR8A::TFormIR8A(db::Connection& connection, const shell::WorkingContext& context,
@@ -151,11 +137,7 @@ void TFormIR8A::BuildEmployeeSql(db::Query& q, const QString& oneEmployee, bool 
         q.addLine(QStringLiteral("AND (EMPLOYEE.EMP_NO >=:EMPNO1 AND EMPLOYEE.EMP_NO <=:EMPNO2)"));
         q.bind(QStringLiteral("EMPNO1"), options_.EmpNo1);
         q.bind(QStringLiteral("EMPNO2"), options_.EmpNo2);
-        addInList(q, QStringLiteral("EMPLOYEE.EMP_NO"), options_.SelectedEmployees, QStringLiteral("EMP"));
-        addInList(q, QStringLiteral("EMPLOYEE.DEPARTMENT_CODE"), options_.SelectedDepartments,
-                  QStringLiteral("DEP"));
-        addInList(q, QStringLiteral("EMPLOYEE.COST_CENTRE_CODE"), options_.SelectedCostCentres,
-                  QStringLiteral("CST"));
+        forms::AddGridSelections(q, options_);
     }
     if (typeFilterAlways || options_.ReportMode != 99 || table != QLatin1String("IR8AR")) {
         if (options_.CheckBoxSuppOnly.TickedAndVisible())
@@ -272,11 +254,7 @@ PdfDocument Ir8aDocument(TFormIR8A& form, db::Connection& conn, const shell::Wor
         shell::AppendUserEmployees(q, context, {true, false},
                                    QStringLiteral("INNER JOIN IR8AR ON IR8AR.EMPCODE = EMPLOYEE.EMP_NO"));
         q.addLine(QStringLiteral("AND IR8AR.USERID = :USERID"));
-        addInList(q, QStringLiteral("EMPLOYEE.EMP_NO"), options.SelectedEmployees, QStringLiteral("EMP"));
-        addInList(q, QStringLiteral("EMPLOYEE.DEPARTMENT_CODE"), options.SelectedDepartments,
-                  QStringLiteral("DEP"));
-        addInList(q, QStringLiteral("EMPLOYEE.COST_CENTRE_CODE"), options.SelectedCostCentres,
-                  QStringLiteral("CST"));
+        forms::AddGridSelections(q, options);
         q.addLine(QStringLiteral("order by employee.emp_no"));
         if (!q.open())
             return RunResult::Failure(q.lastError());
