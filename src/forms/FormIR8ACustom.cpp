@@ -243,19 +243,13 @@ void TFormIR8A::BuildCustomization() {
                               "plbl289"})
         r.element(QString::fromLatin1(grows)).setAutoSize();
 
-    const struct {
-        const char* name;
-        double left;
-        double top;
-        double width;
-    } lines[] = {{"plnMENDAKI2", 22.0, 179.4, 23.5}, {"plnCOMC2", 55.6, 179.4, 29.4},
-                 {"plnSINDA2", 96.8, 179.4, 6.6},    {"plnCDAC2", 108.5, 179.4, 6.6},
-                 {"plnEUCF2", 119.1, 179.4, 5.6},    {"plnOTH2", 127.0, 179.4, 26.7},
-                 {"ppLine89", 152.7, 207.2, 20.1}};
-    for (const auto& l : lines)
-        band.addLine(QString::fromLatin1(l.name), report::LinePosition::Top)
-            .setGeometry(mm(l.left), mm(l.top), mm(l.width), mm(0.3))
-            .setVisible(l.name == QByteArray("ppLine89"));
+    forms::AddLineCells(band, {{"plnMENDAKI2", 22.0, 179.4, 23.5, false},
+                               {"plnCOMC2", 55.6, 179.4, 29.4, false},
+                               {"plnSINDA2", 96.8, 179.4, 6.6, false},
+                               {"plnCDAC2", 108.5, 179.4, 6.6, false},
+                               {"plnEUCF2", 119.1, 179.4, 5.6, false},
+                               {"plnOTH2", 127.0, 179.4, 26.7, false},
+                               {"ppLine89", 152.7, 207.2, 20.1}});
 
     using enum forms::CaptionCell::Style;
     const std::vector<forms::CaptionCell> captions = {

@@ -310,22 +310,17 @@ void TFormIR8A::BuildLayout() {
     ppReport1.element(QStringLiteral("ppDBText27")).setVisible(false);
     ppReport1.element(QStringLiteral("pdbtxtEXEMPT_INCOME2")).setVisible(false);
 
-    const struct {
-        const char* name;
-        double left;
-        double top;
-        double width;
-        bool shown;
-    } lines[] = {{"ppLabelNRIC_LINE", 145.3, 24.9, 8.7, false}, {"ppLabelFIN_LINE", 155.3, 24.6, 37.8, false},
-                 {"plnCPF", 64.8, 229.1, 6.6, false},           {"plnMENDAKI", 6.9, 251.6, 29.4, false},
-                 {"plnCOMC", 40.2, 251.9, 37.0, false},         {"plnSINDA", 81.5, 251.6, 6.6, false},
-                 {"plnCDAC", 92.9, 251.9, 6.6, false},          {"plnEUCF", 103.5, 251.9, 5.6, false},
-                 {"plnOTH", 111.7, 251.9, 33.9, false},         {"plnCPFOTH", 76.5, 229.4, 43.9, true},
-                 {"ppLine6", 149.2, 281.0, 25.9, true}};
-    for (const auto& l : lines)
-        band.addLine(QString::fromLatin1(l.name), report::LinePosition::Top)
-            .setGeometry(mm(l.left), mm(l.top), mm(l.width), mm(0.3))
-            .setVisible(l.shown);
+    forms::AddLineCells(band, {{"ppLabelNRIC_LINE", 145.3, 24.9, 8.7, false},
+                               {"ppLabelFIN_LINE", 155.3, 24.6, 37.8, false},
+                               {"plnCPF", 64.8, 229.1, 6.6, false},
+                               {"plnMENDAKI", 6.9, 251.6, 29.4, false},
+                               {"plnCOMC", 40.2, 251.9, 37.0, false},
+                               {"plnSINDA", 81.5, 251.6, 6.6, false},
+                               {"plnCDAC", 92.9, 251.9, 6.6, false},
+                               {"plnEUCF", 103.5, 251.9, 5.6, false},
+                               {"plnOTH", 111.7, 251.9, 33.9, false},
+                               {"plnCPFOTH", 76.5, 229.4, 43.9},
+                               {"ppLine6", 149.2, 281.0, 25.9}});
 
     // The form's frames: the employee's particulars, income, deductions and the declaration.
     const struct {

@@ -41,4 +41,11 @@ void AddCaptionCells(report::Band& band, const std::vector<CaptionCell>& caption
     }
 }
 
+void AddLineCells(report::Band& band, const std::vector<LineCell>& lines) {
+    for (const LineCell& l : lines)
+        band.addLine(QString::fromLatin1(l.name), report::LinePosition::Top)
+            .setGeometry(report::mm(l.left), report::mm(l.top), report::mm(l.width), report::mm(0.3))
+            .setVisible(l.shown);
+}
+
 } // namespace forms

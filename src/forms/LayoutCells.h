@@ -1,6 +1,6 @@
 #pragma once
-// The cells the printed forms place by the millimetre: texts worked out per page and fixed captions,
-// each a row of a table in the layout that adds them.
+// The cells the printed forms place by the millimetre: texts worked out per page, fixed captions and
+// lines, each a row of a table in the layout that adds them.
 #include "platform/report/Band.h"
 
 #include <QString>
@@ -30,6 +30,15 @@ struct CaptionCell {
     double points = 0; // 0: the table's
 };
 
+// A rule along the top of its box, 0.3 mm high: a strike or signature line of a form.
+struct LineCell {
+    const char* name;
+    double left; // millimetres
+    double top;
+    double width;
+    bool shown = true;
+};
+
 // The look shared by a table of cells.
 struct CellLook {
     double height;  // millimetres
@@ -42,5 +51,7 @@ struct CellLook {
 void AddTextCells(report::Band& band, const std::vector<TextCell>& cells, const CellLook& look);
 // Each caption a label of the band.
 void AddCaptionCells(report::Band& band, const std::vector<CaptionCell>& captions, const CellLook& look);
+// Each line a line element of the band.
+void AddLineCells(report::Band& band, const std::vector<LineCell>& lines);
 
 } // namespace forms
