@@ -2,6 +2,7 @@
 
 #include "FormQueries.h"
 #include "Ir8aCellRules.h"
+#include "Ir8aRecordCells.h"
 #include "common/Currency.h"
 #include "platform/db/Query.h"
 #include "shell/WorkingContext.h"
@@ -29,15 +30,6 @@ QString format(const QString& pattern, Currency c) {
 }
 QString amount(Currency c) {
     return format(QStringLiteral("##,##0.00"), c);
-}
-QDate dateOf(const QVariant& v) {
-    if (v.toDate().isValid())
-        return v.toDate();
-    return QDate::fromString(v.toString().left(10), Qt::ISODate);
-}
-QString dateText(const QVariant& v) {
-    const QDate d = dateOf(v);
-    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
 }
 // The whole-dollar part of an amount.
 Currency whole(Currency c) {
@@ -213,7 +205,7 @@ void TFormIRBLK::BuildLayout() {
         };
     };
     const auto inYear = [this](const QVariant& v) {
-        const QDate d = dateOf(v);
+        const QDate d = ir8a::DateValue(v);
         return d.isValid() && d.year() == context_.IncomeYearNo();
     };
 
@@ -233,7 +225,7 @@ void TFormIRBLK::BuildLayout() {
          },
          113.242, 27.252, 71.967, true, 10},
         {"ppDBText30", [this] { return Text("EMP_NAME"); }, 13.494, 36.513, 86.254, true, 10},
-        {"ppDBText33", [this] { return dateText(rows_.value(QStringLiteral("DOB"))); }, 113.241, 36.513, 6.350, true,
+        {"ppDBText33", [this] { return ir8a::DateText(rows_.value(QStringLiteral("DOB"))); }, 113.241, 36.513, 6.350, true,
          10},
         {"ppDBText34",
          [this] {
@@ -274,15 +266,15 @@ void TFormIRBLK::BuildLayout() {
                          {{QStringLiteral("EMP_NO"), Text("EMP_NO")}});
              const QVariant hired =
                  merge.isEmpty() ? rows_.value(QStringLiteral("HIRED_DATE")) : merge.value(QStringLiteral("HIRED_DATE"));
-             const QDate d = dateOf(hired);
-             return d.isValid() && d.year() > 1968 && d.year() != context_.IncomeYearNo() ? QString() : dateText(hired);
+             const QDate d = ir8a::DateValue(hired);
+             return d.isValid() && d.year() > 1968 && d.year() != context_.IncomeYearNo() ? QString() : ir8a::DateText(hired);
          },
          111.920, 58.473, 21.167, true, 10},
         {"ppDBText54",
          [this, inYear] {
              const QVariant last = rows_.value(QStringLiteral("LAST_PAYMENT_DATE"));
              const QVariant termination = rows_.value(QStringLiteral("TERMINATION_DATE"));
-             return inYear(last) || inYear(termination) ? dateText(termination) : QString();
+             return inYear(last) || inYear(termination) ? ir8a::DateText(termination) : QString();
          },
          156.369, 58.473, 33.867, true, 10},
         {"ppDBText55",
@@ -297,14 +289,14 @@ void TFormIRBLK::BuildLayout() {
         {"ppDBText73", a1("BONUS"), 181.240, 76.465, 10.583, true, 10, true, Align::Right},
         {"plbl6",
          [this, amt, para] {
-             const QDate d = dateOf(para("DIRECTOR_APPROVAL"));
+             const QDate d = ir8a::DateValue(para("DIRECTOR_APPROVAL"));
              return d.isValid() && !Supplement() && !amt("DIRECTORFEE").isZero() ? d.toString(QStringLiteral("dd"))
                                                                                  : QString();
          },
          74.877, 83.079, 4.233, true, 10},
         {"plbl7",
          [this, amt, para] {
-             const QDate d = dateOf(para("DIRECTOR_APPROVAL"));
+             const QDate d = ir8a::DateValue(para("DIRECTOR_APPROVAL"));
              return d.isValid() && !Supplement() && !amt("DIRECTORFEE").isZero() ? d.toString(QStringLiteral("MM"))
                                                                                  : QString();
          },
@@ -343,7 +335,7 @@ void TFormIRBLK::BuildLayout() {
          },
          93.134, 118.269, 11.906, false, 7},
         {"ppDBText103",
-         [this] { return Supplement() ? QStringLiteral("NA") : dateText(Appendix("RETRENCH_APPR_DATE")); }, 132.292,
+         [this] { return Supplement() ? QStringLiteral("NA") : ir8a::DateText(Appendix("RETRENCH_APPR_DATE")); }, 132.292,
          118.269, 29.676, false, 7},
         {"ppDBText94",
          [amt] {
