@@ -83,17 +83,7 @@ void TFormIR8A::BuildLayout() {
         {"ppDBText2", 3.7, 45.5, 104.5, [this] { return cells_.Text("ADDR1"); }},
         {"ppDBText8", 111.1, 46.6, 39.7,
          [this] { return cells_.CodeDescription(QStringLiteral("OCU"), cells_.Text("OCCUPATION_CODE")); }},
-        {"pdbtxt1", 152.9, 46.6, 40.0,
-         [this] {
-             const QVariantMap bank = ReadRow(
-                 QStringLiteral(
-                     "SELECT PAY_BANK.BANK_NAME FROM EMPLOYEE, PAY_BANK WHERE EMPLOYEE.BANK_ID = "
-                     "PAY_BANK.BANK_ID "
-                     "AND (PAY_BANK.BANK_BRANCH = EMPLOYEE.BANK_BRANCH_CODE OR (EMPLOYEE.BANK_BRANCH_CODE IS "
-                     "NULL AND PAY_BANK.BANK_BRANCH IS NULL)) AND EMPLOYEE.EMP_NO = :EMPCODE"),
-                 {{QStringLiteral("EMPCODE"), cells_.Text("EMP_NO")}});
-             return bank.value(QStringLiteral("BANK_NAME")).toString();
-         }},
+        {"pdbtxt1", 152.9, 46.6, 40.0, [this] { return cells_.BankName(); }},
         {"ppDBText3", 3.7, 49.5, 104.5, [this] { return cells_.Text("ADDR2"); }},
         {"ppDBText4", 3.7, 53.4, 104.5,
          [this] {

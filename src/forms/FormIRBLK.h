@@ -2,6 +2,7 @@
 // Form IR8A on presealed envelope stationery: the stationery carries the form's captions and boxes,
 // the layout (ppReport2) places only the data and the strike marks, one employee record per page.
 #include "FormReportHost.h"
+#include "Ir8aRecordCells.h"
 #include "common/RunResult.h"
 #include "platform/report/Report.h"
 
@@ -24,11 +25,9 @@ public:
 private:
     struct ElementDef;
     void BuildLayout();
-    QString Text(const char* field) const;
-    QVariant Appendix(const char* field) const;
-    bool Supplement() const;
 
     QVariantMap irdx_; // the page's IRDX8A row
+    ir8a::RecordCells cells_;
 };
 
 // Registers the stationery print of modes 1 and 100 (print on "P", then the preview).

@@ -53,6 +53,17 @@ QString RecordCells::CodeDescription(const QString& category, const QString& cod
     return row.isEmpty() ? code : row.value(QStringLiteral("DESC")).toString();
 }
 
+QString RecordCells::BankName() const {
+    const QVariantMap bank = ReadFirstRow(
+        conn_,
+        QStringLiteral(
+            "SELECT PAY_BANK.BANK_NAME FROM EMPLOYEE, PAY_BANK WHERE EMPLOYEE.BANK_ID = PAY_BANK.BANK_ID "
+            "AND (PAY_BANK.BANK_BRANCH = EMPLOYEE.BANK_BRANCH_CODE OR (EMPLOYEE.BANK_BRANCH_CODE IS "
+            "NULL AND PAY_BANK.BANK_BRANCH IS NULL)) AND EMPLOYEE.EMP_NO = :EMPCODE"),
+        {{QStringLiteral("EMPCODE"), Text("EMP_NO")}});
+    return bank.value(QStringLiteral("BANK_NAME")).toString();
+}
+
 QString RecordCells::CommissionPeriod(const char* column) const {
     return Money("COMMISSIONAMT") == Currency() ? QString() : Para(column).toString();
 }

@@ -41,6 +41,9 @@ public:
     // The description of a code of the category, or the code itself.
     QString CodeDescription(const QString& category, const QString& code) const;
 
+    // The bank the salary is credited to: PAY_BANK's name for the employee's bank and branch.
+    QString BankName() const;
+
     // The commission period column of IR8APARA; empty without a commission.
     QString CommissionPeriod(const char* column) const;
     // The director's fee approval date of IR8APARA; empty for "L" or without a fee.
