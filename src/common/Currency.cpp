@@ -81,8 +81,11 @@ std::optional<Currency> Currency::fromDouble(double value)
     // Most stored amounts have at most four decimals: when the four-decimal value nearest to `value`
     // gives back exactly `value`, it is the one such decimal (below 10^11 doubles lie closer together
     // than 0.0001), so the shortest text of `value` is that decimal and rounding leaves it unchanged.
+    if (value == 0)
+        return Currency();
     if (std::fabs(value) < 1e11) {
-        const double scaled = std::nearbyint(value * static_cast<double>(Scale));
+        // rint rounds as nearbyint does in the default mode, without saving the FP environment.
+        const double scaled = std::rint(value * static_cast<double>(Scale));
         const auto raw = static_cast<std::int64_t>(scaled);
         if (static_cast<double>(raw) / static_cast<double>(Scale) == value)
             return Currency(raw);

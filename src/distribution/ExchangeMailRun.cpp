@@ -8,8 +8,6 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include <algorithm>
-
 namespace distribution {
 
 ExchangeRunResult SendByExchange(db::Connection& conn, const shell::WorkingContext& context,
@@ -23,19 +21,12 @@ ExchangeRunResult SendByExchange(db::Connection& conn, const shell::WorkingConte
     const MailProfile& profile = *checked;
     result.ProfileChecked = true;
     mailrun::Texts texts;
-    if (!mailrun::PrepareTexts(profile, options.PasswordMode, options.FileType, options.EncryptedPdfSetting, ui, &texts))
+    if (!mailrun::PrepareTexts(profile, options, ui, &texts))
         return result;
     const QDate today = QDate::currentDate();
     QString error;
 
-    const auto sendOne = [&](const EmailGridRow& row) -> Next {
-        const QString number = row.EmpNo;
-        Next next = Next::Continue;
-        const std::optional<MailEmployee> located =
-            mailrun::StartEmployee(conn, row, options.SkipEmailed, options.PauseMilliseconds, ui, &next);
-        if (!located)
-            return next;
-        const MailEmployee& employee = *located;
+    const auto sendOne = [&](const MailEmployee& employee, const QString& number) -> Next {
         // Removed with everything in it when this employee is done, on every path.
         QTemporaryDir folder;
         if (!folder.isValid()) {
@@ -106,9 +97,7 @@ ExchangeRunResult SendByExchange(db::Connection& conn, const shell::WorkingConte
         return Next::Continue;
     };
 
-    const bool ranToEnd = mailrun::RunLoop(rows, sendOne);
-    std::sort(result.SentList.begin(), result.SentList.end());
-    result.SentList.removeDuplicates();
+    const bool ranToEnd = mailrun::RunLoop(conn, rows, options, ui, sendOne, result.SentList);
     if (ranToEnd) {
         ui.Inform(QStringLiteral("IRAS Sending completed."));
         result.Completed = true;

@@ -11,7 +11,6 @@
 #include "shell/DbHelpers.h"
 #include "shell/WorkingContext.h"
 
-#include <algorithm>
 #include <array>
 
 namespace distribution {
@@ -150,7 +149,7 @@ MailRunResult SendBySmtp(db::Connection& conn, const shell::WorkingContext& cont
         return result;
     }
     mailrun::Texts texts;
-    if (!mailrun::PrepareTexts(profile, options.PasswordMode, options.FileType, options.EncryptedPdfSetting, ui, &texts))
+    if (!mailrun::PrepareTexts(profile, options, ui, &texts))
         return result;
     db::Query custom(conn);
     const bool clientNaming =
@@ -158,14 +157,7 @@ MailRunResult SendBySmtp(db::Connection& conn, const shell::WorkingContext& cont
     const mail::SmtpTransport transport(setup.Settings);
     const QDate today = QDate::currentDate();
 
-    const auto sendOne = [&](const EmailGridRow& row) -> Next {
-        const QString number = row.EmpNo;
-        Next next = Next::Continue;
-        const std::optional<MailEmployee> located =
-            mailrun::StartEmployee(conn, row, options.SkipEmailed, options.PauseMilliseconds, ui, &next);
-        if (!located)
-            return next;
-        const MailEmployee& employee = *located;
+    const auto sendOne = [&](const MailEmployee& employee, const QString& number) -> Next {
         mail::MailMessage message;
         message.from = profile.Email;
         message.to = employee.EmailAcNo;
@@ -221,9 +213,7 @@ MailRunResult SendBySmtp(db::Connection& conn, const shell::WorkingContext& cont
         return Next::Continue;
     };
 
-    const bool ranToEnd = mailrun::RunLoop(rows, sendOne);
-    std::sort(result.SentList.begin(), result.SentList.end());
-    result.SentList.removeDuplicates();
+    const bool ranToEnd = mailrun::RunLoop(conn, rows, options, ui, sendOne, result.SentList);
     if (ranToEnd) {
         ui.Inform(QStringLiteral("Email Sending completed."));
         ui.Status(QStringLiteral("Send Completed"));

@@ -4,27 +4,58 @@
 #include "platform/settings/PrivateSettings.h"
 #include "shell/WorkingContext.h"
 
+#include <algorithm>
+
 namespace distribution::mailrun {
 
-bool RunLoop(const std::vector<EmailGridRow>& rows, const std::function<Next(const EmailGridRow&)>& one)
+namespace {
+
+// The row's skip test, then `one` for its employee once located.
+Next RunRow(db::Connection& conn, const EmailGridRow& row, const MailRunChoices& options, MailRunUi& ui,
+            const std::function<Next(const MailEmployee&, const QString&)>& one)
 {
-    for (const EmailGridRow& row : rows) {
-        const Next next = one(row);
-        if (next == Next::Stop)
-            return false;
-        if (next == Next::EndLoop)
-            break;
+    if (options.SkipEmailed && row.SendDate.isValid()) {
+        ui.Status(EmployeeStatus("Skips Employee", row.EmpNo));
+        ui.StepProgress();
+        ui.Pause(options.PauseMilliseconds);
+        return Next::Continue;
     }
-    return true;
+    const MailEmployeeRead located = LocateMailEmployee(conn, row.EmpNo);
+    if (!located.Error.isEmpty() || !located.Employee.Found) {
+        ui.Error(!located.Error.isEmpty()
+                     ? located.Error
+                     : QStringLiteral("Employee : ") + row.EmpNo + QStringLiteral(" cannot located, execution aborted !"));
+        return Next::Stop;
+    }
+    return one(located.Employee, row.EmpNo);
 }
 
-bool PrepareTexts(const MailProfile& profile, bool passwordMode, const QString& fileType,
-                  const QString& encryptedPdfSetting, MailRunUi& ui, Texts* texts)
+} // namespace
+
+bool RunLoop(db::Connection& conn, const std::vector<EmailGridRow>& rows, const MailRunChoices& options,
+             MailRunUi& ui, const std::function<Next(const MailEmployee& employee, const QString& number)>& one,
+             QStringList& sentList)
 {
+    bool ranToEnd = true;
+    for (const EmailGridRow& row : rows) {
+        const Next next = RunRow(conn, row, options, ui, one);
+        if (next == Next::Stop)
+            ranToEnd = false;
+        if (next != Next::Continue)
+            break;
+    }
+    std::sort(sentList.begin(), sentList.end());
+    sentList.removeDuplicates();
+    return ranToEnd;
+}
+
+bool PrepareTexts(const MailProfile& profile, const MailRunChoices& options, MailRunUi& ui, Texts* texts)
+{
+    const bool passwordMode = options.PasswordMode;
     texts->Subject = passwordMode ? (profile.Desc2.isEmpty() ? QStringLiteral("IRAS Password") : profile.Desc2)
                                   : (profile.Desc1.isEmpty() ? QStringLiteral("Mail IRAS") : profile.Desc1);
-    texts->AskBlankPassword = !(fileType == QLatin1String("PDF") &&
-                                encryptedPdfSetting.compare(QLatin1String("NO"), Qt::CaseInsensitive) == 0);
+    texts->AskBlankPassword = !(options.FileType == QLatin1String("PDF") &&
+                                options.EncryptedPdfSetting.compare(QLatin1String("NO"), Qt::CaseInsensitive) == 0);
     if (passwordMode)
         return true;
     QString error;
@@ -41,27 +72,6 @@ bool PrepareTexts(const MailProfile& profile, bool passwordMode, const QString& 
 QString EmployeeStatus(const char* prefix, const QString& number)
 {
     return QString::fromLatin1(prefix) + QLatin1Char('(') + number + QLatin1Char(')');
-}
-
-std::optional<MailEmployee> StartEmployee(db::Connection& conn, const EmailGridRow& row, bool skipEmailed,
-                                          int pauseMilliseconds, MailRunUi& ui, Next* next)
-{
-    if (skipEmailed && row.SendDate.isValid()) {
-        ui.Status(EmployeeStatus("Skips Employee", row.EmpNo));
-        ui.StepProgress();
-        ui.Pause(pauseMilliseconds);
-        *next = Next::Continue;
-        return std::nullopt;
-    }
-    MailEmployeeRead located = LocateMailEmployee(conn, row.EmpNo);
-    if (!located.Error.isEmpty() || !located.Employee.Found) {
-        ui.Error(!located.Error.isEmpty()
-                     ? located.Error
-                     : QStringLiteral("Employee : ") + row.EmpNo + QStringLiteral(" cannot located, execution aborted !"));
-        *next = Next::Stop;
-        return std::nullopt;
-    }
-    return std::move(located.Employee);
 }
 
 std::optional<Next> BlankPasswordAnswer(const MailEmployee& employee, const QString& number, const Texts& texts,

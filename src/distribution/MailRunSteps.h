@@ -1,6 +1,7 @@
 #pragma once
-// The steps the SMTP and Exchange runs share: the texts of a run, the skip test and the locating of
-// an employee, the blank-password question, the stored documents locked for mailing, and the loop.
+// The steps the SMTP and Exchange runs share: the texts of a run, the loop with each row's skip test
+// and the locating of its employee, the blank-password question, the stored documents locked for
+// mailing.
 #include "distribution/MailMerge.h"
 #include "distribution/MailProfile.h"
 #include "distribution/MailRun.h"
@@ -12,8 +13,12 @@ namespace distribution::mailrun {
 
 enum class Next { Continue, EndLoop, Stop };
 
-// True when the loop ran to its end (an EndLoop ends it normally too); false after a Stop.
-bool RunLoop(const std::vector<EmailGridRow>& rows, const std::function<Next(const EmailGridRow&)>& one);
+// Each row in turn: the skip test and the employee located, then `one` for the employee and the
+// row's number. `sentList`, which `one` fills, comes back sorted without repeats. True when the loop
+// ran to its end (an EndLoop ends it normally too); false after a Stop.
+bool RunLoop(db::Connection& conn, const std::vector<EmailGridRow>& rows, const MailRunChoices& options,
+             MailRunUi& ui, const std::function<Next(const MailEmployee& employee, const QString& number)>& one,
+             QStringList& sentList);
 
 struct Texts {
     QString Subject;
@@ -22,12 +27,7 @@ struct Texts {
 };
 
 // False after telling why the run cannot go on (the owner password is not configured).
-bool PrepareTexts(const MailProfile& profile, bool passwordMode, const QString& fileType,
-                  const QString& encryptedPdfSetting, MailRunUi& ui, Texts* texts);
-
-// The skip test, then the employee located. Nothing, with *next, when the row ends there.
-std::optional<MailEmployee> StartEmployee(db::Connection& conn, const EmailGridRow& row, bool skipEmailed,
-                                          int pauseMilliseconds, MailRunUi& ui, Next* next);
+bool PrepareTexts(const MailProfile& profile, const MailRunChoices& options, MailRunUi& ui, Texts* texts);
 
 // Asked when the employee's password is blank and encryption is not switched off: what becomes of
 // the row (nothing is sent to the employee either way). Nothing when the row goes on.

@@ -11,33 +11,6 @@ namespace distribution {
 
 using report::mm;
 
-namespace {
-
-struct Column {
-    const char* name;
-    const char* caption;
-    const char* field;
-    int left;
-    int width;
-};
-
-void addColumns(report::Band& header, report::Band& detail, std::initializer_list<Column> columns, int top)
-{
-    for (const Column& c : columns) {
-        header.addLabel(QStringLiteral("hd") + QLatin1String(c.name), QString::fromLatin1(c.caption))
-            .setGeometry(mm(c.left), mm(top), mm(c.width), mm(4))
-            .setFontSize(9)
-            .setBold();
-        if (c.field)
-            detail.addDataText(QStringLiteral("txt") + QLatin1String(c.name), QString::fromLatin1(c.field))
-                .setGeometry(mm(c.left), 0, mm(c.width), mm(4))
-                .setFontSize(9);
-    }
-    header.addLine(QStringLiteral("lineHeader"), report::LinePosition::Bottom).setGeometry(0, mm(top + 4), mm(203), mm(1));
-}
-
-} // namespace
-
 QString CheckingListingTitle(bool passwordMode, const QString& assessmentYear)
 {
     return (passwordMode ? QStringLiteral("Mail IRAS Password YA-") : QStringLiteral("Mail IRAS Form YA-")) + assessmentYear
@@ -64,12 +37,12 @@ EmailReport::EmailReport()
         .setGeometry(mm(171), mm(7), mm(32), mm(4))
         .setFontSize(9);
     auto& detail = ppReportEmail.detail().setHeight(mm(5));
-    addColumns(header, detail,
-               {{"LineNo", "Ln#", nullptr, 0, 12},
-                {"EMP_NO", "Employee No", "EMP_NO", 14, 30},
-                {"EMP_NAME", "Employee Name", "EMP_NAME", 46, 75},
-                {"EMAIL_AC_NO", "Email Ac No", "EMAIL_AC_NO", 123, 80}},
-               17);
+    report::addListingColumns(header, detail,
+                              {{"LineNo", "Ln#", nullptr, 0, 12},
+                               {"EMP_NO", "Employee No", "EMP_NO", 14, 30},
+                               {"EMP_NAME", "Employee Name", "EMP_NAME", 46, 75},
+                               {"EMAIL_AC_NO", "Email Ac No", "EMAIL_AC_NO", 123, 80}},
+                              17);
     detail.addCount(QStringLiteral("txtLineNo")).setGeometry(0, 0, mm(12), mm(4)).setFontSize(9);
 }
 
@@ -113,11 +86,11 @@ MailCheckingListing::MailCheckingListing()
                        .setFontSize(10)
                        .setBold();
     auto& detail = ppReport2.detail().setHeight(mm(5));
-    addColumns(header, detail,
-               {{"emp_no", "Employee No", "emp_no", 0, 30},
-                {"emp_name", "Employee Name", "emp_name", 32, 85},
-                {"email_ac_no", "Email Address", "email_ac_no", 119, 84}},
-               17);
+    report::addListingColumns(header, detail,
+                              {{"emp_no", "Employee No", "emp_no", 0, 30},
+                               {"emp_name", "Employee Name", "emp_name", 32, 85},
+                               {"email_ac_no", "Email Address", "email_ac_no", 119, 84}},
+                              17);
     ppReport2.pageFooter()
         .setHeight(mm(6))
         .addSystemVariable(QStringLiteral("sysPage"), report::SystemVariableKind::PageSetDesc)

@@ -83,55 +83,59 @@ struct MonthFields {
     int period, ow, aw, paid, employee, employer;
 };
 
-// The period texts read, one shared copy each: a year's rows hold a dozen distinct periods.
-class PeriodTexts {
+// Texts that repeat over many rows (periods, fund classes), one shared copy each: a year's rows hold
+// a dozen distinct periods.
+class SharedTexts {
 public:
-    QString of(const db::Row& row, int column)
+    // The column's text, trimmed when asked.
+    QString of(const db::Row& row, int column, bool trimmed = false)
     {
         if (row.isNull(column))
             return {};
         const QByteArrayView text = row.toUtf8(column);
-        for (const auto& [utf8, period] : seen_)
-            if (QByteArrayView(utf8) == text)
-                return period;
-        seen_.emplace_back(text.toByteArray(), row.toString(column));
+        // An employee's rows usually come month after month: the text after the last one found is
+        // tried first.
+        for (std::size_t tried = 0, i = last_ + 1; tried < seen_.size(); ++tried, ++i) {
+            const std::size_t at = i % seen_.size();
+            if (QByteArrayView(seen_[at].first) == text) {
+                last_ = at;
+                return seen_[at].second;
+            }
+        }
+        last_ = seen_.size();
+        seen_.emplace_back(text.toByteArray(), trimmed ? row.toString(column).trimmed() : row.toString(column));
         return seen_.back().second;
     }
 
 private:
-    std::vector<std::pair<QByteArray, QString>> seen_;
+    std::vector<std::pair<QByteArray, QString>> seen_;  // in the order first read
+    std::size_t last_ = 0;
 };
 
-CpfMonth monthOf(const db::Row& row, const MonthFields& f, PeriodTexts& periods)
+CpfMonth monthOf(const db::Row& row, const MonthFields& f, SharedTexts& periods)
 {
     return {periods.of(row, f.period), RowAmountOrNull(row, f.ow), RowAmountOrNull(row, f.aw),
             RowAmountOrNull(row, f.paid), RowAmountOrNull(row, f.employee), RowAmountOrNull(row, f.employer)};
 }
 
-// Reads a months query (EMPCODE first, rows in any order) into `blocks`: months[owner] is the
-// owner's months in period order, joined by period; `ownerOf` gives an employee number's owner
-// (below `owners`), or nothing for an employee not read. Reading the rows in the table's own order
-// and sorting each employee's few months costs less than having the database sort every row.
-template <typename OwnerOf>
-bool readMonths(db::Query& q, std::size_t owners, OwnerOf ownerOf, CpfMonthBlocks& blocks,
-                std::vector<std::span<CpfMonth>>& months, QString* error)
+// Reads a months query (EMPCODE first, rows in any order) and hands each run of one employee's rows
+// to `onRun(owner, rows)` as the next employee's rows begin; `ownerOf` gives an employee number's
+// owner, or nothing for an employee not read. An owner whose rows are not stored together gets more
+// than one run. Reading the rows in the table's own order costs less than having the database sort
+// every row.
+template <typename OwnerOf, typename OnRun>
+bool readMonthRuns(db::Query& q, OwnerOf ownerOf, OnRun onRun, QString* error)
 {
-    months.assign(owners, {});
     std::optional<MonthFields> fields;
-    PeriodTexts periods;
+    SharedTexts periods;
     bool started = false;
     QByteArray lastEmpNo;  // UTF-8, compared with each row's without a copy
     std::optional<std::size_t> owner;
-    // The rows of the employee being read, moved to the blocks when the next employee's rows begin.
-    std::vector<CpfMonth> pending;
+    std::vector<CpfMonth> run;  // one buffer for every run, so no run allocates
     const auto settle = [&] {
-        if (owner && !pending.empty()) {
-            std::span<CpfMonth>& own = months[*owner];
-            // Rows of an owner read earlier, apart from these, go before them.
-            pending.insert(pending.begin(), std::make_move_iterator(own.begin()), std::make_move_iterator(own.end()));
-            own = blocks.add(pending);
-        }
-        pending.clear();
+        if (owner && !run.empty())
+            onRun(*owner, run);
+        run.clear();
     };
     const bool read = q.readEach([&](const db::Row& row) {
         if (!fields)
@@ -144,18 +148,41 @@ bool readMonths(db::Query& q, std::size_t owners, OwnerOf ownerOf, CpfMonthBlock
             owner = ownerOf(row.toString(0));
         }
         if (owner)
-            pending.push_back(monthOf(row, *fields, periods));
+            run.push_back(monthOf(row, *fields, periods));
         return true;
     });
     settle();
-    if (!read) {
-        if (error)
-            *error = q.lastError() + QStringLiteral(" SQL ") + q.sql();
-        return false;
+    if (!read && error)
+        *error = q.lastError() + QStringLiteral(" SQL ") + q.sql();
+    return read;
+}
+
+// An employee number's place in the list read, or nothing for an employee not in it.
+auto ownerIn(const QHash<QString, std::size_t>& index)
+{
+    return [&index](const QString& empNo) {
+        const auto it = index.constFind(empNo);
+        return it == index.constEnd() ? std::nullopt : std::optional<std::size_t>(*it);
+    };
+}
+
+// The months of the income year from `pay` (YTDEMPL or the user's WK_YTDEMPL rows), optionally of one
+// employee.
+void setMonthsQuery(db::Query& q, const CpfSelection& selection, bool fromWorkRows)
+{
+    const QString pay = fromWorkRows ? QStringLiteral("WK_YTDEMPL") : QStringLiteral("YTDEMPL");
+    q.addLine(QStringLiteral("SELECT %1.EMPCODE, %1.PERIOD, %2 FROM %1").arg(pay, monthColumns(pay)));
+    q.addLine(QStringLiteral("WHERE %1.PERIOD >= :PERIOD1 AND %1.PERIOD <= :PERIOD2").arg(pay));
+    if (fromWorkRows) {
+        q.addLine(QStringLiteral("AND WK_YTDEMPL.USERID = :USERID"));
+        q.bind(QStringLiteral("USERID"), selection.context.UserId);
     }
-    for (std::span<CpfMonth>& own : months)
-        own = own.first(foldMonths(own));
-    return true;
+    q.bind(QStringLiteral("PERIOD1"), FirstPeriod(selection.incomeYear));
+    q.bind(QStringLiteral("PERIOD2"), LastPeriod(selection.incomeYear));
+    if (!selection.empNo.isEmpty()) {
+        q.addLine(QStringLiteral("AND %1.EMPCODE = :EMP_NO").arg(pay));
+        q.bind(QStringLiteral("EMP_NO"), selection.empNo);
+    }
 }
 
 // The user's employees (with the pay rows of `joins`), then the one employee when asked for.
@@ -215,26 +242,18 @@ bool LoadCpfRateTables(db::Connection& conn, CpfRateTables& rates, QString* erro
     return true;
 }
 
-std::span<CpfMonth> CpfMonthBlocks::add(std::span<CpfMonth> months)
+template <typename Row>
+bool ReadCpfEmployeeMonths(db::Connection& conn, const CpfSelection& selection, bool fromWorkRows,
+                           std::vector<Row>& rows, const std::function<void(Row&, std::span<const CpfMonth>)>& use,
+                           QString* error)
 {
-    constexpr std::size_t BlockMonths = 16384;
-    if (blocks_.empty() || blocks_.back().capacity() - blocks_.back().size() < months.size()) {
-        blocks_.emplace_back();
-        blocks_.back().reserve(std::max(BlockMonths, months.size()));
-    }
-    std::vector<CpfMonth>& block = blocks_.back();
-    const std::size_t first = block.size();
-    std::move(months.begin(), months.end(), std::back_inserter(block));
-    return std::span<CpfMonth>(block).subspan(first);
-}
-
-bool LoadCpfEmployeeSet(db::Connection& conn, const CpfSelection& selection, bool fromWorkRows, CpfEmployeeSet& set,
-                        QString* error)
-{
-    set = {};
-    std::vector<CpfMaxRow>& employees = set.rows;
-    const QString pay = fromWorkRows ? QStringLiteral("WK_YTDEMPL") : QStringLiteral("YTDEMPL");
-    const QString ownRows = fromWorkRows ? QStringLiteral(" AND WK_YTDEMPL.USERID = :USERID") : QString();
+    rows.clear();
+    const auto failed = [&](const db::Query& q) {
+        if (error)
+            *error = q.lastError() + QStringLiteral(" SQL ") + q.sql();
+        rows.clear();
+        return false;
+    };
 
     db::Query people(conn);
     people.addLine(QStringLiteral("SELECT EMPLOYEE.EMP_NO, EMPLOYEE.EMP_NAME, EMPLOYEE.FUND_AC_NO, EMPLOYEE.DOB, "
@@ -252,92 +271,112 @@ bool LoadCpfEmployeeSet(db::Connection& conn, const CpfSelection& selection, boo
     count.setSql(QStringLiteral("SELECT COUNT(*) FROM EMPSERV WHERE USERID = :USERID"));
     count.bind(QStringLiteral("USERID"), selection.context.UserId);
     if (count.open())
-        employees.reserve(static_cast<std::size_t>(std::max(0, count.value(0).toInt())));
+        rows.reserve(static_cast<std::size_t>(std::max(0, count.value(0).toInt())));
     QHash<QString, std::size_t> index;
-    index.reserve(static_cast<qsizetype>(employees.capacity()));
+    index.reserve(static_cast<qsizetype>(rows.capacity()));
+    SharedTexts fundClasses;
     // The columns in the order of the select list above.
     const bool peopleRead = people.readEach([&](const db::Row& row) {
-        CpfEmployee& e = employees.emplace_back().employee;
+        CpfEmployee& e = rows.emplace_back().employee;
         e.EMP_NO = row.toString(0);
         e.EMP_NAME = row.toString(1);
         e.FUND_AC_NO = row.toString(2);
         e.DOB = row.toDate(3);
-        e.FUND_LEVY = row.toString(4).trimmed();
+        e.FUND_LEVY = fundClasses.of(row, 4, true);
         e.PR_APPROVE_DATE = row.toDate(5);
         e.TERMINATION_DATE = row.toDate(6);
         e.LAST_PAYMENT_DATE = row.toDate(7);
-        index[e.EMP_NO] = employees.size() - 1;
+        index[e.EMP_NO] = rows.size() - 1;
         return true;
     });
-    if (!peopleRead) {
-        if (error)
-            *error = people.lastError() + QStringLiteral(" SQL ") + people.sql();
-        set = {};
-        return false;
-    }
-    if (employees.empty())
+    if (!peopleRead)
+        return failed(people);
+    if (rows.empty())
         return true;
+    const auto ownerOf = ownerIn(index);
 
-    // The months of every employee; those of employees not listed above are passed over, which costs
-    // less than joining the selection to every pay row.
-    db::Query months(conn);
-    months.addLine(QStringLiteral("SELECT %1.EMPCODE, %1.PERIOD, %2 FROM %1").arg(pay, monthColumns(pay)));
-    months.addLine(QStringLiteral("WHERE %1.PERIOD >= :PERIOD1 AND %1.PERIOD <= :PERIOD2%2").arg(pay, ownRows));
-    if (!selection.empNo.isEmpty())
-        months.addLine(QStringLiteral("AND %1.EMPCODE = :EMP_NO").arg(pay));
-    bindSelection(months, selection);
-    if (fromWorkRows)
-        months.bind(QStringLiteral("USERID"), selection.context.UserId);
-    std::vector<std::span<CpfMonth>> read;
-    const bool monthsRead = readMonths(
-        months, employees.size(),
-        [&](const QString& empNo) {
-            const auto it = index.constFind(empNo);
-            return it == index.constEnd() ? std::nullopt : std::optional<std::size_t>(*it);
-        },
-        set.blocks, read, error);
-
+    // The voluntary rates first: the months are used as soon as they are read.
     db::Query vol(conn);
     vol.addLine(QStringLiteral("SELECT EMP_NO, PERIOD, EE_VOL, ER_VOL FROM EMPVOL WHERE PERIOD >= :PERIOD1 AND "
                                "PERIOD <= :PERIOD2 ORDER BY EMP_NO, PERIOD"));
     vol.bind(QStringLiteral("PERIOD1"), FirstPeriod(selection.incomeYear));
     vol.bind(QStringLiteral("PERIOD2"), LastPeriod(selection.incomeYear));
-    if (!monthsRead || !openQuery(vol, error)) {
-        set = {};
-        return false;
-    }
-    for (bool more = vol.first(); more && !vol.eof(); more = vol.next()) {
-        const auto it = index.constFind(vol.asString(QStringLiteral("EMP_NO")));
-        if (it != index.constEnd())
-            employees[*it].employee.voluntaryRates[vol.asString(QStringLiteral("PERIOD"))] = {
+    if (!vol.open())
+        return failed(vol);
+    for (bool more = vol.first(); more && !vol.eof(); more = vol.next())
+        if (const std::optional<std::size_t> owner = ownerOf(vol.asString(QStringLiteral("EMP_NO"))))
+            rows[*owner].employee.voluntaryRates[vol.asString(QStringLiteral("PERIOD"))] = {
                 PercentAsFraction(rateOf(vol, QStringLiteral("EE_VOL"))),
                 PercentAsFraction(rateOf(vol, QStringLiteral("ER_VOL")))};
+
+    // The months of every employee; those of employees not listed above are passed over, which costs
+    // less than joining the selection to every pay row.
+    enum : char { NoMonths, Handed, Scattered };
+    std::vector<char> state(rows.size(), NoMonths);
+    db::Query months(conn);
+    setMonthsQuery(months, selection, fromWorkRows);
+    const bool monthsRead = readMonthRuns(
+        months, ownerOf,
+        [&](std::size_t owner, std::vector<CpfMonth>& run) {
+            if (state[owner] != NoMonths) {
+                state[owner] = Scattered;
+                return;
+            }
+            state[owner] = Handed;
+            run.resize(foldMonths(run));
+            use(rows[owner], run);
+        },
+        error);
+    if (!monthsRead) {
+        rows.clear();
+        return false;
+    }
+    // Employees whose rows lie apart in the table are read again, alone, with every month.
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (state[i] != Scattered)
+            continue;
+        CpfSelection one = selection;
+        one.empNo = rows[i].employee.EMP_NO;
+        db::Query again(conn);
+        setMonthsQuery(again, one, fromWorkRows);
+        std::vector<CpfMonth> all;
+        const bool read = readMonthRuns(
+            again, [](const QString&) { return std::optional<std::size_t>(0); },
+            [&](std::size_t, std::vector<CpfMonth>& run) {
+                all.insert(all.end(), std::make_move_iterator(run.begin()), std::make_move_iterator(run.end()));
+            },
+            error);
+        if (!read) {
+            rows.clear();
+            return false;
+        }
+        all.resize(foldMonths(all));
+        use(rows[i], all);
     }
     // Only employees with months in the year are listed.
     std::size_t kept = 0;
-    for (std::size_t i = 0; i < employees.size(); ++i) {
-        if (read[i].empty())
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (state[i] == NoMonths)
             continue;
         if (kept != i)
-            employees[kept] = std::move(employees[i]);
-        employees[kept].months = read[i];
+            rows[kept] = std::move(rows[i]);
         ++kept;
     }
-    employees.resize(kept);
+    rows.resize(kept);
     return true;
 }
+
+template bool ReadCpfEmployeeMonths<CpfMaxRow>(db::Connection&, const CpfSelection&, bool, std::vector<CpfMaxRow>&,
+                                               const std::function<void(CpfMaxRow&, std::span<const CpfMonth>)>&,
+                                               QString*);
 
 bool LoadSelectedCpfEmployees(db::Connection& conn, const CpfSelection& selection, bool fromWorkRows,
                               std::vector<CpfEmployeeYear>& employees, QString* error)
 {
-    employees.clear();
-    CpfEmployeeSet set;
-    if (!LoadCpfEmployeeSet(conn, selection, fromWorkRows, set, error))
-        return false;
-    employees.reserve(set.rows.size());
-    for (CpfMaxRow& row : set.rows)
-        employees.push_back({std::move(row.employee), {row.months.begin(), row.months.end()}});
-    return true;
+    return ReadCpfEmployeeMonths<CpfEmployeeYear>(
+        conn, selection, fromWorkRows, employees,
+        [](CpfEmployeeYear& e, std::span<const CpfMonth> months) { e.months.assign(months.begin(), months.end()); },
+        error);
 }
 
 bool LoadCompanyAccountRecords(db::Connection& conn, int incomeYear, std::vector<CpfAccountRecord>& records,
@@ -357,26 +396,22 @@ bool LoadCompanyAccountRecords(db::Connection& conn, int incomeYear, std::vector
         index[r.EMP_NO] = records.size();
         records.push_back(std::move(r));
     }
+    CpfSelection every;
+    every.incomeYear = incomeYear;
     db::Query months(conn);
-    months.addLine(QStringLiteral("SELECT YTDEMPL.EMPCODE, YTDEMPL.PERIOD, %1 FROM YTDEMPL")
-                       .arg(monthColumns(QStringLiteral("YTDEMPL"))));
-    months.addLine(QStringLiteral("WHERE YTDEMPL.PERIOD >= :PERIOD1 AND YTDEMPL.PERIOD <= :PERIOD2"));
-    months.bind(QStringLiteral("PERIOD1"), FirstPeriod(incomeYear));
-    months.bind(QStringLiteral("PERIOD2"), LastPeriod(incomeYear));
-    CpfMonthBlocks blocks;
-    std::vector<std::span<CpfMonth>> read;
-    const bool monthsRead = readMonths(
-        months, records.size(),
-        [&](const QString& empNo) {
-            const auto it = index.constFind(empNo);
-            return it == index.constEnd() ? std::nullopt : std::optional<std::size_t>(*it);
+    setMonthsQuery(months, every, false);
+    const bool monthsRead = readMonthRuns(
+        months, ownerIn(index),
+        [&](std::size_t owner, std::vector<CpfMonth>& run) {
+            std::vector<CpfMonth>& own = records[owner].months;
+            own.insert(own.end(), std::make_move_iterator(run.begin()), std::make_move_iterator(run.end()));
         },
-        blocks, read, error);
+        error);
     if (!monthsRead) {
         records.clear();
         return false;
     }
-    for (std::size_t i = 0; i < records.size(); ++i)
-        records[i].months.assign(std::make_move_iterator(read[i].begin()), std::make_move_iterator(read[i].end()));
+    for (CpfAccountRecord& r : records)
+        r.months.resize(foldMonths(r.months));
     return true;
 }

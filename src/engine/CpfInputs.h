@@ -1,12 +1,15 @@
 #pragma once
 // Reading what the CPF modules compute from: the rate tables, the user's employees with their months
 // of the income year, every employee record of the company with its months (for shared CPF
-// accounts), and the user's work rows. Each is one statement over the whole employee set.
+// accounts), and the user's work rows. Each is one pass over the whole employee set (an employee
+// whose pay rows lie apart in the table is read again alone).
 #include "CpfMerge.h"
 #include "CpfYear.h"
 #include "shell/WorkingContext.h"
 
+#include <QList>
 #include <QString>
+#include <functional>
 #include <map>
 #include <optional>
 #include <span>
@@ -30,31 +33,14 @@ struct CpfEmployeeYear {
     std::vector<CpfMonth> months;  // in period order
 };
 
-// Months of many employees in a few large blocks, each employee's months together: one allocation
-// per block instead of one per employee. Months added stay where they are until the list is freed.
-class CpfMonthBlocks {
-public:
-    // Moves the months into the list; returns where they now are.
-    std::span<CpfMonth> add(std::span<CpfMonth> months);
-
-private:
-    std::vector<std::vector<CpfMonth>> blocks_;  // each filled only up to its reserved size
-};
-
-// One employee with the year's months and, once computed, the year's figures (a row of the current
-// module's wwQuery1): no figures when the employee's data was incomplete (the message list says what
-// is missing).
+// One employee and, once computed, the year's figures (a row of the current module's wwQuery1): no
+// figures when the employee's data was incomplete (`issues` says what is missing). The months are
+// not kept: what is needed of them later is taken while they are read.
 struct CpfMaxRow {
     CpfEmployee employee;
-    std::span<const CpfMonth> months;  // in period order, within the blocks of the set read
     std::optional<CpfYearFigures> figures;
-};
-
-// Employees with their months of the year, the months held in blocks. The rows are read as the
-// module keeps them, so they are not copied after the read.
-struct CpfEmployeeSet {
-    std::vector<CpfMaxRow> rows;
-    CpfMonthBlocks blocks;
+    QList<EngineIssue> issues;
+    QString awPeriod;  // FindAwPeriod of the employee's months
 };
 
 // All rows of CPF, CPFNEW and CPFNEW2 in their index order.
@@ -65,9 +51,15 @@ bool LoadCpfRateTables(db::Connection& conn, CpfRateTables& rates, QString* erro
 // (then only employees that have work rows are returned).
 bool LoadSelectedCpfEmployees(db::Connection& conn, const CpfSelection& selection, bool fromWorkRows,
                               std::vector<CpfEmployeeYear>& employees, QString* error);
-// The same, the months in one list.
-bool LoadCpfEmployeeSet(db::Connection& conn, const CpfSelection& selection, bool fromWorkRows, CpfEmployeeSet& set,
-                        QString* error);
+
+// The same employees into `rows` (CpfEmployeeYear or CpfMaxRow), each employee's months handed to
+// `use` as they are read (in period order, one a period) instead of kept: a year of every employee's
+// months is never held at once. The rows of an employee not stored together are handed again, all of
+// them, once the others are read, so `use` keeps what its last call gave.
+template <typename Row>
+bool ReadCpfEmployeeMonths(db::Connection& conn, const CpfSelection& selection, bool fromWorkRows,
+                           std::vector<Row>& rows, const std::function<void(Row&, std::span<const CpfMonth>)>& use,
+                           QString* error);
 
 // Every employee record of the company with its months of the income year from YTDEMPL: the other
 // records of a shared account are not limited to the user's selection.

@@ -108,14 +108,21 @@ int YearsInHundredths(double years)
 
 void CpfRateTables::addRow(CpfRateTableName table, CpfRateRow row)
 {
-    rows_[static_cast<std::size_t>(table)].push_back(std::move(row));
+    std::vector<CpfRateRow>& rows = rows_[static_cast<std::size_t>(table)];
+    byYear_[static_cast<std::size_t>(table)][row.YEAR].push_back(rows.size());
+    rows.push_back(std::move(row));
 }
 
 const CpfRateRow* CpfRateTables::findRateRow(CpfRateTableName table, int rateYear, const QString& category, int ageHundredths) const
 {
-    // The numbers are compared before the category text, which is the dearer test.
-    for (const CpfRateRow& row : rows_[static_cast<std::size_t>(table)]) {
-        if (row.YEAR != rateYear || ageHundredths < row.ageFrom || (row.ageTo != 0 && ageHundredths > row.ageTo))
+    const auto& byYear = byYear_[static_cast<std::size_t>(table)];
+    const auto year = byYear.find(rateYear);
+    if (year == byYear.end())
+        return nullptr;
+    // The ages are compared before the category text, which is the dearer test.
+    for (const std::size_t at : year->second) {
+        const CpfRateRow& row = rows_[static_cast<std::size_t>(table)][at];
+        if (ageHundredths < row.ageFrom || (row.ageTo != 0 && ageHundredths > row.ageTo))
             continue;
         if (row.CPF_CAT != category)
             continue;

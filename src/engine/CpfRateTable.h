@@ -6,6 +6,7 @@
 #include <QString>
 #include <array>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 enum class CpfRateTableName { CPF, CPFNEW, CPFNEW2 };
@@ -51,6 +52,8 @@ public:
 
 private:
     std::array<std::vector<CpfRateRow>, 3> rows_;
+    // Each table's row places by YEAR, in the order added: a month's search looks at its year only.
+    std::array<std::unordered_map<int, std::vector<std::size_t>>, 3> byYear_;
 };
 
 // EMPVOL: voluntary rates of an employee for a period, added on top of the band-5 rates. Held as

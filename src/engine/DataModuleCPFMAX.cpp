@@ -68,7 +68,7 @@ const CpfMaxRow* TDataModuleCPFMAX::Locate(const QString& empNo) const
 QString TDataModuleCPFMAX::FindAwPeriod(const QString& empNo) const
 {
     const CpfMaxRow* row = Locate(empNo);
-    return row ? ::FindAwPeriod(row->months) : QString();
+    return row ? row->awPeriod : QString();
 }
 
 CpfMaxResult TDataModuleCPFMAX::OpenCpfQueries(RunFeedback& feedback, const QString& employee)
@@ -76,13 +76,11 @@ CpfMaxResult TDataModuleCPFMAX::OpenCpfQueries(RunFeedback& feedback, const QStr
     CpfMaxResult result;
     auto fail = [&](const QString& error) {
         rows_.clear();
-        months_ = {};
         result.Status = RunStatus::Error;
         result.Message = error;
         return result;
     };
     rows_.clear();
-    months_ = {};
     mergeMode_ = ReadCpfMergeSwitch(conn_);
 
     CpfSelection selection;
@@ -108,32 +106,32 @@ CpfMaxResult TDataModuleCPFMAX::OpenCpfQueries(RunFeedback& feedback, const QStr
     }
 
     CpfRateTables rates;
-    CpfEmployeeSet employees;
     QString error;
     feedback.BeginProgress(5, QStringLiteral("Opening file wwQueryYTDEMPL in progress,please wait !"));
     const bool ratesLoaded = LoadCpfRateTables(conn_, rates, &error);
     feedback.BeginProgress(5, QStringLiteral("Opening file wwQuery1 in progress,please wait !"));
-    if (!ratesLoaded || !LoadCpfEmployeeSet(conn_, selection, mergeMode_, employees, &error)) {
-        feedback.EndProgress();
-        return fail(error);
-    }
-
     CpfYearInput input;
     input.incomeYear = selection.incomeYear;
     input.rates = &rates;
     input.kind = CpfModuleKind::Current;
-    for (CpfMaxRow& row : employees.rows) {
-        CpfYearResult computed = ComputeEmployeeCpfYear(row.employee, row.months, input);
-        for (const EngineIssue& issue : computed.issues) {
+    // Each employee is computed as the months are read, so the months of all are never held at once.
+    const auto compute = [&](CpfMaxRow& row, std::span<const CpfMonth> months) {
+        CpfYearResult computed = ComputeEmployeeCpfYear(row.employee, months, input);
+        row.figures = computed.figures;
+        row.issues = std::move(computed.issues);
+        row.awPeriod = ::FindAwPeriod(months);
+    };
+    if (!ratesLoaded || !ReadCpfEmployeeMonths<CpfMaxRow>(conn_, selection, mergeMode_, rows_, compute, &error)) {
+        feedback.EndProgress();
+        return fail(error);
+    }
+    for (const CpfMaxRow& row : rows_) {
+        for (const EngineIssue& issue : row.issues) {
             result.Lines << issue.messageLine();
             feedback.AddMessage(result.Lines.back());
         }
-        result.Computed += computed.figures ? 1 : 0;
-        row.figures = computed.figures;
+        result.Computed += row.figures ? 1 : 0;
     }
-    // Both move without moving the months the rows point at.
-    rows_ = std::move(employees.rows);
-    months_ = std::move(employees.blocks);
     feedback.EndProgress();
     result.Employees = static_cast<int>(rows_.size());
     return result;

@@ -69,7 +69,6 @@ private:
     bool mergeMode_ = false;
     std::optional<QStringList> mergeList_;  // the older module's list, once known
     std::vector<CpfMaxRow> rows_;
-    CpfMonthBlocks months_;  // where the rows' months are
 };
 
 extern TDataModuleCPFMAX* DataModuleCPFMAX;

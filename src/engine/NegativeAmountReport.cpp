@@ -30,36 +30,13 @@ NegativeAmountReport::NegativeAmountReport()
         .setFontSize(8)
         .setAlignment(report::Align::Right);
 
-    struct Column {
-        const char* name;
-        const char* caption;
-        const char* field;
-        int left;
-        int width;
-        bool right;
-    };
-    const Column columns[] = {
-        {"EMPCODE", "Employee#", "EMPCODE", 0, 28, false},
-        {"EMP_NAME", "Name", "EMP_NAME", 30, 75, false},
-        {"ALW_DESC", "Description ", "ALW_DESC", 107, 60, false},
-        {"JAN", "Amount", "JAN", 170, 33, true},
-    };
     auto& detail = ppReportRPT.detail().setHeight(mm(5));
-    for (const Column& c : columns) {
-        const report::Align align = c.right ? report::Align::Right : report::Align::Left;
-        header.addLabel(QStringLiteral("hd") + QLatin1String(c.name), QString::fromLatin1(c.caption))
-            .setGeometry(mm(c.left), mm(17), mm(c.width), mm(4))
-            .setFontSize(9)
-            .setBold()
-            .setAlignment(align);
-        auto& text = detail.addDataText(QStringLiteral("txt") + QLatin1String(c.name), QString::fromLatin1(c.field))
-                         .setGeometry(mm(c.left), 0, mm(c.width), mm(4))
-                         .setFontSize(9)
-                         .setAlignment(align);
-        if (c.right)
-            text.setFormat(QStringLiteral("#,##0.00"));
-    }
-    header.addLine(QStringLiteral("lineHeader"), report::LinePosition::Bottom).setGeometry(0, mm(21), mm(203), mm(1));
+    report::addListingColumns(header, detail,
+                              {{"EMPCODE", "Employee#", "EMPCODE", 0, 28},
+                               {"EMP_NAME", "Name", "EMP_NAME", 30, 75},
+                               {"ALW_DESC", "Description ", "ALW_DESC", 107, 60},
+                               {"JAN", "Amount", "JAN", 170, 33, report::Align::Right, "#,##0.00"}},
+                              17);
 }
 
 bool NegativeAmountReport::Load(db::Connection& conn, const QString& userId, const QString& companyName,

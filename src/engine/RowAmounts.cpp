@@ -6,9 +6,9 @@ std::optional<Currency> RowAmountOrNull(const db::Row& row, int column)
     case db::Row::Type::Null:
         return std::nullopt;
     case db::Row::Type::Real:
-        return Currency::fromDouble(row.toDouble(column)).value_or(Currency{});
+        return Currency::fromDouble(row.real(column)).value_or(Currency{});
     case db::Row::Type::Integer:
-        return Currency::fromWhole(row.toInt64(column));
+        return Currency::fromWhole(row.integer(column));
     default:
         return Currency::fromVariant(row.value(column));
     }

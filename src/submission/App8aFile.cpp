@@ -5,6 +5,7 @@
 #include "IncomeTaxErrorLog.h"
 #include "IncomeTaxFields.h"
 #include "IncomeTaxRecordFile.h"
+#include "Ir8aFile.h"
 #include "SubmissionEmployee.h"
 #include "common/RunFeedback.h"
 #include "common/TextFunctions.h"
@@ -51,13 +52,8 @@ QString App8EmployerFields(const IncomeTaxWriter& w)
 {
     IncomeTaxErrorLog& log = w.log;
     const Appendix8ARow& para = w.dm.ir8apara();
-    const QString authorised = Latin1Text(para.Text(QStringLiteral("AUTHORISED_PERSON")), QStringLiteral("AUTHORISED_PERSON"), log);
-    if (TrimStr(authorised).isEmpty())
-        log.AppendErrorLog(QStringLiteral(
-            "Authorised person cannot be blank ! Please specify authorised person in Parameter Setup. "));
-    QString telephone = w.dm.paypara1().Text(QStringLiteral("CTEL_NO"));
-    if (w.options.ApiMode && !TrimStr(para.Text(QStringLiteral("CTEL_NO"))).isEmpty())
-        telephone = para.Text(QStringLiteral("CTEL_NO"));
+    const QString authorised = AuthorisedPersonField(w);
+    const QString telephone = HeaderTelephone(w);
     return EmployerRegistrationField(w.dm, log) + PadTextField(authorised, 30) +
            PadTextField(Latin1Text(para.Text(QStringLiteral("DESIGNATION")), QStringLiteral("DESIGNATION"), log), 30) +
            PadTextField(Latin1Text(GetEmployerName(w.dm, log), QStringLiteral("COMPANY"), log), 60) +
@@ -99,7 +95,7 @@ QString Detail(const IncomeTaxWriter& w, const SubmissionEmployee& e, const Appe
     const auto date = [&](const char* column) { return DateField(RowDate(row, QLatin1String(column))); };
 
     QString rec = QStringLiteral("1") + App8IdentityField(e);
-    rec += PadTextField(Latin1Text(TrimStr(e.EMP_NAME), QStringLiteral("EMP_NAME"), log), 40) + Blanks(40);
+    rec += EmployeeNameField(e, log);
     rec += ResidentialAddress(row, emp, log);
     rec += date("OCCP_FROM") + date("OCCP_TO");
     rec += whole("NO_OF_DAY", 3, 201);
@@ -174,14 +170,8 @@ IncomeTaxFileResult WriteIncomeTaxApp8aFile(const IncomeTaxWriter& w, const QStr
 {
     IncomeTaxFileResult result;
     const QString path = w.options.App8aFile;
-    const auto fail = [&](const QString& message, IncomeTaxRecordFile* out) {
-        if (out)
-            out->Discard();
-        QFile::remove(path);
-        result.Status = RunStatus::Error;
-        result.Message = message;
-        return result;
-    };
+    IncomeTaxRecordFile out;
+    const auto fail = [&](const QString& message) { return DropFile(out, path, result, RunStatus::Error, message); };
     if (TrimStr(path).isEmpty())
         return result;
     QFile::remove(path);
@@ -189,56 +179,44 @@ IncomeTaxFileResult WriteIncomeTaxApp8aFile(const IncomeTaxWriter& w, const QStr
         return result;
     const bool benefits = AnyBenefitsInKind(w.dm);
     if (!w.dm.LookupError().isEmpty())
-        return fail(w.dm.LookupError(), nullptr);
+        return fail(w.dm.LookupError());
     if (!benefits)
         return result;
 
-    IncomeTaxRecordFile out;
     QString error;
     if (!out.Open(path, &error))
-        return fail(error, &out);
+        return fail(error);
     w.feedback.SetProgressText(QStringLiteral("Ready for writing..........") + path);
     if (!out.WriteRecord(Header(w), &error))
-        return fail(error, &out);
+        return fail(error);
 
-    w.feedback.BeginProgress(static_cast<int>(w.employees.size()), QStringLiteral("IRA8A Process Employee "));
+    const QString label = QStringLiteral("IRA8A Process Employee ");
+    w.feedback.BeginProgress(static_cast<int>(w.employees.size()), label);
     for (const SubmissionEmployee& e : w.employees) {
-        w.feedback.SetProgressText(QStringLiteral("IRA8A Process Employee ") + e.EMP_NO);
-        if (!w.feedback.StepProgress()) {
+        if (!StepEmployee(w, label, e.EMP_NO))
             return StopFile(out, path, w.feedback, result, RunStatus::Cancelled);
-        }
         const Ir8aRecord* record = w.dm.Ir8ar(e.EMP_NO, QStringLiteral("C"));
         if (!w.dm.LookupError().isEmpty())
-            return fail(w.dm.LookupError(), &out);
+            return fail(w.dm.LookupError());
         if (!record || record->VALUEINKIND == Currency())
             continue;
         const std::vector<Appendix8ARow> rows = w.dm.Irdx8a(e.EMP_NO, {}, w.options.Batch, w.options.Revision);
         if (!w.dm.LookupError().isEmpty())
-            return fail(w.dm.LookupError(), &out);
+            return fail(w.dm.LookupError());
         for (const Appendix8ARow& row : rows) {
             if (row.Text(QStringLiteral("REC_COUNT_ID")).toInt() == 2 &&
                 row.Amount(QStringLiteral("RESIDENCE_VALUE")) == Currency() &&
                 TrimStr(row.Text(QStringLiteral("ADDR1"))).isEmpty())
                 continue;
-            if (w.options.ApiMode && !MarkApiEmployee(w, e.EMP_NO, QStringLiteral("A8A"), &error))
-                return fail(error, &out);
-            w.log.IncomeTaxCurrentEmployee = e.EMP_NO;
-            ++result.Count;
-            if (!out.WriteRecord(Detail(w, e, row), &error))
-                return fail(error, &out);
-            if (!w.log.Error().isEmpty())
-                return fail(w.log.Error(), &out);
+            const auto detail = [&] { return Detail(w, e, row); };
+            if (!WriteDetailRecord(w, out, e.EMP_NO, QStringLiteral("A8A"), detail, result.Count, &error))
+                return fail(error);
         }
     }
     w.feedback.EndProgress();
     w.feedback.SetProgressText(QStringLiteral("File(Appendix 8A) have been generated."));
     result.CountLabel = QStringLiteral("Total AP8A Employee Count : ") + QString::number(result.Count);
-    if (result.Count == 0) {
-        out.Discard();
-        QFile::remove(path);
-        return result;
-    }
-    if (!out.Commit(&error))
-        return fail(error, &out);
+    if (!FinishFile(out, path, result.Count > 0, &error))
+        return fail(error);
     return result;
 }

@@ -2,6 +2,7 @@
 
 #include "App8aFile.h"
 #include "DataModule4.h"
+#include "EmployeeFields.h"
 #include "IncomeTaxErrorLog.h"
 #include "IncomeTaxFields.h"
 #include "IncomeTaxRecordFile.h"
@@ -10,7 +11,6 @@
 #include "common/TextFunctions.h"
 #include "shell/WorkingContext.h"
 
-#include <QFile>
 #include <array>
 
 namespace {
@@ -69,23 +69,9 @@ public:
         const QString emp = e_.EMP_NO;
         trace(QStringLiteral("Employee ") + emp + QStringLiteral(" groups %1 to %2").arg(first_).arg(last_));
         QString rec = QStringLiteral("1") + App8IdentityField(e_);
-        rec += PadTextField(Latin1Text(TrimStr(e_.EMP_NAME), QStringLiteral("EMP_NAME"), log), 40) + Blanks(40);
-        const Appendix8ARow* nation = w_.dm.Code(QStringLiteral("NAT"), e_.NATIONAL_CODE);
-        if (!nation) {
-            rec += QStringLiteral("999");
-        } else {
-            const QString claim = TrimStr(nation->Text(QStringLiteral("N1CLAIM")));
-            if (claim.isEmpty())
-                log.AppendErrorLog(QStringLiteral("Employee # ") + emp + QStringLiteral(" blank IRAS national_code ID : ") +
-                                   e_.NATIONAL_CODE);
-            rec += PadTextField(claim, 3);
-        }
-        if (TrimStr(e_.SEX).isEmpty())
-            log.AppendErrorLog(QStringLiteral("Employee No ") + emp + QStringLiteral(" Sex cannot be blank !"));
-        rec += PadTextField(e_.SEX, 1);
-        if (IsEmptyDate(e_.DOB))
-            log.AppendErrorLog(QStringLiteral("Employee ") + emp + QStringLiteral(" DOB cannot be blank!"));
-        rec += DateField(e_.DOB);
+        rec += EmployeeNameField(e_, log);
+        rec += PadTextField(NationClaimCode(e_, w_.dm, false, log).value_or(QStringLiteral("999")), 3);
+        rec += SexAndBirthFields(e_, log);
 
         std::array<Currency, 4> employee{};
         bool erisAmount = false;
@@ -228,13 +214,7 @@ IncomeTaxFileResult WriteIncomeTaxApp8bFile(const IncomeTaxWriter& w, const QStr
 
     IncomeTaxRecordFile out;
     QString error;
-    const auto fail = [&](const QString& message) {
-        out.Discard();
-        QFile::remove(path);
-        result.Status = RunStatus::Error;
-        result.Message = message;
-        return result;
-    };
+    const auto fail = [&](const QString& message) { return DropFile(out, path, result, RunStatus::Error, message); };
     w.feedback.SetProgressText(QStringLiteral("Prepare for writing........please wait"));
     w.feedback.SetProgressText(QStringLiteral("Ready for writing..........") + path);
     if (!out.Open(path, &error))
@@ -243,39 +223,27 @@ IncomeTaxFileResult WriteIncomeTaxApp8bFile(const IncomeTaxWriter& w, const QStr
         return fail(error);
 
     FileTotals totals{};
-    w.feedback.BeginProgress(static_cast<int>(w.employees.size()), QStringLiteral("Process Employee "));
+    // The API mark is of the chunk's kind.
+    IncomeTaxRunOptions marks = w.options;
+    marks.Kind = kind;
+    const IncomeTaxWriter marking{w.dm, w.employees, marks, w.log, w.feedback};
+    const QString label = QStringLiteral("Process Employee ");
+    w.feedback.BeginProgress(static_cast<int>(w.employees.size()), label);
     for (const SubmissionEmployee& e : w.employees) {
-        w.feedback.SetProgressText(QStringLiteral("Process Employee ") + e.EMP_NO);
-        if (!w.feedback.StepProgress()) {
+        if (!StepEmployee(w, label, e.EMP_NO))
             return StopFile(out, path, w.feedback, result, RunStatus::Cancelled);
-        }
         if (!w.dm.HasShareAcquisitions(e.EMP_NO, firstGroup, lastGroup))
             continue;
-        if (w.options.ApiMode) {
-            IncomeTaxRunOptions marks = w.options;
-            marks.Kind = kind;
-            if (!MarkApiEmployee(IncomeTaxWriter{w.dm, w.employees, marks, w.log, w.feedback}, e.EMP_NO,
-                                 QStringLiteral("A8B"), &error))
-                return fail(error);
-        }
-        w.log.IncomeTaxCurrentEmployee = e.EMP_NO;
-        ++result.Count;
-        if (!out.WriteRecord(DetailBuilder(w, e, firstGroup, lastGroup, totals).Build(), &error))
+        const auto detail = [&] { return DetailBuilder(w, e, firstGroup, lastGroup, totals).Build(); };
+        if (!WriteDetailRecord(marking, out, e.EMP_NO, QStringLiteral("A8B"), detail, result.Count, &error))
             return fail(error);
-        if (!w.log.Error().isEmpty())
-            return fail(w.log.Error());
     }
     w.feedback.EndProgress();
     if (!out.WriteRecord(Trailer(w, result.Count, totals), &error))
         return fail(error);
     if (!w.log.Error().isEmpty())
         return fail(w.log.Error());
-    if (result.Count == 0) {
-        out.Discard();
-        QFile::remove(path);
-        return result;
-    }
-    if (!out.Commit(&error))
+    if (!FinishFile(out, path, result.Count > 0, &error))
         return fail(error);
     return result;
 }

@@ -95,6 +95,37 @@ QString EmployeeAddressText(const SubmissionEmployee& employee)
     return TrimStr(joined).isEmpty() ? QString() : joined;
 }
 
+QString EmployeeNameField(const SubmissionEmployee& employee, IncomeTaxErrorLog& log)
+{
+    return PadTextField(Latin1Text(TrimStr(employee.EMP_NAME), QStringLiteral("EMP_NAME"), log), 40) +
+           QString(40, QLatin1Char(' '));
+}
+
+QString SexAndBirthFields(const SubmissionEmployee& employee, IncomeTaxErrorLog& log)
+{
+    if (TrimStr(employee.SEX).isEmpty())
+        log.AppendErrorLog(QStringLiteral("Employee No ") + employee.EMP_NO + QStringLiteral(" Sex cannot be blank !"));
+    const QString sex = PadTextField(employee.SEX, 1);
+    if (IsEmptyDate(employee.DOB))
+        log.AppendErrorLog(QStringLiteral("Employee ") + employee.EMP_NO + QStringLiteral(" DOB cannot be blank!"));
+    return sex + DateField(employee.DOB);
+}
+
+std::optional<QString> NationClaimCode(const SubmissionEmployee& employee, const TDataModule4& dm, bool country,
+                                       IncomeTaxErrorLog& log)
+{
+    const Appendix8ARow* code = dm.Code(QStringLiteral("NAT"), employee.NATIONAL_CODE);
+    if (!code)
+        return std::nullopt;
+    const QString claim = TrimStr(code->Text(QStringLiteral("N1CLAIM")));
+    if (claim.isEmpty())
+        log.AppendErrorLog(QStringLiteral("Employee # ") + employee.EMP_NO +
+                           (country ? QStringLiteral(" blank IRAS Country ID : ")
+                                    : QStringLiteral(" blank IRAS national_code ID : ")) +
+                           employee.NATIONAL_CODE);
+    return claim;
+}
+
 Currency ApportionApp8aAnnualValue(const Appendix8ARow& row, int incomeYear)
 {
     const Currency annualValue = row.Amount(QStringLiteral("AV/RENT_EMPLOYER"));

@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QString>
+#include <optional>
 
 class Appendix8ARow;
 class IncomeTaxErrorLog;
@@ -46,6 +47,17 @@ struct PlainIdentity {
     QString number;
 };
 PlainIdentity EmployeePlainIdentity(const SubmissionEmployee& employee);
+
+// The name as Latin-1, padded to 40, and the 40 blanks after it.
+QString EmployeeNameField(const SubmissionEmployee& employee, IncomeTaxErrorLog& log);
+
+// The sex (1) and the date of birth (8), each logged when blank.
+QString SexAndBirthFields(const SubmissionEmployee& employee, IncomeTaxErrorLog& log);
+
+// The IRAS code (N1CLAIM) of the employee's NATIONAL_CODE, as nationality or, with `country`, as
+// country of address; a blank code is logged. Nothing when NATIONAL_CODE has no "NAT" row.
+std::optional<QString> NationClaimCode(const SubmissionEmployee& employee, const TDataModule4& dm, bool country,
+                                       IncomeTaxErrorLog& log);
 
 // The annual value of an Appendix 8A row: AV/RENT_EMPLOYER when OVERWRITE is ticked, otherwise the
 // residence computation's apportioned share for the income year; cut to cents.

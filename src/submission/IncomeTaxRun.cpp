@@ -1,6 +1,7 @@
 #include "IncomeTaxRun.h"
 
 #include "DataModule4.h"
+#include "IncomeTaxErrorLog.h"
 #include "IncomeTaxRecordFile.h"
 #include "common/RunFeedback.h"
 #include "engine/RecordCompletion.h"
@@ -45,13 +46,50 @@ bool MarkApiEmployee(const IncomeTaxWriter& writer, const QString& empNo, const 
     return false;
 }
 
-IncomeTaxFileResult StopFile(IncomeTaxRecordFile& out, const QString& path, RunFeedback& feedback,
-                             IncomeTaxFileResult result, RunStatus status, const QString& message)
+IncomeTaxFileResult DropFile(IncomeTaxRecordFile& out, const QString& path, IncomeTaxFileResult result,
+                             RunStatus status, const QString& message)
 {
     out.Discard();
     QFile::remove(path);
-    feedback.EndProgress();
     result.Status = status;
     result.Message = message;
     return result;
+}
+
+IncomeTaxFileResult StopFile(IncomeTaxRecordFile& out, const QString& path, RunFeedback& feedback,
+                             IncomeTaxFileResult result, RunStatus status, const QString& message)
+{
+    feedback.EndProgress();
+    return DropFile(out, path, std::move(result), status, message);
+}
+
+bool StepEmployee(const IncomeTaxWriter& writer, const QString& label, const QString& empNo)
+{
+    writer.feedback.SetProgressText(label + empNo);
+    return writer.feedback.StepProgress();
+}
+
+bool WriteDetailRecord(const IncomeTaxWriter& writer, IncomeTaxRecordFile& out, const QString& empNo,
+                       const QString& apiFlag, const std::function<QString()>& detail, int& count, QString* error)
+{
+    if (writer.options.ApiMode && !MarkApiEmployee(writer, empNo, apiFlag, error))
+        return false;
+    writer.log.IncomeTaxCurrentEmployee = empNo;
+    ++count;
+    if (!out.WriteRecord(detail(), error))
+        return false;
+    if (writer.log.Error().isEmpty())
+        return true;
+    if (error)
+        *error = writer.log.Error();
+    return false;
+}
+
+bool FinishFile(IncomeTaxRecordFile& out, const QString& path, bool keep, QString* error)
+{
+    if (keep)
+        return out.Commit(error);
+    out.Discard();
+    QFile::remove(path);
+    return true;
 }

@@ -63,6 +63,22 @@ struct [[nodiscard]] IncomeTaxFileResult : RunResult {
 // the progress ended, and `result` returned with `status` and `message`.
 IncomeTaxFileResult StopFile(IncomeTaxRecordFile& out, const QString& path, RunFeedback& feedback,
                              IncomeTaxFileResult result, RunStatus status, const QString& message = QString());
+// The same with the progress left running.
+IncomeTaxFileResult DropFile(IncomeTaxRecordFile& out, const QString& path, IncomeTaxFileResult result,
+                             RunStatus status, const QString& message);
+
+// The employee's line of a writer's progress, `label` + number; false when the user chose to stop.
+bool StepEmployee(const IncomeTaxWriter& writer, const QString& label, const QString& empNo);
+
+// One detail record: in API runs the employee's IRASAPI_TEMP row marked under `apiFlag` (the run's
+// kind as `writer` has it), then the employee made the log's current employee and counted in
+// `count`, the record built by `detail` and written. False with `error` when the mark or the write
+// fails or the error log could not take a row.
+bool WriteDetailRecord(const IncomeTaxWriter& writer, IncomeTaxRecordFile& out, const QString& empNo,
+                       const QString& apiFlag, const std::function<QString()>& detail, int& count, QString* error);
+
+// Ends a writer's file: put in place with `keep`, otherwise discarded with any file under `path`.
+bool FinishFile(IncomeTaxRecordFile& out, const QString& path, bool keep, QString* error);
 
 // The employee's Appendix 8A row of the run (REC_ID "O", the batch, the revision above 0); none
 // with the zero-values option. Empty when there is none.

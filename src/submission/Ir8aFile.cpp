@@ -14,7 +14,6 @@
 #include "engine/RecordCompletion.h"
 #include "shell/WorkingContext.h"
 
-#include <QFile>
 #include <array>
 
 namespace {
@@ -60,17 +59,11 @@ QString Header(const IncomeTaxWriter& w, const Ir8aProfile& profile)
     const QString employer = Latin1Text(GetEmployerName(w.dm, log), QStringLiteral("COMPANY"), log);
     if (TrimStr(employer).isEmpty() && !supplement)
         log.AppendErrorLog(QStringLiteral("Company name cannot be blank!. Please specify company in Parameter Setup. "));
-    const QString telephone = HeaderTelephone(w);
 
     const int year = w.dm.Context().IncomeYearNo() - (supplement ? 1 : 0);
     return QStringLiteral("0") + PadTextField(companyType, 1) + PadTextField(QString::number(year), 4) + QStringLiteral("08") +
-           PadTextField(payerIdType, 1) + registration + PadTextField(authorised, 30) +
-           PadTextField(Latin1Text(para.Text(QStringLiteral("DESIGNATION")), QStringLiteral("DESIGNATION"), log), 30) +
-           PadTextField(employer, 60) + PadTextField(telephone, 20) +
-           PadTextField(Latin1Text(para.Text(QStringLiteral("EMAIL_ADDR")), QStringLiteral("EMAIL_ADDR"), log), 60) +
-           (w.options.Batch == QLatin1String("O") ? QStringLiteral("O") : QStringLiteral("A")) +
-           w.options.EffectiveRunDate().toString(QStringLiteral("yyyyMMdd")) + Blanks(30) + PadTextField(file, 10) +
-           Blanks(930);
+           PadTextField(payerIdType, 1) + EmployerHeaderFields(w, registration, authorised, employer) + Blanks(30) +
+           PadTextField(file, 10) + Blanks(930);
 }
 
 QString Trailer(int count, const Totals& totals, IncomeTaxErrorLog& log)
@@ -130,20 +123,14 @@ QString Identity(const SubmissionEmployee& e, const Ir8aProfile& profile, Income
 QString IrasNationCode(const SubmissionEmployee& e, const TDataModule4& dm, bool country, const Ir8aProfile& profile,
                        IncomeTaxErrorLog& log)
 {
-    const Appendix8ARow* code = dm.Code(QStringLiteral("NAT"), e.NATIONAL_CODE);
-    if (!code && profile.Supplement && !country)
+    if (const std::optional<QString> claim = NationClaimCode(e, dm, country, log))
+        return *claim;
+    if (profile.Supplement && !country)
         return QStringLiteral("999");
-    if (!code) {
-        log.AppendErrorLog(QStringLiteral("Employee No ") + e.EMP_NO +
-                           (country ? QStringLiteral("  Invalid Country Code!") : QStringLiteral("  Invalid Nationality Code!")));
-        return {};
-    }
-    const QString claim = TrimStr(code->Text(QStringLiteral("N1CLAIM")));
-    if (claim.isEmpty())
-        log.AppendErrorLog(QStringLiteral("Employee # ") + e.EMP_NO +
-                           (country ? QStringLiteral(" blank IRAS Country ID : ") : QStringLiteral(" blank IRAS national_code ID : ")) +
-                           e.NATIONAL_CODE);
-    return claim;
+    log.AppendErrorLog(QStringLiteral("Employee No ") + e.EMP_NO +
+                       (country ? QStringLiteral("  Invalid Country Code!")
+                                : QStringLiteral("  Invalid Nationality Code!")));
+    return {};
 }
 
 // Pos 387 to 395: whether IRAS approved the compensation, and when.
@@ -235,12 +222,7 @@ QString Detail(const IncomeTaxWriter& w, const SubmissionEmployee& e, const Ir8a
     const QString nationality = IrasNationCode(e, dm, false, profile, log);
     rec += PadTextField(nationality, 3);
 
-    if (TrimStr(e.SEX).isEmpty())
-        log.AppendErrorLog(QStringLiteral("Employee No ") + emp + QStringLiteral(" Sex cannot be blank !"));
-    rec += PadTextField(e.SEX, 1);
-    if (IsEmptyDate(e.DOB))
-        log.AppendErrorLog(QStringLiteral("Employee ") + emp + QStringLiteral(" DOB cannot be blank!"));
-    rec += DateField(e.DOB);
+    rec += SexAndBirthFields(e, log);
 
     const qint64 amount = TruncCurrencyToDollars(r.GROSSWAGE) + TruncCurrencyToDollars(r.BONUS) +
                           TruncCurrencyToDollars(r.TOTAL) + TruncCurrencyToDollars(r.DIRECTORFEE);
@@ -408,6 +390,18 @@ QString HeaderTelephone(const IncomeTaxWriter& w)
     return w.dm.paypara1().Text(QStringLiteral("CTEL_NO"));
 }
 
+QString EmployerHeaderFields(const IncomeTaxWriter& w, const QString& registration, const QString& authorised,
+                             const QString& employer)
+{
+    const Appendix8ARow& para = w.dm.ir8apara();
+    return registration + PadTextField(authorised, 30) +
+           PadTextField(Latin1Text(para.Text(QStringLiteral("DESIGNATION")), QStringLiteral("DESIGNATION"), w.log), 30) +
+           PadTextField(employer, 60) + PadTextField(HeaderTelephone(w), 20) +
+           PadTextField(Latin1Text(para.Text(QStringLiteral("EMAIL_ADDR")), QStringLiteral("EMAIL_ADDR"), w.log), 60) +
+           (w.options.Batch == QLatin1String("O") ? QStringLiteral("O") : QStringLiteral("A")) +
+           w.options.EffectiveRunDate().toString(QStringLiteral("yyyyMMdd"));
+}
+
 IncomeTaxFileResult WriteIr8aFile(const IncomeTaxWriter& writer) { return WriteIr8aProfileFile(writer, Ir8aProfile{}); }
 
 IncomeTaxFileResult WriteIr8aProfileFile(const IncomeTaxWriter& w, const Ir8aProfile& profile)
@@ -422,13 +416,7 @@ IncomeTaxFileResult WriteIr8aProfileFile(const IncomeTaxWriter& w, const Ir8aPro
 
     IncomeTaxRecordFile out;
     QString error;
-    const auto fail = [&](const QString& message) {
-        out.Discard();
-        QFile::remove(path);
-        result.Status = RunStatus::Error;
-        result.Message = message;
-        return result;
-    };
+    const auto fail = [&](const QString& message) { return DropFile(out, path, result, RunStatus::Error, message); };
     if (TrimStr(path).isEmpty())
         return fail(supplement ? QStringLiteral("The IR8A supplement file has no name.")
                                : QStringLiteral("The IR8A file has no name."));
@@ -438,12 +426,11 @@ IncomeTaxFileResult WriteIr8aProfileFile(const IncomeTaxWriter& w, const Ir8aPro
         return fail(error);
 
     Totals totals{};
-    w.feedback.BeginProgress(static_cast<int>(w.employees.size()), QStringLiteral("IR8A Process Employee "));
+    const QString label = QStringLiteral("IR8A Process Employee ");
+    w.feedback.BeginProgress(static_cast<int>(w.employees.size()), label);
     for (const SubmissionEmployee& e : w.employees) {
-        w.feedback.SetProgressText(QStringLiteral("IR8A Process Employee ") + e.EMP_NO);
-        if (!w.feedback.StepProgress()) {
+        if (!StepEmployee(w, label, e.EMP_NO))
             return StopFile(out, path, w.feedback, result, RunStatus::Cancelled);
-        }
         const Ir8aRecord* record = w.dm.Ir8ar(e.EMP_NO, kind);
         if (!w.dm.LookupError().isEmpty())
             return fail(w.dm.LookupError());
@@ -454,30 +441,23 @@ IncomeTaxFileResult WriteIr8aProfileFile(const IncomeTaxWriter& w, const Ir8aPro
                                   QStringLiteral(" Unable to locate IR8AR record.  Type : ") + kind);
             continue;
         }
-        if (w.options.ApiMode && !MarkApiEmployee(w, e.EMP_NO, QStringLiteral("IR8A"), &error))
+        const auto detail = [&] {
+            const QString rec = Detail(w, e, *record, profile, totals);
+            if (rec.size() != 1200 && !supplement)
+                w.log.AppendErrorLog(QStringLiteral("Employee ID: ") + e.EMP_NO +
+                                     QStringLiteral(" The record length is invalid. Record length must be as follows: "
+                                                    "IR8A - 1200 byte."));
+            return rec;
+        };
+        if (!WriteDetailRecord(w, out, e.EMP_NO, QStringLiteral("IR8A"), detail, result.Count, &error))
             return fail(error);
-        w.log.IncomeTaxCurrentEmployee = e.EMP_NO;
-        ++result.Count;
-        const QString detail = Detail(w, e, *record, profile, totals);
-        if (detail.size() != 1200 && !supplement)
-            w.log.AppendErrorLog(QStringLiteral("Employee ID: ") + e.EMP_NO +
-                                 QStringLiteral(" The record length is invalid. Record length must be as follows: IR8A - "
-                                                "1200 byte."));
-        if (!out.WriteRecord(detail, &error))
-            return fail(error);
-        if (!w.log.Error().isEmpty())
-            return fail(w.log.Error());
     }
     w.feedback.EndProgress();
 
     if (!out.WriteRecord(Trailer(result.Count, totals, w.log), &error))
         return fail(error);
-    if (supplement && result.Count == 0) {
-        out.Discard();
-        QFile::remove(path);
-    } else if (!out.Commit(&error)) {
+    if (!FinishFile(out, path, !supplement || result.Count > 0, &error))
         return fail(error);
-    }
     if (!w.log.Error().isEmpty())
         return fail(w.log.Error());
     w.feedback.SetProgressText(supplement ? QStringLiteral("File(IR8A) Supplement have been generated.")

@@ -25,6 +25,10 @@ IncomeTaxFileResult WriteIr8aProfileFile(const IncomeTaxWriter& writer, const Ir
 // headers take them as the IR8A header does.
 QString AuthorisedPersonField(const IncomeTaxWriter& writer);
 QString HeaderTelephone(const IncomeTaxWriter& writer);
+// The IR8A and IR8S headers' fields from the registration number to the run date (221 characters),
+// around the registration number, authorised person and employer name the caller has read.
+QString EmployerHeaderFields(const IncomeTaxWriter& writer, const QString& registration, const QString& authorised,
+                             const QString& employer);
 
 // The 8 characters of the date of commencement of the employee.
 QString GetCommencementDate(const IncomeTaxWriter& writer, const SubmissionEmployee& employee);

@@ -15,8 +15,6 @@
 #include "engine/RecordCompletion.h"
 #include "shell/WorkingContext.h"
 
-#include <QFile>
-
 namespace {
 
 const QString file = QStringLiteral("IR8S");
@@ -47,16 +45,10 @@ QString Header(const IncomeTaxWriter& w)
     const QString authorised = AuthorisedPersonField(w);
     const QString registration = EmployerRegistrationField(w.dm, log);
     const QString employer = Latin1Text(GetEmployerName(w.dm, log), QStringLiteral("COMPANY"), log);
-    const QString telephone = HeaderTelephone(w);
 
     return QStringLiteral("0") + PadTextField(para.Text(QStringLiteral("COMPANY_TYPE")), 1) +
-           PadTextField(w.dm.Context().IncomeYear, 4) + PadTextField(payerIdType, 1) + registration +
-           PadTextField(authorised, 30) +
-           PadTextField(Latin1Text(para.Text(QStringLiteral("DESIGNATION")), QStringLiteral("DESIGNATION"), log), 30) +
-           PadTextField(employer, 60) + PadTextField(telephone, 20) +
-           PadTextField(Latin1Text(para.Text(QStringLiteral("EMAIL_ADDR")), QStringLiteral("EMAIL_ADDR"), log), 60) +
-           (w.options.Batch == QLatin1String("O") ? QStringLiteral("O") : QStringLiteral("A")) +
-           w.options.EffectiveRunDate().toString(QStringLiteral("yyyyMMdd")) + Blanks(30) + PadTextField(file, 10) +
+           PadTextField(w.dm.Context().IncomeYear, 4) + PadTextField(payerIdType, 1) +
+           EmployerHeaderFields(w, registration, authorised, employer) + Blanks(30) + PadTextField(file, 10) +
            Blanks(932);
 }
 
@@ -93,7 +85,7 @@ QString Detail(const IncomeTaxWriter& w, const SubmissionEmployee& e, const Ir8a
     const QString& year = dm.Context().IncomeYear;
 
     QString rec = QStringLiteral("1") + Identity(e, log);
-    rec += PadTextField(Latin1Text(TrimStr(e.EMP_NAME), QStringLiteral("EMP_NAME"), log), 40) + Blanks(40);
+    rec += EmployeeNameField(e, log);
 
     std::array<qint64, 6> totals{};
     int position = 95;
@@ -204,10 +196,10 @@ IncomeTaxFileResult WriteIr8sFile(const IncomeTaxWriter& w)
     if (!out.WriteRecord(Header(w), &error))
         return stop(RunStatus::Error, error);
 
-    w.feedback.BeginProgress(static_cast<int>(w.employees.size()), QStringLiteral("IR8S Process Employee "));
+    const QString label = QStringLiteral("IR8S Process Employee ");
+    w.feedback.BeginProgress(static_cast<int>(w.employees.size()), label);
     for (const SubmissionEmployee& e : w.employees) {
-        w.feedback.SetProgressText(QStringLiteral("IR8S Process Employee ") + e.EMP_NO);
-        if (!w.feedback.StepProgress())
+        if (!StepEmployee(w, label, e.EMP_NO))
             return stop(RunStatus::Cancelled, {});
         Appendix8ARow a8;
         FindRunIrdx8a(w, e.EMP_NO, a8);
@@ -216,24 +208,15 @@ IncomeTaxFileResult WriteIr8sFile(const IncomeTaxWriter& w)
             return stop(RunStatus::Error, w.dm.LookupError());
         if (!record || !QualifiesForIr8s(e, *record, a8, w.dm))
             continue;
-        ++result.Count;
-        w.log.IncomeTaxCurrentEmployee = e.EMP_NO;
-        if (w.options.ApiMode && !MarkApiEmployee(w, e.EMP_NO, QStringLiteral("IR8S"), &error))
+        const auto detail = [&] { return Detail(w, e, *record, a8); };
+        if (!WriteDetailRecord(w, out, e.EMP_NO, QStringLiteral("IR8S"), detail, result.Count, &error))
             return stop(RunStatus::Error, error);
-        if (!out.WriteRecord(Detail(w, e, *record, a8), &error))
-            return stop(RunStatus::Error, error);
-        if (!w.log.Error().isEmpty())
-            return stop(RunStatus::Error, w.log.Error());
     }
     w.feedback.EndProgress();
 
     w.feedback.SetProgressText(QStringLiteral("File(IR8S) have been generated."));
-    if (result.Count == 0) {
-        out.Discard();
-        QFile::remove(path);
-    } else if (!out.Commit(&error)) {
+    if (!FinishFile(out, path, result.Count > 0, &error))
         return stop(RunStatus::Error, error);
-    }
     result.CountLabel = QStringLiteral("Total IR8S Employee Count : ") + QString::number(result.Count);
     return result;
 }

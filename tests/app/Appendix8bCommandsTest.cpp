@@ -1,15 +1,9 @@
 // The main window's "Appendix 8B" button and the submission-indicator checklist over the demo company
 // of each kind.
-#include "app/FormMain.h"
-#include "app/MainCommands.h"
+#include "MainWindowFixture.h"
 #include "engine/GenerationFixture.h"
 #include "forms/ui/FormRPT.h"
-#include "payroll/DemoSecrets.h"
 #include "platform/report/Report.h"
-#include "shell/Connections.h"
-#include "support/DemoCompany.h"
-#include "support/ScriptedUi.h"
-#include "support/SqlHelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,38 +16,13 @@
 
 namespace {
 
-class Appendix8bCommands : public ::testing::TestWithParam<db::Kind> {
+class Appendix8bCommands : public apptest::DemoMainWindow {
 protected:
-    void SetUp() override {
-        demo = std::make_unique<testing_support::DemoCompany>(GetParam());
-        ASSERT_TRUE(demo->ok()) << demo->error().toStdString();
-        scope = std::make_unique<testing_support::DemoScope>(*demo);
-        db::Connection& company = AdsConnection1();
-        company.setConnectPath(demo->connectPath());
-        company.setKind(GetParam());
-        company.setUserName(QString::fromLatin1(db::AdminUser));
-        company.setPassword(payroll::demoPasswords().admin);
-        ASSERT_TRUE(company.connect()) << company.lastError().toStdString();
-        generation_test::AddUpgradeColumns(company);
-        window = std::make_unique<TFormMain>(company);
-        window->Context.IncomeYear = QStringLiteral("2022");
-        window->Context.UserId = QStringLiteral("MASTER");
-        window->Context.CompanyName = QStringLiteral("Demo Company Pte Ltd");
+    void PrepareCompany(db::Connection& company) override { generation_test::AddUpgradeColumns(company); }
+    void PrepareContext(shell::WorkingContext& context) override {
+        context.IncomeYear = QStringLiteral("2022");
+        context.CompanyName = QStringLiteral("Demo Company Pte Ltd");
     }
-    void TearDown() override {
-        window.reset();
-        AdsConnection1().disconnect();
-    }
-
-    void exec(const QString& sql, const QVariantMap& binds = {}) {
-        testing_support::exec(AdsConnection1(), sql, binds);
-    }
-    QStringList column(const QString& sql) { return testing_support::column(AdsConnection1(), sql); }
-
-    std::unique_ptr<testing_support::DemoCompany> demo;
-    std::unique_ptr<testing_support::DemoScope> scope;
-    testing_support::ScriptedUiGuard ui;
-    std::unique_ptr<TFormMain> window;
 };
 
 } // namespace

@@ -2,25 +2,19 @@
 // demo company: the first opens the MOSQ grid modally on the company connection, the second previews
 // the variance report with its button disabled while it runs, the third opens Period Initialize; and
 // the recalculation offer before "&IR8A Report".
+#include "MainWindowFixture.h"
 #include "engine/DataModuleCPFMAX.h"
 #include "engine/ui/FormMOSQ.h"
 #include "engine/ui/FormVariance.h"
 #include "engine/ui/MosqGridModel.h"
 #include "engine/MosqSplitRebuild.h"
-#include "payroll/DemoSecrets.h"
 #include "platform/db/Query.h"
 #include "platform/report/RecordingOutput.h"
 #include "setup/ui/FormLEvySetup.h"
 #include "setup/ui/FormPrdInit.h"
 #include "setup/ui/FormVol.h"
 #include "setup/ui/FormVolRpt.h"
-#include "shell/Connections.h"
 #include "shell/FormInit.h"
-#include "app/FormMain.h"
-#include "app/MainCommands.h"
-#include "support/DemoCompany.h"
-#include "support/ScriptedUi.h"
-#include "support/SqlHelpers.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -28,8 +22,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-using testing_support::ScriptedUiGuard;
 
 // Records whether the command's button was enabled while the report was on the screen.
 class ProbeOutput : public report::RecordingOutput {
@@ -43,33 +35,7 @@ public:
     }
 };
 
-class CpfCommands : public ::testing::TestWithParam<db::Kind> {
-protected:
-    void SetUp() override
-    {
-        demo = std::make_unique<testing_support::DemoCompany>(GetParam());
-        ASSERT_TRUE(demo->ok()) << demo->error().toStdString();
-        scope = std::make_unique<testing_support::DemoScope>(*demo);
-        db::Connection& company = AdsConnection1();
-        company.setConnectPath(demo->connectPath());
-        company.setKind(GetParam());
-        company.setUserName(QString::fromLatin1(db::AdminUser));
-        company.setPassword(payroll::demoPasswords().admin);
-        ASSERT_TRUE(company.connect()) << company.lastError().toStdString();
-        window = std::make_unique<TFormMain>(company);
-        window->Context.UserId = QStringLiteral("MASTER");
-    }
-    void TearDown() override
-    {
-        window.reset();
-        AdsConnection1().disconnect();
-    }
-
-    std::unique_ptr<testing_support::DemoCompany> demo;
-    std::unique_ptr<testing_support::DemoScope> scope;
-    ScriptedUiGuard ui;
-    std::unique_ptr<TFormMain> window;
-};
+class CpfCommands : public apptest::DemoMainWindow {};
 
 } // namespace
 

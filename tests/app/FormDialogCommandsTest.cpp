@@ -1,15 +1,9 @@
 // The main window's IR8A form dialog commands over the demo company: the grand total opens its dialog
 // and previews the real generation's sums; commands whose report is not built yet say so.
-#include "app/FormMain.h"
-#include "app/MainCommands.h"
+#include "MainWindowFixture.h"
 #include "engine/GenerationFixture.h"
 #include "forms/ui/QrFormMenu.h"
-#include "payroll/DemoSecrets.h"
 #include "platform/report/Report.h"
-#include "shell/Connections.h"
-#include "support/DemoCompany.h"
-#include "support/ScriptedUi.h"
-#include "support/SqlHelpers.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -17,36 +11,13 @@
 
 namespace {
 
-class FormDialogCommands : public ::testing::TestWithParam<db::Kind> {
+class FormDialogCommands : public apptest::DemoMainWindow {
 protected:
-    void SetUp() override {
-        demo = std::make_unique<testing_support::DemoCompany>(GetParam());
-        ASSERT_TRUE(demo->ok()) << demo->error().toStdString();
-        scope = std::make_unique<testing_support::DemoScope>(*demo);
-        db::Connection& company = AdsConnection1();
-        company.setConnectPath(demo->connectPath());
-        company.setKind(GetParam());
-        company.setUserName(QString::fromLatin1(db::AdminUser));
-        company.setPassword(payroll::demoPasswords().admin);
-        ASSERT_TRUE(company.connect()) << company.lastError().toStdString();
-        generation_test::AddUpgradeColumns(company);
-        window = std::make_unique<TFormMain>(company);
-        window->Context.UserId = QStringLiteral("MASTER");
-        window->Context.CompanyName = QStringLiteral("Demo Company Pte Ltd");
-        window->Context.CoReg =
-            testing_support::column(company,
-                                    QStringLiteral("SELECT CO_REG FROM PAYPARA1 WHERE YEAR = '2022'"))
-                .value(0);
+    void PrepareCompany(db::Connection& company) override { generation_test::AddUpgradeColumns(company); }
+    void PrepareContext(shell::WorkingContext& context) override {
+        context.CompanyName = QStringLiteral("Demo Company Pte Ltd");
+        context.CoReg = column(QStringLiteral("SELECT CO_REG FROM PAYPARA1 WHERE YEAR = '2022'")).value(0);
     }
-    void TearDown() override {
-        window.reset();
-        AdsConnection1().disconnect();
-    }
-
-    std::unique_ptr<testing_support::DemoCompany> demo;
-    std::unique_ptr<testing_support::DemoScope> scope;
-    testing_support::ScriptedUiGuard ui;
-    std::unique_ptr<TFormMain> window;
 };
 
 } // namespace

@@ -1,16 +1,8 @@
 // The main window's gateway commands over the demo company: "Crimson Logic Format" opens the gateway
 // dialog with its default names, and in multi-company mode stops at the registration check first;
 // its sibling "Address Checker for Crimson Logic Format" is never shown and does nothing.
+#include "MainWindowFixture.h"
 #include "gateway/ui/FormGenerate.h"
-#include "payroll/DemoBuilder.h"
-#include "payroll/DemoCompanyWriter.h"
-#include "payroll/DemoSecrets.h"
-#include "shell/Connections.h"
-#include "app/FormMain.h"
-#include "app/MainCommands.h"
-#include "support/ScriptedUi.h"
-#include "support/SqlHelpers.h"
-#include "support/TempDir.h"
 
 #include <QLineEdit>
 #include <gtest/gtest.h>
@@ -19,28 +11,12 @@ namespace {
 
 const QString Command = QStringLiteral("4.) e-Submission|Crimson Logic Format");
 
-// A demo data folder of two DEMO employees; `code` opened on the program's company connection as
-// `user`.
-void ConnectDemo(const testing_support::TestEnvironment& env, db::Connection& company, const QString& code,
-                 const char* user, const QString& password)
-{
-    payroll::DemoOptions options;
-    options.employees = 2;
-    QString error;
-    ASSERT_TRUE(payroll::buildDemo(env.path() + "/data", options, nullptr, &error)) << error.toStdString();
-    company.setConnectPath(payroll::DemoCompanyWriter::connectPath(env.path() + "/data", code, db::Kind::Dictionary));
-    company.setKind(db::Kind::Dictionary);
-    company.setUserName(QString::fromLatin1(user));
-    company.setPassword(password);
-    ASSERT_TRUE(company.connect()) << company.lastError().toStdString();
-}
-
 TEST(GatewayCommands, CrimsonLogicFormatOpensTheGatewayDialogWithItsDefaultNames)
 {
     testing_support::TestEnvironment env;
     testing_support::ScriptedUiGuard ui;
     db::Connection& company = AdsConnection1();
-    ConnectDemo(env, company, QStringLiteral("DEMO"), db::AdminUser, payroll::demoPasswords().admin);
+    apptest::ConnectSmallDemo(env, company, 2);
     if (HasFatalFailure())
         return;
     {
@@ -77,7 +53,8 @@ TEST(GatewayCommands, CrimsonLogicFormatOnMultiWithoutACompanyStopsAtTheRegistra
     testing_support::TestEnvironment env;
     testing_support::ScriptedUiGuard ui;
     db::Connection& company = AdsConnection1();
-    ConnectDemo(env, company, QStringLiteral("MULTI"), db::PayrollUser, payroll::demoPasswords().payrollUser);
+    apptest::ConnectSmallDemo(env, company, 2, QStringLiteral("MULTI"), db::PayrollUser,
+                              payroll::demoPasswords().payrollUser);
     if (HasFatalFailure())
         return;
     {

@@ -1,55 +1,22 @@
 // The main window's linked-employee, IR8S and bonus commands, and the linking "Parameters" runs
 // before its setup, over the demo company.
+#include "MainWindowFixture.h"
 #include "maintenance/ui/FormBonus1.h"
 #include "maintenance/ui/FormEmpLink.h"
 #include "maintenance/ui/FormIR8S.h"
-#include "payroll/DemoBuilder.h"
-#include "payroll/DemoCompanyWriter.h"
-#include "payroll/DemoSecrets.h"
-#include "platform/db/Query.h"
 #include "setup/ui/FormParam.h"
-#include "shell/Connections.h"
-#include "support/SqlHelpers.h"
-#include "app/FormMain.h"
-#include "app/MainCommands.h"
-#include "support/ScriptedUi.h"
-#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class MaintenanceCommands : public ::testing::Test {
+class MaintenanceCommands : public apptest::SmallDemoMainWindow {
 protected:
-    void SetUp() override
+    void PrepareContext(shell::WorkingContext& context) override
     {
-        payroll::DemoOptions options;
-        options.employees = 4;
-        QString error;
-        ASSERT_TRUE(payroll::buildDemo(env.path() + "/data", options, nullptr, &error)) << error.toStdString();
-        db::Connection& company = AdsConnection1();
-        company.setConnectPath(payroll::DemoCompanyWriter::connectPath(env.path() + "/data", QStringLiteral("DEMO"),
-                                                                       db::Kind::Dictionary));
-        company.setKind(db::Kind::Dictionary);
-        company.setUserName(QString::fromLatin1(db::AdminUser));
-        company.setPassword(payroll::demoPasswords().admin);
-        ASSERT_TRUE(company.connect()) << company.lastError().toStdString();
-        window = std::make_unique<TFormMain>(company);
-        window->Context.UserId = QStringLiteral("MASTER");
-        window->Context.IncomeYear = QStringLiteral("2022");
-        window->Context.CoReg = QStringLiteral("199901234K");
+        context.IncomeYear = QStringLiteral("2022");
+        context.CoReg = QStringLiteral("199901234K");
     }
-    void TearDown() override
-    {
-        window.reset();
-        AdsConnection1().disconnect();
-    }
-    void exec(const char* sql) { testing_support::exec(AdsConnection1(), QString::fromLatin1(sql)); }
-    QStringList rows(const char* sql) { return testing_support::column(AdsConnection1(), QString::fromLatin1(sql)); }
-
-    testing_support::TestEnvironment env;
-    testing_support::ScriptedUiGuard ui;
-    std::unique_ptr<TFormMain> window;
 };
 
 TEST_F(MaintenanceCommands, ParametersLinksAnEmptyTableBeforeTheSetupOpens)
@@ -73,13 +40,13 @@ TEST_F(MaintenanceCommands, ParametersLinksAnEmptyTableBeforeTheSetupOpens)
         return shownBefore;
     };
     EXPECT_EQ(runParameters(), QStringList{QStringLiteral("Link process done.\r\nNumber of record(s) linked: 1")});
-    EXPECT_EQ(rows("SELECT COUNT(*) FROM EMPMERGE"), QStringList{QStringLiteral("1")});
+    EXPECT_EQ(column("SELECT COUNT(*) FROM EMPMERGE"), QStringList{QStringLiteral("1")});
 
     // A table with rows is left alone.
     exec("UPDATE EMPMERGE SET HIRED_DATE = '2001-02-03'");
     ui->clear();
     EXPECT_TRUE(runParameters().isEmpty());
-    EXPECT_EQ(rows("SELECT HIRED_DATE FROM EMPMERGE"), QStringList{QStringLiteral("2001-02-03")});
+    EXPECT_EQ(column("SELECT HIRED_DATE FROM EMPMERGE"), QStringList{QStringLiteral("2001-02-03")});
 }
 
 TEST_F(MaintenanceCommands, EachCommandOpensItsWindow)

@@ -1,16 +1,9 @@
 // The main window's "Parameters" and "2.) Tax Line Setup" commands over the demo company: each opens
 // its window modally on the company connection and frees it.
-#include "payroll/DemoBuilder.h"
-#include "payroll/DemoCompanyWriter.h"
-#include "payroll/DemoSecrets.h"
+#include "MainWindowFixture.h"
 #include "platform/dataui/RecordGrid.h"
 #include "setup/ui/FormAllowCode.h"
 #include "setup/ui/FormParam.h"
-#include "shell/Connections.h"
-#include "app/FormMain.h"
-#include "app/MainCommands.h"
-#include "support/ScriptedUi.h"
-#include "support/TempDir.h"
 
 #include <QTabWidget>
 #include <QTableWidget>
@@ -18,34 +11,12 @@
 
 namespace {
 
-class SetupCommands : public ::testing::Test {
+class SetupCommands : public apptest::SmallDemoMainWindow {
 protected:
-    void SetUp() override
+    void PrepareContext(shell::WorkingContext& context) override
     {
-        payroll::DemoOptions options;
-        options.employees = 4;
-        QString error;
-        ASSERT_TRUE(payroll::buildDemo(env.path() + "/data", options, nullptr, &error)) << error.toStdString();
-        db::Connection& company = AdsConnection1();
-        company.setConnectPath(payroll::DemoCompanyWriter::connectPath(env.path() + "/data", QStringLiteral("DEMO"),
-                                                                       db::Kind::Dictionary));
-        company.setKind(db::Kind::Dictionary);
-        company.setUserName(QString::fromLatin1(db::AdminUser));
-        company.setPassword(payroll::demoPasswords().admin);
-        ASSERT_TRUE(company.connect()) << company.lastError().toStdString();
-        window = std::make_unique<TFormMain>(company);
-        window->Context.UserId = QStringLiteral("MASTER");
-        window->Context.CoReg = QStringLiteral("199901234K");
+        context.CoReg = QStringLiteral("199901234K");
     }
-    void TearDown() override
-    {
-        window.reset();
-        AdsConnection1().disconnect();
-    }
-
-    testing_support::TestEnvironment env;
-    testing_support::ScriptedUiGuard ui;
-    std::unique_ptr<TFormMain> window;
 };
 
 } // namespace

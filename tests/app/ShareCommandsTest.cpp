@@ -1,56 +1,31 @@
 // The main window's "Shares Option" command over the demo company.
+#include "MainWindowFixture.h"
 #include "maintenance/ui/FormAddEmp.h"
 #include "maintenance/ui/FormAddEmpAdj.h"
 #include "maintenance/ui/FormShareList.h"
 #include "platform/dataui/RecordGrid.h"
-#include "payroll/DemoBuilder.h"
-#include "payroll/DemoCompanyWriter.h"
-#include "payroll/DemoSecrets.h"
 #include "platform/db/Query.h"
-#include "shell/Connections.h"
 #include "shell/SchemaUpgrade.h"
 #include "support/RecordingRunFeedback.h"
-#include "app/FormMain.h"
-#include "app/MainCommands.h"
-#include "support/ScriptedUi.h"
-#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class ShareCommands : public ::testing::Test {
+class ShareCommands : public apptest::SmallDemoMainWindow {
 protected:
-    void SetUp() override
+    // As the logon leaves it: at the program's schema level.
+    void PrepareCompany(db::Connection& company) override
     {
-        payroll::DemoOptions options;
-        options.employees = 4;
-        QString error;
-        ASSERT_TRUE(payroll::buildDemo(env.path() + "/data", options, nullptr, &error)) << error.toStdString();
-        db::Connection& company = AdsConnection1();
-        company.setConnectPath(payroll::DemoCompanyWriter::connectPath(env.path() + "/data", QStringLiteral("DEMO"),
-                                                                       db::Kind::Dictionary));
-        company.setKind(db::Kind::Dictionary);
-        company.setUserName(QString::fromLatin1(db::AdminUser));
-        company.setPassword(payroll::demoPasswords().admin);
-        ASSERT_TRUE(company.connect()) << company.lastError().toStdString();
-        // As the logon leaves it: at the program's schema level.
         RecordingRunFeedback feedback;
         ASSERT_TRUE(shell::UpgradeCompanyDatabase(company, &feedback).complete);
+        QString error;
         ASSERT_TRUE(payroll::completeDemoCastAfterUpgrade(company, &error)) << error.toStdString();
-        window = std::make_unique<TFormMain>(company);
-        window->Context.UserId = QStringLiteral("MASTER");
-        window->Context.IncomeYear = QStringLiteral("2022");
     }
-    void TearDown() override
+    void PrepareContext(shell::WorkingContext& context) override
     {
-        window.reset();
-        AdsConnection1().disconnect();
+        context.IncomeYear = QStringLiteral("2022");
     }
-
-    testing_support::TestEnvironment env;
-    testing_support::ScriptedUiGuard ui;
-    std::unique_ptr<TFormMain> window;
 };
 
 TEST_F(ShareCommands, SharesOptionOpensTheListOfTheYearsShareRows)

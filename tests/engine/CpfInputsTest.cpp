@@ -3,10 +3,13 @@
 // amount missing on one of them missing for the month.
 #include "CpfDemoFixture.h"
 #include "engine/CpfInputs.h"
+#include "engine/DataModuleCPFMAX.h"
 #include "payroll/DemoStaff.h"
+#include "support/RecordingRunFeedback.h"
 #include "support/SqlHelpers.h"
 
 #include <QStringList>
+#include <algorithm>
 
 namespace {
 
@@ -95,6 +98,57 @@ TEST_F(CpfInputMonths, TheCompanysAccountRecordsReadTheSameMonths)
         read.insert(r.EMP_NO, describe(r.months));
     EXPECT_EQ(read.value(first), firstMonths);
     EXPECT_EQ(read.value(second), secondMonths);
+}
+
+// The current module computes each employee as the months are read: an employee whose rows lie
+// apart in the table (both of the fixture's) must still be computed from all her months, with her
+// messages given once.
+TEST_F(CpfInputMonths, TheCurrentModuleComputesEmployeesWhoseRowsLieApartFromAllTheirMonths)
+{
+    const shell::WorkingContext context = cpf_demo::contextFor(QStringLiteral("MASTER"));
+    CpfSelection selection;
+    selection.context = context;
+    selection.incomeYear = 2022;
+    selection.hideWage = true;
+    std::vector<CpfEmployeeYear> employees;
+    CpfRateTables rates;
+    QString error;
+    ASSERT_TRUE(LoadCpfRateTables(*conn, rates, &error)) << error.toStdString();
+    ASSERT_TRUE(LoadSelectedCpfEmployees(*conn, selection, false, employees, &error)) << error.toStdString();
+    CpfYearInput input;
+    input.incomeYear = 2022;
+    input.rates = &rates;
+    input.kind = CpfModuleKind::Current;
+
+    RecordingRunFeedback feedback;
+    TDataModuleCPFMAX module(*conn, context);
+    const CpfMaxResult opened = module.OpenCpfQueries(feedback);
+    ASSERT_TRUE(opened.IsOk()) << opened.Message.toStdString();
+    const auto describe = [](const std::optional<CpfYearFigures>& f) {
+        if (!f)
+            return QStringLiteral("none");
+        return QStringList{f->CPFOWWAGE.toString(2), f->CPFAWWAGE.toString(2), f->SUMOFEMPLOYEECPF.toString(2),
+                           f->SUMOFEMPLOYERCPF.toString(2), f->PAID.toString(2), f->CPFMAX.toString(2),
+                           f->empeeVariance.toString(2), f->EmperVariance.toString(2)}
+            .join(QLatin1Char(' '));
+    };
+    for (const QString& empNo : {first, second}) {
+        SCOPED_TRACE(empNo.toStdString());
+        const auto all = std::find_if(employees.begin(), employees.end(),
+                                      [&](const CpfEmployeeYear& e) { return e.employee.EMP_NO == empNo; });
+        ASSERT_NE(all, employees.end());
+        const CpfYearResult expected = ComputeEmployeeCpfYear(all->employee, all->months, input);
+        const CpfMaxRow* row = module.Locate(empNo);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(describe(row->figures), describe(expected.figures));
+        EXPECT_EQ(module.FindAwPeriod(empNo), FindAwPeriod(all->months));
+        for (const EngineIssue& issue : expected.issues)
+            EXPECT_EQ(opened.Lines.count(issue.messageLine()), 1) << issue.messageLine().toStdString();
+        EXPECT_EQ(row->issues.size(), expected.issues.size());
+    }
+    // Read alone, the second employee's first run holds one payroll cycle of her two.
+    EXPECT_EQ(describe(module.Locate(second)->figures).section(QLatin1Char(' '), 0, 0), QStringLiteral("500.00"));
+    EXPECT_EQ(module.FindAwPeriod(first), QStringLiteral("202203"));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The current CPF module over the free-table demo company, whose tables are encrypted: with the
 // table passwords it computes as on a dictionary and builds and removes its merged-account work rows;
 // without them it stops with the layer's error and holds no rows.
+#include "CpfMaxCounts.h"
 #include "CurrencyPrinter.h"
 #include "FreeTablesFixture.h"
 #include "engine/DataModule2.h"
@@ -13,22 +14,10 @@
 #include "support/ScriptedUi.h"
 
 using cpf_demo::contextFor;
+using cpf_max_test::paidEmployeesOfMaster;
+using cpf_max_test::workRows;
 
 namespace {
-
-int count(db::Connection& conn, const QString& sql, const QVariantMap& binds = {})
-{
-    db::Query q(conn);
-    q.setSql(sql);
-    q.bindAll(binds);
-    EXPECT_TRUE(q.open()) << q.lastError().toStdString();
-    return q.value(0).toInt();
-}
-
-int workRows(db::Connection& conn, const QString& user)
-{
-    return count(conn, QStringLiteral("SELECT COUNT(*) FROM WK_YTDEMPL WHERE USERID = :U"), {{"U", user}});
-}
 
 class CpfMaxFreeTables : public cpf_demo::FreeTablesCompany {
 protected:
@@ -46,8 +35,7 @@ TEST_F(CpfMaxFreeTables, ComputesTheUsersEmployeesWithTheTablePasswords)
     ASSERT_TRUE(opened.IsOk()) << opened.Message.toStdString();
     EXPECT_TRUE(opened.Lines.isEmpty()) << opened.Lines.join('\n').toStdString();
     EXPECT_EQ(static_cast<int>(module.wwQuery1().size()),
-              count(*conn, QStringLiteral("SELECT COUNT(DISTINCT S.EMP_NO) FROM EMPSERV S JOIN YTDEMPL Y ON "
-                                          "Y.EMPCODE = S.EMP_NO WHERE S.USERID = 'MASTER' AND Y.PERIOD LIKE '2022%'")));
+              paidEmployeesOfMaster(*conn));
     const QStringList planted = payroll::DemoStaff::plantedCpfVarianceEmpNos();
     for (const CpfMaxRow& row : module.wwQuery1()) {
         SCOPED_TRACE(row.employee.EMP_NO.toStdString());

@@ -2,6 +2,7 @@
 // ones show their excess or short contribution, incomplete data is named in the message list, and
 // the per-user work rows of merged accounts belong to their user alone.
 #include "CpfDemoFixture.h"
+#include "CpfMaxCounts.h"
 #include "CurrencyPrinter.h"
 #include "engine/DataModule2.h"
 #include "engine/DataModuleCPFMAX.h"
@@ -12,26 +13,15 @@
 #include "support/SqlHelpers.h"
 
 using cpf_demo::contextFor;
+using cpf_max_test::count;
+using cpf_max_test::paidEmployeesOfMaster;
+using cpf_max_test::workRows;
 
 namespace {
 
 using testing_support::exec;
 
 Currency dollars(int d) { return Currency::fromWhole(d); }
-
-int count(db::Connection& conn, const QString& sql, const QVariantMap& binds = {})
-{
-    db::Query q(conn);
-    q.setSql(sql);
-    q.bindAll(binds);
-    EXPECT_TRUE(q.open()) << q.lastError().toStdString();
-    return q.value(0).toInt();
-}
-
-int workRows(db::Connection& conn, const QString& user)
-{
-    return count(conn, QStringLiteral("SELECT COUNT(*) FROM WK_YTDEMPL WHERE USERID = :U"), {{"U", user}});
-}
 
 class CpfMaxModule : public cpf_demo::DemoCompanyBothKinds {
 protected:
@@ -54,8 +44,7 @@ TEST_P(CpfMaxModule, OrdinaryDemoEmployeesShowNoVariance)
     EXPECT_EQ(feedback.ended, feedback.begun > 0 ? 1 : 0) << "the progress window is closed once, at the end";
     // Everybody of the user's selection paid in the year, in employee order.
     EXPECT_EQ(static_cast<int>(module.wwQuery1().size()),
-              count(*conn, QStringLiteral("SELECT COUNT(DISTINCT S.EMP_NO) FROM EMPSERV S JOIN YTDEMPL Y ON "
-                                          "Y.EMPCODE = S.EMP_NO WHERE S.USERID = 'MASTER' AND Y.PERIOD LIKE '2022%'")));
+              paidEmployeesOfMaster(*conn));
     ASSERT_TRUE(std::is_sorted(module.wwQuery1().begin(), module.wwQuery1().end(),
                                [](const CpfMaxRow& a, const CpfMaxRow& b) { return a.employee.EMP_NO < b.employee.EMP_NO; }));
 

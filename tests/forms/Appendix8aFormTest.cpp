@@ -3,50 +3,28 @@
 // Appendix 8A record carries nothing): the pages
 // of the print run with their cells at the form's positions, the employer block and its messages, the
 // E_IRAS store and the archive export with their PDFs.
-#include "engine/GenerationFixture.h"
+#include "FormFixture.h"
 #include "forms/FormAppendix.h"
 #include "platform/report/Report.h"
-#include "shell/SchemaUpgrade.h"
-#include "support/RecordingRunFeedback.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
-QString run(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+using form_test::pdfText;
+using form_test::pdfToolsInstalled;
+using form_test::run;
 
-bool pdfToolsInstalled() {
-    return !QStandardPaths::findExecutable(QStringLiteral("qpdf")).isEmpty() &&
-           !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty();
-}
-
-class Appendix8aForm : public generation_test::GenerationDemo {
+class Appendix8aForm : public form_test::StoreDemo {
 protected:
-    // The store's table, made once: its creation ends the transaction each test works in.
-    static void SetUpTestSuite() {
-        GenerationDemo::SetUpTestSuite();
-        CreateEIrasStore();
-    }
-
     void SetUp() override {
-        GenerationDemo::SetUp();
+        StoreDemo::SetUp();
         if (HasFatalFailure())
             return;
-        exec(QStringLiteral("DELETE FROM E_IRAS"));
-        ASSERT_TRUE(work.isValid());
-        context.WorkFolder = work.path();
         context.UserId = QStringLiteral("FX");
-        context.AssessmentYear = QStringLiteral("2023");
         for (const char* emp : {"E00001", "E00002", "E00003"}) {
             exec(QStringLiteral("INSERT INTO EMPSERV (EMP_NO, USERID) VALUES (:E, 'FX')"), {{"E", emp}});
             exec(QStringLiteral("DELETE FROM IRDX8A WHERE EMPCODE = :E"), {{"E", emp}});
@@ -90,30 +68,11 @@ protected:
              {{"V", residenceValue}, {"T", tel}});
     }
 
-    report::RenderedReport print(TFormAppendix& form) {
-        report::OutputGuard output;
-        const ReportStepResult result = form.ButtonPrintClick();
-        EXPECT_TRUE(result.IsOk()) << result.Message.toStdString();
-        const auto* preview = output->last(report::RecordingOutput::Kind::Preview);
-        EXPECT_NE(preview, nullptr);
-        if (!preview)
-            return {};
-        EXPECT_EQ(preview->caption, QStringLiteral("APPENDIX 8A"));
-        return preview->rendered;
-    }
-    static QString text(const report::RenderPage& page, const char* name) {
-        const report::RenderItem* item = page.find(QString::fromLatin1(name));
-        return item && item->visible ? item->text : QStringLiteral("<hidden>");
-    }
-    QString pdfText(const QString& path, int pages) {
-        EXPECT_EQ(run(QStringLiteral("qpdf"), {QStringLiteral("--show-npages"), path}).trimmed(),
-                  QString::number(pages));
-        return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    static report::RenderedReport print(TFormAppendix& form) {
+        return printed(form, QStringLiteral("APPENDIX 8A"));
     }
 
     FormRunOptions options;
-    QTemporaryDir work;
-    RecordingRunFeedback feedback;
 };
 
 } // namespace
@@ -183,10 +142,7 @@ TEST_F(Appendix8aForm, PrintRunShowsAPagePerResidenceWithTheFormsCells) {
             EXPECT_EQ(text(page, "ppLabel138"), QStringLiteral("IR8A(A/1/2023)"));
             EXPECT_EQ(text(page, "ppLabel136"), QStringLiteral("SINGAPORE (049315)"));
         }
-        QStringList clipped;
-        for (const report::RenderItem* item : pages.clippedItems())
-            clipped << item->name;
-        EXPECT_TRUE(clipped.isEmpty()) << clipped.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(clipped(pages).isEmpty()) << clipped(pages).join(QLatin1Char(' ')).toStdString();
     }
 }
 
@@ -287,15 +243,9 @@ TEST_F(Appendix8aForm, StoreKeepsOnePdfOfTheGeneratedDocumentPerEmployee) {
     EXPECT_TRUE(QDir(work.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
     if (!pdfToolsInstalled())
         GTEST_SKIP() << "qpdf or pdftotext is not installed";
-    db::Query q(*conn);
-    q.setSql(QStringLiteral("SELECT REPORT FROM E_IRAS"));
-    ASSERT_TRUE(q.open());
     QTemporaryDir check;
     const QString path = check.filePath(QStringLiteral("a8a.pdf"));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(q.value(0).toByteArray());
-    f.close();
+    ASSERT_NO_FATAL_FAILURE(saveStoredPdf(QStringLiteral("E00001"), path));
     const QString text = pdfText(path, 1);
     EXPECT_TRUE(run(QStringLiteral("pdfinfo"), {path}).contains(QStringLiteral("(A4)")));
     for (const char* expected : {"APPENDIX 8A", "Value of benefits-in-Kind for the Year Ended 31 Dec 2022",

@@ -2,39 +2,27 @@
 // check with its error listing, the statement's pages and cells at the form's positions, and the PDF
 // runs of modes 103 and 1004 through the program's factory.
 #include "forms/Appendix8b.h"
-#include "engine/GenerationFixture.h"
+#include "FormFixture.h"
 #include "platform/report/Report.h"
-#include "shell/SchemaUpgrade.h"
-#include "support/RecordingRunFeedback.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
-QString run(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-bool haveTool(const char* name) {
-    return !QStandardPaths::findExecutable(QString::fromLatin1(name)).isEmpty();
-}
+using form_test::haveTool;
+using form_test::run;
 
 const char* const DuplicateLine = "Employee No E00001 Section A (EEBR) - Duplicate sub-record exists. Please "
                                   "combine the same transaction in one "
                                   "record.";
 
-class Appendix8b : public generation_test::GenerationDemo {
+class Appendix8b : public form_test::FormDemo {
 protected:
     void SetUp() override {
-        GenerationDemo::SetUp();
+        FormDemo::SetUp();
         if (HasFatalFailure())
             return;
         context.UserId = QStringLiteral("FX");
@@ -86,15 +74,6 @@ protected:
     void range(Appendix8bReport& form, const char* from = "E00001", const char* to = "E00003") {
         form.Switches.EmpNo1 = QString::fromLatin1(from);
         form.Switches.EmpNo2 = QString::fromLatin1(to);
-    }
-
-    static QString text(const report::RenderPage& page, const char* name) {
-        const report::RenderItem* item = page.find(QString::fromLatin1(name));
-        return item && item->visible ? item->text : QStringLiteral("<hidden>");
-    }
-    static bool shown(const report::RenderPage& page, const char* name) {
-        const report::RenderItem* item = page.find(QString::fromLatin1(name));
-        return item && item->visible;
     }
 
     // The fixture of the statement: E00001 with group 1 (sections A and B) and group 2 (C and D).
@@ -257,10 +236,7 @@ TEST_F(Appendix8b, StatementPrintsAPagePerGroupWithItsSectionsTotalsAndDeclarati
         }
     }
     EXPECT_EQ(pages.pageSize(), QSize(296863, 210079));
-    QStringList clipped;
-    for (const report::RenderItem* item : pages.clippedItems())
-        clipped << item->name;
-    EXPECT_TRUE(clipped.isEmpty()) << clipped.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(clipped(pages).isEmpty()) << clipped(pages).join(QLatin1Char(' ')).toStdString();
 
     if (!haveTool("pdftotext"))
         GTEST_SKIP() << "pdftotext is not installed";
@@ -307,21 +283,13 @@ TEST_F(Appendix8b, NoStatementRowsPreviewAStatementWithoutEmployees) {
 
 namespace {
 
-class Appendix8bPdfs : public Appendix8b {
+class Appendix8bPdfs : public form_test::WithStore<Appendix8b> {
 protected:
-    // The store's table, made once outside the tests' transactions (its creation ends a transaction).
-    static void SetUpTestSuite() {
-        Appendix8b::SetUpTestSuite();
-        CreateEIrasStore();
-    }
     void SetUp() override {
-        Appendix8b::SetUp();
+        WithStore::SetUp();
         if (HasFatalFailure())
             return;
-        exec(QStringLiteral("DELETE FROM E_IRAS"));
         exec(QStringLiteral("DELETE FROM P_HIST2"));
-        ASSERT_TRUE(work.isValid());
-        context.WorkFolder = work.path();
         twoGroups();
         share("E00003", 1, "B_EESOP", 100, 1.0, 1.2, 20, 0, 0, 0, 20);
         share("E00002", 1, "A_ESOP", 100);
@@ -335,9 +303,7 @@ protected:
         return ReportStepFactory::Default().Run(s, {*conn, context, options, feedback});
     }
 
-    QTemporaryDir work;
     FormRunOptions options;
-    RecordingRunFeedback feedback;
 };
 
 } // namespace
@@ -353,15 +319,10 @@ TEST_F(Appendix8bPdfs, StoreWritesTheEmployeesWithRecordsAsType5) {
 
     if (!haveTool("qpdf"))
         GTEST_SKIP() << "qpdf is not installed";
-    db::Query q(*conn);
-    q.setSql(QStringLiteral("SELECT REPORT FROM E_IRAS WHERE EMPNO = 'E00001'"));
-    ASSERT_TRUE(q.open() && !q.eof());
     QTemporaryDir dir;
-    QFile file(dir.filePath(QStringLiteral("E00001.pdf")));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(q.value(QStringLiteral("REPORT")).toByteArray());
-    file.close();
-    EXPECT_EQ(run(QStringLiteral("qpdf"), {QStringLiteral("--show-npages"), file.fileName()}).trimmed(),
+    const QString path = dir.filePath(QStringLiteral("E00001.pdf"));
+    ASSERT_NO_FATAL_FAILURE(saveStoredPdf(QStringLiteral("E00001"), path));
+    EXPECT_EQ(run(QStringLiteral("qpdf"), {QStringLiteral("--show-npages"), path}).trimmed(),
               QStringLiteral("2"));
 }
 

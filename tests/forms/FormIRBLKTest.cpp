@@ -2,21 +2,21 @@
 // record and a supplementary record): the data at the stationery's positions, the strike marks and
 // texts of the Part's rules, the parameter row of the year, the print then preview, and the PDF.
 #include "forms/FormIRBLK.h"
-#include "engine/GenerationFixture.h"
+#include "FormFixture.h"
 #include "platform/report/Report.h"
-#include "support/RecordingRunFeedback.h"
 
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
-class Stationery : public generation_test::GenerationDemo {
+using form_test::haveTool;
+using form_test::run;
+
+class Stationery : public form_test::FormDemo {
 protected:
     void SetUp() override {
-        GenerationDemo::SetUp();
+        FormDemo::SetUp();
         if (HasFatalFailure())
             return;
         context.UserId = QStringLiteral("FX");
@@ -63,11 +63,6 @@ protected:
             ReportStep::PrintIr8aOnStationery, {*conn, context, options, feedback});
         EXPECT_TRUE(printed.IsOk()) << printed.Message.toStdString();
         return output->requests;
-    }
-
-    static QString text(const report::RenderPage& page, const char* name) {
-        const report::RenderItem* item = page.find(QString::fromLatin1(name));
-        return item && item->visible ? item->text : QStringLiteral("<hidden>");
     }
 
     FormRunOptions options;
@@ -131,20 +126,14 @@ TEST_F(Stationery, PrintThenPreviewPlacesTheDataOfEachRecordOnItsPage) {
     ASSERT_NE(bonus, nullptr);
     EXPECT_EQ(bonus->text, QStringLiteral("5,000.00"));
     EXPECT_NEAR(bonus->rect.left() + bonus->rect.width(), 6350 + report::mm(181.240 + 10.583), 1);
-    QStringList clipped;
-    for (const report::RenderItem* item : pages.clippedItems())
-        clipped << item->name;
-    EXPECT_TRUE(clipped.isEmpty()) << clipped.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(clipped(pages).isEmpty()) << clipped(pages).join(QLatin1Char(' ')).toStdString();
 
-    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+    if (!haveTool("pdftotext"))
         GTEST_SKIP() << "pdftotext is not installed";
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("stationery.pdf"));
     ASSERT_TRUE(report::writePdf(pages, pdf).ok);
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-    p.waitForFinished(60000);
-    const QString words = QString::fromUtf8(p.readAllStandardOutput());
+    const QString words = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     for (const char* expected : {"TAN AH KOW", "45,000.00", "1,000.00", "KOVRA DEMO PTE LTD"})
         EXPECT_TRUE(words.contains(QString::fromLatin1(expected))) << expected;
 }

@@ -1,13 +1,11 @@
 // The company grand total over a small fixture: two employees of their own user with current-year and
 // supplementary IR8AR rows, and Appendix 8A rows with a mandatory overseas fund, a second address and
 // amendments, each test inside a transaction that is rolled back.
-#include "engine/GenerationFixture.h"
+#include "FormFixture.h"
 #include "forms/FormTotal.h"
 #include "platform/report/Report.h"
 
 #include <QLocale>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -186,8 +184,7 @@ TEST_F(GrandTotal, DatabaseErrorEndsTheRunWithTheDriversMessage) {
 }
 
 TEST_F(GrandTotal, PdfHasOneLetterPageWithTheTexts) {
-    if (QStandardPaths::findExecutable(QStringLiteral("qpdf")).isEmpty() ||
-        QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+    if (!form_test::pdfToolsInstalled())
         GTEST_SKIP() << "qpdf or pdftotext is not installed";
     TFormTotal form(*conn, context, options);
     ASSERT_TRUE(form.LoadTotals().IsOk());
@@ -196,18 +193,9 @@ TEST_F(GrandTotal, PdfHasOneLetterPageWithTheTexts) {
     const report::WriteResult written = report::writePdf(form.ppReport1, path);
     ASSERT_TRUE(written.ok) << written.error.toStdString();
 
-    const auto run = [](const QString& program, const QStringList& args) {
-        QProcess p;
-        p.start(program, args);
-        p.waitForFinished(60000);
-        return QString::fromUtf8(p.readAllStandardOutput());
-    };
-    EXPECT_EQ(run(QStringLiteral("qpdf"), {QStringLiteral("--show-npages"), path}).trimmed(),
-              QStringLiteral("1"));
-    const QString pageSize = run(QStringLiteral("pdfinfo"), {path});
+    const QString text = form_test::pdfText(path, 1);
+    const QString pageSize = form_test::run(QStringLiteral("pdfinfo"), {path});
     EXPECT_TRUE(pageSize.contains(QStringLiteral("612 x 792"))) << pageSize.toStdString();
-    const QString text =
-        run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
     for (const char* expected : {"GRAND TOTAL FOR Demo Company Pte Ltd", "Gross Salary, Fees, Leave pay etc.",
                                  "3,000.30", "-$1.25", "ACTUAL EMPLOYEE CPF"})
         EXPECT_TRUE(text.contains(QString::fromLatin1(expected))) << expected << "\n" << text.toStdString();

@@ -1,7 +1,7 @@
 // Form IR8A over a small fixture (user FX, employee E00001 with NRIC S1234567D and a current-year and a
 // supplementary record): the pages, their cells at the form's positions, the final-record sums and
 // the IR8E heading; and the employee query's filters and orders.
-#include "engine/GenerationFixture.h"
+#include "FormFixture.h"
 #include "forms/FormIR8A.h"
 #include "platform/report/Report.h"
 
@@ -9,10 +9,10 @@
 
 namespace {
 
-class Ir8aForm : public generation_test::GenerationDemo {
+class Ir8aForm : public form_test::FormDemo {
 protected:
     void SetUp() override {
-        GenerationDemo::SetUp();
+        FormDemo::SetUp();
         if (HasFatalFailure())
             return;
         context.UserId = QStringLiteral("FX");
@@ -35,24 +35,8 @@ protected:
         options.ReportMode = 1;
     }
 
-    report::RenderedReport print(TFormIR8A& form) {
-        report::OutputGuard output;
-        const ReportStepResult result = form.ButtonPrintClick();
-        EXPECT_TRUE(result.IsOk()) << result.Message.toStdString();
-        const auto* preview = output->last(report::RecordingOutput::Kind::Preview);
-        EXPECT_NE(preview, nullptr);
-        if (!preview)
-            return {};
-        EXPECT_EQ(preview->caption, QStringLiteral("IR8A Report"));
-        return preview->rendered;
-    }
-    static QString text(const report::RenderPage& page, const char* name) {
-        const report::RenderItem* item = page.find(QString::fromLatin1(name));
-        return item && item->visible ? item->text : QStringLiteral("<hidden>");
-    }
-    static bool shown(const report::RenderPage& page, const char* name) {
-        const report::RenderItem* item = page.find(QString::fromLatin1(name));
-        return item && item->visible;
+    static report::RenderedReport print(TFormIR8A& form) {
+        return printed(form, QStringLiteral("IR8A Report"));
     }
     void irdx8a(const char* document, int revision, const char* fund, const char* exempt) {
         exec(QStringLiteral(
@@ -104,10 +88,7 @@ TEST_F(Ir8aForm, CurrentAndSupplementaryRecordsPrintTheirPages) {
     EXPECT_EQ(text(supplement, "plbl_CHARGE"), QStringLiteral("Yes/No"));
     EXPECT_EQ(text(supplement, "ppLabel22"), QString());
     EXPECT_TRUE(shown(supplement, "plnCPF"));
-    QStringList clipped;
-    for (const report::RenderItem* item : pages.clippedItems())
-        clipped << item->name;
-    EXPECT_TRUE(clipped.isEmpty()) << clipped.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(clipped(pages).isEmpty()) << clipped(pages).join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_F(Ir8aForm, FinalRecordAddsTheAmendmentsAndTheIr8eHeadingReplacesTheInstructions) {

@@ -2,7 +2,7 @@
 // supplementary record, company A, department D1) and E00002 (current-year record, company B, a
 // department without description); the checking report, Form E, the Medisave report, the remuneration
 // report, the customised layout and the Excel export.
-#include "engine/GenerationFixture.h"
+#include "FormFixture.h"
 #include "forms/FormIR8A.h"
 #include "forms/FormIR8ACHK.h"
 #include "platform/paths/Paths.h"
@@ -12,8 +12,6 @@
 #include "support/ScriptedUi.h"
 
 #include <QDir>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -21,10 +19,10 @@ namespace {
 
 const QString NaText = QStringLiteral("NA");
 
-class ReviewReports : public generation_test::GenerationDemo {
+class ReviewReports : public form_test::FormDemo {
 protected:
     void SetUp() override {
-        GenerationDemo::SetUp();
+        FormDemo::SetUp();
         if (HasFatalFailure())
             return;
         context.UserId = QStringLiteral("RV");
@@ -86,10 +84,6 @@ protected:
     static const report::RenderItem* item(const report::RenderPage& page, const char* name) {
         return page.find(QString::fromLatin1(name));
     }
-    static QString text(const report::RenderPage& page, const char* name) {
-        const report::RenderItem* i = item(page, name);
-        return i && i->visible ? i->text : QStringLiteral("<hidden>");
-    }
     static bool struck(const report::RenderPage& page, const char* name) {
         const report::RenderItem* i = item(page, name);
         return i && i->font.strikeOut();
@@ -101,12 +95,6 @@ protected:
                 out << i->text;
         return out;
     }
-    static QStringList clipped(const report::RenderedReport& pages) {
-        QStringList out;
-        for (const report::RenderItem* i : pages.clippedItems())
-            out << i->name;
-        return out;
-    }
 
     // The PDF of a layout, read back: page count, page size and text.
     struct PdfFacts {
@@ -114,7 +102,7 @@ protected:
     };
     static bool pdfToolsMissing() {
         for (const char* tool : {"qpdf", "pdfinfo", "pdftotext"})
-            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            if (!form_test::haveTool(tool))
                 return true;
         return false;
     }
@@ -123,12 +111,7 @@ protected:
         const QString path = dir.filePath(QStringLiteral("report.pdf"));
         const report::WriteResult written = report::writePdf(layout, path);
         EXPECT_TRUE(written.ok) << written.error.toStdString();
-        const auto run = [](const QString& program, const QStringList& args) {
-            QProcess p;
-            p.start(program, args);
-            p.waitForFinished(60000);
-            return QString::fromUtf8(p.readAllStandardOutput());
-        };
+        using form_test::run;
         return {run(QStringLiteral("qpdf"), {QStringLiteral("--show-npages"), path}).trimmed(),
                 run(QStringLiteral("pdfinfo"), {path}),
                 run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")})};

@@ -3,54 +3,32 @@
 // the ceiling with a refund of 2021 only; ZS004: not among FX's employees): the pages and their cells
 // at the form's positions, print and preview, the E-IR8S store and the archive export with their PDFs;
 // and on the demo company the print run after the real generation.
-#include "engine/GenerationFixture.h"
+#include "FormFixture.h"
 #include "forms/FormDialogRun.h"
 #include "forms/FormIR8SRB.h"
 #include "payroll/DemoStaff.h"
 #include "platform/report/Report.h"
-#include "shell/SchemaUpgrade.h"
-#include "support/RecordingRunFeedback.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
-QString run(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+using form_test::pdfText;
+using form_test::pdfToolsInstalled;
+using form_test::run;
 
-bool pdfToolsMissing() {
-    return QStandardPaths::findExecutable(QStringLiteral("qpdf")).isEmpty() ||
-           QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty();
-}
-
-class Ir8sForm : public generation_test::GenerationDemo {
+class Ir8sForm : public form_test::StoreDemo {
 protected:
-    // Creating E_IRAS reconnects, which would end a test's transaction: it is made once, before them.
-    static void SetUpTestSuite() {
-        GenerationDemo::SetUpTestSuite();
-        CreateEIrasStore();
-    }
-
     void SetUp() override {
-        GenerationDemo::SetUp();
+        StoreDemo::SetUp();
         if (HasFatalFailure())
             return;
         context.UserId = QStringLiteral("FX");
-        context.AssessmentYear = QStringLiteral("2023");
         context.PrintDate = QDate(2023, 2, 15);
-        ASSERT_TRUE(work.isValid());
-        context.WorkFolder = work.path();
-        exec(QStringLiteral("DELETE FROM E_IRAS"));
         exec(QStringLiteral(
             "INSERT INTO EMPLOYEE (EMP_NO, EMP_NAME, NEW_IC, INCOME_TAX_AC_NO, PASSPORT_NO, DOB, HIRED_DATE, "
             "TERMINATION_DATE, PR_APPROVE_DATE, COST_CENTRE_CODE) VALUES "
@@ -98,17 +76,8 @@ protected:
         options.CheckBox1 = {true, true};
     }
 
-    report::RenderedReport preview(TFormIR8SRB& form) {
-        report::OutputGuard output;
-        const ReportStepResult result = form.ButtonPrintClick();
-        EXPECT_TRUE(result.IsOk()) << result.Message.toStdString();
-        const auto* shown = output->last(report::RecordingOutput::Kind::Preview);
-        EXPECT_NE(shown, nullptr);
-        return shown ? shown->rendered : report::RenderedReport();
-    }
-    static QString text(const report::RenderPage& page, const QString& name) {
-        const report::RenderItem* item = page.find(name);
-        return item && item->visible ? item->text : QStringLiteral("<hidden>");
+    static report::RenderedReport preview(TFormIR8SRB& form) {
+        return printed(form, QStringLiteral("IR8S Report"));
     }
     static const report::RenderItem& item(const report::RenderPage& page, const char* name) {
         static const report::RenderItem none;
@@ -117,8 +86,6 @@ protected:
         return found ? *found : none;
     }
 
-    QTemporaryDir work;
-    RecordingRunFeedback feedback;
     FormRunOptions options;
 };
 
@@ -189,10 +156,7 @@ TEST_F(Ir8sForm, PrintRunGivesAPagePerEmployeeOfTheFilterWithItsCellsAtTheFormsP
     EXPECT_EQ(text(first, "ppLabel92"), QStringLiteral("IR8S(1/2023)"));
     EXPECT_EQ(text(first, "ppLabel98"),
               QStringLiteral("Fill in this form, if applicable and give it to your employee by 1 Mar 2023"));
-    QStringList clipped;
-    for (const report::RenderItem* cut : pages.clippedItems())
-        clipped << cut->name;
-    EXPECT_TRUE(clipped.isEmpty()) << clipped.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(clipped(pages).isEmpty()) << clipped(pages).join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_F(Ir8sForm, UntickedBoxPrintsEveryEmployeeWithWagesOfTheYearInTheChosenOrder) {
@@ -262,27 +226,20 @@ TEST_F(Ir8sForm, StoreRunKeepsOnePdfForTheEmployeeThatPassesAndARerunReplacesIt)
               QStringList{QStringLiteral("ZS001|2022|2|FX")});
     EXPECT_TRUE(QDir(work.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
 
-    if (!pdfToolsMissing()) {
-        const QStringList blob = rows(QStringLiteral("SELECT hex(REPORT) FROM E_IRAS"));
+    if (pdfToolsInstalled()) {
         const QString path = work.filePath(QStringLiteral("stored.pdf"));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray::fromHex(blob.value(0).toLatin1()));
-        file.close();
-        EXPECT_EQ(run(QStringLiteral("qpdf"), {QStringLiteral("--show-npages"), path}).trimmed(),
-                  QStringLiteral("1"));
+        ASSERT_NO_FATAL_FAILURE(saveStoredPdf(QStringLiteral("ZS001"), path));
+        const QString text = pdfText(path, 1);
         const QString info = run(QStringLiteral("pdfinfo"), {path});
         EXPECT_TRUE(info.contains(QStringLiteral("595")) && info.contains(QStringLiteral("842")))
             << info.toStdString();
-        const QString pdfText =
-            run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
         for (const char* expected :
              {"FORM IR8S", "TAN AH KOW", "IR8S(1/2023)", "31 DEC 2022", "BY 1 MAR 2023", "in the year 2022",
               "Year of Assessment 2023", "1 Jan 2020"})
-            EXPECT_TRUE(pdfText.contains(QString::fromLatin1(expected))) << expected << "\n"
-                                                                         << pdfText.toStdString();
-        EXPECT_FALSE(pdfText.contains(QStringLiteral("2012")));
-        EXPECT_FALSE(pdfText.contains(QStringLiteral("2013")));
+            EXPECT_TRUE(text.contains(QString::fromLatin1(expected))) << expected << "\n"
+                                                                      << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("2012")));
+        EXPECT_FALSE(text.contains(QStringLiteral("2013")));
         QFile::remove(path);
     }
 
@@ -328,7 +285,7 @@ TEST_F(Ir8sForm, ArchiveExportNamesTheFileByGpidAndUpdatesItsRowOnARerun) {
     const QString file = QDir(options.ArchiveFolder).filePath(QStringLiteral("G0001_IR8S.pdf"));
     EXPECT_EQ(QDir(options.ArchiveFolder).entryList(QDir::Files),
               QStringList{QStringLiteral("G0001_IR8S.pdf")});
-    if (!pdfToolsMissing()) {
+    if (pdfToolsInstalled()) {
         EXPECT_EQ(run(QStringLiteral("qpdf"), {QStringLiteral("--show-npages"), file}).trimmed(),
                   QStringLiteral("1"));
     }

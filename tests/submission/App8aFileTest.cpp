@@ -39,17 +39,8 @@ protected:
 
     Written write(const QString& kind = QStringLiteral("C"))
     {
-        Written w;
-        TDataModule4 dm(*conn, context, feedback);
-        EXPECT_TRUE(dm.Created().IsOk()) << dm.Created().Message.toStdString();
-        IncomeTaxErrorLog log(*conn, QStringLiteral("MASTER"));
-        std::vector<SubmissionEmployee> employees;
-        QString error;
-        EXPECT_TRUE(LoadIncomeTaxEmployees(dm, o, employees, &error)) << error.toStdString();
-        w.result = WriteIncomeTaxApp8aFile(IncomeTaxWriter{dm, employees, o, log, feedback}, kind);
-        w.read(o.App8aFile);
-        w.logged = log.Messages();
-        return w;
+        return RunWriter(o, o.App8aFile,
+                         [&kind](const IncomeTaxWriter& in) { return WriteIncomeTaxApp8aFile(in, kind); });
     }
 
     void leaveOldFile()

@@ -52,19 +52,25 @@ protected:
     Chunk write(int first, int last)
     {
         Chunk c;
-        TDataModule4 dm(*conn, context, feedback);
-        EXPECT_TRUE(dm.Created().IsOk()) << dm.Created().Message.toStdString();
-        IncomeTaxErrorLog log(*conn, QStringLiteral("MASTER"));
-        std::vector<SubmissionEmployee> employees;
-        QString error;
-        EXPECT_TRUE(LoadIncomeTaxEmployees(dm, o, employees, &error)) << error.toStdString();
-        trace.clear();
-        c.result = WriteIncomeTaxApp8bFile(IncomeTaxWriter{dm, employees, o, log, feedback}, path, first, last,
-                                           QStringLiteral("C"));
-        c.read(path);
-        c.logged = log.Messages();
+        static_cast<WrittenFile&>(c) = RunWriter(o, path, [&](const IncomeTaxWriter& in) {
+            trace.clear();
+            return WriteIncomeTaxApp8bFile(in, path, first, last, QStringLiteral("C"));
+        });
         c.trace = trace;
         return c;
+    }
+
+    // The run of API batch 7, whose one employee is E001, on the shares the test inserted; the rows it
+    // logged go to `logged` where given.
+    IncomeTaxRunResult runApiBatch(QStringList* logged = nullptr)
+    {
+        CreateApiBatchTable(*conn);
+        exec(QStringLiteral("INSERT INTO IRASAPI_TEMP (BATCH_NO, USERID, EMPCODE, BATCH_IND, IR8ATYPE) VALUES "
+                            "(7, 'MASTER', 'E001', 'O', 'C')"));
+        o.ApiMode = true;
+        o.ApiBatchNo = 7;
+        o.App8bFile = dir.filePath(QStringLiteral("x.txt"));
+        return RunWithoutGeneration(o, logged);
     }
 
     QString path = dir.filePath(QStringLiteral("CHUNK_1.TXT"));
@@ -236,21 +242,9 @@ TEST_F(App8bWriter, TheFileRoadWritesTheChunksOfTheGroupsThatHoldItsEmployeesAcq
 
 TEST_F(App8bWriter, TheApiRoadNamesChunksByBatchAndGoesOnPastEmptyGroups)
 {
-    if (rows(QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'IRASAPI_TEMP'")).isEmpty())
-        exec(QStringLiteral("CREATE TABLE IRASAPI_TEMP (BATCH_NO INTEGER, USERID CHAR(8), EMPCODE CHAR(12), "
-                            "NRIC CHAR(18), BATCH_IND CHAR(1), IR8A INTEGER, IR8S INTEGER, A8A INTEGER, A8B INTEGER, "
-                            "IR8ATYPE CHAR(1))"));
-    exec(QStringLiteral("INSERT INTO IRASAPI_TEMP (BATCH_NO, USERID, EMPCODE, BATCH_IND, IR8ATYPE) VALUES "
-                        "(7, 'MASTER', 'E001', 'O', 'C')"));
     share("E001", 2, "A_ESOP", "ESOP", "'2020-01-01'", "1", "10", "0", "1", "1");
     share("E001", 12, "B_EESOP", "EESP", "'2020-01-01'", "1", "10", "1", "1", "1");
-    o.ApiMode = true;
-    o.ApiBatchNo = 7;
-    o.App8bFile = dir.filePath(QStringLiteral("x.txt"));
-
-    TDataModule4 dm(*conn, context, feedback);
-    IncomeTaxErrorLog log(*conn, context.UserId);
-    const IncomeTaxRunResult result = GenerateIncomeTaxFiles(dm, nullptr, o, log, feedback);
+    const IncomeTaxRunResult result = runApiBatch();
     ASSERT_TRUE(result.IsOk()) << result.Message.toStdString();
     const QString first = dir.filePath(QStringLiteral("APIAPPD8_7_1_5.TXT"));
     const QString third = dir.filePath(QStringLiteral("APIAPPD8_7_11_15.TXT"));
@@ -265,24 +259,13 @@ TEST_F(App8bWriter, TheApiRoadNamesChunksByBatchAndGoesOnPastEmptyGroups)
 
 TEST_F(App8bWriter, WithoutASelectedCompanyTheAcquisitionsOfTheRunAreReportedOnce)
 {
-    if (rows(QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'IRASAPI_TEMP'")).isEmpty())
-        exec(QStringLiteral("CREATE TABLE IRASAPI_TEMP (BATCH_NO INTEGER, USERID CHAR(8), EMPCODE CHAR(12), "
-                            "NRIC CHAR(18), BATCH_IND CHAR(1), IR8A INTEGER, IR8S INTEGER, A8A INTEGER, A8B INTEGER, "
-                            "IR8ATYPE CHAR(1))"));
-    exec(QStringLiteral("INSERT INTO IRASAPI_TEMP (BATCH_NO, USERID, EMPCODE, BATCH_IND, IR8ATYPE) VALUES "
-                        "(7, 'MASTER', 'E001', 'O', 'C')"));
     share("E001", 2, "A_ESOP", "ESOP", "'2020-01-01'", "1", "10", "0", "1", "1");
     share("E001", 3, "A_ESOP", "ESOP", "'2020-01-01'", "1", "10", "0", "1", "1");
     context.MultiCompany = true;
     context.SelectedCompany.clear();
-    o.ApiMode = true;
-    o.ApiBatchNo = 7;
-    o.App8bFile = dir.filePath(QStringLiteral("x.txt"));
-
-    TDataModule4 dm(*conn, context, feedback);
-    IncomeTaxErrorLog log(*conn, context.UserId);
-    const IncomeTaxRunResult result = GenerateIncomeTaxFiles(dm, nullptr, o, log, feedback);
+    QStringList logged;
+    const IncomeTaxRunResult result = runApiBatch(&logged);
     ASSERT_TRUE(result.IsOk()) << result.Message.toStdString();
-    EXPECT_EQ(log.Messages().count(QStringLiteral("Appendix 8B records are not written: no company is selected!")), 1);
+    EXPECT_EQ(logged.count(QStringLiteral("Appendix 8B records are not written: no company is selected!")), 1);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("APIAPPD8_7_1_5.TXT"))));
 }

@@ -1,62 +1,43 @@
 // The IR8A writer alone, on the demo company with one fixture employee E001 and its IR8AR row (no
 // generation runs): the reviewed whole file, then the fields and rows that the cases change.
-#include "SubmissionDemo.h"
+#include "WriterFixture.h"
 #include "engine/CurrencyPrinter.h"
 #include "common/IdentityChecks.h"
-#include "submission/DataModule4.h"
-#include "submission/GenerateIncomeTaxFiles.h"
-#include "submission/IncomeTaxErrorLog.h"
 #include "submission/Ir8aFile.h"
-#include "submission/SubmissionEmployee.h"
 #include "support/GoldenFile.h"
 #include "support/IncomeTaxLayoutChecker.h"
-#include "support/RecordingRunFeedback.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <functional>
 
 namespace {
 
-struct Written {
-    IncomeTaxFileResult result;
-    QByteArray bytes;
-    QStringList records;
-    QStringList logged;
+struct Written : WrittenFile {
     QStringList messages;
 
     QString header() const { return records.value(0); }
     QString detail() const { return records.value(1); }
     QString trailer() const { return records.value(records.size() - 1); }
-    QString at(int record, int position, int width) const { return records.value(record).mid(position - 1, width); }
 };
 
-class Ir8aWriter : public SubmissionDemo {
+class Ir8aWriter : public WriterFixture {
 protected:
     void SetUp() override
     {
-        SubmissionDemo::SetUp();
+        SetUpCompany(QStringLiteral("COMPANY_TYPE = '9', PAYER_ID = '7', AUTHORISED_PERSON = 'Tan Ah Kow', "
+                                    "\"1998_BONUS_DECLARED\" = '2022-12-01', COMM_PERIOD1 = '202203', "
+                                    "COMM_PERIOD2 = '202202', COMM_PAYMENT = 'M'"));
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(dir.isValid());
-        exec(QStringLiteral("UPDATE IR8APARA SET CO_REG = '201912345K', COMPANY_TYPE = '9', PAYER_ID = '7', "
-                            "AUTHORISED_PERSON = 'Tan Ah Kow', \"1998_BONUS_DECLARED\" = '2022-12-01', "
-                            "COMM_PERIOD1 = '202203', COMM_PERIOD2 = '202202', COMM_PAYMENT = 'M' "
-                            "WHERE YEAR = '2022' AND CO_REG = :R"),
-             {{"R", context.CoReg}});
-        exec(QStringLiteral("UPDATE PAYPARA1 SET CO_REG = '201912345K' WHERE YEAR = '2022'"));
-        context.CoReg = QStringLiteral("201912345K");
         exec(QStringLiteral("DELETE FROM CODE WHERE CATEGORY IN ('NAT', 'OCU') AND CODE IN ('SG', 'SWENG')"));
         exec(QStringLiteral("INSERT INTO CODE (CATEGORY, CODE, \"DESC\", N1CLAIM) VALUES ('NAT', 'SG', 'Singaporean', '301')"));
         exec(QStringLiteral("INSERT INTO CODE (CATEGORY, CODE, \"DESC\") VALUES ('OCU', 'SWENG', 'Software Engineer')"));
-        exec(QStringLiteral("DELETE FROM EMPLOYEE WHERE EMP_NO = 'E001'"));
-        exec(QStringLiteral("DELETE FROM EMPSERV WHERE EMP_NO = 'E001'"));
-        exec(QStringLiteral(
-            "INSERT INTO EMPLOYEE (EMP_NO, EMP_NAME, NEW_IC, ADDR1, ADDR2, ADDR3, POSTAL_CODE, NATIONAL_CODE, SEX, DOB, "
-            "HIRED_DATE, BANK_ID, OCCUPATION_CODE) VALUES ('E001', 'Lim Mei Ling', 'S1234567D', '12 Kampong Lane #05-11', "
-            "'Riverside Garden Tower', 'Singapore', '123456', 'SG', 'F', '1985-02-14', '2022-03-15', '7171', 'SWENG')"));
-        exec(QStringLiteral("INSERT INTO EMPSERV (EMP_NO, USERID, OCCUPATION) VALUES ('E001', 'MASTER', 'SWENG')"));
-        exec(QStringLiteral("DELETE FROM IR8AR WHERE USERID = 'MASTER'"));
+        ReplaceFixtureEmployee(
+            QStringLiteral(
+                "INSERT INTO EMPLOYEE (EMP_NO, EMP_NAME, NEW_IC, ADDR1, ADDR2, ADDR3, POSTAL_CODE, NATIONAL_CODE, SEX, DOB, "
+                "HIRED_DATE, BANK_ID, OCCUPATION_CODE) VALUES ('E001', 'Lim Mei Ling', 'S1234567D', '12 Kampong Lane #05-11', "
+                "'Riverside Garden Tower', 'Singapore', '123456', 'SG', 'F', '1985-02-14', '2022-03-15', '7171', 'SWENG')"),
+            QStringLiteral("SWENG"));
         exec(QStringLiteral("INSERT INTO IR8AR (USERID, EMPCODE, TYPE, BATCH_IND, GROSSWAGE, BONUS, TOTAL, FUNDAMT, "
                             "CPFEE, TRANSAMT) VALUES ('MASTER', 'E001', 'C', 'O', 60000.99, 5000.50, 1200.75, 24, "
                             "9600.40, 1200)"));
@@ -73,30 +54,13 @@ protected:
     Written write(const IncomeTaxRunOptions& o, std::vector<SubmissionEmployee>* only = nullptr)
     {
         Written w;
-        TDataModule4 dm(*conn, context, feedback);
-        EXPECT_TRUE(dm.Created().IsOk()) << dm.Created().Message.toStdString();
-        IncomeTaxErrorLog log(*conn, QStringLiteral("MASTER"));
-        std::vector<SubmissionEmployee> employees;
-        QString error;
-        EXPECT_TRUE(LoadIncomeTaxEmployees(dm, o, employees, &error)) << error.toStdString();
-        if (only)
-            employees = *only;
-        w.result = WriteIr8aFile(IncomeTaxWriter{dm, employees, o, log, feedback});
-        QFile f(o.Ir8aFile);
-        if (f.open(QIODevice::ReadOnly))
-            w.bytes = f.readAll();
-        for (const QByteArray& line : w.bytes.split('\n')) {
-            if (!line.isEmpty())
-                w.records << QString::fromLatin1(line.chopped(1));
-        }
-        w.logged = log.Messages();
+        static_cast<WrittenFile&>(w) = RunWriter(o, o.Ir8aFile, [only](const IncomeTaxWriter& in) {
+            return WriteIr8aFile(only ? IncomeTaxWriter{in.dm, *only, in.options, in.log, in.feedback} : in);
+        });
         w.messages = feedback.lines;
         return w;
     }
     Written write() { return write(options()); }
-
-    RecordingRunFeedback feedback;
-    QTemporaryDir dir;
 };
 
 } // namespace
@@ -287,21 +251,13 @@ protected:
         Ir8aWriter::SetUp();
         if (HasFatalFailure())
             return;
-        if (rows(QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'IRASAPI_TEMP'")).isEmpty())
-            exec(QStringLiteral("CREATE TABLE IRASAPI_TEMP (BATCH_NO INTEGER, USERID CHAR(8), EMPCODE CHAR(12), "
-                                "NRIC CHAR(18), BATCH_IND CHAR(1), IR8A INTEGER, IR8S INTEGER, A8A INTEGER, A8B INTEGER, "
-                                "IR8ATYPE CHAR(1))"));
+        CreateApiBatchTable(*conn);
         api = options();
         api.ApiMode = true;
         api.ApiBatchNo = 5;
         api.Ir8sFile = dir.filePath(QStringLiteral("IR8S.TXT"));
     }
-    IncomeTaxRunResult run()
-    {
-        TDataModule4 dm(*conn, context, feedback);
-        IncomeTaxErrorLog log(*conn, QStringLiteral("MASTER"));
-        return GenerateIncomeTaxFiles(dm, nullptr, api, log, feedback);
-    }
+    IncomeTaxRunResult run() { return RunWithoutGeneration(api); }
 
     IncomeTaxRunOptions api;
 };

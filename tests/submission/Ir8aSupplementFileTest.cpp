@@ -1,45 +1,30 @@
 // The IR8A supplementary writer alone, on the demo company with one fixture employee E001 who has an
 // IR8AR row of the run's kind and one of type "L" (no generation runs).
-#include "SubmissionDemo.h"
-#include "submission/DataModule4.h"
-#include "submission/GenerateIncomeTaxFiles.h"
-#include "submission/IncomeTaxErrorLog.h"
+#include "WriterFixture.h"
 #include "submission/Ir8aSupplementFile.h"
-#include "submission/SubmissionEmployee.h"
 #include "support/GoldenFile.h"
 #include "support/IncomeTaxLayoutChecker.h"
-#include "support/RecordingRunFeedback.h"
-
-#include <QFile>
-#include <QTemporaryDir>
 
 namespace {
 
-class SupplementWriter : public SubmissionDemo {
+class SupplementWriter : public WriterFixture {
 protected:
     void SetUp() override
     {
-        SubmissionDemo::SetUp();
+        SetUpCompany(QStringLiteral("COMPANY_TYPE = '3', PAYER_ID = '', AUTHORISED_PERSON = 'Tan Ah Kow', "
+                                    "\"1997_BONUS_DECLARED\" = '2021-12-01', \"1998_BONUS_DECLARED\" = NULL, "
+                                    "COMM_PAYMENT = 'M', DIRECTOR_APPROVAL = '2022-03-01'"));
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(dir.isValid());
-        exec(QStringLiteral("UPDATE IR8APARA SET CO_REG = '201912345K', COMPANY_TYPE = '3', PAYER_ID = '', "
-                            "AUTHORISED_PERSON = 'Tan Ah Kow', \"1997_BONUS_DECLARED\" = '2021-12-01', "
-                            "\"1998_BONUS_DECLARED\" = NULL, COMM_PAYMENT = 'M', DIRECTOR_APPROVAL = '2022-03-01' WHERE YEAR = '2022' AND CO_REG = :R"),
-             {{"R", context.CoReg}});
-        exec(QStringLiteral("UPDATE PAYPARA1 SET CO_REG = '201912345K' WHERE YEAR = '2022'"));
-        context.CoReg = QStringLiteral("201912345K");
         exec(QStringLiteral("DELETE FROM CODE WHERE CATEGORY IN ('NAT', 'OCU') AND CODE IN ('XX', 'SWENG')"));
         exec(QStringLiteral("INSERT INTO CODE (CATEGORY, CODE, \"DESC\") VALUES ('OCU', 'SWENG', 'Software Engineer')"));
-        exec(QStringLiteral("DELETE FROM EMPLOYEE WHERE EMP_NO = 'E001'"));
-        exec(QStringLiteral("DELETE FROM EMPSERV WHERE EMP_NO = 'E001'"));
         exec(QStringLiteral("DELETE FROM IRDX8A WHERE EMPCODE = 'E001'"));
-        exec(QStringLiteral(
-            "INSERT INTO EMPLOYEE (EMP_NO, EMP_NAME, NEW_IC, ADDR1, POSTAL_CODE, NATIONAL_CODE, SEX, DOB, HIRED_DATE, "
-            "TERMINATION_DATE, BANK_ID, OCCUPATION_CODE) VALUES ('E001', 'Lim Mei Ling', 'S1234567D', '12 Kampong Lane', "
-            "'123456', 'XX', 'F', '1985-02-14', '2015-03-15', '2022-04-30', '7171', 'SWENG')"));
-        exec(QStringLiteral("INSERT INTO EMPSERV (EMP_NO, USERID, OCCUPATION) VALUES ('E001', 'MASTER', 'SWENG')"));
-        exec(QStringLiteral("DELETE FROM IR8AR WHERE USERID = 'MASTER'"));
+        ReplaceFixtureEmployee(
+            QStringLiteral(
+                "INSERT INTO EMPLOYEE (EMP_NO, EMP_NAME, NEW_IC, ADDR1, POSTAL_CODE, NATIONAL_CODE, SEX, DOB, HIRED_DATE, "
+                "TERMINATION_DATE, BANK_ID, OCCUPATION_CODE) VALUES ('E001', 'Lim Mei Ling', 'S1234567D', '12 Kampong Lane', "
+                "'123456', 'XX', 'F', '1985-02-14', '2015-03-15', '2022-04-30', '7171', 'SWENG')"),
+            QStringLiteral("SWENG"));
         exec(QStringLiteral("INSERT INTO IR8AR (USERID, EMPCODE, TYPE, BATCH_IND, GROSSWAGE) VALUES "
                             "('MASTER', 'E001', 'C', 'O', 100)"));
         exec(QStringLiteral("INSERT INTO IR8AR (USERID, EMPCODE, TYPE, BATCH_IND, GROSSWAGE, BONUS, DIRECTORFEE, TOTAL, "
@@ -47,41 +32,15 @@ protected:
                             "'O', 1000.90, 5000.50, -100, 300, 200.70, 2, 3, 4, 50, 60, 70)"));
     }
 
-    struct Written {
-        IncomeTaxFileResult result;
-        bool exists = false;
-        QByteArray bytes;
-        QStringList records;
-        QStringList logged;
-        QString at(int record, int position, int width) const { return records.value(record).mid(position - 1, width); }
-    };
+    using Written = WrittenFile;
 
     Written write()
     {
         IncomeTaxRunOptions o;
         o.SupplementFile = dir.filePath(QStringLiteral("SUPP.TXT"));
         o.RunDate = QDate(2023, 1, 3);
-        Written w;
-        TDataModule4 dm(*conn, context, feedback);
-        IncomeTaxErrorLog log(*conn, QStringLiteral("MASTER"));
-        std::vector<SubmissionEmployee> employees;
-        QString error;
-        EXPECT_TRUE(LoadIncomeTaxEmployees(dm, o, employees, &error)) << error.toStdString();
-        w.result = WriteIncomeTaxSupplementFile(IncomeTaxWriter{dm, employees, o, log, feedback});
-        QFile f(o.SupplementFile);
-        w.exists = f.exists();
-        if (f.open(QIODevice::ReadOnly))
-            w.bytes = f.readAll();
-        for (const QByteArray& line : w.bytes.split('\n')) {
-            if (!line.isEmpty())
-                w.records << QString::fromLatin1(line.chopped(1));
-        }
-        w.logged = log.Messages();
-        return w;
+        return RunWriter(o, o.SupplementFile, [](const IncomeTaxWriter& in) { return WriteIncomeTaxSupplementFile(in); });
     }
-
-    RecordingRunFeedback feedback;
-    QTemporaryDir dir;
 };
 
 } // namespace

@@ -1,66 +1,33 @@
 // The IR8S writer alone, on the demo company with one fixture employee E001 (no generation runs):
 // the reviewed file with its monthly figures, bonus adjustment and refund slots, then who is written.
-#include "SubmissionDemo.h"
-#include "submission/DataModule4.h"
-#include "submission/GenerateIncomeTaxFiles.h"
-#include "submission/IncomeTaxErrorLog.h"
+#include "WriterFixture.h"
 #include "submission/Ir8aFile.h"
 #include "submission/Ir8sFile.h"
-#include "submission/SubmissionEmployee.h"
 #include "support/GoldenFile.h"
 #include "support/IncomeTaxLayoutChecker.h"
-#include "support/RecordingRunFeedback.h"
-
-#include <QFile>
-#include <QTemporaryDir>
 
 namespace {
 
-struct Written {
-    IncomeTaxFileResult result;
-    bool exists = false;
-    QByteArray bytes;
-    QStringList records;
-    QStringList logged;
+struct Written : WrittenFile {
     QString ir8aDetail;
-
-    QString at(int record, int position, int width) const { return records.value(record).mid(position - 1, width); }
 };
 
-QStringList RecordsOf(const QByteArray& bytes)
-{
-    QStringList records;
-    for (const QByteArray& line : bytes.split('\n')) {
-        if (!line.isEmpty())
-            records << QString::fromLatin1(line.chopped(1));
-    }
-    return records;
-}
-
-class Ir8sWriter : public SubmissionDemo {
+class Ir8sWriter : public WriterFixture {
 protected:
     void SetUp() override
     {
-        SubmissionDemo::SetUp();
+        SetUpCompany(QStringLiteral("COMPANY_TYPE = '3', PAYER_ID = '7', AUTHORISED_PERSON = 'Tan Ah Kow'"));
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(dir.isValid());
-        exec(QStringLiteral("UPDATE IR8APARA SET CO_REG = '201912345K', COMPANY_TYPE = '3', PAYER_ID = '7', "
-                            "AUTHORISED_PERSON = 'Tan Ah Kow' WHERE YEAR = '2022' AND CO_REG = :R"),
-             {{"R", context.CoReg}});
-        exec(QStringLiteral("UPDATE PAYPARA1 SET CO_REG = '201912345K' WHERE YEAR = '2022'"));
-        context.CoReg = QStringLiteral("201912345K");
         for (const char* table : {"YTDEMPL", "EMPBONUS", "IR8S", "P_HTRX"})
             exec(QStringLiteral("DELETE FROM %1 WHERE EMPCODE = 'E001'").arg(QLatin1String(table)));
         exec(QStringLiteral("DELETE FROM IRREFUND WHERE EMPCODE = 'E001'"));
         exec(QStringLiteral("DELETE FROM IRDX8A WHERE EMPCODE = 'E001'"));
-        exec(QStringLiteral("DELETE FROM EMPLOYEE WHERE EMP_NO = 'E001'"));
-        exec(QStringLiteral("DELETE FROM EMPSERV WHERE EMP_NO = 'E001'"));
-        exec(QStringLiteral("INSERT INTO EMPLOYEE (EMP_NO, EMP_NAME, NEW_IC, NATIONAL_CODE, SEX, DOB, HIRED_DATE, "
-                            "PR_APPROVE_DATE, FUND_LEVY) VALUES ('E001', 'Lim Mei Ling', 'S1234567D', 'SG', 'F', "
-                            "'1985-02-14', '2015-03-15', '2020-01-01', 'PR_ER')"));
-        exec(QStringLiteral("INSERT INTO EMPSERV (EMP_NO, USERID, OCCUPATION) VALUES ('E001', 'MASTER', 'SWENG')"));
-        exec(QStringLiteral("DELETE FROM IR8AR WHERE USERID = 'MASTER'"));
+        ReplaceFixtureEmployee(
+            QStringLiteral("INSERT INTO EMPLOYEE (EMP_NO, EMP_NAME, NEW_IC, NATIONAL_CODE, SEX, DOB, HIRED_DATE, "
+                           "PR_APPROVE_DATE, FUND_LEVY) VALUES ('E001', 'Lim Mei Ling', 'S1234567D', 'SG', 'F', "
+                           "'1985-02-14', '2015-03-15', '2020-01-01', 'PR_ER')"),
+            QStringLiteral("SWENG"));
         exec(QStringLiteral("INSERT INTO IR8AR (USERID, EMPCODE, TYPE, BATCH_IND, GROSSWAGE, CPFEE, VOLEMPEE) "
                             "VALUES ('MASTER', 'E001', 'C', 'O', 60000, 9600, 250.90)"));
     }
@@ -91,32 +58,20 @@ protected:
     Written write(const IncomeTaxRunOptions& o)
     {
         Written w;
-        TDataModule4 dm(*conn, context, feedback);
-        EXPECT_TRUE(dm.Created().IsOk()) << dm.Created().Message.toStdString();
-        IncomeTaxErrorLog log(*conn, QStringLiteral("MASTER"));
-        std::vector<SubmissionEmployee> employees;
-        QString error;
-        EXPECT_TRUE(LoadIncomeTaxEmployees(dm, o, employees, &error)) << error.toStdString();
-        // The IR8A file's own rows are not this writer's.
-        IncomeTaxErrorLog ir8aLog(*conn, QStringLiteral("MASTER"));
-        const IncomeTaxFileResult ir8a = WriteIr8aFile(IncomeTaxWriter{dm, employees, o, ir8aLog, feedback});
-        EXPECT_TRUE(ir8a.IsOk()) << ir8a.Message.toStdString();
-        QFile a(o.Ir8aFile);
-        if (a.open(QIODevice::ReadOnly))
-            w.ir8aDetail = RecordsOf(a.readAll()).value(1);
-        w.result = WriteIr8sFile(IncomeTaxWriter{dm, employees, o, log, feedback});
-        QFile f(o.Ir8sFile);
-        w.exists = f.exists();
-        if (f.open(QIODevice::ReadOnly))
-            w.bytes = f.readAll();
-        w.records = RecordsOf(w.bytes);
-        w.logged = log.Messages();
+        static_cast<WrittenFile&>(w) = RunWriter(o, o.Ir8sFile, [&](const IncomeTaxWriter& in) {
+            // The IR8A file's own rows are not this writer's.
+            IncomeTaxErrorLog ir8aLog(*conn, QStringLiteral("MASTER"));
+            const IncomeTaxFileResult ir8a =
+                WriteIr8aFile(IncomeTaxWriter{in.dm, in.employees, in.options, ir8aLog, in.feedback});
+            EXPECT_TRUE(ir8a.IsOk()) << ir8a.Message.toStdString();
+            QFile a(o.Ir8aFile);
+            if (a.open(QIODevice::ReadOnly))
+                w.ir8aDetail = RecordsOf(a.readAll()).value(1);
+            return WriteIr8sFile(in);
+        });
         return w;
     }
     Written write() { return write(options()); }
-
-    RecordingRunFeedback feedback;
-    QTemporaryDir dir;
 };
 
 } // namespace
@@ -265,10 +220,7 @@ TEST_F(Ir8sWriter, AFourthRefundIsLoggedAndNotWritten)
 TEST_F(Ir8sWriter, ApiModeMarksTheWrittenEmployeeAndACancelLeavesNoFile)
 {
     AddFixtureFigures();
-    if (rows(QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'IRASAPI_TEMP'")).isEmpty())
-        exec(QStringLiteral("CREATE TABLE IRASAPI_TEMP (BATCH_NO INTEGER, USERID CHAR(8), EMPCODE CHAR(12), "
-                            "NRIC CHAR(18), BATCH_IND CHAR(1), IR8A INTEGER, IR8S INTEGER, A8A INTEGER, A8B INTEGER, "
-                            "IR8ATYPE CHAR(1))"));
+    CreateApiBatchTable(*conn);
     exec(QStringLiteral("INSERT INTO IRASAPI_TEMP (BATCH_NO, USERID, EMPCODE, BATCH_IND, IR8S, IR8ATYPE) VALUES "
                         "(5, 'MASTER', 'E001', 'O', 0, 'C')"));
     IncomeTaxRunOptions api = options();

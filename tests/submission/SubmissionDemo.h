@@ -20,15 +20,26 @@ inline void RefuseUpdatesOf(db::Connection& conn, const QString& column, const Q
         << raw.lastError().text().toStdString();
 }
 
+// A table as the schema upgrade makes it, where the demo lacks it.
+inline void CreateUpgradeTable(db::Connection& conn, const char* table, const char* definition)
+{
+    if (testing_support::column(conn, QStringLiteral("SELECT name FROM sqlite_master WHERE name = :T"), {{"T", table}}).isEmpty())
+        testing_support::exec(conn, QStringLiteral("CREATE TABLE %1 (%2)").arg(QLatin1String(table), QLatin1String(definition)));
+}
+
+// The employees of the API batches, with the files each has been written to.
+inline void CreateApiBatchTable(db::Connection& conn)
+{
+    CreateUpgradeTable(conn, "IRASAPI_TEMP", "BATCH_NO INTEGER, USERID CHAR(8), EMPCODE CHAR(12), NRIC CHAR(18), "
+                                             "BATCH_IND CHAR(1), IR8A INTEGER, IR8S INTEGER, A8A INTEGER, A8B INTEGER, "
+                                             "IR8ATYPE CHAR(1)");
+}
+
 // The API submission's tables as the schema upgrade makes them, where the demo lacks them.
 inline void CreateApiTables(db::Connection& conn)
 {
-    const auto create = [&](const char* table, const char* definition) {
-        if (testing_support::column(conn, QStringLiteral("SELECT name FROM sqlite_master WHERE name = :T"), {{"T", table}}).isEmpty())
-            testing_support::exec(conn, QStringLiteral("CREATE TABLE %1 (%2)").arg(QLatin1String(table), QLatin1String(definition)));
-    };
-    create("IRASAPI_TEMP", "BATCH_NO INTEGER, USERID CHAR(8), EMPCODE CHAR(12), NRIC CHAR(18), BATCH_IND CHAR(1), "
-                               "IR8A INTEGER, IR8S INTEGER, A8A INTEGER, A8B INTEGER, IR8ATYPE CHAR(1)");
+    const auto create = [&](const char* table, const char* definition) { CreateUpgradeTable(conn, table, definition); };
+    CreateApiBatchTable(conn);
     create("IRASAPI", "RECORDID INTEGER PRIMARY KEY AUTOINCREMENT, COMPANY_CODE CHAR(12), YEAR CHAR(4), BATCH CHAR(12), "
                           "DOCUMENT_IND CHAR(2), DOCUMENTID CHAR(8), DOCUMENTDATA TEXT, SUB_STATUS CHAR(1), USERID CHAR(8), "
                           "TOTAL INTEGER, REVISION INTEGER, IR8ATYPE CHAR(1), SUBMISSIONID CHAR(16)");

@@ -1,5 +1,7 @@
 #include "FormRPT.h"
 
+#include "EmployeeLookupCombo.h"
+
 #include "common/RunFeedback.h"
 #include "forms/IrasChecklist.h"
 #include "platform/db/Query.h"
@@ -12,35 +14,12 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QStandardItemModel>
-#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
-
-QComboBox* employeeCombo(const char* name) {
-    auto* combo = new QComboBox;
-    combo->setObjectName(QString::fromLatin1(name));
-    combo->setEditable(true);
-    combo->setInsertPolicy(QComboBox::NoInsert);
-    // The drop-down lists "EMP NO" and "EMP NAME"; the value is the number.
-    auto* model = new QStandardItemModel(0, 2, combo);
-    model->setHorizontalHeaderLabels({QStringLiteral("EMP NO"), QStringLiteral("EMP NAME")});
-    auto* view = new QTableView;
-    view->verticalHeader()->hide();
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    combo->setModel(model);
-    combo->setView(view);
-    combo->setModelColumn(0);
-    const int charWidth = view->fontMetrics().averageCharWidth();
-    view->setColumnWidth(0, 12 * charWidth + 8);
-    view->setColumnWidth(1, 40 * charWidth + 8);
-    view->setMinimumWidth(52 * charWidth + 24);
-    return combo;
-}
 
 QCheckBox* checkBox(const char* name, const QString& caption, QVBoxLayout* layout) {
     auto* box = new QCheckBox(caption);
@@ -66,8 +45,9 @@ TFormRPT::TFormRPT(db::Connection& connection, const shell::WorkingContext& cont
     main->addLayout(range);
     Label1 = new QLabel(QStringLiteral("From Employee :"));
     Label2 = new QLabel(QStringLiteral("To  Employee"));
-    wwDBLookupCombo3 = employeeCombo("wwDBLookupCombo3");
-    wwDBLookupCombo4 = employeeCombo("wwDBLookupCombo4");
+    const QStringList headings{QStringLiteral("EMP NO"), QStringLiteral("EMP NAME")};
+    wwDBLookupCombo3 = NewEmployeeLookupCombo(QStringLiteral("wwDBLookupCombo3"), headings);
+    wwDBLookupCombo4 = NewEmployeeLookupCombo(QStringLiteral("wwDBLookupCombo4"), headings);
     range->addWidget(Label1, 0, 0);
     range->addWidget(wwDBLookupCombo3, 0, 1);
     range->addWidget(Label2, 1, 0);

@@ -1,5 +1,6 @@
 #include "QrFormMenu.h"
 
+#include "EmployeeLookupCombo.h"
 #include "FormDosRun.h"
 #include "engine/DataModuleEmp.h"
 #include "engine/NegativeAmountReport.h"
@@ -174,29 +175,8 @@ void TQrFormMenu::buildWidgets() {
     range->addWidget(wwDBComboBox1, 0, 1, 1, 3);
     LabelEmp = new QLabel(QStringLiteral("Employee"));
     LabelTo = new QLabel(QStringLiteral("To"));
-    wwDBLookupComboEmp1 = new QComboBox;
-    wwDBLookupComboEmp2 = new QComboBox;
-    wwDBLookupComboEmp1->setObjectName(QStringLiteral("wwDBLookupComboEmp1"));
-    wwDBLookupComboEmp2->setObjectName(QStringLiteral("wwDBLookupComboEmp2"));
-    for (QComboBox* combo : {wwDBLookupComboEmp1, wwDBLookupComboEmp2}) {
-        // A look-up value may be put back that the list no longer holds.
-        combo->setEditable(true);
-        combo->setInsertPolicy(QComboBox::NoInsert);
-        // The drop-down lists number and name; the value is the number.
-        auto* model = new QStandardItemModel(0, 2, combo);
-        auto* view = new QTableView;
-        view->horizontalHeader()->hide();
-        view->verticalHeader()->hide();
-        view->setSelectionBehavior(QAbstractItemView::SelectRows);
-        combo->setModel(model);
-        combo->setView(view);
-        combo->setModelColumn(0);
-        const int charWidth = view->fontMetrics().averageCharWidth();
-        view->setColumnWidth(0, 12 * charWidth + 8);
-        view->setColumnWidth(1, 40 * charWidth + 8);
-        view->setMinimumWidth(52 * charWidth + 24);
-    }
-    range->addWidget(LabelEmp, 1, 0);
+    wwDBLookupComboEmp1 = NewEmployeeLookupCombo(QStringLiteral("wwDBLookupComboEmp1"));
+    wwDBLookupComboEmp2 = NewEmployeeLookupCombo(QStringLiteral("wwDBLookupComboEmp2"));
     range->addWidget(wwDBLookupComboEmp1, 1, 1);
     range->addWidget(LabelTo, 1, 2);
     range->addWidget(wwDBLookupComboEmp2, 1, 3);

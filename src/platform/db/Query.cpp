@@ -190,15 +190,18 @@ QDate dateFromText(const QString& text)
 
 int Row::count() const
 {
-    return statement_ ? sqlite3_column_count(statement_) : static_cast<int>(values_ ? values_->size() : 0);
+    return statement_ ? columns_ : static_cast<int>(values_ ? values_->size() : 0);
+}
+
+int Row::nativeType(int column) const
+{
+    return column >= 0 && column < columns_ ? sqlite3_column_type(statement_, column) : SQLITE_NULL;
 }
 
 Row::Type Row::type(int column) const
 {
-    if (column < 0 || column >= count())
-        return Type::Null;
     if (statement_) {
-        switch (sqlite3_column_type(statement_, column)) {
+        switch (nativeType(column)) {
         case SQLITE_INTEGER:
             return Type::Integer;
         case SQLITE_FLOAT:
@@ -211,6 +214,8 @@ Row::Type Row::type(int column) const
             return Type::Null;
         }
     }
+    if (column < 0 || column >= count())
+        return Type::Null;
     const QVariant& v = (*values_)[column];
     if (v.isNull())
         return Type::Null;
@@ -229,7 +234,7 @@ Row::Type Row::type(int column) const
 
 qint64 Row::toInt64(int column) const
 {
-    if (statement_ && type(column) == Type::Integer)
+    if (statement_ && nativeType(column) == SQLITE_INTEGER)
         return sqlite3_column_int64(statement_, column);
     return value(column).toLongLong();
 }
@@ -237,44 +242,62 @@ qint64 Row::toInt64(int column) const
 double Row::toDouble(int column) const
 {
     if (statement_) {
-        const Type t = type(column);
-        if (t == Type::Real)
+        const int t = nativeType(column);
+        if (t == SQLITE_FLOAT)
             return sqlite3_column_double(statement_, column);
-        if (t == Type::Integer)
+        if (t == SQLITE_INTEGER)
             return static_cast<double>(sqlite3_column_int64(statement_, column));
     }
     return value(column).toDouble();
 }
 
+double Row::real(int column) const
+{
+    return statement_ ? sqlite3_column_double(statement_, column) : (*values_)[column].toDouble();
+}
+
+qint64 Row::integer(int column) const
+{
+    return statement_ ? sqlite3_column_int64(statement_, column) : (*values_)[column].toLongLong();
+}
+
 QString Row::toString(int column) const
 {
     if (statement_) {
-        const Type t = type(column);
-        if (t == Type::Null)
+        const int t = nativeType(column);
+        if (t == SQLITE_NULL)
             return {};
-        if (t == Type::Text)
-            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement_, column)),
-                                     sqlite3_column_bytes(statement_, column));
+        if (t == SQLITE_TEXT) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+            return QString::fromUtf8(text, sqlite3_column_bytes(statement_, column));
+        }
     }
     return value(column).toString();
 }
 
 QByteArrayView Row::toUtf8(int column) const
 {
-    if (statement_ && type(column) == Type::Text)
-        return QByteArrayView(reinterpret_cast<const char*>(sqlite3_column_text(statement_, column)),
-                              sqlite3_column_bytes(statement_, column));
+    if (statement_ && nativeType(column) == SQLITE_TEXT) {
+        // The text before its length: the length is of the form last asked for.
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+        return QByteArrayView(text, sqlite3_column_bytes(statement_, column));
+    }
     utf8_ = toString(column).toUtf8();
     return utf8_;
 }
 
 QDate Row::toDate(int column) const
 {
-    if (isNull(column))
+    if (statement_) {
+        const int t = nativeType(column);
+        if (t == SQLITE_NULL)
+            return {};
+        if (t == SQLITE_TEXT)
+            if (const std::optional<QDate> stored = storedDate(toUtf8(column)))
+                return *stored;
+    } else if (isNull(column)) {
         return {};
-    if (statement_ && type(column) == Type::Text)
-        if (const std::optional<QDate> stored = storedDate(toUtf8(column)))
-            return *stored;
+    }
     return dateFromText(toString(column));
 }
 
@@ -422,6 +445,7 @@ bool Query::readNative(const std::function<bool(const Row&)>& row)
 
     Row current;
     current.statement_ = statement.get();
+    current.columns_ = sqlite3_column_count(statement.get());
     for (;;) {
         const int stepped = sqlite3_step(statement.get());
         if (stepped == SQLITE_DONE)

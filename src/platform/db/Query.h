@@ -37,10 +37,16 @@ public:
     QDate toDate(int column) const;  // as Query::asDate
     // The value as Query::value gives it after open().
     QVariant value(int column) const;
+    // For a column whose type() is Real or Integer: its value without asking the type again.
+    double real(int column) const;
+    qint64 integer(int column) const;
 
 private:
     friend class Query;
+    // The statement's column type, or SQLITE_NULL outside the columns: one call into SQLite.
+    int nativeType(int column) const;
     sqlite3_stmt* statement_ = nullptr;
+    int columns_ = 0;  // of the statement, read once: rows are read column by column in tight loops
     const QVariantList* values_ = nullptr;
     mutable QByteArray utf8_;  // toUtf8 of a value that is not stored as text
 };

@@ -48,6 +48,7 @@
 #include "Fonts.h"
 #include "Group.h"
 #include "Layout.h"
+#include "ListingColumns.h"
 #include "MemoryDataSource.h"
 #include "ModelDataSource.h"
 #include "Output.h"

@@ -1,15 +1,12 @@
 // The Appendix 8A runs of the dialog over the demo company with the real generation: the preview of
 // mode 3 and the E-Appendix 8A store of mode 102.
-#include "engine/GenerationFixture.h"
+#include "forms/FormFixture.h"
 #include "forms/ui/QrFormMenu.h"
 #include "platform/report/Report.h"
-#include "shell/SchemaUpgrade.h"
-#include "support/RecordingRunFeedback.h"
 #include "support/ScriptedUi.h"
 
 #include <QDir>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -34,24 +31,8 @@ const QString RecordsWithABenefit = QStringLiteral(
     "ABS(COALESCE(X.CAR_BENEFIT, 0) + COALESCE(X.CAR_BENEFIT1, 0)) + "
     "ABS(COALESCE(X.OTHER_BENEFIT, 0) + COALESCE(X.OTHER_BENEFIT1, 0)) > 0)");
 
-class Appendix8aRuns : public generation_test::GenerationDemo {
+class Appendix8aRuns : public form_test::StoreDemo {
 protected:
-    // The store's table, made once: its creation ends the transaction each test works in.
-    static void SetUpTestSuite() {
-        GenerationDemo::SetUpTestSuite();
-        CreateEIrasStore();
-    }
-
-    void SetUp() override {
-        GenerationDemo::SetUp();
-        if (HasFatalFailure())
-            return;
-        exec(QStringLiteral("DELETE FROM E_IRAS"));
-        ASSERT_TRUE(work.isValid());
-        context.WorkFolder = work.path();
-        context.AssessmentYear = QStringLiteral("2023");
-    }
-
     std::unique_ptr<TQrFormMenu> open(int mode) {
         auto d = std::make_unique<TQrFormMenu>(*conn, context, &feedback);
         PrepareFormMenu(*d, mode);
@@ -60,8 +41,6 @@ protected:
     }
 
     testing_support::ScriptedUiGuard ui;
-    RecordingRunFeedback feedback;
-    QTemporaryDir work;
 };
 
 } // namespace

@@ -1,37 +1,17 @@
 // "E - Appendix 8B" (mode 103) through the form dialog over the demo company with the real generation:
 // one stored PDF of type "5" per employee of the user with share records of the year.
-#include "engine/GenerationFixture.h"
+#include "forms/FormFixture.h"
 #include "forms/ui/QrFormMenu.h"
-#include "shell/SchemaUpgrade.h"
-#include "support/RecordingRunFeedback.h"
 #include "support/ScriptedUi.h"
 
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
-class Appendix8bRuns : public generation_test::GenerationDemo {
+class Appendix8bRuns : public form_test::StoreDemo {
 protected:
-    // The store's table, made outside the tests' transactions (its creation ends a transaction).
-    static void SetUpTestSuite() {
-        GenerationDemo::SetUpTestSuite();
-        CreateEIrasStore();
-    }
-    void SetUp() override {
-        GenerationDemo::SetUp();
-        if (HasFatalFailure())
-            return;
-        exec(QStringLiteral("DELETE FROM E_IRAS"));
-        ASSERT_TRUE(work.isValid());
-        context.WorkFolder = work.path();
-        context.AssessmentYear = QStringLiteral("2023");
-    }
-
     testing_support::ScriptedUiGuard ui;
-    RecordingRunFeedback feedback;
-    QTemporaryDir work;
 };
 
 } // namespace

@@ -1,50 +1,26 @@
 // The IR8A form runs of the dialog over the demo company with the real generation: the print of
 // mode 1 with its filters, the E-IR8A store of mode 555 and the archive exports of modes 1001 and 1002.
-#include "engine/GenerationFixture.h"
+#include "forms/FormFixture.h"
 #include "forms/ui/QrFormMenu.h"
 #include "platform/report/Report.h"
-#include "shell/SchemaUpgrade.h"
-#include "support/RecordingRunFeedback.h"
 #include "support/ScriptedUi.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QPushButton>
 #include <QStandardItemModel>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
-QString run(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+using form_test::pdfText;
+using form_test::pdfToolsInstalled;
 
-class Ir8aRuns : public generation_test::GenerationDemo {
+class Ir8aRuns : public form_test::StoreDemo {
 protected:
-    void SetUp() override {
-        GenerationDemo::SetUp();
-        if (HasFatalFailure())
-            return;
-        if (!shell::TableExists(*conn, QStringLiteral("E_IRAS"), false)) {
-            SilentRunFeedback silent;
-            QString error;
-            ASSERT_TRUE(shell::CreateIrasTables(*conn, shell::GroupEIras, &error, &silent))
-                << error.toStdString();
-        }
-        exec(QStringLiteral("DELETE FROM E_IRAS"));
-        ASSERT_TRUE(work.isValid());
-        context.WorkFolder = work.path();
-        context.AssessmentYear = QStringLiteral("2023");
-    }
-
     // The real generation, then a supplementary record for E00001 and E00004 as a previous year's bonus
     // paid in the income year would give them (the demo's year has none).
     std::unique_ptr<TQrFormMenu> open(int mode) {
@@ -70,8 +46,6 @@ protected:
     }
 
     testing_support::ScriptedUiGuard ui;
-    RecordingRunFeedback feedback;
-    QTemporaryDir work;
 };
 
 } // namespace
@@ -163,21 +137,10 @@ TEST_F(Ir8aRuns, EIr8aStoresOnePdfPerEmployeeAndARerunKeepsTheRows) {
         rows(QStringLiteral("SELECT EMPCODE FROM IR8AR WHERE USERID = 'MASTER' AND TYPE = 'L' ORDER BY 1"))
             .value(0);
     ASSERT_FALSE(withSupplement.isEmpty());
-    if (!QStandardPaths::findExecutable(QStringLiteral("qpdf")).isEmpty() &&
-        !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
-        db::Query q(*conn);
-        q.setSql(QStringLiteral("SELECT REPORT FROM E_IRAS WHERE EMPNO = :E"));
-        q.bind(QStringLiteral("E"), withSupplement);
-        ASSERT_TRUE(q.open());
+    if (pdfToolsInstalled()) {
         const QString path = work.filePath(QStringLiteral("check.pdf"));
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(q.value(0).toByteArray());
-        f.close();
-        EXPECT_EQ(run(QStringLiteral("qpdf"), {QStringLiteral("--show-npages"), path}).trimmed(),
-                  QStringLiteral("2"));
-        const QString text =
-            run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+        ASSERT_NO_FATAL_FAILURE(saveStoredPdf(withSupplement, path));
+        const QString text = pdfText(path, 2);
         EXPECT_TRUE(text.contains(QStringLiteral("FORM IR8A")));
         const QString name =
             rows(QStringLiteral("SELECT EMP_NAME FROM EMPLOYEE WHERE EMP_NO = :E"), {{"E", withSupplement}})

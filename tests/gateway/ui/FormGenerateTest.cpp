@@ -10,6 +10,7 @@
 #include "submission/ui/Form5.h"
 #include "submission/ui/FormCodeSetup.h"
 #include "submission/ui/FormCodeSetupNAT.h"
+#include "submission/ui/GeneratorDialogFixture.h"
 #include "submission/ui/RowEditModel.h"
 #include "support/GoldenFile.h"
 #include "support/IraslineLayoutChecker.h"
@@ -62,37 +63,12 @@ private:
     QList<QObject*> attached_;
 };
 
-class CrimsonLogicDialog : public generation_test::GenerationDemo {
+class CrimsonLogicDialog : public generator_dialog_test::GeneratorDialogDemo {
 protected:
-    void SetUp() override
-    {
-        GenerationDemo::SetUp();
-        if (HasFatalFailure())
-            return;
-        context.ActiveCompanyCode = QStringLiteral("DEMO");
-        out = env.path() + QStringLiteral("/out");
-        ASSERT_TRUE(QDir().mkpath(out));
-    }
-
     std::unique_ptr<TFormGenerate> MakeForm()
     {
-        auto form = std::make_unique<TFormGenerate>(*conn, context);
-        form->SetOutputNames(gateway::CrimsonLogicDefaultNames(out, context.ActiveCompanyCode));
-        form->RunDate = QDate(2023, 3, 31);
-        return form;
+        return MakeDialog<TFormGenerate>(gateway::CrimsonLogicDefaultNames(out, context.ActiveCompanyCode), QDate(2023, 3, 31));
     }
-
-    // Three paid employees of the user as the selection.
-    void SelectThree()
-    {
-        three = rows(QStringLiteral("SELECT DISTINCT S.EMP_NO FROM EMPSERV S JOIN P_HTRX H ON H.EMPCODE = S.EMP_NO AND "
-                                    "H.PERIOD LIKE '2022%' JOIN EMPLOYEE E ON E.EMP_NO = S.EMP_NO WHERE S.USERID = 'MASTER' "
-                                    "AND E.LAST_PAYMENT_DATE IS NULL ORDER BY S.EMP_NO LIMIT 3"));
-        ASSERT_EQ(three.size(), 3);
-        context.SelectionFilter = QStringLiteral(" AND EMPLOYEE.EMP_NO IN ('%1')").arg(three.join(QStringLiteral("','")));
-    }
-
-    QStringList ExistingFiles() const { return QDir(out).entryList(QDir::Files, QDir::Name); }
 
     static void touch(const QString& path)
     {
@@ -100,12 +76,6 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("old\r\n");
     }
-
-    testing_support::TestEnvironment env;
-    testing_support::ScriptedUiGuard ui;
-    report::OutputGuard output;
-    QString out;
-    QStringList three;
 };
 
 } // namespace
@@ -172,27 +142,12 @@ TEST_F(CrimsonLogicDialog, TheRunWindowsCreationClearsTheUsersRowsAndWarnsOfAMis
 
 TEST_F(CrimsonLogicDialog, TheSupplementBoxFollowsTheYearsParameterRow)
 {
-    const struct {
-        const char* statement;
-        bool enabled;
-        bool ticked;
-    } cases[] = {{"UPDATE IR8APARA SET PAID_1997_1998 = 'T' WHERE YEAR = '2022'", true, true},
-                 {"UPDATE IR8APARA SET PAID_1997_1998 = 'F' WHERE YEAR = '2022'", false, false},
-                 {"DELETE FROM IR8APARA WHERE YEAR = '2022'", true, false}};
-    for (const auto& c : cases) {
-        exec(QString::fromLatin1(c.statement));
-        TFormGenerate form(*conn, context);
-        EXPECT_EQ(form.CheckBoxIr8a->isEnabled(), c.enabled) << c.statement;
-        EXPECT_EQ(form.CheckBoxIr8a->isChecked(), c.ticked) << c.statement;
-    }
+    ExpectTheSupplementBoxFollowsTheYearsParameterRow<TFormGenerate>();
 }
 
 TEST_F(CrimsonLogicDialog, AFolderThatCannotBeMadeIsNamedAndTheDialogStaysUsable)
 {
-    QFile blocker(paths::mapWindowsPath(QStringLiteral("C:\\KOVRASYS")));
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(blocker.fileName()).absolutePath()));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
+    BlockTheOutputFolders();
     TFormGenerate form(*conn, context);
     ASSERT_EQ(ui->messages().size(), 1);
     EXPECT_TRUE(ui->messages()[0].contains("CrimsonLogic")) << ui->messages()[0].toStdString();
@@ -203,24 +158,12 @@ TEST_F(CrimsonLogicDialog, AFolderThatCannotBeMadeIsNamedAndTheDialogStaysUsable
 TEST_F(CrimsonLogicDialog, TheBatchListGivesRevisionsLettersAndOriginalAgainAfterARun)
 {
     SelectThree();
-    exec(QStringLiteral("INSERT INTO IR8A_ADJ (EMPCODE, IRYEAR, TYPE, BATCH_IND, REVISION) VALUES "
-                        "(:A, '2022', 'C', 'A', 1), (:A, '2022', 'S', 'A', 3)"),
-         {{"A", three[0]}});
+    PlantAmendments();
     auto form = MakeForm();
     form->show();
-    const struct {
-        const char* text;
-        int revision;
-        const char* letter;
-    } cases[] = {{"Original", 1, "O"}, {"Amendment", 1, "A"}, {"Amendment 3", 3, "A"}};
-    ASSERT_EQ(form->wwDBComboBoxBATCHDisplay->count(), 3);
-    for (int i = 0; i < 3; ++i) {
-        form->wwDBComboBoxBATCHDisplay->setCurrentIndex(i);
-        EXPECT_EQ(form->wwDBComboBoxBATCHDisplay->currentText(), cases[i].text);
-        EXPECT_EQ(form->SelectedRevision(), cases[i].revision);
-        EXPECT_EQ(form->SelectedBatchLetter(), cases[i].letter);
-        EXPECT_EQ(form->wwDBComboBoxBATCH->currentData().toString(), cases[i].letter);
-    }
+    ExpectTheBatchChoices(
+        *form, [&] { return form->SelectedRevision(); }, [&] { return form->SelectedBatchLetter(); },
+        [&] { return form->RunOptions().Batch; });
     // The run generates the amendment of revision 3 and the dialog comes back with "Original".
     form->wwDBComboBoxBATCHDisplay->setCurrentIndex(2);
     form->BitBtn2Click();
@@ -236,12 +179,7 @@ TEST_F(CrimsonLogicDialog, TheBatchListGivesRevisionsLettersAndOriginalAgainAfte
 TEST_F(CrimsonLogicDialog, ThePathDialogWritesTheGatewayNamesAndACancelChangesNothing)
 {
     auto form = MakeForm();
-    const QString before = form->Edit1->text();
-    ui->onFolder(QString());
-    form->Button3Click();
-    EXPECT_EQ(form->Edit1->text(), before);
-    EXPECT_TRUE(context.WorkFolder.isEmpty());
-    EXPECT_EQ(Form5, nullptr);
+    ExpectACancelledPathChangesNothing(*form);
 
     const QString chosen = env.path() + QStringLiteral("/elsewhere");
     ui->onFolder(chosen);

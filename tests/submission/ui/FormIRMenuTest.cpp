@@ -2,6 +2,7 @@
 // validation errors, the fix-up grids and the nationality mapping it opens, the batch list, the path
 // selection and one API batch.
 #include "../SubmissionDemo.h"
+#include "GeneratorDialogFixture.h"
 #include "payroll/DemoSecrets.h"
 #include "platform/paths/Paths.h"
 #include "platform/report/RecordingOutput.h"
@@ -46,35 +47,14 @@ QDateTime FixedClock()
     return QDateTime(QDate(2023, 1, 3), QTime(14, 5));
 }
 
-class IrMenu : public generation_test::GenerationDemo {
+class IrMenu : public generator_dialog_test::GeneratorDialogDemo {
 protected:
-    void SetUp() override
-    {
-        GenerationDemo::SetUp();
-        if (HasFatalFailure())
-            return;
-        context.ActiveCompanyCode = QStringLiteral("DEMO");
-        out = env.path() + QStringLiteral("/out");
-        ASSERT_TRUE(QDir().mkpath(out));
-    }
-
-    // Three paid employees of the user as the selection.
-    void SelectThree()
-    {
-        three = rows(QStringLiteral("SELECT DISTINCT S.EMP_NO FROM EMPSERV S JOIN P_HTRX H ON H.EMPCODE = S.EMP_NO AND "
-                                    "H.PERIOD LIKE '2022%' JOIN EMPLOYEE E ON E.EMP_NO = S.EMP_NO WHERE S.USERID = 'MASTER' "
-                                    "AND E.LAST_PAYMENT_DATE IS NULL AND COALESCE(E.IS_EA_OLD, '') <> 'F' "
-                                    "ORDER BY S.EMP_NO LIMIT 3"));
-        ASSERT_EQ(three.size(), 3);
-        context.SelectionFilter = QStringLiteral(" AND EMPLOYEE.EMP_NO IN ('%1')").arg(three.join(QStringLiteral("','")));
-    }
+    // Nobody whose address is already marked foreign.
+    void SelectThree() { GeneratorDialogDemo::SelectThree(QStringLiteral("AND COALESCE(E.IS_EA_OLD, '') <> 'F' ")); }
 
     std::unique_ptr<TFormIRMenu> MakeForm()
     {
-        auto form = std::make_unique<TFormIRMenu>(*conn, context);
-        form->SetOutputNames(IncomeTaxFileNames(out, context.ActiveCompanyCode, &FixedClock));
-        form->RunDate = QDate(2023, 1, 3);
-        return form;
+        return MakeDialog<TFormIRMenu>(IncomeTaxFileNames(out, context.ActiveCompanyCode, &FixedClock), QDate(2023, 1, 3));
     }
 
     QStringList RunFiles(const TFormIRMenu& form) const
@@ -83,17 +63,6 @@ protected:
         options.SupplementFile = form.edtSUPP->text();
         return IncomeTaxRunFileNames(options);
     }
-
-    QStringList ExistingFiles() const
-    {
-        return QDir(out).entryList(QDir::Files, QDir::Name);
-    }
-
-    testing_support::TestEnvironment env;
-    testing_support::ScriptedUiGuard ui;
-    report::OutputGuard output;
-    QString out;
-    QStringList three;
 };
 
 } // namespace
@@ -129,27 +98,12 @@ TEST_F(IrMenu, CreationGivesTheDialogItsControlsNamesAndFolder)
 
 TEST_F(IrMenu, TheSupplementBoxFollowsTheYearsParameterRow)
 {
-    const struct {
-        const char* statement;
-        bool enabled;
-        bool ticked;
-    } cases[] = {{"UPDATE IR8APARA SET PAID_1997_1998 = 'T' WHERE YEAR = '2022'", true, true},
-                 {"UPDATE IR8APARA SET PAID_1997_1998 = 'F' WHERE YEAR = '2022'", false, false},
-                 {"DELETE FROM IR8APARA WHERE YEAR = '2022'", true, false}};
-    for (const auto& c : cases) {
-        exec(QString::fromLatin1(c.statement));
-        TFormIRMenu form(*conn, context);
-        EXPECT_EQ(form.CheckBoxIr8a->isEnabled(), c.enabled) << c.statement;
-        EXPECT_EQ(form.CheckBoxIr8a->isChecked(), c.ticked) << c.statement;
-    }
+    ExpectTheSupplementBoxFollowsTheYearsParameterRow<TFormIRMenu>();
 }
 
 TEST_F(IrMenu, AnOutputFolderThatCannotBeMadeIsReportedAndTheDialogStaysUsable)
 {
-    QFile blocker(paths::mapWindowsPath(QStringLiteral("C:\\KOVRASYS")));
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(blocker.fileName()).absolutePath()));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
+    BlockTheOutputFolders();
     TFormIRMenu form(*conn, context);
     ASSERT_EQ(ui->messages().size(), 1);
     EXPECT_TRUE(ui->messages()[0].startsWith("The output folder ")) << ui->messages()[0].toStdString();
@@ -481,27 +435,12 @@ TEST_F(IrMenu, TheMappingPrefillsMapsThroughTheSearchAndStopsOnACodeLeftUnmapped
 TEST_F(IrMenu, TheBatchListGivesRevisionsAndLetters)
 {
     SelectThree();
-    exec(QStringLiteral("INSERT INTO IR8A_ADJ (EMPCODE, IRYEAR, TYPE, BATCH_IND, REVISION) VALUES "
-                        "(:A, '2022', 'C', 'A', 1), (:A, '2022', 'S', 'A', 3)"),
-         {{"A", three[0]}});
+    PlantAmendments();
     auto form = MakeForm();
     form->show();
-    const struct {
-        const char* text;
-        int revision;
-        const char* letter;
-        int hidden;
-    } cases[] = {{"Original", 1, "O", 0}, {"Amendment", 1, "A", 1}, {"Amendment 3", 3, "A", 1}};
-    ASSERT_EQ(form->wwDBComboBoxBATCHDisplay->count(), 3);
-    EXPECT_EQ(form->wwDBComboBoxBATCHDisplay->currentIndex(), 0);
-    for (int i = 0; i < 3; ++i) {
-        form->wwDBComboBoxBATCHDisplay->setCurrentIndex(i);
-        EXPECT_EQ(form->wwDBComboBoxBATCHDisplay->currentText(), cases[i].text);
-        EXPECT_EQ(form->GetSelectedRevision(), cases[i].revision);
-        EXPECT_EQ(form->GetSelectedBatchInd(), cases[i].letter);
-        EXPECT_EQ(form->wwDBComboBoxBATCH->currentIndex(), cases[i].hidden);
-        EXPECT_EQ(form->RunOptions(QStringLiteral("C")).Batch, cases[i].letter);
-    }
+    ExpectTheBatchChoices(
+        *form, [&] { return form->GetSelectedRevision(); }, [&] { return form->GetSelectedBatchInd(); },
+        [&] { return form->RunOptions(QStringLiteral("C")).Batch; });
     // Every show reloads the list with "Original" chosen.
     form->hide();
     form->show();
@@ -520,14 +459,9 @@ struct GatewayStandIn : OutputNameTarget {
 TEST_F(IrMenu, ThePathDialogRewritesTheNamesByItsMode)
 {
     auto form = MakeForm();
-    const QString before = form->Edit1->text();
+    ExpectACancelledPathChangesNothing(*form);
+
     const QString chosen = env.path() + QStringLiteral("/elsewhere");
-
-    ui->onFolder(QString());
-    form->Button3Click();
-    EXPECT_EQ(form->Edit1->text(), before);
-    EXPECT_TRUE(context.WorkFolder.isEmpty());
-
     ui->onFolder(chosen);
     form->Button3Click();
     EXPECT_EQ(context.WorkFolder, chosen);

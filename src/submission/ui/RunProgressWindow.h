@@ -1,0 +1,62 @@
+#pragma once
+// The small window a generator shows while its run writes, in place of the shared progress window:
+// a label, a Cancel button that asks for a stop at the next step, and a bar. It is the run's
+// feedback and owns the run's modules for its lifetime; the modules' own messages go to the
+// message-list window.
+#include "common/RunFeedback.h"
+#include "shell/ShellRunFeedback.h"
+
+#include <QDialog>
+#include <memory>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class GenerationModules;
+class TDataModule4;
+namespace db {
+class Connection;
+}
+namespace shell {
+class WorkingContext;
+}
+
+class RunProgressWindow : public QDialog, public RunFeedback {
+    Q_OBJECT
+public:
+    RunProgressWindow(db::Connection& connection, const shell::WorkingContext& context, QWidget* parent = nullptr);
+    ~RunProgressWindow() override;
+
+    // "&Close" closes the window; "&Cancel" asks for a stop.
+    void Button1Click();
+
+    // RunFeedback: the label, the bar and the cancel question, once per step.
+    void BeginProgress(int maximum, const QString& text) override;
+    void SetProgressText(const QString& text) override;
+    [[nodiscard]] bool StepProgress() override;
+    void EndProgress() override;
+    void ClearMessages() override;
+    void AddMessage(const QString& line) override;
+    void ShowMessages(const QString& title) override;
+    QStringList Messages() const override;
+
+    QLabel* Label1 = nullptr;
+    QPushButton* Button1 = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+    // A failure of the creation's statements, which the run then reports.
+    QString CreationError;
+
+protected:
+    // The flag the Cancel button sets and a declined cancel question clears.
+    virtual bool& CancelFlag() = 0;
+    // The flag cleared, the data module and the generation modules, the year check ("DataBase Year
+    // not defined !", the run goes on), every IRAS_ADDR postal code blanked and the user's ERRORLOG
+    // rows deleted.
+    void CreateModules();
+
+    db::Connection& conn_;
+    const shell::WorkingContext& context_;
+    ShellRunFeedback messages_;
+    std::unique_ptr<TDataModule4> dataModule4_;
+    std::unique_ptr<GenerationModules> modules_;
+};
