@@ -1,19 +1,16 @@
 // The "Delete where applicable" marks of one IR8A page, set alike on Form IR8A, its customised layout
 // and the checking report (user FX, employee E00001 with a monthly commission and donations to Mendaki
 // and CDAC): the commission kind not paid is struck out, and a line crosses each fund not given to.
-#include "engine/GenerationFixture.h"
+#include "FormFixture.h"
 #include "forms/FormIR8A.h"
 #include "forms/FormIR8ACHK.h"
-#include "platform/report/Report.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 
-class Ir8aPageStrikes : public generation_test::GenerationDemo {
+class Ir8aPageStrikes : public form_test::FormDemo {
 protected:
     void SetUp() override {
-        GenerationDemo::SetUp();
+        FormDemo::SetUp();
         if (HasFatalFailure())
             return;
         context.UserId = QStringLiteral("FX");
@@ -22,8 +19,7 @@ protected:
         exec(QStringLiteral("DELETE FROM IRDX8A WHERE EMPCODE = 'E00001'"));
         exec(QStringLiteral("UPDATE IR8APARA SET COMM_PAYMENT = 'M'"));
         exec(QStringLiteral("INSERT INTO IR8AR (USERID, EMPCODE, TYPE, BATCH_IND, GROSSWAGE, COMMISSIONAMT, "
-                            "FUNDAMT, OTHER_FUND, "
-                            "ISMOSQ, ISCOMC, ISSINDA, ISCDAC, ISEUCF) "
+                            "FUNDAMT, OTHER_FUND, ISMOSQ, ISCOMC, ISSINDA, ISCDAC, ISEUCF) "
                             "VALUES ('FX', 'E00001', 'C', 'O', 45000, 800, 24, 0, 'X', '', '', 'X', '')"));
         options.EmpNo1 = QStringLiteral("E00001");
         options.EmpNo2 = QStringLiteral("E00001");
@@ -33,14 +29,9 @@ protected:
         options.ReportMode = 1;
     }
 
-    template <class Form> report::RenderPage firstPage(Form& form) {
-        report::OutputGuard output;
-        const ReportStepResult result = form.ButtonPrintClick();
-        EXPECT_TRUE(result.IsOk()) << result.Message.toStdString();
-        const auto* preview = output->last(report::RecordingOutput::Kind::Preview);
-        if (!preview || preview->rendered.pages.empty())
-            return {};
-        return preview->rendered.pages.front();
+    template <class Form> static report::RenderPage firstPage(Form& form) {
+        const report::RenderedReport pages = printed(form, QStringLiteral("IR8A Report"));
+        return pages.pages.empty() ? report::RenderPage{} : pages.pages.front();
     }
 
     FormRunOptions options;
