@@ -21,16 +21,7 @@ const QString RecordJoins = QStringLiteral("INNER JOIN IRDX8A ON IRDX8A.EMPCODE 
 
 // The sort order of the dialog; a second residence follows the first of its employee.
 QString SortClause(int index) {
-    static const char* const orders[] = {"employee.emp_no",
-                                         "employee.emp_name",
-                                         "employee.department_code,employee.emp_name",
-                                         "employee.category_code,employee.emp_name",
-                                         "employee.new_ic",
-                                         "employee.INCOME_TAX_AC_NO",
-                                         "employee.cost_centre_code,employee.emp_name",
-                                         "employee.section_code,employee.emp_name"};
-    const char* order = index >= 0 && index < 8 ? orders[index] : orders[6];
-    return QStringLiteral("order by ") + QString::fromLatin1(order) +
+    return forms::EmployeeSortClause(index >= 0 && index < 8 ? index : 6) +
            QStringLiteral(",IRDX8A.REC_COUNT_ID,IRDX8A.REC_ID");
 }
 
@@ -44,8 +35,8 @@ PdfRunResult SetUpFailed(const RunResult& set) {
 
 TFormAppendix::TFormAppendix(db::Connection& connection, const shell::WorkingContext& context,
                              const FormRunOptions& options)
-    : RoundDown(options.RoundDown), BatchLetter(options.BatchLetter), BatchRevision(options.BatchRevision),
-      conn_(connection), context_(context), options_(options) {
+    : FormReportHost(connection, context, options), RoundDown(options.RoundDown),
+      BatchLetter(options.BatchLetter), BatchRevision(options.BatchRevision) {
     BuildLayout();
 }
 
@@ -56,7 +47,7 @@ QString TFormAppendix::RowText(const char* field) const {
     return Row(field).toString();
 }
 QString TFormAppendix::EmployerText(const char* field) const {
-    return employer_.value(QString::fromLatin1(field)).toString();
+    return company_.value(QString::fromLatin1(field)).toString();
 }
 
 QString TFormAppendix::DocumentLetter() const {
@@ -84,21 +75,19 @@ RunResult TFormAppendix::ReportSetUp(bool electronic) {
     const bool ofCompany = context_.MultiCompany && !context_.SelectedCompany.isEmpty();
     QVariantMap company;
     if (ofCompany) {
-        company = ReadFirstRow(conn_, QStringLiteral("SELECT * FROM PAYPARA2 WHERE CODE = :CODE"),
-                               {{QStringLiteral("CODE"), context_.SelectedCompany}}, &error);
+        company = ReadRow(QStringLiteral("SELECT * FROM PAYPARA2 WHERE CODE = :CODE"),
+                          {{QStringLiteral("CODE"), context_.SelectedCompany}}, &error);
         if (company.isEmpty() && error.isEmpty())
             Messages << QStringLiteral("Company Name not found !");
     }
     if (error.isEmpty()) {
-        payPara1_ =
-            ReadFirstRow(conn_, QStringLiteral("SELECT * FROM PAYPARA1 WHERE \"YEAR\" = :YEAR LIMIT 1"),
-                         {{QStringLiteral("YEAR"), context_.IncomeYear}}, &error);
+        payPara1_ = ReadRow(QStringLiteral("SELECT * FROM PAYPARA1 WHERE \"YEAR\" = :YEAR LIMIT 1"),
+                            {{QStringLiteral("YEAR"), context_.IncomeYear}}, &error);
         if (payPara1_.isEmpty() && error.isEmpty())
             Messages << QStringLiteral("COMPANY Year NOT FOUND!");
     }
     if (error.isEmpty()) {
-        ir8aPara_ = ReadFirstRow(
-            conn_,
+        ir8aPara_ = ReadRow(
             QStringLiteral("SELECT * FROM IR8APARA WHERE \"YEAR\" = :YEAR AND CO_REG = :CO_REG "
                            "ORDER BY \"YEAR\", CO_REG, COMPANY_CODE LIMIT 1"),
             {{QStringLiteral("YEAR"), context_.IncomeYear}, {QStringLiteral("CO_REG"), context_.CoReg}},
@@ -106,7 +95,7 @@ RunResult TFormAppendix::ReportSetUp(bool electronic) {
         if (ir8aPara_.isEmpty() && error.isEmpty())
             Messages << QStringLiteral("IR8Apara Year NOT FOUND!");
     }
-    employer_ = ofCompany ? company : payPara1_;
+    company_ = ofCompany ? company : payPara1_;
     return error.isEmpty() ? RunResult::Success() : RunResult::Failure(error);
 }
 
@@ -216,10 +205,7 @@ ReportStepResult TFormAppendix::ButtonPrintClick(PdfRunDiagnostics* diagnostics)
             (void)diagnostics->ChooseStart(employees);
         }
     }
-    report::printAndPreview(ppReport1, options_.ActionCode == QLatin1String("P"));
-    ReportStepResult done = ReportStepResult::From(RunResult::Success(), rows_.rowCount());
-    done.Lines = Messages;
-    return done;
+    return PrintAndPreview(ppReport1);
 }
 
 PdfDocument TFormAppendix::Document(bool store, PdfRunDiagnostics* diagnostics) {

@@ -4,28 +4,19 @@
 // run creates it, runs it and drops it.
 #include "EmployeePdfRun.h"
 #include "FormAppendixValues.h"
-#include "FormRunOptions.h"
-#include "ReportStepFactory.h"
+#include "FormReportHost.h"
 #include "platform/report/Report.h"
 
 #include <QString>
-#include <QStringList>
-#include <QVariantMap>
 
 namespace db {
-class Connection;
 class Query;
-} // namespace db
-namespace shell {
-class WorkingContext;
 }
 
-class TFormAppendix {
+class TFormAppendix : public FormReportHost {
 public:
     TFormAppendix(db::Connection& connection, const shell::WorkingContext& context,
                   const FormRunOptions& options);
-    TFormAppendix(const TFormAppendix&) = delete;
-    TFormAppendix& operator=(const TFormAppendix&) = delete;
 
     // Set by the dialog: the rounding always, the batch by the print run (the PDF runs take the
     // dialog's batch for their documents all the same).
@@ -37,9 +28,6 @@ public:
     QString CurrentEmpNo;
     // The values of the record computed last.
     Appendix8aValues Values;
-
-    // The report set-up's messages ("Company Name not found !", ...), in order.
-    QStringList Messages;
 
     // The print run: set-up, employee query, printer when the action code is "P", then the preview.
     ReportStepResult ButtonPrintClick(PdfRunDiagnostics* diagnostics = nullptr);
@@ -54,14 +42,13 @@ public:
 
     // The print run's employee query, its rows read through the record filter.
     RunResult OpenEmployeeQuery();
-    int RowCount() const { return rows_.rowCount(); }
-    QString EmployeeSql() const { return employeeSql_; }
 
     report::Layout ppReport1;
 
 private:
     void BuildLayout();
-    // The header texts and the employer's rows; an Error only when the database fails.
+    // The header texts and the employer's rows ("Company Name not found !", ... go to Messages); an
+    // Error only when the database fails.
     RunResult ReportSetUp(bool electronic);
     // The values of the layout's current row, and of a record read by the query.
     void ComputeAppendix8aValues();
@@ -78,15 +65,6 @@ private:
     QVariant Row(const char* field) const;
     QString RowText(const char* field) const;
     QString EmployerText(const char* field) const;
-
-    db::Connection& conn_;
-    const shell::WorkingContext& context_;
-    const FormRunOptions& options_;
-    report::MemoryDataSource rows_;
-    QVariantMap payPara1_;
-    QVariantMap ir8aPara_;
-    QVariantMap employer_; // PAYPARA2 row of the selected company, else PAYPARA1
-    QString employeeSql_;
 };
 
 // Registers the Appendix 8A steps (print, store, export) in a factory.

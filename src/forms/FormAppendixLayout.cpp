@@ -170,9 +170,11 @@ void TFormAppendix::BuildLayout() {
     for (const auto& f : frames)
         band.addShape(QString::fromLatin1(f.name))
             .setGeometry(mm(2.5), mm(f.top), mm(192.5), mm(f.bottom - f.top));
-    for (double left : {4.8, 73.8, 118.8, 147.0, 177.8})
-        band.addLine(QStringLiteral("lnSign%1").arg(int(left)), report::LinePosition::Top)
-            .setGeometry(mm(left), mm(258.6), mm(left > 170 ? 15.0 : 26.0), mm(0.3));
+    forms::AddLineCells(band, {{"lnSign4", 4.8, 258.6, 26.0},
+                               {"lnSign73", 73.8, 258.6, 26.0},
+                               {"lnSign118", 118.8, 258.6, 26.0},
+                               {"lnSign147", 147.0, 258.6, 26.0},
+                               {"lnSign177", 177.8, 258.6, 15.0}});
 
     using enum forms::CaptionCell::Style;
     const std::vector<forms::CaptionCell> captions = {

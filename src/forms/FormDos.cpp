@@ -2,6 +2,7 @@
 
 #include "FormQueries.h"
 #include "Ir8aCellRules.h"
+#include "Ir8aRecordCells.h"
 #include "common/Currency.h"
 #include "common/RunFeedback.h"
 #include "platform/db/Query.h"
@@ -73,18 +74,9 @@ QString amount(Currency c) {
 QString amountOrNa(Currency c) {
     return c.isZero() ? QStringLiteral("NA") : amount(c);
 }
-QDate dateOf(const QVariant& v) {
-    if (v.toDate().isValid())
-        return v.toDate();
-    return QDate::fromString(v.toString().left(10), Qt::ISODate);
-}
-QString dateText(const QVariant& v) {
-    const QDate d = dateOf(v);
-    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
-}
 // "DD MM" of a date, blanks of the same width when it is unset.
 QString dayMonth(const QVariant& v) {
-    const QDate d = dateOf(v);
+    const QDate d = ir8a::DateValue(v);
     return d.isValid() ? d.toString(QStringLiteral("dd MM")) : B(5);
 }
 QString period(const QString& p) {
@@ -224,7 +216,7 @@ void TFormDos::WriteForm(const QVariantMap& row, const QVariantMap& appendix) {
                                                  {QStringLiteral("W"), QStringLiteral("WIDOWED")},
                                                  {QStringLiteral("P"), QStringLiteral("SEPARATED")}};
     Line(B(3),
-         L(text("EMP_NAME"), 50) + L(dateText(row.value(QStringLiteral("DOB"))), 15) + sex +
+         L(text("EMP_NAME"), 50) + L(ir8a::DateText(row.value(QStringLiteral("DOB"))), 15) + sex +
              L(marital.value(text("MARITAL_STATUS"), QStringLiteral("SINGLE")), 10),
          LFCR);
     NewLine();
@@ -248,8 +240,8 @@ void TFormDos::WriteForm(const QVariantMap& row, const QVariantMap& appendix) {
         ReadRow(QStringLiteral("SELECT HIRED_DATE FROM EMPMERGE WHERE EMP_NO2 = :EMP_NO"),
                 {{QStringLiteral("EMP_NO"), text("EMP_NO")}});
     const auto inYear = [this](const QVariant& v) {
-        const QDate d = dateOf(v);
-        return d.isValid() && d.year() == context_.IncomeYearNo() ? dateText(v) : QString();
+        const QDate d = ir8a::DateValue(v);
+        return d.isValid() && d.year() == context_.IncomeYearNo() ? ir8a::DateText(v) : QString();
     };
     Line(B(5),
          R(inYear(merge.isEmpty() ? row.value(QStringLiteral("HIRED_DATE"))
@@ -272,7 +264,7 @@ void TFormDos::WriteForm(const QVariantMap& row, const QVariantMap& appendix) {
         QVariant date;
         if (supplement)
             date = para("1997_BONUS_DECLARED");
-        else if (dateOf(app("DIRECTOR_APPROVAL")).isValid())
+        else if (ir8a::DateValue(app("DIRECTOR_APPROVAL")).isValid())
             date = app("DIRECTOR_APPROVAL");
         else
             date = para("1998_BONUS_DECLARED");

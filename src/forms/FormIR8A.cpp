@@ -1,6 +1,6 @@
 #include "FormIR8A.h"
 
-#include "FormQueryRows.h"
+#include "FormQueries.h"
 #include "Ir8aCellRules.h"
 #include "Ir8aPageData.h"
 #include "Ir8aRecordCells.h"
@@ -98,38 +98,19 @@ const char* const SortOrders[] = {" employee.emp_no",
 const char* const HeadingElements[] = {"ppLabel66", "ppLabel67", "ppLabel4",   "ppLabel91", "ppLabel92",
                                        "ppLabel93", "ppLabel68", "ppLabel305", "ppLine6"};
 
-// Adds one placeholder per value: "AND COLUMN in (:P0, :P1)".
-void addInList(db::Query& q, const QString& column, const QStringList& values, const QString& prefix) {
-    if (values.isEmpty())
-        return;
-    QStringList marks;
-    for (int i = 0; i < values.size(); ++i) {
-        const QString name = prefix + QString::number(i);
-        marks << QLatin1Char(':') + name;
-        q.bind(name, values[i]);
-    }
-    q.addLine(QStringLiteral("AND ") + column + QStringLiteral(" in (") + marks.join(QStringLiteral(", ")) +
-              QStringLiteral(") "));
-}
-
 } // namespace
 
 TFormIR8A::TFormIR8A(db::Connection& connection, const shell::WorkingContext& context,
                      const FormRunOptions& options)
-    : BatchLetter(options.BatchLetter), BatchRevision(options.BatchRevision), RoundDown(options.RoundDown),
-      conn_(connection), context_(context), options_(options),
+    : FormReportHost(connection, context, options), BatchLetter(options.BatchLetter),
+      BatchRevision(options.BatchRevision), RoundDown(options.RoundDown),
       cells_(connection, context, options, rows_, ir8aPara_, irdx_) {
-    ReadIr8aFormParameters(conn_, context_, payPara1_, ir8aPara_, Messages);
-    company_ = payPara1_;
+    ReadYearParameters();
     BuildLayout();
     BuildFormE();
     BuildMedisave();
     BuildRemuneration();
     BuildCustomization();
-}
-
-QVariantMap TFormIR8A::ReadRow(const QString& sql, const QVariantMap& binds) const {
-    return ReadFirstRow(conn_, sql, binds);
 }
 
 QString TFormIR8A::RecordTable() const {
@@ -156,11 +137,7 @@ void TFormIR8A::BuildEmployeeSql(db::Query& q, const QString& oneEmployee, bool 
         q.addLine(QStringLiteral("AND (EMPLOYEE.EMP_NO >=:EMPNO1 AND EMPLOYEE.EMP_NO <=:EMPNO2)"));
         q.bind(QStringLiteral("EMPNO1"), options_.EmpNo1);
         q.bind(QStringLiteral("EMPNO2"), options_.EmpNo2);
-        addInList(q, QStringLiteral("EMPLOYEE.EMP_NO"), options_.SelectedEmployees, QStringLiteral("EMP"));
-        addInList(q, QStringLiteral("EMPLOYEE.DEPARTMENT_CODE"), options_.SelectedDepartments,
-                  QStringLiteral("DEP"));
-        addInList(q, QStringLiteral("EMPLOYEE.COST_CENTRE_CODE"), options_.SelectedCostCentres,
-                  QStringLiteral("CST"));
+        forms::AddGridSelections(q, options_);
     }
     if (typeFilterAlways || options_.ReportMode != 99 || table != QLatin1String("IR8AR")) {
         if (options_.CheckBoxSuppOnly.TickedAndVisible())
@@ -253,9 +230,7 @@ ReportStepResult TFormIR8A::ButtonPrintClick() {
     report::Layout& layout = ChosenLayout();
     if (&layout == &ppReportCustomization)
         PrepareCustomization();
-    report::printAndPreview(layout, options_.ActionCode == QLatin1String("P"));
-    ReportStepResult done = ReportStepResult::From(RunResult::Success(), rows_.rowCount());
-    done.Lines = Messages;
+    ReportStepResult done = PrintAndPreview(layout);
     if (options_.chkExportExcel.ticked) {
         const ReportStepResult exported = Button1Click();
         if (!exported.IsOk())
@@ -279,11 +254,7 @@ PdfDocument Ir8aDocument(TFormIR8A& form, db::Connection& conn, const shell::Wor
         shell::AppendUserEmployees(q, context, {true, false},
                                    QStringLiteral("INNER JOIN IR8AR ON IR8AR.EMPCODE = EMPLOYEE.EMP_NO"));
         q.addLine(QStringLiteral("AND IR8AR.USERID = :USERID"));
-        addInList(q, QStringLiteral("EMPLOYEE.EMP_NO"), options.SelectedEmployees, QStringLiteral("EMP"));
-        addInList(q, QStringLiteral("EMPLOYEE.DEPARTMENT_CODE"), options.SelectedDepartments,
-                  QStringLiteral("DEP"));
-        addInList(q, QStringLiteral("EMPLOYEE.COST_CENTRE_CODE"), options.SelectedCostCentres,
-                  QStringLiteral("CST"));
+        forms::AddGridSelections(q, options);
         q.addLine(QStringLiteral("order by employee.emp_no"));
         if (!q.open())
             return RunResult::Failure(q.lastError());

@@ -5,45 +5,33 @@
 // export, the per-employee PDF store in E_IRAS and the archive export. Never shown; a run creates it,
 // runs it and drops it.
 #include "EmployeePdfRun.h"
-#include "FormRunOptions.h"
+#include "FormReportHost.h"
 #include "Ir8aRecordCells.h"
-#include "ReportStepFactory.h"
 #include "common/Currency.h"
 #include "platform/report/Report.h"
 
 #include <QDate>
 #include <QString>
-#include <QStringList>
-#include <QVariantMap>
 #include <functional>
 #include <map>
 #include <vector>
 
 namespace db {
-class Connection;
 class Query;
-} // namespace db
-namespace shell {
-class WorkingContext;
 }
 
-class TFormIR8A {
+class TFormIR8A : public FormReportHost {
 public:
     // FormCreate: the year's PAYPARA1 and IR8APARA rows ("Company Year not found!", "IRPARA Year not
     // found!" go to Messages and the form stays usable with those cells empty).
     TFormIR8A(db::Connection& connection, const shell::WorkingContext& context,
               const FormRunOptions& options);
-    TFormIR8A(const TFormIR8A&) = delete;
-    TFormIR8A& operator=(const TFormIR8A&) = delete;
 
     // Run fields.
     QString BatchLetter;
     int BatchRevision = 0;
     bool RoundDown = true;
     QString ReportYear;
-
-    // Informational messages of the creation and the run preparation, in order.
-    QStringList Messages;
 
     // The print run's heading: with the IR8E heading the form's instructions, code, penalty and
     // signature lines give way to the statement; chkStatement hides the computer-generated line.
@@ -66,11 +54,6 @@ public:
     PdfRunResult ExportIr8aPdfs(const QString& folder, const QString& fileTemplate, const QString& reportName,
                                 RunFeedback& feedback, PdfRunDiagnostics* diagnostics);
 
-    // The rows the layout prints (one per IR8AR row).
-    int RowCount() const { return rows_.rowCount(); }
-    // The statement of the last employee query (tests read its order and filters).
-    QString EmployeeSql() const { return employeeSql_; }
-
     report::Layout ppReport1;
     report::Layout ppReport2;
     report::Layout ppReport3;
@@ -83,7 +66,6 @@ public:
     QString FundRemark;
 
 private:
-    struct ElementDef;
     void BuildLayout();
     void BuildFormE();
     void BuildMedisave();
@@ -97,18 +79,9 @@ private:
     RunResult LoadRows(db::Query& query);
     void BuildEmployeeSql(db::Query& q, const QString& oneEmployee, bool typeFilterAlways) const;
     QString RecordTable() const;
-    QVariantMap ReadRow(const QString& sql, const QVariantMap& binds) const;
 
-    db::Connection& conn_;
-    const shell::WorkingContext& context_;
-    const FormRunOptions& options_;
-    report::MemoryDataSource rows_;
-    QVariantMap payPara1_;
-    QVariantMap ir8aPara_;
-    QVariantMap company_; // PAYPARA2 row of the selected company, or PAYPARA1
     QVariantMap irdx_;
     ir8a::RecordCells cells_;
-    QString employeeSql_;
     std::vector<int> employeeOrdinal_; // the remuneration report's running employee count, per row
     std::map<QString, std::function<QString()>> cellTexts_; // Form IR8A's cell rules, by element
 };

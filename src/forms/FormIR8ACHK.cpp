@@ -1,10 +1,11 @@
 #include "FormIR8ACHK.h"
 
-#include "Ir8aCellRules.h"
 #include "FormQueries.h"
 #include "FormQueryRows.h"
+#include "Ir8aCellRules.h"
 #include "Ir8aPageData.h"
 #include "Ir8aRecordCells.h"
+#include "LayoutCells.h"
 #include "platform/db/Query.h"
 #include "shell/WorkingContext.h"
 
@@ -103,34 +104,13 @@ QString taxBorneText(const QString& recordIncomeTax, const QString& parameterInc
     return ir8a::TaxBorneText(r, parameterIncomeTax);
 }
 
-struct Cell {
-    const char* name;
-    double left;
-    double top;
-    double width;
-    std::function<QString()> text;
-    bool right = false;
-    double points = 8;
-    bool bold = false;
-};
-
-struct Caption {
-    const char* name;
-    const char* text;
-    double left;
-    double top;
-    double points = 8;
-    bool bold = false;
-};
-
 } // namespace
 
 TFormIR8ACHK::TFormIR8ACHK(db::Connection& connection, const shell::WorkingContext& context,
                            const FormRunOptions& options)
-    : BatchLetter(options.BatchLetter), BatchRevision(options.BatchRevision), conn_(connection),
-      context_(context), options_(options), cells_(connection, context, options, rows_, ir8aPara_, irdx_) {
-    ReadIr8aFormParameters(conn_, context_, payPara1_, ir8aPara_, Messages);
-    company_ = payPara1_;
+    : FormReportHost(connection, context, options), BatchLetter(options.BatchLetter),
+      BatchRevision(options.BatchRevision), cells_(connection, context, options, rows_, ir8aPara_, irdx_) {
+    ReadYearParameters();
     BuildLayout();
 }
 
@@ -163,10 +143,7 @@ ReportStepResult TFormIR8ACHK::ButtonPrintClick() {
     const RunResult opened = OpenEmployeeQuery();
     if (!opened.IsOk())
         return ReportStepResult::From(opened);
-    report::printAndPreview(ppReport1, options_.ActionCode == QLatin1String("P"));
-    ReportStepResult done = ReportStepResult::From(RunResult::Success(), rows_.rowCount());
-    done.Lines = Messages;
-    return done;
+    return PrintAndPreview(ppReport1);
 }
 
 void TFormIR8ACHK::ppDetailBand1BeforePrint() {
@@ -182,14 +159,7 @@ void TFormIR8ACHK::ppDetailBand1BeforePrint() {
     const bool nric = ir8a::IsNricNumber(cells_.Text("NEW_IC"));
     ppReport1.element(QStringLiteral("ppLabelNRIC")).setStrikeOut(!nric);
     ppReport1.element(QStringLiteral("ppLabelFIN")).setStrikeOut(nric);
-    const Currency commission = cells_.Money("COMMISSIONAMT");
-    const QString payment = ir8aPara_.value(QStringLiteral("COMM_PAYMENT")).toString();
-    ppReport1.element(QStringLiteral("ppLabelMTH"))
-        .setStrikeOut(
-            ir8a::CommissionStruckOut(commission, cells_.Supplement(), payment, QStringLiteral("M")));
-    ppReport1.element(QStringLiteral("ppLabelONETIME"))
-        .setStrikeOut(
-            ir8a::CommissionStruckOut(commission, cells_.Supplement(), payment, QStringLiteral("O")));
+    ir8a::StrikeCommissionKinds(ppReport1, cells_, "ppLabelMTH", "ppLabelONETIME");
     ppReport1.element(QStringLiteral("ppLabelCPFIND")).setStrikeOut(cells_.Money("CPFEE") == Currency());
     const struct {
         const char* label;
@@ -239,10 +209,9 @@ void TFormIR8ACHK::BuildLayout() {
     const double amountLeft = 165;
     const double amountWidth = 36;
 
-    const std::vector<Cell> cells = {
+    const std::vector<forms::TextCell> cells = {
         {"ppLabel85", 150, 0, 45,
-         [this] { return cells_.Supplement() ? QStringLiteral("Supplementary") : QString(); }, false, 10,
-         true},
+         [this] { return cells_.Supplement() ? QStringLiteral("Supplementary") : QString(); }, false, 10},
         {"ppDBText19", 2, 12, 95, [this] { return company_.value(QStringLiteral("CO_REG")).toString(); }},
         {"ppLabel12", 105, 12, 60,
          [this] {
@@ -351,122 +320,108 @@ void TFormIR8ACHK::BuildLayout() {
          blankIfSupplement([this] { return cells_.Value("MOSQ"); }), true},
         {"pdbtxtLIPD", amountLeft, 214, amountWidth, na("LIPD"), true},
     };
-    for (const Cell& c : cells) {
-        report::Element& e = band.addVariable(QString::fromLatin1(c.name))
-                                 .setGeometry(mm(c.left), mm(c.top), mm(c.width), mm(c.points > 8 ? 5 : 3.8))
-                                 .setFont(QStringLiteral("Arial"), c.points);
-        if (c.right)
-            e.setAlignment(report::Align::Right);
-        if (c.bold)
-            e.setBold();
-        const std::function<QString()> text = c.text;
-        e.onGetText([text](report::Element&, QString& out) { out = text(); });
-    }
+    forms::AddTextCells(band, cells, {3.8, 8, false, 5});
+    ppReport1.element(QStringLiteral("ppLabel85")).setBold();
 
-    const std::vector<Caption> captions = {
-        {"lblEmployerRef", "Employer's Tax ref.No. (RCB No./Others)", 2, 8},
-        {"lblEmployeeRef", "Employee's Tax Ref. * ", 105, 8},
-        {"ppLabelNRIC", "NRIC", 133, 8},
-        {"lblSlash1", "/", 141, 8},
-        {"ppLabelFIN", "FIN(Foreign Identification no.)", 144, 8},
-        {"lblName", "Full Name of Employee or Pensioner", 2, 18},
-        {"lblDob", "Date of Birth", 105, 18},
-        {"lblSex", "Sex", 135, 18},
-        {"lblMarital", "Marital Status", 160, 18},
-        {"lblEmpNo", "Employee No : ", 2, 28},
-        {"lblDesignation", "Designation", 105, 28},
-        {"lblAddress", "Residential Address", 2, 34},
-        {"lblCommenced", " If employment commenced/ceased during the year,state :", 105, 34},
-        {"lblCommencement", "Date of Commencement", 105, 38},
-        {"lblCessation", "Date of Cessation", 105, 42},
-        {"lblA", "a)", 2, 54},
-        {"lblGross", "Gross Salary,Fee,Leave Pay,Wages and Overtime Pay : ", 7, 54},
-        {"lblB", "b)", 2, 59},
-        {"lblBonus", "Bonus", 7, 59},
-        {"lblBonusDeclared", "(non-contractual bonus declared on ", 17, 59},
-        {"lblC", "c)", 2, 64},
-        {"lblDirector", "Director's fees", 7, 64},
-        {"lblDirectorAgm", "approved at the company's AGM on ", 27, 64},
-        {"lblD", "d)", 2, 69},
-        {"lblOthers", "OTHERS", 7, 69},
-        {"ppLabelBRAXEL", "Employees Portion of CPF borne by Employer", 40, 69},
-        {"lblCommission", "1. Gross Commission for period ", 7, 73},
-        {"lblCommissionTo", "to", 67, 73},
-        {"ppLabelMTH", "monthly", 88, 73},
-        {"ppLabelONETIME", " one-time payment", 100, 73},
-        {"lblPension", "2. Pension : ", 7, 78},
-        {"lblTransport", "3. Allowances : Transport", 7, 83},
-        {"lblEntertainment", "Entertainment", 62, 83},
-        {"lblOther", "Other", 106, 83},
+    using enum forms::CaptionCell::Style;
+    const std::vector<forms::CaptionCell> captions = {
+        {"lblEmployerRef", "Employer's Tax ref.No. (RCB No./Others)", 2, 8, 10},
+        {"lblEmployeeRef", "Employee's Tax Ref. * ", 105, 8, 10},
+        {"ppLabelNRIC", "NRIC", 133, 8, 10},
+        {"lblSlash1", "/", 141, 8, 10},
+        {"ppLabelFIN", "FIN(Foreign Identification no.)", 144, 8, 10},
+        {"lblName", "Full Name of Employee or Pensioner", 2, 18, 10},
+        {"lblDob", "Date of Birth", 105, 18, 10},
+        {"lblSex", "Sex", 135, 18, 10},
+        {"lblMarital", "Marital Status", 160, 18, 10},
+        {"lblEmpNo", "Employee No : ", 2, 28, 10},
+        {"lblDesignation", "Designation", 105, 28, 10},
+        {"lblAddress", "Residential Address", 2, 34, 10},
+        {"lblCommenced", " If employment commenced/ceased during the year,state :", 105, 34, 10},
+        {"lblCommencement", "Date of Commencement", 105, 38, 10},
+        {"lblCessation", "Date of Cessation", 105, 42, 10},
+        {"lblA", "a)", 2, 54, 10},
+        {"lblGross", "Gross Salary,Fee,Leave Pay,Wages and Overtime Pay : ", 7, 54, 10},
+        {"lblB", "b)", 2, 59, 10},
+        {"lblBonus", "Bonus", 7, 59, 10},
+        {"lblBonusDeclared", "(non-contractual bonus declared on ", 17, 59, 10},
+        {"lblC", "c)", 2, 64, 10},
+        {"lblDirector", "Director's fees", 7, 64, 10},
+        {"lblDirectorAgm", "approved at the company's AGM on ", 27, 64, 10},
+        {"lblD", "d)", 2, 69, 10},
+        {"lblOthers", "OTHERS", 7, 69, 10},
+        {"ppLabelBRAXEL", "Employees Portion of CPF borne by Employer", 40, 69, 10},
+        {"lblCommission", "1. Gross Commission for period ", 7, 73, 10},
+        {"lblCommissionTo", "to", 67, 73, 10},
+        {"ppLabelMTH", "monthly", 88, 73, 10},
+        {"ppLabelONETIME", " one-time payment", 100, 73, 10},
+        {"lblPension", "2. Pension : ", 7, 78, 10},
+        {"lblTransport", "3. Allowances : Transport", 7, 83, 10},
+        {"lblEntertainment", "Entertainment", 62, 83, 10},
+        {"lblOther", "Other", 106, 83, 10},
         {"lblGratuity",
          "4. Gratuity or compensation including retrenchment benefits/payment in lieu of notice/ex-gratia "
          "payment , "
          "etc. ",
-         7, 88, 7},
-        {"lblGratuity1", "Gratuity $", 10, 96},
-        {"lblCompensation", "Compensation for loss of office $", 49, 96},
-        {"lblNoticePay", "Notice pay $", 117, 96},
-        {"lblExGratia", "Ex-gratia payment $", 10, 100},
-        {"lblOthersNature", "Others (please state nature) $", 61, 100},
-        {"lblReason", "Reason for payment: ", 10, 104, 8, true},
-        {"lblService", "Length of service: ", 143, 104, 8, true},
-        {"lblBasis", "Basis of arriving at the payment: ", 10, 108, 8, true},
+         7, 88, 10, Plain, 7},
+        {"lblGratuity1", "Gratuity $", 10, 96, 10},
+        {"lblCompensation", "Compensation for loss of office $", 49, 96, 10},
+        {"lblNoticePay", "Notice pay $", 117, 96, 10},
+        {"lblExGratia", "Ex-gratia payment $", 10, 100, 10},
+        {"lblOthersNature", "Others (please state nature) $", 61, 100, 10},
+        {"lblReason", "Reason for payment: ", 10, 104, 10, Bold},
+        {"lblService", "Length of service: ", 143, 104, 10, Bold},
+        {"lblBasis", "Basis of arriving at the payment: ", 10, 108, 10, Bold},
         {"lblRetirement",
          "5. Retirement benefits including gratuities/pension/commutation of pension/lump sum payments, etc "
          "from",
-         7, 113, 7},
-        {"lblFundName", "Pension/Provident Fund : Name of Fund ", 10, 117},
-        {"lblAccrued1992", " (Amount accrued up to 31 Dec 92  $  ", 10, 121},
-        {"lblAccrued1992Close", ")", 81, 121},
-        {"lblAccrued1993", " Amount accrued from 1993", 100, 121},
+         7, 113, 10, Plain, 7},
+        {"lblFundName", "Pension/Provident Fund : Name of Fund ", 10, 117, 10},
+        {"lblAccrued1992", " (Amount accrued up to 31 Dec 92  $  ", 10, 121, 10},
+        {"lblAccrued1992Close", ")", 81, 121, 10},
+        {"lblAccrued1993", " Amount accrued from 1993", 100, 121, 10},
         {"lblOverseas",
          "6. Contributions made by employer to any Pension/Provident  Fund constituted outside Singapore ", 7,
-         126, 7},
-        {"lblWithout", "without", 10, 130},
-        {"lblWithSlash", "/", 21, 130},
-        {"lblWith", "with", 23, 130},
-        {"lblConcession", "tax concession:", 30, 130},
-        {"lblVoluntary", "7. Excess/Voluntary contribution to CPF by employer", 7, 135},
-        {"lblShares", "8. Gains and profit from share options", 7, 140},
-        {"lblBenefits", "9. Value of Benefits-in-kinds ", 7, 145},
-        {"lblTotal", "TOTAL of items d1 to d9", 110, 150, 8, true},
-        {"lblE", "e)", 2, 156},
-        {"lblRemission", "1.Remission: Amount of Income $", 7, 156},
-        {"lblPosting", "2. Overseas Posting:", 10, 160},
-        {"lblExempt", "3. Exempt Income :$", 10, 164},
-        {"lblTaxBorne", "f)    Employee's Income Tax borne by employer :  ", 2, 169},
-        {"lblDeductions", "DEDUCTIONS", 2, 176, 9, true},
-        {"lblCompulsory", "EMPLOYEE'S COMPULSORY  contribution to *  ", 2, 181},
-        {"ppLabelCPFIND", "CPF", 62, 181},
-        {"lblCpfSlash", "/", 69, 181},
-        {"ppLabelDesignated", "Designated Pension/Provident Fund", 72, 181},
-        {"lblFundOf", "Name of Fund :", 10, 185},
-        {"lblCentral", "CENTRAL PROVIDENT FUND", 32, 185},
+         126, 10, Plain, 7},
+        {"lblWithout", "without", 10, 130, 10},
+        {"lblWithSlash", "/", 21, 130, 10},
+        {"lblWith", "with", 23, 130, 10},
+        {"lblConcession", "tax concession:", 30, 130, 10},
+        {"lblVoluntary", "7. Excess/Voluntary contribution to CPF by employer", 7, 135, 10},
+        {"lblShares", "8. Gains and profit from share options", 7, 140, 10},
+        {"lblBenefits", "9. Value of Benefits-in-kinds ", 7, 145, 10},
+        {"lblTotal", "TOTAL of items d1 to d9", 110, 150, 10, Bold},
+        {"lblE", "e)", 2, 156, 10},
+        {"lblRemission", "1.Remission: Amount of Income $", 7, 156, 10},
+        {"lblPosting", "2. Overseas Posting:", 10, 160, 10},
+        {"lblExempt", "3. Exempt Income :$", 10, 164, 10},
+        {"lblTaxBorne", "f)    Employee's Income Tax borne by employer :  ", 2, 169, 10},
+        {"lblDeductions", "DEDUCTIONS", 2, 176, 10, Bold, 9},
+        {"lblCompulsory", "EMPLOYEE'S COMPULSORY  contribution to *  ", 2, 181, 10},
+        {"ppLabelCPFIND", "CPF", 62, 181, 10},
+        {"lblCpfSlash", "/", 69, 181, 10},
+        {"ppLabelDesignated", "Designated Pension/Provident Fund", 72, 181, 10},
+        {"lblFundOf", "Name of Fund :", 10, 185, 10},
+        {"lblCentral", "CENTRAL PROVIDENT FUND", 32, 185, 10},
         {"lblVoluntaryEe",
          "EMPLOYEE'S VOLUNTARY  contribution to  CPF  obligatory by contract of employment in respect of "
          "NRIC "
          "holders who are",
-         2, 190, 7},
-        {"lblPosted", "posted overseas ", 2, 194},
-        {"lblDonations", "Donations", 2, 200, 8, true},
-        {"lblDonationsThrough", "deducted through salaries for ", 17, 200},
-        {"ppLabelMOSQ", "Mendaki Fund ", 56, 200},
-        {"ppLabelCOMC", "Community Chest of Singapore", 76, 200},
-        {"ppLabelSINDA", "SINDA", 117, 200},
-        {"ppLabelCDAC", "CDAC", 128, 200},
-        {"ppLabelECF", "ECF", 138, 200},
-        {"ppLabelOFund", "/Other tax exempt donations", 56, 204},
-        {"lblMosque", "Mosque Building ", 2, 209},
-        {"lblInsurance", "Life insurance premiums deducted through salaries", 2, 214},
+         2, 190, 10, Plain, 7},
+        {"lblPosted", "posted overseas ", 2, 194, 10},
+        {"lblDonations", "Donations", 2, 200, 10, Bold},
+        {"lblDonationsThrough", "deducted through salaries for ", 17, 200, 10},
+        {"ppLabelMOSQ", "Mendaki Fund ", 56, 200, 10},
+        {"ppLabelCOMC", "Community Chest of Singapore", 76, 200, 10},
+        {"ppLabelSINDA", "SINDA", 117, 200, 10},
+        {"ppLabelCDAC", "CDAC", 128, 200, 10},
+        {"ppLabelECF", "ECF", 138, 200, 10},
+        {"ppLabelOFund", "/Other tax exempt donations", 56, 204, 10},
+        {"lblMosque", "Mosque Building ", 2, 209, 10},
+        {"lblInsurance", "Life insurance premiums deducted through salaries", 2, 214, 10},
     };
-    for (const Caption& c : captions) {
-        report::Element& e = band.addLabel(QString::fromLatin1(c.name), QString::fromLatin1(c.text))
-                                 .setGeometry(mm(c.left), mm(c.top), mm(10), mm(c.points > 8 ? 4.5 : 3.8))
-                                 .setFont(QStringLiteral("Arial"), c.points)
-                                 .setAutoSize();
-        if (c.bold)
-            e.setBold();
-    }
+    // Each caption grows from a nominal width to its text.
+    forms::AddCaptionCells(band, captions, {3.8, 8, true, 4.5});
     for (const char* always : {"ppLabelDesignated", "ppLabelOFund"})
         ppReport1.element(QString::fromLatin1(always)).setStrikeOut();
     for (const char* never : {"ppLabelBRAXEL", "ppDBTextBRAXEL"})

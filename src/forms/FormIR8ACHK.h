@@ -2,42 +2,28 @@
 // The IR8A checking report: one page per IR8AR row of the user's employees, laid out like Form IR8A,
 // with "NA" in the empty amounts and the choices that do not apply struck out, so the figures can be
 // reviewed before they are submitted. Never shown; the form dialog's run creates, runs and drops it.
-#include "FormRunOptions.h"
+#include "FormReportHost.h"
 #include "Ir8aRecordCells.h"
-#include "ReportStepFactory.h"
 #include "common/Currency.h"
 #include "platform/report/Report.h"
 
 #include <QString>
-#include <QStringList>
 #include <QVariantMap>
 
-namespace db {
-class Connection;
-}
-namespace shell {
-class WorkingContext;
-}
-
-class TFormIR8ACHK {
+class TFormIR8ACHK : public FormReportHost {
 public:
     // FormCreate: the paper of the main window, the year's PAYPARA1 and IR8APARA rows ("Company Year
     // not found!", "IRPARA Year not found!" go to Messages; the report still prints).
     TFormIR8ACHK(db::Connection& connection, const shell::WorkingContext& context,
                  const FormRunOptions& options);
-    TFormIR8ACHK(const TFormIR8ACHK&) = delete;
-    TFormIR8ACHK& operator=(const TFormIR8ACHK&) = delete;
 
     QString BatchLetter;
     int BatchRevision = 1;
-    QStringList Messages;
 
     // The print run: the checking query, the printer when the action code is "P", then the preview. A
     // query error ends the run with the driver's message.
     ReportStepResult ButtonPrintClick();
     RunResult OpenEmployeeQuery();
-    int RowCount() const { return rows_.rowCount(); }
-    QString EmployeeSql() const { return employeeSql_; }
 
     // The amount as printed: cut toward zero to whole dollars unless chkRound is ticked.
     Currency getValue(Currency amount) const;
@@ -53,16 +39,8 @@ private:
     void BuildLayout();
     void ppDetailBand1BeforePrint();
 
-    db::Connection& conn_;
-    const shell::WorkingContext& context_;
-    const FormRunOptions& options_;
-    report::MemoryDataSource rows_;
-    QVariantMap payPara1_;
-    QVariantMap ir8aPara_;
-    QVariantMap company_;
     QVariantMap irdx_;
     ir8a::RecordCells cells_;
-    QString employeeSql_;
 };
 
 // Registers the checking report's print step.

@@ -243,19 +243,13 @@ void TFormIR8A::BuildCustomization() {
                               "plbl289"})
         r.element(QString::fromLatin1(grows)).setAutoSize();
 
-    const struct {
-        const char* name;
-        double left;
-        double top;
-        double width;
-    } lines[] = {{"plnMENDAKI2", 22.0, 179.4, 23.5}, {"plnCOMC2", 55.6, 179.4, 29.4},
-                 {"plnSINDA2", 96.8, 179.4, 6.6},    {"plnCDAC2", 108.5, 179.4, 6.6},
-                 {"plnEUCF2", 119.1, 179.4, 5.6},    {"plnOTH2", 127.0, 179.4, 26.7},
-                 {"ppLine89", 152.7, 207.2, 20.1}};
-    for (const auto& l : lines)
-        band.addLine(QString::fromLatin1(l.name), report::LinePosition::Top)
-            .setGeometry(mm(l.left), mm(l.top), mm(l.width), mm(0.3))
-            .setVisible(l.name == QByteArray("ppLine89"));
+    forms::AddLineCells(band, {{"plnMENDAKI2", 22.0, 179.4, 23.5, false},
+                               {"plnCOMC2", 55.6, 179.4, 29.4, false},
+                               {"plnSINDA2", 96.8, 179.4, 6.6, false},
+                               {"plnCDAC2", 108.5, 179.4, 6.6, false},
+                               {"plnEUCF2", 119.1, 179.4, 5.6, false},
+                               {"plnOTH2", 127.0, 179.4, 26.7, false},
+                               {"ppLine89", 152.7, 207.2, 20.1}});
 
     using enum forms::CaptionCell::Style;
     const std::vector<forms::CaptionCell> captions = {
@@ -393,28 +387,8 @@ void TFormIR8A::PrepareCustomization() {
 
 void TFormIR8A::PrepareCustomizationPage() {
     report::Layout& r = ppReportCustomization;
-    const QString donations =
-        cells_.Supplement() ? QStringLiteral("NA") : cells_.Na("FUNDAMT", QStringLiteral("##,##0.00"));
-    const struct {
-        const char* line;
-        const char* flag;
-    } funds[] = {{"plnMENDAKI2", "ISMOSQ"},
-                 {"plnCOMC2", "ISCOMC"},
-                 {"plnSINDA2", "ISSINDA"},
-                 {"plnCDAC2", "ISCDAC"},
-                 {"plnEUCF2", "ISEUCF"}};
-    for (const auto& f : funds)
-        r.element(QString::fromLatin1(f.line))
-            .setVisible(ir8a::DonationStrikeShown(cells_.Text(f.flag), donations));
-    r.element(QStringLiteral("plnOTH2"))
-        .setVisible(ir8a::OtherFundStrikeShown(cells_.Money("OTHER_FUND"), donations));
-    const Currency commission = cells_.Money("COMMISSIONAMT");
-    const QString payment = ir8aPara_.value(QStringLiteral("COMM_PAYMENT")).toString();
-    r.element(QStringLiteral("plbl179"))
-        .setStrikeOut(
-            ir8a::CommissionStruckOut(commission, cells_.Supplement(), payment, QStringLiteral("M")));
-    r.element(QStringLiteral("plbl180"))
-        .setStrikeOut(
-            ir8a::CommissionStruckOut(commission, cells_.Supplement(), payment, QStringLiteral("O")));
+    ir8a::ShowDonationStrikes(r, cells_,
+                              {"plnMENDAKI2", "plnCOMC2", "plnSINDA2", "plnCDAC2", "plnEUCF2", "plnOTH2"});
+    ir8a::StrikeCommissionKinds(r, cells_, "plbl179", "plbl180");
     r.element(QStringLiteral("plbl201")).setStrikeOut(options_.FundIndex != 1);
 }

@@ -1,6 +1,7 @@
 #include "FormIR8SRB.h"
 
 #include "FormQueries.h"
+#include "FormQueryRows.h"
 #include "common/RunFeedback.h"
 #include "platform/db/Query.h"
 #include "shell/UserEmployees.h"
@@ -23,19 +24,8 @@ QVariantMap rowOf(const db::Query& q) {
 
 TFormIR8SRB::TFormIR8SRB(db::Connection& connection, const shell::WorkingContext& context,
                          const FormRunOptions& options, RunFeedback& feedback)
-    : conn_(connection), context_(context), options_(options), feedback_(feedback) {
+    : FormReportHost(connection, context, options), feedback_(feedback) {
     BuildLayout();
-}
-
-QVariantMap TFormIR8SRB::ReadRow(const QString& sql, const QVariantMap& binds, QString* error) const {
-    db::Query q(conn_);
-    q.setSql(sql);
-    q.bindAll(binds);
-    if (!q.open()) {
-        *error = q.lastError();
-        return {};
-    }
-    return q.eof() ? QVariantMap() : rowOf(q);
 }
 
 QString TFormIR8SRB::RowText(const char* field) const {
@@ -246,26 +236,14 @@ RunResult TFormIR8SRB::OpenEmployeeQuery(const QString& oneEmployee) {
     q.addLine(forms::EmployeeSortClause(sort >= 0 && sort < 8 ? sort : 6));
     employeeSql_ = q.sql();
 
-    rows_.clear();
-    if (!q.open())
-        return RunResult::Failure(q.lastError());
-    QStringList fields;
-    for (const QString& f : q.fieldNames())
-        fields << f.toUpper();
-    rows_.setFields(fields);
-    for (bool more = q.first(); more && !q.eof(); more = q.next()) {
-        const Ir8sFilterFacts facts =
-            FilterFacts(q.asString(QStringLiteral("EMP_NO")), money(q.value(QStringLiteral("CPFOWWAGE"))),
-                        money(q.value(QStringLiteral("CPFAWWAGE"))));
-        if (!wwQueryEmployeeFilterRecord(facts, options_.CheckBox1, ceiling_))
-            continue;
-        QVariantList values;
-        for (int i = 0; i < fields.size(); ++i)
-            values << q.value(i);
-        rows_.addRow(values);
-    }
+    const RunResult loaded = LoadQueryRows(q, rows_, [this](const QVariantMap& row) {
+        const Ir8sFilterFacts facts = FilterFacts(row.value(QStringLiteral("EMP_NO")).toString(),
+                                                  money(row.value(QStringLiteral("CPFOWWAGE"))),
+                                                  money(row.value(QStringLiteral("CPFAWWAGE"))));
+        return wwQueryEmployeeFilterRecord(facts, options_.CheckBox1, ceiling_);
+    });
     rows_.first();
-    return RunResult::Success();
+    return loaded;
 }
 
 void TFormIR8SRB::ppDetailBand2BeforePrint() {
@@ -287,10 +265,8 @@ ReportStepResult TFormIR8SRB::ButtonPrintClick() {
         return ReportStepResult::From(ready);
     }
     feedback_.SetProgressText(QStringLiteral("Preparing Report...."));
-    report::printAndPreview(ppReport1, options_.ActionCode == QLatin1String("P"));
+    ReportStepResult done = PrintAndPreview(ppReport1);
     feedback_.EndProgress();
-    ReportStepResult done = ReportStepResult::From(RunResult::Success(), rows_.rowCount());
-    done.Lines = Messages;
     return done;
 }
 

@@ -3,41 +3,27 @@
 // layout ppReport1 (one page per employee) and its outputs: print and preview, the per-employee PDFs
 // in E_IRAS and the archive export. Never shown; a run creates it, runs it once and drops it.
 #include "EmployeePdfRun.h"
-#include "FormRunOptions.h"
+#include "FormReportHost.h"
 #include "Ir8sFormValues.h"
-#include "ReportStepFactory.h"
 #include "engine/Ir8sSourceRows.h"
 #include "platform/report/Report.h"
 
 #include <QHash>
 #include <QString>
-#include <QStringList>
 #include <QVariantMap>
 #include <array>
 #include <functional>
 #include <vector>
 
-namespace db {
-class Connection;
-class Query;
-} // namespace db
-namespace shell {
-class WorkingContext;
-}
 class RunFeedback;
 
-class TFormIR8SRB {
+class TFormIR8SRB : public FormReportHost {
 public:
     TFormIR8SRB(db::Connection& connection, const shell::WorkingContext& context,
                 const FormRunOptions& options, RunFeedback& feedback);
-    TFormIR8SRB(const TFormIR8SRB&) = delete;
-    TFormIR8SRB& operator=(const TFormIR8SRB&) = delete;
 
     QString ReportYear;   // the run's income year, set by the preparation
     QString CurrentEmpNo; // the employee of the page being printed
-
-    // The preparation's messages, in order ("Unable to locate Company Year Database!", ...).
-    QStringList Messages;
 
     // The print run: preparation, employee query, printer when the action code is "P", then preview.
     ReportStepResult ButtonPrintClick();
@@ -48,12 +34,11 @@ public:
     PdfRunResult ExportIr8sPdfs(const QString& folder, const QString& fileTemplate, const QString& reportName,
                                 PdfRunDiagnostics* diagnostics = nullptr);
 
-    // The preparation shared by the three runs: the year's rows and the captions.
+    // The preparation shared by the three runs: the year's rows and the captions (its messages,
+    // "Unable to locate Company Year Database!", ..., go to Messages).
     RunResult PrepareRun(bool electronic);
     // The employee query over the dialog's range (or one employee), the filter applied.
     RunResult OpenEmployeeQuery(const QString& oneEmployee = {});
-    int RowCount() const { return rows_.rowCount(); }
-    QString EmployeeSql() const { return employeeSql_; }
 
     report::Layout ppReport1;
 
@@ -63,25 +48,16 @@ private:
     // A PDF run after the preparation, its messages before the run's own lines.
     PdfRunResult PdfRun(const std::function<PdfRunResult(const PdfDocument&)>& run);
     Ir8sFilterFacts FilterFacts(const QString& empNo, Currency ow, Currency aw) const;
-    QVariantMap ReadRow(const QString& sql, const QVariantMap& binds, QString* error) const;
     RunResult LoadRunRows();
     QString RowText(const char* field) const;
     QString CompanyValue(const char* field) const;
     QString IrdxText(const char* field) const;
 
-    db::Connection& conn_;
-    const shell::WorkingContext& context_;
-    const FormRunOptions& options_;
     RunFeedback& feedback_;
-    report::MemoryDataSource rows_;
-    QString employeeSql_;
     Currency ceiling_;
 
     Ir8sSourceRows source_;
     Ir8sBonusSwitches switches_;
-    QVariantMap payPara1_;
-    QVariantMap ir8aPara_;
-    QVariantMap company_;                  // PAYPARA2 row of the selected company, or PAYPARA1
     QHash<QString, QVariantMap> sectionB_; // the user's IR8AR rows of TYPE "C", by employee
     QHash<QString, QVariantMap> irdx_;     // the first IRDX8A row of the year, by employee
     QHash<QString, std::vector<Ir8sRefundRow>> refunds_;

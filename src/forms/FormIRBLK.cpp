@@ -2,6 +2,7 @@
 
 #include "FormQueries.h"
 #include "Ir8aCellRules.h"
+#include "Ir8aRecordCells.h"
 #include "common/Currency.h"
 #include "platform/db/Query.h"
 #include "shell/WorkingContext.h"
@@ -29,15 +30,6 @@ QString format(const QString& pattern, Currency c) {
 }
 QString amount(Currency c) {
     return format(QStringLiteral("##,##0.00"), c);
-}
-QDate dateOf(const QVariant& v) {
-    if (v.toDate().isValid())
-        return v.toDate();
-    return QDate::fromString(v.toString().left(10), Qt::ISODate);
-}
-QString dateText(const QVariant& v) {
-    const QDate d = dateOf(v);
-    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
 }
 // The whole-dollar part of an amount.
 Currency whole(Currency c) {
@@ -80,24 +72,10 @@ struct TFormIRBLK::ElementDef {
 
 TFormIRBLK::TFormIRBLK(db::Connection& connection, const shell::WorkingContext& context,
                        const FormRunOptions& options)
-    : conn_(connection), context_(context), options_(options) {
-    ReadIr8aFormParameters(conn_, context_, payPara1_, ir8aPara_, Messages);
-    company_ = payPara1_;
+    : FormReportHost(connection, context, options),
+      cells_(connection, context, options, rows_, ir8aPara_, irdx_) {
+    ReadYearParameters();
     BuildLayout();
-}
-
-QVariantMap TFormIRBLK::ReadRow(const QString& sql, const QVariantMap& binds) const {
-    return ReadFirstRow(conn_, sql, binds);
-}
-
-QString TFormIRBLK::Text(const char* field) const {
-    return rows_.text(QString::fromLatin1(field));
-}
-QVariant TFormIRBLK::Appendix(const char* field) const {
-    return irdx_.value(QString::fromLatin1(field));
-}
-bool TFormIRBLK::Supplement() const {
-    return Text("TYPE") == QLatin1String("L");
 }
 
 RunResult TFormIRBLK::Button1Click() {
@@ -108,6 +86,13 @@ RunResult TFormIRBLK::Button1Click() {
                                    forms::EmployeeSortClause(options_.SortIndex)});
     employeeSql_ = q.sql();
     return LoadQueryRows(q, rows_);
+}
+
+ReportStepResult TFormIRBLK::Print() {
+    const RunResult opened = Button1Click();
+    if (!opened.IsOk())
+        return ReportStepResult::From(opened);
+    return PrintAndPreview(ppReport2);
 }
 
 void TFormIRBLK::BuildLayout() {
@@ -126,46 +111,43 @@ void TFormIRBLK::BuildLayout() {
         irdx_ =
             ReadRow(QStringLiteral("SELECT * FROM IRDX8A WHERE \"YEAR\"=:YEAR AND EMPCODE=:EMP_NO LIMIT 1"),
                     {{QStringLiteral("YEAR"), context_.IncomeYear.trimmed()},
-                     {QStringLiteral("EMP_NO"), Text("EMP_NO").trimmed()}});
+                     {QStringLiteral("EMP_NO"), cells_.Text("EMP_NO").trimmed()}});
     });
 
-    const auto amt = [this](const char* field) { return money(rows_.value(QString::fromLatin1(field))); };
+    const auto amt = [this](const char* field) { return cells_.Money(field); };
     const auto a1 = [amt](const char* field) {
         return [amt, field] { return amt(field).isZero() ? QStringLiteral("NA") : amount(amt(field)); };
     };
     const auto a2 = [this, amt](const char* field) {
         return [this, amt, field] {
-            return amt(field).isZero() || Supplement() ? QStringLiteral("NA") : amount(amt(field));
+            return amt(field).isZero() || cells_.Supplement() ? QStringLiteral("NA") : amount(amt(field));
         };
     };
     const auto a3 = [this](const char* field) {
         return [this, field] {
-            const Currency c = money(Appendix(field));
-            return Supplement() || c.isZero() ? QStringLiteral("NA") : format(QStringLiteral("#,###0.00"), c);
+            const Currency c = money(cells_.Irdx(field));
+            return cells_.Supplement() || c.isZero() ? QStringLiteral("NA")
+                                                     : format(QStringLiteral("#,###0.00"), c);
         };
     };
     const auto a4 = [this](const char* field) {
         return [this, field] {
-            if (Supplement())
+            if (cells_.Supplement())
                 return QStringLiteral("NA");
-            const Currency c = money(Appendix(field));
+            const Currency c = money(cells_.Irdx(field));
             return c.isZero() ? QString() : format(QStringLiteral("0.00"), c);
         };
     };
     const auto code = [this](const char* category, const char* field) {
         return [this, category, field] {
-            const QVariantMap row = ReadRow(
-                QStringLiteral("SELECT \"DESC\" FROM CODE WHERE CATEGORY = :CATEGORY AND CODE = :CODE"),
-                {{QStringLiteral("CATEGORY"), QString::fromLatin1(category)},
-                 {QStringLiteral("CODE"), Text(field)}});
-            return row.isEmpty() ? Text(field) : row.value(QStringLiteral("DESC")).toString();
+            return cells_.CodeDescription(QString::fromLatin1(category), cells_.Text(field));
         };
     };
     const auto companyText = [this](const char* field) {
         return company_.value(QString::fromLatin1(field)).toString();
     };
     const auto para = [this](const char* field) { return ir8aPara_.value(QString::fromLatin1(field)); };
-    const auto commission = [this, amt] { return !amt("COMMISSIONAMT").isZero() && !Supplement(); };
+    const auto commission = [this, amt] { return !amt("COMMISSIONAMT").isZero() && !cells_.Supplement(); };
     const auto period = [commission, para](const char* field) {
         return [commission, para, field] {
             const QString p = para(field).toString();
@@ -179,114 +161,78 @@ void TFormIRBLK::BuildLayout() {
                        : QString();
         };
     };
-    const auto anyGratuity = [amt] {
-        for (const char* g : {"GRATUITY1", "GRATUITY2", "GRATUITY3", "GRATUITY4", "GRATUITY5"})
-            if (!amt(g).isZero())
-                return true;
-        return false;
-    };
-    const auto fundPaid = [this] { return money(Appendix("FUND_PAID_EMPLOYER")); };
+    const auto fundPaid = [this] { return money(cells_.Irdx("FUND_PAID_EMPLOYER")); };
     const auto mandatoryNotCharged = [this] {
-        return Appendix("IS_MANDATORY").toString() == QLatin1String("T") &&
-               Appendix("IS_CHARGED").toString() == QLatin1String("F");
+        return cells_.Irdx("IS_MANDATORY").toString() == QLatin1String("T") &&
+               cells_.Irdx("IS_CHARGED").toString() == QLatin1String("F");
     };
     const auto contribution = [this, fundPaid](const char* flag) {
         return [this, fundPaid, flag] {
-            if (Supplement() || fundPaid().isZero())
+            if (cells_.Supplement() || fundPaid().isZero())
                 return QString();
-            return Appendix(flag).toString() == QLatin1String("T") ? QStringLiteral("    ---")
-                                                                   : QStringLiteral("--- ");
+            return cells_.Irdx(flag).toString() == QLatin1String("T") ? QStringLiteral("    ---")
+                                                                      : QStringLiteral("--- ");
         };
     };
     const auto flagStrike = [this](const char* flag, bool longMark) {
         return [this, flag, longMark] {
-            if (Supplement() || Text(flag) != QLatin1String("X"))
+            if (cells_.Supplement() || cells_.Text(flag) != QLatin1String("X"))
                 return longMark ? QStringLiteral(" --------------- ") : QStringLiteral("---");
             return longMark ? QString() : QStringLiteral(" ");
         };
     };
     const auto cpfMark = [this, amt](const char* text) {
         return [this, amt, text] {
-            return !amt("CPFEE").isZero() && !Supplement() ? QString::fromLatin1(text) : QString();
+            return !amt("CPFEE").isZero() && !cells_.Supplement() ? QString::fromLatin1(text) : QString();
         };
-    };
-    const auto inYear = [this](const QVariant& v) {
-        const QDate d = dateOf(v);
-        return d.isValid() && d.year() == context_.IncomeYearNo();
     };
 
     const std::vector<ElementDef> elements = {
         {"plbl19",
          [this] {
-             return options_.CheckBoxEmp.ticked ? QStringLiteral("Employee No : ") + Text("EMP_NO") : QString();
+             return options_.CheckBoxEmp.ticked ? QStringLiteral("Employee No : ") + cells_.Text("EMP_NO") : QString();
          },
          24.606, 3.175, 34.121, false, 10},
-        {"plbl15", [this] { return Supplement() ? QStringLiteral("Supplementary") : QString(); }, 157.692, 3.440,
+        {"plbl15", [this] { return cells_.Supplement() ? QStringLiteral("Supplementary") : QString(); }, 157.692, 3.440,
          19.050, true, 10},
         {"ppDBText2", [companyText] { return companyText("CO_REG"); }, 13.494, 26.723, 35.221, true, 10},
         {"ppDBText35",
          [this] {
-             return ir8a::EmployeeTaxReference(Text("NEW_IC"), Text("INCOME_TAX_AC_NO"), Text("EMP_PASS_AC_NO"),
-                                               Text("PASSPORT_NO"));
+             return ir8a::EmployeeTaxReference(cells_.Text("NEW_IC"), cells_.Text("INCOME_TAX_AC_NO"), cells_.Text("EMP_PASS_AC_NO"),
+                                               cells_.Text("PASSPORT_NO"));
          },
          113.242, 27.252, 71.967, true, 10},
-        {"ppDBText30", [this] { return Text("EMP_NAME"); }, 13.494, 36.513, 86.254, true, 10},
-        {"ppDBText33", [this] { return dateText(rows_.value(QStringLiteral("DOB"))); }, 113.241, 36.513, 6.350, true,
+        {"ppDBText30", [this] { return cells_.Text("EMP_NAME"); }, 13.494, 36.513, 86.254, true, 10},
+        {"ppDBText33", [this] { return ir8a::DateText(cells_.Value("DOB")); }, 113.241, 36.513, 6.350, true,
          10},
         {"ppDBText34",
          [this] {
-             return Text("SEX") == QLatin1String("M")   ? QStringLiteral("MALE")
-                    : Text("SEX") == QLatin1String("F") ? QStringLiteral("FEMALE")
+             return cells_.Text("SEX") == QLatin1String("M")   ? QStringLiteral("MALE")
+                    : cells_.Text("SEX") == QLatin1String("F") ? QStringLiteral("FEMALE")
                                                         : QString();
          },
          152.929, 36.513, 10.319, true, 10},
         {"ppDBText108", code("NAT", "NATIONALITY"), 165.365, 36.513, 30.692, true, 8, true, Align::Right, true},
-        {"ppDBText15", [this] { return Text("ADDR1"); }, 13.494, 45.244, 9.525, true, 9},
-        {"pdbtxt1",
-         [this] {
-             const QVariantMap bank = ReadRow(
-                 QStringLiteral("SELECT EMPLOYEE.EMP_NO, EMPLOYEE.BANK_ID, EMPLOYEE.BANK_BRANCH_CODE, PAY_BANK.BANK_NAME "
-                                "FROM EMPLOYEE, PAY_BANK WHERE EMPLOYEE.BANK_ID = PAY_BANK.BANK_ID AND "
-                                "(PAY_BANK.BANK_BRANCH = EMPLOYEE.BANK_BRANCH_CODE OR (EMPLOYEE.BANK_BRANCH_CODE IS "
-                                "NULL AND PAY_BANK.BANK_BRANCH IS NULL)) AND EMPLOYEE.EMP_NO =:EMPCODE"),
-                 {{QStringLiteral("EMPCODE"), Text("EMP_NO")}});
-             return bank.value(QStringLiteral("BANK_NAME")).toString();
-         },
-         160.602, 46.567, 30.163, true, 9, true, Align::Left, true},
+        {"ppDBText15", [this] { return cells_.Text("ADDR1"); }, 13.494, 45.244, 9.525, true, 9},
+        {"pdbtxt1", [this] { return cells_.BankName(); }, 160.602, 46.567, 30.163, true, 9, true, Align::Left, true},
         {"ppDBText36", code("OCU", "OCCUPATION_CODE"), 111.654, 47.096, 43.392, true, 9, true, Align::Left, true},
-        {"ppDBText31", [this] { return Text("ADDR2"); }, 13.494, 48.419, 9.525, true, 9},
+        {"ppDBText31", [this] { return cells_.Text("ADDR2"); }, 13.494, 48.419, 9.525, true, 9},
         {"ppDBText32",
          [this] {
-             const QString postal = Text("POSTAL_CODE");
+             const QString postal = cells_.Text("POSTAL_CODE");
              if (postal.isEmpty())
-                 return Text("ADDR3");
-             return Text("ADDR3") +
+                 return cells_.Text("ADDR3");
+             return cells_.Text("ADDR3") +
                     (options_.CheckBoxPostal.ticked ? QStringLiteral("  POSTAL CODE (") : QStringLiteral("  (")) +
                     postal + QLatin1Char(')');
          },
          13.494, 51.858, 9.525, true, 9},
-        {"ppDBText41",
-         [this] {
-             const QVariantMap merge =
-                 ReadRow(QStringLiteral("SELECT HIRED_DATE FROM EMPMERGE WHERE EMP_NO2 = :EMP_NO"),
-                         {{QStringLiteral("EMP_NO"), Text("EMP_NO")}});
-             const QVariant hired =
-                 merge.isEmpty() ? rows_.value(QStringLiteral("HIRED_DATE")) : merge.value(QStringLiteral("HIRED_DATE"));
-             const QDate d = dateOf(hired);
-             return d.isValid() && d.year() > 1968 && d.year() != context_.IncomeYearNo() ? QString() : dateText(hired);
-         },
-         111.920, 58.473, 21.167, true, 10},
-        {"ppDBText54",
-         [this, inYear] {
-             const QVariant last = rows_.value(QStringLiteral("LAST_PAYMENT_DATE"));
-             const QVariant termination = rows_.value(QStringLiteral("TERMINATION_DATE"));
-             return inYear(last) || inYear(termination) ? dateText(termination) : QString();
-         },
-         156.369, 58.473, 33.867, true, 10},
+        {"ppDBText41", [this] { return cells_.Commencement(); }, 111.920, 58.473, 21.167, true, 10},
+        {"ppDBText54", [this] { return cells_.Cessation(); }, 156.369, 58.473, 33.867, true, 10},
         {"ppDBText55",
          [this, amt] {
              const Currency nsp = amt("NSPAMT");
-             return !Supplement() && !nsp.isZero()
+             return !cells_.Supplement() && !nsp.isZero()
                         ? QStringLiteral("(Less NSP ") + format(QStringLiteral("####0.00"), nsp.abs()) + QLatin1Char(')')
                         : QString();
          },
@@ -295,15 +241,15 @@ void TFormIRBLK::BuildLayout() {
         {"ppDBText73", a1("BONUS"), 181.240, 76.465, 10.583, true, 10, true, Align::Right},
         {"plbl6",
          [this, amt, para] {
-             const QDate d = dateOf(para("DIRECTOR_APPROVAL"));
-             return d.isValid() && !Supplement() && !amt("DIRECTORFEE").isZero() ? d.toString(QStringLiteral("dd"))
+             const QDate d = ir8a::DateValue(para("DIRECTOR_APPROVAL"));
+             return d.isValid() && !cells_.Supplement() && !amt("DIRECTORFEE").isZero() ? d.toString(QStringLiteral("dd"))
                                                                                  : QString();
          },
          74.877, 83.079, 4.233, true, 10},
         {"plbl7",
          [this, amt, para] {
-             const QDate d = dateOf(para("DIRECTOR_APPROVAL"));
-             return d.isValid() && !Supplement() && !amt("DIRECTORFEE").isZero() ? d.toString(QStringLiteral("MM"))
+             const QDate d = ir8a::DateValue(para("DIRECTOR_APPROVAL"));
+             return d.isValid() && !cells_.Supplement() && !amt("DIRECTORFEE").isZero() ? d.toString(QStringLiteral("MM"))
                                                                                  : QString();
          },
          80.963, 83.079, 4.233, true, 10},
@@ -311,7 +257,7 @@ void TFormIRBLK::BuildLayout() {
         {"ppVariable2",
          [this, amt] {
              const Currency sum = amt("TRANSAMT") + amt("ENTERAMT") + amt("OTHERAMT");
-             return sum.isZero() || Supplement() ? QStringLiteral("NA") : format(QStringLiteral("#,##0.00"), sum);
+             return sum.isZero() || cells_.Supplement() ? QStringLiteral("NA") : format(QStringLiteral("#,##0.00"), sum);
          },
          169.069, 90.488, 23.019, true, 10, true, Align::Right},
         {"ppDBText60", a2("TRANSAMT"), 35.983, 91.546, 16.933, true, 10, true, Align::Right},
@@ -328,20 +274,20 @@ void TFormIRBLK::BuildLayout() {
         {"ppDBText97", a1("GRATUITY3"), 66.940, 110.331, 25.665, true, 7, true, Align::Right},
         {"ppDBText95", a1("GRATUITY4"), 123.296, 110.331, 25.665, true, 7, true, Align::Right},
         {"ppDBText98", a1("GRATUITY5"), 39.423, 114.565, 25.665, true, 7, true, Align::Right},
-        {"ppDBText106", [this] { return Supplement() ? QString() : Appendix("GRATUITY_REMARK").toString(); }, 87.313,
+        {"ppDBText106", [this] { return cells_.Supplement() ? QString() : cells_.Irdx("GRATUITY_REMARK").toString(); }, 87.313,
          114.565, 85.196, false, 7},
         {"ppDBText104",
          [this] {
-             if (Supplement())
+             if (cells_.Supplement())
                  return QStringLiteral(" -----");
-             const QString r = Appendix("RETRENCH_APPROVED").toString();
+             const QString r = cells_.Irdx("RETRENCH_APPROVED").toString();
              return r == QLatin1String("Y")   ? QStringLiteral("         ----")
                     : r == QLatin1String("N") ? QStringLiteral(" -----")
                                               : r;
          },
          93.134, 118.269, 11.906, false, 7},
         {"ppDBText103",
-         [this] { return Supplement() ? QStringLiteral("NA") : dateText(Appendix("RETRENCH_APPR_DATE")); }, 132.292,
+         [this] { return cells_.Supplement() ? QStringLiteral("NA") : ir8a::DateText(cells_.Irdx("RETRENCH_APPR_DATE")); }, 132.292,
          118.269, 29.676, false, 7},
         {"ppDBText94",
          [amt] {
@@ -350,37 +296,37 @@ void TFormIRBLK::BuildLayout() {
          },
          38.100, 118.798, 22.490, true, 7, false, Align::Right},
         {"ppDBText99",
-         [this] { return Supplement() ? QStringLiteral("NA") : Appendix("LUMPSUM_DESC1").toString(); }, 42.598,
+         [this] { return cells_.Supplement() ? QStringLiteral("NA") : cells_.Irdx("LUMPSUM_DESC1").toString(); }, 42.598,
          122.767, 81.492, false, 7},
         {"ppDBText102",
-         [this, anyGratuity] {
-             if (!anyGratuity() || options_.chkYRS.ticked)
+         [this] {
+             if (cells_.GratuitiesBlank() || options_.chkYRS.ticked)
                  return QString();
              return report::formatValue(QStringLiteral("0.##"), rows_.value(QStringLiteral("LEN_OF_SVS_YRS")));
          },
          125.148, 122.767, 17.727, true, 7, true, Align::Right},
         {"plbl18",
-         [this, anyGratuity] {
-             return !anyGratuity() || options_.chkYRS.ticked ? QString() : QStringLiteral(" YR(S) ");
+         [this] {
+             return cells_.GratuitiesBlank() || options_.chkYRS.ticked ? QString() : QStringLiteral(" YR(S) ");
          },
          143.404, 122.767, 10.372, true, 7},
         {"ppDBText100",
-         [this] { return Supplement() ? QStringLiteral("NA") : Appendix("LUMPSUM_DESC2").toString(); }, 51.594,
+         [this] { return cells_.Supplement() ? QStringLiteral("NA") : cells_.Irdx("LUMPSUM_DESC2").toString(); }, 51.594,
          127.000, 102.129, false, 7, true, Align::Right},
-        {"ppDBText66", [this] { return Supplement() ? QStringLiteral("NA") : Appendix("FUND_DESC").toString(); },
+        {"ppDBText66", [this] { return cells_.Supplement() ? QStringLiteral("NA") : cells_.Irdx("FUND_DESC").toString(); },
          60.061, 134.144, 73.025, true, 10},
         {"ppDBText75", a3("ACCRUED_2"), 172.509, 137.319, 19.050, true, 10, true, Align::Right},
         {"ppDBText65", a3("ACCRUED_1"), 60.061, 138.377, 17.198, true, 10, true, Align::Right},
         {"plbl1PC",
          [this, fundPaid, mandatoryNotCharged] {
-             if (Supplement() || fundPaid().isZero() || mandatoryNotCharged())
+             if (cells_.Supplement() || fundPaid().isZero() || mandatoryNotCharged())
                  return QStringLiteral("NA");
              return format(QStringLiteral("##,##0.00"), whole(fundPaid()));
          },
          154.782, 142.611, 36.777, true, 10, true, Align::Right},
         {"pdbtxtREMARK",
          [this] {
-             const QString remark = Appendix("REMARK").toString();
+             const QString remark = cells_.Irdx("REMARK").toString();
              return remark.isEmpty() ? QStringLiteral("NA") : remark;
          },
          63.765, 147.638, 96.838, false, 8, false},
@@ -399,7 +345,7 @@ void TFormIRBLK::BuildLayout() {
         {"ppDBText107", a4("INC_BORNE_ER"), 162.719, 188.648, 29.369, true, 10, true, Align::Right},
         {"plbl14",
          [this, para] {
-             const QString own = Appendix("INCOME_TAX").toString();
+             const QString own = cells_.Irdx("INCOME_TAX").toString();
              if (own == QLatin1String("F"))
                  return QStringLiteral("    --");
              if (own == QLatin1String("N"))
@@ -414,9 +360,9 @@ void TFormIRBLK::BuildLayout() {
         {"plbl3", cpfMark("CENTRAL PROVIDENT FUND"), 49.477, 203.465, 46.567, true, 10},
         {"ppDBText84",
          [this, amt] {
-             if (!Supplement())
+             if (!cells_.Supplement())
                  return amt("FUNDAMT").isZero() ? QStringLiteral("NA") : format(QStringLiteral("0.00"), amt("FUNDAMT"));
-             const Currency vol = money(Appendix("VOL_EE"));
+             const Currency vol = money(cells_.Irdx("VOL_EE"));
              return vol.isZero() ? QStringLiteral("NA") : format(QStringLiteral("0.00"), vol);
          },
          177.536, 215.900, 14.817, true, 10, true, Align::Right},
@@ -485,13 +431,7 @@ void RegisterIr8aStationerySteps(ReportStepFactory& factory) {
         [](const ReportStepInput& in) {
             TFormIRBLK form(in.connection, in.context, in.options);
             form.ppReport2.element(QStringLiteral("plblTEXT")).setVisible(!in.options.chkStatement.ticked);
-            const RunResult opened = form.Button1Click();
-            if (!opened.IsOk())
-                return ReportStepResult::From(opened);
-            report::printAndPreview(form.ppReport2, in.options.ActionCode == QLatin1String("P"));
-            ReportStepResult done = ReportStepResult::From(RunResult::Success(), form.RowCount());
-            done.Lines = form.Messages;
-            return done;
+            return form.Print();
         },
         [](int mode) { return mode == 1 || mode == 100; });
 }

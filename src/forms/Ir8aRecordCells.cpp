@@ -4,6 +4,7 @@
 #include "Ir8aCellRules.h"
 #include "Ir8aPageData.h"
 #include "platform/report/DisplayFormat.h"
+#include "platform/report/Layout.h"
 #include "shell/WorkingContext.h"
 
 namespace ir8a {
@@ -50,6 +51,17 @@ QString RecordCells::CodeDescription(const QString& category, const QString& cod
         conn_, QStringLiteral("SELECT \"DESC\" FROM CODE WHERE CATEGORY = :CATEGORY AND CODE = :CODE"),
         {{QStringLiteral("CATEGORY"), category}, {QStringLiteral("CODE"), code}});
     return row.isEmpty() ? code : row.value(QStringLiteral("DESC")).toString();
+}
+
+QString RecordCells::BankName() const {
+    const QVariantMap bank = ReadFirstRow(
+        conn_,
+        QStringLiteral(
+            "SELECT PAY_BANK.BANK_NAME FROM EMPLOYEE, PAY_BANK WHERE EMPLOYEE.BANK_ID = PAY_BANK.BANK_ID "
+            "AND (PAY_BANK.BANK_BRANCH = EMPLOYEE.BANK_BRANCH_CODE OR (EMPLOYEE.BANK_BRANCH_CODE IS "
+            "NULL AND PAY_BANK.BANK_BRANCH IS NULL)) AND EMPLOYEE.EMP_NO = :EMPCODE"),
+        {{QStringLiteral("EMPCODE"), Text("EMP_NO")}});
+    return bank.value(QStringLiteral("BANK_NAME")).toString();
 }
 
 QString RecordCells::CommissionPeriod(const char* column) const {
@@ -106,6 +118,28 @@ QString RecordCells::OverseasPosting() const {
     return posting == QLatin1String("1")   ? QStringLiteral("Full Year")
            : posting == QLatin1String("2") ? QStringLiteral("Part of the Year")
                                            : QStringLiteral("NA");
+}
+
+void StrikeCommissionKinds(report::Layout& layout, const RecordCells& cells, const char* monthly,
+                           const char* oneTime) {
+    const Currency commission = cells.Money("COMMISSIONAMT");
+    const QString payment = cells.Para("COMM_PAYMENT").toString();
+    layout.element(QString::fromLatin1(monthly))
+        .setStrikeOut(CommissionStruckOut(commission, cells.Supplement(), payment, QStringLiteral("M")));
+    layout.element(QString::fromLatin1(oneTime))
+        .setStrikeOut(CommissionStruckOut(commission, cells.Supplement(), payment, QStringLiteral("O")));
+}
+
+void ShowDonationStrikes(report::Layout& layout, const RecordCells& cells,
+                         const std::array<const char*, 6>& lines) {
+    const QString donations =
+        cells.Supplement() ? QStringLiteral("NA") : cells.Na("FUNDAMT", QStringLiteral("##,##0.00"));
+    const char* const flags[] = {"ISMOSQ", "ISCOMC", "ISSINDA", "ISCDAC", "ISEUCF"};
+    for (size_t i = 0; i < std::size(flags); ++i)
+        layout.element(QString::fromLatin1(lines[i]))
+            .setVisible(DonationStrikeShown(cells.Text(flags[i]), donations));
+    layout.element(QString::fromLatin1(lines[5]))
+        .setVisible(OtherFundStrikeShown(cells.Money("OTHER_FUND"), donations));
 }
 
 } // namespace ir8a

@@ -7,9 +7,13 @@
 
 #include <QString>
 #include <QVariantMap>
+#include <array>
 
 namespace db {
 class Connection;
+}
+namespace report {
+class Layout;
 }
 namespace shell {
 class WorkingContext;
@@ -37,6 +41,9 @@ public:
     // The description of a code of the category, or the code itself.
     QString CodeDescription(const QString& category, const QString& code) const;
 
+    // The bank the salary is credited to: PAY_BANK's name for the employee's bank and branch.
+    QString BankName() const;
+
     // The commission period column of IR8APARA; empty without a commission.
     QString CommissionPeriod(const char* column) const;
     // The director's fee approval date of IR8APARA; empty for "L" or without a fee.
@@ -62,6 +69,15 @@ private:
     const QVariantMap& ir8aPara_;
     const QVariantMap& irdx_;
 };
+
+// Strikes out in the layout the commission kind the record was not paid as: `monthly` ("M") and
+// `oneTime` ("O").
+void StrikeCommissionKinds(report::Layout& layout, const RecordCells& cells, const char* monthly,
+                           const char* oneTime);
+// Shows the lines over the donation funds (Mendaki, Community Chest, SINDA, CDAC, ECF, then the other
+// tax-exempt donations) unless the record gives to the fund and its donations cell shows an amount.
+void ShowDonationStrikes(report::Layout& layout, const RecordCells& cells,
+                         const std::array<const char*, 6>& lines);
 
 // A date of the database ("yyyy-mm-dd" text or a date) as a QDate, and as "dd/mm/yyyy" (empty when
 // unset).

@@ -7,9 +7,12 @@ namespace forms {
 
 namespace {
 
-report::Element& place(report::Element& e, double left, double top, double width, const CellLook& look) {
-    e.setGeometry(report::mm(left), report::mm(top), report::mm(width), report::mm(look.height))
-        .setFont(QStringLiteral("Arial"), look.points);
+report::Element& place(report::Element& e, double left, double top, double width, double points,
+                       const CellLook& look) {
+    const double size = points > 0 ? points : look.points;
+    const double height = size > look.points && look.largerHeight > 0 ? look.largerHeight : look.height;
+    e.setGeometry(report::mm(left), report::mm(top), report::mm(width), report::mm(height))
+        .setFont(QStringLiteral("Arial"), size);
     if (look.autoSize)
         e.setAutoSize();
     return e;
@@ -19,7 +22,8 @@ report::Element& place(report::Element& e, double left, double top, double width
 
 void AddTextCells(report::Band& band, const std::vector<TextCell>& cells, const CellLook& look) {
     for (const TextCell& cell : cells) {
-        report::Element& e = place(band.addVariable(QString::fromLatin1(cell.name)), cell.left, cell.top, cell.width, look);
+        report::Element& e = place(band.addVariable(QString::fromLatin1(cell.name)), cell.left, cell.top,
+                                   cell.width, cell.points, look);
         if (cell.right)
             e.setAlignment(report::Align::Right);
         e.onGetText([text = cell.text](report::Element&, QString& out) { out = text(); });
@@ -28,13 +32,20 @@ void AddTextCells(report::Band& band, const std::vector<TextCell>& cells, const 
 
 void AddCaptionCells(report::Band& band, const std::vector<CaptionCell>& captions, const CellLook& look) {
     for (const CaptionCell& c : captions) {
-        report::Element& e = place(band.addLabel(QString::fromLatin1(c.name), QString::fromLatin1(c.caption)), c.left,
-                                   c.top, c.width, look);
+        report::Element& e = place(band.addLabel(QString::fromLatin1(c.name), QString::fromLatin1(c.caption)),
+                                   c.left, c.top, c.width, c.points, look);
         if (c.style == CaptionCell::Style::Bold)
             e.setBold();
         else if (c.style == CaptionCell::Style::Italic)
             e.setItalic();
     }
+}
+
+void AddLineCells(report::Band& band, const std::vector<LineCell>& lines) {
+    for (const LineCell& l : lines)
+        band.addLine(QString::fromLatin1(l.name), report::LinePosition::Top)
+            .setGeometry(report::mm(l.left), report::mm(l.top), report::mm(l.width), report::mm(0.3))
+            .setVisible(l.shown);
 }
 
 } // namespace forms

@@ -1,6 +1,6 @@
 #pragma once
-// The cells the printed forms place by the millimetre: texts worked out per page and fixed captions,
-// each a row of a table in the layout that adds them.
+// The cells the printed forms place by the millimetre: texts worked out per page, fixed captions and
+// lines, each a row of a table in the layout that adds them.
 #include "platform/report/Band.h"
 
 #include <QString>
@@ -16,6 +16,7 @@ struct TextCell {
     double width;
     std::function<QString()> text;
     bool right = false;  // aligned to the right edge
+    double points = 0;   // 0: the table's
 };
 
 struct CaptionCell {
@@ -26,6 +27,16 @@ struct CaptionCell {
     double top;
     double width;
     Style style = Style::Plain;
+    double points = 0; // 0: the table's
+};
+
+// A rule along the top of its box, 0.3 mm high: a strike or signature line of a form.
+struct LineCell {
+    const char* name;
+    double left; // millimetres
+    double top;
+    double width;
+    bool shown = true;
 };
 
 // The look shared by a table of cells.
@@ -33,11 +44,14 @@ struct CellLook {
     double height;  // millimetres
     double points;  // Arial
     bool autoSize = false;
+    double largerHeight = 0; // of a cell in larger type than the table's; 0: height
 };
 
 // Each cell a variable element of the band printing its text.
 void AddTextCells(report::Band& band, const std::vector<TextCell>& cells, const CellLook& look);
 // Each caption a label of the band.
 void AddCaptionCells(report::Band& band, const std::vector<CaptionCell>& captions, const CellLook& look);
+// Each line a line element of the band.
+void AddLineCells(report::Band& band, const std::vector<LineCell>& lines);
 
 } // namespace forms
