@@ -1,18 +1,12 @@
 // The demo company's linked records and its original accepted through the API, as the record
 // functions see them on the full demo brought to the program's schema level.
+#include "MaintenanceDemo.h"
 #include "maintenance/AdjustmentEditor.h"
 #include "maintenance/EmployeeLinks.h"
-#include "payroll/DemoCompanyWriter.h"
 #include "payroll/DemoStaff.h"
-#include "platform/db/Admin.h"
-#include "platform/db/Transaction.h"
-#include "shell/SchemaUpgrade.h"
-#include "support/DemoCompany.h"
-#include "support/RecordingRunFeedback.h"
 #include "support/SqlHelpers.h"
 
 #include <gtest/gtest.h>
-#include <memory>
 
 using namespace maintenance;
 using payroll::CastRole;
@@ -20,46 +14,10 @@ using payroll::DemoStaff;
 
 namespace {
 
-class DemoRecordsTest : public testing_support::DemoCompanyTest<> {
+// The full demo at the program's schema level, each test's changes rolled back.
+class DemoRecordsTest : public maintenance_demo::MaintenanceDemoTestOf<testing_support::DefaultDemo> {
 protected:
-    void SetUp() override
-    {
-        DemoCompanyTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        connect();
-        if (!db::tableExists(*conn, QStringLiteral("IRASAPI"))) {
-            RecordingRunFeedback upgrade;
-            ASSERT_TRUE(shell::UpgradeCompanyDatabase(*conn, &upgrade).complete);
-            QString error;
-            ASSERT_TRUE(payroll::completeDemoCastAfterUpgrade(*conn, &error)) << error.toStdString();
-            connect();
-        }
-        undo = std::make_unique<db::Transaction>(*conn);
-        context.IncomeYear = QStringLiteral("2022");
-        context.UserId = QStringLiteral("MASTER");
-    }
-    void TearDown() override
-    {
-        undo.reset();
-        conn.reset();
-        DemoCompanyTest::TearDown();
-    }
-    void connect()
-    {
-        conn = demo().freeTables() ? demo().connect() : demo().connectAsAdmin();
-        ASSERT_TRUE(conn->isConnected()) << conn->lastError().toStdString();
-    }
-    QStringList rows(const char* sql, const QVariantMap& binds = {})
-    {
-        return testing_support::column(*conn, QString::fromLatin1(sql), binds);
-    }
     QStringList links() { return rows("SELECT EMP_NO1 || '|' || EMP_NO2 || '|' || HIRED_DATE FROM EMPMERGE ORDER BY EMP_NO1"); }
-
-    std::unique_ptr<db::Connection> conn;
-    std::unique_ptr<db::Transaction> undo;
-    shell::WorkingContext context;
-    RecordingRunFeedback feedback;
 };
 
 TEST_P(DemoRecordsTest, GenerateRebuildsTheLinksOfBothPairsOfOneTaxNumber)
