@@ -1,79 +1,120 @@
-// Period Initialize over a demo company scaled to 10,000 employees: builds the company in a
-// temporary folder, then times the whole year's run. Prints employees, steps, rows written and
-// seconds.
+// Period Initialize's year over the demo company scaled to N employees, against a floor that, in
+// one transaction, reads every row the run reads (the employees, the year's pay, detail,
+// pay-to-date, bonus, voluntary-CPF, CPF-transaction, pay-group and memo rows) and writes every
+// column the run may write (the pay-to-date CPF columns, the bonus columns and the pay rows' CPF
+// wage) on every one of those rows. Each run is rolled back, so every turn does the same work.
+// Floor and run by turns; the fastest of each counts.
+//   bench_prdinit [N | --quick] [--runs R] [FOLDER]
+#include "BenchSupport.h"
+
 #include "common/RunFeedback.h"
-#include "payroll/DemoBuilder.h"
-#include "payroll/DemoCompanyWriter.h"
-#include "payroll/DemoSecrets.h"
-#include "platform/db/Connection.h"
 #include "platform/db/Query.h"
-#include "platform/paths/Paths.h"
+#include "platform/db/Transaction.h"
 #include "platform/ui/ConsoleUi.h"
 #include "setup/PeriodInitialize.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QTemporaryDir>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
-qint64 totalChanges(db::Connection& conn)
+const QString InYear = QStringLiteral(" WHERE PERIOD >= '202201' AND PERIOD <= '202212'");
+
+// Every listed column of the table's rows of the year written back with the value read, by rowid.
+bool Rewrite(db::Connection& conn, const QString& table, const QStringList& columns)
 {
-    db::Query q(conn);
-    q.setSql(QStringLiteral("SELECT total_changes()"));
-    return q.open() ? q.value(0).toLongLong() : -1;
+    QSqlQuery read(conn.database());
+    read.setForwardOnly(true);
+    if (!read.exec(QStringLiteral("SELECT rowid, %1 FROM %2%3").arg(columns.join(QStringLiteral(", ")), table, InYear)))
+        return false;
+    std::vector<QVariantList> rows;
+    while (read.next()) {
+        QVariantList row;
+        for (int i = 0; i <= columns.size(); ++i)
+            row << read.value(i);
+        rows.push_back(row);
+    }
+    QStringList sets;
+    for (const QString& c : columns)
+        sets << c + QStringLiteral(" = ?");
+    QSqlQuery write(conn.database());
+    if (!write.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(table, sets.join(QStringLiteral(", ")))))
+        return false;
+    for (const QVariantList& row : rows) {
+        for (int i = 1; i < row.size(); ++i)
+            write.bindValue(i - 1, row[i]);
+        write.bindValue(static_cast<int>(row.size()) - 1, row[0]);
+        if (!write.exec()) {
+            std::fprintf(stderr, "%s\n", qPrintable(write.lastError().text()));
+            return false;
+        }
+    }
+    return true;
 }
 
-} // namespace
+bool FloorRun(db::Connection& conn)
+{
+    db::Transaction tx(conn);
+    const QString reads[] = {
+        QStringLiteral("SELECT EMP_NO, DOB, PR_APPROVE_DATE, HIRED_DATE, TERMINATION_DATE, LAST_PAYMENT_DATE, FUND_LEVY, "
+                       "CATEGORY, PAY_GROUP, IS_SEMI_MTH, ER_VOLNTRY_FUND, EE_VOLNTRY_FUND FROM EMPLOYEE ORDER BY EMP_NO"),
+        QStringLiteral("SELECT EMPCODE, PERIOD, CYCLE, BASIC, TOTAL_NPL, SHIFTAMT, OTAMT, RESTAMT, CPF_WAGE, CPFEMPEE, "
+                       "CPFEMPER FROM P_HTRX") + InYear,
+        QStringLiteral("SELECT EMPCODE, PERIOD, CYCLE, ALLW_DED_CODE, AMOUNT FROM P_DTRXAW") + InYear,
+        QStringLiteral("SELECT EMPCODE, PERIOD, CYCLE, OTTYPE, OTAMT FROM P_DTRXOT") + InYear,
+        QStringLiteral("SELECT EMPCODE, PERIOD, CYCLE, SHIFT_STATUS, SHIFTAMT FROM P_DTRXSF") + InYear,
+        QStringLiteral("SELECT EMPCODE, PERIOD, CYCLE, AMOUNT FROM P_DTRXRD") + InYear,
+        QStringLiteral("SELECT * FROM YTDEMPL") + InYear,
+        QStringLiteral("SELECT * FROM EMPBONUS") + InYear,
+        QStringLiteral("SELECT EMP_NO, PERIOD, EE_VOL, ER_VOL FROM EMPVOL") + InYear,
+        QStringLiteral("SELECT EMPCODE, PPERIOD, PERIOD, CPFWAGE, CPFEE, CPFER FROM CPFTRX") + InYear,
+        QStringLiteral("SELECT EMPCODE, MEMO FROM MEMO"),
+        QStringLiteral("SELECT PAY_GROUP, PERIOD, START_DATE, MID_DATE, END_DATE FROM PGRP_TRX") + InYear,
+    };
+    for (const QString& sql : reads)
+        if (bench::ReadAll(conn, sql) < 0)
+            return false;
+    const bool written =
+        Rewrite(conn, QStringLiteral("YTDEMPL"),
+                {"CPFOWWAGE", "CPFAWWAGE", "ACTUAL_AW_PAID", "EMPLOYEECPF", "EMPLOYERCPF", "NSPDAILY", "NSPRATE", "BONUSP",
+                 "BONUSPEE", "BONUSPER", "OWCPFEMPEE", "OWCPFEMPER", "AWCPFEMPEE", "AWCPFEMPER"})
+        && Rewrite(conn, QStringLiteral("EMPBONUS"), {"BONUS", "BONUSP", "ACT_AWCPFEMPEE", "ACT_AWCPFEMPER"})
+        && Rewrite(conn, QStringLiteral("P_HTRX"), {"CPF_WAGE"});
+    tx.rollback();
+    return written;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     ui::install(std::make_unique<ui::ConsoleService>());
-    const int employees = argc > 1 ? QByteArray(argv[1]).toInt() : 10000;
-
-    QTemporaryDir dir;
-    paths::setProgramFolder(dir.filePath(QStringLiteral("program")));
-    payroll::DemoOptions options;
-    options.employees = employees;
-    QString error;
-    if (!payroll::buildDemo(dir.filePath(QStringLiteral("data")), options, nullptr, &error)) {
-        std::fprintf(stderr, "demo build failed: %s\n", qPrintable(error));
+    bench::Arguments arguments;
+    bench::Company company;
+    if (!bench::Start(argc, argv, arguments, company))
+        return 1;
+    db::Connection& conn = company.conn();
+    bench::ResetPeakMemory();
+    setup::PeriodInitializeResult result;
+    const auto [floor, run] = BestOfEach(
+        arguments.runs, [&] { return FloorRun(conn); },
+        [&] {
+            db::Transaction tx(conn);
+            SilentRunFeedback feedback;
+            result = setup::RunPeriodInitialize(conn, company.context, {}, feedback);
+            tx.rollback();
+            return result.IsOk();
+        });
+    if (!result.IsOk()) {
+        std::fprintf(stderr, "run failed: %s\n", qPrintable(result.Message));
         return 1;
     }
-    db::Connection conn(QStringLiteral("bench"));
-    conn.setConnectPath(payroll::DemoCompanyWriter::connectPath(dir.filePath(QStringLiteral("data")),
-                                                                QStringLiteral("DEMO"), db::Kind::Dictionary));
-    conn.setKind(db::Kind::Dictionary);
-    conn.setUserName(QString::fromLatin1(db::AdminUser));
-    conn.setPassword(payroll::demoPasswords().admin);
-    if (!conn.connect()) {
-        std::fprintf(stderr, "cannot connect: %s\n", qPrintable(conn.lastError()));
-        return 1;
-    }
-    shell::WorkingContext context;
-    context.IncomeYear = QStringLiteral("2022");
-    context.UserId = QStringLiteral("MASTER");
-    db::Query coReg(conn);
-    coReg.setSql(QStringLiteral("SELECT CO_REG FROM IR8APARA WHERE YEAR = '2022' ORDER BY CO_REG LIMIT 1"));
-    if (coReg.open() && !coReg.eof())
-        context.CoReg = coReg.asString(QStringLiteral("CO_REG"));
-
-    // The first run writes what differs from the payroll's figures; the second finds nothing to write.
-    for (const char* label : {"first", "second"}) {
-        SilentRunFeedback feedback;
-        const qint64 before = totalChanges(conn);
-        QElapsedTimer clock;
-        clock.start();
-        const setup::PeriodInitializeResult result = setup::RunPeriodInitialize(conn, context, {}, feedback);
-        const double seconds = clock.elapsed() / 1000.0;
-        if (!result.IsOk()) {
-            std::fprintf(stderr, "run failed: %s\n", qPrintable(result.Message));
-            return 1;
-        }
-        std::printf("%s run: employees %d, steps %d, rows written %lld, seconds %.2f\n", label, result.Employees,
-                    result.Steps, static_cast<long long>(totalChanges(conn) - before), seconds);
-    }
+    std::printf("employees processed %d, steps %d\n", result.Employees, result.Steps);
+    bench::PrintStage("Period Initialize", floor, run, bench::PeakMemoryMb());
     return 0;
 }

@@ -1,118 +1,116 @@
-// The generation run over the demo company scaled to N employees, against one bare aggregate pass
-// over the year's pay rows of the tables the run reads, each the fastest of three runs.
-//   generation [N] [DATAFOLDER]
-// N defaults to 10,000. The company is built with kovra-demo into DATAFOLDER (or a temporary
-// folder) and reused on a later call with the same folder and N.
-#include "CpuClock.h"
-#include "DemoConnection.h"
-#include "common/RunFeedback.h"
-#include "engine/Generation.h"
-#include "engine/GenerationModules.h"
+// The generation run, and the income-tax format run (the generation, then the IR8A, IR8S, Appendix
+// 8A, Appendix 8B and supplementary files), over the demo company scaled to N employees, each
+// against two floors:
+// - the bare pass: one SUM over the year's rows of every pay table the generation reads;
+// - the joined read: the same rows read as the run reads them, the user's employees with their
+//   EMPLOYEE rows, then each pay table summed per employee (and per code) in employee order, every
+//   result value taken.
+// Floors and stages run by turns; the fastest of each counts, the first generation is printed apart.
+//   bench_generation [N | --quick] [--runs R] [FOLDER]
+#include "BenchStages.h"
+
 #include "platform/db/Query.h"
-#include "platform/paths/Paths.h"
 #include "platform/ui/ConsoleUi.h"
-#include "shell/WorkingContext.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <limits>
-#include <sys/resource.h>
 
 namespace {
 
-QString scalar(db::Connection& conn, const QString& sql)
+const QString InYear = QStringLiteral(" WHERE PERIOD >= '202201' AND PERIOD <= '202212'");
+
+QString Scalar(db::Connection& conn, const QString& sql)
 {
     db::Query q(conn);
     q.setSql(sql);
-    q.bind(QStringLiteral("PERIOD1"), QStringLiteral("202201"));
-    q.bind(QStringLiteral("PERIOD2"), QStringLiteral("202212"));
     if (!q.open())
         std::fprintf(stderr, "%s\n", qPrintable(q.lastError()));
     return q.value(0).toString();
 }
 
-constexpr int Runs = 3;
+bool JoinedRead(db::Connection& conn)
+{
+    const QString groups[][3] = {
+        {QStringLiteral("P_HTRX"), QString(), QStringLiteral("SUM(BASIC), SUM(TOTAL_NPL), SUM(CPFEMPEE), SUM(OTAMT), SUM(SHIFTAMT)")},
+        {QStringLiteral("YTDEMPL"), QString(), QStringLiteral("SUM(NSPDAILY), SUM(NSPRATE), SUM(CPFOWWAGE), SUM(EMPLOYEECPF)")},
+        {QStringLiteral("P_DTRXAW"), QStringLiteral("ALLW_DED_CODE"), QStringLiteral("SUM(AMOUNT)")},
+        {QStringLiteral("P_DTRXOT"), QStringLiteral("OTTYPE"), QStringLiteral("SUM(OTAMT)")},
+        {QStringLiteral("P_DTRXSF"), QStringLiteral("SHIFT_STATUS"), QStringLiteral("SUM(SHIFTAMT)")},
+        {QStringLiteral("P_DTRXRD"), QStringLiteral("RESTDAY_TYPE"), QStringLiteral("SUM(AMOUNT)")},
+    };
+    if (bench::ReadAll(conn, QStringLiteral("SELECT E.* FROM EMPSERV S JOIN EMPLOYEE E ON E.EMP_NO = S.EMP_NO "
+                                     "WHERE S.USERID = 'MASTER' ORDER BY E.EMP_NO")) < 0)
+        return false;
+    for (const auto& g : groups) {
+        const QString keys = g[1].isEmpty() ? QStringLiteral("EMPCODE") : QStringLiteral("EMPCODE, ") + g[1];
+        if (bench::ReadAll(conn, QStringLiteral("SELECT %1, %2 FROM %3%4 GROUP BY %1 ORDER BY %1").arg(keys, g[2], g[0], InYear))
+            < 0)
+            return false;
+    }
+    return true;
+}
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     ui::install(std::make_unique<ui::ConsoleService>());
-    const int employees = argc > 1 ? QByteArray(argv[1]).toInt() : 10000;
-    QTemporaryDir temporary;
-    const QString folder = argc > 2 ? QDir(QString::fromLocal8Bit(argv[2])).absolutePath()
-                                    : temporary.filePath(QStringLiteral("data"));
-    if (employees <= 0 || !BuildScaledDemo(folder, employees))
+    bench::Arguments arguments;
+    bench::Company company;
+    if (!bench::Start(argc, argv, arguments, company))
         return 1;
-    paths::setProgramFolder(folder + QStringLiteral("/program"));
+    db::Connection& conn = company.conn();
 
-    db::Connection conn(QStringLiteral("bench"));
-    if (!ConnectDemo(conn, folder))
-        return 1;
-
-    const QString inYear = QStringLiteral(" WHERE PERIOD >= :PERIOD1 AND PERIOD <= :PERIOD2");
-    const QString payRows = scalar(
+    const QString payRows = Scalar(
         conn, QStringLiteral("SELECT (SELECT COUNT(*) FROM P_HTRX%1) + (SELECT COUNT(*) FROM YTDEMPL%1) + "
                              "(SELECT COUNT(*) FROM P_DTRXAW%1) + (SELECT COUNT(*) FROM P_DTRXOT%1) + "
                              "(SELECT COUNT(*) FROM P_DTRXSF%1) + (SELECT COUNT(*) FROM P_DTRXRD%1)")
-                  .arg(inYear));
-
-    // Every amount the run sums, each table read once; timed on its second run, when the pages are
-    // in memory as they are for the generation.
+                  .arg(InYear));
+    // Every amount the run sums, each table read once.
     const QString bareSql = QStringLiteral("SELECT (SELECT SUM(BASIC) + SUM(TOTAL_NPL) + SUM(CPFEMPEE) FROM P_HTRX%1), "
-                                      "(SELECT SUM(NSPDAILY) + SUM(NSPRATE) + SUM(CPFOWWAGE) + SUM(EMPLOYEECPF) FROM "
-                                      "YTDEMPL%1), (SELECT SUM(AMOUNT) FROM P_DTRXAW%1), (SELECT SUM(OTAMT) FROM "
-                                      "P_DTRXOT%1), (SELECT SUM(SHIFTAMT) FROM P_DTRXSF%1), (SELECT SUM(AMOUNT) FROM "
-                                      "P_DTRXRD%1)")
-                           .arg(inYear);
-    (void)scalar(conn, bareSql);
+                                           "(SELECT SUM(NSPDAILY) + SUM(NSPRATE) + SUM(CPFOWWAGE) + SUM(EMPLOYEECPF) FROM "
+                                           "YTDEMPL%1), (SELECT SUM(AMOUNT) FROM P_DTRXAW%1), (SELECT SUM(OTAMT) FROM "
+                                           "P_DTRXOT%1), (SELECT SUM(SHIFTAMT) FROM P_DTRXSF%1), (SELECT SUM(AMOUNT) FROM "
+                                           "P_DTRXRD%1)")
+                                .arg(InYear);
+    // The first pass reads the pages into memory, where the generation finds them.
+    (void)Scalar(conn, bareSql);
 
-    shell::WorkingContext context;
-    context.IncomeYear = QStringLiteral("2022");
-    context.UserId = QStringLiteral("MASTER");
-    context.CoReg = scalar(conn, QStringLiteral("SELECT CO_REG FROM PAYPARA1 WHERE YEAR = '2022'"));
-
-    SilentRunFeedback feedback;
-    GenerationOptions options;
-    options.Batch = QStringLiteral("O");
-    // Each run replaces the user's records of the one before, so every run does the same work.
-    GenerationResult result;
-    double created = std::numeric_limits<double>::max();
-    Timing first;
-    const auto [bare, run] = BestOfEach(
-        Runs,
-        [&] {
-            (void)scalar(conn, bareSql);
-            return true;
-        },
-        [&] {
-            QElapsedTimer clock;
-            clock.start();
-            GenerationModules modules(conn, context, feedback);
-            created = std::min(created, clock.nsecsElapsed() / 1e9);
-            result = RunGeneration(modules, options, feedback);
-            return result.IsOk();
-        },
-        &first);
-    if (!result.IsOk()) {
-        std::fprintf(stderr, "generation failed: %s\n", qPrintable(result.Message));
-        return 1;
+    bench::ResetPeakMemory();
+    bench::Timing bare, joined, generation, withFiles, first;
+    int records = 0;
+    int files = 0;
+    QTemporaryDir out;
+    for (int i = 0; i < arguments.runs; ++i) {
+        const bool ok =
+            bench::TimeRun([&] { return !Scalar(conn, bareSql).isNull(); }, bare, nullptr)
+            && bench::TimeRun([&] { return JoinedRead(conn); }, joined, nullptr)
+            && bench::TimeRun(
+                [&] {
+                    const GenerationResult result = bench::Generate(company);
+                    records = result.OriginalCount;
+                    return result.IsOk();
+                },
+                generation, &first)
+            && bench::TimeRun(
+                [&] {
+                    files = bench::GenerateIncomeTaxFiles(company, out.path());
+                    return files > 0;
+                },
+                withFiles, nullptr);
+        if (!ok)
+            return 1;
     }
-
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("employees %d\npay rows %s\nruns %d (the fastest counts)\nbare pass seconds %.3f\n"
-                "generation seconds %.3f\nratio %.1f\nof which modules seconds %.3f\nrecords %d\npeak memory MB %.0f\n"
-                "bare pass cpu seconds %.3f\ngeneration cpu seconds %.3f\ncpu ratio %.1f\n"
-                "first generation seconds %.3f (cpu %.3f, ratio %.1f)\n",
-                employees, qPrintable(payRows), Runs, bare.wall, run.wall, run.wall / bare.wall, created,
-                result.OriginalCount, usage.ru_maxrss / 1024.0, bare.cpu, run.cpu, run.cpu / bare.cpu, first.wall,
-                first.cpu, first.cpu / bare.cpu);
+    std::printf("pay rows %s, records %d, files written %d\n", qPrintable(payRows), records, files);
+    bench::PrintStage("bare pass (floor)", bare, 0);
+    bench::PrintStage("joined read (floor)", joined, 0);
+    bench::PrintStage("generation", bare, generation, bench::PeakMemoryMb());
+    bench::PrintStage("  against the joined read", joined, generation, bench::PeakMemoryMb());
+    bench::PrintStage("generation and 5 files", bare, withFiles, bench::PeakMemoryMb());
+    bench::PrintStage("  against the joined read", joined, withFiles, bench::PeakMemoryMb());
+    std::printf("first generation wall %.3f s, cpu %.3f s, cpu ratio %.1f\n", first.wall, first.cpu,
+                first.cpu / bare.cpu);
     return 0;
 }

@@ -1,0 +1,266 @@
+#include "BenchStages.h"
+
+#include "common/RunFeedback.h"
+#include "distribution/DM_Report.h"
+#include "distribution/EmailList.h"
+#include "distribution/MailRun.h"
+#include "distribution/QRFormEmpYTD1.h"
+#include "distribution/ui/FormEIRASZip.h"
+#include "distribution/ui/PayHistoryArchiveCommand.h"
+#include "distribution/ui/QRprnForm.h"
+#include "engine/GenerationModules.h"
+#include "forms/Appendix8b.h"
+#include "forms/ui/QrFormMenu.h"
+#include "platform/db/Query.h"
+#include "platform/report/FileExport.h"
+#include "platform/report/RecordingOutput.h"
+#include "platform/ui/ConsoleUi.h"
+#include "submission/DataModule4.h"
+#include "submission/GenerateIncomeTaxFiles.h"
+#include "submission/IncomeTaxErrorLog.h"
+
+#include <QDir>
+#include <cstdio>
+
+namespace bench {
+
+namespace {
+
+int Failed(const char* what, const QString& message)
+{
+    std::fprintf(stderr, "%s failed: %s\n", what, qPrintable(message));
+    return -1;
+}
+
+int Count(Company& company, const QString& sql)
+{
+    db::Query q(company.conn());
+    q.setSql(sql);
+    q.bind(QStringLiteral("USERID"), company.context.UserId);
+    return q.open() ? q.value(0).toInt() : Failed("count", q.lastError());
+}
+
+PayHistoryOptions YearOfPayHistory()
+{
+    PayHistoryOptions dialog;
+    dialog.FromPeriod = QStringLiteral("202201");
+    dialog.ToPeriod = QStringLiteral("202212");
+    dialog.FromEmployee = QStringLiteral("0");
+    dialog.ToEmployee = QStringLiteral("ZZZZZZZZ");
+    return dialog;
+}
+
+class QuietMailUi : public distribution::MailRunUi {
+public:
+    void Inform(const QString&) override {}
+    void Error(const QString& text) override { errors << text; }
+    bool AskYesNo(const QString&) override { return false; }
+    void Status(const QString&) override {}
+    void StepProgress() override {}
+    void Pause(int) override {}
+    QStringList errors;
+};
+
+class BenchUi : public ui::ConsoleService {
+public:
+    int execDialog(QDialog& dialog) override
+    {
+        if (auto* payHistory = qobject_cast<TQRprnForm*>(&dialog)) {
+            payHistory->btnGenerateClick();
+            return QDialog::Accepted;
+        }
+        return ConsoleService::execDialog(dialog);
+    }
+};
+
+}  // namespace
+
+void InstallBenchUi()
+{
+    ui::install(std::make_unique<BenchUi>());
+}
+
+int GenerateIncomeTaxFiles(Company& company, const QString& folder)
+{
+    SilentRunFeedback feedback;
+    GenerationModules modules(company.conn(), company.context, feedback);
+    TDataModule4 dm(company.conn(), company.context, feedback);
+    IncomeTaxErrorLog log(company.conn(), company.context.UserId);
+    IncomeTaxRunOptions options;
+    options.Ir8aFile = folder + QStringLiteral("/IR8A.txt");
+    options.Ir8sFile = folder + QStringLiteral("/IR8S.txt");
+    options.App8aFile = folder + QStringLiteral("/App8A.txt");
+    options.App8bFile = folder + QStringLiteral("/APP8B.txt");
+    options.SupplementFile = folder + QStringLiteral("/IR8ASUPP.txt");
+    options.WriteSupplement = true;
+    const IncomeTaxRunResult result = ::GenerateIncomeTaxFiles(dm, &modules, options, log, feedback);
+    if (!result.IsOk())
+        return Failed("income-tax files", result.Message);
+    if (result.ErrorsLogged)
+        std::fprintf(stderr, "income-tax files: validation errors were logged\n");
+    return static_cast<int>(result.FilesWritten.size());
+}
+
+int StoreEForm(Company& company, int mode)
+{
+    SilentRunFeedback feedback;
+    TQrFormMenu dialog(company.conn(), company.context, &feedback);
+    PrepareFormMenu(dialog, mode);
+    dialog.FormShow();
+    dialog.ActionCode = QStringLiteral("G");
+    dialog.Button1Click();
+    const FormRunResult& run = dialog.LastRun();
+    return run.IsOk() ? run.Documents : Failed("E-form store", run.Message);
+}
+
+bool PreviewEForm(Company& company, int mode, PagesInMemory& pages)
+{
+    report::OutputGuard output;
+    SilentRunFeedback feedback;
+    if (mode == 103) {
+        // The Appendix 8B statement prints from its own window.
+        Appendix8bReport statement(company.conn(), company.context);
+        statement.Switches.EmpNo1 = QStringLiteral("0");
+        statement.Switches.EmpNo2 = QStringLiteral("ZZZZZZZZ");
+        const RunResult printed = statement.BitBtn1Click();
+        if (!printed.IsOk())
+            return Failed("Appendix 8B statement", printed.Message) == 0;
+    } else {
+        TQrFormMenu dialog(company.conn(), company.context, &feedback);
+        PrepareFormMenu(dialog, mode == 555 ? 1 : mode == 101 ? 2 : 3);
+        dialog.FormShow();
+        dialog.ActionCode = QStringLiteral("P");
+        dialog.Button1Click();
+        if (!dialog.LastRun().IsOk())
+            return Failed("form preview", dialog.LastRun().Message) == 0;
+    }
+    const report::RecordingOutput::Request* preview = output->last(report::RecordingOutput::Kind::Preview);
+    if (!preview)
+        return Failed("form preview", QStringLiteral("nothing previewed")) == 0;
+    pages.reports.push_back(preview->rendered);
+    return true;
+}
+
+bool BuildPayHistoryLines(Company& company)
+{
+    SilentRunFeedback feedback;
+    company.context.PayHistoryKind = QStringLiteral("Pay-History-ByEmp");
+    TDM_Report module(company.conn(), company.context, YearOfPayHistory(), feedback);
+    RunResult built = module.DM_ReportCreate();
+    if (built.IsOk())
+        built = module.ProcessHistoryFile();
+    return built.IsOk() || Failed("pay-history lines", built.Message) == 0;
+}
+
+int StorePayHistoryPdfs(Company& company)
+{
+    SilentRunFeedback feedback;
+    TQRFormEmpYTD1 form(company.conn(), company.context, QString(), QString());
+    const PdfRunResult stored = form.GeneratePayHistoryPdfs(YearOfPayHistory(), feedback);
+    return stored.IsOk() ? stored.Count : Failed("E-Pay History", stored.Message);
+}
+
+bool PreviewPayHistory(Company& company, PagesInMemory& pages)
+{
+    report::OutputGuard output;
+    TQRFormEmpYTD1 form(company.conn(), company.context, QString(), QString());
+    const RunResult printed = form.PrintPayHistory(YearOfPayHistory());
+    const report::RecordingOutput::Request* preview = output->last(report::RecordingOutput::Kind::Preview);
+    if (!printed.IsOk() || !preview)
+        return Failed("pay-history preview", printed.Message) == 0;
+    pages.reports.push_back(preview->rendered);
+    return true;
+}
+
+int SendMail(Company& company, int port)
+{
+    db::Query profile(company.conn());
+    profile.setSql(QStringLiteral("UPDATE EMAILPROFILE SET PORT_NO = :P"));
+    profile.bind(QStringLiteral("P"), port);
+    if (!profile.exec())
+        return Failed("e-mail profile", profile.lastError());
+    const distribution::EmailGrid grid = distribution::LoadEmailGrid(company.conn(), company.context, QString(),
+                                                                     QStringLiteral("EMP_NO"));
+    if (!grid.Error.isEmpty())
+        return Failed("e-mail grid", grid.Error);
+    distribution::MailRunOptions options;
+    options.PauseMilliseconds = 0;
+    options.SkipEmailed = false;
+    QuietMailUi ui;
+    const distribution::MailRunResult result =
+        distribution::SendBySmtp(company.conn(), company.context, grid.Rows, options, ui);
+    if (!result.Error.isEmpty() || !result.Completed)
+        return Failed("mail run", result.Error + ui.errors.join(QLatin1Char(' ')));
+    return static_cast<int>(result.SentList.size());
+}
+
+std::vector<StoredPdf> ReadStoredPdfs(Company& company)
+{
+    std::vector<StoredPdf> out;
+    db::Query q(company.conn());
+    q.setSql(QStringLiteral("SELECT R.EMPNO, R.TYPE, E.EMAIL_AC_NO, E.E_PASS, R.REPORT FROM E_IRAS R JOIN EMPLOYEE E "
+                            "ON E.EMP_NO = R.EMPNO WHERE R.YEAR = '2022' "
+                            "ORDER BY R.EMPNO, R.TYPE"));
+    if (!q.open()) {
+        Failed("stored PDFs", q.lastError());
+        return out;
+    }
+    for (; !q.eof(); q.next())
+        out.push_back({q.value(0).toString(), q.value(1).toString().trimmed(), q.value(2).toString().trimmed(),
+                       q.value(3).toString().trimmed(), q.value(4).toByteArray()});
+    return out;
+}
+
+int AnnualTaxStatementArchive(Company& company)
+{
+    SilentRunFeedback feedback;
+    TFormEIRASZip window(company.conn(), company.context);
+    window.Feedback = &feedback;
+    window.FormCreate();
+    window.BitBtnGenerateClick();
+    if (!window.LastRun().IsOk())
+        return Failed("annual tax statement archive", window.LastRun().Message);
+    return Count(company, QStringLiteral("SELECT COUNT(*) FROM P_HIST2 WHERE USERID = :USERID"));
+}
+
+int PayHistoryArchive(Company& company)
+{
+    SilentRunFeedback feedback;
+    RunPayHistoryArchiveCommand(company.conn(), company.context, QString(), &feedback);
+    return Count(company, QStringLiteral("SELECT COUNT(*) FROM P_HIST4 WHERE USERID = :USERID"));
+}
+
+int PagesInMemory::PageCount() const
+{
+    int n = 0;
+    for (const report::RenderedReport& r : reports)
+        n += r.pageCount();
+    return n;
+}
+
+bool PagesInMemory::WriteAsFiles(int files, const QString& folder) const
+{
+    std::vector<std::pair<const report::RenderedReport*, size_t>> all;
+    for (const report::RenderedReport& r : reports)
+        for (size_t i = 0; i < r.pages.size(); ++i)
+            all.emplace_back(&r, i);
+    if (files <= 0 || all.empty())
+        return files == 0;
+    QDir().mkpath(folder);
+    size_t next = 0;
+    for (int f = 0; f < files; ++f) {
+        const size_t end = all.size() * size_t(f + 1) / size_t(files);
+        report::RenderedReport file;
+        file.documentName = all[next].first->documentName;
+        file.page = all[next].first->page;
+        // At least one page a file, as each stored PDF has.
+        do
+            file.pages.push_back(all[std::min(next, all.size() - 1)].first->pages[all[std::min(next, all.size() - 1)].second]);
+        while (++next < end);
+        if (!report::writePdf(file, folder + QStringLiteral("/%1.pdf").arg(f)))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace bench

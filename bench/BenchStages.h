@@ -1,0 +1,69 @@
+#pragma once
+// The year-end stages as a payroll officer runs them, each over the whole company of a bench::Company
+// with the program's own code, windows headless: each returns what it produced (files, PDFs, mails),
+// or -1 after printing why it failed.
+#include "BenchSupport.h"
+#include "platform/report/RenderedReport.h"
+
+#include <QByteArray>
+#include <QString>
+#include <vector>
+
+namespace bench {
+
+// The command-line tools' answers (messages printed, questions their default), except that the
+// pay-history dialog of an archive run, shown modally, is answered with its "Generate" as a user
+// would.
+void InstallBenchUi();
+
+// The income-tax format run: the generation, then the IR8A, IR8S, Appendix 8A, Appendix 8B and
+// supplementary files written into `folder`. The number of files written.
+int GenerateIncomeTaxFiles(Company& company, const QString& folder);
+
+// The E-form modes of the form dialog, in the order of its menu.
+struct EForm {
+    const char* Name;
+    int Mode;
+};
+inline constexpr EForm EForms[] = {{"E-IR8A", 555}, {"E-IR8S", 101}, {"E-Appendix 8A", 102}, {"E-Appendix 8B", 103}};
+
+// One E-form command: its generation, then every employee's PDF stored. The PDFs stored.
+int StoreEForm(Company& company, int mode);
+// The same documents' pages as its print run previews them, kept in memory (no store).
+class PagesInMemory;
+bool PreviewEForm(Company& company, int mode, PagesInMemory& pages);
+
+// E-Pay History: the pay-history lines of the year, then every employee's PDF stored.
+bool BuildPayHistoryLines(Company& company);
+int StorePayHistoryPdfs(Company& company);
+bool PreviewPayHistory(Company& company, PagesInMemory& pages);
+
+// The e-mail window's SMTP run over every employee of its grid, pause 0, to 127.0.0.1:`port`. The
+// employees mailed.
+int SendMail(Company& company, int port);
+
+// The stored PDFs of the year, read once for the floors.
+struct StoredPdf {
+    QString EmpNo;
+    QString Type;
+    QString Address;
+    QString Password;
+    QByteArray Report;
+};
+std::vector<StoredPdf> ReadStoredPdfs(Company& company);
+
+// "Annual Tax Statement" and the pay history's "Archive and Manifest File": the PDFs written in
+// the archive folder.
+int AnnualTaxStatementArchive(Company& company);
+int PayHistoryArchive(Company& company);
+
+// Pages rendered once, painted again into PDF files with the program's PDF writer.
+class PagesInMemory {
+public:
+    std::vector<report::RenderedReport> reports;
+    int PageCount() const;
+    // The pages split in order into `files` PDFs of (nearly) equal page counts under `folder`.
+    bool WriteAsFiles(int files, const QString& folder) const;
+};
+
+}  // namespace bench

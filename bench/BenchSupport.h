@@ -1,0 +1,100 @@
+#pragma once
+// What the year-end benchmarks share: the arguments (N employees, a quick N, the runs), the demo
+// company opened for the MASTER user, the machine line, the process's peak memory and its reset
+// between stages, the figures of a stage against its floor, and a local SMTP sink.
+#include "CpuClock.h"
+#include "DemoConnection.h"
+#include "engine/Generation.h"
+#include "platform/db/Connection.h"
+#include "shell/WorkingContext.h"
+
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace bench {
+
+using ::BestOfEach;
+using ::Timing;
+
+// One timed run of `run` (a temporary too) kept in `best` when faster; false when `run` failed.
+template <typename Run>
+bool TimeRun(Run run, Timing& best, Timing* first = nullptr)
+{
+    return ::TimeRun(run, best, first);
+}
+
+inline constexpr int QuickEmployees = 300;
+
+// Windows without a screen, unless the caller chose a platform: called before the application.
+inline void Headless()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// `program [N ... | --quick] [--runs R] [FOLDER]`: N employees (default 10,000; several where the
+// benchmark compares sizes), --quick for a small company, R turns of floor and stage (default 3), the demo built or reused under FOLDER.
+struct Arguments {
+    int employees = 10000;  // the first of `sizes`
+    QList<int> sizes{10000};
+    int runs = 3;
+    QString folder;  // empty: a temporary folder
+    bool ok = true;
+};
+Arguments ParseArguments(int argc, char** argv);
+
+// "machine: <UTC date>, load <1 5 15 min>, <n> cores": printed first by every benchmark.
+void PrintMachine();
+int Cores();
+
+// The process's peak resident memory (VmHWM) in MB, and its reset to the current size, so that each
+// stage of one process reports its own peak.
+double PeakMemoryMb();
+void ResetPeakMemory();
+
+// The demo company scaled to N employees for user MASTER in income year 2022, with a work folder
+// and a private user-data root (archives and mapped drive paths land there).
+class Company {
+public:
+    bool Open(const Arguments& arguments, const QString& connectionName = QStringLiteral("bench"));
+    db::Connection& conn() { return *conn_; }
+    shell::WorkingContext context;
+    QString folder;
+
+private:
+    QTemporaryDir temporary_;
+    QTemporaryDir userData_;
+    std::unique_ptr<db::Connection> conn_;
+};
+
+// What every single-size benchmark does first: the arguments read, the machine line printed, the
+// company opened and the size and runs printed; false (the reason printed) when any of it failed.
+bool Start(int argc, char** argv, Arguments& arguments, Company& company);
+
+// The tax records of the user, as the year-end runs make them first.
+GenerationResult Generate(Company& company);
+
+// Every value of every row of the statement read, the number of values; -1 (printed) when it failed.
+qint64 ReadAll(db::Connection& conn, const QString& sql);
+
+// One line a stage: its fastest wall and CPU seconds, the floor's, both ratios and the peak.
+void PrintStage(const char* name, const Timing& floor, const Timing& stage, double peakMb);
+// A stage measured alone (no floor): its seconds and peak.
+void PrintStage(const char* name, const Timing& stage, double peakMb);
+
+// A local SMTP server that accepts and discards every message (bench/smtp_sink.py on aiosmtpd),
+// started on 127.0.0.1 with a port the system picks and stopped when the object goes.
+class SmtpSink {
+public:
+    ~SmtpSink();
+    bool Start(int lifetimeSeconds);
+    int Port() const { return port_; }
+
+private:
+    QProcess process_;
+    int port_ = 0;
+};
+
+}  // namespace bench

@@ -1,0 +1,69 @@
+// The E-form PDF stores over the demo company scaled to N employees: E-IR8A, E-IR8S, E-Appendix 8A
+// and E-Appendix 8B as the form dialog runs them (its generation included), and E-Pay History over
+// the year's pay-history lines, each against a floor that paints the same pages, rendered once by
+// the document's print preview and held in memory, into as many PDF files with the same PDF writer,
+// one thread and no database. Stage and floor run by turns; the fastest of each counts.
+//   bench_eforms [N | --quick] [--runs R] [FOLDER]
+#include "BenchStages.h"
+
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+// Stage first (it tells how many PDFs), then the floor writing as many, `runs` times.
+bool Measure(const char* name, int runs, const std::function<int()>& store, const bench::PagesInMemory& pages)
+{
+    bench::ResetPeakMemory();
+    bench::Timing floor, stage;
+    int stored = 0;
+    QTemporaryDir out;
+    for (int i = 0; i < runs; ++i) {
+        if (!bench::TimeRun(
+                [&] {
+                    stored = store();
+                    return stored >= 0;
+                },
+                stage, nullptr))
+            return false;
+        const QString folder = out.filePath(QString::number(i));
+        if (!bench::TimeRun([&] { return pages.WriteAsFiles(stored, folder); }, floor, nullptr))
+            return false;
+        QDir(folder).removeRecursively();
+    }
+    bench::PrintStage(name, floor, stage, bench::PeakMemoryMb());
+    std::printf("    %d PDFs, %d pages in the floor, cpu ms per PDF %.1f (floor %.1f), cores used %.2f\n", stored,
+                pages.PageCount(), stored ? stage.cpu * 1000 / stored : 0.0, stored ? floor.cpu * 1000 / stored : 0.0,
+                stage.cpu / stage.wall);
+    std::fflush(stdout);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    bench::Headless();
+    QApplication app(argc, argv);
+    bench::InstallBenchUi();
+    bench::Arguments arguments;
+    bench::Company company;
+    if (!bench::Start(argc, argv, arguments, company))
+        return 1;
+    for (const bench::EForm& form : bench::EForms) {
+        bench::PagesInMemory pages;
+        if (!bench::PreviewEForm(company, form.Mode, pages)
+            || !Measure(form.Name, arguments.runs, [&] { return bench::StoreEForm(company, form.Mode); }, pages))
+            return 1;
+    }
+    bench::PagesInMemory pages;
+    if (!bench::Generate(company).IsOk() || !bench::BuildPayHistoryLines(company)
+        || !bench::PreviewPayHistory(company, pages)
+        || !Measure("E-Pay History", arguments.runs, [&] { return bench::StorePayHistoryPdfs(company); }, pages))
+        return 1;
+    return 0;
+}

@@ -1,0 +1,101 @@
+// The e-mail window's SMTP run (pause 0) over the demo company scaled to N employees, each employee
+// mailed the year's four E-form PDFs (stored once before, untimed) to a local SMTP sink, against a
+// floor that encrypts the same PDFs with the same PDF library and sends as many messages, one
+// connection each, to the same sink with the SMTP transport alone. Stage and floor run by turns; the
+// fastest of each counts.
+//   bench_mail [N | --quick] [--runs R] [FOLDER]
+#include "BenchStages.h"
+
+#include "distribution/MailRun.h"
+#include "platform/mail/MailMessage.h"
+#include "platform/mail/SmtpTransport.h"
+#include "platform/pdf/EncryptPdf.h"
+#include "platform/settings/PrivateSettings.h"
+
+#include <QApplication>
+#include <cstdio>
+
+namespace {
+
+// One mail per employee with an address, its PDFs encrypted with its password; the mails sent.
+int FloorRun(const std::vector<bench::StoredPdf>& pdfs, int port, const QString& ownerPassword)
+{
+    mail::SmtpSettings settings;
+    settings.server = QStringLiteral("127.0.0.1");
+    settings.port = port;
+    const mail::SmtpTransport transport(settings);
+    int sent = 0;
+    for (size_t i = 0; i < pdfs.size();) {
+        mail::MailMessage message;
+        message.from = QStringLiteral("payroll@demo.test");
+        message.to = pdfs[i].Address;
+        message.subject = QStringLiteral("IRAS documents");
+        message.body = QStringLiteral("Dear employee, your documents of the year are attached.");
+        const QString empNo = pdfs[i].EmpNo;
+        for (; i < pdfs.size() && pdfs[i].EmpNo == empNo; ++i) {
+            const pdf::EncryptedPdf locked = pdf::EncryptPdf(pdfs[i].Report, pdfs[i].Password, ownerPassword);
+            if (!locked.ok()) {
+                std::fprintf(stderr, "encryption failed: %s\n", qPrintable(locked.error));
+                return -1;
+            }
+            message.attachments.push_back(
+                {distribution::DocumentAttachmentName(empNo, pdfs[i].Type, false, 2022), locked.bytes});
+        }
+        if (message.to.isEmpty())
+            continue;
+        const mail::ComposedMail composed = mail::composeMail(message);
+        const mail::SmtpResult result =
+            composed.ok() ? transport.send(message.from, message.to, composed.bytes) : mail::SmtpResult{};
+        if (!result.accepted) {
+            std::fprintf(stderr, "sending failed: %s %s\n", qPrintable(composed.error), qPrintable(result.description));
+            return -1;
+        }
+        ++sent;
+    }
+    return sent;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    bench::Headless();
+    QApplication app(argc, argv);
+    bench::InstallBenchUi();
+    bench::Arguments arguments;
+    bench::Company company;
+    bench::SmtpSink sink;
+    if (!bench::Start(argc, argv, arguments, company) || !sink.Start(3 * 3600))
+        return 1;
+    for (const bench::EForm& form : bench::EForms)
+        if (bench::StoreEForm(company, form.Mode) < 0)
+            return 1;
+    const std::vector<bench::StoredPdf> pdfs = bench::ReadStoredPdfs(company);
+    QString error;
+    const std::optional<QString> owner = PrivateSettings::require(PrivateSettings::MailPdfOwnerPassword,
+                                                   QStringLiteral("The PDF owner password"), &error);
+    if (pdfs.empty() || !owner) {
+        std::fprintf(stderr, "nothing to mail %s\n", qPrintable(error));
+        return 1;
+    }
+    std::printf("stored PDFs %d\n", static_cast<int>(pdfs.size()));
+    bench::ResetPeakMemory();
+    int mailed = 0;
+    int floorSent = 0;
+    const auto [floor, stage] = BestOfEach(
+        arguments.runs,
+        [&] {
+            floorSent = FloorRun(pdfs, sink.Port(), *owner);
+            return floorSent >= 0;
+        },
+        [&] {
+            mailed = bench::SendMail(company, sink.Port());
+            return mailed >= 0;
+        });
+    if (mailed < 0 || floorSent < 0)
+        return 1;
+    bench::PrintStage("mail run", floor, stage, bench::PeakMemoryMb());
+    std::printf("    employees mailed %d (floor %d), cpu ms per mail %.1f (floor %.1f)\n", mailed, floorSent,
+                mailed ? stage.cpu * 1000 / mailed : 0.0, floorSent ? floor.cpu * 1000 / floorSent : 0.0);
+    return 0;
+}
