@@ -160,7 +160,10 @@ void PrintStage(const char* name, const Timing& floor, const Timing& stage, doub
 
 void PrintStage(const char* name, const Timing& stage, double peakMb)
 {
-    std::printf("%-28s wall %9.3f s  cpu %9.3f s | peak %5.0f MB\n", name, stage.wall, stage.cpu, peakMb);
+    std::printf("%-28s wall %9.3f s  cpu %9.3f s", name, stage.wall, stage.cpu);
+    if (peakMb > 0)
+        std::printf(" | peak %5.0f MB", peakMb);
+    std::printf("\n");
     std::fflush(stdout);
 }
 
@@ -177,7 +180,7 @@ SmtpSink::~SmtpSink()
 bool SmtpSink::Start(int lifetimeSeconds)
 {
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process_.start(QStringLiteral("python3"), {QStringLiteral(KOVRA_BENCH_SOURCE_DIR "/smtp_sink.py"),
+    process_.start(QStringLiteral(KOVRA_BENCH_PYTHON), {QStringLiteral(KOVRA_BENCH_SOURCE_DIR "/smtp_sink.py"),
                                                QStringLiteral("--lifetime"), QString::number(lifetimeSeconds)});
     QByteArray out;
     while (process_.waitForReadyRead(15000)) {
