@@ -94,6 +94,10 @@ int GenerateIncomeTaxFiles(Company& company, const QString& folder)
     options.SupplementFile = folder + QStringLiteral("/IR8ASUPP.txt");
     options.WriteSupplement = true;
     const IncomeTaxRunResult result = ::GenerateIncomeTaxFiles(dm, &modules, options, log, feedback);
+    if (result.IsError() && result.Message == TooManyEmployeesMessage) {
+        std::fprintf(stderr, "income-tax files not written: %s\n", qPrintable(result.Message));
+        return 0;
+    }
     if (!result.IsOk())
         return Failed("income-tax files", result.Message);
     if (result.ErrorsLogged)

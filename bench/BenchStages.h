@@ -17,7 +17,8 @@ namespace bench {
 void InstallBenchUi();
 
 // The income-tax format run: the generation, then the IR8A, IR8S, Appendix 8A, Appendix 8B and
-// supplementary files written into `folder`. The number of files written.
+// supplementary files written into `folder`. The number of files written; 0 when the run refuses a
+// company of more than 9,999 employees.
 int GenerateIncomeTaxFiles(Company& company, const QString& folder);
 
 // The E-form modes of the form dialog, in the order of its menu.

@@ -97,7 +97,7 @@ int main(int argc, char** argv)
             && bench::TimeRun(
                 [&] {
                     files = bench::GenerateIncomeTaxFiles(company, out.path());
-                    return files > 0;
+                    return files >= 0;
                 },
                 withFiles, nullptr);
         if (!ok)
@@ -108,8 +108,12 @@ int main(int argc, char** argv)
     bench::PrintStage("joined read (floor)", joined, 0);
     bench::PrintStage("generation", bare, generation, bench::PeakMemoryMb());
     bench::PrintStage("  against the joined read", joined, generation, bench::PeakMemoryMb());
-    bench::PrintStage("generation and 5 files", bare, withFiles, bench::PeakMemoryMb());
-    bench::PrintStage("  against the joined read", joined, withFiles, bench::PeakMemoryMb());
+    if (files > 0) {
+        bench::PrintStage("generation and 5 files", bare, withFiles, bench::PeakMemoryMb());
+        bench::PrintStage("  against the joined read", joined, withFiles, bench::PeakMemoryMb());
+    } else {
+        std::printf("generation and 5 files: not written (more than 9,999 employees)\n");
+    }
     std::printf("first generation wall %.3f s, cpu %.3f s, cpu ratio %.1f\n", first.wall, first.cpu,
                 first.cpu / bare.cpu);
     return 0;

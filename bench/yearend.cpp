@@ -92,8 +92,9 @@ int main(int argc, char** argv)
         if (!RunPath(arguments, stages))
             return 1;
         // For a parent comparing sizes.
+        // A stage that produced nothing (the files refused over 9,999 employees) does not compare.
         for (const StageFigures& s : stages)
-            std::printf("cpu\t%s\t%.3f\n", s.name.c_str(), s.time.cpu);
+            std::printf("cpu\t%s\t%.3f\n", s.name.c_str(), s.produced == 0 && s.name != "whole path" ? -1.0 : s.time.cpu);
         return 0;
     }
     // Several sizes: each in a process of its own, all at once, so the largest does not wait for the
@@ -125,7 +126,11 @@ int main(int argc, char** argv)
         }
     }
     std::printf("scaling %d / %d employees, on CPU time\n", arguments.sizes.back(), arguments.sizes.front());
-    for (size_t i = 0; i < cpu.back().size() && i < cpu.front().size(); ++i)
-        std::printf("%-22s %.2f\n", qPrintable(cpu.back()[i].first), cpu.back()[i].second / cpu.front()[i].second);
+    for (size_t i = 0; i < cpu.back().size() && i < cpu.front().size(); ++i) {
+        if (cpu.back()[i].second < 0 || cpu.front()[i].second < 0)
+            std::printf("%-22s -\n", qPrintable(cpu.back()[i].first));
+        else
+            std::printf("%-22s %.2f\n", qPrintable(cpu.back()[i].first), cpu.back()[i].second / cpu.front()[i].second);
+    }
     return 0;
 }
