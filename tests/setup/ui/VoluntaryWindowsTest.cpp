@@ -231,6 +231,17 @@ TEST_F(VoluntaryWindowsTest, VoluntarySetupShowsTheYearsPeriodsAddsDeletesAndAdd
     form.Prior();
     ASSERT_EQ(form.currentEmployee(), voluntary);
     EXPECT_EQ(form.cell(1, TFormVol::ColEe), "4.50");
+
+    // A rate of 150 % is refused: the row stays current and edited, nothing is stored.
+    form.setCurrentRow(1);
+    form.setCell(1, TFormVol::ColEr, QStringLiteral("150"));
+    form.setCurrentRow(2);
+    EXPECT_EQ(ui->messages(), QStringList{"Voluntary rate must be from 0 to 100 % !"});
+    EXPECT_FALSE(form.FormCloseQuery());
+    EXPECT_EQ(column(QStringLiteral("SELECT printf('%.2f', ER_VOL) FROM EMPVOL WHERE EMP_NO = :E AND PERIOD = '202202'"),
+                     {{"E", voluntary}}),
+              QStringList{"3.00"});
+    form.setCell(1, TFormVol::ColEr, QStringLiteral("3"));
     form.Add();
     ASSERT_EQ(form.rowCount(), 24);
     EXPECT_EQ(form.cell(0, TFormVol::ColPeriod), "202201");
