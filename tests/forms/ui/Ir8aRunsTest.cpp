@@ -2,6 +2,7 @@
 // mode 1 with its filters, the E-IR8A store of mode 555 and the archive exports of modes 1001 and 1002.
 #include "forms/FormFixture.h"
 #include "forms/ui/QrFormMenu.h"
+#include "platform/paths/WholeFile.h"
 #include "platform/report/Report.h"
 #include "support/ScriptedUi.h"
 
@@ -164,6 +165,42 @@ TEST_F(Ir8aRuns, EIr8aStoresOnePdfPerEmployeeAndARerunKeepsTheRows) {
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM E_IRAS")).value(0).toInt(), employees.size());
     EXPECT_EQ(rows(QStringLiteral("SELECT DISTINCT USERID || SEND_DATE FROM E_IRAS")),
               QStringList{QStringLiteral("FIRST2023-02-01")});
+}
+
+// A device that fills up during "E - IR8A Report": the run stops at the PDF it cannot write whole, says
+// so naming the employee, and every stored PDF stays the one that was there before.
+TEST_F(Ir8aRuns, EIr8aThatCannotWriteAPdfWholeStopsAndReplacesNoStoredPdf) {
+    auto d = open(555);
+    d->btnPDF->click();
+    ASSERT_TRUE(d->LastRun().IsOk()) << d->LastRun().Message.toStdString();
+    const QString storedSql = QStringLiteral("SELECT EMPNO || '|' || HEX(REPORT) FROM E_IRAS ORDER BY EMPNO");
+    const QStringList before = rows(storedSql);
+    ASSERT_FALSE(before.isEmpty());
+    const QString first = rows(QStringLiteral("SELECT MIN(EMPNO) FROM E_IRAS")).value(0);
+
+    ui->clear();
+    paths::setOutputSizeLimitForTests(4096);
+    d->btnPDF->click();
+    paths::setOutputSizeLimitForTests(0);
+    EXPECT_TRUE(d->LastRun().IsError());
+    EXPECT_TRUE(d->LastRun().Message.startsWith(QStringLiteral("Employee %1: Cannot write the file ").arg(first)))
+        << d->LastRun().Message.toStdString();
+    EXPECT_TRUE(ui->sawText(QStringLiteral("Employee %1: Cannot write the file ").arg(first)));
+    EXPECT_FALSE(ui->sawText(QStringLiteral("Documents generated")));
+    EXPECT_EQ(rows(storedSql), before);
+    EXPECT_TRUE(QDir(work.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+    if (pdfToolsInstalled()) {
+        const QString path = work.filePath(QStringLiteral("check.pdf"));
+        ASSERT_NO_FATAL_FAILURE(saveStoredPdf(first, path));
+        const int pages =
+            rows(QStringLiteral("SELECT COUNT(*) FROM IR8AR WHERE USERID = 'MASTER' AND EMPCODE = :E"), {{"E", first}})
+                .value(0)
+                .toInt();
+        const QString text = pdfText(path, pages);
+        const QString name = rows(QStringLiteral("SELECT EMP_NAME FROM EMPLOYEE WHERE EMP_NO = :E"), {{"E", first}}).value(0);
+        EXPECT_TRUE(text.contains(name)) << "the previous PDF still opens: " << text.toStdString();
+        QFile::remove(path);
+    }
 }
 
 TEST_F(Ir8aRuns, ArchiveExportsNameTheFilesByGpidAndLogThem) {

@@ -1,8 +1,10 @@
 #include "ListingFixture.h"
+#include "platform/paths/WholeFile.h"
 #include "platform/report/QtOutput.h"
 #include "support/ScriptedUi.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QFontMetricsF>
@@ -15,6 +17,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace report;
 using report_testing::makeListing;
@@ -114,6 +118,52 @@ TEST(ReportPdf, UnwritablePathGivesAMessageAndNoFile)
     EXPECT_TRUE(written.error.contains(path)) << written.error.toStdString();
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+}
+
+// A device that fills up part-way: each writer, limited to fewer bytes than its file needs, reports
+// the failure and leaves the file that was there before untouched, whichever write was the one that
+// failed (the last one included).
+TEST(ReportFiles, AWriterThatCannotWriteTheWholeFileFailsAndKeepsThePreviousFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto listing = makeListing(100);
+    const RenderedReport r = listing->layout.render();
+    const struct {
+        const char* name;
+        std::function<WriteResult(const QString&)> write;
+    } writers[] = {
+        {"pdf", [&](const QString& path) { return writePdf(r, path); }},
+        {"png", [&](const QString& path) { return writePng(r, 0, path, 150); }},
+    };
+    for (const auto& writer : writers) {
+        const QString whole = dir.filePath(QStringLiteral("whole.") + writer.name);
+        ASSERT_TRUE(writer.write(whole).ok);
+        const qint64 size = QFileInfo(whole).size();
+        ASSERT_GT(size, 20000) << writer.name;
+        for (const qint64 limit : {size - 1, size - 1000, size / 2, qint64(16384), qint64(100)}) {
+            SCOPED_TRACE(std::string(writer.name) + " limited to " + std::to_string(limit));
+            const QString path = dir.filePath(QStringLiteral("out.") + writer.name);
+            QFile previous(path);
+            ASSERT_TRUE(previous.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            previous.write("previous");
+            previous.close();
+
+            paths::setOutputSizeLimitForTests(limit);
+            const WriteResult written = writer.write(path);
+            paths::setOutputSizeLimitForTests(0);
+            EXPECT_FALSE(written.ok);
+            EXPECT_TRUE(written.error.contains(path)) << written.error.toStdString();
+            QFile kept(path);
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), QByteArray("previous"));
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+        }
+        ASSERT_TRUE(writer.write(dir.filePath(QStringLiteral("again.") + writer.name)).ok) << "the limit is gone";
+        QFile::remove(dir.filePath(QStringLiteral("again.") + writer.name));
+        QFile::remove(whole);
+        QFile::remove(dir.filePath(QStringLiteral("out.") + writer.name));
+    }
 }
 
 TEST(ReportImage, PageScreenshotIsKeptAsATestArtefact)
