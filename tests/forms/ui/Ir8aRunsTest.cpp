@@ -201,3 +201,37 @@ TEST_F(Ir8aRuns, ArchiveExportsNameTheFilesByGpidAndLogThem) {
     EXPECT_EQ(QDir(supplement->ArchiveFolder).entryList(QDir::Files).size(), withSupplement.size());
     EXPECT_TRUE(ui->messages().isEmpty()) << ui->messages().join('\n').toStdString();
 }
+
+// Every stored IR8A names the bank the employee's salary is credited to.
+TEST_F(Ir8aRuns, EIr8aPdfsNameEachEmployeesBank) {
+    if (!pdfToolsInstalled())
+        GTEST_SKIP() << "qpdf or pdftotext is not installed";
+    auto d = open(555);
+    d->btnPDF->click();
+    ASSERT_TRUE(d->LastRun().IsOk()) << d->LastRun().Message.toStdString();
+    const QStringList stored = rows(QStringLiteral("SELECT EMPNO FROM E_IRAS WHERE TYPE = '1' ORDER BY 1"));
+    EXPECT_EQ(stored.size(), 39);
+    for (const QString& empNo : stored) {
+        SCOPED_TRACE(empNo.toStdString());
+        const QString bank = rows(QStringLiteral("SELECT PAY_BANK.BANK_NAME FROM EMPLOYEE, PAY_BANK "
+                                                 "WHERE PAY_BANK.BANK_ID = EMPLOYEE.BANK_ID AND "
+                                                 "PAY_BANK.BANK_BRANCH = EMPLOYEE.BANK_BRANCH_CODE AND "
+                                                 "EMPLOYEE.EMP_NO = :E"),
+                                  {{"E", empNo}})
+                                 .value(0);
+        ASSERT_FALSE(bank.isEmpty()) << "the demo employee has a bank and branch";
+        const QString path = work.filePath(empNo + QStringLiteral(".pdf"));
+        ASSERT_NO_FATAL_FAILURE(saveStoredPdf(empNo, path));
+        const QString text = form_test::run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path,
+                                                                         QStringLiteral("-")});
+        QFile::remove(path);
+        // The bank's name stands under its caption.
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        bool under = false;
+        for (int i = 0; i + 1 < lines.size() && !under; ++i)
+            if (lines[i].contains(QStringLiteral("Bank to which salary is credited")))
+                for (int j = i + 1; j < qMin(lines.size(), i + 4); ++j)
+                    under = under || lines[j].contains(bank);
+        EXPECT_TRUE(under) << text.toStdString();
+    }
+}
