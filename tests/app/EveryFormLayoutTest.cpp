@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QPushButton>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -90,7 +91,12 @@ TEST_F(EveryFormLayout, Appendix8bAndTheListingsPrintTheirTextsWholeAndApart) {
     }
     {
         // A share record entered twice: the error listing in place of the statement.
-        exec(QStringLiteral("INSERT INTO APPD8B SELECT * FROM APPD8B WHERE ROWID = (SELECT MIN(ROWID) FROM APPD8B)"));
+        const QString columns = QStringLiteral(
+            "EMP_NO, \"YEAR\", GRPID, \"TYPE\", RCB_NO, COMPY_NAME, SHARE_TYPE, DATE_SOG, DATE_ESO, PRICE_SO, "
+            "MKT_VAL_SOG, MKT_VAL_ESO, NUM_SHARE_ACQ, EESOP, CSOP, ERIS, GROSS_NQTE, GROSS_SOG, COMPANY_CODE");
+        exec(QStringLiteral("INSERT INTO APPD8B (%1) SELECT %1 FROM APPD8B WHERE \"TYPE\" <> 'REM' AND "
+                            "NUM_SHARE_ACQ <> 0 LIMIT 1")
+                 .arg(columns));
         report::OutputGuard output;
         TFormRPT form(*conn, context, &feedback);
         form.BitBtn1->click();

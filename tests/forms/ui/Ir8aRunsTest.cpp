@@ -235,3 +235,23 @@ TEST_F(Ir8aRuns, EIr8aPdfsNameEachEmployeesBank) {
         EXPECT_TRUE(under) << text.toStdString();
     }
 }
+
+// The demo's ex-gratia leaver served the group from 5 Jan 2011, four years before his hire here, to
+// his cessation on 30 Nov 2021: 3,982 days, 3982 / 365 x 12 = 130.9151 months, 10.91 years.
+TEST_F(Ir8aRuns, ExGratiaLeaversLengthOfServiceCountsFromTheOriginalHire) {
+    EXPECT_EQ(rows(QStringLiteral("SELECT ORIGINAL_HIRED_DATE || ' ' || HIRED_DATE || ' ' || TERMINATION_DATE "
+                                  "FROM EMPLOYEE WHERE EMP_NO = 'E00025'")),
+              QStringList{QStringLiteral("2011-01-05 2015-01-05 2021-11-30")});
+    report::OutputGuard output;
+    auto d = open(1);
+    d->wwDBLookupComboEmp1->setEditText(QStringLiteral("E00025"));
+    d->wwDBLookupComboEmp2->setEditText(QStringLiteral("E00025"));
+    d->Button1->click();
+    ASSERT_TRUE(d->LastRun().IsOk()) << d->LastRun().Message.toStdString();
+    ASSERT_EQ(output->requests.size(), 1u);
+    const report::RenderedReport& pages = output->requests[0].rendered;
+    ASSERT_EQ(pages.pageCount(), 1);
+    EXPECT_EQ(pages.textsOf(QStringLiteral("ppDBText91")), QStringList{QStringLiteral("5,000.00")});
+    EXPECT_EQ(pages.textsOf(QStringLiteral("ppDBText141")), QStringList{QStringLiteral("10.91")});
+    EXPECT_EQ(pages.textsOf(QStringLiteral("ppLabel306")), QStringList{QStringLiteral(" YR(S) ")});
+}
