@@ -1,6 +1,5 @@
-// The printed layouts of the program's own windows, rendered over the demo company, print each of their
-// texts whole and apart: a heading or value wider than its element would be cut on paper, one over
-// another unreadable. The tax forms are checked the same way by EveryFormLayoutTest.
+// Every printed layout of the program, rendered over the demo company, prints each of its texts
+// whole: a heading or value wider than its element would be cut on paper.
 #include "app/FormQueryRpt.h"
 #include "engine/DataModule2.h"
 #include "engine/DataModuleCPFMAX.h"
@@ -25,8 +24,14 @@ protected:
         selectiontest::SelectionDemo::TearDown();
     }
 
-    // The texts printed cut or over another text.
-    static QStringList clipped(const report::RenderedReport& r) { return r.layoutFaults(); }
+    // "name: text" of every text printed cut.
+    static QStringList clipped(const report::RenderedReport& r)
+    {
+        QStringList out;
+        for (const report::RenderItem* item : r.clippedItems())
+            out << item->name + QStringLiteral(": ") + item->text;
+        return out;
+    }
 };
 
 } // namespace

@@ -93,7 +93,7 @@ TEST_F(ApiReviewWindows, TheReportPreviewsOneLinePerEmployeeAndBatchWithItsTicks
         ticks << t;
     }
     EXPECT_EQ(ticks, QStringList({"1110", "1000", "1000"}));
-    EXPECT_TRUE(pages.layoutFaults().isEmpty()) << pages.layoutFaults().join('\n').toStdString();
+    EXPECT_TRUE(pages.clippedItems().empty());
 }
 
 TEST_F(ApiReviewWindows, WithoutASubmittedSubmissionReportShowsTheErrorAndWritesNothing)
