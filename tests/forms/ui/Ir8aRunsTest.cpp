@@ -238,3 +238,57 @@ TEST_F(Ir8aRuns, ArchiveExportsNameTheFilesByGpidAndLogThem) {
     EXPECT_EQ(QDir(supplement->ArchiveFolder).entryList(QDir::Files).size(), withSupplement.size());
     EXPECT_TRUE(ui->messages().isEmpty()) << ui->messages().join('\n').toStdString();
 }
+
+// Every stored IR8A names the bank the employee's salary is credited to.
+TEST_F(Ir8aRuns, EIr8aPdfsNameEachEmployeesBank) {
+    if (!pdfToolsInstalled())
+        GTEST_SKIP() << "qpdf or pdftotext is not installed";
+    auto d = open(555);
+    d->btnPDF->click();
+    ASSERT_TRUE(d->LastRun().IsOk()) << d->LastRun().Message.toStdString();
+    const QStringList stored = rows(QStringLiteral("SELECT EMPNO FROM E_IRAS WHERE TYPE = '1' ORDER BY 1"));
+    EXPECT_EQ(stored.size(), 39);
+    for (const QString& empNo : stored) {
+        SCOPED_TRACE(empNo.toStdString());
+        const QString bank = rows(QStringLiteral("SELECT PAY_BANK.BANK_NAME FROM EMPLOYEE, PAY_BANK "
+                                                 "WHERE PAY_BANK.BANK_ID = EMPLOYEE.BANK_ID AND "
+                                                 "PAY_BANK.BANK_BRANCH = EMPLOYEE.BANK_BRANCH_CODE AND "
+                                                 "EMPLOYEE.EMP_NO = :E"),
+                                  {{"E", empNo}})
+                                 .value(0);
+        ASSERT_FALSE(bank.isEmpty()) << "the demo employee has a bank and branch";
+        const QString path = work.filePath(empNo + QStringLiteral(".pdf"));
+        ASSERT_NO_FATAL_FAILURE(saveStoredPdf(empNo, path));
+        const QString text = form_test::run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path,
+                                                                         QStringLiteral("-")});
+        QFile::remove(path);
+        // The bank's name stands under its caption.
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        bool under = false;
+        for (int i = 0; i + 1 < lines.size() && !under; ++i)
+            if (lines[i].contains(QStringLiteral("Bank to which salary is credited")))
+                for (int j = i + 1; j < qMin(lines.size(), i + 4); ++j)
+                    under = under || lines[j].contains(bank);
+        EXPECT_TRUE(under) << text.toStdString();
+    }
+}
+
+// The demo's ex-gratia leaver served the group from 5 Jan 2011, four years before his hire here, to
+// his cessation on 30 Nov 2021: 3,982 days, 3982 / 365 x 12 = 130.9151 months, 10.91 years.
+TEST_F(Ir8aRuns, ExGratiaLeaversLengthOfServiceCountsFromTheOriginalHire) {
+    EXPECT_EQ(rows(QStringLiteral("SELECT ORIGINAL_HIRED_DATE || ' ' || HIRED_DATE || ' ' || TERMINATION_DATE "
+                                  "FROM EMPLOYEE WHERE EMP_NO = 'E00025'")),
+              QStringList{QStringLiteral("2011-01-05 2015-01-05 2021-11-30")});
+    report::OutputGuard output;
+    auto d = open(1);
+    d->wwDBLookupComboEmp1->setEditText(QStringLiteral("E00025"));
+    d->wwDBLookupComboEmp2->setEditText(QStringLiteral("E00025"));
+    d->Button1->click();
+    ASSERT_TRUE(d->LastRun().IsOk()) << d->LastRun().Message.toStdString();
+    ASSERT_EQ(output->requests.size(), 1u);
+    const report::RenderedReport& pages = output->requests[0].rendered;
+    ASSERT_EQ(pages.pageCount(), 1);
+    EXPECT_EQ(pages.textsOf(QStringLiteral("ppDBText91")), QStringList{QStringLiteral("5,000.00")});
+    EXPECT_EQ(pages.textsOf(QStringLiteral("ppDBText141")), QStringList{QStringLiteral("10.91")});
+    EXPECT_EQ(pages.textsOf(QStringLiteral("ppLabel306")), QStringList{QStringLiteral(" YR(S) ")});
+}

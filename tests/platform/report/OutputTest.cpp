@@ -200,7 +200,7 @@ TEST(ReportOutput, RecordingOutputSeesPrintThenPreviewWithTheSameRendering)
 {
     auto listing = makeListing(100);
     OutputGuard out;
-    printAndPreview(listing->layout, true);
+    EXPECT_TRUE(printAndPreview(listing->layout, true));
     ASSERT_EQ(out->requests.size(), 2u);
     EXPECT_EQ(out->requests[0].kind, RecordingOutput::Kind::Print);
     EXPECT_EQ(out->requests[1].kind, RecordingOutput::Kind::Preview);
@@ -212,7 +212,7 @@ TEST(ReportOutput, RecordingOutputSeesPrintThenPreviewWithTheSameRendering)
     out->requests.clear();
     out->acceptPrint = false;
     EXPECT_FALSE(print(listing->layout));
-    printAndPreview(listing->layout, false);
+    EXPECT_TRUE(printAndPreview(listing->layout, false));
     EXPECT_EQ(out->count(RecordingOutput::Kind::Print), 1);
     EXPECT_EQ(out->count(RecordingOutput::Kind::Preview), 1);
     EXPECT_EQ(out->last(RecordingOutput::Kind::Print)->rendered.pageCount(), 0);
@@ -273,3 +273,39 @@ TEST(ReportFonts, WindowsFontNamesDrawWithMetricCompatibleFonts)
 }
 
 } // namespace
+
+// Names and addresses in Singapore's official languages print with their own glyphs: the fonts that
+// carry Tamil and Chinese are embedded beside the form's own, each as the subset the page uses.
+TEST(ReportPdf, TamilChineseAndMalayTextsEmbedTheirFontsAsSubsets)
+{
+    if (!haveTool("pdffonts") || !haveTool("pdftotext"))
+        GTEST_SKIP() << "pdffonts or pdftotext is not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Layout layout;
+    layout.page().setPaper(Paper::A4, Orientation::Portrait).setMargins(mm(10));
+    const QString tamil = QString::fromUtf8("\xe0\xae\xae\xe0\xaf\x81\xe0\xae\xa4\xe0\xaf\x8d\xe0\xae\xa4\xe0\xaf\x81");
+    const QString chinese = QString::fromUtf8("\xe9\x99\x88\xe5\xa4\xa7\xe6\x96\x87");
+    const QString malay = QStringLiteral("Nur Aisyah binti Abdullah");
+    Band& header = layout.pageHeader().setHeight(mm(30));
+    header.addLabel("tamil", tamil).setGeometry(0, 0, mm(80), mm(5)).setFont("Arial", 8);
+    header.addLabel("chinese", chinese).setGeometry(0, mm(6), mm(80), mm(5)).setFont("Arial", 8);
+    header.addLabel("malay", malay).setGeometry(0, mm(12), mm(80), mm(5)).setFont("Courier New", 8);
+    const QString path = dir.filePath("scripts.pdf");
+    const WriteResult written = writePdf(layout, path);
+    ASSERT_TRUE(written.ok) << written.error.toStdString();
+
+    const QString fonts = run("pdffonts", {path});
+    EXPECT_TRUE(fonts.contains("Lohit-Tamil")) << fonts.toStdString();
+    EXPECT_TRUE(fonts.contains("WenQuanYi")) << fonts.toStdString();
+    for (const QString& line : fonts.split('\n').mid(2)) {
+        if (!line.trimmed().isEmpty()) {
+            EXPECT_TRUE(line.contains(" yes ")) << "font not embedded: " << line.toStdString();
+        }
+    }
+    // The Chinese font alone is megabytes: only the glyphs used are in the file.
+    EXPECT_LT(QFileInfo(path).size(), 100 * 1024);
+    const QString text = run("pdftotext", {path, "-"});
+    EXPECT_TRUE(text.contains(chinese)) << text.toStdString();
+    EXPECT_TRUE(text.contains(malay)) << text.toStdString();
+}

@@ -82,7 +82,7 @@ TEST_F(VoluntaryReportTest, TheYearsReportListsTheVoluntaryEmployeesWithRatesAnd
     EXPECT_EQ(employee, (QStringList{"0.00", "1200.00"}));
     EXPECT_EQ(employer, (QStringList{"1800.00", "7488.00"}));
     EXPECT_EQ(total, (QStringList{"3000.00", "7488.00"}));
-    EXPECT_TRUE(pages.clippedItems().empty());
+    EXPECT_TRUE(pages.layoutFaults().isEmpty()) << pages.layoutFaults().join('\n').toStdString();
 }
 
 TEST_F(VoluntaryReportTest, AMonthHasNoSumsAndUntickingListsEveryEmployeeWithRows)
