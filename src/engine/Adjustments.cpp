@@ -132,21 +132,21 @@ void ApplyAdjustmentColumns(Ir8aRecord& record, const Ir8aRecord& adj, Adjustmen
     r.TOTAL += TotalParts(adj);
 }
 
-bool ApplyAdjustments(TDataModule3& dm, const std::optional<EmployeeRange>& range, QString* error)
+namespace {
+
+// The adjustment rows of the user's selected employees (work rows, access and selection filters,
+// the run's range) of the income year, and of the run's revision when `byRevision` and it is above 0.
+void SelectUserAdjustments(db::Query& q, TDataModule3& dm, const std::optional<EmployeeRange>& range,
+                           const QString& columns, bool byRevision)
 {
-    if (dm.FRequestedBatch == QLatin1String("Z"))
-        return true;
-    const shell::WorkingContext& context = dm.Context();
-    db::Query q(dm.Connection());
-    q.addLine(QStringLiteral("SELECT IR8A_ADJ.EMPCODE, IR8A_ADJ.COMPANY_CODE, IR8A_ADJ.BATCH_IND, IR8A_ADJ.TYPE, ") +
-              SumList(QStringLiteral("IR8A_ADJ"), false));
+    q.addLine(QStringLiteral("SELECT ") + columns);
     shell::UserEmployeeFilters filters;
     filters.hideWage = false;
-    shell::AppendUserEmployees(q, context, filters,
+    shell::AppendUserEmployees(q, dm.Context(), filters,
                                QStringLiteral("INNER JOIN IR8A_ADJ ON IR8A_ADJ.EMPCODE = EMPLOYEE.EMP_NO"));
     q.addLine(QStringLiteral("AND IR8A_ADJ.IRYEAR = :IRYEAR"));
     q.bind(QStringLiteral("IRYEAR"), dm.FYear);
-    if (dm.FRevision > 0) {
+    if (byRevision && dm.FRevision > 0) {
         q.addLine(QStringLiteral("AND COALESCE(IR8A_ADJ.REVISION, 0) = :REVISION"));
         q.bind(QStringLiteral("REVISION"), dm.FRevision);
     }
@@ -155,6 +155,20 @@ bool ApplyAdjustments(TDataModule3& dm, const std::optional<EmployeeRange>& rang
         q.bind(QStringLiteral("EMPNO1"), range->first);
         q.bind(QStringLiteral("EMPNO2"), range->last);
     }
+}
+
+} // namespace
+
+bool ApplyAdjustments(TDataModule3& dm, const std::optional<EmployeeRange>& range, QString* error)
+{
+    if (dm.FRequestedBatch == QLatin1String("Z"))
+        return true;
+    const shell::WorkingContext& context = dm.Context();
+    db::Query q(dm.Connection());
+    SelectUserAdjustments(q, dm, range,
+                          QStringLiteral("IR8A_ADJ.EMPCODE, IR8A_ADJ.COMPANY_CODE, IR8A_ADJ.BATCH_IND, IR8A_ADJ.TYPE, ") +
+                              SumList(QStringLiteral("IR8A_ADJ"), false),
+                          true);
     q.addLine(QStringLiteral("GROUP BY IR8A_ADJ.EMPCODE, IR8A_ADJ.BATCH_IND, IR8A_ADJ.TYPE, IR8A_ADJ.COMPANY_CODE"));
     if (!q.open())
         return Fail(q, error);
@@ -187,6 +201,11 @@ bool ApplyAdjustments(TDataModule3& dm, const std::optional<EmployeeRange>& rang
         if (!MainRowContributions(dm, empNo, batch, &contributions, error))
             return false;
         record.TOTAL += contributions;
+    }
+    // Every record of an amendment run is an amended one: the mark the printed form shows as "(A)".
+    if (dm.FBatch == QLatin1String("A")) {
+        for (Ir8aRecord* record : dm.Records().Rows())
+            record->BATCH_IND = QStringLiteral("R");
     }
     return true;
 }
@@ -249,7 +268,7 @@ struct FinalAdjustments {
 
 } // namespace
 
-bool ApplyFinalAdjustments(TDataModule3& dm, QString* error)
+bool ApplyFinalAdjustments(TDataModule3& dm, const std::optional<EmployeeRange>& range, QString* error)
 {
     const shell::WorkingContext& context = dm.Context();
     std::vector<std::pair<QString, QString>> keys;
@@ -258,12 +277,28 @@ bool ApplyFinalAdjustments(TDataModule3& dm, QString* error)
     AdjustmentIndex adjustments;
     if (!adjustments.Load(dm.Connection(), dm.FYear, error))
         return false;
+    const auto original = [&](const QString& empNo) {
+        return adjustments.Has(
+            {dm.FYear, QStringLiteral("O"), empNo, dm.FRevision, context.MultiCompany, dm.FCompanyCode});
+    };
+    // An employee whose income is only in original adjustment rows (no pay in the year, or none left
+    // after the merge pass) has no computed record: the final record is built from the rows alone.
+    db::Query q(dm.Connection());
+    SelectUserAdjustments(q, dm, range, QStringLiteral("DISTINCT IR8A_ADJ.EMPCODE, IR8A_ADJ.TYPE"), false);
+    q.addLine(QStringLiteral("ORDER BY IR8A_ADJ.EMPCODE, IR8A_ADJ.TYPE"));
+    if (!q.open())
+        return Fail(q, error);
+    for (bool more = q.first(); more && !q.eof(); more = q.next()) {
+        const QString empNo = q.asString(QStringLiteral("EMPCODE"));
+        const QString type = q.asString(QStringLiteral("TYPE")).trimmed();
+        if (!empNo.isEmpty() && !type.isEmpty() && !dm.Records().Find(empNo, type) && original(empNo))
+            keys.emplace_back(empNo, type);
+    }
     FinalAdjustments read;
     if (!read.Load(dm, error))
         return false;
     for (const auto& [empNo, type] : keys) {
-        const bool rebuilt = adjustments.Has(
-            {dm.FYear, QStringLiteral("O"), empNo, dm.FRevision, context.MultiCompany, dm.FCompanyCode});
+        const bool rebuilt = original(empNo);
         const QString key = empNo.isEmpty() || type.isEmpty() ? QString() : FinalAdjustments::Key(empNo, type);
         if (!rebuilt) {
             // The amendment sums apply as one row, zero when the employee has none.
@@ -291,7 +326,7 @@ bool ApplyFinalAdjustments(TDataModule3& dm, QString* error)
 
 bool ApplyRunAdjustments(TDataModule3& dm, const std::optional<EmployeeRange>& range, QString* error)
 {
-    if (dm.FRequestedBatch == QLatin1String("Z") && !ApplyFinalAdjustments(dm, error))
+    if (dm.FRequestedBatch == QLatin1String("Z") && !ApplyFinalAdjustments(dm, range, error))
         return false;
     return !dm.FRunPostPasses || ApplyAdjustments(dm, range, error);
 }

@@ -22,12 +22,14 @@ void ApplyAdjustmentColumns(Ir8aRecord& record, const Ir8aRecord& adjustment, Ad
                             bool roundDown, bool noRoundFund);
 
 // The adjustment pass over the sums of the user's selected employees' adjustments of the run's
-// batch (and revision, when above 0; in multi-company mode of the run's company).
+// batch (and revision, when above 0; in multi-company mode of the run's company). An amendment
+// run's records are all marked "R".
 bool ApplyAdjustments(TDataModule3& dm, const std::optional<EmployeeRange>& range, QString* error);
 
-// The final-record pass over every record of the run: an employee with an original adjustment gets
-// the record rebuilt from all adjustments of the type, any other the amendment sums added.
-bool ApplyFinalAdjustments(TDataModule3& dm, QString* error);
+// The final-record pass over every record of the run, and over the user's selected employees with
+// original adjustment rows but no record: an employee with an original adjustment gets the record
+// rebuilt from all adjustments of the type, any other the amendment sums added.
+bool ApplyFinalAdjustments(TDataModule3& dm, const std::optional<EmployeeRange>& range, QString* error);
 
 // The run's adjustment passes in their order: the final pass when a final record was asked for, the
 // adjustment pass when the post passes run.

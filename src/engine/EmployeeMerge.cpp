@@ -152,12 +152,15 @@ bool LoadMergedOldNumbers(db::Connection& conn, QSet<QString>& oldNumbers, QStri
     return true;
 }
 
-bool CopyHireDateToMerge(db::Connection& conn, const QString& oldNo, const QDate& hired, QString* error)
+bool StoreEarlierHireDate(db::Connection& conn, const QString& oldNo, QString* error)
 {
     db::Query q(conn);
-    q.setSql(QStringLiteral("UPDATE EMPMERGE SET HIRED_DATE = :HIRED_DATE WHERE EMP_NO1 = :EMP_NO1"));
-    q.bind(QStringLiteral("HIRED_DATE"), hired);
-    q.bind(QStringLiteral("EMP_NO1"), oldNo);
+    q.addLine(QStringLiteral("UPDATE EMPMERGE SET HIRED_DATE = (SELECT MIN(EMPLOYEE.HIRED_DATE) FROM EMPLOYEE "
+                             "WHERE EMPLOYEE.EMP_NO IN (EMPMERGE.EMP_NO1, EMPMERGE.EMP_NO2))"));
+    if (!oldNo.isEmpty()) {
+        q.addLine(QStringLiteral("WHERE EMP_NO1 = :EMP_NO1"));
+        q.bind(QStringLiteral("EMP_NO1"), oldNo);
+    }
     if (!q.exec()) {
         *error = q.lastError();
         return false;

@@ -26,8 +26,10 @@ struct MergePair {
 // The old numbers (EMP_NO1) of EMPMERGE.
 bool LoadMergedOldNumbers(db::Connection& conn, QSet<QString>& oldNumbers, QString* error);
 
-// The run keeps the hire date of a merged-away employee in its EMPMERGE row (an empty date clears it).
-bool CopyHireDateToMerge(db::Connection& conn, const QString& oldNo, const QDate& hired, QString* error);
+// A link keeps the earlier hire date of its two records (one without a date gives the other's), so
+// the person's IR8A period starts when the person started, whichever record ceased. The link
+// setup's Generate and every generation run store it alike; `oldNo` empty stores it on every link.
+bool StoreEarlierHireDate(db::Connection& conn, const QString& oldNo, QString* error);
 
 // Adds each old number's "C" record into the new number's and removes the old one. When the new
 // number has no "C" record, the old record is renamed to the new number (the person's income is

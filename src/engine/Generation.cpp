@@ -423,7 +423,7 @@ bool IR8AGenerationRun::FirstLoopEmployee(const GenerationEmployee& employee)
         return true;
     }
 
-    if (mergedOldNumbers_.contains(empNo) && !CopyHireDateToMerge(conn_, empNo, employee.HIRED_DATE, &error))
+    if (mergedOldNumbers_.contains(empNo) && !StoreEarlierHireDate(conn_, empNo, &error))
         return false;
 
     // The income-year bonus joins here; the row exists from this point for every employee taken.
@@ -476,7 +476,6 @@ GenerationResult RunIR8AGeneration(GenerationModules& modules, const std::option
 {
     TDataModule3& dm = modules.DataModule3();
     db::Connection& conn = dm.Connection();
-    feedback.ClearMessages();
     dm.FRequestedBatch = dm.FBatch;
     if (dm.FBatch == QLatin1String("Z"))
         dm.FBatch = QStringLiteral("O");

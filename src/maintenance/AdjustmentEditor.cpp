@@ -157,6 +157,7 @@ AmountsResult PopulateFromGeneration(db::Connection& connection, const shell::Wo
             result.Status = run.Status;
             result.Message = run.Message;
             result.Lines = run.Lines;
+            result.NegativeItemsLogged = run.NegativeItemsLogged;
         } else {
             result.Status = RunStatus::Error;
             result.Message = modules.Created().Message;

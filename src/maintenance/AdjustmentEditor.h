@@ -44,6 +44,7 @@ QStringList AdjustmentCompanies(db::Connection& connection, const shell::Working
 
 struct [[nodiscard]] AmountsResult : RunResult {
     std::optional<QVariantMap> Amounts;  // nothing when there is no such record
+    bool NegativeItemsLogged = false;    // the generation logged negative pay items for its report
 };
 
 // The first row of the employee's record of this batch indicator and year type that IRAS accepted

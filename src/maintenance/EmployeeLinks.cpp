@@ -1,9 +1,8 @@
 #include "maintenance/EmployeeLinks.h"
 
+#include "engine/EmployeeMerge.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
-
-#include <algorithm>
 
 namespace maintenance {
 
@@ -37,28 +36,18 @@ bool readRows(db::Query& q, QList<EmployeeRow>* rows, QString* error)
     return true;
 }
 
-bool appendLink(db::Connection& connection, const QString& first, const QString& second, const QDate& hired,
-                QString* error)
+// The link's hire date is stored for all links at the end of the run, as the generation stores it.
+bool appendLink(db::Connection& connection, const QString& first, const QString& second, QString* error)
 {
     db::Query q(connection);
-    q.setSql(QStringLiteral("INSERT INTO EMPMERGE (EMP_NO1, EMP_NO2, HIRED_DATE) VALUES (:EMP_NO1, :EMP_NO2, :HIRED_DATE)"));
+    q.setSql(QStringLiteral("INSERT INTO EMPMERGE (EMP_NO1, EMP_NO2) VALUES (:EMP_NO1, :EMP_NO2)"));
     q.bind(QStringLiteral("EMP_NO1"), first);
     q.bind(QStringLiteral("EMP_NO2"), second);
-    q.bind(QStringLiteral("HIRED_DATE"), hired);
     if (!q.exec()) {
         *error = q.lastError();
         return false;
     }
     return true;
-}
-
-QDate earlier(const QDate& a, const QDate& b)
-{
-    if (!a.isValid())
-        return b;
-    if (!b.isValid())
-        return a;
-    return std::min(a, b);
 }
 
 // The first pass for one tax number: the most recently hired record that ceased in the year, linked
@@ -104,10 +93,10 @@ bool linkCeasedRecord(db::Connection& connection, const shell::WorkingContext& c
     if (k.empNo == c.empNo)
         return true;
     if (c.terminated.isValid() && k.terminated.isValid() && c.terminated < k.terminated)
-        return appendLink(connection, c.empNo, k.empNo, earlier(c.hired, k.hired), error);
+        return appendLink(connection, c.empNo, k.empNo, error);
     if (c.terminated.isValid() && k.terminated.isValid() && k.terminated < c.terminated)
-        return appendLink(connection, k.empNo, c.empNo, earlier(c.hired, k.hired), error);
-    return appendLink(connection, c.empNo, k.empNo, k.hired, error);
+        return appendLink(connection, k.empNo, c.empNo, error);
+    return appendLink(connection, c.empNo, k.empNo, error);
 }
 
 QStringList taxNumbers(db::Connection& connection, const QString& where, const QVariantMap& binds, QString* error)
@@ -173,7 +162,7 @@ bool LinkConsecutiveRecords(db::Connection& connection, const shell::WorkingCont
             p = r;
             continue;
         }
-        if (!IsPairLinked(connection, p.empNo, r.empNo) && !appendLink(connection, p.empNo, r.empNo, p.hired, error)) {
+        if (!IsPairLinked(connection, p.empNo, r.empNo) && !appendLink(connection, p.empNo, r.empNo, error)) {
             ok = false;
             break;
         }
@@ -238,6 +227,10 @@ LinkRun GenerateLinks(db::Connection& connection, const shell::WorkingContext& c
             run.result = RunResult::Failure(error);
             return run;
         }
+    }
+    if (!StoreEarlierHireDate(connection, QString(), &error)) {
+        run.result = RunResult::Failure(error);
+        return run;
     }
     if (!tx.commit()) {
         run.result = RunResult::Failure(connection.lastError());

@@ -507,21 +507,22 @@ private:
         refunds();
         const QStringList bonus = cols("EMPCODE,PERIOD,CYCLE,BONUS");
         if (const StaffMember* s = cast(CastRole::NextYearBonus)) {
-            rows_.insert("EMPBONUS", bonus, {s->empNo, text("202212"), text("B"), money(s->terms.bonus)});
+            // Only the row Period Initialize writes with the demo's parameters: the December bonus is
+            // no declared bonus of the year (it is in YTDEMPL already), the March one is BONUSP.
             rows_.insert("EMPBONUS", bonus, {s->empNo, text("202303"), text("B"), amount("8000")});
             nextYearBonusRun(*s, Currency::fromWhole(8000));
         }
-        const StaffMember* left = cast(CastRole::LeaverRehired);
-        const StaffMember* back = cast(CastRole::RehiredRecord);
-        if (left && back)
-            rows_.insert("EMPMERGE", cols("EMP_NO1,EMP_NO2,HIRED_DATE"), {left->empNo, back->empNo, back->terms.hired});
-        // The later-hired record ceased first: it is merged into the record still active, whose hire
-        // date the link keeps, as the links' "Generate" leaves it.
-        const StaffMember* active = cast(CastRole::SharedTaxNumberActive);
-        const StaffMember* ceased = cast(CastRole::SharedTaxNumberCeased);
-        if (active && ceased)
-            rows_.insert("EMPMERGE", cols("EMP_NO1,EMP_NO2,HIRED_DATE"),
-                         {ceased->empNo, active->empNo, active->terms.hired});
+        // Each link keeps the earlier hire date of its two records, as the links' "Generate" and the
+        // generation leave it.
+        const auto link = [this](const StaffMember* oldRecord, const StaffMember* newRecord) {
+            if (oldRecord && newRecord)
+                rows_.insert("EMPMERGE", cols("EMP_NO1,EMP_NO2,HIRED_DATE"),
+                             {oldRecord->empNo, newRecord->empNo,
+                              std::min(oldRecord->terms.hired, newRecord->terms.hired)});
+        };
+        link(cast(CastRole::LeaverRehired), cast(CastRole::RehiredRecord));
+        // The later-hired record ceased first: it is merged into the record still active.
+        link(cast(CastRole::SharedTaxNumberCeased), cast(CastRole::SharedTaxNumberActive));
     }
 
     const StaffMember* cast(CastRole role) const { return DemoStaff::find(staff_, role); }

@@ -154,11 +154,20 @@ RunResult FillApiReportTable(db::Connection& conn, const shell::WorkingContext& 
 }
 
 bool ReadApiReportRows(db::Connection& conn, const shell::WorkingContext& context, const QString& reportName,
-                       std::vector<QVariantMap>& rows, QString* error)
+                       const QString& submissionId, std::vector<QVariantMap>& rows, QString* error)
 {
+    // A cancellation sets the employee's detail rows of the submission inactive; the row's batch,
+    // batch letter, submitter and company name the documents.
     db::Query q(conn);
-    q.setSql(QStringLiteral("SELECT * FROM IRASAPI_REPORT WHERE REPORT_NAME = :REPORT_NAME AND USERID = :USERID "));
-    q.addLine(QStringLiteral("ORDER BY ROWID"));
+    q.setSql(QStringLiteral(
+        "SELECT R.*, CASE WHEN EXISTS (SELECT 1 FROM IRASAPI A INNER JOIN IRASAPI_DTL D ON D.RECORDID = A.RECORDID "
+        "WHERE A.SUBMISSIONID = :SUBMISSIONID AND TRIM(D.EMPCODE) = R.EMPCODE AND D.ACTIVE = 'N' "
+        "AND TRIM(A.USERID) = R.SUBMIT_BY AND TRIM(A.DOCUMENT_IND) = R.BATCH_IND "
+        "AND CAST(A.BATCH AS REAL) = R.BATCH_NO AND COALESCE(TRIM(A.COMPANY_CODE), '') = COALESCE(R.COMPANY_CODE, '')) "
+        "THEN 'Cancelled' ELSE '' END AS CANCELLED "
+        "FROM IRASAPI_REPORT R WHERE R.REPORT_NAME = :REPORT_NAME AND R.USERID = :USERID "));
+    q.addLine(QStringLiteral("ORDER BY R.ROWID"));
+    q.bind(QStringLiteral("SUBMISSIONID"), submissionId);
     q.bind(QStringLiteral("REPORT_NAME"), reportName);
     q.bind(QStringLiteral("USERID"), context.UserId);
     return ReadApiRows(q, rows, error);

@@ -51,9 +51,10 @@ bool LoadApiSubmissions(db::Connection& conn, const shell::WorkingContext& conte
 // filters), rows in the order the documents are read (batch, submission date).
 RunResult FillApiReportTable(db::Connection& conn, const shell::WorkingContext& context, const ApiReportParams& params);
 
-// The user's rows of the report name, in the order written.
+// The user's rows of the report name, in the order written, each with CANCELLED: "Cancelled" when
+// the employee's documents of the row's batch in the submission were cancelled, else empty.
 bool ReadApiReportRows(db::Connection& conn, const shell::WorkingContext& context, const QString& reportName,
-                       std::vector<QVariantMap>& rows, QString* error);
+                       const QString& submissionId, std::vector<QVariantMap>& rows, QString* error);
 
 // Opens the query and takes every row, by field name; false with *error.
 bool ReadApiRows(db::Query& query, std::vector<QVariantMap>& rows, QString* error);

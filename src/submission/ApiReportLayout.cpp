@@ -6,8 +6,8 @@ using report::mm;
 
 namespace {
 
-const QStringList Fields = {"EMPCODE", "EMP_NAME", "DEPARTMENT_CODE", "HIRED_DATE", "TERMINATION_DATE",
-                            "IR8A",    "IR8S",     "A8A",             "A8B"};
+const QStringList Fields = {"EMPCODE",          "EMP_NAME", "CANCELLED", "DEPARTMENT_CODE", "HIRED_DATE",
+                            "TERMINATION_DATE", "IR8A",     "IR8S",      "A8A",             "A8B"};
 
 } // namespace
 
@@ -53,9 +53,11 @@ ApiReportLayout::ApiReportLayout()
         int left;
         int width;
     };
-    const Column columns[] = {{"EMP NO", 0, 22},       {"EMP NAME", 23, 62},       {"DEPT", 86, 17},
-                              {"HIRED DATE", 104, 22}, {"RESIGNED DATE", 127, 27}, {"IR8A", 155, 11},
-                              {"IR8S", 167, 11},       {"A8A", 179, 11},           {"A8B", 191, 11}};
+    // The mark of a cancelled submission sits beside the employee's name.
+    const Column columns[] = {{"EMP NO", 0, 22},     {"EMP NAME", 23, 45},   {"", 69, 16},
+                              {"DEPT", 86, 17},      {"HIRED DATE", 104, 22}, {"RESIGNED DATE", 127, 27},
+                              {"IR8A", 155, 11},     {"IR8S", 167, 11},      {"A8A", 179, 11},
+                              {"A8B", 191, 11}};
     auto& detail = ppReport1.detail().setHeight(mm(5));
     for (int i = 0; i < Fields.size(); ++i) {
         const Column& c = columns[i];
@@ -64,7 +66,7 @@ ApiReportLayout::ApiReportLayout()
             .setGeometry(mm(c.left), mm(17), mm(c.width), mm(5))
             .setFontSize(9)
             .setBold();
-        if (i >= 5) {
+        if (i >= 6) {
             detail.addCheckBox(QStringLiteral("ppDBCheckBox") + field, field).setGeometry(mm(c.left + 3), mm(0.5), mm(4), mm(4));
             continue;
         }

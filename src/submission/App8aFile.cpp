@@ -20,17 +20,6 @@ const QString file = QStringLiteral("A8A");
 
 QString Blanks(int width) { return QString(width, QLatin1Char(' ')); }
 
-// The characters that have a Latin-1 byte; the caller has already logged the others.
-QString Latin1Only(const QString& text)
-{
-    QString kept;
-    for (const QChar c : text) {
-        if (c.unicode() <= 0xFF)
-            kept += c;
-    }
-    return kept;
-}
-
 QString Header(const IncomeTaxWriter& w)
 {
     const Appendix8ARow& para = w.dm.ir8apara();
@@ -73,8 +62,9 @@ QString ResidentialAddress(const Appendix8ARow& row, const QString& emp, IncomeT
     const QString addr2 = row.Text(QStringLiteral("ADDR2"));
     const QString addr3 = row.Text(QStringLiteral("ADDR3"));
     const QString postal = row.Text(QStringLiteral("POSTAL"));
-    const QString problem =
-        CheckSpecialChars(emp, QStringLiteral("Residential Address"), TrimStr(addr1 + addr2 + addr3 + postal));
+    // The logged value keeps the postal code apart from the street, as the address is written.
+    const QString problem = CheckSpecialChars(emp, QStringLiteral("Residential Address"),
+                                              TrimStr(addr1 + addr2 + addr3 + QLatin1Char(' ') + postal));
     if (!problem.isEmpty())
         log.AppendErrorLog(problem);
     const QString text = TrimStr(addr1 + QLatin1Char(' ') + TrimStr(addr2) + QLatin1Char(' ') + TrimStr(addr3) +
@@ -174,7 +164,8 @@ IncomeTaxFileResult WriteIncomeTaxApp8aFile(const IncomeTaxWriter& w, const QStr
     const auto fail = [&](const QString& message) { return DropFile(out, path, result, RunStatus::Error, message); };
     if (TrimStr(path).isEmpty())
         return result;
-    QFile::remove(path);
+    if (!w.staged)
+        QFile::remove(path);
     if (kind == QLatin1String("L"))
         return result;
     const bool benefits = AnyBenefitsInKind(w.dm);
@@ -184,7 +175,7 @@ IncomeTaxFileResult WriteIncomeTaxApp8aFile(const IncomeTaxWriter& w, const QStr
         return result;
 
     QString error;
-    if (!out.Open(path, &error))
+    if (!out.Open(path, &error, w.staged))
         return fail(error);
     w.feedback.SetProgressText(QStringLiteral("Ready for writing..........") + path);
     if (!out.WriteRecord(Header(w), &error))

@@ -138,7 +138,7 @@ private:
             return NumberField(digits, 12, place_, at + position - 1, log);
         };
         const QString five = QStringLiteral("0.00000");
-        QString slot = QStringLiteral(" ") + PadTextField(NormalisePayerId(row.RCB_NO, log), 12) +
+        QString slot = QStringLiteral(" ") + PadTextField(NormalisePayerId(Latin1Text(row.RCB_NO, QStringLiteral("RCB_NO"), log), log), 12) +
                        PadTextField(Latin1Text(row.COMPY_NAME, QStringLiteral("COMPY_NAME"), log), 40) +
                        PadTextField(Latin1Text(row.SHARE_TYPE, QStringLiteral("SHARE_TYPE"), log), 4) +
                        DateField(row.DATE_SOG) + DateField(row.DATE_ESO);
@@ -217,7 +217,7 @@ IncomeTaxFileResult WriteIncomeTaxApp8bFile(const IncomeTaxWriter& w, const QStr
     const auto fail = [&](const QString& message) { return DropFile(out, path, result, RunStatus::Error, message); };
     w.feedback.SetProgressText(QStringLiteral("Prepare for writing........please wait"));
     w.feedback.SetProgressText(QStringLiteral("Ready for writing..........") + path);
-    if (!out.Open(path, &error))
+    if (!out.Open(path, &error, w.staged))
         return fail(error);
     if (!out.WriteRecord(Header(w), &error))
         return fail(error);

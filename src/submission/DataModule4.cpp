@@ -89,14 +89,8 @@ void TDataModule4::DataModule4Create()
     else
         tell(MissingParameterYearMessage());
 
-    q.setSql(QStringLiteral("SELECT * FROM EMPMERGE ORDER BY EMP_NO2, EMP_NO1"));
-    if (!q.open())
-        return fail(q.lastError());
-    for (bool more = q.first(); more && !q.eof(); more = q.next()) {
-        const QString key = q.asString(QStringLiteral("EMP_NO2"));
-        if (!empMerge_.contains(key))
-            empMerge_.insert(key, RowOf(q));
-    }
+    if (!LoadEmpMerge())
+        return fail(lookupError_);
 
     if (UsesSelectedCompany()) {
         q.setSql(QStringLiteral("SELECT * FROM PAYPARA2 WHERE CODE = :CODE"));
@@ -160,6 +154,26 @@ void TDataModule4::ReloadRecords()
     ir8ar_.reset();
     irdx8a_.reset();
     lookupError_.clear();
+    // A generation stores the links' hire dates: the files read them as the run left them.
+    LoadEmpMerge();
+}
+
+bool TDataModule4::LoadEmpMerge()
+{
+    empMerge_.clear();
+    db::Query q(conn_);
+    q.setSql(QStringLiteral("SELECT * FROM EMPMERGE ORDER BY EMP_NO2, EMP_NO1"));
+    if (!q.open()) {
+        if (lookupError_.isEmpty())
+            lookupError_ = q.lastError();
+        return false;
+    }
+    for (bool more = q.first(); more && !q.eof(); more = q.next()) {
+        const QString key = q.asString(QStringLiteral("EMP_NO2"));
+        if (!empMerge_.contains(key))
+            empMerge_.insert(key, RowOf(q));
+    }
+    return true;
 }
 
 bool TDataModule4::EnsureIr8ar()

@@ -88,8 +88,8 @@ public:
     // EMPCODE;YEAR;REC_ID;DOCUMENT: of REC_ID recId (any REC_ID when empty), and of the revision
     // when it is above 0.
     std::vector<Appendix8ARow> Irdx8a(const QString& empNo, const QString& recId, const QString& document, int revision);
-    // Forgets the IR8AR and IRDX8A rows read so far: the next look-up reads them again, for a caller
-    // that runs a generation after it has looked up records.
+    // Forgets the IR8AR and IRDX8A rows read so far, so the next look-up reads them again, and reads
+    // EMPMERGE again: for a caller that runs a generation after the module was created.
     void ReloadRecords();
     // The failure of a read at first use; the look-ups then find nothing.
     const QString& LookupError() const { return lookupError_; }
@@ -129,6 +129,7 @@ private:
     bool LoadShareRows(bool restricted);
     bool EnsureIr8ar();
     bool EnsureIrdx8a();
+    bool LoadEmpMerge();
 
     db::Connection& conn_;
     const shell::WorkingContext& context_;

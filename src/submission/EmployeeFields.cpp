@@ -27,7 +27,7 @@ QString GetOccupationDesc(const SubmissionEmployee& employee, const TDataModule4
     const QString special = CheckSpecialChars(employee.EMP_NO, QStringLiteral("OCCUPATION"), desc);
     if (!special.isEmpty())
         log.AppendErrorLog(special);
-    desc = TrimStr(desc);
+    desc = TrimStr(Latin1Only(desc));
     desc.remove(QStringLiteral("#$D#$A"), Qt::CaseInsensitive);
     if (desc.isEmpty())
         log.AppendErrorLog(QStringLiteral("Employee ") + employee.EMP_NO +
@@ -85,7 +85,8 @@ QString EmployerRegistrationField(const TDataModule4& dm, IncomeTaxErrorLog& log
         log.AppendErrorLogOnce(dm.MissingEmployerRowMessage());
         return QString(12, QLatin1Char(' '));
     }
-    return PadRightText(NormalisePayerId(dm.EmployerRow().Text(QStringLiteral("CO_REG")), log), 12, QLatin1Char(' '));
+    const QString registration = Latin1Text(dm.EmployerRow().Text(QStringLiteral("CO_REG")), QStringLiteral("CO_REG"), log);
+    return PadRightText(NormalisePayerId(registration, log), 12, QLatin1Char(' '));
 }
 
 QString EmployeeAddressText(const SubmissionEmployee& employee)

@@ -13,6 +13,7 @@
 #include "engine/DataModule3.h"
 #include "engine/GenerationModules.h"
 #include "platform/db/Query.h"
+#include "platform/paths/StagedFiles.h"
 #include "shell/WorkingContext.h"
 #include "platform/db/Transaction.h"
 #include "shell/UserEmployees.h"
@@ -51,8 +52,10 @@ RunResult WriteApp8bChunks(const IncomeTaxWriter& writer, IncomeTaxRunResult& re
     if (TrimStr(options.App8bFile).isEmpty() || (options.ApiMode && options.Kind != QLatin1String("C")))
         return outcome;
     const QStringList names = App8bChunkNames(options.App8bFile, options.ApiMode, options.ApiBatchNo);
-    for (const QString& name : names)
-        QFile::remove(name);
+    if (!writer.staged) {
+        for (const QString& name : names)
+            QFile::remove(name);
+    }
     const int lastGroup = 5 * static_cast<int>(names.size());
     const TDataModule4& dm = writer.dm;
     if (dm.Context().MultiCompany && dm.Context().SelectedCompany.isEmpty()) {
@@ -258,7 +261,10 @@ IncomeTaxRunResult GenerateIncomeTaxFiles(TDataModule4& dm, GenerationModules* m
     db::Transaction transaction(dm.Connection());
     if (!transaction.isOpen())
         return end(RunStatus::Error, dm.Connection().lastError());
-    const IncomeTaxWriter writer{dm, employees, options, log, feedback};
+    // Every file is written under a temporary name and the set put in place at the end: a run that
+    // stops, fails or is killed leaves no file of its set under a final name.
+    paths::StagedFiles staged;
+    const IncomeTaxWriter writer{dm, employees, options, log, feedback, &staged};
 
     // The writers in the order of the run: IR8A, IR8S, Appendix 8A, the Appendix 8B chunks, the supplement.
     const IncomeTaxFileResult ir8a = WriteIr8aFile(writer);
@@ -305,6 +311,20 @@ IncomeTaxRunResult GenerateIncomeTaxFiles(TDataModule4& dm, GenerationModules* m
             result.FilesWritten << options.SupplementFile;
     }
 
+    // The names of the run that this run did not write hold an older run's files: they go when the
+    // new set is in place, so a folder never mixes two runs.
+    QStringList older;
+    for (const QString& name : IncomeTaxRunFileNames(options)) {
+        if (!TrimStr(name).isEmpty() && !QFile::exists(staged.stage(name)))
+            older << name;
+    }
+    QString published;
+    if (!staged.publish(&published)) {
+        transaction.rollback();
+        return end(RunStatus::Error, published);
+    }
+    for (const QString& name : older)
+        QFile::remove(name);
     if (!transaction.commit())
         return end(RunStatus::Error, dm.Connection().lastError());
     result.ErrorsLogged = log.ErrorsLogged();

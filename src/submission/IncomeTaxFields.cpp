@@ -215,14 +215,20 @@ QStringList AddressFields(const QString& text)
     return fields;
 }
 
-QString Latin1Text(const QString& value, const QString& fieldName, IncomeTaxErrorLog& log)
+QString Latin1Only(const QString& text)
 {
     QString kept;
-    kept.reserve(value.size());
-    for (const QChar c : value) {
+    kept.reserve(text.size());
+    for (const QChar c : text) {
         if (c.unicode() <= 0xFF)
             kept += c;
     }
+    return kept;
+}
+
+QString Latin1Text(const QString& value, const QString& fieldName, IncomeTaxErrorLog& log)
+{
+    const QString kept = Latin1Only(value);
     if (kept.size() != value.size())
         log.AppendErrorLog(CheckSpecialChars(log.IncomeTaxCurrentEmployee, fieldName, value));
     return kept;

@@ -55,8 +55,11 @@ QStringList WrapAddressLines(const QString& text, int lineWidth = 29);
 QStringList AddressFields(const QString& text);
 
 // The value without the characters that have no Latin-1 byte; when there were any, the special-
-// character row for the field and the current employee is logged.
+// character row for the field and the current employee is logged. Every free-text field of the
+// files passes through it, so a record never holds a character the file cannot take.
 QString Latin1Text(const QString& value, const QString& fieldName, IncomeTaxErrorLog& log);
+// The same without the log row, for a field whose special characters were logged already.
+QString Latin1Only(const QString& text);
 
 // Where a numeric field sits, for the row that reports a value too long for it: "Employee E001 IR8A"
 // in a detail record, "IR8A trailer" or "IR8A header" elsewhere.

@@ -1,13 +1,17 @@
 #include "IncomeTaxRecordFile.h"
 
+#include "platform/paths/StagedFiles.h"
+
 IncomeTaxRecordFile::IncomeTaxRecordFile() = default;
 
 IncomeTaxRecordFile::~IncomeTaxRecordFile() { Discard(); }
 
-bool IncomeTaxRecordFile::Open(const QString& path, QString* error)
+bool IncomeTaxRecordFile::Open(const QString& path, QString* error, paths::StagedFiles* staged)
 {
     Discard();
-    auto file = std::make_unique<QSaveFile>(path);
+    path_ = path;
+    staged_ = staged != nullptr;
+    auto file = std::make_unique<QSaveFile>(staged ? staged->stage(path) : path);
     if (!file->open(QIODevice::WriteOnly)) {
         if (error)
             *error = QStringLiteral("Cannot create the file %1: %2").arg(path, file->errorString());
@@ -42,13 +46,22 @@ bool IncomeTaxRecordFile::WriteRecord(const QString& record, QString* error)
     }
     const QByteArray bytes = EncodeRecord(record);
     if (bytes.isEmpty()) {
+        qsizetype position = 0;
+        while (position < record.size() && record.at(position).unicode() <= 0xFF)
+            ++position;
         if (error)
-            *error = QStringLiteral("Record %1 holds a character that cannot be written as one byte.").arg(records_ + 1);
+            *error = QStringLiteral("Record %1 of the file %2 holds a character that cannot be written as one byte "
+                                    "at position %3.")
+                         .arg(records_ + 1)
+                         .arg(path_)
+                         .arg(position + 1);
         return false;
     }
     if (file_->write(bytes) != bytes.size()) {
         if (error)
-            *error = QStringLiteral("Cannot write to the file %1: %2").arg(file_->fileName(), file_->errorString());
+            *error = QStringLiteral("Cannot write record %1 to the file %2: %3")
+                         .arg(records_ + 1)
+                         .arg(path_, file_->errorString());
         return false;
     }
     ++records_;
@@ -62,10 +75,9 @@ bool IncomeTaxRecordFile::Commit(QString* error)
             *error = QStringLiteral("The file is not open.");
         return false;
     }
-    const QString name = file_->fileName();
     const bool ok = file_->commit();
     if (!ok && error)
-        *error = QStringLiteral("Cannot save the file %1: %2").arg(name, file_->errorString());
+        *error = QStringLiteral("Cannot save the file %1: %2").arg(path_, file_->errorString());
     file_.reset();
     return ok;
 }

@@ -7,6 +7,10 @@
 #include <QString>
 #include <memory>
 
+namespace paths {
+class StagedFiles;
+}
+
 class IncomeTaxRecordFile {
 public:
     IncomeTaxRecordFile();
@@ -14,10 +18,14 @@ public:
     IncomeTaxRecordFile(const IncomeTaxRecordFile&) = delete;
     IncomeTaxRecordFile& operator=(const IncomeTaxRecordFile&) = delete;
 
-    bool Open(const QString& path, QString* error);
+    // With `staged`, the file is written under the set's temporary name for `path`; committing it
+    // then leaves it there for the set to put in place. Messages name `path`.
+    bool Open(const QString& path, QString* error, paths::StagedFiles* staged = nullptr);
     bool IsOpen() const { return file_ != nullptr; }
+    bool IsStaged() const { return staged_; }
     // False, with nothing written, for a record holding a character without a Latin-1 byte (the
-    // writers pass text fields through Latin1Text) or when the file cannot be written.
+    // writers pass text fields through Latin1Text) or when the file cannot be written; the message
+    // names the file, the record and, for a character, its position.
     bool WriteRecord(const QString& record, QString* error);
     int RecordCount() const { return records_; }
     // Puts the file in place of any older one of its name.
@@ -30,5 +38,7 @@ public:
 
 private:
     std::unique_ptr<QSaveFile> file_;
+    QString path_;
+    bool staged_ = false;
     int records_ = 0;
 };

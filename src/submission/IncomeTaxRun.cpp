@@ -76,8 +76,11 @@ bool WriteDetailRecord(const IncomeTaxWriter& writer, IncomeTaxRecordFile& out, 
         return false;
     writer.log.IncomeTaxCurrentEmployee = empNo;
     ++count;
-    if (!out.WriteRecord(detail(), error))
+    if (!out.WriteRecord(detail(), error)) {
+        if (error)
+            *error = QStringLiteral("Employee ") + empNo + QStringLiteral(": ") + *error;
         return false;
+    }
     if (writer.log.Error().isEmpty())
         return true;
     if (error)
@@ -89,7 +92,11 @@ bool FinishFile(IncomeTaxRecordFile& out, const QString& path, bool keep, QStrin
 {
     if (keep)
         return out.Commit(error);
+    // A staged file not kept is never written; the run removes the older file of the name when its
+    // set is put in place.
+    const bool staged = out.IsStaged();
     out.Discard();
-    QFile::remove(path);
+    if (!staged)
+        QFile::remove(path);
     return true;
 }

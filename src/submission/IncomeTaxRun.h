@@ -15,6 +15,9 @@ class RunFeedback;
 class TDataModule4;
 class Appendix8ARow;
 struct SubmissionEmployee;
+namespace paths {
+class StagedFiles;
+}
 
 struct IncomeTaxRunOptions {
     // The five file names of the dialog: IR8A, IR8S, Appendix 8A, Appendix 8B (chunk names are
@@ -50,6 +53,9 @@ struct IncomeTaxWriter {
     const IncomeTaxRunOptions& options;
     IncomeTaxErrorLog& log;
     RunFeedback& feedback;
+    // The run's set of files, written under temporary names and put in place together; none when a
+    // writer runs alone.
+    paths::StagedFiles* staged = nullptr;
 };
 
 // One file writer's outcome: Ok, Cancelled (the user said Yes to the cancel question) or Error,
@@ -77,7 +83,8 @@ bool StepEmployee(const IncomeTaxWriter& writer, const QString& label, const QSt
 bool WriteDetailRecord(const IncomeTaxWriter& writer, IncomeTaxRecordFile& out, const QString& empNo,
                        const QString& apiFlag, const std::function<QString()>& detail, int& count, QString* error);
 
-// Ends a writer's file: put in place with `keep`, otherwise discarded with any file under `path`.
+// Ends a writer's file: put in place with `keep` (a staged file: left for its set), otherwise
+// discarded with any file under `path` (a staged file: the set's run removes that file).
 bool FinishFile(IncomeTaxRecordFile& out, const QString& path, bool keep, QString* error);
 
 // The employee's Appendix 8A row of the run (REC_ID "O", the batch, the revision above 0); none

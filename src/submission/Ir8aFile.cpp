@@ -214,7 +214,7 @@ QString Detail(const IncomeTaxWriter& w, const SubmissionEmployee& e, const Ir8a
             log.AppendErrorLog(QStringLiteral("ERR 1000. Employee No ") + emp + QStringLiteral(" Invalid Postal code!"));
         else if (postal.size() != 6)
             log.AppendErrorLog(QStringLiteral("Employee No ") + emp + QStringLiteral(" Postal code must be 6 digits lengths!"));
-        rec += PadTextField(e.POSTAL_CODE, 6);
+        rec += PadTextField(Latin1Text(e.POSTAL_CODE, QStringLiteral("POSTAL_CODE"), log), 6);
     } else {
         rec += Blanks(6);
     }
@@ -385,9 +385,9 @@ QString AuthorisedPersonField(const IncomeTaxWriter& w)
 QString HeaderTelephone(const IncomeTaxWriter& w)
 {
     const QString own = w.dm.ir8apara().Text(QStringLiteral("CTEL_NO"));
-    if (w.options.ApiMode && !TrimStr(own).isEmpty())
-        return own;
-    return w.dm.paypara1().Text(QStringLiteral("CTEL_NO"));
+    const QString telephone =
+        w.options.ApiMode && !TrimStr(own).isEmpty() ? own : w.dm.paypara1().Text(QStringLiteral("CTEL_NO"));
+    return Latin1Text(telephone, QStringLiteral("CTEL_NO"), w.log);
 }
 
 QString EmployerHeaderFields(const IncomeTaxWriter& w, const QString& registration, const QString& authorised,
@@ -420,7 +420,7 @@ IncomeTaxFileResult WriteIr8aProfileFile(const IncomeTaxWriter& w, const Ir8aPro
     if (TrimStr(path).isEmpty())
         return fail(supplement ? QStringLiteral("The IR8A supplement file has no name.")
                                : QStringLiteral("The IR8A file has no name."));
-    if (!out.Open(path, &error))
+    if (!out.Open(path, &error, w.staged))
         return fail(error);
     if (!out.WriteRecord(Header(w, profile), &error))
         return fail(error);

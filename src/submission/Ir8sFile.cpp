@@ -191,7 +191,7 @@ IncomeTaxFileResult WriteIr8sFile(const IncomeTaxWriter& w)
     };
     if (TrimStr(path).isEmpty())
         return stop(RunStatus::Error, QStringLiteral("The IR8S file has no name."));
-    if (!out.Open(path, &error))
+    if (!out.Open(path, &error, w.staged))
         return stop(RunStatus::Error, error);
     if (!out.WriteRecord(Header(w), &error))
         return stop(RunStatus::Error, error);

@@ -152,10 +152,11 @@ TEST_F(Adjustments, AnOriginalRunReplacesTheRecordByTheOriginalAdjustment)
 
 TEST_F(Adjustments, AnAmendmentRunTakesOnlyTheAdjustmentsOfItsRevision)
 {
-    // Revision 2 is the bonus correction of 500; the commission of 800 is revision 1.
+    // Revision 2 is the bonus correction of 500; the commission of 800 is revision 1. The amended
+    // record carries the amendment's mark "R".
     run("A", 2);
     EXPECT_EQ(record(CastRole::AmendedTwice, QStringLiteral("BONUS,COMMISSIONAMT,TOTAL")),
-              QStringLiteral("O BONUS=500.00 COMMISSIONAMT=0.00 TOTAL=0.00"));
+              QStringLiteral("R BONUS=500.00 COMMISSIONAMT=0.00 TOTAL=0.00"));
 }
 
 TEST_F(Adjustments, AFinalRunRebuildsFromOriginalAdjustmentsAndAddsAmendments)

@@ -246,7 +246,7 @@ TEST_F(BonusMergeRun, AContractRecordThatCeasedIsAddedIntoTheActiveRecordOfTheTa
     EXPECT_FALSE(hasRecord(ceased));
     for (const char* column : columns)
         EXPECT_EQ(amount(active, column), sums[column]) << column;
-    // The run keeps the merged-away record's hire date in its link.
+    // The link keeps the earlier hire date, the active record's: the person worked the whole year.
     EXPECT_EQ(rows(QStringLiteral("SELECT HIRED_DATE FROM EMPMERGE WHERE EMP_NO1 = :E"), {{"E", ceased}}),
-              QStringList{"2022-03-01"});
+              QStringList{"2021-03-01"});
 }

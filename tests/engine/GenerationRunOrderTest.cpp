@@ -134,8 +134,9 @@ TEST_F(BatchLetters, EachLetterTakesItsEmployeesBuildsTheirRecordsAndCountsThem)
         {"", 0, pay[original], pay[amended], pay[computed], "O", 3, 0, 0},
         // Original: the adjusted employee is taken from the adjustment and counted apart.
         {"O", 0, "1111.00", pay[amended], pay[computed], "O", 2, 0, 1},
-        // Amendment of revision 1: only the employee with that amendment, replaced by it.
-        {"A", 1, "", "2222.00", "", "O", 0, 1, 0},
+        // Amendment of revision 1: only the employee with that amendment, replaced by it and marked
+        // "R", the amended record's mark.
+        {"A", 1, "", "2222.00", "", "R", 0, 1, 0},
         // Final: everyone from pay, the original adjustment rebuilds its record, the amendment is
         // added, every record counts as original and is marked "R".
         {"Z", 0, "1111.00", amendedPlus, pay[computed], "R", 3, 0, 0},
@@ -192,7 +193,8 @@ TEST_F(GenerationRunOrder, AMultiCompanyFinalRunAddsOnlyTheAmendmentsOfItsCompan
 
 TEST_F(GenerationRunOrder, TheStepsReportTheirProgressInOrderAndTheMessageListShowsOnlyWithLines)
 {
-    // The modules report their own opening; the run's feedback sees only the run.
+    // The modules report their own opening and start the message list; the run's feedback sees only
+    // the run.
     RecordingRunFeedback creation;
     GenerationModules modules(*conn, context, creation);
     ASSERT_TRUE(modules.Created().IsOk()) << modules.Created().Message.toStdString();
@@ -213,7 +215,8 @@ TEST_F(GenerationRunOrder, TheStepsReportTheirProgressInOrderAndTheMessageListSh
     // Loop 2 begins its bar again; the totals pass is the last.
     EXPECT_EQ(feedback.progressTexts.count("Printing in progress"), 2);
     EXPECT_EQ(feedback.progressTexts.last(), "Calculate Total record Record,please wait !");
-    EXPECT_EQ(feedback.cleared, 1);
+    EXPECT_EQ(creation.cleared, 1);
+    EXPECT_EQ(feedback.cleared, 0);
     EXPECT_EQ(feedback.ended, 1);
     EXPECT_EQ(feedback.shownTitles, QStringList{"IR8A Process Exception Dialog"});
 
@@ -225,6 +228,21 @@ TEST_F(GenerationRunOrder, TheStepsReportTheirProgressInOrderAndTheMessageListSh
     EXPECT_TRUE(nothing.Lines.isEmpty());
     EXPECT_TRUE(empty.shownTitles.isEmpty());
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM IR8AR WHERE USERID = 'MASTER'")), QStringList{"0"});
+}
+
+TEST_F(GenerationRunOrder, TheCreationsLinesReachTheRunsMessageListWhichStartsOnceAtTheCreation)
+{
+    // A company year row missing: the creation says so and goes on; the line is the run's to show.
+    exec(QStringLiteral("DELETE FROM PAYPARA1 WHERE YEAR = '2022'"));
+    RecordingRunFeedback feedback;
+    feedback.AddMessage(QStringLiteral("a line of the previous job"));
+    const GenerationResult r = run(original(), feedback);
+    ASSERT_TRUE(r.IsOk()) << r.Message.toStdString();
+    EXPECT_EQ(feedback.cleared, 1);
+    EXPECT_TRUE(r.Lines.contains(QStringLiteral("Unable to locate Company Year Database!"))) << r.Lines.join('\n').toStdString();
+    EXPECT_FALSE(r.Lines.contains(QStringLiteral("a line of the previous job")));
+    EXPECT_EQ(feedback.shownTitles, QStringList{"IR8A Process Exception Dialog"});
+    EXPECT_EQ(feedback.shownLines, QList<QStringList>{r.Lines});
 }
 
 TEST_F(GenerationRunOrder, AStopAnywhereEndsTheRunAndLeavesThePreviousRows)
@@ -317,29 +335,91 @@ TEST_F(GenerationRunOrder, AFailingStatementHalfwayLeavesNoPartialRowsAndSaysWhy
     }
 }
 
-TEST_F(GenerationRunOrder, AMergedAwayEmployeeTakenByTheFirstLoopLeavesItsHireDateInTheMergeRow)
+TEST_F(GenerationRunOrder, EveryRunLeavesEachLinkWithTheEarlierHireDateOfItsTwoRecords)
 {
-    const QString old = payroll::DemoStaff::castMember(CastRole::LeaverRehired);
-    const QString hired =
-        rows(QStringLiteral("SELECT HIRED_DATE FROM EMPLOYEE WHERE EMP_NO = :E"), {{"E", old}}).value(0);
-    ASSERT_FALSE(hired.isEmpty());
+    // The leaver rehired in September 2022 keeps the first hire date; the contract of March to June
+    // 2022 that was hired after the part-time record (hired 1 March 2021) keeps the part-timer's.
+    const QString leaver = payroll::DemoStaff::castMember(CastRole::LeaverRehired);
+    const QString ceased = payroll::DemoStaff::castMember(CastRole::SharedTaxNumberCeased);
+    const QString leaverHired =
+        rows(QStringLiteral("SELECT HIRED_DATE FROM EMPLOYEE WHERE EMP_NO = :E"), {{"E", leaver}}).value(0);
+    ASSERT_FALSE(leaverHired.isEmpty());
+    ASSERT_LT(leaverHired, QStringLiteral("2022-09-01"));
+    ASSERT_EQ(rows(QStringLiteral("SELECT HIRED_DATE FROM EMPLOYEE WHERE EMP_NO = :E"), {{"E", ceased}}),
+              QStringList{"2022-03-01"});
+    const QStringList expected{leaver + "|" + leaverHired, ceased + "|2021-03-01"};
+    const auto links = [this] {
+        return rows(QStringLiteral("SELECT EMP_NO1 || '|' || COALESCE(HIRED_DATE, '') FROM EMPMERGE ORDER BY "
+                                   "EMP_NO1 = :L DESC"),
+                    {{"L", payroll::DemoStaff::castMember(CastRole::LeaverRehired)}});
+    };
     const struct {
         const char* batch;
         int revision;
-        QString expected;
+        // An amendment run passes over employees without an amendment before this step: the links
+        // keep what they held.
+        bool stores;
+    } cases[] = {{"O", 0, true}, {"", 0, true}, {"Z", 0, true}, {"A", 1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.batch);
+        db::Transaction scenario(*conn);
+        exec(QStringLiteral("UPDATE EMPMERGE SET HIRED_DATE = '2022-12-31'"));
+        for (int pass = 1; pass <= 2; ++pass) {
+            const GenerationResult r = run(c.batch, c.revision);
+            ASSERT_TRUE(r.IsOk()) << r.Message.toStdString();
+            EXPECT_EQ(links(), c.stores ? expected
+                                        : QStringList({leaver + "|2022-12-31", ceased + "|2022-12-31"}))
+                << "run " << pass;
+        }
+    }
+}
+
+TEST_F(GenerationRunOrder, TheDemosAmendmentAndFinalRecordsAgreeWithTheFiguresWorkedByHand)
+{
+    // The three adjusted members of the demo and their 2022 payroll:
+    // - E00025 left on 30/11/2021, no 2022 pay; an original adjustment: ex-gratia (GRATUITY4) 5,000.
+    // - E00026: basic 12 x 2,500 = 30,000; commission 12 x 1,500 = 18,000; CDAC 12 x 1.50 = 18;
+    //   employee CPF 12 x 800 = 9,600. Amendments: revision 1 commission 800, revision 2 bonus 500.
+    // - E00028: basic 12 x 3,825 = 45,900; entertainment 12 x 250 = 3,000; CDAC 18; employee CPF
+    //   12 x 815 = 9,780; CSOP gain 4,000 shares x (2.00 - 1.10) = 3,600. Amendment: benefits 1,200.
+    // An amendment run (revision 1) replaces each amended record by the revision's sums, TOTAL the
+    // sum of its parts (the Appendix 8A amendment row adds nothing), marked "R" for the form's "(A)".
+    // The final run adds every amendment to the record computed from pay and rebuilds E00025 from
+    // the adjustment rows alone: TOTAL 18,000 + 800 = 18,800; 3,000 + 3,600 + 1,200 = 7,800; 5,000.
+    const QStringList columns{"BATCH_IND", "REVISION",    "GROSSWAGE", "BONUS",      "ENTERAMT",
+                              "COMMISSIONAMT", "VALUEINKIND", "PROFIT", "GRATUITY4", "GRATUITYAMT",
+                              "FUNDAMT",   "CPFEE",       "TOTAL"};
+    const auto record = [&](const QString& empNo) {
+        QStringList parts;
+        for (const QString& c : columns)
+            parts << (c == QLatin1String("BATCH_IND") || c == QLatin1String("REVISION") ? QStringLiteral("COALESCE(%1, '')").arg(c)
+                                                                                      : QStringLiteral("printf('%.2f', %1)").arg(c));
+        return rows(QStringLiteral("SELECT %1 FROM IR8AR WHERE USERID = 'MASTER' AND EMPCODE = :E AND TYPE = 'C'")
+                        .arg(parts.join(QStringLiteral(" || '|' || "))),
+                    {{"E", empNo}})
+            .value(0);
+    };
+    const struct {
+        const char* batch;
+        const char* e00025;
+        const char* e00026;
+        const char* e00028;
     } cases[] = {
-        {"O", 0, hired},
-        // An amendment run passes over an employee without an amendment before this step.
-        {"A", 1, QString()},
+        {"A", "",
+         "R|1|0.00|0.00|0.00|800.00|0.00|0.00|0.00|0.00|0.00|0.00|800.00",
+         "R|1|0.00|0.00|0.00|0.00|1200.00|0.00|0.00|0.00|0.00|0.00|1200.00"},
+        {"Z", "R|0|0.00|0.00|0.00|0.00|0.00|0.00|5000.00|5000.00|0.00|0.00|5000.00",
+         "R|0|30000.00|500.00|0.00|18800.00|0.00|0.00|0.00|0.00|18.00|9600.00|18800.00",
+         "R|0|45900.00|0.00|3000.00|0.00|1200.00|3600.00|0.00|0.00|18.00|9780.00|7800.00"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.batch);
         db::Transaction scenario(*conn);
-        exec(QStringLiteral("UPDATE EMPMERGE SET HIRED_DATE = NULL"));
-        const GenerationResult r = run(c.batch, c.revision);
+        const GenerationResult r = run(c.batch, 1);
         ASSERT_TRUE(r.IsOk()) << r.Message.toStdString();
-        EXPECT_EQ(rows(QStringLiteral("SELECT COALESCE(HIRED_DATE, '') FROM EMPMERGE WHERE EMP_NO1 = :E"), {{"E", old}}),
-                  QStringList{c.expected});
+        EXPECT_EQ(record(QStringLiteral("E00025")), QString::fromLatin1(c.e00025));
+        EXPECT_EQ(record(QStringLiteral("E00026")), QString::fromLatin1(c.e00026));
+        EXPECT_EQ(record(QStringLiteral("E00028")), QString::fromLatin1(c.e00028));
     }
 }
 

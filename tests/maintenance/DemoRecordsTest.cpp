@@ -23,10 +23,10 @@ protected:
 TEST_P(DemoRecordsTest, GenerateRebuildsTheLinksOfBothPairsOfOneTaxNumber)
 {
     // The leaver rehired in September, and the contract that ceased in June linked to the part-time
-    // record still active, with that record's hire date.
+    // record still active; each link with the earlier hire date of its two records.
     const QStringList expected = {
         DemoStaff::castMember(CastRole::LeaverRehired) + "|" + DemoStaff::castMember(CastRole::RehiredRecord) +
-            "|2022-09-01",
+            "|2011-04-01",
         DemoStaff::castMember(CastRole::SharedTaxNumberCeased) + "|" +
             DemoStaff::castMember(CastRole::SharedTaxNumberActive) + "|2021-03-01"};
     EXPECT_EQ(links(), expected);

@@ -45,9 +45,10 @@ TEST_P(EmployeeLinksTest, GenerateLinksTheRecordsOfOneTaxNumber)
         std::vector<Employee> employees;
         QStringList expected;
     } cases[] = {
+        // Every link keeps the earlier of its two hire dates: the person's start.
         {"a leaver rehired in the year",
          {{"A", "2015-01-01", "2022-03-31", "S1"}, {"B", "2022-04-01", "", "S1"}},
-         {"A|B|2022-04-01"}},
+         {"A|B|2015-01-01"}},
         // Both passes find the pair, the second in the other order: it is linked once.
         {"the later hire ceased, the earlier active",
          {{"A", "2021-01-01", "", "S1"}, {"B", "2022-03-01", "2022-06-30", "S1"}},
@@ -55,6 +56,10 @@ TEST_P(EmployeeLinksTest, GenerateLinksTheRecordsOfOneTaxNumber)
         {"both ceased in the year: the earlier ceased is linked to the other, earlier hire date",
          {{"A", "2018-05-01", "2022-02-28", "S1"}, {"B", "2020-01-01", "2022-09-30", "S1"}},
          {"A|B|2018-05-01"}},
+        // Only the second pass sees the record without a hire date (first in its order).
+        {"one record without a hire date: the other's",
+         {{"A", "2015-01-01", "2022-03-31", "S1"}, {"B", "", "", "S1"}},
+         {"B|A|2015-01-01"}},
         {"three active records: first and second hired",
          {{"X1", "2019-01-01", "", "S2"}, {"X2", "2020-01-01", "", "S2"}, {"X3", "2021-01-01", "", "S2"}},
          {"X1|X2|2019-01-01"}},

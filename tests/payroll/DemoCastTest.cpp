@@ -135,11 +135,12 @@ const RoleCase RoleCases[] = {
      {"96.00|0|"}},
     {CastRole::NextYearBonus, "next-year bonus",
      "SELECT PERIOD, CYCLE, printf('%.2f', BONUS) FROM EMPBONUS WHERE EMPCODE = :E ORDER BY PERIOD",
-     {"202212|B|24000.00", "202303|B|8000.00"}},
+     {"202303|B|8000.00"}},
     {CastRole::LeaverRehired, "leaver rehired",
      "SELECT O.TERMINATION_DATE, N.HIRED_DATE, M.HIRED_DATE, O.INCOME_TAX_AC_NO = N.INCOME_TAX_AC_NO FROM EMPMERGE M "
      "JOIN EMPLOYEE O ON O.EMP_NO = M.EMP_NO1 JOIN EMPLOYEE N ON N.EMP_NO = M.EMP_NO2 WHERE M.EMP_NO1 = :E",
-     {"2022-04-15|2022-09-01|2022-09-01|1"}},
+     // The link keeps the earlier hire date of its two records: the leaver's first one.
+     {"2022-04-15|2022-09-01|2011-04-01|1"}},
     {CastRole::RehiredRecord, "rehired record",
      "SELECT COUNT(*) FROM EMPMERGE WHERE EMP_NO2 = :E", {"1"}},
     // The ceased later record is linked to the active earlier one, with the active record's hire date.

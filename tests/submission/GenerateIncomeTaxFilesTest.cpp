@@ -10,7 +10,9 @@
 #include "support/IncomeTaxLayoutChecker.h"
 #include "support/RecordingRunFeedback.h"
 
+#include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 
 namespace {
@@ -157,6 +159,105 @@ TEST_F(IncomeTaxRun, AStopInsideTheGenerationEndsTheRunWithoutFiles)
     EXPECT_TRUE(result.IsCancelled());
     EXPECT_EQ(result.FinalLabel, CancelledLabel);
     EXPECT_FALSE(QFile::exists(options.Ir8aFile));
+}
+
+TEST_F(IncomeTaxRun, ASecondRunWritesTheSameFilesAndTheLinkedRecordsKeepTheWholeYear)
+{
+    options.SupplementFile = dir.filePath(QStringLiteral("SUPP.TXT"));
+    options.WriteSupplement = true;
+    const auto files = [](const IncomeTaxRunResult& r) {
+        QMap<QString, QByteArray> written;
+        for (const QString& name : r.FilesWritten) {
+            QFile f(name);
+            EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+            written.insert(name, f.readAll());
+        }
+        return written;
+    };
+    const IncomeTaxRunResult first = run();
+    ASSERT_TRUE(first.IsOk()) << first.Message.toStdString();
+    const QMap<QString, QByteArray> before = files(first);
+    const IncomeTaxRunResult second = run();
+    ASSERT_TRUE(second.IsOk()) << second.Message.toStdString();
+    EXPECT_EQ(second.FilesWritten, first.FilesWritten);
+    // The run date is fixed, so even the headers agree.
+    const QMap<QString, QByteArray> after = files(second);
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        EXPECT_TRUE(after.value(it.key()) == it.value()) << it.key().toStdString();
+
+    // The rehired leaver and the part-timer whose later contract ceased are each one person employed
+    // all year: the period is the whole year and no commencement falls in it.
+    using payroll::CastRole;
+    using payroll::DemoStaff;
+    const QStringList selected = rows(QStringLiteral(
+        "SELECT DISTINCT S.EMP_NO FROM EMPSERV S JOIN IR8AR R ON R.EMPCODE = S.EMP_NO AND R.USERID = 'MASTER' AND "
+        "R.TYPE = 'C' WHERE S.USERID = 'MASTER' ORDER BY S.EMP_NO"));
+    QHash<QString, QString> details;
+    for (const QByteArray& line : after.value(options.Ir8aFile).split('\n')) {
+        if (line.startsWith('1'))
+            details.insert(selected.value(details.size()), QString::fromLatin1(line));
+    }
+    for (const CastRole role : {CastRole::RehiredRecord, CastRole::SharedTaxNumberActive}) {
+        const QString detail = details.value(DemoStaff::castMember(role));
+        SCOPED_TRACE(DemoStaff::castMember(role).toStdString());
+        ASSERT_EQ(detail.size(), 1201);
+        EXPECT_EQ(detail.mid(271, 16), "2022010120221231");
+        EXPECT_EQ(detail.mid(596, 8), QString(8, QLatin1Char(' ')));
+    }
+}
+
+TEST_F(IncomeTaxRun, ARunStoppedAfterItsFirstFileLeavesNoFileUnderAFinalName)
+{
+    // At the first employee of the IR8S file the IR8A file is complete; a kill at that moment must
+    // find it under no final name. The user then stops the run there.
+    struct StopInIr8s : RecordingRunFeedback {
+        void SetProgressText(const QString& text) override
+        {
+            RecordingRunFeedback::SetProgressText(text);
+            if (text.startsWith(QLatin1String("IR8S Process Employee ")) && visible.isEmpty())
+                visible << folder->entryList(QDir::Files | QDir::NoDotAndDotDot) << QStringLiteral("checked");
+        }
+        bool StepProgress() override { return RecordingRunFeedback::StepProgress() && visible.isEmpty(); }
+        const QDir* folder = nullptr;
+        QStringList visible;
+    };
+    const QDir folder(dir.path());
+    StopInIr8s stop;
+    stop.folder = &folder;
+    TDataModule4 dm(*conn, context, stop);
+    GenerationModules modules(*conn, context, stop);
+    IncomeTaxErrorLog log(*conn, context.UserId);
+    const IncomeTaxRunResult result = GenerateIncomeTaxFiles(dm, &modules, options, log, stop);
+    EXPECT_TRUE(result.IsCancelled()) << result.Message.toStdString();
+    EXPECT_EQ(stop.visible, QStringList{"checked"});
+    // Nothing is left, temporary files included.
+    EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+TEST_F(IncomeTaxRun, CharactersWithoutALatin1ByteInAnyTextFieldAreLoggedAndDropped)
+{
+    // The company's telephone, the authorised person's designation, an occupation and the employer's
+    // registration number, each with a character no file can hold.
+    exec(QStringLiteral("UPDATE PAYPARA1 SET CTEL_NO = '6123 4567 \u260e' WHERE YEAR = '2022'"));
+    exec(QStringLiteral("UPDATE IR8APARA SET DESIGNATION = 'Director \u2605' WHERE YEAR = '2022'"));
+    exec(QStringLiteral("UPDATE CODE SET \"DESC\" = \"DESC\" || ' \u2013 senior' WHERE CATEGORY = 'OCU'"));
+    const IncomeTaxRunResult result = run();
+    ASSERT_TRUE(result.IsOk()) << result.Message.toStdString();
+    EXPECT_TRUE(result.ErrorsLogged);
+    QStringList fields;
+    for (const QString& line : logged) {
+        const qsizetype at = line.indexOf(QLatin1String("Fieldname : "));
+        if (at >= 0)
+            fields << line.mid(at + 12).section(QLatin1Char(' '), 0, 0);
+    }
+    fields.removeDuplicates();
+    fields.sort();
+    EXPECT_EQ(fields, (QStringList{"CTEL_NO", "DESIGNATION", "OCCUPATION"})) << logged.join('\n').toStdString();
+    QFile f(options.Ir8aFile);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray header = f.readLine();
+    EXPECT_TRUE(header.contains("DIRECTOR ")) << header.constData();
+    EXPECT_TRUE(header.contains("6123 4567 ")) << header.constData();
 }
 
 TEST(App8bChunkNames, DerivedFromTheDialogsName)

@@ -3,6 +3,7 @@
 #include "distribution/DM_Report.h"
 #include "distribution/QRFormEmpYTD1.h"
 #include "engine/DataModuleEmp.h"
+#include "engine/ui/NegativeAmountPreview.h"
 #include "forms/EmployeePdfRun.h"
 #include "forms/FormDialogRun.h"
 #include "platform/ui/Ui.h"
@@ -374,6 +375,8 @@ void RunEPayHistory(db::Connection& connection, shell::WorkingContext& context, 
     ShellRunFeedback shellFeedback;
     RunFeedback& feedback = runFeedback ? *runFeedback : shellFeedback;
     const GenerationResult generated = RunDialogGeneration(connection, context, GenerationOptions{}, feedback);
+    // Before the pay-history run, which clears the user's P_HIST1 rows and the logged items with them.
+    OfferNegativeAmountReport(connection, context, generated.NegativeItemsLogged);
     if (!generated.IsOk()) {
         if (!generated.Message.isEmpty())
             ui::showError(generated.Message);

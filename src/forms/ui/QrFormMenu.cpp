@@ -3,7 +3,7 @@
 #include "EmployeeLookupCombo.h"
 #include "FormDosRun.h"
 #include "engine/DataModuleEmp.h"
-#include "engine/NegativeAmountReport.h"
+#include "engine/ui/NegativeAmountPreview.h"
 #include "forms/ResidenceValueReport.h"
 #include "forms/EmployeePdfRun.h"
 #include "platform/db/Query.h"
@@ -656,14 +656,7 @@ void TQrFormMenu::Button1Click() {
         conn_, context_, options, factory, *feedback_,
         [this](const GenerationResult& generation) {
             writeCounters(generation);
-            if (generation.NegativeItemsLogged) {
-                NegativeAmountReport negative;
-                QString error;
-                if (negative.Load(conn_, context_.UserId, context_.CompanyName, &error))
-                    report::preview(negative.ppReportRPT);
-                else
-                    showError(error);
-            }
+            OfferNegativeAmountReport(conn_, context_, generation.NegativeItemsLogged);
             QCoreApplication::processEvents();
         },
         Generator ? Generator : GenerationRunner(RunDialogGeneration), &diagnostics);

@@ -1,6 +1,6 @@
 #include "gateway/ui/FormGenerate.h"
 
-#include "engine/NegativeAmountReport.h"
+#include "engine/ui/NegativeAmountPreview.h"
 #include "gateway/ui/Form2.h"
 #include "platform/ui/Ui.h"
 #include "shell/WorkingContext.h"
@@ -98,14 +98,7 @@ void TFormGenerate::RunGenerator()
                 {LabelCountAP8A, lastRun_.LabelCountAP8A}, {LabelCountIR8AB, lastRun_.LabelCountIR8AB},
                 {LabelIR8ASUP, lastRun_.LabelIR8ASUP}});
     if (lastRun_.Generated) {
-        if (lastRun_.Generation.NegativeItemsLogged) {
-            NegativeAmountReport negative;
-            QString error;
-            if (negative.Load(conn_, context_.UserId, context_.CompanyName, &error))
-                report::preview(negative.ppReportRPT);
-            else
-                ui::showError(error);
-        }
+        OfferNegativeAmountReport(conn_, context_, lastRun_.Generation.NegativeItemsLogged);
         ShowAmendmentCount(lastRun_.Generation.AmendmentCount);
     }
 }

@@ -1,4 +1,5 @@
 #include "maintenance/ui/UntEmpAdj.h"
+#include "engine/ui/NegativeAmountPreview.h"
 
 #include "common/Currency.h"
 #include "maintenance/AdjustmentEditor.h"
@@ -415,6 +416,7 @@ void TUntEmpAdj::btnIRASClick()
     }
     const maintenance::AmountsResult computed =
         maintenance::PopulateFromGeneration(conn_, context_, empNo, maintenance::StoredBatch(BatchIndicator()), *feedback_);
+    OfferNegativeAmountReport(conn_, context_, computed.NegativeItemsLogged);
     if (!computed.IsOk()) {
         if (!computed.Message.isEmpty())
             ui::showError(computed.Message);

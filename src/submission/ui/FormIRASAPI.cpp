@@ -1,4 +1,5 @@
 #include "submission/ui/FormIRASAPI.h"
+#include "engine/ui/NegativeAmountPreview.h"
 
 #include "platform/db/Query.h"
 #include "platform/paths/Paths.h"
@@ -248,12 +249,16 @@ void TFormIRASAPI::BtnGenerateClick()
 
     const QString kind = wwDBComboBoxIR8A->currentData().toString();
     {
-        TFormGenIRASAPI preparation(conn_, context_);
-        preparation.PlanExcludeIR21 = chkIR21->isChecked();
-        preparation.PlanBatchInd = GetSelectedBatchInd();
-        preparation.PlanRevision = GetSelectedRevision();
-        preparation.show();
-        const ApiPlanResult plan = preparation.PrepareBatches(kind);
+        ApiPlanResult plan;
+        {
+            TFormGenIRASAPI preparation(conn_, context_);
+            preparation.PlanExcludeIR21 = chkIR21->isChecked();
+            preparation.PlanBatchInd = GetSelectedBatchInd();
+            preparation.PlanRevision = GetSelectedRevision();
+            preparation.show();
+            plan = preparation.PrepareBatches(kind);
+        }
+        OfferNegativeAmountReport(conn_, context_, plan.Generation.NegativeItemsLogged);
         if (plan.IsError())
             ui::showError(plan.Message);
         if (!plan.IsOk())

@@ -1,4 +1,5 @@
 #include "submission/ui/FormIRMenu.h"
+#include "engine/ui/NegativeAmountPreview.h"
 
 #include "platform/ui/Ui.h"
 #include "submission/ui/FormGenIRASTxt.h"
@@ -92,6 +93,8 @@ void TFormIRMenu::RunGenerator()
         if (lastRun_.ErrorsLogged)
             ui::showMessage(ValidationErrorsMessage);
     }
+    if (lastRun_.Generated)
+        OfferNegativeAmountReport(conn_, context_, lastRun_.Generation.NegativeItemsLogged);
     if (lastRun_.IsOk()) {
         ShowCounts({{lblIR8A, lastRun_.LabelIR8A}, {lblIR8S, lastRun_.LabelCountIR8S}, {lblAP8A, lastRun_.LabelAP8A},
                     {lblIR8AB, lastRun_.LabelIR8AB}, {lblIR8ASUP, lastRun_.LabelIR8ASUP}});

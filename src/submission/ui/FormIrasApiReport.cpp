@@ -134,7 +134,7 @@ RunResult TFormIrasApiReport::FillApiReportTable()
 bool TFormIrasApiReport::OpenReportRows(QString* error)
 {
     std::vector<QVariantMap> rows;
-    if (!ReadApiReportRows(conn_, context_, ReportName, rows, error))
+    if (!ReadApiReportRows(conn_, context_, ReportName, SubmissionId, rows, error))
         return false;
     Report.SetRows(rows);
     return true;

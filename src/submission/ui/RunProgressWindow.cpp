@@ -33,8 +33,9 @@ RunProgressWindow::~RunProgressWindow() = default;
 void RunProgressWindow::CreateModules()
 {
     CancelFlag() = false;
-    dataModule4_ = std::make_unique<TDataModule4>(conn_, context_, messages_);
+    // The generation modules first: their creation starts the job's message list.
     modules_ = std::make_unique<GenerationModules>(conn_, context_, messages_);
+    dataModule4_ = std::make_unique<TDataModule4>(conn_, context_, messages_);
     if (!dataModule4_->HasPayPara1())
         ui::showWarning(QStringLiteral("DataBase Year not defined !"));
     CreationError = ClearRunTables(conn_, context_.UserId);

@@ -65,6 +65,8 @@ TEST_F(ApiReviewWindows, TheReportPreviewsOneLinePerEmployeeAndBatchWithItsTicks
     AddDocument("230201102030", "IR8S", "0001", {e1});
     AddDocument("230201102030", "A8A", "0001", {e1});
     AddDocument("230201102030", "IR8A", "0002", {e1});
+    // The second employee's submission was cancelled: each of the documents' rows withdrawn.
+    exec("UPDATE IRASAPI_DTL SET ACTIVE = 'N' WHERE EMPCODE = :E", {{"E", e2}});
     context.QueryName = QStringLiteral("ALLSTAFF");
     TFormIrasApiReport form(*conn, context);
     EXPECT_EQ(form.windowTitle(), "IRAS API Report");
@@ -82,6 +84,7 @@ TEST_F(ApiReviewWindows, TheReportPreviewsOneLinePerEmployeeAndBatchWithItsTicks
                              "EMP NAME", "DEPT", "HIRED DATE", "RESIGNED DATE", "IR8A", "IR8S", "A8A", "A8B"})
         EXPECT_TRUE(header.contains(QString::fromLatin1(text))) << text;
     EXPECT_EQ(pages.textsOf("ppDBTextEMPCODE"), QStringList({e1, e2, e1}));
+    EXPECT_EQ(pages.textsOf("ppDBTextCANCELLED"), QStringList({"", "Cancelled", ""}));
     EXPECT_EQ(pages.textsOf("ppDBTextTERMINATION_DATE"), QStringList({"", "30/06/2022", ""}));
     EXPECT_EQ(pages.textsOf("ppDBTextHIRED_DATE").value(0).size(), 10);
     QStringList ticks;

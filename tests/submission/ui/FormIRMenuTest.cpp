@@ -216,6 +216,23 @@ TEST_F(IrMenu, ValidationErrorsLeaveNoFileOfTheRun)
     EXPECT_TRUE(form->isVisible());
 }
 
+TEST_F(IrMenu, NegativeItemsOfTheGenerationArePreviewedWhenTheRunIsDone)
+{
+    SelectThree();
+    // A meal refund larger than the year's meals: a negative other-allowance item of the year.
+    exec(QStringLiteral("INSERT INTO P_DTRXAW (EMPCODE, PERIOD, CYCLE, ALLW_DED_CODE, AMOUNT) "
+                        "VALUES (:E, '202205', 'E', 'MEAL', -50)"),
+         {{"E", three[0]}});
+    report::OutputGuard output;
+    auto form = MakeForm();
+    form->BitBtn2Click();
+    ASSERT_TRUE(form->LastRun().IsOk()) << form->LastRun().Message.toStdString();
+    ASSERT_EQ(output->count(report::RecordingOutput::Kind::Preview), 1);
+    const auto* preview = output->last(report::RecordingOutput::Kind::Preview);
+    EXPECT_EQ(preview->caption, QStringLiteral("Negative amount Checking Report "));
+    EXPECT_EQ(preview->rendered.textsOf(QStringLiteral("txtEMPCODE")), QStringList{three[0]});
+}
+
 TEST_F(IrMenu, AFileThatCannotBeWrittenEndsTheRunWithNothingLeft)
 {
     SelectThree();
