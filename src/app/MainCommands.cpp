@@ -37,6 +37,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QGridLayout>
 #include <QMap>
 #include <QMenu>
@@ -277,7 +278,9 @@ void TMainCommands::build(QGridLayout& grid)
         // The vendor's help host is a deployment setting; the page is fixed.
         const auto host = PrivateSettings::value("Help/InfoHost");
         if (!host) {
-            notAvailable(QStringLiteral("E-FAQ"));
+            ui::showMessage(QStringLiteral("No help address is configured for \"E-FAQ\". Set Help/InfoHost in %1 to "
+                                           "the name of the help host.")
+                                .arg(QDir::toNativeSeparators(PrivateSettings::filePath())));
             return;
         }
         ui::openDocument(QStringLiteral("https://") + host->trimmed() + QStringLiteral("/update/?drawer=irasinfo"));

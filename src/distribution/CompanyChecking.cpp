@@ -6,6 +6,7 @@
 #include "platform/db/Query.h"
 #include "platform/paths/Paths.h"
 #include "platform/xls/WorkbookWriter.h"
+#include "shell/UserEmployees.h"
 #include "shell/WorkingContext.h"
 
 #include <QDate>
@@ -41,8 +42,16 @@ RunResult TQRFormEmpYTD1::ExportCompanyCheckingReport(const QString& fileName) {
         return RunResult::Failure(career.lastError());
 
     db::Query pay(conn_);
-    pay.setSql(QStringLiteral("SELECT  EMPCODE,PERIOD,CYCLE,COMPANY FROM P_HTRX "
-                              "WHERE PERIOD>=:PERIOD1 AND PERIOD<=:PERIOD2 ORDER BY EMPCODE,PERIOD,CYCLE"));
+    pay.addLine(QStringLiteral("SELECT  EMPCODE,PERIOD,CYCLE,COMPANY FROM P_HTRX"));
+    pay.addLine(QStringLiteral("WHERE PERIOD>=:PERIOD1 AND PERIOD<=:PERIOD2"));
+    // Every company's records, so that misbooked ones can be found, but never an employee that the
+    // user's access query keeps from the user.
+    if (!context_.AccessFilter.trimmed().isEmpty()) {
+        pay.addLine(QStringLiteral("AND EMPCODE IN (SELECT EMPLOYEE.EMP_NO"));
+        shell::AppendUserEmployees(pay, context_, {false, false});
+        pay.addLine(QStringLiteral(")"));
+    }
+    pay.addLine(QStringLiteral("ORDER BY EMPCODE,PERIOD,CYCLE"));
     pay.bind(QStringLiteral("PERIOD1"), context_.IncomeYear + QStringLiteral("01"));
     pay.bind(QStringLiteral("PERIOD2"), context_.IncomeYear + QStringLiteral("12"));
 

@@ -172,6 +172,9 @@ RunResult Appendix8bReport::BitBtn1Click(Printed* printed) {
             *printed = Printed::ErrorListing;
         return DeleteUserErrors();
     }
+    // A blank form would look like a statement; the caller says there is nothing to print.
+    if (rows_.rowCount() == 0)
+        return RunResult::Success();
     rows_.first();
     report::preview(ppReport1);
     if (printed)

@@ -37,7 +37,7 @@ public:
 
     Appendix8bSwitches Switches;
 
-    // Which report a print run ended in.
+    // Which report a print run ended in: Nothing also when the range holds no statement rows.
     enum class Printed { Nothing, Statement, ErrorListing };
 
     // BitBtn1Click: the statement rows, the duplicate check, then the listing (and the user's

@@ -73,7 +73,7 @@ void Appendix8bReport::BuildStatementLayout() {
     page.setCustomSize(mm(210.079), mm(296.863));
     page.setOrientation(report::Orientation::Landscape);
     page.setMargins(mm(5.08), mm(2.54), mm(2.54), mm(2.54));
-    ppReport1.setDocumentName(QStringLiteral("Report")).setPreviewZoom(0);
+    ppReport1.setDocumentName(QStringLiteral("Report")).setPreviewCaption(QStringLiteral("APPENDIX 8B")).setPreviewZoom(0);
     ppReport1.setMainSource(&rows_);
 
     const auto label = [](report::Band& band, const QString& name, const QString& caption, int left, int top,

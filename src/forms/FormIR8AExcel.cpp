@@ -5,6 +5,7 @@
 #include "FormQueryRows.h"
 #include "Ir8aPageData.h"
 #include "platform/db/Query.h"
+#include "platform/paths/DriveFolders.h"
 #include "platform/paths/Paths.h"
 #include "platform/xls/WorkbookWriter.h"
 #include "shell/DbHelpers.h"
@@ -141,6 +142,8 @@ ReportStepResult TFormIR8A::Button1Click() {
     for (const ExportColumn& c : columns)
         sheetColumns.append({QString::fromLatin1(c.title), c.kind});
     const QString fileName = options_.ExcelFileName;
+    if (QString error; !paths::makeDriveFolderOf(fileName, &error))
+        return ReportStepResult::From(RunResult::Failure(error));
     xls::WorkbookWriter writer(paths::mapWindowsPath(fileName));
     writer.setColumns(sheetColumns);
     writer.setFitToContent();

@@ -171,7 +171,7 @@ void TFormIR8A::BuildMedisave() {
         .setGeometry(0, mm(5), mm(120))
         .setFont(Arial, 10)
         .setBold();
-    const QString format = QStringLiteral("#,#.#00");
+    const QString format = QStringLiteral("#,##0.00");
     const struct {
         const char* captionName;
         const char* captionText;

@@ -23,7 +23,9 @@ TFormIRASCHECK::TFormIRASCHECK(db::Connection& connection, const shell::WorkingC
 
 void TFormIRASCHECK::BuildLayout() {
     ppReport1.page().setPaper(report::Paper::Letter).setMargins(mm(6.35));
-    ppReport1.setDocumentName(QStringLiteral("Report")).setPreviewZoom(100);
+    ppReport1.setDocumentName(QStringLiteral("Report"))
+        .setPreviewCaption(QStringLiteral("User Defined IRAS Submission Indicator Checklist Report"))
+        .setPreviewZoom(100);
     ppReport1.setPrinterName(QString());
     ppReport1.setMainSource(&list_);
     ppReport1.title().setHeight(265);

@@ -136,7 +136,7 @@ struct BenefitRow {
     BenefitAddress Address = BenefitAddress::First;
     QVariantMap Cells;   // the cell texts by IRDX8A column
     QVariantMap Values;  // what is stored, by IRDX8A column
-    QString LastCell;    // the last cell text read, for the stop message
+    QString LastCell;    // the last cell text read: the one that did not convert when reading stops
 };
 
 // The editor's masks of the amounts that differ from the plain amount mask.
@@ -251,10 +251,16 @@ public:
     {
         progressShown_ = false;
         BenefitRow row;
-        const auto stop = [&](const QString& message) {
+        // Names the row's employee and the cell that did not convert, where there are such.
+        const auto stop = [&](const QString& message, const QString& value = {}) {
             if (progressShown_)
                 feedback_.EndProgress();
-            return RunResult::Failure(message + QStringLiteral("\r\nEmployee # ") + row.EmpNo + QStringLiteral(" Value : ") + row.LastCell);
+            QString text = message;
+            if (!row.EmpNo.isEmpty())
+                text += QStringLiteral("\r\nEmployee # ") + row.EmpNo;
+            if (!value.isEmpty())
+                text += QStringLiteral(" Value : ") + value;
+            return RunResult::Failure(text);
         };
         xls::Workbook book;
         if (!book.open(fileName))
@@ -290,13 +296,13 @@ public:
                     result.Lines << QStringLiteral("Employee# %1 Duplicate record in the input file at Line : %2").arg(row.EmpNo).arg(line);
                 seen.insert(key);
                 if (!ReadBenefitInKindRow(book, line, row, result.Lines, &error))
-                    return stop(error);
+                    return stop(error, row.LastCell);
                 ValidateBenefitAnswer(row, result.Lines);
                 continue;
             }
             QStringList conversions;  // none: the checking pass found none
             if (!ReadBenefitInKindRow(book, line, row, conversions, &error))
-                return stop(error);
+                return stop(error, row.LastCell);
             if (RunResult saved = SaveBenefitInKindRow(row, result); !saved.IsOk())
                 return stop(saved.Message);
         }

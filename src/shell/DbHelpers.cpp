@@ -244,6 +244,15 @@ bool LogAuditChange(const QString& userId, const QString& operation, const QStri
     return true;
 }
 
-bool OpenInExcel(const QString& path) { return ui::openDocument(paths::mapWindowsPath(path)); }
+bool OpenInExcel(const QString& path)
+{
+    const QString file = paths::mapWindowsPath(path);
+    if (ui::openDocument(file))
+        return true;
+    // Without a desktop program for the file the user still has to find it, so say where it is.
+    ui::showMessage(QStringLiteral("The file is saved as %1. No program on this computer could open it.")
+                        .arg(QDir::toNativeSeparators(file)));
+    return false;
+}
 
 } // namespace shell

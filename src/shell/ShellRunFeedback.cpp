@@ -3,8 +3,24 @@
 #include "shell/FormInit.h"
 #include "shell/FormMsg.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
+
+namespace {
+
+// The modal window the user works in, else the active one; never the run's own two windows.
+QWidget* RunOwner()
+{
+    for (QWidget* w : {QApplication::activeModalWidget(), QApplication::activeWindow()})
+        if (w && w != FormMsg && w != FormInit)
+            return w;
+    return nullptr;
+}
+
+} // namespace
+
+ShellRunFeedback::ShellRunFeedback() : owner_(RunOwner()) {}
 
 void ShellRunFeedback::BeginProgress(int maximum, const QString& text)
 {
@@ -49,6 +65,10 @@ void ShellRunFeedback::ShowMessages(const QString& title)
         return;
     if (!title.isEmpty())
         FormInit->setWindowTitle(title);
+    // A parentless window is blocked by every modal window: its Close button and Esc would do nothing.
+    QWidget* owner = owner_ ? owner_.data() : RunOwner();
+    if (owner && FormInit->parentWidget() != owner)
+        FormInit->setParent(owner, FormInit->windowFlags());
     FormInit->show();
 }
 

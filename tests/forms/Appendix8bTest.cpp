@@ -113,8 +113,7 @@ TEST_F(Appendix8b, RecordsThatAreNoDuplicateOfTheStatementPreviewTheStatement) {
         const char* from;
         int pages;
         int headings;
-    } cases[] = {{"no shares acquired", 0, "E00001", 2, 2},
-                 {"employee outside the range", 1000, "E00002", 1, 0}};
+    } cases[] = {{"no shares acquired", 0, "E00001", 2, 2}};
     for (const auto& c : cases) {
         exec(QStringLiteral("DELETE FROM APPD8B"));
         share("E00001", 1, "A_ESOP", c.shares);
@@ -297,13 +296,25 @@ TEST_F(Appendix8b, SwitchesChangeTheHeadingAndAnEmployeeWithoutNricShowsTheTaxNu
     EXPECT_EQ(text(page, "ppLabel54"), QStringLiteral("02/03/2015"));
 }
 
-TEST_F(Appendix8b, NoStatementRowsPreviewAStatementWithoutEmployees) {
-    share("E00001", 1, "REM", 0);
-    Appendix8bReport form(*conn, context);
-    range(form);
-    const auto statement = preview(form, Appendix8bReport::Printed::Statement);
-    EXPECT_EQ(form.RowCount(), 0);
-    EXPECT_TRUE(statement.rendered.textsOf(QStringLiteral("ppDBText5")).isEmpty());
+TEST_F(Appendix8b, NoStatementRowsPreviewNothing) {
+    const struct {
+        const char* name;
+        const char* type;
+        const char* from;
+    } cases[] = {{"only a remark row", "REM", "E00001"}, {"employee outside the range", "A_ESOP", "E00002"}};
+    for (const auto& c : cases) {
+        exec(QStringLiteral("DELETE FROM APPD8B"));
+        share("E00001", 1, c.type, 1000);
+        Appendix8bReport form(*conn, context);
+        range(form, c.from);
+        report::OutputGuard output;
+        Appendix8bReport::Printed printed = Appendix8bReport::Printed::Statement;
+        const RunResult result = form.BitBtn1Click(&printed);
+        EXPECT_TRUE(result.IsOk()) << c.name << ": " << result.Message.toStdString();
+        EXPECT_EQ(form.RowCount(), 0) << c.name;
+        EXPECT_EQ(printed, Appendix8bReport::Printed::Nothing) << c.name;
+        EXPECT_EQ(output->requests.size(), 0u) << c.name << ": no blank form is previewed";
+    }
 }
 
 namespace {

@@ -10,8 +10,10 @@
 #include "platform/xls/XlsxReader.h"
 #include "support/RecordingRunFeedback.h"
 #include "support/ScriptedUi.h"
+#include "support/TempDir.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -268,20 +270,26 @@ TEST_F(ReviewReports, FormEGroupsByRecordTypeAndTotalsBoth) {
                                                                         << facts.text.toStdString();
 }
 
-TEST_F(ReviewReports, MedisaveReportPrintsThreeDecimals) {
-    exec(QStringLiteral(
-        "UPDATE IR8AR SET VARIANCE = 1234.5, VOLEMPER = 1234.5, FOOD = 1234.5, LEAVEPAY = 1234.5 "
-        "WHERE USERID = 'RV' AND EMPCODE = 'E00001' AND TYPE = 'C'"));
+TEST_F(ReviewReports, MedisaveReportPrintsAmountsAsMoney) {
+    const struct {
+        const char* stored;
+        const char* shown;
+    } cases[] = {{"1234.5", "1,234.50"}, {"-340", "-340.00"}, {"0", "0.00"}, {"0.456", "0.46"}};
     options.ReportMode = 50;
     options.chkIR8A = {true, true};
-    TFormIR8A form(*conn, context, options);
-    const report::RenderedReport pages = print(form);
-    ASSERT_EQ(pages.pageCount(), 1);
-    const QString shown = QStringLiteral("1,234.500");
-    for (const char* name : {"ppDBText49", "ppDBText52", "ppDBText50", "ppDBText51", "ppDBCalc5", "ppDBCalc6",
-                             "ppDBCalc7", "ppDBCalc8"})
-        EXPECT_EQ(texts(pages, name), QStringList{shown}) << name;
-    EXPECT_EQ(texts(pages, "ppDBText44"), QStringList{"TAN AH KOW"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        exec(QStringLiteral("UPDATE IR8AR SET VARIANCE = :V, VOLEMPER = :V, FOOD = :V, LEAVEPAY = :V "
+                            "WHERE USERID = 'RV' AND EMPCODE = 'E00001' AND TYPE = 'C'"),
+             {{QStringLiteral("V"), QString::fromLatin1(c.stored).toDouble()}});
+        TFormIR8A form(*conn, context, options);
+        const report::RenderedReport pages = print(form);
+        ASSERT_EQ(pages.pageCount(), 1);
+        for (const char* name : {"ppDBText49", "ppDBText52", "ppDBText50", "ppDBText51", "ppDBCalc5", "ppDBCalc6",
+                                 "ppDBCalc7", "ppDBCalc8"})
+            EXPECT_EQ(texts(pages, name), QStringList{QString::fromLatin1(c.shown)}) << name;
+        EXPECT_EQ(texts(pages, "ppDBText44"), QStringList{"TAN AH KOW"});
+    }
 }
 
 TEST_F(ReviewReports, RemunerationReportWithoutGroupsInMode100) {
@@ -454,6 +462,17 @@ TEST_F(ReviewReports, ExcelExportListsEveryRecordOfTheUser) {
     EXPECT_TRUE(refused.Message.contains(QStringLiteral("IRAS.xlsx"))) << refused.Message.toStdString();
     EXPECT_EQ(output->count(report::RecordingOutput::Kind::Preview), 1);
     EXPECT_TRUE(ui->openedDocuments.isEmpty());
+
+    // The proposed file on a fresh installation, whose C:\TEMP does not exist yet.
+    const testing_support::TestEnvironment fresh;
+    options.ExcelFileName = QStringLiteral("C:\\TEMP\\IRAS.xlsx");
+    const QString proposed = paths::mapWindowsPath(options.ExcelFileName);
+    ASSERT_FALSE(QFileInfo::exists(QFileInfo(proposed).absolutePath()));
+    TFormIR8A proposing(*conn, context, options);
+    const ReportStepResult written = proposing.ButtonPrintClick();
+    EXPECT_TRUE(written.IsOk()) << written.Message.toStdString();
+    EXPECT_EQ(ui->openedDocuments, QStringList{proposed});
+    EXPECT_TRUE(QFileInfo(proposed).isFile());
 }
 
 TEST_F(ReviewReports, CheckingQueryFollowsTheTypeBoxesAndItsSortClauses) {

@@ -162,9 +162,9 @@ TEST_P(BenefitImportTest, AStopInEitherPassLeavesTheTableAsItWas)
         QString message;
     } cases[] = {
         {"a database error on the last row", {furnished(emp), {other, {{"B", "777"}, {"AP", "last"}}}},
-         "planted failure\r\nEmployee # " + other + " Value : "},
+         "planted failure\r\nEmployee # " + other},
         {"an error of the record checks", {furnished(emp), taxBorne},
-         "zero amount of employment income for which tax is borne by employer not allowed!\r\nEmployee # " + other + " Value : "},
+         "zero amount of employment income for which tax is borne by employer not allowed!\r\nEmployee # " + other},
         {"a date that is no date", {furnished(emp), {other, {{"G", "31/02/2022"}}}},
          "'31/02/2022' is not a valid date\r\nEmployee # " + other + " Value : 31/02/2022"},
         {"a sharer count that is no number", {{emp, {{"AJ", "two"}}}}, "'two' is not a valid integer value\r\nEmployee # " + emp + " Value : two"},
@@ -173,7 +173,7 @@ TEST_P(BenefitImportTest, AStopInEitherPassLeavesTheTableAsItWas)
         feedback = RecordingRunFeedback();
         const BenefitImportResult result = run(workbook(c.rows));
         EXPECT_TRUE(result.IsError()) << c.name;
-        EXPECT_TRUE(result.Message.contains(c.message)) << c.name << ": " << result.Message.toStdString();
+        EXPECT_TRUE(result.Message.endsWith(c.message)) << c.name << ": " << result.Message.toStdString();
         EXPECT_EQ(records(), before) << c.name;
         EXPECT_EQ(feedback.begun, feedback.ended) << c.name << ": the progress window is closed";
     }
@@ -191,7 +191,8 @@ TEST_P(BenefitImportTest, AStopInEitherPassLeavesTheTableAsItWas)
         const BenefitImportResult refused = run(path);
         EXPECT_TRUE(refused.IsError());
         EXPECT_TRUE(refused.Message.contains(path)) << refused.Message.toStdString();
-        EXPECT_TRUE(refused.Message.endsWith(QStringLiteral("\r\nEmployee #  Value : "))) << refused.Message.toStdString();
+        EXPECT_FALSE(refused.Message.contains(QStringLiteral("Employee #"))) << "no row was read: "
+                                                                             << refused.Message.toStdString();
         EXPECT_EQ(records(), before);
     }
 }

@@ -7,10 +7,12 @@
 #include "support/ScriptedUi.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -77,6 +79,60 @@ TEST_F(ShellRunFeedbackTest, EachRunStartsAnEmptyMessageListAndShowsItOnlyWithLi
     EXPECT_EQ(FormInit->windowTitle(), QStringLiteral("CPF Excess/Short"));
     EXPECT_EQ(FormInit->Memo1->toPlainText(), QStringLiteral("Employee# E00005 : no CPF class"));
     EXPECT_EQ(next.Messages(), QStringList{QStringLiteral("Employee# E00005 : no CPF class")});
+}
+
+// Records whether Qt blocks the window's input because another window is modal.
+class BlockWatch : public QObject {
+public:
+    bool blocked = false;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowBlocked)
+            blocked = true;
+        else if (event->type() == QEvent::WindowUnblocked)
+            blocked = false;
+        return false;
+    }
+};
+
+TEST_F(ShellRunFeedbackTest, MessageListOfARunStartedFromAModalWindowCanBeClosed)
+{
+    QDialog starter;
+    starter.setWindowTitle(QStringLiteral("Annual Tax Statement"));
+    starter.setWindowModality(Qt::ApplicationModal);
+    starter.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &starter);
+
+    const struct {
+        const char* how;
+        void (*close)();
+    } closings[] = {
+        {"its Close button", [] { FormInit->bbtnCls->click(); }},
+        {"Esc", [] {
+             QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             QCoreApplication::sendEvent(FormInit->Memo1, &esc);
+         }},
+    };
+    BlockWatch watch;
+    for (const auto& closing : closings) {
+        SCOPED_TRACE(closing.how);
+        ShellRunFeedback run;
+        run.ClearMessages();
+        run.BeginProgress(1, QStringLiteral("Prepare data in progress!"));
+        run.AddMessage(QStringLiteral("Employee# E00003 : no date of birth"));
+        ASSERT_NE(FormInit, nullptr);
+        FormInit->installEventFilter(&watch);
+        (void)run.StepProgress();
+        run.EndProgress();
+        run.ShowMessages(QStringLiteral("IR8A Process Exception Dialog"));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(FormInit->isVisible());
+        EXPECT_TRUE(FormInit->isWindow()) << "a window of its own, not a part of the starting dialog";
+        EXPECT_FALSE(watch.blocked) << "the modal starting window must not block the list";
+        closing.close();
+        EXPECT_FALSE(FormInit->isVisible());
+        EXPECT_TRUE(starter.isVisible()) << "closing the list leaves the starting window open";
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "engine/ui/NegativeAmountPreview.h"
 #include "forms/EmployeePdfRun.h"
 #include "forms/FormDialogRun.h"
+#include "platform/paths/DriveFolders.h"
 #include "platform/ui/Ui.h"
 #include "shell/DbHelpers.h"
 #include "shell/ShellRunFeedback.h"
@@ -396,6 +397,10 @@ void RunEPayHistory(db::Connection& connection, shell::WorkingContext& context, 
 
 void RunCompanyCheckingReport(db::Connection& connection, const shell::WorkingContext& context) {
     const QString file = QStringLiteral("C:\\TEMP\\CHECKING_RPT.xlsx");
+    if (QString error; !paths::makeDriveFolderOf(file, &error)) {
+        ui::showError(error);
+        return;
+    }
     TQRFormEmpYTD1 form(connection, context, QString(), QString());
     const RunResult written = form.ExportCompanyCheckingReport(file);
     if (!written.IsOk()) {

@@ -128,6 +128,8 @@ void TFormRPT::BitBtn1Click() {
     const RunResult run = report_->BitBtn1Click(&lastPrinted_);
     if (run.IsError())
         ui::showError(run.Message);
+    else if (lastPrinted_ == Appendix8bReport::Printed::Nothing)
+        ui::showMessage(QStringLiteral("There is no Appendix 8B record to print for the selected employees."));
 }
 
 void TFormRPT::Button1Click() {

@@ -1,4 +1,5 @@
 #include "platform/db/Connection.h"
+#include "platform/db/SqliteErrors.h"
 
 #include "platform/paths/Paths.h"
 
@@ -19,15 +20,52 @@
 
 namespace db {
 
+QString sqliteErrorText(const QSqlError& error, const QString& file)
+{
+    const QString database = error.databaseText().trimmed();
+    const QString driver = database.isEmpty() ? error.driverText().trimmed() : database;
+    const QString name = QDir::toNativeSeparators(file);
+    QString sentence;
+    // The primary result code; an extended code carries it in its low byte.
+    switch (error.nativeErrorCode().toInt() & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        sentence = QStringLiteral("The company database %1 is locked: another user is writing to this company, for "
+                                  "example a Period Initialize or a generation; try again when it has finished.");
+        break;
+    case SQLITE_READONLY:
+        sentence = QStringLiteral("The company database %1 is read-only, so nothing can be saved in it; ask your "
+                                  "administrator to let you write to the file and its folder.");
+        break;
+    case SQLITE_NOTADB:
+        sentence = QStringLiteral("The file %1 is not a company database: it is damaged or a file of another kind; "
+                                  "restore the company from a backup.");
+        break;
+    case SQLITE_CORRUPT:
+        sentence = QStringLiteral("The company database %1 is damaged; restore the company from a backup.");
+        break;
+    case SQLITE_FULL:
+        sentence = QStringLiteral("No space left on the device of %1; nothing was saved. Free some space on it "
+                                  "and try again.");
+        break;
+    case SQLITE_IOERR:
+        sentence = QStringLiteral("The company database %1 could not be written or read: the device may be full "
+                                  "or failing. Free some space on it or check it, and try again.");
+        break;
+    case SQLITE_CANTOPEN:
+        sentence = QStringLiteral("The company database %1 cannot be opened; check that the file and its folder "
+                                  "exist and that you may read and write them.");
+        break;
+    default:
+        return driver;
+    }
+    sentence = sentence.arg(name);
+    return driver.isEmpty() ? sentence : sentence + QStringLiteral(" (") + driver + QLatin1Char(')');
+}
+
 namespace {
 
 std::atomic<int> connectionCounter{0};
-
-QString sqlErrorText(const QSqlError& e)
-{
-    const QString t = e.databaseText().trimmed();
-    return t.isEmpty() ? e.driverText().trimmed() : t;
-}
 
 QString fromUtf8(const unsigned char* text) { return QString::fromUtf8(reinterpret_cast<const char*>(text)); }
 
@@ -328,7 +366,7 @@ bool Connection::connect()
         options += QStringLiteral(";QSQLITE_OPEN_READONLY");
     db.setConnectOptions(options);
     if (!db.open())
-        return fail(sqlErrorText(db.lastError()));
+        return fail(sqliteErrorText(db.lastError(), file));
     const QVariant handle = db.driver()->handle();
     sqlite3* h = handle.isValid() ? *static_cast<sqlite3* const*>(handle.constData()) : nullptr;
     if (!h)
@@ -339,7 +377,7 @@ bool Connection::connect()
 
     QSqlQuery q(db);
     if (!d->readOnly && !q.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
-        return fail(sqlErrorText(q.lastError()));
+        return fail(sqliteErrorText(q.lastError(), file));
     if (!registerFunctions(h))
         return fail(QString::fromUtf8(sqlite3_errmsg(h)));
 
@@ -476,7 +514,7 @@ bool execRaw(Connection& c, const QString& sql)
 {
     QSqlQuery q(c.database());
     if (!q.exec(sql)) {
-        c.setLastError(sqlErrorText(q.lastError()));
+        c.setLastError(sqliteErrorText(q.lastError(), c.databaseFile()));
         return false;
     }
     return true;

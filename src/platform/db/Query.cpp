@@ -1,4 +1,5 @@
 #include "platform/db/Query.h"
+#include "platform/db/SqliteErrors.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -12,12 +13,6 @@
 namespace db {
 
 namespace {
-
-QString sqlErrorText(const QSqlError& e)
-{
-    const QString t = e.databaseText().trimmed();
-    return t.isEmpty() ? e.driverText().trimmed() : t;
-}
 
 bool isIdentStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
 bool isIdentChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
@@ -529,7 +524,7 @@ bool Query::run(bool select, const std::function<bool()>* each)
     if (!ok) {
         const QString refusal = conn_->takeRefusal();
         conn_->setStatementPasswords(nullptr);
-        error_ = refusal.isEmpty() ? sqlErrorText(q.lastError()) : refusal;
+        error_ = refusal.isEmpty() ? sqliteErrorText(q.lastError(), conn_->databaseFile()) : refusal;
         if (error_.isEmpty())
             error_ = QStringLiteral("The statement failed.");
         conn_->setLastError(error_);
@@ -572,7 +567,7 @@ bool Query::run(bool select, const std::function<bool()>* each)
             }
         }
         if (q.lastError().isValid()) {
-            error_ = sqlErrorText(q.lastError());
+            error_ = sqliteErrorText(q.lastError(), conn_->databaseFile());
             conn_->setLastError(error_);
             close();
             dropPrepared();

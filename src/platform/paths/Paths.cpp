@@ -1,7 +1,9 @@
 #include "Paths.h"
+#include "DriveFolders.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace paths {
@@ -33,10 +35,17 @@ QString userRoot()
     return QDir::cleanPath(base + "/kovra-iras");
 }
 
-QString mapWindowsPath(const QString& path)
+namespace {
+const QRegularExpression& drivePath()
 {
     static const QRegularExpression drive(QStringLiteral("^([A-Za-z]):[\\\\/]?(.*)$"));
-    const auto m = drive.match(path);
+    return drive;
+}
+} // namespace
+
+QString mapWindowsPath(const QString& path)
+{
+    const auto m = drivePath().match(path);
     if (m.hasMatch()) {
         QString rest = m.captured(2);
         rest.replace('\\', '/');
@@ -48,6 +57,18 @@ QString mapWindowsPath(const QString& path)
     QString out = path;
     out.replace('\\', '/');
     return out;
+}
+
+bool makeDriveFolderOf(const QString& windowsPath, QString* error)
+{
+    if (!drivePath().match(windowsPath).hasMatch())
+        return true;
+    const QString folder = QFileInfo(mapWindowsPath(windowsPath)).absolutePath();
+    if (QDir().mkpath(folder))
+        return true;
+    if (error)
+        *error = QStringLiteral("Cannot create the folder %1").arg(QDir::toNativeSeparators(folder));
+    return false;
 }
 
 QString executableName(const QString& windowsName)

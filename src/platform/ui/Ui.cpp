@@ -1,5 +1,8 @@
 #include "Ui.h"
 #include "QtUi.h"
+#include "WindowFit.h"
+
+#include <QDialog>
 
 namespace ui {
 
@@ -40,7 +43,11 @@ Answer ask(const QString& text, Buttons buttons, Answer defaultAnswer, Icon icon
     return service().question(text, buttons, defaultAnswer, icon, caption);
 }
 
-int execDialog(QDialog& dialog) { return service().execDialog(dialog); }
+int execDialog(QDialog& dialog)
+{
+    fitWindow(dialog);
+    return service().execDialog(dialog);
+}
 QString chooseOpenFile(const QString& caption, const QString& dir, const QString& filter)
 {
     return service().openFileName(caption, dir, filter);

@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QSet>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -27,6 +28,12 @@ namespace {
 
 using testing_support::column;
 using testing_support::exec;
+
+// A desktop without a program for any document.
+class NoDesktopUi : public testing_support::ScriptedUi {
+public:
+    bool openDocument(const QString&) override { return false; }
+};
 
 class PayHistoryReport : public testing_support::DemoCompanyTest<> {
 protected:
@@ -455,15 +462,75 @@ TEST_P(PayHistoryReport, CompanyCheckingComparesEachPayRecordWithTheCareerRowInF
     EXPECT_EQ(ours, (QStringList{"T001|202202|E|A|A|TRUE", "T001|202203|E|A|B|FALSE", "T002|202201|E|A||",
                                  "T003|202201|E|C|C|TRUE"}));
 
-    // A folder that is not there: the error is shown and nothing is opened.
+    // A fresh installation has no C:\TEMP yet: the proposed folder is made and the workbook written.
     ui->openedDocuments.clear();
     ui->clear();
-    ASSERT_TRUE(QDir(paths::mapWindowsPath(QStringLiteral("C:\\TEMP"))).removeRecursively());
+    const QString temp = paths::mapWindowsPath(QStringLiteral("C:\\TEMP"));
+    ASSERT_TRUE(QDir(temp).removeRecursively());
+    RunCompanyCheckingReport(*conn, context);
+    EXPECT_TRUE(ui->messages().isEmpty()) << ui->messages().join('|').toStdString();
+    EXPECT_EQ(ui->openedDocuments, QStringList{file});
+    EXPECT_TRUE(QFileInfo(file).isFile());
+
+    // No desktop program opens workbooks: the user is told where the file is.
+    {
+        auto owned = std::make_unique<NoDesktopUi>();
+        NoDesktopUi& noDesktop = *owned;
+        std::unique_ptr<ui::Service> previous = ui::install(std::move(owned));
+        RunCompanyCheckingReport(*conn, context);
+        const QStringList said = noDesktop.messages();
+        ui::install(std::move(previous));
+        ASSERT_EQ(said.size(), 1);
+        EXPECT_TRUE(said[0].contains(QDir::toNativeSeparators(file))) << said[0].toStdString();
+    }
+
+    // A file where the folder should be: the error is shown and nothing is opened.
+    ui->openedDocuments.clear();
+    ui->clear();
+    ASSERT_TRUE(QDir(temp).removeRecursively());
+    {
+        QFile blocker(temp);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
     RunCompanyCheckingReport(*conn, context);
     ASSERT_EQ(ui->messages().size(), 1);
-    EXPECT_TRUE(ui->messages()[0].contains(QStringLiteral("CHECKING_RPT.xlsx")))
-        << ui->messages()[0].toStdString();
+    EXPECT_TRUE(ui->messages()[0].contains(QDir::toNativeSeparators(temp))) << ui->messages()[0].toStdString();
     EXPECT_TRUE(ui->openedDocuments.isEmpty());
+    QFile::remove(temp);
+}
+
+TEST_P(PayHistoryReport, CompanyCheckingKeepsToTheUsersAccessQuery) {
+    exec(*conn, QStringLiteral("INSERT INTO EMPLOYEE (EMP_NO, EMP_NAME) VALUES ('T002', 'Other Dept'), "
+                               "('T003', 'Other Company')"));
+    exec(*conn, QStringLiteral("INSERT INTO EMPSERV (EMP_NO, USERID) VALUES ('T002', 'PHREPORT'), ('T003', 'PHREPORT')"));
+    exec(*conn, QStringLiteral("INSERT INTO P_HTRX (EMPCODE, PERIOD, CYCLE, COMPANY) VALUES ('T001', '202201', 'E', 'A'), "
+                               "('T002', '202201', 'E', 'A'), ('T003', '202201', 'E', 'B')"));
+    const QString file = paths::mapWindowsPath(QStringLiteral("C:\\TEMP\\ACCESS_RPT.xlsx"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+    const auto listed = [&] {
+        TQRFormEmpYTD1 form(*conn, context, QString(), QString());
+        const RunResult written = form.ExportCompanyCheckingReport(file);
+        EXPECT_TRUE(written.IsOk()) << written.Message.toStdString();
+        xls::CellMap cells;
+        QString reason;
+        EXPECT_TRUE(xls::readXlsx(file, {}, &cells, &reason)) << reason.toStdString();
+        QSet<QString> employees;
+        for (int row = 2; cells.contains(xls::cellKey(row, 1)); ++row)
+            employees << cells.value(xls::cellKey(row, 1)).text;
+        return employees;
+    };
+    const QStringList demoEmployees = column(*conn, QStringLiteral("SELECT DISTINCT EMPCODE FROM P_HTRX WHERE "
+                                                                   "PERIOD LIKE '2022%' AND EMPCODE NOT LIKE 'T00%'"));
+    ASSERT_FALSE(demoEmployees.isEmpty());
+
+    // Without an access query every employee of every company is listed, work rows or not.
+    const QSet<QString> all = listed();
+    for (const char* emp : {"T001", "T002", "T003"})
+        EXPECT_TRUE(all.contains(QString::fromLatin1(emp))) << emp;
+    EXPECT_TRUE(all.contains(demoEmployees.first()));
+
+    context.AccessFilter = QStringLiteral("AND EMPLOYEE.EMP_NAME <> 'Other Dept'");
+    EXPECT_EQ(listed(), (QSet<QString>{"T001", "T003"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, PayHistoryReport, KOVRA_BOTH_DEMO_KINDS);

@@ -39,3 +39,14 @@ TEST_F(FormRPTWindow, UnreadableStatementDataShowsTheDriversMessageAndTheFormSta
     EXPECT_TRUE(ui->messages().isEmpty()) << ui->messages().join('|').toStdString();
     EXPECT_EQ(form.LastPrinted(), Appendix8bReport::Printed::Statement);
 }
+
+TEST_F(FormRPTWindow, ARangeWithoutShareRecordsSaysSo) {
+    exec(QStringLiteral("DELETE FROM APPD8B"));
+    TFormRPT form(*conn, context, &feedback);
+    form.FormShow();
+    report::OutputGuard output;
+    form.BitBtn1->click();
+    EXPECT_EQ(ui->messages(), QStringList{QStringLiteral("There is no Appendix 8B record to print for the selected employees.")});
+    EXPECT_EQ(output->requests.size(), 0u);
+    EXPECT_EQ(form.LastPrinted(), Appendix8bReport::Printed::Nothing);
+}

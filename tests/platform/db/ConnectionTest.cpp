@@ -3,7 +3,13 @@
 #include "platform/db/Table.h"
 #include "platform/db/Transaction.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace dbtest;
 
@@ -309,7 +315,7 @@ TEST_F(TablePasswordGate, MarkingSeenByAnotherConnectionOfTheSameFile)
     EXPECT_TRUE(q.open()) << q.lastError().toStdString();
 }
 
-TEST_F(ConnectionTest, LockedDatabaseFailsWithTheDriversMessageAfterTheBusyTimeout)
+TEST_F(ConnectionTest, LockedDatabaseFailsWithASentenceAfterTheBusyTimeout)
 {
     auto writer = newCompany(db::Kind::FreeTables);
     exec(*writer, "CREATE TABLE ERRORLOG (USERID CHAR(8), MSG CHAR(200))");
@@ -326,8 +332,11 @@ TEST_F(ConnectionTest, LockedDatabaseFailsWithTheDriversMessageAfterTheBusyTimeo
     q.bind("U", "U2");
     q.bind("M", "blocked");
     EXPECT_FALSE(q.exec());
-    EXPECT_EQ(q.lastError(), "database is locked");
-    EXPECT_EQ(second.lastError(), "database is locked");
+    const QString locked = "The company database " + QDir::toNativeSeparators(second.databaseFile()) +
+                           " is locked: another user is writing to this company, for example a Period Initialize "
+                           "or a generation; try again when it has finished. (database is locked)";
+    EXPECT_EQ(q.lastError(), locked);
+    EXPECT_EQ(second.lastError(), locked);
     ASSERT_TRUE(writer->commit());
     EXPECT_TRUE(q.exec()) << q.lastError().toStdString();
     EXPECT_EQ(scalar(*writer, "SELECT COUNT(*) FROM ERRORLOG").toInt(), 2);
@@ -380,3 +389,102 @@ TEST_F(ConnectionTest, AfterConnectRegistersTheDialectsFunctions)
 }
 
 } // namespace
+
+namespace {
+
+// A write that fills the file: rows of 4000 characters until the statement fails.
+QString fillUntilRefused(db::Connection& c)
+{
+    db::Query q(c);
+    q.setSql("INSERT INTO ERRORLOG (USERID, MSG) VALUES ('U', :M)");
+    q.bind("M", QString(4000, QLatin1Char('x')));
+    for (int i = 0; i < 5000; ++i)
+        if (!q.exec())
+            return q.lastError();
+    return {};
+}
+
+// The process's file-size limit for the guard's lifetime; SIGXFSZ ignored so a write past it fails.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, previous_);
+    }
+
+private:
+    rlimit old_{};
+    void (*previous_)(int) = nullptr;
+};
+
+} // namespace
+
+TEST_F(ConnectionTest, TheDatabasesOwnFailuresSayWhatHappenedToWhichFile)
+{
+    const QString noSpace = "No space left on the device of ";
+    {
+        SCOPED_TRACE("the database may grow no further");
+        auto c = newCompany(db::Kind::FreeTables);
+        exec(*c, "CREATE TABLE ERRORLOG (USERID CHAR(8), MSG CHAR(200))");
+        exec(*c, "PRAGMA max_page_count = " + scalar(*c, "PRAGMA page_count").toString());
+        const QString error = fillUntilRefused(*c);
+        EXPECT_TRUE(error.startsWith(noSpace + QDir::toNativeSeparators(c->databaseFile()))) << error.toStdString();
+    }
+    {
+        SCOPED_TRACE("a file-size limit");
+        auto c = newCompany(db::Kind::FreeTables, QString::fromLatin1(db::AdminUser), "FSIZE");
+        exec(*c, "CREATE TABLE ERRORLOG (USERID CHAR(8), MSG CHAR(200))");
+        QString error;
+        {
+            FileSizeLimit limit(200000 + 123);
+            error = fillUntilRefused(*c);
+        }
+        EXPECT_TRUE(error.contains(QDir::toNativeSeparators(c->databaseFile()))) << error.toStdString();
+        EXPECT_TRUE(error.startsWith(noSpace) || error.contains("the device may be full")) << error.toStdString();
+    }
+    {
+        SCOPED_TRACE("a company opened read-only");
+        auto writer = newCompany(db::Kind::FreeTables, QString::fromLatin1(db::AdminUser), "READONLY");
+        exec(*writer, "CREATE TABLE ERRORLOG (USERID CHAR(8), MSG CHAR(200))");
+        writer->disconnect();
+        db::Connection c;
+        c.setKind(db::Kind::FreeTables);
+        c.setConnectPath(freeFolder("READONLY"));
+        c.setReadOnly(true);
+        ASSERT_TRUE(c.connect()) << c.lastError().toStdString();
+        db::Query q(c);
+        q.setSql("INSERT INTO ERRORLOG VALUES ('U', 'M')");
+        EXPECT_FALSE(q.exec());
+        EXPECT_TRUE(q.lastError().startsWith("The company database " + QDir::toNativeSeparators(c.databaseFile()) +
+                                             " is read-only"))
+            << q.lastError().toStdString();
+    }
+    {
+        SCOPED_TRACE("a file of random bytes");
+        const QString folder = freeFolder("NOISE");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile noise(folder + "/FREETABLES.sqlite");
+        ASSERT_TRUE(noise.open(QIODevice::WriteOnly));
+        QByteArray bytes(8192, '\0');
+        for (char& b : bytes)
+            b = static_cast<char>(QRandomGenerator::global()->bounded(256));
+        noise.write(bytes);
+        noise.close();
+        db::Connection c;
+        c.setKind(db::Kind::FreeTables);
+        c.setConnectPath(folder);
+        EXPECT_FALSE(c.connect());
+        EXPECT_TRUE(c.lastError().startsWith("The file " + QDir::toNativeSeparators(noise.fileName()) +
+                                             " is not a company database"))
+            << c.lastError().toStdString();
+    }
+}

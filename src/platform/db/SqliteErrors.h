@@ -1,0 +1,14 @@
+#pragma once
+// SQLite's failures in the words the user reads.
+#include <QString>
+
+class QSqlError;
+
+namespace db {
+
+// The driver's error as the user reads it. SQLite's own failures (locked, read-only, not a
+// database, disk full, disk error, damaged file) become a sentence that names `file`, says what
+// happened and what to do, with SQLite's words after it; any other error keeps the driver's text.
+QString sqliteErrorText(const QSqlError& error, const QString& file);
+
+} // namespace db

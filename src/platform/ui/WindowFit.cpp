@@ -1,0 +1,90 @@
+#include "platform/ui/WindowFit.h"
+
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLayout>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionHeader>
+#include <QTableView>
+#include <QTreeView>
+
+#include <algorithm>
+#include <functional>
+
+namespace ui {
+
+int columnTitleWidth(const QHeaderView& header, int logical)
+{
+    QStyleOptionHeader option;
+    option.initFrom(&header);
+    option.section = logical;
+    option.orientation = header.orientation();
+    option.text = header.model() ? header.model()->headerData(logical, header.orientation()).toString() : QString();
+    QFont font = header.font();
+    if (header.model()) {
+        const QVariant own = header.model()->headerData(logical, header.orientation(), Qt::FontRole);
+        if (own.canConvert<QFont>())
+            font = qvariant_cast<QFont>(own);
+    }
+    option.fontMetrics = QFontMetrics(font);
+    return header.style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), &header).width();
+}
+
+namespace {
+
+// Widens the columns whose title, or whose values in the first rows, do not fit; a long text
+// gets at most `widest`. Columns that the header sizes itself stay as they are.
+void fitColumns(QHeaderView* header, const std::function<int(int)>& content, int widest)
+{
+    if (!header || header->isHidden())
+        return;
+    for (int i = 0; i < header->count(); ++i) {
+        if (header->isSectionHidden(i) || header->sectionResizeMode(i) != QHeaderView::Interactive)
+            continue;
+        const int wanted = std::max(columnTitleWidth(*header, i), std::min(content(i), widest));
+        if (header->sectionSize(i) < wanted)
+            header->resizeSection(i, wanted);
+    }
+}
+
+} // namespace
+
+void fitWindow(QWidget& window)
+{
+    const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    if (window.windowState() & Qt::WindowMaximized) {
+        window.setGeometry(area);
+        return;
+    }
+    const int widest = area.width() / 3;
+    for (QTableView* grid : window.findChildren<QTableView*>()) {
+        const QAbstractItemView* view = grid;
+        fitColumns(grid->horizontalHeader(), [view](int column) { return view->sizeHintForColumn(column); }, widest);
+        if (grid->sizeAdjustPolicy() == QAbstractScrollArea::AdjustIgnored)
+            grid->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContentsOnFirstShow);
+        grid->horizontalScrollBar()->setValue(0);
+    }
+    for (QTreeView* tree : window.findChildren<QTreeView*>()) {
+        const QAbstractItemView* view = tree;
+        fitColumns(tree->header(), [view](int column) { return view->sizeHintForColumn(column); }, widest);
+    }
+    if (QLayout* layout = window.layout())
+        layout->activate();
+    const QSize wanted = window.size().expandedTo(window.sizeHint()).boundedTo(area.size());
+    if (wanted != window.size())
+        window.resize(wanted);
+    // A window placed partly off the screen comes back into it.
+    QRect placed(window.pos(), window.size());
+    if (!area.contains(placed)) {
+        placed.moveLeft(qBound(area.left(), placed.left(), area.right() - placed.width() + 1));
+        placed.moveTop(qBound(area.top(), placed.top(), area.bottom() - placed.height() + 1));
+        window.move(placed.topLeft());
+    }
+}
+
+} // namespace ui
