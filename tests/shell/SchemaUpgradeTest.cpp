@@ -432,7 +432,7 @@ TEST(AddFieldTest, ComparesThenAltersOrAddsAndKeepsData)
     EXPECT_TRUE(ui->messages().isEmpty());
 }
 
-// A failed add shows the statement exactly as the original wrote it for the code, and adds nothing.
+// A failed add shows the statement the upgrade gives for the code, word for word, and adds nothing.
 TEST(AddFieldTest, FailedAddShowsTheCodesOwnClause)
 {
     DemoCompanyFixture demo(db::Kind::Dictionary);
