@@ -1,5 +1,6 @@
 #include "ApiReport.h"
 
+#include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "shell/UserEmployees.h"
@@ -158,7 +159,7 @@ bool ReadApiReportRows(db::Connection& conn, const shell::WorkingContext& contex
 {
     db::Query q(conn);
     q.setSql(QStringLiteral("SELECT * FROM IRASAPI_REPORT WHERE REPORT_NAME = :REPORT_NAME AND USERID = :USERID "));
-    q.addLine(QStringLiteral("ORDER BY ROWID"));
+    q.addLine(QStringLiteral("ORDER BY ") + db::insertionOrder(conn));
     q.bind(QStringLiteral("REPORT_NAME"), reportName);
     q.bind(QStringLiteral("USERID"), context.UserId);
     return ReadApiRows(q, rows, error);
