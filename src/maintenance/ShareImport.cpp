@@ -3,6 +3,7 @@
 #include "common/DecimalNumber.h"
 #include "common/RoundingFunctions.h"
 #include "maintenance/ShareOptions.h"
+#include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
 #include "platform/db/RecordSet.h"
 #include "platform/db/Transaction.h"
@@ -181,8 +182,9 @@ public:
             return chosen;
 
         db::Query candidates(conn_);
-        candidates.setSql(QStringLiteral("SELECT rowid AS RID, TYPE, INC_NO, DATE_SOG FROM APPD8B WHERE EMP_NO = :EMP_NO "
-                                    "AND YEAR = :YEAR AND GRPID = :GRPID ORDER BY TYPE, INC_NO"));
+        candidates.setSql(QStringLiteral("SELECT %1 AS RID, TYPE, INC_NO, DATE_SOG FROM APPD8B WHERE EMP_NO = :EMP_NO "
+                                         "AND YEAR = :YEAR AND GRPID = :GRPID ORDER BY TYPE, INC_NO, %2")
+                              .arg(db::rowId(conn_), db::insertionOrder(conn_)));
         candidates.bind(QStringLiteral("EMP_NO"), empNo);
         candidates.bind(QStringLiteral("YEAR"), context_.IncomeYear);
         candidates.bind(QStringLiteral("GRPID"), page_);
@@ -199,7 +201,7 @@ public:
         }
 
         db::RecordSet record(conn_, QStringLiteral("APPD8B"));
-        record.table().setFilter(QStringLiteral("rowid = :RID"), {{QStringLiteral("RID"), slot}});
+        record.table().setFilter(db::rowId(conn_) + QStringLiteral(" = :RID"), {{QStringLiteral("RID"), slot}});
         if (!record.open() || record.recordCount() != 1)
             return RunResult::Failure(record.lastError());
         filled_.insert(record.value(QStringLiteral("INC_NO")).toLongLong());
