@@ -289,7 +289,6 @@ Connection::~Connection()
 }
 
 QString Connection::name() const { return d->name; }
-Engine Connection::engine() const { return Engine::SQLite; }
 void Connection::setConnectPath(const QString& path) { d->connectPath = path; }
 QString Connection::connectPath() const { return d->connectPath; }
 void Connection::setKind(Kind kind) { d->kind = kind; }

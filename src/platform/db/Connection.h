@@ -21,7 +21,6 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     QString name() const;
-    Engine engine() const;
 
     // Dictionary kind: the path "COMPANY/<code>/<code>.ADD" is the SQLite file itself.
     // Free-table kind: the folder "COMPANY/<code>"; the file is FREETABLES.sqlite inside it.

@@ -12,9 +12,6 @@ namespace db {
 // One per installation, as the INI's DICTIONARY says.
 enum class Kind { Dictionary, FreeTables };
 
-// The database engine behind a connection; Dialect.h gives the SQL that differs between engines.
-enum class Engine { SQLite };
-
 // "DICTIONARY" or "FREE", the value kept in _kovra_meta.
 QString kindName(Kind kind);
 

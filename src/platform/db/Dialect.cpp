@@ -13,9 +13,11 @@ QString qualified(const QString& qualifier, const QString& name)
 }
 } // namespace
 
+Engine engineOf(const Connection&) { return Engine::SQLite; }
+
 QString rowId(const Connection& conn, const QString& qualifier)
 {
-    switch (conn.engine()) {
+    switch (engineOf(conn)) {
     case Engine::SQLite:
         return qualified(qualifier, QStringLiteral("rowid"));
     }
@@ -24,7 +26,7 @@ QString rowId(const Connection& conn, const QString& qualifier)
 
 QString insertionOrder(const Connection& conn, const QString& qualifier)
 {
-    switch (conn.engine()) {
+    switch (engineOf(conn)) {
     case Engine::SQLite:
         // A new row gets one more than the largest rowid in use.
         return rowId(conn, qualifier);
@@ -37,7 +39,7 @@ QString replaceOrInsert(const Connection& conn, const QString& table, const QStr
     QStringList params;
     for (const QString& c : columns)
         params << QLatin1Char(':') + c.toUpper();
-    switch (conn.engine()) {
+    switch (engineOf(conn)) {
     case Engine::SQLite:
         // Replaces on any unique constraint the new row breaks; the key columns have one.
         return QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (%3)")
@@ -48,7 +50,7 @@ QString replaceOrInsert(const Connection& conn, const QString& table, const QStr
 
 QString upperText(const Connection& conn, const QString& expression)
 {
-    switch (conn.engine()) {
+    switch (engineOf(conn)) {
     case Engine::SQLite:
         // SQLite's own UPPER changes only A-Z; UCASE is the after-connect step's.
         return QStringLiteral("UCASE(") + expression + QLatin1Char(')');
@@ -58,7 +60,7 @@ QString upperText(const Connection& conn, const QString& expression)
 
 QString datePart(const Connection& conn, DatePart part, const QString& expression)
 {
-    switch (conn.engine()) {
+    switch (engineOf(conn)) {
     case Engine::SQLite: {
         const char* function = part == DatePart::Year ? "YEAR" : part == DatePart::Month ? "MONTH" : "DAYOFMONTH";
         return QLatin1String(function) + QLatin1Char('(') + expression + QLatin1Char(')');

@@ -11,6 +11,10 @@ namespace db {
 
 class Connection;
 
+// The database engine behind a connection: SQLite for every company today.
+enum class Engine { SQLite };
+Engine engineOf(const Connection& conn);
+
 // A row's identity in its table: a number the engine keeps for every row, unique in the table and
 // unchanged while the row lives, so a row read earlier can be updated or deleted by it. `qualifier`
 // names the table or its alias in the FROM list ("T" gives the identity of T's rows); empty for a

@@ -315,7 +315,7 @@ QVariant Table::valueAt(int row, const QString& field) const
     return rows_[static_cast<std::size_t>(row)][i + 1];
 }
 
-qint64 Table::rowIdAt(int row) const
+qint64 Table::rowidAt(int row) const
 {
     return row >= 0 && row < static_cast<int>(rows_.size()) ? rows_[static_cast<std::size_t>(row)][0].toLongLong() : 0;
 }

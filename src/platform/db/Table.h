@@ -1,8 +1,7 @@
 #pragma once
 // The rows of one table over a Connection for record editing: an order (index or key columns),
-// findKey, locate, a range or filter, a cursor, and edit/append/post. Rows are addressed by their
-// row identity (Dialect.h). The rows of the current range are read at open() and after every post
-// or remove.
+// findKey, locate, a range or filter, a cursor, and edit/append/post, rows addressed by their row
+// identity (Dialect.h). The rows of the current range are read at open() and after every post or remove.
 #include "platform/db/Connection.h"
 
 #include <QDate>
@@ -29,8 +28,7 @@ public:
     QString tableName() const { return table_; }
 
     // Order by a logical index of the table ("CODE" -> physical "<TABLE>__CODE") or by columns given
-    // as "A;B;C". findKey and setRange work on these columns, the row identity breaking ties.
-    // Without either: insertion order.
+    // as "A;B;C", insertion order breaking ties. findKey and setRange work on these columns. Else: insertion order.
     void setIndexName(const QString& indexName);
     void setIndexFields(const QString& fields);
     QStringList keyFields() const { return keys_; }
@@ -64,9 +62,8 @@ public:
     bool seek(int row);
     // A stored value of any row without moving; the current row's edit buffer is not looked at.
     QVariant valueAt(int row, const QString& field) const;
-    // The row's identity (db::rowId), for writers that address it themselves; 0 when there is no such
-    // row.
-    qint64 rowIdAt(int row) const;
+    // The row's identity (db::rowId), for writers that address it themselves; 0 when there is none.
+    qint64 rowidAt(int row) const;
 
     // Exact match on the leading key columns; moves to the first matching row.
     bool findKey(const QVariantList& values);

@@ -187,7 +187,7 @@ AllowanceRow TFormAllowCode::storedRow() const
     const int at = codes_->recNo();
     for (const QString& f : codes_->fieldNames())
         row.insert(f.toUpper(), codes_->table().valueAt(at, f));
-    row.insert(QString::fromLatin1(setup::RowIdKey), codes_->table().rowIdAt(at));
+    row.insert(QString::fromLatin1(setup::RowIdKey), codes_->table().rowidAt(at));
     return row;
 }
 
