@@ -4,7 +4,7 @@
 //
 // The rule: SQL is written in C++ string literals, so the check reads the text of every string
 // literal (raw ones included, adjacent literals joined as the compiler joins them) of every .cpp and
-// .h file outside src/platform/db. Comments, preprocessor lines and C++ names (a variable rowIdAt,
+// .h file outside src/platform/db. Comments, preprocessor lines and C++ names (a variable rowidAt,
 // a function datePart) are not SQL and are not read. In that text, case-insensitive and as whole
 // words, the check refuses: rowid, sqlite_master, sqlite_schema, sqlite_version, pragma_... and a
 // PRAGMA statement, INSERT OR REPLACE / INSERT OR IGNORE / REPLACE INTO, IIF, IFNULL, strftime,
@@ -176,7 +176,7 @@ TEST(DialectConfinement, TheCheckFindsEngineSqlInLiteralsOnly)
         {"sql = R\"(SELECT IFNULL(A, 0), julianday(B) FROM sqlite_master)\";", 3},
         {"sql = \"SELECT ucase(NAME), Year (D), DAYOFMONTH(D) FROM T WHERE A GLOB 'x*'\";", 4},
         {"sql = \"SELECT strftime('%Y', D), datetime('now'), IIF(A, 1, 2) FROM T\";", 3},
-        {"// ORDER BY rowid, as the comment says\nqint64 rowIdAt(int row);\n/* PRAGMA */ int year(int);", 0},
+        {"// ORDER BY rowid, as the comment says\nqint64 rowidAt(int row);\n/* PRAGMA */ int year(int);", 0},
         {"#pragma once\n#include \"platform/db/Dialect.h\"\nconst char c = '\"'; int n = 10'000;", 0},
         {"ui::say(\"Enter the number of year(s) of service\"); sql = \"SELECT YEAR, MONTH FROM T WHERE ROWID_ = 1\";", 0},
         {"sql = \"SELECT \" + db::rowId(conn) + \" FROM T ORDER BY \" + db::insertionOrder(conn);", 0},
