@@ -79,8 +79,9 @@ TEST_F(DialectTest, UpperTextAndDatePartsWorkOnTheStoredForms)
     for (const Case& k : cases) {
         const QVariant v = scalar(*c, "SELECT " + k.expression);
         EXPECT_EQ(v.isNull(), k.expected.isNull()) << k.expression.toStdString();
-        if (!k.expected.isNull())
+        if (!k.expected.isNull()) {
             EXPECT_EQ(v.toString(), k.expected.toString()) << k.expression.toStdString();
+        }
     }
     // Every function named as registered is there on the connection.
     for (const QString& name : db::registeredFunctionNames())
