@@ -202,6 +202,21 @@ Currency Currency::multiplied(double rate, int decimals, RoundingMode mode) cons
 
 Currency Currency::times(std::int64_t n) const { return Currency(saturate(Int128(raw_) * n)); }
 
+namespace {
+
+std::optional<Currency> checkedFromRaw(Int128 raw)
+{
+    if (raw > Currency::MaxRaw || raw < Currency::MinRaw)
+        return std::nullopt;
+    return Currency::fromRaw(static_cast<std::int64_t>(raw));
+}
+
+} // namespace
+
+std::optional<Currency> Currency::checkedAdd(Currency a, Currency b) { return checkedFromRaw(Int128(a.raw_) + b.raw_); }
+std::optional<Currency> Currency::checkedSubtract(Currency a, Currency b) { return checkedFromRaw(Int128(a.raw_) - b.raw_); }
+std::optional<Currency> Currency::checkedTimes(std::int64_t n) const { return checkedFromRaw(Int128(raw_) * n); }
+
 Currency& Currency::operator+=(Currency other)
 {
     raw_ = saturate(Int128(raw_) + other.raw_);

@@ -76,6 +76,12 @@ public:
     // this * n (a count, not a rate).
     Currency times(std::int64_t n) const;
 
+    // Sums, differences and products that do not fit are errors where a result is stored or
+    // reported: nothing, never a saturated or wrapped value.
+    static std::optional<Currency> checkedAdd(Currency a, Currency b);
+    static std::optional<Currency> checkedSubtract(Currency a, Currency b);
+    std::optional<Currency> checkedTimes(std::int64_t n) const;
+
     Currency operator-() const { return Currency(-raw_); }
     Currency& operator+=(Currency other);
     Currency& operator-=(Currency other);

@@ -99,6 +99,14 @@ QString ReplaceAllStr(const QString& s, const QString& from, const QString& to)
     return kovra::detail::replaceAllCut(cString(s), cString(from), cString(to));
 }
 
+bool IsLatin1Text(QStringView s)
+{
+    for (const QChar c : s)
+        if (c.unicode() > 0xFF)
+            return false;
+    return true;
+}
+
 QString WholeDollarText(const QString& s)
 {
     const qsizetype dot = s.indexOf(u'.');

@@ -26,6 +26,9 @@ QString ReplicateStr(const QString& s, int count);
 QString ReplaceAllStr(const QString& s, const QString& from, const QString& to);
 // "1234.56" -> "1234.00"; a text without "." is returned unchanged.
 QString WholeDollarText(const QString& s);
+
+// Every character within Latin-1, the character set of the tax formats' files.
+bool IsLatin1Text(QStringView s);
 // Non-overlapping occurrences counted from the left; 0 for an empty sub.
 int CountOccurrences(const QString& s, const QString& sub);
 // Empty when every character of value has a code from 32 to 126, else the message for the error log.

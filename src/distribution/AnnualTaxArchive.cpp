@@ -100,7 +100,7 @@ TaxStatementArchiveResult RunTaxStatementArchive(db::Connection& conn, const she
     std::vector<ManifestRow> rows;
     if (!ReadTaxStatementManifestRows(conn, context.UserId, context.IncomeYear, &rows, &error))
         return resultOf(RunResult::Failure(error));
-    return resultOf(FinishArchive(settings, folders, runDateTime, rows, hooks.Zip, hooks.Ask));
+    return resultOf(FinishArchive(settings, folders, runDateTime, rows, hooks.Zip, hooks.Ask, hooks.Notice));
 }
 
 } // namespace distribution

@@ -46,6 +46,7 @@ struct TaxStatementArchiveHooks {
     std::function<RunResult(const TaxStatementStepInput& input)> RunStep;
     ZipStep Zip;
     ArchiveQuestion Ask;
+    ArchiveNotice Notice;
     std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
 };
 

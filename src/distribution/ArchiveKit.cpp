@@ -3,10 +3,12 @@
 
 #include "platform/db/Query.h"
 #include "platform/paths/Paths.h"
+#include "platform/paths/StagedFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 
 namespace distribution {
@@ -61,6 +63,35 @@ RunResult checkName(const ArchiveSettings& settings, const char* key, const QStr
     if (!isPlainFileName(name))
         return RunResult::Failure(QStringLiteral("The archive setting %1 of module %2 gives \"%3\", which is not a plain file name.")
                                       .arg(QLatin1String(key), settings.Module(), name));
+    return RunResult::Success();
+}
+
+// The rows' files as they lie in the folder (letter case may differ from the row), each named once.
+RunResult runFiles(const QString& localFolder, const std::vector<ManifestRow>& rows, QStringList* files)
+{
+    QHash<QString, QString> present; // lower-case name -> the name in the folder
+    const QDir dir(localFolder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        present.insert(name.toLower(), name);
+    QHash<QString, const ManifestRow*> byName;
+    files->clear();
+    for (const ManifestRow& row : rows) {
+        const QString key = row.FileName.toLower();
+        if (const ManifestRow* earlier = byName.value(key)) {
+            const QString whose = earlier->EmpNo == row.EmpNo
+                                      ? QStringLiteral("for two documents of employee %1").arg(row.EmpNo)
+                                      : QStringLiteral("for employee %1 and again for employee %2")
+                                            .arg(earlier->EmpNo, row.EmpNo);
+            return RunResult::Failure(QStringLiteral("The archive file %1 is named %2: one document has replaced "
+                                                     "the other. Check the file-name templates.")
+                                          .arg(row.FileName, whose));
+        }
+        byName.insert(key, &row);
+        if (!present.contains(key))
+            return RunResult::Failure(QStringLiteral("The archive file %1 of employee %2 is missing from %3.")
+                                          .arg(row.FileName, row.EmpNo, QDir::toNativeSeparators(localFolder)));
+        *files << present.value(key);
+    }
     return RunResult::Success();
 }
 
@@ -185,22 +216,20 @@ QString ArchiveNotWrittenText(const QString& localFolder)
            + QLatin1Char('.');
 }
 
-RunResult ZipArchive(const ArchiveSettings& settings, const ArchiveFolders& folders, const QDateTime& runDateTime,
-                     const ZipStep& zipFolder)
+QString BackupCompletedText(int count)
 {
-    // A run that wrote no PDF still zips its (then empty) folder.
-    if (!QDir().mkpath(folders.LocalUserFolder))
-        return RunResult::Failure(QStringLiteral("Cannot create the folder %1.").arg(folders.LocalUserFolder));
-    const QString zipFile = paths::join(folders.LocalRoot, ZipFileName(settings, runDateTime));
-    if (!zipFolder || !zipFolder(folders.LocalUserFolder, zipFile, QString()))
-        return RunResult::Failure(ArchiveNotWrittenText(folders.LocalUserFolder));
-    return RunResult::Success();
+    return QStringLiteral("Backup completed. Files Compressed : ") + QString::number(count);
 }
 
 RunResult FinishArchive(const ArchiveSettings& settings, const ArchiveFolders& folders, const QDateTime& runDateTime,
-                        const std::vector<ManifestRow>& rows, const ZipStep& zipFolder, const ArchiveQuestion& ask)
+                        const std::vector<ManifestRow>& rows, const ZipStep& zipFolder, const ArchiveQuestion& ask,
+                        const ArchiveNotice& notice)
 {
     RunResult result = CheckArchiveNames(settings, runDateTime);
+    if (!result.IsOk())
+        return result;
+    QStringList files;
+    result = runFiles(folders.LocalUserFolder, rows, &files);
     if (!result.IsOk())
         return result;
     // Every check of the manifest comes before the zip, so a refused manifest leaves no archive
@@ -209,17 +238,30 @@ RunResult FinishArchive(const ArchiveSettings& settings, const ArchiveFolders& f
     result = BuildManifest(settings, runDateTime, rows, &manifest);
     if (!result.IsOk())
         return result;
-    if (manifest.Lines > 0 && QFileInfo::exists(paths::join(folders.LocalRoot, manifest.FileName))
+    const QString zipFile = paths::join(folders.LocalRoot, ZipFileName(settings, runDateTime));
+    const QString manifestFile = paths::join(folders.LocalRoot, manifest.FileName);
+    if (manifest.Lines > 0 && QFileInfo::exists(manifestFile)
         && !(ask && ask(QString::fromLatin1(ManifestExistsQuestion))))
         return RunResult::Failure(ArchiveNotWrittenText(folders.LocalUserFolder));
-    result = ZipArchive(settings, folders, runDateTime, zipFolder);
-    if (!result.IsOk())
-        return result;
+    if (!QDir().mkpath(folders.LocalUserFolder))
+        return RunResult::Failure(QStringLiteral("Cannot create the folder %1.").arg(folders.LocalUserFolder));
+
+    // The zip and its manifest appear together or not at all, whatever stops the run between them.
+    paths::StagedFiles staged;
+    const ZipJob job{folders.LocalUserFolder, files, zipFile, staged.stage(zipFile), QString()};
+    int count = 0;
+    if (!zipFolder || !zipFolder(job, &count))
+        return RunResult::Failure(ArchiveNotWrittenText(folders.LocalUserFolder));
     if (manifest.Lines > 0) {
-        result = SaveManifest(manifest, folders.LocalRoot);
+        result = SaveManifest(manifest, staged.stage(manifestFile));
         if (!result.IsOk())
             return result;
     }
+    QString error;
+    if (!staged.publish(&error))
+        return RunResult::Failure(error);
+    if (notice)
+        notice(BackupCompletedText(count));
     return DeleteFolderPdfs(folders.LocalUserFolder);
 }
 

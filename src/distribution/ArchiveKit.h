@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -88,9 +89,23 @@ RunResult LoadArchiveFolder(const ArchiveSettings& settings, const QString& user
 // holds none.
 RunResult DeleteFolderPdfs(const QString& localFolder);
 
-// The zip step of the windows: packs `folder` into `zipFile`; false when the user declined to
-// replace an existing archive or the archive could not be written (the step has told the user).
-using ZipStep = std::function<bool(const QString& folder, const QString& zipFile, const QString& password)>;
+// What the zip step packs: the run's own files of `Folder` (bare names) into `WritePath`, the
+// archive's temporary name; `ZipFile` is where it will stand, asked about when it exists.
+struct ZipJob {
+    QString Folder;
+    QStringList Files;
+    QString ZipFile;
+    QString WritePath;
+    QString Password;
+};
+// The zip step of the windows: false when the user declined to replace an existing archive or the
+// archive could not be written (the step has told the user); *count: the files packed.
+using ZipStep = std::function<bool(const ZipJob& job, int* count)>;
+// Tells the user the end of a run that wrote its archive.
+using ArchiveNotice = std::function<void(const QString& text)>;
+
+// "Backup completed. Files Compressed : " + count.
+QString BackupCompletedText(int count);
 // Asks a Yes/No question; true for Yes.
 using ArchiveQuestion = std::function<bool(const QString& question)>;
 
@@ -99,16 +114,14 @@ inline constexpr char ManifestExistsQuestion[] = "Manifest file already exists, 
 // "The archive was not written. The PDF files remain in " + folder + "."
 QString ArchiveNotWrittenText(const QString& localFolder);
 
-// Zips the user's folder into the archive root under ZipFileName, without password. A false zip
-// step stops the run with ArchiveNotWrittenText.
-RunResult ZipArchive(const ArchiveSettings& settings, const ArchiveFolders& folders, const QDateTime& runDateTime,
-                     const ZipStep& zipFolder);
-
-// The run's tail once its PDFs are written: the manifest is built and checked from `rows`, an
-// existing manifest is replaced only when the question says Yes, the folder is zipped, the manifest
-// written (none when there are no rows) and the PDFs removed. Any stop before the zip or a refusal
-// leaves the PDFs and writes no manifest.
+// The run's tail once its PDFs are written. First the checks: the names, a file name that two rows
+// share (one form would have replaced the other), a row whose file is missing, the manifest built
+// from `rows`, an existing manifest replaced only when the question says Yes. Then the rows' files
+// (nothing else of the folder) are zipped and the manifest written, both under temporary names and
+// moved into place together; only then is `notice` told and the PDFs removed. Any stop leaves the
+// PDFs, and neither a new zip nor a new manifest under its name.
 RunResult FinishArchive(const ArchiveSettings& settings, const ArchiveFolders& folders, const QDateTime& runDateTime,
-                        const std::vector<ManifestRow>& rows, const ZipStep& zipFolder, const ArchiveQuestion& ask);
+                        const std::vector<ManifestRow>& rows, const ZipStep& zipFolder, const ArchiveQuestion& ask,
+                        const ArchiveNotice& notice);
 
 } // namespace distribution

@@ -2,9 +2,10 @@
 #include "ArchiveKit.h"
 
 #include "platform/db/Query.h"
-#include "platform/paths/Paths.h"
+#include "platform/paths/WholeFile.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <limits>
 
@@ -164,16 +165,22 @@ RunResult BuildManifest(const ArchiveSettings& settings, const QDateTime& runDat
     return RunResult::Success();
 }
 
-RunResult SaveManifest(const Manifest& manifest, const QString& localRoot)
+RunResult SaveManifest(const Manifest& manifest, const QString& path)
 {
-    if (!QDir().mkpath(localRoot))
-        return RunResult::Failure(QStringLiteral("Cannot create the folder %1.").arg(localRoot));
-    const QString path = paths::join(localRoot, manifest.FileName);
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        return RunResult::Failure(QStringLiteral("Cannot create the folder %1.").arg(folder));
+    const paths::OutputScope scope;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return RunResult::Failure(QStringLiteral("Cannot create the file %1: %2").arg(path, file.errorString()));
-    if (file.write(manifest.Content) != manifest.Content.size() || !file.commit())
-        return RunResult::Failure(QStringLiteral("Cannot write the file %1: %2").arg(path, file.errorString()));
+    QString error;
+    if (file.write(manifest.Content) != manifest.Content.size()) {
+        error = file.errorString();
+        file.cancelWriting();
+    }
+    if (!error.isEmpty() || !paths::commitWhole(file, &error))
+        return RunResult::Failure(QStringLiteral("Cannot write the file %1: %2").arg(path, error));
     return RunResult::Success();
 }
 

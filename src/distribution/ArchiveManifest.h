@@ -50,7 +50,7 @@ struct Manifest {
 RunResult BuildManifest(const ArchiveSettings& settings, const QDateTime& runDateTime,
                         const std::vector<ManifestRow>& rows, Manifest* out);
 
-// Writes the manifest into `localRoot` under a temporary name and renames it into place.
-RunResult SaveManifest(const Manifest& manifest, const QString& localRoot);
+// Writes the manifest's bytes to `path` whole (under a temporary name renamed into place), or not at all.
+RunResult SaveManifest(const Manifest& manifest, const QString& path);
 
 } // namespace distribution

@@ -32,8 +32,9 @@ constexpr std::array<DuplicateCheck, 5> duplicateChecks{{{1, "ERR1 Internal Erro
 
 QString refusalText(const mail::SmtpResult& r, const QString& address)
 {
-    return r.reply + QStringLiteral(" Error #") + QString::number(r.errorNumber) + QStringLiteral(", ") + r.description
-           + QStringLiteral(" Email# ") + address;
+    // Without a failing reply (a dropped connection) an earlier "250 OK" would read as acceptance.
+    return (r.reply.isEmpty() ? QString() : r.reply + QLatin1Char(' ')) + QStringLiteral("Error #")
+           + QString::number(r.errorNumber) + QStringLiteral(", ") + r.description + QStringLiteral(" Email# ") + address;
 }
 
 } // namespace
@@ -156,6 +157,8 @@ MailRunResult SendBySmtp(db::Connection& conn, const shell::WorkingContext& cont
         shell::GetCustomParameter(custom, QStringLiteral("CUSTOMID1"), QStringLiteral("QDX")).trimmed() == QLatin1String("QDX");
     const mail::SmtpTransport transport(setup.Settings);
     const QDate today = QDate::currentDate();
+    const QString lastNumber = rows.empty() ? QString() : rows.back().EmpNo;
+    enum class ConnectionQuestion { NotAsked, GoOn } connectionQuestion = ConnectionQuestion::NotAsked;
 
     const auto sendOne = [&](const MailEmployee& employee, const QString& number) -> Next {
         mail::MailMessage message;
@@ -199,14 +202,24 @@ MailRunResult SendBySmtp(db::Connection& conn, const shell::WorkingContext& cont
         result.SentList << number;
         const mail::ComposedMail composed = mail::composeMail(message);
         // A message that cannot be composed has an address the transport refuses in its own words.
-        const mail::SmtpResult sent = transport.send(profile.Email, employee.EmailAcNo, composed.bytes);
+        const mail::SmtpResult sent =
+            ui.Send([&] { return transport.send(profile.Email, employee.EmailAcNo, composed.bytes); });
         if (sent.accepted) {
             if (!MarkEmailSent(conn, context, number, typesSent, &error)) {
                 ui.Error(error);
                 return Next::Stop;
             }
-        } else {
+        } else if (!sent.connectionFailed) {
             ui.Inform(refusalText(sent, employee.EmailAcNo));
+        } else if (connectionQuestion == ConnectionQuestion::GoOn) {
+            ui.Status(mailrun::EmployeeStatus("Not sent to Employee", number));
+        } else if (number == lastNumber) {
+            ui.Inform(refusalText(sent, employee.EmailAcNo));
+        } else {
+            // One question for the run, not a box per employee while the server stays out of reach.
+            if (ui.AskYesNo(refusalText(sent, employee.EmailAcNo) + QStringLiteral("\r\rStop sending?")))
+                return Next::Stop;
+            connectionQuestion = ConnectionQuestion::GoOn;
         }
         ui.StepProgress();
         ui.Pause(options.PauseMilliseconds);
@@ -214,7 +227,10 @@ MailRunResult SendBySmtp(db::Connection& conn, const shell::WorkingContext& cont
     };
 
     const bool ranToEnd = mailrun::RunLoop(conn, rows, options, ui, sendOne, result.SentList);
-    if (ranToEnd) {
+    if (ui.StopRequested()) {
+        result.Cancelled = true;
+        ui.Status(QStringLiteral("Send Cancelled"));
+    } else if (ranToEnd) {
         ui.Inform(QStringLiteral("Email Sending completed."));
         ui.Status(QStringLiteral("Send Completed"));
         result.Completed = true;

@@ -4,10 +4,12 @@
 // (password mode). Attachments are made in memory; nothing of an employee's mail is written to
 // disk. The window asks and tells through MailRunUi.
 #include "distribution/EmailList.h"
+#include "platform/mail/SmtpTransport.h"
 
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 namespace db {
@@ -28,6 +30,11 @@ public:
     virtual void Status(const QString& text) = 0;    // the status bar
     virtual void StepProgress() = 0;
     virtual void Pause(int milliseconds) = 0;        // window messages go on meanwhile
+    // Hands one message to the server by calling `send`. The window calls it off its own thread and
+    // keeps repainting meanwhile; nothing else of the run leaves the caller's thread.
+    virtual mail::SmtpResult Send(const std::function<mail::SmtpResult()>& send) { return send(); }
+    // True once the user asked the run to stop: it stops before the next employee.
+    virtual bool StopRequested() { return false; }
 };
 
 // What the window's state chooses for a run, SMTP or Exchange.
@@ -50,6 +57,7 @@ struct [[nodiscard]] MailRunResult {
     QString ReportTitle;
     QStringList SentList;  // employees whose mail carried an attachment, sorted
     bool Completed = false;  // the loop ran to its end: "Email Sending completed." was told
+    bool Cancelled = false;  // the user stopped the run between two employees
     // An error that left the run before its loop (a database error reading the profile or the
     // custom parameters); the caller shows it.
     QString Error;
@@ -86,7 +94,8 @@ StoredDocuments ReadStoredDocuments(db::Connection& conn, const shell::WorkingCo
 // the client naming switch "WQR_YA" + assessment year + "_" + type name + "_" + number + ".pdf".
 QString DocumentAttachmentName(const QString& empNo, const QString& type, bool clientNaming, int incomeYear);
 
-// The SMTP run over the selected rows, in their order.
+// The SMTP run over the selected rows, in their order. A failed connection or login asks once, when
+// employees remain, whether to stop; after the answer No such failures go to the status bar only.
 MailRunResult SendBySmtp(db::Connection& conn, const shell::WorkingContext& context,
                          const std::vector<EmailGridRow>& rows, const MailRunOptions& options, MailRunUi& ui);
 

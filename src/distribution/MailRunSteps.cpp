@@ -38,6 +38,10 @@ bool RunLoop(db::Connection& conn, const std::vector<EmailGridRow>& rows, const 
 {
     bool ranToEnd = true;
     for (const EmailGridRow& row : rows) {
+        if (ui.StopRequested()) {
+            ranToEnd = false;
+            break;
+        }
         const Next next = RunRow(conn, row, options, ui, one);
         if (next == Next::Stop)
             ranToEnd = false;

@@ -36,7 +36,7 @@ RunResult TFormEHISTZIP::WriteManifest() {
     QString error;
     if (!ReadPayHistoryManifestRows(conn_, context_.UserId, ArchiveModule, &rows, &error))
         return RunResult::Failure(error);
-    return FinishArchive(Settings, Folders, RunDateTime, rows, Zip, Ask);
+    return FinishArchive(Settings, Folders, RunDateTime, rows, Zip, Ask, Notice);
 }
 
 RunResult TFormEHISTZIP::RunPayHistoryArchive() {

@@ -40,6 +40,7 @@ public:
     PayHistoryDialogStep ShowDialog;
     ZipStep Zip;
     ArchiveQuestion Ask;
+    ArchiveNotice Notice;
 
     // The run: the names checked before anything is removed, the user's old rows and PDFs removed,
     // the PDFs written, then zip, manifest and clean-up. A stop or failure before the zip leaves the

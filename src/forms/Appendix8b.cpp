@@ -67,8 +67,8 @@ Appendix8bReport::Appendix8bReport(db::Connection& connection, const shell::Work
     BuildErrorListing();
 }
 
-QVariantMap Appendix8bReport::ReadRow(const QString& sql, const QVariantMap& binds) const {
-    return ReadFirstRow(conn_, sql, binds);
+QVariantMap Appendix8bReport::ReadRow(const QString& sql, const QVariantMap& binds) {
+    return ReadFirstRow(conn_, sql, binds, readError_);
 }
 
 QString Appendix8bReport::Row(const char* field) const {
@@ -76,6 +76,9 @@ QString Appendix8bReport::Row(const char* field) const {
 }
 
 RunResult Appendix8bReport::OpenStatementRows() {
+    // The company and parameter rows the statement prints were read at creation.
+    if (!readError_.isEmpty())
+        return RunResult::Failure(readError_);
     db::Query q(conn_);
     q.addLine(
         QStringLiteral("select APPD8B.*,INCOME_TAX_AC_NO,employee.new_ic,employee.emp_name,employee.dob,"
@@ -178,6 +181,8 @@ RunResult Appendix8bReport::BitBtn1Click(Printed* printed) {
 }
 
 RunResult Appendix8bReport::OpenEmployeeRows(const QString& empNo, int sortIndex) {
+    if (!readError_.isEmpty())
+        return RunResult::Failure(readError_);
     db::Query q(conn_);
     q.addLine(QStringLiteral("select APPD8B.*,employee.new_ic,employee.emp_name,employee.INCOME_TAX_AC_NO,"
                              "employee.dob,employee.national_code,employee.sex,SECTION_CODE"));

@@ -71,12 +71,14 @@ private:
     RunResult DeleteUserErrors();
     PdfDocument Document(const FormRunOptions& options);
     QString Row(const char* field) const;
-    QVariantMap ReadRow(const QString& sql, const QVariantMap& binds) const;
+    // The first row of a statement; a failure is kept in readError_ and stops the runs.
+    QVariantMap ReadRow(const QString& sql, const QVariantMap& binds);
     bool Hatched(const QString& column) const;
 
     db::Connection& conn_;
     const shell::WorkingContext& context_;
     report::MemoryDataSource rows_;
+    QString readError_;
     report::MemoryDataSource errors_;
     QVariantMap company_;   // wwQuery4
     QVariantMap selected_;  // the selected company's PAYPARA2 row (multi-company)

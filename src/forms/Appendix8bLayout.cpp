@@ -155,7 +155,8 @@ void Appendix8bReport::BuildStatementLayout() {
     empHeader.addDataText(QStringLiteral("ppDBText5"), QStringLiteral("EMP_NAME"))
         .setGeometry(111654, 1323, 74613)
         .setFont(Arial, 8)
-        .setUnderline();
+        .setUnderline()
+        .setShrinkToFit();
     for (const char* hidden : {"NATIONAL_CODE", "DOB", "SEX"})
         empHeader
             .addDataText(QStringLiteral("ppDBText") + QString::fromLatin1(hidden),
@@ -167,21 +168,30 @@ void Appendix8bReport::BuildStatementLayout() {
     const int headBottom = 45000;
     rule(empHeader, QStringLiteral("ppLineHeadTop"), ColumnLeft[0], headTop - 800,
          ColumnLeft[14] - ColumnLeft[0], 1, report::LinePosition::Top);
+    // "Gains from ESOP / ESOW Plans" heads (i) to (m), and the qualifying caption (i) to (k), each in a
+    // row of its own over the headings it heads, ruled off below; the column rules start under them.
+    const int gainsBottom = headTop + 3000;
+    const int qualifyingBottom = headTop + 9700;
     label(empHeader, QStringLiteral("ppLabelGains"), QStringLiteral("Gains from ESOP / ESOW Plans"),
           ColumnLeft[9], headTop, ColumnLeft[14] - ColumnLeft[9], 7, true)
         .setAlignment(Align::Center);
+    rule(empHeader, QStringLiteral("ppLineGains"), ColumnLeft[9] - 300, gainsBottom,
+         ColumnLeft[14] - ColumnLeft[9] + 300, 1, report::LinePosition::Top);
     empHeader
         .addLabel(QStringLiteral("ppLabelQualifying"),
                   QStringLiteral("Gross Amount Qualifing for IncomeTax Exemption under:-    "))
-        .setGeometry(ColumnLeft[9], headTop + 3500, ColumnLeft[12] - ColumnLeft[9], 6000)
+        .setGeometry(ColumnLeft[9], gainsBottom + 500, ColumnLeft[12] - ColumnLeft[9] - 300, 6000)
         .setFont(Arial, 6)
         .setWordWrap()
         .setAlignment(Align::Center);
+    rule(empHeader, QStringLiteral("ppLineQualifying"), ColumnLeft[9] - 300, qualifyingBottom,
+         ColumnLeft[12] - ColumnLeft[9], 1, report::LinePosition::Top);
     for (int c = 0; c < 14; ++c) {
         const int left = ColumnLeft[c];
         const int width = ColumnLeft[c + 1] - left - 300;
-        const bool underGains = c >= 9 && c <= 11;
-        const int top = underGains ? headTop + 10000 : headTop;
+        const bool qualifying = c >= 9 && c <= 11;
+        const bool gains = c >= 9;
+        const int top = qualifying ? qualifyingBottom + 300 : gains ? gainsBottom + 500 : headTop;
         const QString name =
             QStringLiteral("ppLabelHead") + QString::fromLatin1(ColumnLetter[c]).mid(1).chopped(1);
         empHeader.addLabel(name, QString::fromLatin1(ColumnHeading[c]))
@@ -196,8 +206,9 @@ void Appendix8bReport::BuildStatementLayout() {
             .setGeometry(left, headBottom + 500, width)
             .setFont(Arial, 7)
             .setAlignment(Align::Center);
-        rule(empHeader, QStringLiteral("ppLineHead") + QString::number(c), left - 300, headTop - 800, 1,
-             headBottom + 4500 - headTop, report::LinePosition::Left);
+        const int ruleTop = c == 10 || c == 11 ? qualifyingBottom : c >= 12 ? gainsBottom : headTop - 800;
+        rule(empHeader, QStringLiteral("ppLineHead") + QString::number(c), left - 300, ruleTop, 1,
+             headBottom + 3700 - ruleTop, report::LinePosition::Left);
     }
     rule(empHeader, QStringLiteral("ppLineHeadEnd"), ColumnLeft[14], headTop - 800, 1,
          headBottom + 4500 - headTop, report::LinePosition::Left);
@@ -317,7 +328,8 @@ void Appendix8bReport::BuildStatementLayout() {
         return Hatched(QStringLiteral("k"));
     }));
     field("ppDBText16", "GROSS_NQTE", 245005, 21960, QStringLiteral("#,##0.00"));
-    field("ppDBText17", "GROSS_SOG", 268817, 17727, QStringLiteral("#,##0.00"));
+    // Column (m) ends short of the frame's right rule, so its amounts keep clear of it.
+    field("ppDBText17", "GROSS_SOG", 268817, 16827, QStringLiteral("#,##0.00"));
     hatch(detail, QStringLiteral("ppShapeSECTA"), QStringLiteral("f"), 129911, 19844);
     hatch(detail, QStringLiteral("ppShapeLERIS2"), QStringLiteral("i"), 191294, 18256);
     hatch(detail, QStringLiteral("ppShapeLERISCOPR2"), QStringLiteral("j"), 209550, 17728);
@@ -354,7 +366,7 @@ void Appendix8bReport::BuildStatementLayout() {
                 {"ppDBCalc2", "CSOP", "j", 209550, 15875},
                 {"ppDBCalc6", "ERIS", "k", 227278, 15875},
                 {"ppDBCalc3", "GROSS_NQTE", "", 245534, 21431},
-                {"ppDBCalc4", "GROSS_SOG", "", 268817, 17727}};
+                {"ppDBCalc4", "GROSS_SOG", "", 268817, 16827}};
     for (const auto& s : sums) {
         report::Element& e =
             sectionFooter
@@ -390,7 +402,7 @@ void Appendix8bReport::BuildStatementLayout() {
               "REFLECTED IN ITEM d(8) OF FORM IR8A)"),
           3440, 794, 200000, 8, true);
     empFooter.addSum(QStringLiteral("ppDBCalc5"), QStringLiteral("GROSS_SOG"), QStringLiteral("EMP_NO"))
-        .setGeometry(268023, 794, 17727)
+        .setGeometry(268023, 794, 17627)
         .setFont(Arial, 8)
         .setBold()
         .setAlignment(Align::Right)

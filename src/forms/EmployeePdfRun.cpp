@@ -66,7 +66,8 @@ Rendered renderTo(const PdfDocument& document, const QString& empNo, const QStri
         return Rendered::Nothing;
     if (!rendered.IsOk()) {
         QFile::remove(part);
-        *error = (rendered.Message.isEmpty() ? QStringLiteral("The PDF file was not written.")
+        *error = QStringLiteral("Employee %1: ").arg(empNo) +
+                 (rendered.Message.isEmpty() ? QStringLiteral("The PDF file was not written.")
                                              : rendered.Message) +
                  QStringLiteral(" Filename : ") + path;
         return Rendered::Failed;
@@ -74,7 +75,8 @@ Rendered renderTo(const PdfDocument& document, const QString& empNo, const QStri
     QFile::remove(path);
     if (!QFile::rename(part, path)) {
         QFile::remove(part);
-        *error = QStringLiteral("The PDF file could not be moved into place. Filename : ") + path;
+        *error = QStringLiteral("Employee %1: the PDF file could not be moved into place. Filename : ").arg(empNo) +
+                 path;
         return Rendered::Failed;
     }
     return Rendered::Written;
@@ -138,6 +140,24 @@ RunResult UpdateOrInsertRow(db::Connection& connection, const QString& updateSql
     return RunResult::Success();
 }
 
+QString UnsafeEmployeeNumberText(const QString& empNo) {
+    bool unsafe = empNo.trimmed().isEmpty() || empNo.contains(QLatin1Char('/')) ||
+                  empNo.contains(QLatin1Char('\\')) || empNo.contains(QStringLiteral(".."));
+    QString shown;
+    for (const QChar c : empNo) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F) {
+            unsafe = true;
+            shown += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        } else {
+            shown += c;
+        }
+    }
+    if (!unsafe)
+        return {};
+    return QStringLiteral("Employee number \"%1\" cannot be part of a file name; the employee is skipped.")
+        .arg(shown);
+}
+
 bool IsSupportAccount(const shell::WorkingContext& context) {
     return context.UserId.compare(QLatin1String("OVERLORD"), Qt::CaseInsensitive) == 0;
 }
@@ -197,11 +217,18 @@ QString ArchiveFileName(const QString& fileTemplate, const QString& gpid, const 
 
 namespace {
 
+// What became of one employee: a file written, or the employee left out with the reason (a data fault
+// of that employee, which does not stop the run).
+struct EmployeeOutcome {
+    bool Written = false;
+    QString Skipped;
+};
+
 // The loop of both runs: progress, the stop question and the support account's message per employee;
 // `each` writes one employee's document and says whether one was written.
 PdfRunResult eachEmployee(const shell::WorkingContext& context, const QStringList& employees,
                           PdfRunDiagnostics* diagnostics, RunFeedback& feedback,
-                          const std::function<RunResult(const QString& empNo, bool* written)>& each,
+                          const std::function<RunResult(const QString& empNo, EmployeeOutcome* outcome)>& each,
                           const QString& progressText) {
     const bool support = IsSupportAccount(context);
     const int start = startIndex(context, employees, diagnostics);
@@ -216,13 +243,18 @@ PdfRunResult eachEmployee(const shell::WorkingContext& context, const QStringLis
         feedback.SetProgressText(progressText + empNo);
         if (support && diagnostics)
             diagnostics->Tell(progressText + empNo);
-        bool written = false;
-        const RunResult done = each(empNo, &written);
-        if (!done.IsOk()) {
+        EmployeeOutcome outcome;
+        if (const QString refused = UnsafeEmployeeNumberText(empNo); !refused.isEmpty()) {
+            outcome.Skipped = refused;
+        } else if (const RunResult done = each(empNo, &outcome); !done.IsOk()) {
             feedback.EndProgress();
-            return failed(done.Message, result.Count);
+            PdfRunResult stopped = failed(done.Message, result.Count);
+            stopped.Lines = result.Lines;
+            return stopped;
         }
-        if (written)
+        if (!outcome.Skipped.isEmpty())
+            result.Lines << outcome.Skipped;
+        if (outcome.Written)
             ++result.Count;
     }
     feedback.EndProgress();
@@ -237,7 +269,7 @@ PdfRunResult withoutTemplate(const shell::WorkingContext& context, const PdfDocu
     const std::unique_ptr<QTemporaryDir> temp = runFolder(context, &error);
     if (!temp)
         return failed(error);
-    return eachEmployee(context, employees, nullptr, feedback, [&](const QString& empNo, bool*) {
+    return eachEmployee(context, employees, nullptr, feedback, [&](const QString& empNo, EmployeeOutcome*) {
         QString renderError;
         const QString probe = temp->filePath(empNo + QStringLiteral(".pdf"));
         const Rendered rendered = renderTo(document, empNo, probe, &renderError);
@@ -264,7 +296,7 @@ PdfRunResult StoreEmployeePdfs(db::Connection& connection, const shell::WorkingC
     const bool support = IsSupportAccount(context);
 
     PdfRunResult result =
-        eachEmployee(context, employees, diagnostics, feedback, [&](const QString& empNo, bool* written) {
+        eachEmployee(context, employees, diagnostics, feedback, [&](const QString& empNo, EmployeeOutcome* outcome) {
             const QString fileName = empNo + kind.FileKind + context.IncomeYear + QStringLiteral(".pdf");
             const QString path = temp->filePath(fileName);
             QString renderError;
@@ -287,7 +319,7 @@ PdfRunResult StoreEmployeePdfs(db::Connection& connection, const shell::WorkingC
                 QFile::copy(path, kept);
             }
             QFile::remove(path);
-            *written = true;
+            outcome->Written = true;
             return RunResult::Success();
         }, document.ProgressText);
     if (!result.IsError())
@@ -320,14 +352,16 @@ PdfRunResult ExportEmployeePdfs(db::Connection& connection, const shell::Working
         return failed(QStringLiteral("The archive folder %1 cannot be created.").arg(folder));
 
     QHash<QString, QString> names; // archive name -> employee
-    return eachEmployee(context, employees, diagnostics, feedback, [&](const QString& empNo, bool* written) {
+    return eachEmployee(context, employees, diagnostics, feedback, [&](const QString& empNo, EmployeeOutcome* outcome) {
         QString error;
         const QString gpid = EmployeeGpid(connection, empNo, &error);
         if (!error.isEmpty())
             return RunResult::Failure(error);
         const QString name = ArchiveFileName(fileTemplate, gpid, context, empNo, &error);
-        if (name.isEmpty())
-            return RunResult::Failure(error);
+        if (name.isEmpty()) {
+            outcome->Skipped = error + QStringLiteral(" The employee is skipped.");
+            return RunResult::Success();
+        }
         if (names.contains(name.toLower()))
             return RunResult::Failure(
                 QStringLiteral("Archive file %1 of employee %2 would replace that of employee %3.")
@@ -344,7 +378,7 @@ PdfRunResult ExportEmployeePdfs(db::Connection& connection, const shell::Working
             QStringLiteral("-00:00");
         if (const RunResult logged = log(empNo, gpid, name, fileDate); !logged.IsOk())
             return logged;
-        *written = true;
+        outcome->Written = true;
         return RunResult::Success();
     }, document.ProgressText);
 }

@@ -55,6 +55,11 @@ struct [[nodiscard]] PdfRunResult : RunResult {
 RunResult UpdateOrInsertRow(db::Connection& connection, const QString& updateSql, const QString& insertSql,
                             const QVariantMap& binds);
 
+// Empty when the employee number may be part of a file name; otherwise the message that names the
+// employee: a number with "/", "\\", ".." or a control character is refused (such a number would
+// write outside the run's folder). Both runs skip a refused employee and go on with the others.
+QString UnsafeEmployeeNumberText(const QString& empNo);
+
 // The built-in support account.
 bool IsSupportAccount(const shell::WorkingContext& context);
 

@@ -76,13 +76,13 @@ RunResult TFormAppendix::ReportSetUp(bool electronic) {
     QVariantMap company;
     if (ofCompany) {
         company = ReadRow(QStringLiteral("SELECT * FROM PAYPARA2 WHERE CODE = :CODE"),
-                          {{QStringLiteral("CODE"), context_.SelectedCompany}}, &error);
+                          {{QStringLiteral("CODE"), context_.SelectedCompany}}, error);
         if (company.isEmpty() && error.isEmpty())
             Messages << QStringLiteral("Company Name not found !");
     }
     if (error.isEmpty()) {
         payPara1_ = ReadRow(QStringLiteral("SELECT * FROM PAYPARA1 WHERE \"YEAR\" = :YEAR LIMIT 1"),
-                            {{QStringLiteral("YEAR"), context_.IncomeYear}}, &error);
+                            {{QStringLiteral("YEAR"), context_.IncomeYear}}, error);
         if (payPara1_.isEmpty() && error.isEmpty())
             Messages << QStringLiteral("COMPANY Year NOT FOUND!");
     }
@@ -91,7 +91,7 @@ RunResult TFormAppendix::ReportSetUp(bool electronic) {
             QStringLiteral("SELECT * FROM IR8APARA WHERE \"YEAR\" = :YEAR AND CO_REG = :CO_REG "
                            "ORDER BY \"YEAR\", CO_REG, COMPANY_CODE LIMIT 1"),
             {{QStringLiteral("YEAR"), context_.IncomeYear}, {QStringLiteral("CO_REG"), context_.CoReg}},
-            &error);
+            error);
         if (ir8aPara_.isEmpty() && error.isEmpty())
             Messages << QStringLiteral("IR8Apara Year NOT FOUND!");
     }

@@ -128,11 +128,8 @@ void TFormAppendix::BuildLayout() {
         {"ppLabel135", 36.5, 246.9, 100.0, [this] { return EmployerText("CADDR2"); }},
         {"ppLabel136", 36.5, 250.6, 100.0,
          [this] {
-             const QString postal = EmployerText("CPOSTAL_CODE");
-             if (postal.isEmpty())
-                 return EmployerText("CADDR3");
              return EmployerText("CADDR3") +
-                    ir8a::EmployerPostalSuffix(postal, options_.CheckBoxPostal.ticked);
+                    ir8a::EmployerPostalSuffix(EmployerText("CPOSTAL_CODE"), options_.CheckBoxPostal.ticked);
          }},
         {"ppSystemVariable1", 177.8, 253.7, 14.3,
          [this] {
@@ -147,6 +144,11 @@ void TFormAppendix::BuildLayout() {
          [this] { return payPara1_.value(QStringLiteral("CTEL_NO")).toString(); }},
     };
     forms::AddTextCells(band, elements, {3.8, 8});
+    // A long name takes a second line in smaller print, above item 1's caption.
+    ppReport1.element(QStringLiteral("ppDBText2"))
+        .setGeometry(mm(63.5), mm(0.5), mm(59.3), mm(5.8))
+        .setWordWrap()
+        .setShrinkToFit();
     // The furniture value prints on the row of its indicator only.
     ppReport1.element(QStringLiteral("pdbtxt14")).onBeforePrint([this](report::Element& e) {
         e.setVisible(RowText("FURNITURE_INDICATOR") == QLatin1String("P"));

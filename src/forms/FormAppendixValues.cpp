@@ -47,18 +47,23 @@ Appendix8aValues ComputeAppendix8aValues(const QVariantMap& record, int daysInYe
                                                      r.Whole("NO_OF_EMP_SHARE")));
     v.FurnitureValue = r.R("FURNITURE_VALUE");
     v.FurnitureRent = r.R("FURNITURE_RENT");
-    // 2d is what 2a and 2b print, so the statement's own sum holds under every rounding.
-    if (r.Amount("FURNITURE_VALUE") > Currency())
-        v.ResidenceTaxableValue = v.AnnualValue + v.FurnitureValue;
-    else if (r.Amount("FURNITURE_RENT") > Currency())
+    // 2d and 2f are worked from the lines as printed, so the statement's own sums hold under every
+    // rounding; rounding the stored value on its own could miss 2d - 2e by a dollar. Without furniture
+    // 2b is nothing and 2d is 2a.
+    if (r.Amount("FURNITURE_RENT") > Currency() && !(r.Amount("FURNITURE_VALUE") > Currency()))
         v.ResidenceTaxableValue = v.FurnitureRent;
+    else
+        v.ResidenceTaxableValue = v.AnnualValue + v.FurnitureValue;
 
     ResidenceRow paid;
     paid.AvRentEmployee = r.Amount("AV/RENT_EMPLOYEE");
     paid.AvRentEmployee1 = r.Amount("AVRENT_EMPLOYEE1");
     v.RentPaid = r.R(EmployeeRentPaid(paid));
     v.StoredResidenceValue = r.Amount("RESIDENCE_VALUE");
-    v.ResidenceValueAmount = r.R(v.StoredResidenceValue);
+    // A residence value entered without any of the lines it comes from prints as it was entered.
+    const bool lines = !v.AnnualValue.isZero() || !v.FurnitureValue.isZero() || !v.FurnitureRent.isZero() ||
+                       !v.RentPaid.isZero();
+    v.ResidenceValueAmount = lines ? v.ResidenceTaxableValue - v.RentPaid : r.R(v.StoredResidenceValue);
 
     v.Utilities =
         r.R("PUBLICUTILITIES") + r.R("SUITCASE") + r.R("TEL") + r.R("PAGER") + r.R("GOLFBAG") + r.R("CAMERA");

@@ -8,8 +8,8 @@
 
 struct Appendix8aValues {
     Currency AnnualValue;           // 2a
-    Currency ResidenceTaxableValue; // 2d: (2a + 2b) or 2c
-    Currency ResidenceValueAmount;  // 2f
+    Currency ResidenceTaxableValue; // 2d: (2a + 2b) or 2c, as printed
+    Currency ResidenceValueAmount;  // 2f: 2d - 2e, as printed; without those lines, RESIDENCE_VALUE
     Currency UtilitiesValue;        // 2j: 2g + 2h + 2i
     Currency HotelValue;            // 3c: 3a - 3b
     Currency BenefitsTotal;         // items 2 to 4

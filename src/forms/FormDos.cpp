@@ -104,12 +104,12 @@ const char* const EmployeeColumns =
 TFormDos::TFormDos(db::Connection& connection, const shell::WorkingContext& context,
                    const FormRunOptions& options)
     : PrintDate(QDate::currentDate()), conn_(connection), context_(context), options_(options) {
-    ReadIr8aFormParameters(conn_, context_, payPara1_, ir8aPara_, Messages);
+    ReadIr8aFormParameters(conn_, context_, payPara1_, ir8aPara_, Messages, readError_);
     company_ = payPara1_;
 }
 
-QVariantMap TFormDos::ReadRow(const QString& sql, const QVariantMap& binds) const {
-    return ReadFirstRow(conn_, sql, binds);
+QVariantMap TFormDos::ReadRow(const QString& sql, const QVariantMap& binds, QString& error) const {
+    return ReadFirstRow(conn_, sql, binds, error);
 }
 
 void TFormDos::Line(const QString& prefix, const QString& text, const QByteArray& end, bool toViewer) {
@@ -127,7 +127,13 @@ DosRunResult TFormDos::beginwrite(RunFeedback& feedback) {
     DosRunResult result;
     Bytes.clear();
     ViewerLines.clear();
-    ApplyChosenCompany(conn_, context_, company_, Messages);
+    ApplyChosenCompany(conn_, context_, company_, Messages, readError_);
+    if (!readError_.isEmpty()) {
+        result.Status = RunStatus::Error;
+        result.Message = readError_;
+        result.ShowViewer = false;
+        return result;
+    }
 
     db::Query q(conn_);
     const int sort = options_.SortIndex;
@@ -163,12 +169,22 @@ DosRunResult TFormDos::beginwrite(RunFeedback& feedback) {
         QVariantMap row;
         for (const QString& field : q.fieldNames())
             row.insert(field.toUpper(), q.value(field));
+        QString error;
         const QVariantMap appendix =
             ReadRow(QStringLiteral("SELECT * FROM IRDX8A WHERE \"YEAR\"=:YEAR AND EMPCODE=:EMP_NO LIMIT 1"),
                     {{QStringLiteral("YEAR"), context_.IncomeYear.trimmed()},
-                     {QStringLiteral("EMP_NO"), row.value(QStringLiteral("EMP_NO")).toString().trimmed()}});
+                     {QStringLiteral("EMP_NO"), row.value(QStringLiteral("EMP_NO")).toString().trimmed()}},
+                    error);
         const int before = int(Bytes.size());
-        WriteForm(row, appendix);
+        if (error.isEmpty())
+            WriteForm(row, appendix, error);
+        if (!error.isEmpty()) {
+            // The form is not sent with cells a failed statement left empty.
+            Bytes.truncate(before);
+            result.Status = RunStatus::Error;
+            result.Message = error;
+            break;
+        }
         ++result.Forms;
         if (!printer->write(Bytes.mid(before)))
             break;
@@ -181,7 +197,7 @@ DosRunResult TFormDos::beginwrite(RunFeedback& feedback) {
     return result;
 }
 
-void TFormDos::WriteForm(const QVariantMap& row, const QVariantMap& appendix) {
+void TFormDos::WriteForm(const QVariantMap& row, const QVariantMap& appendix, QString& error) {
     const auto text = [&row](const char* field) { return row.value(QString::fromLatin1(field)).toString(); };
     const auto amt = [&row](const char* field) { return money(row.value(QString::fromLatin1(field))); };
     const auto para = [this](const char* field) { return ir8aPara_.value(QString::fromLatin1(field)); };
@@ -227,7 +243,7 @@ void TFormDos::WriteForm(const QVariantMap& row, const QVariantMap& appendix) {
         addr3 += QStringLiteral(" POSTAL CODE (") + text("POSTAL_CODE") + QLatin1Char(')');
     const QVariantMap occupation =
         ReadRow(QStringLiteral("SELECT \"DESC\" FROM CODE WHERE CATEGORY = 'OCU' AND CODE = :CODE"),
-                {{QStringLiteral("CODE"), text("OCCUPATION_CODE")}});
+                {{QStringLiteral("CODE"), text("OCCUPATION_CODE")}}, error);
     Line(B(3),
          L(addr3, 50) + L(occupation.isEmpty() ? text("OCCUPATION_CODE")
                                                : occupation.value(QStringLiteral("DESC")).toString(),
@@ -238,7 +254,7 @@ void TFormDos::WriteForm(const QVariantMap& row, const QVariantMap& appendix) {
 
     const QVariantMap merge =
         ReadRow(QStringLiteral("SELECT HIRED_DATE FROM EMPMERGE WHERE EMP_NO2 = :EMP_NO"),
-                {{QStringLiteral("EMP_NO"), text("EMP_NO")}});
+                {{QStringLiteral("EMP_NO"), text("EMP_NO")}}, error);
     const auto inYear = [this](const QVariant& v) {
         const QDate d = ir8a::DateValue(v);
         return d.isValid() && d.year() == context_.IncomeYearNo() ? ir8a::DateText(v) : QString();

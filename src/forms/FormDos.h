@@ -51,8 +51,10 @@ public:
     DosRunResult beginwrite(RunFeedback& feedback);
 
 private:
-    QVariantMap ReadRow(const QString& sql, const QVariantMap& binds) const;
-    void WriteForm(const QVariantMap& row, const QVariantMap& appendix);
+    // The first row of a statement; a failure puts its message into `error`.
+    QVariantMap ReadRow(const QString& sql, const QVariantMap& binds, QString& error) const;
+    // One form's bytes; a failing statement of a cell puts its message into `error`.
+    void WriteForm(const QVariantMap& row, const QVariantMap& appendix, QString& error);
     void Line(const QString& prefix, const QString& text, const QByteArray& end, bool toViewer = true);
     void NewLine();
 
@@ -62,4 +64,5 @@ private:
     QVariantMap payPara1_;
     QVariantMap ir8aPara_;
     QVariantMap company_; // paypara1, or the chosen company's Paypara2 row
+    QString readError_;   // a failed statement of the creation
 };

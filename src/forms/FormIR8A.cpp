@@ -104,7 +104,7 @@ TFormIR8A::TFormIR8A(db::Connection& connection, const shell::WorkingContext& co
                      const FormRunOptions& options)
     : FormReportHost(connection, context, options), BatchLetter(options.BatchLetter),
       BatchRevision(options.BatchRevision), RoundDown(options.RoundDown),
-      cells_(connection, context, options, rows_, ir8aPara_, irdx_) {
+      cells_(connection, context, options, rows_, ir8aPara_, irdx_, readError_) {
     ReadYearParameters();
     BuildLayout();
     BuildFormE();
@@ -196,7 +196,7 @@ void TFormIR8A::PrepareRun(bool electronic) {
     ppReport1.element(QStringLiteral("ppLabelBRAXEL")).setVisible(false);
     ppReport1.element(QStringLiteral("ppDBTextBRAXEL")).setVisible(false);
     company_ = payPara1_;
-    ApplyChosenCompany(conn_, context_, company_, Messages);
+    ApplyChosenCompany(conn_, context_, company_, Messages, readError_);
     ppReport1.element(QStringLiteral("ppLabelIR8E")).setVisible(options_.CheckBoxIR8E.ticked);
     ReportYear = context_.IncomeYear;
 }
@@ -270,7 +270,7 @@ PdfDocument Ir8aDocument(TFormIR8A& form, db::Connection& conn, const shell::Wor
         if (form.RowCount() == 0)
             return RunResult::Success();
         const report::WriteResult written = report::writePdf(form.ppReport1, path);
-        return written.ok ? RunResult::Success() : RunResult::Failure(written.error);
+        return written.ok ? form.ReadFailure() : RunResult::Failure(written.error);
     };
     return document;
 }

@@ -109,7 +109,7 @@ QString taxBorneText(const QString& recordIncomeTax, const QString& parameterInc
 TFormIR8ACHK::TFormIR8ACHK(db::Connection& connection, const shell::WorkingContext& context,
                            const FormRunOptions& options)
     : FormReportHost(connection, context, options), BatchLetter(options.BatchLetter),
-      BatchRevision(options.BatchRevision), cells_(connection, context, options, rows_, ir8aPara_, irdx_) {
+      BatchRevision(options.BatchRevision), cells_(connection, context, options, rows_, ir8aPara_, irdx_, readError_) {
     ReadYearParameters();
     BuildLayout();
 }
@@ -139,7 +139,7 @@ ReportStepResult TFormIR8ACHK::ButtonPrintClick() {
     ppReport1.element(QStringLiteral("ppLabelBRAXEL")).setVisible(false);
     ppReport1.element(QStringLiteral("ppDBTextBRAXEL")).setVisible(false);
     company_ = payPara1_;
-    ApplyChosenCompany(conn_, context_, company_, Messages);
+    ApplyChosenCompany(conn_, context_, company_, Messages, readError_);
     const RunResult opened = OpenEmployeeQuery();
     if (!opened.IsOk())
         return ReportStepResult::From(opened);
@@ -321,6 +321,8 @@ void TFormIR8ACHK::BuildLayout() {
         {"pdbtxtLIPD", amountLeft, 214, amountWidth, na("LIPD"), true},
     };
     forms::AddTextCells(band, cells, {3.8, 8, false, 5});
+    // The form has two cells of item 4 at one place with one amount: printed once, it reads clean.
+    ppReport1.element(QStringLiteral("ppDBText37")).setVisible(false);
     ppReport1.element(QStringLiteral("ppLabel85")).setBold();
 
     using enum forms::CaptionCell::Style;

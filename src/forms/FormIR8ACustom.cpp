@@ -87,13 +87,8 @@ void TFormIR8A::BuildCustomization() {
             .setAlignment(report::Align::Right);
 
     const auto addressOfCompany = [companyValue, this] {
-        const QString code = companyValue("CPOSTAL_CODE");
-        const QString line = companyValue("CADDR3");
-        if (code.isEmpty())
-            return line;
-        return line +
-               (options_.CheckBoxPostal.ticked ? QStringLiteral("POSTAL CODE (") : QStringLiteral(" (")) +
-               code + QLatin1Char(')');
+        return companyValue("CADDR3") +
+               ir8a::EmployerPostalSuffix(companyValue("CPOSTAL_CODE"), options_.CheckBoxPostal.ticked);
     };
     const auto bonusYear = [this] {
         if (cells_.Money("BONUS") == Currency())

@@ -413,8 +413,13 @@ void TFormIR8A::BuildLayout() {
         {"lblAccrued1992", " (Amount accrued up to 31 Dec 1992  $  ", 7.0, 147.9, 57.0, Plain},
         {"lblAccrued1992Close", ")", 82.0, 147.9, 3.0, Plain},
         {"lblAccrued1993", " Amount accrued from 1993 :    ", 125.0, 147.9, 46.0, Plain},
-        {"lblWithout", "without", 7.0, 156.9, 12.0, Plain},
-        {"lblWithoutConcession", "tax concession:", 20.0, 156.9, 25.0, Plain},
+        {"lblWithout", "without", 150.0, 152.9, 12.0, Plain},
+        {"lblWithoutConcession", "tax concession:", 150.0, 152.9, 25.0, Plain},
+        {"lblOverseasWith",
+         "Contributions made by employer to any Pension/Provident  Fund constituted outside Singapore ", 7.0,
+         156.9, 150.0, Plain},
+        {"lblWith", "with", 150.0, 156.9, 12.0, Plain},
+        {"lblWithConcession", "tax concession:", 150.0, 156.9, 25.0, Plain},
         {"lblOverseasFundName", "Name of the overseas pension/provident fund:", 7.0, 161.4, 66.0, Plain},
         {"lblFullAmount", "Full Amount of the contributions: ", 7.0, 165.6, 46.0, Plain},
         {"lblMandatory", "Are contributions mandatory ? ", 100.0, 165.9, 41.0, Plain},
@@ -471,6 +476,13 @@ void TFormIR8A::BuildLayout() {
     ppReport1.element(QStringLiteral("ppLabelIR8E"))
         .setWordWrap()
         .setGeometry(mm(3.0), mm(12.0), mm(190.0), mm(7.5));
+    ppReport1.element(QStringLiteral("ppDBText1")).setShrinkToFit();
+    // Item 6: the contributions without tax concession, with their amount on the line, then those with
+    // tax concession, which the fund's name and full amount below belong to.
+    for (const char* word : {"lblWithout", "lblWith"})
+        ppReport1.element(QString::fromLatin1(word)).setUnderline();
+    forms::ChainCaptions(band, {"lblOverseas", "lblWithout", "lblWithoutConcession"});
+    forms::ChainCaptions(band, {"lblOverseasWith", "lblWith", "lblWithConcession"});
     ppReport1.element(QStringLiteral("lblIncomeBar")).setTextColor(Qt::white).setBackground(Qt::black);
     ppReport1.element(QStringLiteral("lblDollar")).setTextColor(Qt::white).setBackground(Qt::black);
 }

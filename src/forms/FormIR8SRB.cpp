@@ -116,7 +116,7 @@ RunResult TFormIR8SRB::PrepareRun(bool electronic) {
         feedback_.SetProgressText(QString::fromLatin1(text));
     QString error;
     payPara1_ = ReadRow(QStringLiteral("SELECT * FROM PAYPARA1 WHERE \"YEAR\" = :YEAR LIMIT 1"),
-                        {{QStringLiteral("YEAR"), context_.IncomeYear}}, &error);
+                        {{QStringLiteral("YEAR"), context_.IncomeYear}}, error);
     if (!error.isEmpty())
         return RunResult::Failure(error);
     if (payPara1_.isEmpty())
@@ -124,7 +124,7 @@ RunResult TFormIR8SRB::PrepareRun(bool electronic) {
     ir8aPara_ = ReadRow(
         QStringLiteral("SELECT * FROM IR8APARA WHERE \"YEAR\" = :YEAR AND CO_REG = :CO_REG "
                        "ORDER BY \"YEAR\", CO_REG, COMPANY_CODE LIMIT 1"),
-        {{QStringLiteral("YEAR"), context_.IncomeYear}, {QStringLiteral("CO_REG"), context_.CoReg}}, &error);
+        {{QStringLiteral("YEAR"), context_.IncomeYear}, {QStringLiteral("CO_REG"), context_.CoReg}}, error);
     if (!error.isEmpty())
         return RunResult::Failure(error);
     if (ir8aPara_.isEmpty())
@@ -178,7 +178,7 @@ RunResult TFormIR8SRB::PrepareRun(bool electronic) {
     if (context_.MultiCompany && !context_.SelectedCompany.isEmpty()) {
         feedback_.SetProgressText(QStringLiteral("Opening Company Table..."));
         company_ = ReadRow(QStringLiteral("SELECT * FROM PAYPARA2 WHERE CODE = :CODE"),
-                           {{QStringLiteral("CODE"), context_.SelectedCompany}}, &error);
+                           {{QStringLiteral("CODE"), context_.SelectedCompany}}, error);
         if (!error.isEmpty())
             return RunResult::Failure(error);
         if (company_.isEmpty())

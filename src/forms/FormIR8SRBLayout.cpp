@@ -102,8 +102,9 @@ void TFormIR8SRB::BuildLayout() {
         ppReport1.element(QStringLiteral("ppLabelNRIC")).setStrikeOut(!nric);
         ppReport1.element(QStringLiteral("ppLabelFIN")).setStrikeOut(nric);
     });
-    label(QStringLiteral("lblEmployerRef"), QStringLiteral("EMPLOYER'S TAX  REF. NO."), 3175, 43800, 39000);
-    label(QStringLiteral("lblEmployerUen"), QStringLiteral(" / UEN"), 3175, 46300, 36000);
+    // Two caption lines over the reference number in its box: in the smaller type, they keep apart.
+    label(QStringLiteral("lblEmployerRef"), QStringLiteral("EMPLOYER'S TAX  REF. NO."), 3175, 43800, 39000, 7);
+    label(QStringLiteral("lblEmployerUen"), QStringLiteral(" / UEN"), 3175, 46300, 36000, 7);
     label(QStringLiteral("lblCommenced"),
           QStringLiteral("If employment commenced and/or ceased during the year, state:"), 42598, 43800,
           82000);
@@ -364,9 +365,9 @@ void TFormIR8SRB::BuildLayout() {
           30000, 270500, 160000, 7, true);
 
     // The employee's particulars.
-    variable("ppDBText17", 3175, 34131, 81756).onGetText([this](report::Element&, QString& text) {
-        text = RowText("EMP_NAME");
-    });
+    variable("ppDBText17", 3175, 34131, 81756)
+        .setShrinkToFit()
+        .onGetText([this](report::Element&, QString& text) { text = RowText("EMP_NAME"); });
     variable("ppDBText1", 95250, 34396, 17198).onGetText([this](report::Element&, QString& text) {
         text = Ir8sDateText(Ir8sDateValue(rows_.value(QStringLiteral("DOB"))));
     });

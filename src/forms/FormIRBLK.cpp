@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string_view>
 
 using report::Align;
 using report::mm;
@@ -21,6 +22,8 @@ const QString Courier = QStringLiteral("Courier New");
 const QString Arial = QStringLiteral("Arial");
 // The advance of a character of the fixed-pitch font, in ems, with room for its bold face.
 constexpr double FixedPitchAdvance = 0.625;
+// The dashes over the donation funds' names.
+constexpr std::string_view DonationStrikes[] = {"plbl8", "plbl9", "plbl10", "plbl11", "plbl12"};
 
 Currency money(const QVariant& v) {
     return Currency::fromVariant(v);
@@ -73,13 +76,13 @@ struct TFormIRBLK::ElementDef {
 TFormIRBLK::TFormIRBLK(db::Connection& connection, const shell::WorkingContext& context,
                        const FormRunOptions& options)
     : FormReportHost(connection, context, options),
-      cells_(connection, context, options, rows_, ir8aPara_, irdx_) {
+      cells_(connection, context, options, rows_, ir8aPara_, irdx_, readError_) {
     ReadYearParameters();
     BuildLayout();
 }
 
 RunResult TFormIRBLK::Button1Click() {
-    ApplyChosenCompany(conn_, context_, company_, Messages);
+    ApplyChosenCompany(conn_, context_, company_, Messages, readError_);
     db::Query q(conn_);
     forms::BuildIr8aEmployeeQuery(q, context_, options_,
                                   {QString::fromLatin1(EmployeeColumns), true, true,
@@ -111,7 +114,8 @@ void TFormIRBLK::BuildLayout() {
         irdx_ =
             ReadRow(QStringLiteral("SELECT * FROM IRDX8A WHERE \"YEAR\"=:YEAR AND EMPCODE=:EMP_NO LIMIT 1"),
                     {{QStringLiteral("YEAR"), context_.IncomeYear.trimmed()},
-                     {QStringLiteral("EMP_NO"), cells_.Text("EMP_NO").trimmed()}});
+                     {QStringLiteral("EMP_NO"), cells_.Text("EMP_NO").trimmed()}},
+                    readError_);
     });
 
     const auto amt = [this](const char* field) { return cells_.Money(field); };
@@ -380,8 +384,9 @@ void TFormIRBLK::BuildLayout() {
         {"ppDBText85", [companyText] { return companyText("CADDR1"); }, 40.217, 245.534, 153.194, true, 8},
         {"ppDBText105",
          [companyText] {
-             return companyText("CADDR2") + QLatin1Char(' ') + companyText("CADDR3") + QLatin1Char('(') +
-                    companyText("CPOSTAL_CODE") + QLatin1Char(')');
+             const QString code = companyText("CPOSTAL_CODE");
+             return companyText("CADDR2") + QLatin1Char(' ') + companyText("CADDR3") +
+                    (code.trimmed().isEmpty() ? QString() : QLatin1Char('(') + code + QLatin1Char(')'));
          },
          40.481, 250.032, 152.929, true, 8},
         {"ppDBText86", [para] { return para("AUTHORISED_PERSON").toString(); }, 7.673, 253.471, 60.854, true, 9},
@@ -402,16 +407,24 @@ void TFormIRBLK::BuildLayout() {
                                  .setWordWrap(d.wrap);
         // The stationery's boxes are narrower than many of their texts; a fixed-pitch text is printed
         // whole, a left-aligned one growing to the right and a right-aligned one to the left.
+        // The dashes that strike a donation fund out stop at their box, as on the stationery, where
+        // growing they would run into the next fund's.
         const std::function<QString()> text = d.text;
+        const bool strike = std::find(std::begin(DonationStrikes), std::end(DonationStrikes),
+                                      std::string_view(d.name)) != std::end(DonationStrikes);
         const bool grows = d.courier && !d.wrap && d.align != Align::Center;
         const bool right = d.align == Align::Right;
         const double points = d.points;
-        e.onGetText([text, grows, right, points, box](report::Element& element, QString& out) {
+        e.onGetText([text, grows, strike, right, points, box](report::Element& element, QString& out) {
             out = text();
+            const double advance = FixedPitchAdvance * points * report::unitsPerPoint;
+            if (strike) {
+                out = out.left(static_cast<int>((box.width() - 50) / advance));
+                return;
+            }
             if (!grows)
                 return;
-            const int needed =
-                int(std::ceil(out.size() * FixedPitchAdvance * points * report::unitsPerPoint)) + 50;
+            const int needed = int(std::ceil(out.size() * advance)) + 50;
             const int width = std::max(box.width(), needed);
             element.setGeometry(right ? box.left() + box.width() - width : box.left(), box.top(), width);
         });

@@ -20,6 +20,10 @@ namespace shell {
 class WorkingContext;
 }
 
+// The reports' print step: the printer when the action code is "P", then the preview in every case.
+// A print that the print dialog refused or that failed gives the line that tells the user so.
+QStringList PrintAndPreviewReport(report::Layout& layout, const FormRunOptions& options);
+
 class FormReportHost {
 public:
     FormReportHost(const FormReportHost&) = delete;
@@ -32,6 +36,11 @@ public:
     int RowCount() const { return rows_.rowCount(); }
     // The statement of the last employee query (tests read its order and filters).
     QString EmployeeSql() const { return employeeSql_; }
+    // The message of a statement of the form or of a printed cell that failed; empty when none did.
+    // A failed cell must stop the run: printed empty, it would pass for a real answer.
+    const QString& ReadError() const { return readError_; }
+    // The run's failure when a statement or a cell failed (`ReadError`), else success.
+    RunResult ReadFailure() const;
 
 protected:
     FormReportHost(db::Connection& connection, const shell::WorkingContext& context,
@@ -43,8 +52,9 @@ protected:
     // PAYPARA1's until a run applies the chosen one.
     void ReadYearParameters();
     // The first row of a statement; empty when it has none or fails (the driver's message in `error`).
-    QVariantMap ReadRow(const QString& sql, const QVariantMap& binds, QString* error = nullptr) const;
-    // The printer when the action code is "P", then the preview; the run's rows and messages.
+    QVariantMap ReadRow(const QString& sql, const QVariantMap& binds, QString& error) const;
+    // The printer when the action code is "P", then the preview; the run's rows and messages. The
+    // pages are laid out first, so that a failing cell stops the run before anything is shown.
     ReportStepResult PrintAndPreview(report::Layout& layout);
 
     db::Connection& conn_;
@@ -52,6 +62,7 @@ protected:
     const FormRunOptions& options_;
     report::MemoryDataSource rows_;
     QString employeeSql_;
+    mutable QString readError_;
     QVariantMap payPara1_;
     QVariantMap ir8aPara_;
     QVariantMap company_; // PAYPARA2 row of the selected company, or PAYPARA1

@@ -1,4 +1,5 @@
 #include "FormTotal.h"
+#include "FormReportHost.h"
 
 #include "common/RunFeedback.h"
 #include "platform/db/Query.h"
@@ -339,6 +340,7 @@ ReportStepResult TFormTotal::PrintGrandTotal() {
     const RunResult loaded = LoadTotals();
     if (!loaded.IsOk())
         return ReportStepResult::From(loaded);
-    report::printAndPreview(ppReport1, options_.ActionCode == QLatin1String("P"));
-    return ReportStepResult::From(RunResult::Success(), 1);
+    ReportStepResult done = ReportStepResult::From(RunResult::Success(), 1);
+    done.Lines = PrintAndPreviewReport(ppReport1, options_);
+    return done;
 }

@@ -99,6 +99,8 @@ QString EmployerAddress(const QString& addr1, const QString& addr2, const QStrin
 }
 
 QString EmployerPostalSuffix(const QString& postalCode, bool postalCaption) {
+    if (postalCode.trimmed().isEmpty())
+        return {};
     return (postalCaption ? QStringLiteral("POSTAL CODE (") : QStringLiteral(" (")) + postalCode +
            QLatin1Char(')');
 }

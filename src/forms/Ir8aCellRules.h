@@ -34,9 +34,9 @@ QString CessationText(const QDate& termination, const QDate& lastPayment, int in
 // The third address line with the postal code: "ADDR3  Postal Code (code)" with the caption, else
 // "ADDR3  (code)"; without ADDR3 the code part alone; without a code ADDR3 alone.
 QString AddressLineWithPostal(const QString& addr3, const QString& postalCode, bool postalCaption);
-// What follows the employer's address: "POSTAL CODE (code)" or " (code)".
+// What follows the employer's address: "POSTAL CODE (code)" or " (code)"; nothing without a code.
 QString EmployerPostalSuffix(const QString& postalCode, bool postalCaption);
-// The employer's address line: "A1 A2 A3" followed by "POSTAL CODE (code)" or " (code)".
+// The employer's address line: "A1 A2 A3" followed by the postal suffix.
 QString EmployerAddress(const QString& addr1, const QString& addr2, const QString& addr3,
                         const QString& postalCode, bool postalCaption);
 

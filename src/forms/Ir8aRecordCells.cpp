@@ -20,9 +20,9 @@ QString DateText(const QVariant& v) {
 
 RecordCells::RecordCells(db::Connection& connection, const shell::WorkingContext& context,
                          const FormRunOptions& options, const report::MemoryDataSource& rows,
-                         const QVariantMap& ir8aPara, const QVariantMap& irdx)
-    : conn_(connection), context_(context), options_(options), rows_(rows), ir8aPara_(ir8aPara), irdx_(irdx) {
-}
+                         const QVariantMap& ir8aPara, const QVariantMap& irdx, QString& error)
+    : conn_(connection), context_(context), options_(options), rows_(rows), ir8aPara_(ir8aPara), irdx_(irdx),
+      error_(error) {}
 
 QVariant RecordCells::Value(const char* field) const {
     return rows_.value(QString::fromLatin1(field));
@@ -49,7 +49,7 @@ QString RecordCells::Na(const char* field, const QString& format) const {
 QString RecordCells::CodeDescription(const QString& category, const QString& code) const {
     const QVariantMap row = ReadFirstRow(
         conn_, QStringLiteral("SELECT \"DESC\" FROM CODE WHERE CATEGORY = :CATEGORY AND CODE = :CODE"),
-        {{QStringLiteral("CATEGORY"), category}, {QStringLiteral("CODE"), code}});
+        {{QStringLiteral("CATEGORY"), category}, {QStringLiteral("CODE"), code}}, error_);
     return row.isEmpty() ? code : row.value(QStringLiteral("DESC")).toString();
 }
 
@@ -60,7 +60,7 @@ QString RecordCells::BankName() const {
             "SELECT PAY_BANK.BANK_NAME FROM EMPLOYEE, PAY_BANK WHERE EMPLOYEE.BANK_ID = PAY_BANK.BANK_ID "
             "AND (PAY_BANK.BANK_BRANCH = EMPLOYEE.BANK_BRANCH_CODE OR (EMPLOYEE.BANK_BRANCH_CODE IS "
             "NULL AND PAY_BANK.BANK_BRANCH IS NULL)) AND EMPLOYEE.EMP_NO = :EMPCODE"),
-        {{QStringLiteral("EMPCODE"), Text("EMP_NO")}});
+        {{QStringLiteral("EMPCODE"), Text("EMP_NO")}}, error_);
     return bank.value(QStringLiteral("BANK_NAME")).toString();
 }
 
@@ -76,7 +76,7 @@ QString RecordCells::DirectorApproval() const {
 QString RecordCells::Commencement() const {
     const QVariantMap merged =
         ReadFirstRow(conn_, QStringLiteral("SELECT HIRED_DATE FROM EMPMERGE WHERE EMP_NO2 = :EMP_NO"),
-                     {{QStringLiteral("EMP_NO"), Text("EMP_NO")}});
+                     {{QStringLiteral("EMP_NO"), Text("EMP_NO")}}, error_);
     const QDate hired = merged.isEmpty() ? DateValue(Value("HIRED_DATE"))
                                          : DateValue(merged.value(QStringLiteral("HIRED_DATE")));
     return CommencementText(hired, context_.IncomeYearNo());

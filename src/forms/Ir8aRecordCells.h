@@ -24,10 +24,10 @@ namespace ir8a {
 class RecordCells {
 public:
     // The sources are the form's own: its rows at the record being printed, the year's IR8APARA row
-    // and the page's IRDX8A record.
+    // and the page's IRDX8A record. A cell whose statement fails puts the message into `error`.
     RecordCells(db::Connection& connection, const shell::WorkingContext& context,
                 const FormRunOptions& options, const report::MemoryDataSource& rows,
-                const QVariantMap& ir8aPara, const QVariantMap& irdx);
+                const QVariantMap& ir8aPara, const QVariantMap& irdx, QString& error);
 
     QVariant Value(const char* field) const;
     QString Text(const char* field) const;
@@ -68,6 +68,7 @@ private:
     const report::MemoryDataSource& rows_;
     const QVariantMap& ir8aPara_;
     const QVariantMap& irdx_;
+    QString& error_;
 };
 
 // Strikes out in the layout the commission kind the record was not paid as: `monthly` ("M") and

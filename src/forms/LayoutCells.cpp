@@ -2,6 +2,9 @@
 
 #include "platform/report/Element.h"
 #include "platform/report/PageSetup.h"
+#include "platform/report/Renderer.h"
+
+#include <cmath>
 
 namespace forms {
 
@@ -46,6 +49,20 @@ void AddLineCells(report::Band& band, const std::vector<LineCell>& lines) {
         band.addLine(QString::fromLatin1(l.name), report::LinePosition::Top)
             .setGeometry(report::mm(l.left), report::mm(l.top), report::mm(l.width), report::mm(0.3))
             .setVisible(l.shown);
+}
+
+void ChainCaptions(report::Band& band, std::initializer_list<const char*> names) {
+    int left = -1;
+    for (const char* name : names) {
+        report::Element* e = band.find(QString::fromLatin1(name));
+        if (!e)
+            continue;
+        const QRect g = e->geometry();
+        const int width =
+            static_cast<int>(std::ceil(report::Renderer::measureText(e->caption(), e->font(), 0).width()));
+        e->setGeometry(left < 0 ? g.left() : left, g.top(), width, g.height());
+        left = (left < 0 ? g.left() : left) + width;
+    }
 }
 
 } // namespace forms

@@ -181,7 +181,9 @@ private:
 
         const QString days = QString::number(TruncCurrencyToDollars(row.Amount(QStringLiteral("NO_OF_DAY"))));
         lines << QStringLiteral("QTY  300") + NumberFieldLeft(days, 3, where + QStringLiteral(" QTY 300"), w_.log);
-        lines << QStringLiteral("QTY  329") + FixWidthRight(TrimStr(row.Text(QStringLiteral("NO_OF_EMP_SHARE"))), 3);
+        // A count never entered is no sharing: the field is numeric, never blank.
+        const int sharers = TrimStr(row.Text(QStringLiteral("NO_OF_EMP_SHARE"))).toInt();
+        lines << QStringLiteral("QTY  329") + FixWidthRight(QString::number(sharers), 3);
         lines << Date(QStringLiteral("600"), row, "OCCP_FROM");
         lines << Date(QStringLiteral("601"), row, "OCCP_TO");
         return lines;

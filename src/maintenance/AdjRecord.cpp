@@ -2,9 +2,13 @@
 
 #include <algorithm>
 
+QString TAdjRecord::Key() const
+{
+    return EmpNo.trimmed() + QChar(0x1F) + CompanyCode.trimmed();
+}
+
 bool TAdjRecord::IsDuplicateIn(const QList<TAdjRecord>& list) const
 {
-    return std::any_of(list.begin(), list.end(), [this](const TAdjRecord& other) {
-        return other.EmpNo == EmpNo && other.CompanyCode == CompanyCode;
-    });
+    const QString key = Key();
+    return std::any_of(list.begin(), list.end(), [&key](const TAdjRecord& other) { return other.Key() == key; });
 }

@@ -10,7 +10,11 @@ public:
     QString EmpNo;
     QString CompanyCode;
 
-    // True when the list holds a record with the same two texts, compared exactly (case and blanks
-    // count). The caller adds this record to the list afterwards, duplicate or not.
+    // The two texts without their blanks (the import stores them so), case kept; equal keys are one
+    // record.
+    QString Key() const;
+
+    // True when the list holds a record with the same key. The caller adds this record to the list
+    // afterwards, duplicate or not.
     bool IsDuplicateIn(const QList<TAdjRecord>& list) const;
 };

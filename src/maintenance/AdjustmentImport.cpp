@@ -2,13 +2,18 @@
 
 #include "common/Currency.h"
 #include "maintenance/AdjRecord.h"
+#include "maintenance/ImportAmounts.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/xls/Workbook.h"
 #include "shell/UserEmployees.h"
 
+#include <QHash>
 #include <QRegularExpression>
+#include <QSet>
+
+#include <memory>
 
 #include <iterator>
 
@@ -17,6 +22,7 @@ namespace maintenance {
 namespace {
 
 constexpr int kFirstRow = 4;
+constexpr int kLastColumn = 24;  // X
 
 // Columns B to W in their order.
 const char* const kAmountColumns[] = {"GROSSWAGE", "BONUS", "DIRECTORFEE", "TRANSAMT", "ENTERAMT", "OTHERAMT",
@@ -55,6 +61,38 @@ public:
     AdjustmentRun(db::Connection& connection, const shell::WorkingContext& context, AdjustmentBatch batch)
         : conn_(connection), context_(context), batch_(batch)
     {
+    }
+
+    // What the checks of every row ask, read once: the user's employees with their companies, and
+    // for originals the employees whose original was accepted through the API.
+    RunResult load()
+    {
+        db::Query q(conn_);
+        q.addLine(QStringLiteral("SELECT EMPLOYEE.EMP_NO, COALESCE(EMPSERV.COMPANY, '') AS COMPANY"));
+        shell::AppendUserEmployees(q, context_, {false, true});
+        const bool read = q.readEach([this](const db::Row& row) {
+            employees_[rightTrimmed(row.toString(0))].insert(rightTrimmed(row.toString(1)));
+            return true;
+        });
+        if (!read)
+            return RunResult::Failure(q.lastError());
+        if (batch_ != AdjustmentBatch::Original)
+            return RunResult::Success();
+        db::Query api(conn_);
+        api.addLine(QStringLiteral("select IRASAPI_DTL.EMPCODE, ") +
+                    (context_.MultiCompany ? QStringLiteral("COALESCE(IRASAPI.Company_Code, '')") : QStringLiteral("''")) +
+                    QStringLiteral(" AS COMPANY_CODE from IRASAPI_DTL , IRASAPI  where IRASAPI_DTL.Recordid = IRASAPI.Recordid "));
+        api.addLine(QStringLiteral("and IRASAPI.DOCUMENTID =:DOCUMENTID and IRASAPI.SUB_STATUS =:SUB_STATUS and IRASAPI.DOCUMENT_IND =:DOCUMENT_IND"));
+        api.addLine(QStringLiteral("and IRASAPI.YEAR =:Year "));
+        api.bind(QStringLiteral("DOCUMENTID"), QStringLiteral("IR8A"));
+        api.bind(QStringLiteral("SUB_STATUS"), QStringLiteral("Y"));
+        api.bind(QStringLiteral("DOCUMENT_IND"), QStringLiteral("O"));
+        api.bind(QStringLiteral("Year"), context_.IncomeYear);
+        const bool submitted = api.readEach([this](const db::Row& row) {
+            submitted_[rightTrimmed(row.toString(0))].insert(rightTrimmed(row.toString(1)));
+            return true;
+        });
+        return submitted ? RunResult::Success() : RunResult::Failure(api.lastError());
     }
 
     QString batchCode() const { return batch_ == AdjustmentBatch::Amendment ? QStringLiteral("A") : QStringLiteral("O"); }
@@ -107,18 +145,18 @@ public:
         const QString companyCode = company(row);
         int revision = 1;
         if (batch_ == AdjustmentBatch::Amendment) {
-            db::Query max(conn_);
-            max.setSql(QStringLiteral("SELECT MAX(Revision) as Revision FROM IR8A_ADJ WHERE EMPCODE =:EMPCODE AND IRYEAR =:IRYEAR "
-                                      "and BATCH_IND=:DOCUMENT and Type=:Type ") + companyCondition());
+            db::Query& max = statement(maxRevision_, QStringLiteral("SELECT MAX(Revision) as Revision FROM IR8A_ADJ WHERE EMPCODE =:EMPCODE "
+                                                                    "AND IRYEAR =:IRYEAR and BATCH_IND=:DOCUMENT and Type=:Type ") +
+                                                         companyCondition());
             bindKey(max, row, companyCode);
             if (!max.open())
                 return RunResult::Failure(max.lastError());
             revision = max.asInt(QStringLiteral("Revision"));
         }
-        db::Query pending(conn_);
-        pending.setSql(QStringLiteral("SELECT Count(*) as ExistingRec FROM IR8A_ADJ WHERE EMPCODE =:EMPCODE AND IRYEAR =:IRYEAR "
-                                      "and BATCH_IND=:DOCUMENT and Recordid = 0 and Revision =:Revision and Type=:Type") +
-                       companyCondition());
+        db::Query& pending = statement(pending_, QStringLiteral("SELECT Count(*) as ExistingRec FROM IR8A_ADJ WHERE EMPCODE =:EMPCODE AND "
+                                                                "IRYEAR =:IRYEAR and BATCH_IND=:DOCUMENT and Recordid = 0 and Revision =:Revision "
+                                                                "and Type=:Type") +
+                                                     companyCondition());
         bindKey(pending, row, companyCode);
         pending.bind(QStringLiteral("Revision"), revision);
         if (!pending.open())
@@ -130,24 +168,24 @@ public:
         QStringList columns;
         for (const char* column : kAmountColumns)
             columns << QString::fromLatin1(column);
-        db::Query write(conn_);
+        QStringList names = {QStringLiteral("IRYEAR"), QStringLiteral("EMPCODE"), QStringLiteral("TYPE"), QStringLiteral("BATCH_IND")};
+        names << columns << QStringLiteral("GRATUITYAMT") << QStringLiteral("COMPANY_CODE") << QStringLiteral("Revision")
+              << QStringLiteral("Recordid");
+        QStringList sets;
+        for (const QString& c : columns + QStringList{QStringLiteral("GRATUITYAMT"), QStringLiteral("COMPANY_CODE")})
+            sets << c + QStringLiteral(" = :") + c;
+        db::Query& write =
+            insert ? statement(insert_, QStringLiteral("INSERT INTO IR8A_ADJ (%1) VALUES (:%2)").arg(names.join(QStringLiteral(", ")), names.join(QStringLiteral(", :"))))
+                   : statement(update_, QStringLiteral("UPDATE IR8A_ADJ SET %1 WHERE EMPCODE =:EMPCODE AND IRYEAR =:IRYEAR  AND batch_ind=:batch_ind "
+                                                       "AND Revision =:Revision and Recordid=:Recordid and Type=:Type")
+                                            .arg(sets.join(QStringLiteral(", "))) +
+                                            companyCondition());
         if (insert) {
-            QStringList names = {QStringLiteral("IRYEAR"), QStringLiteral("EMPCODE"), QStringLiteral("TYPE"), QStringLiteral("BATCH_IND")};
-            names << columns << QStringLiteral("GRATUITYAMT") << QStringLiteral("COMPANY_CODE") << QStringLiteral("Revision")
-                  << QStringLiteral("Recordid");
-            write.setSql(QStringLiteral("INSERT INTO IR8A_ADJ (%1) VALUES (:%2)").arg(names.join(QStringLiteral(", ")), names.join(QStringLiteral(", :"))));
             write.bind(QStringLiteral("IRYEAR"), context_.IncomeYear);
             write.bind(QStringLiteral("EMPCODE"), rightTrimmed(row.empNo));
             write.bind(QStringLiteral("TYPE"), QStringLiteral("C"));
             write.bind(QStringLiteral("BATCH_IND"), batchCode());
         } else {
-            QStringList sets;
-            for (const QString& c : columns + QStringList{QStringLiteral("GRATUITYAMT"), QStringLiteral("COMPANY_CODE")})
-                sets << c + QStringLiteral(" = :") + c;
-            write.setSql(QStringLiteral("UPDATE IR8A_ADJ SET %1 WHERE EMPCODE =:EMPCODE AND IRYEAR =:IRYEAR  AND batch_ind=:batch_ind "
-                                        "AND Revision =:Revision and Recordid=:Recordid and Type=:Type")
-                             .arg(sets.join(QStringLiteral(", "))) +
-                         companyCondition());
             write.bind(QStringLiteral("EMPCODE"), rightTrimmed(row.empNo));
             write.bind(QStringLiteral("IRYEAR"), context_.IncomeYear);
             write.bind(QStringLiteral("batch_ind"), batchCode());
@@ -190,49 +228,27 @@ private:
 
     RunResult employeeExists(const AdjustmentRow& row, bool* exists)
     {
-        db::Query q(conn_);
-        q.addLine(QStringLiteral("SELECT EMPLOYEE.EMP_NO"));
-        shell::AppendUserEmployees(q, context_, {false, true});
-        q.addLine(QStringLiteral("AND EMPLOYEE.EMP_NO = :EMPCODE"));
-        q.bind(QStringLiteral("EMPCODE"), rightTrimmed(row.empNo));
-        if (context_.MultiCompany && !row.companyCode.isEmpty()) {
-            q.addLine(QStringLiteral("AND COALESCE(EMPSERV.COMPANY, '') = :COMPANY_CODE"));
-            q.bind(QStringLiteral("COMPANY_CODE"), rightTrimmed(row.companyCode));
-        }
-        if (!q.open())
-            return RunResult::Failure(q.lastError());
-        *exists = q.recordCount() > 0;
+        const auto it = employees_.constFind(rightTrimmed(row.empNo));
+        *exists = it != employees_.cend() &&
+                  (!context_.MultiCompany || row.companyCode.isEmpty() || it->contains(rightTrimmed(row.companyCode)));
         return RunResult::Success();
     }
 
     RunResult submittedThroughApi(const AdjustmentRow& row, bool* submitted)
     {
-        db::Query q(conn_);
-        q.addLine(QStringLiteral("select IRASAPI_DTL.* from IRASAPI_DTL , IRASAPI  where IRASAPI_DTL.Recordid = IRASAPI.Recordid "));
-        q.addLine(QStringLiteral("and IRASAPI.DOCUMENTID =:DOCUMENTID and IRASAPI.SUB_STATUS =:SUB_STATUS and IRASAPI.DOCUMENT_IND =:DOCUMENT_IND"));
-        q.addLine(QStringLiteral("and EMPCODE =:EMPCODE and IRASAPI.YEAR =:Year "));
-        if (context_.MultiCompany && !row.companyCode.isEmpty()) {
-            q.addLine(QStringLiteral("and COALESCE(IRASAPI.Company_Code, '') =:Company_Code "));
-            q.bind(QStringLiteral("Company_Code"), rightTrimmed(row.companyCode));
-        }
-        q.bind(QStringLiteral("DOCUMENTID"), QStringLiteral("IR8A"));
-        q.bind(QStringLiteral("SUB_STATUS"), QStringLiteral("Y"));
-        q.bind(QStringLiteral("DOCUMENT_IND"), QStringLiteral("O"));
-        q.bind(QStringLiteral("EMPCODE"), rightTrimmed(row.empNo));
-        q.bind(QStringLiteral("Year"), context_.IncomeYear);
-        if (!q.open())
-            return RunResult::Failure(q.lastError());
-        *submitted = q.recordCount() > 0;
+        const auto it = submitted_.constFind(rightTrimmed(row.empNo));
+        *submitted = it != submitted_.cend() &&
+                     (!context_.MultiCompany || row.companyCode.isEmpty() || it->contains(rightTrimmed(row.companyCode)));
         return RunResult::Success();
     }
 
     RunResult originalAdjustmentSubmitted(const AdjustmentRow& row, bool* submitted)
     {
-        db::Query q(conn_);
-        q.setSql(QStringLiteral("SELECT Recordid FROM IR8A_ADJ WHERE EMPCODE =:EMPCODE AND IRYEAR =:IRYEAR and BATCH_IND=:DOCUMENT "
-                                "and Type=:Type and Revision=:Revision ") +
-                 (context_.MultiCompany && !row.companyCode.isEmpty() ? companyCondition() : QString()) +
-                 QStringLiteral(" ORDER BY ") + db::insertionOrder(conn_));
+        db::Query& q = statement(context_.MultiCompany && !row.companyCode.isEmpty() ? submittedByCompany_ : submittedQuery_,
+                                 QStringLiteral("SELECT Recordid FROM IR8A_ADJ WHERE EMPCODE =:EMPCODE AND IRYEAR =:IRYEAR and BATCH_IND=:DOCUMENT "
+                                                "and Type=:Type and Revision=:Revision ") +
+                                     (context_.MultiCompany && !row.companyCode.isEmpty() ? companyCondition() : QString()) +
+                                     QStringLiteral(" ORDER BY ") + db::insertionOrder(conn_));
         bindKey(q, row, company(row));
         q.bind(QStringLiteral("Revision"), 1);
         if (!q.open())
@@ -251,13 +267,29 @@ private:
                 return who + (i == 0 ? QStringLiteral(" inputs wrong format.") : QStringLiteral(" wrong inputs format."));
             if (original && amount->sign() < 0)
                 return who + QStringLiteral(" inputs less than 0.");
+            if (const QString outside = AmountOutOfBound(*amount, kAmountBound); !outside.isEmpty())
+                return who + QStringLiteral(" %1 %2 %3.").arg(QLatin1String(kAmountColumns[i]), row.amounts[i].trimmed(), outside);
         }
         return {};
+    }
+
+    // A statement of every row, prepared once for the run.
+    db::Query& statement(std::unique_ptr<db::Query>& slot, const QString& sql)
+    {
+        if (!slot) {
+            slot = std::make_unique<db::Query>(conn_);
+            slot->setKeepPrepared(true);
+            slot->setSql(sql);
+        }
+        return *slot;
     }
 
     db::Connection& conn_;
     const shell::WorkingContext& context_;
     AdjustmentBatch batch_;
+    QHash<QString, QSet<QString>> employees_;  // the user's employee -> companies
+    QHash<QString, QSet<QString>> submitted_;  // employee -> companies of originals accepted through the API
+    std::unique_ptr<db::Query> maxRevision_, pending_, insert_, update_, submittedQuery_, submittedByCompany_;
 };
 
 } // namespace
@@ -278,17 +310,21 @@ AdjustmentImportResult ImportAdjustments(db::Connection& connection, const shell
     if (!book.open(fileName))
         return fail(book.errorString());
     QList<AdjustmentRow> rows;
-    for (int r = kFirstRow;; ++r) {
+    const int lastRow = book.lastRow();
+    for (int r = kFirstRow; r <= lastRow; ++r) {
         if (!feedback.StepProgress()) {
             result.Status = RunStatus::Cancelled;
             return result;
+        }
+        // A blank row (A to X) is no end: the rows after it are read as well.
+        if (book.isBlankRow(r, kLastColumn)) {
+            result.Summary.Skip(kSkippedBlank);
+            continue;
         }
         AdjustmentRow row;
         row.line = r;
         const QString n = QString::number(r);
         row.empNo = book.cellText(QStringLiteral("A") + n);
-        if (row.empNo.isEmpty())
-            break;
         for (int i = 0; i < kAmounts; ++i)
             row.amounts[i] = book.cellText(QString(QChar(u'B' + i)) + n);
         if (context.MultiCompany)
@@ -303,7 +339,13 @@ AdjustmentImportResult ImportAdjustments(db::Connection& connection, const shell
         return fail(opened.Message);
 
     AdjustmentRun run(connection, context, batch);
-    QList<TAdjRecord> seen;
+    if (RunResult loaded = run.load(); !loaded.IsOk())
+        return fail(loaded.Message);
+    // The log lines of a large refused file are written together.
+    db::Transaction logged(connection);
+    if (!logged.isOpen())
+        return fail(connection.lastError());
+    QSet<QString> seen;  // the keys of the rows before, so a large file is checked in one pass
     for (const AdjustmentRow& row : rows) {
         const QString line = QStringLiteral("Line# ") + QString::number(row.line) + QLatin1Char(' ');
         QString finding;
@@ -316,15 +358,17 @@ AdjustmentImportResult ImportAdjustments(db::Connection& connection, const shell
         }
         // The key as written in the file, in either mode.
         const TAdjRecord key(row.empNo, book.cellText(QStringLiteral("X") + QString::number(row.line)));
-        if (key.IsDuplicateIn(seen)) {
+        if (seen.contains(key.Key())) {
             if (RunResult added = log.AddLogMessage(line + QStringLiteral(" Employee# ") + row.empNo +
                                                     QStringLiteral(" Duplicate record in the input file"));
                 !added.IsOk())
                 return fail(added.Message);
             result.Logged = true;
         }
-        seen.append(key);
+        seen.insert(key.Key());
     }
+    if (!logged.commit())
+        return fail(connection.lastError());
     if (result.Logged)
         return fail(QStringLiteral("Import %1 Adjustment Fail. Please refer to the error report.").arg(kind));
 
@@ -334,11 +378,16 @@ AdjustmentImportResult ImportAdjustments(db::Connection& connection, const shell
     for (const AdjustmentRow& row : rows) {
         if (RunResult saved = run.save(row, &result); !saved.IsOk()) {
             result.Inserted = result.Updated = 0;
+            result.Summary = ImportSummary();
             return fail(saved.Message + QStringLiteral("\r\nLine# %1 Employee# %2").arg(row.line).arg(row.empNo));
         }
     }
-    if (!tx.commit())
+    if (!tx.commit()) {
+        result.Inserted = result.Updated = 0;
+        result.Summary = ImportSummary();
         return fail(connection.lastError());
+    }
+    result.Summary.Imported = result.Inserted + result.Updated;
     result.Message = QStringLiteral("Import %1 Adjustment Completed").arg(kind);
     return result;
 }

@@ -5,6 +5,7 @@
 #include "common/RunFeedback.h"
 #include "common/RunResult.h"
 #include "maintenance/ImportLog.h"
+#include "maintenance/ImportSummary.h"
 #include "shell/WorkingContext.h"
 
 #include <QString>
@@ -24,6 +25,7 @@ struct [[nodiscard]] AdjustmentImportResult : RunResult {
     bool Logged = false;  // the checking pass logged lines: the caller prints the log's listing
     int Inserted = 0;
     int Updated = 0;
+    ImportSummary Summary;  // rows saved and blank rows skipped (rows from 4 to the sheet's last row)
 };
 
 // Ok with "Import Amendment Adjustment Completed" (or its original twin) in Message; Error with the

@@ -1,13 +1,17 @@
 #include "maintenance/BenefitImport.h"
 
 #include "common/Currency.h"
+#include "common/TextFunctions.h"
 #include "maintenance/Appendix8AChecks.h"
 #include "maintenance/Appendix8AValues.h"
 #include "maintenance/BenefitRecords.h"
+#include "maintenance/ImportAmounts.h"
 #include "platform/db/Transaction.h"
 #include "platform/xls/Workbook.h"
 
 #include <QDate>
+#include <QHash>
+#include <QSet>
 #include <QVariantMap>
 
 #include <iterator>
@@ -135,13 +139,31 @@ struct BenefitRow {
     QString LastCell;    // the last cell text read, for the stop message
 };
 
-// An empty cell is 0; a text that is no amount is 0 with its problem listed.
+// The editor's masks of the amounts that differ from the plain amount mask.
+AmountBound boundOf(const QString& column)
+{
+    static const QHash<QString, AmountBound> bounds = {
+        {QStringLiteral("RESIDENCE_VALUE"), {8, 2, false}}, {QStringLiteral("AV/RENT_EMPLOYER"), {12, 2, false}},
+        {QStringLiteral("NO_OF_DAY"), {3, 0, false}},       {QStringLiteral("OTHER_CPFEE"), {8, 2, true}},
+        {QStringLiteral("OTHER_CPFER"), {8, 2, true}},      {QStringLiteral("VARIANCE_ER"), {12, 0, true}},
+        {QStringLiteral("INC_BORNE_ER"), {6, 2, true}},     {QStringLiteral("INC_BORNE_EE"), {6, 2, true}},
+    };
+    return bounds.value(column, kAmountBound);
+}
+
+// An empty cell is 0; a text that is no amount, or an amount beyond the editor's mask, is 0 with its
+// problem listed.
 Currency ReadImportAmount(const QString& text, const BenefitColumn& column, int line, QStringList& problems)
 {
     if (text.isEmpty())
         return {};
-    if (const std::optional<Currency> amount = Currency::parse(text))
-        return *amount;
+    if (const std::optional<Currency> amount = Currency::parse(text)) {
+        const QString outside = AmountOutOfBound(*amount, boundOf(QLatin1String(column.column)));
+        if (outside.isEmpty())
+            return *amount;
+        problems << QStringLiteral("'%1' %2 Field : %3 at Line : %4").arg(text, outside, QLatin1String(column.name)).arg(line);
+        return {};
+    }
     problems << QStringLiteral("'%1' is not a valid floating point value Field : %2 at Line : %3")
                     .arg(text, QLatin1String(column.name))
                     .arg(line);
@@ -165,6 +187,8 @@ bool ReadBenefitInKindRow(const xls::Workbook& book, int line, BenefitRow& row, 
             break;
         case CellKind::Text:
         case CellKind::Coded:
+            if (!IsLatin1Text(text))
+                problems << QStringLiteral("'%1' holds characters outside Latin-1 Field : %2 at Line : %3").arg(text, QLatin1String(c.name)).arg(line);
             row.Values.insert(column, text);
             break;
         case CellKind::Date: {
@@ -235,7 +259,9 @@ public:
         xls::Workbook book;
         if (!book.open(fileName))
             return stop(book.errorString());
-        for (int line = kFirstRow;; ++line) {
+        QSet<QString> seen;  // employee and address of the rows before
+        const int lastRow = book.lastRow();
+        for (int line = kFirstRow; line <= lastRow; ++line) {
             if (!feedback_.StepProgress()) {
                 if (progressShown_)
                     feedback_.EndProgress();
@@ -246,14 +272,23 @@ public:
             const QString n = QString::number(line);
             row.EmpNo = book.cellText(QStringLiteral("A") + n).trimmed();
             row.LastCell = row.EmpNo;
-            if (row.EmpNo.isEmpty())
-                break;
+            if (book.isBlankRow(line, kAddressColumn + 1)) {
+                if (pass == Pass::Save)
+                    result.Summary.Skip(kSkippedBlank);
+                continue;
+            }
             row.Overwrite = book.cellText(QStringLiteral("B") + n).trimmed();
             row.Address = book.cellText(columnLetters(kAddressColumn) + n).trimmed() == QLatin1String("2") ? BenefitAddress::Second
                                                                                                             : BenefitAddress::First;
             QString error;
             if (pass == Pass::Check) {
                 showProgress(QStringLiteral("Validate Value In Kind record :") + row.EmpNo);
+                if (row.EmpNo.isEmpty())
+                    result.Lines << QStringLiteral("Employee# missing at Line : %1").arg(line);
+                const QString key = row.EmpNo.toUpper() + QLatin1Char('|') + QString::number(int(row.Address));
+                if (!row.EmpNo.isEmpty() && seen.contains(key))
+                    result.Lines << QStringLiteral("Employee# %1 Duplicate record in the input file at Line : %2").arg(row.EmpNo).arg(line);
+                seen.insert(key);
                 if (!ReadBenefitInKindRow(book, line, row, result.Lines, &error))
                     return stop(error);
                 ValidateBenefitAnswer(row, result.Lines);
@@ -276,6 +311,9 @@ public:
         if (!employees.IsOk())
             return employees;
         employees_ = employees.Employees;
+        byNumber_.clear();
+        for (int i = 0; i < employees_.size(); ++i)
+            byNumber_.insert(employees_[i].EmpNo.toUpper(), i);
         return RunResult::Success();
     }
 
@@ -294,10 +332,8 @@ private:
 
     const BenefitEmployee* findEmployee(const QString& empNo) const
     {
-        for (const BenefitEmployee& e : employees_)
-            if (e.EmpNo.compare(empNo, Qt::CaseInsensitive) == 0)
-                return &e;
-        return nullptr;
+        const auto it = byNumber_.constFind(empNo.toUpper());
+        return it == byNumber_.cend() ? nullptr : &employees_[*it];
     }
 
     static bool submitted(const std::optional<QVariantMap>& record)
@@ -314,7 +350,7 @@ private:
         // Rows of employees outside the user's list are left alone, whether their record exists or not.
         const BenefitEmployee* employee = findEmployee(row.EmpNo);
         if (!employee) {
-            ++result.Skipped;
+            result.Summary.Skip(kSkippedNotYourEmployee);
             return RunResult::Success();
         }
         const BenefitRecordKey key{employee->EmpNo, context_.IncomeYear, 1, context_.MultiCompany ? employee->CompanyCode : QString(),
@@ -325,7 +361,7 @@ private:
         if (submitted(records.First) || submitted(records.Second)) {
             showProgress(QStringLiteral("Fail to Update Value In Kind record :") + row.EmpNo +
                          QStringLiteral(". There is an existing record had submit to IRAS API"));
-            ++result.Skipped;
+            result.Summary.Skip(kSkippedSubmitted);
             return RunResult::Success();
         }
         const bool exists = row.Address == BenefitAddress::First ? records.First.has_value() : records.Second.has_value();
@@ -349,6 +385,7 @@ private:
         if (RunResult stored = StoreBenefitRecord(conn_, context_, key, row.Address, values); !stored.IsOk())
             return stored;
         ++(exists ? result.Updated : result.Inserted);
+        ++result.Summary.Imported;
         if (!row.Overwrite.isEmpty())
             return RunResult::Success();
         return ComputeImportedResidence(key, row.Address);
@@ -396,6 +433,7 @@ private:
     const shell::WorkingContext& context_;
     RunFeedback& feedback_;
     QList<BenefitEmployee> employees_;
+    QHash<QString, int> byNumber_;  // upper-cased employee number -> index in employees_
     QStringList checkMessages_;
     bool progressShown_ = false;
 };
@@ -410,7 +448,8 @@ BenefitImportResult ImportBenefitInKind(db::Connection& connection, const shell:
         result.Status = run.Status;
         result.Message = run.Message;
         result.Lines.clear();
-        result.Inserted = result.Updated = result.Skipped = 0;
+        result.Inserted = result.Updated = 0;
+        result.Summary = ImportSummary();
         return result;
     };
     BenefitImportRun run(connection, context, feedback);

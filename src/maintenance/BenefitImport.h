@@ -5,6 +5,7 @@
 // values, so an error or a stop leaves IRDX8A as it was.
 #include "common/RunFeedback.h"
 #include "common/RunResult.h"
+#include "maintenance/ImportSummary.h"
 #include "shell/WorkingContext.h"
 
 #include <QString>
@@ -21,10 +22,12 @@ struct [[nodiscard]] BenefitImportResult : RunResult {
     // Error without Lines: the import stopped on Message; nothing saved.
     int Inserted = 0;
     int Updated = 0;
-    int Skipped = 0;  // submitted records and employees outside the user's list
+    // Rows saved, and rows left out: blank rows, submitted records, employees outside the user's list.
+    ImportSummary Summary;
 };
 
-// Both passes over the workbook. The record checks' messages of the recomputed rows go to the
+// Both passes over the workbook, from row 9 to the sheet's last row (blank rows are skipped). The
+// checking pass also refuses a row without employee and a second row of one employee and address. The record checks' messages of the recomputed rows go to the
 // feedback's message list, each with its employee, shown once when the import is saved.
 BenefitImportResult ImportBenefitInKind(db::Connection& connection, const shell::WorkingContext& context,
                                         const QString& fileName, RunFeedback& feedback);

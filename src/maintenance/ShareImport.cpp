@@ -2,6 +2,8 @@
 
 #include "common/DecimalNumber.h"
 #include "common/RoundingFunctions.h"
+#include "common/TextFunctions.h"
+#include "maintenance/ImportAmounts.h"
 #include "maintenance/ShareOptions.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
@@ -12,8 +14,15 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <QTextStream>
+
+#include <limits>
+#include <memory>
+#include <optional>
+#include <set>
+#include <tuple>
 
 namespace maintenance {
 
@@ -43,21 +52,24 @@ QString columnName(int c)
     return QString(QChar(u'A' + c));
 }
 
-// The rows of the workbook from row 10 until column A is empty.
-RunResult readWorkbook(const QString& fileName, RunFeedback& feedback, QList<ShareRow>* rows)
+// The rows of the workbook from row 10 to its last row, blank rows skipped.
+RunResult readWorkbook(const QString& fileName, RunFeedback& feedback, QList<ShareRow>* rows, ImportSummary* summary)
 {
     xls::Workbook book;
     if (!book.open(fileName))
         return RunResult::Failure(book.errorString());
-    for (int r = kFirstRow;; ++r) {
+    const int lastRow = book.lastRow();
+    for (int r = kFirstRow; r <= lastRow; ++r) {
         if (!feedback.StepProgress())
             return RunResult::Cancel();
+        if (book.isBlankRow(r, kColumns)) {
+            summary->Skip(kSkippedBlank);
+            continue;
+        }
         ShareRow row;
         row.line = r;
         const QString number = QString::number(r);
         row.cells[A] = book.cellText(QStringLiteral("A") + number);
-        if (row.cells[A].isEmpty())
-            break;
         for (int c = B; c <= Q; ++c) {
             const QString ref = columnName(c) + number;
             row.cells[c] = book.cellText(ref);
@@ -75,7 +87,7 @@ RunResult readWorkbook(const QString& fileName, RunFeedback& feedback, QList<Sha
 
 // The lines of a text file from line 10 (blank lines skipped): the parts before the commas fill A,
 // B, ... and the text after the last comma goes to column P.
-RunResult readTextFile(const QString& fileName, RunFeedback& feedback, QList<ShareRow>* rows)
+RunResult readTextFile(const QString& fileName, RunFeedback& feedback, QList<ShareRow>* rows, ImportSummary* summary)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
@@ -83,8 +95,12 @@ RunResult readTextFile(const QString& fileName, RunFeedback& feedback, QList<Sha
     QTextStream in(&file);
     for (int line = 1; !in.atEnd(); ++line) {
         const QString text = in.readLine();
-        if (line < kFirstRow || text.trimmed().isEmpty())
+        if (line < kFirstRow)
             continue;
+        if (text.trimmed().isEmpty()) {
+            summary->Skip(kSkippedBlank);
+            continue;
+        }
         if (!feedback.StepProgress())
             return RunResult::Cancel();
         const QStringList parts = text.split(QLatin1Char(','));
@@ -147,16 +163,30 @@ QStringList validateRow(const ShareRow& row, const QSet<QString>& employees, con
                 return findings;
             }
             findings << QString::fromLatin1(limit.text) + row.text(limit.column) + at;
+            continue;
         }
+        // Prices and the number of shares cannot be negative; no amount may exceed the entry form's
+        // mask (nine digits before the point for prices).
+        const bool price = limit.column == H || limit.column == I || limit.column == J;
+        const AmountBound bound{price ? 9 : 12, limit.decimals, limit.column == L || limit.column == M};
+        const std::optional<Currency> amount = Currency::parse(row.trimmed(limit.column));
+        const QString outside = amount ? AmountOutOfBound(*amount, bound) : QStringLiteral("is too large");
+        if (!outside.isEmpty())
+            findings << QStringLiteral("Column %1 value %2 %3").arg(columnName(limit.column), row.text(limit.column), outside) + at;
     }
     if (!employees.contains(rightTrimmed(row.text(B))))
         findings << QStringLiteral("Invalid Employee# ") + row.text(B) + at;
+    for (const Column text : {E, N, O, P})
+        if (!IsLatin1Text(row.text(text)))
+            findings << QStringLiteral("Column %1 holds characters outside Latin-1 %2").arg(columnName(text), row.text(text)) + at;
     if (context.MultiCompany && !row.text(Q).isEmpty() && row.text(Q) != context.SelectedCompany)
         findings << QStringLiteral("Invalid Company Code ") + row.text(Q) + at;
     return findings;
 }
 
-// One run of the saving pass: the page number carried from row to row and the candidates filled.
+// One run of the saving pass: the page number carried from row to row, and per employee the free
+// slots of each kind and the pages held, read once and kept up to date, so that a file of many rows
+// for one employee is written in a time that grows with its rows, not with their square.
 class ShareWriter {
 public:
     ShareWriter(db::Connection& connection, const shell::WorkingContext& context)
@@ -164,7 +194,7 @@ public:
     {
     }
 
-    RunResult write(const ShareRow& row, QStringList* lines)
+    RunResult write(const ShareRow& row, QStringList* lines, ImportSummary* summary)
     {
         const QString empNo = rightTrimmed(row.text(B));
         const QString kind = row.trimmed(A);
@@ -178,33 +208,26 @@ public:
             if (!dates[i].isValid())
                 return RunResult::Failure(QStringLiteral("Invalid date ") + text + at);
         }
-        if (RunResult chosen = choosePage(empNo, kind); !chosen.IsOk())
+        Slots* held = nullptr;
+        if (RunResult loaded = employeeSlots(empNo, &held); !loaded.IsOk())
+            return loaded;
+        if (RunResult chosen = choosePage(empNo, kind, *held); !chosen.IsOk())
             return chosen;
 
-        db::Query candidates(conn_);
-        candidates.setSql(QStringLiteral("SELECT %1 AS RID, TYPE, INC_NO, DATE_SOG FROM APPD8B WHERE EMP_NO = :EMP_NO "
-                                         "AND YEAR = :YEAR AND GRPID = :GRPID ORDER BY TYPE, INC_NO, %2")
-                              .arg(db::rowId(conn_), db::insertionOrder(conn_)));
-        candidates.bind(QStringLiteral("EMP_NO"), empNo);
-        candidates.bind(QStringLiteral("YEAR"), context_.IncomeYear);
-        candidates.bind(QStringLiteral("GRPID"), page_);
-        if (!candidates.open())
-            return RunResult::Failure(candidates.lastError());
-        qint64 slot = -1;
-        for (bool more = !candidates.eof(); more && slot < 0; more = candidates.next()) {
-            if (isFree(candidates, kind))
-                slot = candidates.asInt64(QStringLiteral("RID"));
-        }
-        if (slot < 0) {
+        auto& free = held->free[kind];
+        const auto slot = free.lower_bound({page_, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::min()});
+        if (slot == free.end() || std::get<0>(*slot) != page_) {
             lines->append(QStringLiteral("Employee# ") + row.text(B) + QStringLiteral(" Record not appended."));
+            summary->Skip(kSkippedNoSlot);
             return RunResult::Success();
         }
+        const qint64 rowid = std::get<2>(*slot);
+        free.erase(slot);
 
         db::RecordSet record(conn_, QStringLiteral("APPD8B"));
-        record.table().setFilter(db::rowId(conn_) + QStringLiteral(" = :RID"), {{QStringLiteral("RID"), slot}});
+        record.table().setFilter(db::rowId(conn_) + QStringLiteral(" = :RID"), {{QStringLiteral("RID"), rowid}});
         if (!record.open() || record.recordCount() != 1)
             return RunResult::Failure(record.lastError());
-        filled_.insert(record.value(QStringLiteral("INC_NO")).toLongLong());
         const auto set = [&](const char* field, const QVariant& value) { record.setValue(QString::fromLatin1(field), value); };
         if (!row.text(E).isEmpty())
             set("RCB_NO", row.text(E));
@@ -230,66 +253,101 @@ public:
         record.setBeforePostHook(ComputeShareRow);
         if (!record.post())
             return RunResult::Failure(record.lastError() + at);
+        ++summary->Imported;
 
         if (!row.text(N).isEmpty()) {
-            db::Query remark(conn_);
-            remark.setSql(QStringLiteral("UPDATE APPD8B SET REMARK1 = :REMARK1, REMARK2 = :REMARK2 WHERE EMP_NO = :EMP_NO "
-                                         "AND YEAR = :YEAR AND GRPID = :GRPID AND TYPE = 'REM'"));
-            remark.bind(QStringLiteral("REMARK1"), row.text(N));
-            remark.bind(QStringLiteral("REMARK2"), row.text(O));
-            remark.bind(QStringLiteral("EMP_NO"), empNo);
-            remark.bind(QStringLiteral("YEAR"), context_.IncomeYear);
-            remark.bind(QStringLiteral("GRPID"), page_);
-            if (!remark.exec())
-                return RunResult::Failure(remark.lastError());
+            if (!remark_) {
+                remark_ = std::make_unique<db::Query>(conn_);
+                remark_->setKeepPrepared(true);
+                remark_->setSql(QStringLiteral("UPDATE APPD8B SET REMARK1 = :REMARK1, REMARK2 = :REMARK2 WHERE EMP_NO = :EMP_NO "
+                                               "AND YEAR = :YEAR AND GRPID = :GRPID AND TYPE = 'REM'"));
+            }
+            remark_->bind(QStringLiteral("REMARK1"), row.text(N));
+            remark_->bind(QStringLiteral("REMARK2"), row.text(O));
+            remark_->bind(QStringLiteral("EMP_NO"), empNo);
+            remark_->bind(QStringLiteral("YEAR"), context_.IncomeYear);
+            remark_->bind(QStringLiteral("GRPID"), page_);
+            if (!remark_->exec())
+                return RunResult::Failure(remark_->lastError());
         }
         return RunResult::Success();
     }
 
 private:
-    bool isFree(const db::Query& row, const QString& kind) const
+    // An employee's rows of the year as the page choice sees them: the pages held and, per kind,
+    // the held without grant date not yet filled by this run (page, INC_NO, rowid, in key order)
+    // and the last page holding the kind.
+    struct Slots {
+        QSet<int> pages;
+        QHash<QString, std::set<std::tuple<int, qint64, qint64>>> free;
+        QHash<QString, int> lastPage;
+    };
+
+    void add(Slots& held, int page, const QString& type, qint64 incNo, qint64 rowid, bool dated)
     {
-        return row.asString(QStringLiteral("TYPE")).trimmed() == kind && row.asString(QStringLiteral("DATE_SOG")).isEmpty() &&
-               !filled_.contains(row.asInt64(QStringLiteral("INC_NO")));
+        const QString kind = type.trimmed();
+        held.pages.insert(page);
+        held.lastPage[kind] = qMax(held.lastPage.value(kind, page), page);
+        if (!dated)
+            held.free[kind].insert({page, incNo, rowid});
+    }
+
+    // The rows of (employee, year[, page]) read into the employee's held.
+    RunResult read(const QString& empNo, std::optional<int> page, Slots& held)
+    {
+        db::Query rows(conn_);
+        rows.setSql(QStringLiteral("SELECT GRPID, TYPE, INC_NO, %1 AS RID, DATE_SOG FROM APPD8B WHERE EMP_NO = :EMP_NO AND YEAR = :YEAR")
+                        .arg(db::rowId(conn_)) +
+                    (page ? QStringLiteral(" AND GRPID = :GRPID") : QString()));
+        rows.bind(QStringLiteral("EMP_NO"), empNo);
+        rows.bind(QStringLiteral("YEAR"), context_.IncomeYear);
+        if (page)
+            rows.bind(QStringLiteral("GRPID"), *page);
+        const bool ok = rows.readEach([&](const db::Row& r) {
+            add(held, int(r.toInt64(0)), r.toString(1), r.toInt64(2), r.toInt64(3), !r.toString(4).isEmpty());
+            return true;
+        });
+        return ok ? RunResult::Success() : RunResult::Failure(rows.lastError());
+    }
+
+    RunResult employeeSlots(const QString& empNo, Slots** held)
+    {
+        auto it = employees_.find(empNo);
+        if (it == employees_.end()) {
+            it = employees_.insert(empNo, Slots());
+            if (RunResult loaded = read(empNo, std::nullopt, *it); !loaded.IsOk())
+                return loaded;
+        }
+        *held = &*it;
+        return RunResult::Success();
     }
 
     // The group the row goes into: the first group with a free slot of its kind, else a new group.
-    RunResult choosePage(const QString& empNo, const QString& kind)
+    RunResult choosePage(const QString& empNo, const QString& kind, Slots& held)
     {
-        db::Query rows(conn_);
-        rows.setSql(QStringLiteral("SELECT GRPID, TYPE, INC_NO, DATE_SOG FROM APPD8B WHERE EMP_NO = :EMP_NO AND YEAR = :YEAR "
-                                   "ORDER BY GRPID, TYPE, INC_NO"));
-        rows.bind(QStringLiteral("EMP_NO"), empNo);
-        rows.bind(QStringLiteral("YEAR"), context_.IncomeYear);
-        if (!rows.open())
-            return RunResult::Failure(rows.lastError());
-        if (rows.recordCount() == 0)
+        if (held.pages.isEmpty())
             page_ = 1;
-        bool pageExists = false;
-        for (bool more = !rows.eof(); more && !pageExists; more = rows.next())
-            pageExists = rows.asInt(QStringLiteral("GRPID")) == page_;
-        if (pageExists) {
-            bool free = false;
-            for (bool more = rows.first(); more && !free; more = rows.next()) {
-                if (rows.asString(QStringLiteral("TYPE")).trimmed() != kind)
-                    continue;
-                page_ = rows.asInt(QStringLiteral("GRPID"));
-                free = isFree(rows, kind);
-            }
-            if (free)
+        if (held.pages.contains(page_)) {
+            const auto& free = held.free[kind];
+            if (!free.empty()) {
+                page_ = std::get<0>(*free.begin());
                 return RunResult::Success();
-            ++page_;
+            }
+            page_ = held.lastPage.value(kind, page_) + 1;
         }
         ShareRowDefaults defaults;
         if (context_.MultiCompany)
             defaults.companyCode = context_.SelectedCompany;
-        return AppendBlankShareRows(conn_, empNo, context_.IncomeYear, page_, defaults);
+        if (RunResult appended = AppendBlankShareRows(conn_, empNo, context_.IncomeYear, page_, defaults); !appended.IsOk())
+            return appended;
+        return read(empNo, page_, held);
     }
 
     db::Connection& conn_;
     const shell::WorkingContext& context_;
     int page_ = 1;
-    QSet<qint64> filled_;
+    QHash<QString, Slots> employees_;
+    std::unique_ptr<db::Query> remark_;
 };
 
 } // namespace
@@ -319,14 +377,16 @@ bool HasAtMostDecimals(const QString& cell, int n, bool* isNumber)
     return n >= shown || fraction % kovra::detail::powerOfTen128(shown - n) == 0;
 }
 
-RunResult ReplaceYearShares(db::Connection& connection, const shell::WorkingContext& context, const QString& fileName,
+ShareImportResult ReplaceYearShares(db::Connection& connection, const shell::WorkingContext& context, const QString& fileName,
                             RunFeedback& feedback)
 {
     const QString extension = QFileInfo(fileName).suffix().toUpper();
     const bool workbook = extension == QLatin1String("XLS") || extension == QLatin1String("XLSX");
     QList<ShareRow> rows;
+    ShareImportResult result;
     feedback.BeginProgress(100, QStringLiteral("Importing data in progress...!"));
-    RunResult read = workbook ? readWorkbook(fileName, feedback, &rows) : readTextFile(fileName, feedback, &rows);
+    RunResult read = workbook ? readWorkbook(fileName, feedback, &rows, &result.Summary)
+                              : readTextFile(fileName, feedback, &rows, &result.Summary);
     if (!read.IsOk()) {
         feedback.EndProgress();
         return read;
@@ -363,27 +423,30 @@ RunResult ReplaceYearShares(db::Connection& connection, const shell::WorkingCont
         feedback.EndProgress();
         return RunResult::Failure(connection.lastError());
     }
+    // Only the user's employees are replaced: rows of employees outside the user's access stay.
     db::Query clear(connection);
     if (context.MultiCompany) {
-        clear.setSql(QStringLiteral("delete from APPD8B where COMPANY_CODE=:COMPANY_CODE and year=:year  "));
+        clear.addLine(QStringLiteral("delete from APPD8B where COMPANY_CODE=:COMPANY_CODE and year=:year  "));
         clear.bind(QStringLiteral("COMPANY_CODE"), context.SelectedCompany);
     } else {
-        clear.setSql(QStringLiteral("delete from APPD8B  where year=:year  "));
+        clear.addLine(QStringLiteral("delete from APPD8B  where year=:year  "));
     }
+    clear.addLine(QStringLiteral("and EMP_NO IN (SELECT EMPLOYEE.EMP_NO"));
+    shell::AppendUserEmployees(clear, context);
+    clear.addLine(QStringLiteral(")"));
     clear.bind(QStringLiteral("year"), context.IncomeYear);
     if (!clear.exec()) {
         feedback.EndProgress();
         return RunResult::Failure(clear.lastError());
     }
     ShareWriter writer(connection, context);
-    RunResult result;
     for (const ShareRow& row : rows) {
         feedback.SetProgressText(QStringLiteral("Importing Share Records : ") + row.text(B));
         if (!feedback.StepProgress()) {
             feedback.EndProgress();
             return RunResult::Cancel();
         }
-        const RunResult written = writer.write(row, &result.Lines);
+        const RunResult written = writer.write(row, &result.Lines, &result.Summary);
         if (!written.IsOk()) {
             feedback.EndProgress();
             return written;

@@ -102,7 +102,7 @@ QStringList SharePlanKinds()
     return {QStringLiteral("A_ESOP"), QStringLiteral("B_EESOP"), QStringLiteral("C_CSOP"), QStringLiteral("D_ERIS")};
 }
 
-Currency ShareCents(double minuend, double subtrahend, double shares)
+std::optional<Currency> ShareCents(double minuend, double subtrahend, double shares)
 {
     constexpr int priceScale = 5;
     constexpr int shareScale = 12;
@@ -110,7 +110,7 @@ Currency ShareCents(double minuend, double subtrahend, double shares)
     Int128 tenThousandths = divideHalfEven(product, kovra::detail::powerOfTen128(priceScale + shareScale - 4));
     tenThousandths = tenThousandths / 100 * 100;  // integer division cuts toward zero
     if (tenThousandths > Int128(Currency::MaxRaw) || tenThousandths < Int128(Currency::MinRaw))
-        return Currency::fromRaw(tenThousandths < 0 ? Currency::MinRaw : Currency::MaxRaw);
+        return std::nullopt;
     return Currency::fromRaw(static_cast<std::int64_t>(tenThousandths));
 }
 
@@ -118,17 +118,26 @@ std::optional<ShareAmounts> ComputeShareAmounts(const QString& type, double pric
                                                 double marketAtExercise, double shares)
 {
     ShareAmounts amounts;
+    const QString tooLarge = QStringLiteral("The share option gain is too large to be stored; please check the prices and the number of shares.");
     if (type == QLatin1String("A_ESOP")) {
-        amounts.grossNqte = ShareCents(marketAtExercise, price, shares);
+        const std::optional<Currency> gain = ShareCents(marketAtExercise, price, shares);
+        if (!gain)
+            amounts.error = tooLarge;
+        amounts.grossNqte = gain.value_or(Currency());
         amounts.grossSog = amounts.grossNqte;
         return amounts;
     }
     amounts.exemptColumn = exemptColumnOf(type);
     if (amounts.exemptColumn.isEmpty())
         return std::nullopt;
-    amounts.exempt = ShareCents(marketAtExercise, marketAtGrant, shares);
-    amounts.grossNqte = ShareCents(marketAtGrant, price, shares);
-    amounts.grossSog = RoundDecimals(2, amounts.grossNqte + amounts.exempt);
+    const std::optional<Currency> exempt = ShareCents(marketAtExercise, marketAtGrant, shares);
+    const std::optional<Currency> nqte = ShareCents(marketAtGrant, price, shares);
+    const std::optional<Currency> sog = exempt && nqte ? Currency::checkedAdd(*nqte, *exempt) : std::nullopt;
+    if (!sog)
+        amounts.error = tooLarge;
+    amounts.exempt = exempt.value_or(Currency());
+    amounts.grossNqte = nqte.value_or(Currency());
+    amounts.grossSog = RoundDecimals(2, sog.value_or(Currency()));
     return amounts;
 }
 
@@ -147,6 +156,8 @@ QString ComputeShareRow(db::RecordSet& row)
     const auto amounts = ComputeShareAmounts(row.asString(QStringLiteral("TYPE")).trimmed(), price, atGrant, atExercise, shares);
     if (!amounts)
         return {};
+    if (!amounts->error.isEmpty())
+        return amounts->error;
     if (!amounts->exemptColumn.isEmpty())
         row.setValue(amounts->exemptColumn, amounts->exempt.toDouble());
     row.setValue(QStringLiteral("GROSS_NQTE"), amounts->grossNqte.toDouble());

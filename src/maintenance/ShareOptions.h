@@ -40,13 +40,16 @@ inline const QString kRemarkKind = QStringLiteral("REM");
 
 // cents((minuend - subtrahend) x shares): the prices taken at five decimals (half away from zero),
 // the exact product rounded to four decimals (ties to even) and then cut toward zero to cents.
-Currency ShareCents(double minuend, double subtrahend, double shares);
+// Nothing when the amount does not fit a currency value.
+std::optional<Currency> ShareCents(double minuend, double subtrahend, double shares);
 
 struct ShareAmounts {
     QString exemptColumn;  // "EESOP", "CSOP" or "ERIS"; empty for "A_ESOP"
     Currency exempt;
     Currency grossNqte;
     Currency grossSog;
+    // Set when an amount does not fit a currency value: nothing above may be stored then.
+    QString error;
 };
 
 // The amounts of a plan line from its stored prices and shares; nothing for "REM" and unknown kinds.

@@ -2,8 +2,10 @@
 
 #include "common/Currency.h"
 #include "common/RunFeedback.h"
+#include "common/TextFunctions.h"
 #include "maintenance/Appendix8AChecks.h"
 #include "maintenance/BenefitRecords.h"
+#include "maintenance/ImportAmounts.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Admin.h"
 #include "platform/db/Query.h"
@@ -108,7 +110,9 @@ private:
     QHash<QString, db::ColumnInfo> fields_;
     BenefitEmployees lookup_;
     QSet<QString> listed_;
+    QHash<QString, int> index_;  // employee number -> its place in lookup_
     QString failure_;
+    QString unchanged_;  // why the last line changed nothing
 };
 
 ValueInKindImportResult Importer::run(const QString& fileName)
@@ -134,6 +138,14 @@ ValueInKindImportResult Importer::run(const QString& fileName)
         feedback_.AddMessage(line);
         result.Lines << line;
     };
+    // One transaction for the run, each line a savepoint in it: a failing line is rolled back alone,
+    // and a large file is not written line by line to disk.
+    db::Transaction whole(conn_);
+    if (!whole.isOpen()) {
+        result.Status = RunStatus::Error;
+        result.Message = conn_.lastError();
+        return result;
+    }
     QTextStream in(&file);
     int lineNo = 0;
     while (!in.atEnd()) {
@@ -141,8 +153,13 @@ ValueInKindImportResult Importer::run(const QString& fileName)
             result.Status = RunStatus::Cancelled;
             break;
         }
-        const ValueInKindLine line = SplitValueInKindLine(in.readLine(), kind_);
+        const QString read = in.readLine();
         ++lineNo;
+        if (read.trimmed().isEmpty()) {
+            result.Summary.Skip(kSkippedBlank);
+            continue;
+        }
+        const ValueInKindLine line = SplitValueInKindLine(read, kind_);
         const QString empNo = text(line.Columns, 1);
         if (line.ExceedsMaxColumns)
             report(QStringLiteral("Line %1: Employee#").arg(lineNo) + empNo + QStringLiteral(" Exceeds Max Columns!"));
@@ -160,14 +177,24 @@ ValueInKindImportResult Importer::run(const QString& fileName)
                 outcome = Outcome::Failed;
             }
         }
-        if (outcome == Outcome::Written)
+        if (outcome == Outcome::Written) {
             ++result.LinesWritten;
-        if (outcome == Outcome::Failed) {
+            ++result.Summary.Imported;
+        } else if (outcome == Outcome::Failed) {
             ++result.LinesFailed;
+            result.Summary.Skip(kSkippedFailed);
             notes << failure_;
+        } else {
+            result.Summary.Skip(unchanged_);
         }
         for (const QString& note : notes)
             report(where + note);
+    }
+    if (!whole.commit()) {
+        result.Status = RunStatus::Error;
+        result.Message = conn_.lastError();
+        result.LinesWritten = 0;
+        result.Summary = ImportSummary();
     }
     feedback_.EndProgress();
     feedback_.ShowMessages(ValueInKindImportTitle);
@@ -185,6 +212,8 @@ bool Importer::loadEmployees(QString* error)
     }
     for (const BenefitEmployee& e : list.Employees)
         listed_.insert(e.EmpNo);
+    for (int i = 0; i < lookup_.Employees.size(); ++i)
+        index_.insert(lookup_.Employees[i].EmpNo, i);
     return true;
 }
 
@@ -228,6 +257,11 @@ bool Importer::setText(QVariantMap& record, const char* field, const QString& va
         const std::optional<Currency> amount = Currency::parse(value);
         if (!amount)
             return fail(QStringLiteral("'%1' is not a valid floating point value for field '%2'").arg(value, name));
+        // The residence and annual values cannot be negative; no amount may exceed the editor's mask.
+        const bool value8A = name == QLatin1String("RESIDENCE_VALUE") || name == QLatin1String("AV/RENT_EMPLOYER");
+        const AmountBound bound{name == QLatin1String("RESIDENCE_VALUE") ? 8 : 12, 2, !value8A};
+        if (const QString outside = AmountOutOfBound(*amount, bound); !outside.isEmpty())
+            return fail(QStringLiteral("'%1' %2 for field '%3'").arg(value, outside, name));
         record.insert(name, amount->toVariant());
         return true;
     }
@@ -247,6 +281,8 @@ bool Importer::setText(QVariantMap& record, const char* field, const QString& va
         return true;
     }
     default:
+        if (!IsLatin1Text(value))
+            return fail(QStringLiteral("'%1' holds characters outside Latin-1 for field '%2'").arg(value, name));
         record.insert(name, info.dataSize > 0 ? value.left(info.dataSize) : value);
         return true;
     }
@@ -274,9 +310,12 @@ bool Importer::checkFirstAddress(QVariantMap& record, const QString& empNo, QStr
 Importer::Outcome Importer::importLine(const QStringList& columns, QStringList& notes)
 {
     const QString empNo = text(columns, 1);
-    const BenefitEmployee* employee = lookup_.Find(empNo);
-    if (!employee)
+    const auto found = index_.constFind(empNo);
+    if (found == index_.cend()) {
+        unchanged_ = kSkippedNotYourEmployee;
         return Outcome::Unchanged;
+    }
+    const BenefitEmployee* employee = &lookup_.Employees[*found];
     editor_.CurrentEmpNo = empNo;
     const bool listed = listed_.contains(empNo);
     if (listed) {
@@ -289,8 +328,10 @@ Importer::Outcome Importer::importLine(const QStringList& columns, QStringList& 
         fail(records.Message);
         return Outcome::Failed;
     }
-    if (!records.First || records.First->value(QStringLiteral("REC_ID")).toString() != QLatin1String("O"))
+    if (!records.First || records.First->value(QStringLiteral("REC_ID")).toString() != QLatin1String("O")) {
+        unchanged_ = kSkippedNoRecord;
         return Outcome::Unchanged;
+    }
     if (records.First->value(QStringLiteral("RECORDID")).toInt() > 0) {
         fail(QStringLiteral("The record was submitted through the IRAS API and is not changed."));
         return Outcome::Failed;

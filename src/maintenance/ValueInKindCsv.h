@@ -5,6 +5,7 @@
 // on; the failures are listed once in the run's message list.
 #include "common/Currency.h"
 #include "common/RunResult.h"
+#include "maintenance/ImportSummary.h"
 #include "shell/WorkingContext.h"
 
 #include <QString>
@@ -53,6 +54,7 @@ inline const QString ValueInKindImportTitle = QStringLiteral("Value In Kind Impo
 struct [[nodiscard]] ValueInKindImportResult : RunResult {
     int LinesWritten = 0;  // lines that changed a record
     int LinesFailed = 0;   // lines reported in the message list and rolled back
+    ImportSummary Summary;  // lines written, and lines skipped by reason (blank lines among them)
 };
 
 // The imports over a chosen file. Ok also when lines failed (they are in Lines and in the message

@@ -368,7 +368,7 @@ private:
                      cols("EMP_NO,EMP_NAME,NEW_IC,SEX,SEX_TITLE,MARITAL_STATUS,DOB,RACE_CODE,NATIONAL_CODE,"
                           "PR_APPROVE_DATE,HIRED_DATE,CONFIRM_DUE_DATE,CONFIRM_ON_DATE,TERMINATION_DATE,"
                           "LAST_PAYMENT_DATE,TERMINATION_STATUS,OCCUPATION_CODE,DEPARTMENT_CODE,CATEGORY_CODE,"
-                          "COST_CENTRE_CODE,LOCATION_CODE,BRANCH_CODE,PAY_GROUP,PAY_TYPE,BANK_ID,FUND_LEVY,"
+                          "COST_CENTRE_CODE,LOCATION_CODE,BRANCH_CODE,PAY_GROUP,PAY_TYPE,BANK_ID,BANK_BRANCH_CODE,FUND_LEVY,"
                           "FUND_AC_NO,SOCSO_CLASS,INCOME_TAX_AC_NO,HIDE_WAGE,LEAVE_SCHEME,BENEFIT_SCHEME,"
                           "DAY_WORK_PERWEEK,HRS_WORK_PERYEAR,RFUND_CODE1,EE_VOLNTRY_FUND,ER_VOLNTRY_FUND,IS_SOCSO_OLD,"
                           "CATEGORY"),
@@ -376,7 +376,7 @@ private:
                       s.raceCode, s.nationality, t.prApproved, t.hired, t.hired.addMonths(3), t.hired.addMonths(3),
                       t.terminated, s.lastPaymentDate(), t.terminated.isValid() ? text("R") : QVariant(),
                       s.occupation, s.department, s.category, s.department, text("SG"), text("HQ"), text(PayGroup),
-                      text("M"), text("7171"), s.fundLevy, cpfMember ? s.nric : QString(), s.socsoClass, s.nric,
+                      text("M"), text("7171"), text("001"), s.fundLevy, cpfMember ? s.nric : QString(), s.socsoClass, s.nric,
                       s.hideWage ? text("T") : text("F"), text("STD"), text("STD"), 5.0, 2288.0, t.fundCode,
                       percent(t.voluntary.employee), employerVoluntaryRate(s),
                        cpfMember ? text("E") : QVariant(),
@@ -936,10 +936,15 @@ private:
 
     void adjustments()
     {
-        // An ex-gratia payment of 2022 to an employee who left in 2021, outside the payroll.
-        if (const StaffMember* s = cast(CastRole::OriginalAdjustment))
+        // An ex-gratia payment of 2022 to an employee who left in 2021, outside the payroll. He had
+        // served a company of the group for four years before he was hired here: the form's length of
+        // service counts from his original hire.
+        if (const StaffMember* s = cast(CastRole::OriginalAdjustment)) {
             adjustment(*s, "O",
                        {{"GRATUITY4", amount("5000")}, {"GRATUITYAMT", amount("5000")}, {"TOTAL", amount("5000")}});
+            rows_.exec(QStringLiteral("UPDATE EMPLOYEE SET ORIGINAL_HIRED_DATE = ? WHERE EMP_NO = ?"),
+                       {s->terms.hired.addYears(-4), s->empNo});
+        }
         if (const StaffMember* s = cast(CastRole::AmendedBenefits))
             adjustment(*s, "A", {{"VALUEINKIND", amount("1200")}, {"TOTAL", amount("1200")}});
         // December's commission reported late, then a bonus correction: written in that order, so

@@ -614,10 +614,14 @@ void TCountPayTrxObject::splitContribution()
     } else if (band_.band >= 4) {
         byOrdinary(monthOrdinary);
     } else if (band_.band >= 1) {
-        erAw_ = wholeRounded(scaled(er_ + otherEr_, awBase_, totalWage_));
-        eeAw_ = scaled(ee_ + otherEe_, awBase_, totalWage_).truncatedWhole();
-        erOw_ = er_ - erAw_;
-        eeOw_ = ee_ - eeAw_;
+        // Up to the phase-in limit the ordinary wages carry what they would owe as the month's only
+        // wages, in their own band; the additional wages carry the rest of the month's CPF.
+        const std::optional<CpfWageBand> own = SelectMonthlyBand(*rateRow_, monthOrdinary);
+        const CpfContribution onOrdinary = own ? ComputeBandContribution(*own, monthOrdinary) : CpfContribution{};
+        eeOw_ = onOrdinary.employee;
+        erOw_ = onOrdinary.employer;
+        eeAw_ = ee_ - eeOw_;
+        erAw_ = er_ - erOw_;
     } else {
         eeOw_ = eeAw_ = erOw_ = erAw_ = {};
     }

@@ -38,9 +38,19 @@ RunResult inTransaction(db::Connection& conn, const std::function<QString()>& wo
 QString firstPeriod(const QString& incomeYear) { return incomeYear + QStringLiteral("01"); }
 QString lastPeriod(const QString& incomeYear) { return QString::number(incomeYear.toInt() + 1) + QStringLiteral("12"); }
 
+// The recalculation adds the rates to the statutory ones: a percentage outside 0 to 100 is a typing
+// mistake, never a rate.
+bool ratesInRange(const Currency& ee, const Currency& er)
+{
+    const auto inRange = [](const Currency& rate) { return rate >= Currency() && rate <= Currency::fromWhole(100); };
+    return inRange(ee) && inRange(er);
+}
+
 QString insertRates(db::Connection& conn, const QString& empNo, const QString& period, const Currency& ee,
                     const Currency& er)
 {
+    if (!ratesInRange(ee, er))
+        return QStringLiteral("Employee# ") + empNo + QStringLiteral(" : ") + QString::fromLatin1(InvalidVoluntaryRateText);
     db::Query q(conn);
     q.setSql(QStringLiteral("INSERT INTO EMPVOL (EMP_NO, PERIOD, EE_VOL, ER_VOL) VALUES (:E, :P, :EE, :ER)"));
     q.bindAll({{QStringLiteral("E"), empNo}, {QStringLiteral("P"), period}, {QStringLiteral("EE"), ee.toVariant()},
@@ -191,6 +201,8 @@ std::optional<std::vector<PeriodVoluntaryRates>> VoluntaryRatesOf(db::Connection
 
 RunResult StoreVoluntaryRates(db::Connection& conn, const QString& empNo, const PeriodVoluntaryRates& rates)
 {
+    if (!ratesInRange(rates.EE_VOL, rates.ER_VOL))
+        return RunResult::Failure(QString::fromLatin1(InvalidVoluntaryRateText));
     return inTransaction(conn, [&]() -> QString {
         db::Query q(conn);
         q.setSql(QStringLiteral("UPDATE EMPVOL SET EE_VOL = :EE, ER_VOL = :ER WHERE EMP_NO = :E AND PERIOD = :P"));

@@ -87,11 +87,14 @@ struct PeriodVoluntaryRates {
 // The employee's rows of the 24 periods, in period order.
 std::optional<std::vector<PeriodVoluntaryRates>> VoluntaryRatesOf(db::Connection& conn, const QString& incomeYear,
                                                             const QString& empNo, QString* error);
-// Changes the rates of one existing row.
+inline const char* const InvalidVoluntaryRateText = "Voluntary rate must be from 0 to 100 % !";
+
+// Changes the rates of one existing row. A rate below 0 or above 100 fails with
+// "Voluntary rate must be from 0 to 100 % !" and stores nothing.
 RunResult StoreVoluntaryRates(db::Connection& conn, const QString& empNo, const PeriodVoluntaryRates& rates);
 
 // "Add": appends the missing periods of the 24 with the employee's standing rates; rows already
-// there keep theirs.
+// there keep theirs. A standing rate outside 0 to 100 fails, naming the employee, and stores nothing.
 RunResult SeedVoluntaryPeriods(db::Connection& conn, const QString& incomeYear, const QString& empNo);
 // "Delete": the employee's rows of the 24 periods; rows of other periods stay.
 RunResult DeleteVoluntaryPeriods(db::Connection& conn, const QString& incomeYear, const QString& empNo);
@@ -104,7 +107,8 @@ struct [[nodiscard]] AddAllResult : RunResult {
 // "&Add All": every employee the user may see (access filter, not the selection) with a standing
 // rate gets the 24 periods anew at the standing rates, unless the last payment precedes the start
 // of the pay group's January or the hire follows the end of its December (the employee's own pay
-// group, else "STD", else 1 January and 31 December). One transaction.
+// group, else "STD", else 1 January and 31 December). One transaction: a standing rate outside 0 to
+// 100 fails it, naming the employee.
 AddAllResult UpdateAllVolEmp(db::Connection& conn, const shell::WorkingContext& context);
 
 } // namespace setup

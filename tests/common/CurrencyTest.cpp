@@ -189,6 +189,22 @@ TEST(CurrencyArithmetic, SaturatesInsteadOfWrapping)
     EXPECT_EQ(max.rounded(0).raw(), Currency::MaxRaw);
 }
 
+TEST(CurrencyArithmetic, CheckedOperationsRefuseWhatDoesNotFit)
+{
+    const Currency max = Currency::fromRaw(Currency::MaxRaw);
+    const Currency min = Currency::fromRaw(Currency::MinRaw);
+    const Currency one = Currency::fromRaw(1);
+    EXPECT_FALSE(Currency::checkedAdd(max, one));
+    EXPECT_FALSE(Currency::checkedSubtract(min, one));
+    EXPECT_FALSE(Currency::checkedAdd(min, -one));
+    EXPECT_FALSE(max.checkedTimes(2));
+    EXPECT_FALSE(max.checkedTimes(-2));
+    EXPECT_EQ(Currency::checkedAdd(max, -one)->raw(), Currency::MaxRaw - 1);
+    EXPECT_EQ(Currency::checkedSubtract(min, -one)->raw(), Currency::MinRaw + 1);
+    EXPECT_EQ(Currency::fromWhole(3).checkedTimes(-4)->raw(), -120000);
+    EXPECT_EQ(max.checkedTimes(-1)->raw(), Currency::MinRaw);
+}
+
 TEST(CurrencyRounding, RoundsToFewerDecimalsWithTheChosenMode)
 {
     struct Case {

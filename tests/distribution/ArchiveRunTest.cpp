@@ -5,6 +5,7 @@
 #include "distribution/ArchiveKit.h"
 #include "distribution/ArchiveManifest.h"
 #include "platform/db/Transaction.h"
+#include "platform/paths/WholeFile.h"
 #include "platform/zip/FolderZip.h"
 #include "support/DemoCompany.h"
 #include "support/SqlHelpers.h"
@@ -13,6 +14,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace distribution;
 using archive_test::fileBytes;
@@ -88,18 +94,24 @@ protected:
 
     RunResult finish(bool zipAnswer = true, bool manifestAnswer = true)
     {
-        const ZipStep zip = [&](const QString& folder, const QString& zipFile, const QString& password) {
+        const ZipStep zip = [&](const ZipJob& job, int* count) {
             ++zipCalls;
             if (!zipAnswer)
                 return false;
-            const zipfile::FolderZipResult r = zipfile::zipFolder(folder, zipFile, password);
+            const zipfile::FolderZipResult r = zipfile::zipFiles(job.Folder, job.Files, job.WritePath, job.Password);
+            *count = r.count;
             return r.ok;
         };
         const ArchiveQuestion ask = [&](const QString& question) {
             questions << question;
             return manifestAnswer;
         };
-        return FinishArchive(settings, folders, RunAt, rows_, zip, ask);
+        const ArchiveNotice notice = [&](const QString& text) {
+            // Told only once the archive and its manifest both stand under their names.
+            notices << text;
+            noticedFiles = QDir(folders.LocalRoot).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        };
+        return FinishArchive(settings, folders, RunAt, rows_, zip, ask, notice);
     }
 
     QStringList pdfsLeft() const
@@ -114,6 +126,8 @@ protected:
     std::vector<ManifestRow> rows_;
     int zipCalls = 0;
     QStringList questions;
+    QStringList notices;
+    QStringList noticedFiles;
 };
 
 TEST_P(ArchiveRun, TheDemoHasEveryKeyOfBothModulesWithTheSixTemplates)
@@ -155,6 +169,88 @@ TEST_P(ArchiveRun, TheTailZipsTheFolderWritesTheManifestInTheRootAndRemovesThePd
     // Nothing but the two files in the root: no temporary left over.
     EXPECT_EQ(QDir(folders.LocalRoot).entryList(QDir::Files | QDir::Hidden),
               QStringList({"PAYHIST_SG01_20230205_140509.csv", "PAYHIST_SG01_20230205_140509.zip"}));
+    EXPECT_EQ(notices, QStringList{"Backup completed. Files Compressed : 2"});
+    EXPECT_EQ(noticedFiles, QStringList({"PAYHIST_SG01_20230205_140509.csv", "PAYHIST_SG01_20230205_140509.zip"}));
+}
+
+// The zip holds the run's own files, each named by a manifest line: a stray file of the folder stays
+// out, and two lines naming one file (one document written over the other) stop the run before the zip.
+TEST_P(ArchiveRun, OnlyTheRunsOwnFilesAreZippedAndANameClashStopsTheRunBeforeTheZip)
+{
+    payHistoryFixture();
+    ASSERT_FALSE(HasFatalFailure());
+    writeFile(folders.LocalUserFolder + QStringLiteral("/notes.txt"), "not a document");
+    writeFile(folders.LocalUserFolder + QStringLiteral("/left_over.pdf"), "%PDF-1.4 stray");
+    RunResult r = finish();
+    ASSERT_TRUE(r.IsOk()) << r.Message.toStdString();
+    EXPECT_EQ(zipEntries(folders.LocalRoot + QStringLiteral("/PAYHIST_SG01_20230205_140509.zip")),
+              QStringList({"G123_PH_2022.pdf", "G456_PH_2022.PDF"}));
+    EXPECT_EQ(notices, QStringList{"Backup completed. Files Compressed : 2"});
+    QDir(folders.LocalRoot).removeRecursively();
+
+    ASSERT_TRUE(QDir().mkpath(folders.LocalUserFolder));
+    for (const char* name : {"G123_PH_2022.pdf", "G456_PH_2022.PDF"})
+        writeFile(folders.LocalUserFolder + '/' + QString::fromLatin1(name), "%PDF-1.4 test");
+    rows_[1].FileName = QStringLiteral("g123_ph_2022.PDF");
+    zipCalls = 0;
+    r = finish();
+    EXPECT_EQ(r.Message.toStdString(), "The archive file g123_ph_2022.PDF is named for employee E001 and again for employee E002: "
+                         "one document has replaced the other. Check the file-name templates.");
+    EXPECT_EQ(zipCalls, 0);
+    EXPECT_EQ(QDir(folders.LocalRoot).entryList(QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_EQ(pdfsLeft().size(), 2);
+
+    rows_[1].FileName = QStringLiteral("G999_PH_2022.pdf");
+    r = finish();
+    EXPECT_EQ(r.Message.toStdString(), ("The archive file G999_PH_2022.pdf of employee E002 is missing from " +
+                                        QDir::toNativeSeparators(folders.LocalUserFolder) + ".").toStdString());
+    EXPECT_EQ(zipCalls, 0);
+}
+
+// The zip and its manifest stand under their names together or not at all: a run killed, or a
+// manifest that cannot be written, after the zip was made leaves neither, and the PDFs stay.
+TEST_P(ArchiveRun, ARunStoppedBetweenTheZipAndTheManifestLeavesNeitherUnderItsName)
+{
+    payHistoryFixture();
+    ASSERT_FALSE(HasFatalFailure());
+    const QString zip = folders.LocalRoot + QStringLiteral("/PAYHIST_SG01_20230205_140509.zip");
+    const QString manifest = folders.LocalRoot + QStringLiteral("/PAYHIST_SG01_20230205_140509.csv");
+    const auto zipThen = [&](const std::function<void()>& after) {
+        return [&, after](const ZipJob& job, int* count) {
+            const zipfile::FolderZipResult r = zipfile::zipFiles(job.Folder, job.Files, job.WritePath, job.Password);
+            *count = r.count;
+            after();
+            return r.ok;
+        };
+    };
+    const ArchiveQuestion yes = [](const QString&) { return true; };
+    bool told = false;
+    const ArchiveNotice notice = [&](const QString&) { told = true; };
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        (void)FinishArchive(settings, folders, RunAt, rows_, zipThen([] { ::kill(::getpid(), SIGKILL); }), yes, notice);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the run was killed after the zip";
+    EXPECT_FALSE(QFile::exists(zip));
+    EXPECT_FALSE(QFile::exists(manifest));
+    EXPECT_EQ(pdfsLeft().size(), 2);
+
+    writeFile(zip, "previous zip");
+    writeFile(manifest, "previous manifest");
+    const RunResult r = FinishArchive(settings, folders, RunAt, rows_,
+                                      zipThen([] { paths::setOutputSizeLimitForTests(1); }), yes, notice);
+    paths::setOutputSizeLimitForTests(0);
+    EXPECT_TRUE(r.IsError());
+    EXPECT_TRUE(r.Message.contains(QStringLiteral("PAYHIST_SG01_20230205_140509.csv"))) << r.Message.toStdString();
+    EXPECT_FALSE(told);
+    EXPECT_EQ(fileBytes(zip), "previous zip");
+    EXPECT_EQ(fileBytes(manifest), "previous manifest");
+    EXPECT_EQ(pdfsLeft().size(), 2);
 }
 
 TEST_P(ArchiveRun, EveryStopBeforeTheManifestKeepsThePdfsAndWritesNoManifest)

@@ -4,6 +4,7 @@
 #include "distribution/MailProfile.h"
 #include "distribution/MailRunFixture.h"
 #include "platform/settings/PrivateSettings.h"
+#include "support/ScriptedSmtpServer.h"
 
 #include <QDirIterator>
 
@@ -17,6 +18,7 @@ using testing_support::column;
 using testing_support::exec;
 
 class SmtpRun : public mail_demo::MailRunDemo {};
+
 
 QStringList filesUnder(const QString& folder)
 {
@@ -111,7 +113,7 @@ TEST_P(SmtpRun, TheProfilesSecurityAndLoginReachTheServerAndAFailedHandshakeSend
             EXPECT_TRUE(mails.isEmpty());
             EXPECT_EQ(status("E001"), "");
             ASSERT_EQ(recorder.boxes.size(), 2) << recorder.boxes.join('|').toStdString();
-            EXPECT_TRUE(recorder.boxes[0].contains(" Error #")) << recorder.boxes[0].toStdString();
+            EXPECT_TRUE(recorder.boxes[0].contains("Error #")) << recorder.boxes[0].toStdString();
             EXPECT_TRUE(recorder.boxes[0].endsWith(" Email# e001@demo.test")) << recorder.boxes[0].toStdString();
             EXPECT_EQ(recorder.boxes[1], "Email Sending completed.");
         }
@@ -295,6 +297,69 @@ TEST_P(SmtpRun, SettingsThatCannotWorkStopBeforeAnythingIsSent)
     EXPECT_FALSE(recorder.boxes[0].contains(mail_demo::demoOwnerPassword));
     EXPECT_TRUE(server.messages().isEmpty());
     EXPECT_EQ(status("E001"), "");
+}
+
+// A mail refused after the connection dropped shows no reply of the server's earlier, accepted steps.
+TEST_P(SmtpRun, ARefusalAfterADroppedConnectionShowsNoEarlierReply)
+{
+    testing_support::ScriptedSmtpServer dropping(testing_support::ScriptedSmtpServer::Behaviour::DropAtData);
+    ASSERT_GT(dropping.port(), 0);
+    setProfile(QStringLiteral("PORT_NO = :P"), {{"P", dropping.port()}});
+    const MailRunResult result = send({"E001"});
+    ASSERT_EQ(recorder.boxes.size(), 2) << recorder.boxes.join('|').toStdString();
+    EXPECT_TRUE(recorder.boxes[0].startsWith("Error #")) << recorder.boxes[0].toStdString();
+    EXPECT_FALSE(recorder.boxes[0].contains("250")) << recorder.boxes[0].toStdString();
+    EXPECT_TRUE(recorder.boxes[0].endsWith(" Email# e001@demo.test"));
+    EXPECT_EQ(status("E001"), "");
+    EXPECT_TRUE(result.Completed);
+}
+
+// A server out of reach or a refused login fails every employee alike: one question whether to stop,
+// asked while employees remain, instead of a box per employee; nothing is marked sent.
+TEST_P(SmtpRun, AConnectionOrLoginFailureAsksOnceWhetherToStop)
+{
+    SmtpTestServer guarded;
+    SmtpTestServer::Options options;
+    options.user = QStringLiteral("mailer");
+    options.password = QStringLiteral("right");
+    ASSERT_TRUE(guarded.start(options)) << guarded.error().toStdString();
+    int unused = 0;
+    {
+        testing_support::ScriptedSmtpServer closed(testing_support::ScriptedSmtpServer::Behaviour::DropAtData);
+        unused = closed.port();
+    }
+    const struct {
+        const char* what;
+        int port;
+        bool login;
+    } cases[] = {{"a refused login", guarded.port(), true}, {"no server listening", unused, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setProfile(QStringLiteral("PORT_NO = :P, LOGIN_REQUIRED = :L, PWD = 'wrong'"),
+                   {{"P", c.port}, {"L", c.login ? "TRUE" : "FALSE"}});
+        for (const bool stop : {true, false}) {
+            recorder.boxes.clear();
+            recorder.questions.clear();
+            recorder.statuses.clear();
+            recorder.answers = {stop};
+            const MailRunResult result = send({"E001", "E002"});
+            ASSERT_EQ(recorder.questions.size(), 1);
+            EXPECT_TRUE(recorder.questions[0].startsWith(c.login ? "535" : "Error #")) << recorder.questions[0].toStdString();
+            EXPECT_TRUE(recorder.questions[0].endsWith("Email# e001@demo.test\r\rStop sending?"));
+            EXPECT_EQ(status("E001"), "");
+            EXPECT_EQ(status("E002"), "");
+            if (stop) {
+                EXPECT_TRUE(recorder.boxes.isEmpty()) << recorder.boxes.join('|').toStdString();
+                EXPECT_FALSE(result.Completed);
+                EXPECT_FALSE(recorder.statuses.contains("Sending To Employee(E002)"));
+            } else {
+                EXPECT_EQ(recorder.boxes, QStringList{"Email Sending completed."});
+                EXPECT_TRUE(recorder.statuses.contains("Not sent to Employee(E002)"));
+                EXPECT_TRUE(result.Completed);
+            }
+        }
+    }
+    EXPECT_TRUE(guarded.messages().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, SmtpRun, KOVRA_BOTH_DEMO_KINDS);

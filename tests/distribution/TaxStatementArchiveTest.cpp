@@ -119,10 +119,13 @@ protected:
                                                                 : QStringLiteral("completed");
         };
         hooks.RunStep = [this](const TaxStatementStepInput& in) { return runStep(in); };
-        hooks.Zip = [this](const QString& folder, const QString& zipFile, const QString& password) {
+        hooks.Zip = [this](const ZipJob& job, int* count) {
             ++zipCalls;
-            return zipfile::zipFolder(folder, zipFile, password).ok;
+            const zipfile::FolderZipResult r = zipfile::zipFiles(job.Folder, job.Files, job.WritePath, job.Password);
+            *count = r.count;
+            return r.ok;
         };
+        hooks.Notice = [this](const QString& text) { notices << text; };
         hooks.Ask = [this](const QString& question) {
             questions << question;
             return true;
@@ -142,6 +145,7 @@ protected:
     QStringList states;
     QStringList questions;
     int zipCalls = 0;
+    QStringList notices;
     const QString zipName = QStringLiteral("IRAS_SG01_20230205_140509.zip");
     const QString manifestName = QStringLiteral("IRAS_SG01_20230205_140509.csv");
 };
@@ -174,6 +178,7 @@ TEST_P(TaxStatementArchive, TheRunClearsTheUsersLogRunsTheFiveStepsAndWritesZipA
               "G1,SG01,2022-12-31-00:00,2022-12-31-00:00,0,0,SGD,1002,2023-02-05-00:00,G1_APP8A.pdf\r\n"
               "G2,SG01,2022-12-31-00:00,2022-12-31-00:00,0,0,SGD,1003,2023-02-05-00:00,G2_IR8A.pdf\r\n");
     EXPECT_EQ(zipEntries(paths::join(root, zipName)), (QStringList{"G1_APP8A.pdf", "G1_IR8A.pdf", "G2_IR8A.pdf"}));
+    EXPECT_EQ(notices, QStringList{"Backup completed. Files Compressed : 3"});
     EXPECT_TRUE(pdfsLeft().isEmpty());
     EXPECT_TRUE(QDir(userFolder).entryList(QDir::Files).isEmpty());
     EXPECT_EQ(logRows(), (QStringList{"ARCHU/EAPP8A/E001", "ARCHU/EHISTZIP/E001", "ARCHU/EIR8A/E001", "ARCHU/EIR8A/E002",
@@ -186,6 +191,23 @@ TEST_P(TaxStatementArchive, TheRunClearsTheUsersLogRunsTheFiveStepsAndWritesZipA
     EXPECT_EQ(questions, QStringList{"Manifest file already exists, Do you wish to overwrite it?"});
     EXPECT_TRUE(fileBytes(paths::join(root, manifestName)).contains(",SGD,1001,2023-02-05-00:00,G1_IR8A.pdf\r\n"));
     EXPECT_EQ(logRows().size(), 5);
+}
+
+// Two templates that give one file name: the second form replaced the first in the folder, so the
+// run names the clash and stops before the zip rather than archiving one form under two lines.
+TEST_P(TaxStatementArchive, TwoTemplatesGivingOneFileNameStopTheRunBeforeTheZip)
+{
+    setting("APP8A", QStringLiteral("<GPID>_IR8A.pdf"));
+    const TaxStatementArchiveResult r = run();
+    EXPECT_TRUE(r.IsError());
+    EXPECT_EQ(r.StoppedAtStep, -1);
+    EXPECT_EQ(r.Message, "The archive file G1_IR8A.pdf is named for two documents of employee E001: one document has "
+                         "replaced the other. Check the file-name templates.");
+    EXPECT_EQ(zipCalls, 0);
+    EXPECT_TRUE(notices.isEmpty());
+    EXPECT_FALSE(QFile::exists(paths::join(root, zipName)));
+    EXPECT_FALSE(QFile::exists(paths::join(root, manifestName)));
+    EXPECT_EQ(pdfsLeft(), (QStringList{"G1_IR8A.pdf", "G2_IR8A.pdf"}));
 }
 
 TEST_P(TaxStatementArchive, AStepThatStopsEndsTheRunKeepingItsPdfsWithoutZipOrManifest)

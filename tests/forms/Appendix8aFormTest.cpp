@@ -142,7 +142,7 @@ TEST_F(Appendix8aForm, PrintRunShowsAPagePerResidenceWithTheFormsCells) {
             EXPECT_EQ(text(page, "ppLabel138"), QStringLiteral("IR8A(A/1/2023)"));
             EXPECT_EQ(text(page, "ppLabel136"), QStringLiteral("SINGAPORE (049315)"));
         }
-        EXPECT_TRUE(clipped(pages).isEmpty()) << clipped(pages).join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(faults(pages).isEmpty()) << faults(pages).join(QLatin1Char('\n')).toStdString();
     }
 }
 

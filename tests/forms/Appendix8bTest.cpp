@@ -223,8 +223,8 @@ TEST_F(Appendix8b, StatementPrintsAPagePerGroupWithItsSectionsTotalsAndDeclarati
         int top; // -1 where the band's place depends on the rows
     } positions[] = {{"ppLabel23", 13758, 12435, 1852},    {"ppLabel39", 124354, 32544, 1852},
                      {"ppLabelFill", 5821, 260351, 11906}, {"ppLabel21", 4233, 185209, -1},
-                     {"ppDBText10", 110596, 16404, -1},    {"ppDBText17", 268817, 17727, -1},
-                     {"ppDBCalc5", 268023, 17727, -1},     {"ppLabel54", 256911, 22490, -1},
+                     {"ppDBText10", 110596, 16404, -1},    {"ppDBText17", 268817, 16827, -1},
+                     {"ppDBCalc5", 268023, 17627, -1},     {"ppLabel54", 256911, 22490, -1},
                      {"ppLabel53", 7144, 20902, -1}};
     for (const auto& p : positions) {
         const report::RenderItem* item = first.find(QString::fromLatin1(p.name));
@@ -236,7 +236,32 @@ TEST_F(Appendix8b, StatementPrintsAPagePerGroupWithItsSectionsTotalsAndDeclarati
         }
     }
     EXPECT_EQ(pages.pageSize(), QSize(296863, 210079));
-    EXPECT_TRUE(clipped(pages).isEmpty()) << clipped(pages).join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(pages.layoutFaults().isEmpty()) << pages.layoutFaults().join('\n').toStdString();
+    // The heading's captions keep clear of the column rules, and column (m)'s amounts of the frame.
+    const auto crossing = [&first](const report::RenderItem* text) {
+        QStringList out;
+        for (const report::RenderItem& item : first.items)
+            if (item.visible && item.kind == report::ElementKind::Line &&
+                item.linePosition == report::LinePosition::Left && text->ink.left() < item.rect.left() &&
+                item.rect.left() < text->ink.right() && item.rect.top() < text->ink.bottom() &&
+                text->ink.top() < item.rect.bottom())
+                out << item.name;
+        return out;
+    };
+    for (const char* caption : {"ppLabelGains", "ppLabelQualifying", "ppLabelHeadl", "ppLabelHeadm"}) {
+        const report::RenderItem* item = first.find(QString::fromLatin1(caption));
+        ASSERT_NE(item, nullptr) << caption;
+        EXPECT_TRUE(crossing(item).isEmpty()) << caption << ": " << crossing(item).join(' ').toStdString();
+    }
+    const report::RenderItem* frame = first.find(QStringLiteral("ppLineCol14"));
+    ASSERT_NE(frame, nullptr);
+    for (const char* amount : {"ppDBText17", "ppDBCalc4", "ppDBCalc5"}) {
+        for (const report::RenderItem* item : pages.findAll(QString::fromLatin1(amount))) {
+            if (!item->ink.isEmpty()) {
+                EXPECT_LT(item->ink.right(), frame->rect.left() - 200) << amount << " " << item->text.toStdString();
+            }
+        }
+    }
 
     if (!haveTool("pdftotext"))
         GTEST_SKIP() << "pdftotext is not installed";

@@ -139,7 +139,8 @@ TEST_F(EmployeePdfs, APdfThatIsNotWrittenEndsTheRunWithItsFileNameAndNoRow) {
     failOn = QStringLiteral("E00002");
     const PdfRunResult result = store();
     ASSERT_TRUE(result.IsError());
-    EXPECT_TRUE(result.Message.startsWith(QStringLiteral("The printer driver refused. Filename : ")))
+    EXPECT_TRUE(
+        result.Message.startsWith(QStringLiteral("Employee E00002: The printer driver refused. Filename : ")))
         << result.Message.toStdString();
     EXPECT_TRUE(result.Message.endsWith(QStringLiteral("E00002IR8A2022.pdf")));
     EXPECT_EQ(rows(QStringLiteral("SELECT EMPNO FROM E_IRAS")), QStringList{QStringLiteral("E00001")});
@@ -183,17 +184,21 @@ TEST_F(EmployeePdfs, ExportNamesEachFileByTheGpidAndLogsIt) {
     EXPECT_TRUE(rows(QStringLiteral("SELECT EMPNO FROM E_IRAS")).isEmpty());
 }
 
-TEST_F(EmployeePdfs, ExportStopsBeforeANameThatLeavesTheFolderOrReplacesAnotherFile) {
-    exec(QStringLiteral("DELETE FROM EMPMISC WHERE EMP_NO IN ('E00001', 'E00002')"));
+TEST_F(EmployeePdfs, ExportSkipsANameThatLeavesTheFolderAndStopsBeforeReplacingAnotherFile) {
+    exec(QStringLiteral("DELETE FROM EMPMISC WHERE EMP_NO IN ('E00001', 'E00002', 'E00003')"));
     exec(QStringLiteral("INSERT INTO EMPMISC (EMP_NO, CHAR10) VALUES ('E00001', 'G1'), ('E00002', '../x')"));
     QTemporaryDir archive;
     const QString folder = archive.filePath(QStringLiteral("out"));
     PdfRunResult result = exportTo(folder, QStringLiteral("<GPID>_IR8A.pdf"));
-    ASSERT_TRUE(result.IsError());
-    EXPECT_EQ(result.Message,
-              QStringLiteral("Archive file name ../x_IR8A.pdf of employee E00002 is not a valid file name."));
+    ASSERT_TRUE(result.IsOk()) << result.Message.toStdString();
+    EXPECT_EQ(result.Lines, QStringList{QStringLiteral("Archive file name ../x_IR8A.pdf of employee E00002 is not "
+                                                       "a valid file name. The employee is skipped.")});
+    EXPECT_EQ(result.Count, 2);
     EXPECT_EQ(QDir(archive.path()).entryList(QDir::Files), QStringList());
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("G1_IR8A.pdf")});
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name),
+              (QStringList{"E00003_IR8A.pdf", "G1_IR8A.pdf"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT EMP_NO FROM P_HIST2 ORDER BY EMP_NO")),
+              (QStringList{"E00001", "E00003"}));
 
     QTemporaryDir second;
     result = exportTo(second.path(), QStringLiteral("IR8A.pdf"));
@@ -263,5 +268,48 @@ TEST(ArchiveFileNames, PlaceholdersInAnyCaseGiveThePlainNameOrARefusal) {
                                              context, QStringLiteral("E1"), &error);
         EXPECT_EQ(name, QString::fromLatin1(c.name));
         EXPECT_EQ(error.isEmpty(), !name.isEmpty()) << error.toStdString();
+    }
+}
+
+// A number that could leave the run's folder is a fault of that employee's data: the run skips the
+// employee, says so, and goes on with the others; nothing is written outside the folders of the run.
+TEST_F(EmployeePdfs, AnEmployeeNumberThatCannotNameAFileIsSkippedAndTheRunGoesOn) {
+    const struct {
+        QString empNo;
+        QString shown;
+    } cases[] = {
+        {QStringLiteral("../E9"), QStringLiteral("../E9")},
+        {QStringLiteral("A/B"), QStringLiteral("A/B")},
+        {QStringLiteral("A\\B"), QStringLiteral("A\\B")},
+        {QStringLiteral(".."), QStringLiteral("..")},
+        {QStringLiteral("E\nX"), QStringLiteral("E\\x0aX")},
+        {QString(QChar(0x7F)), QStringLiteral("\\x7f")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown.toStdString());
+        exec(QStringLiteral("DELETE FROM E_IRAS"));
+        exec(QStringLiteral("DELETE FROM P_HIST2"));
+        employees = QStringList{QStringLiteral("E00001"), c.empNo, QStringLiteral("E00003")};
+        rendered.clear();
+        const QString skipped =
+            QStringLiteral("Employee number \"%1\" cannot be part of a file name; the employee is skipped.")
+                .arg(c.shown);
+
+        const PdfRunResult stored = store();
+        ASSERT_TRUE(stored.IsOk()) << stored.Message.toStdString();
+        EXPECT_EQ(stored.Lines, (QStringList{skipped, QStringLiteral("2 IR8A Documents generated.")}));
+        EXPECT_EQ(rendered, (QStringList{"E00001", "E00003"}));
+        EXPECT_EQ(rows(QStringLiteral("SELECT EMPNO FROM E_IRAS ORDER BY EMPNO")), (QStringList{"E00001", "E00003"}));
+        EXPECT_TRUE(QDir(work.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+
+        QTemporaryDir archive;
+        const QString folder = archive.filePath(QStringLiteral("out"));
+        const PdfRunResult exported = exportTo(folder, QStringLiteral("<GPID>_IR8A.pdf"));
+        ASSERT_TRUE(exported.IsOk()) << exported.Message.toStdString();
+        EXPECT_EQ(exported.Lines, QStringList{skipped});
+        EXPECT_EQ(exported.Count, 2);
+        EXPECT_EQ(QDir(archive.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+                  QStringList{QStringLiteral("out")});
+        EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM P_HIST2")), QStringList{QStringLiteral("2")});
     }
 }

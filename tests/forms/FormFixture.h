@@ -50,13 +50,8 @@ protected:
         return item && item->visible;
     }
 
-    // The names of the cells whose text does not fit their box.
-    static QStringList clipped(const report::RenderedReport& pages) {
-        QStringList out;
-        for (const report::RenderItem* i : pages.clippedItems())
-            out << i->name;
-        return out;
-    }
+    // The texts printed cut or over another text.
+    static QStringList faults(const report::RenderedReport& pages) { return pages.layoutFaults(); }
 
     // Writes the employee's PDF of the store to `path`.
     void saveStoredPdf(const QString& empNo, const QString& path) {

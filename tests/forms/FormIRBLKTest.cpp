@@ -97,7 +97,9 @@ TEST_F(Stationery, PrintThenPreviewPlacesTheDataOfEachRecordOnItsPage) {
     EXPECT_EQ(text(current, "plbl10"), QStringLiteral(" "));
     EXPECT_EQ(text(current, "plbl8"), QString());
     EXPECT_EQ(text(supplement, "plbl10"), QStringLiteral("---"));
-    EXPECT_EQ(text(supplement, "plbl8"), QStringLiteral(" --------------- "));
+    // The long strike stops at its box, short of the next fund's.
+    EXPECT_EQ(text(supplement, "plbl8"), QStringLiteral(" -------------"));
+    EXPECT_EQ(text(supplement, "plbl9"), QStringLiteral(" ----------"));
     EXPECT_EQ(text(current, "plbl18"), QString());
     EXPECT_EQ(text(current, "ppDBText105"), QStringLiteral("#02-01 SINGAPORE(049315)"));
     EXPECT_EQ(text(current, "ppDBText86"), QStringLiteral("LIM BEE LIAN"));
@@ -126,7 +128,7 @@ TEST_F(Stationery, PrintThenPreviewPlacesTheDataOfEachRecordOnItsPage) {
     ASSERT_NE(bonus, nullptr);
     EXPECT_EQ(bonus->text, QStringLiteral("5,000.00"));
     EXPECT_NEAR(bonus->rect.left() + bonus->rect.width(), 6350 + report::mm(181.240 + 10.583), 1);
-    EXPECT_TRUE(clipped(pages).isEmpty()) << clipped(pages).join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(faults(pages).isEmpty()) << faults(pages).join(QLatin1Char('\n')).toStdString();
 
     if (!haveTool("pdftotext"))
         GTEST_SKIP() << "pdftotext is not installed";

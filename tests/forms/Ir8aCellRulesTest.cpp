@@ -83,6 +83,11 @@ TEST(Ir8aCellRules, PostalSuffixes) {
               QStringLiteral("1 Road #01-01 Singapore (111111)"));
     EXPECT_EQ(EmployerAddress("1 Road", "#01-01", "Singapore", "111111", true),
               QStringLiteral("1 Road #01-01 SingaporePOSTAL CODE (111111)"));
+    for (const bool caption : {false, true}) {
+        EXPECT_EQ(EmployerAddress("1 Road", "#01-01", "Singapore", "", caption),
+                  QStringLiteral("1 Road #01-01 Singapore"));
+        EXPECT_EQ(EmployerPostalSuffix(" ", caption), QString());
+    }
 }
 
 TEST(Ir8aCellRules, AmountsAndNotes) {

@@ -88,7 +88,7 @@ TEST_F(Ir8aForm, CurrentAndSupplementaryRecordsPrintTheirPages) {
     EXPECT_EQ(text(supplement, "plbl_CHARGE"), QStringLiteral("Yes/No"));
     EXPECT_EQ(text(supplement, "ppLabel22"), QString());
     EXPECT_TRUE(shown(supplement, "plnCPF"));
-    EXPECT_TRUE(clipped(pages).isEmpty()) << clipped(pages).join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(faults(pages).isEmpty()) << faults(pages).join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(Ir8aForm, FinalRecordAddsTheAmendmentsAndTheIr8eHeadingReplacesTheInstructions) {
@@ -205,4 +205,76 @@ TEST_F(Ir8aForm, TheCustomisedLayoutPrintsItsAddressBlockAndTheFormInSmallType) 
     EXPECT_EQ(text(page, "lblGross"), QStringLiteral("a) Gross Salary, Fees, Leave Pay, Wages and Overtime Pay : "));
     EXPECT_TRUE(item("plbTITLE1").font.bold());
     EXPECT_FALSE(item("lblGross").font.bold());
+}
+
+// The bank line names the employee's bank and branch; a bank query that fails stops the run with its
+// message instead of printing the line empty.
+TEST_F(Ir8aForm, BankLineNamesTheEmployeesBankAndAFailingBankQueryStopsTheRun) {
+    exec(QStringLiteral("UPDATE EMPLOYEE SET BANK_ID = '7339', BANK_BRANCH_CODE = '001' WHERE EMP_NO = 'E00001'"));
+    {
+        TFormIR8A form(*conn, context, options);
+        const report::RenderedReport pages = print(form);
+        ASSERT_FALSE(pages.pages.empty());
+        EXPECT_EQ(text(pages.pages[0], "pdbtxt1"), QStringLiteral("OCBC Bank"));
+    }
+    exec(QStringLiteral("ALTER TABLE PAY_BANK RENAME TO PAY_BANK_GONE"));
+    TFormIR8A form(*conn, context, options);
+    report::OutputGuard output;
+    const ReportStepResult result = form.ButtonPrintClick();
+    exec(QStringLiteral("ALTER TABLE PAY_BANK_GONE RENAME TO PAY_BANK"));
+    EXPECT_TRUE(result.IsError());
+    EXPECT_TRUE(result.Message.contains(QStringLiteral("PAY_BANK"), Qt::CaseInsensitive))
+        << result.Message.toStdString();
+    EXPECT_TRUE(output->requests.empty()) << "nothing is printed or previewed with an empty bank line";
+}
+
+// Item 6 has its line without tax concession, with the amount, and its line with tax concession.
+TEST_F(Ir8aForm, ItemSixHasTheLinesWithoutAndWithTaxConcession) {
+    TFormIR8A form(*conn, context, options);
+    const report::RenderedReport pages = print(form);
+    ASSERT_FALSE(pages.pages.empty());
+    const report::RenderPage& page = pages.pages[0];
+    const struct {
+        const char* lead;
+        const char* word;
+        const char* concession;
+    } lines[] = {{"lblOverseas", "lblWithout", "lblWithoutConcession"},
+                 {"lblOverseasWith", "lblWith", "lblWithConcession"}};
+    for (const auto& l : lines) {
+        SCOPED_TRACE(l.word);
+        const report::RenderItem* lead = page.find(QString::fromLatin1(l.lead));
+        const report::RenderItem* word = page.find(QString::fromLatin1(l.word));
+        const report::RenderItem* concession = page.find(QString::fromLatin1(l.concession));
+        ASSERT_TRUE(lead && word && concession);
+        EXPECT_TRUE(lead->text.contains(QStringLiteral("Contributions made by employer to any Pension/Provident")));
+        EXPECT_EQ(concession->text, QStringLiteral("tax concession:"));
+        EXPECT_TRUE(word->font.underline());
+        EXPECT_EQ(word->rect.top(), lead->rect.top());
+        EXPECT_EQ(concession->rect.top(), lead->rect.top());
+        EXPECT_GE(word->rect.left(), lead->ink.right());
+        EXPECT_GE(concession->rect.left(), word->ink.right());
+    }
+    EXPECT_EQ(page.find(QStringLiteral("lblWithout"))->text, QStringLiteral("without"));
+    EXPECT_EQ(page.find(QStringLiteral("lblWith"))->text, QStringLiteral("with"));
+    // The amount without concession is on its line; the fund's name and full amount follow the other.
+    const int withoutTop = page.find(QStringLiteral("lblWithout"))->rect.top();
+    const int withTop = page.find(QStringLiteral("lblWith"))->rect.top();
+    EXPECT_LT(withoutTop, withTop);
+    EXPECT_EQ(page.find(QStringLiteral("ppDBText31"))->rect.top(), withoutTop);
+    EXPECT_GT(page.find(QStringLiteral("ppDBText13"))->rect.top(), withTop);
+    EXPECT_GT(page.find(QStringLiteral("ppDBTextFUND"))->rect.top(), withTop);
+    EXPECT_TRUE(pages.layoutFaults().isEmpty()) << pages.layoutFaults().join('\n').toStdString();
+}
+
+// Without a postal code the employer's address ends with its last line, not with "()".
+TEST_F(Ir8aForm, EmployerAddressWithoutPostalCodeHasNoEmptyBrackets) {
+    exec(QStringLiteral("UPDATE PAYPARA1 SET CADDR1 = '1 Road', CADDR2 = '#01-01', CADDR3 = 'Singapore', "
+                        "CPOSTAL_CODE = NULL"));
+    for (const bool caption : {false, true}) {
+        options.CheckBoxPostal.ticked = caption;
+        TFormIR8A form(*conn, context, options);
+        const report::RenderedReport pages = print(form);
+        ASSERT_FALSE(pages.pages.empty());
+        EXPECT_EQ(text(pages.pages[0], "ppLabel81"), QStringLiteral("1 Road #01-01 Singapore"));
+    }
 }

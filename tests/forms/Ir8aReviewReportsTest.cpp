@@ -128,7 +128,7 @@ TEST_F(ReviewReports, CheckingReportPrintsEachRecordWithItsNaTextsAndStrikes) {
     const report::RenderedReport pages = print(form);
     ASSERT_EQ(pages.pageCount(), 2);
     EXPECT_EQ(pages.page.pageSize(), QSize(report::mm(215.9), report::mm(279.4)));
-    EXPECT_TRUE(clipped(pages).isEmpty()) << clipped(pages).join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(faults(pages).isEmpty()) << faults(pages).join(QLatin1Char('\n')).toStdString();
 
     const report::RenderPage& current = pages.pages[0];
     EXPECT_EQ(text(current, "ppLabel85"), QString());
@@ -256,7 +256,7 @@ TEST_F(ReviewReports, FormEGroupsByRecordTypeAndTotalsBoth) {
     EXPECT_EQ(texts(pages, "ppDBCalc2"), QStringList{"42,846"});
     EXPECT_EQ(texts(pages, "ppDBCalc3"), QStringList{"1,500"});
     EXPECT_EQ(texts(pages, "ppLabel118"), QStringList{"Demo Company Pte Ltd"});
-    EXPECT_TRUE(clipped(pages).isEmpty()) << clipped(pages).join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(faults(pages).isEmpty()) << faults(pages).join(QLatin1Char('\n')).toStdString();
 
     if (pdfToolsMissing())
         GTEST_SKIP() << "qpdf, pdfinfo or pdftotext is not installed";
@@ -301,7 +301,7 @@ TEST_F(ReviewReports, RemunerationReportWithoutGroupsInMode100) {
     EXPECT_TRUE(texts(pages, "txtRETIREAMT").isEmpty());
     EXPECT_TRUE(texts(pages, "lblRETIREAMT").isEmpty());
     EXPECT_EQ(texts(pages, "lblVARIANCE2"), QStringList{" Variance"});
-    EXPECT_TRUE(clipped(pages).isEmpty()) << clipped(pages).join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(faults(pages).isEmpty()) << faults(pages).join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(ReviewReports, RemunerationReportPagesEachCompanyInMultiCompanyMode99) {

@@ -156,7 +156,7 @@ TEST_F(Ir8sForm, PrintRunGivesAPagePerEmployeeOfTheFilterWithItsCellsAtTheFormsP
     EXPECT_EQ(text(first, "ppLabel92"), QStringLiteral("IR8S(1/2023)"));
     EXPECT_EQ(text(first, "ppLabel98"),
               QStringLiteral("Fill in this form, if applicable and give it to your employee by 1 Mar 2023"));
-    EXPECT_TRUE(clipped(pages).isEmpty()) << clipped(pages).join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(faults(pages).isEmpty()) << faults(pages).join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(Ir8sForm, UntickedBoxPrintsEveryEmployeeWithWagesOfTheYearInTheChosenOrder) {

@@ -163,3 +163,18 @@ TEST_F(GatewayApp8a, MissingIdentityIsLoggedTwiceAndTheGroupWritten)
     EXPECT_EQ(f.app8a.lines.value(44 + 2), "RFF  AWM");
     EXPECT_EQ(f.app8a.lines.value(44 + 4).mid(8, 12), QString(12, ' '));
 }
+
+TEST_F(GatewayApp8a, TheSharersCountIsAlwaysANumber)
+{
+    const std::pair<QVariant, const char*> cases[] = {
+        {QVariant(), "QTY  329  0"}, {0, "QTY  329  0"}, {12, "QTY  329 12"}};
+    for (const auto& [sharers, line] : cases) {
+        db::Transaction undoCase(*conn);
+        exec(QStringLiteral("UPDATE IRDX8A SET NO_OF_EMP_SHARE = :S WHERE EMPCODE = 'E006' AND REC_ID = 'O'"), {{"S", sharers}});
+        const Files f = writeApp8a();
+        ASSERT_TRUE(f.result.IsOk()) << f.result.Message.toStdString();
+        EXPECT_EQ(f.app8a.lines.value(44 + 30), line) << sharers.toString().toStdString();
+        const auto problems = CheckIraslineFile(IraslineKind::App8a, f.app8a.bytes);
+        EXPECT_TRUE(problems.empty()) << DescribeIraslineProblems(problems).toStdString();
+    }
+}

@@ -132,16 +132,11 @@ TEST(IraslineLayoutChecker, Ir8sAndAppendix8AFilesWithTheirSums)
         {"509 not the sum", "MOA  50915.00      ", "MOA  50916.00      ", "MOA  50915.00", "MOA 509 is not 506 + 507 + 508"},
         {"512 not the difference", "MOA  5120          ", "MOA  5121.00       ", "MOA  5120 ", "MOA 512 is not 510 - 511"},
         {"sharers left-aligned", "QTY  329  2", "QTY  3292  ", "QTY  329  2", "is no right-aligned number"},
+        {"sharers blank", "QTY  329  2", "QTY  329   ", "QTY  329  2", "is no right-aligned number"},
         {"LIN out of order", "LIN  2   ", "LIN  4   ", "LIN  2   ", "sequence 4, expected 2"},
     };
     for (const Broken& b : app8aCases)
         ExpectReported(IraslineKind::App8a, app8a, b);
-
-    QByteArray noSharers = app8a;
-    ASSERT_TRUE(noSharers.contains("QTY  329  2"));
-    noSharers.replace("QTY  329  2", "QTY  329   ");
-    const auto blank = CheckIraslineFile(IraslineKind::App8a, noSharers);
-    EXPECT_TRUE(blank.empty()) << testing_support::DescribeIraslineProblems(blank).toStdString();
 }
 
 TEST(IraslineLayoutChecker, Appendix8BTotalsFollowTheirRows)

@@ -5,7 +5,7 @@
 namespace {
 
 // One import file's keys in order: each row is tested against the rows before it, then added.
-TEST(AdjRecordTest, DuplicatesAreTheSameTwoTextsExactly)
+TEST(AdjRecordTest, DuplicatesAreTheSameTwoTextsWithoutTheirBlanks)
 {
     const struct {
         const char* emp;
@@ -17,10 +17,11 @@ TEST(AdjRecordTest, DuplicatesAreTheSameTwoTextsExactly)
         {"E001", QStringLiteral("A"), true},
         {"E001", QStringLiteral("A"), true},    // a third occurrence is reported again
         {"e001", QStringLiteral("A"), false},   // case counts
-        {"E001 ", QStringLiteral("A"), false},  // blanks count
+        {"E001 ", QStringLiteral("A"), true},   // stored without its blanks, so the same record
+        {" E001", QStringLiteral("A "), true},
         {"E002", QString(), false},
         {"E002", QStringLiteral(""), true},     // a null and an empty code are one key
-        {"E002", QStringLiteral(" "), false},
+        {"E002", QStringLiteral(" "), true},
     };
     QList<TAdjRecord> seen;
     for (const auto& row : rows) {

@@ -72,6 +72,10 @@ TEST_P(AdjustmentImportTest, EveryFindingIsLoggedWithItsLineAndNothingIsSaved)
          {"Line# 5 Employee# : " + other + " wrong inputs format.", "Line# 6 Employee# : NOBODY Employee not exist",
           "Line# 7  Employee# " + emp + " Duplicate record in the input file"}},
         {AdjustmentBatch::Amendment, {{emp, "1x"}}, {"Line# 4 Employee# : " + emp + " inputs wrong format."}},
+        {AdjustmentBatch::Amendment, {{emp, "1234567890123"}},
+         {"Line# 4 Employee# : " + emp + " GROSSWAGE 1234567890123 has more than 12 digits before the decimal point."}},
+        // Stored without its blanks, the second row would overwrite the first.
+        {AdjustmentBatch::Amendment, {{emp, "1"}, {emp + " ", "2"}}, {"Line# 5  Employee# " + emp + "  Duplicate record in the input file"}},
         {AdjustmentBatch::Original, {{emp, "100", "-10"}}, {"Line# 4 Employee# : " + emp + " inputs less than 0."}},
     };
     for (const auto& c : cases) {
@@ -108,6 +112,14 @@ TEST_P(AdjustmentImportTest, AmendmentsUpdateTheUnsubmittedRevisionAndAddOneAfte
     ASSERT_TRUE(result.IsOk()) << result.Message.toStdString();
     EXPECT_EQ(adjustments(), (QStringList{emp + "|A|1|250.5|13.0", emp + "|A|2|100.0|13.0"}));
     EXPECT_TRUE(logged.isEmpty());
+}
+
+TEST_P(AdjustmentImportTest, BlankRowsAreSkippedAndCountedAndTheRowsAfterThemSaved)
+{
+    const AdjustmentImportResult result = run(workbook({{emp, "100"}, {}, {"", "", "  "}, {other, "50"}}), AdjustmentBatch::Original);
+    ASSERT_TRUE(result.IsOk()) << result.Message.toStdString() << logged.join('|').toStdString();
+    EXPECT_EQ(result.Summary.Text(), QStringLiteral("2 row(s) imported, 2 row(s) skipped (2 blank)."));
+    EXPECT_EQ(adjustments(), (QStringList{emp + "|O|1|100.0|0.0", other + "|O|1|50.0|0.0"}));
 }
 
 TEST_P(AdjustmentImportTest, OriginalsAreRefusedOnceSubmitted)

@@ -66,7 +66,7 @@ TEST_P(BenefitImportTest, TheCheckingPassListsEveryProblemOfTheFileAndNothingIsS
     const BenefitImportResult empty = run(workbook({}));
     EXPECT_TRUE(empty.IsOk());
     EXPECT_TRUE(empty.Lines.isEmpty());
-    EXPECT_EQ(empty.Inserted + empty.Updated + empty.Skipped, 0);
+    EXPECT_EQ(empty.Summary.Imported + empty.Summary.Skipped(), 0);
 }
 
 TEST_P(BenefitImportTest, AGoodFileInsertsUpdatesBothAddressesAndRecomputesWhereNoValueIsGiven)
@@ -83,7 +83,7 @@ TEST_P(BenefitImportTest, AGoodFileInsertsUpdatesBothAddressesAndRecomputesWhere
     ASSERT_TRUE(result.IsOk()) << result.Message.toStdString() << result.Lines.join('|').toStdString();
     EXPECT_EQ(result.Inserted, 2);
     EXPECT_EQ(result.Updated, 1);
-    EXPECT_EQ(result.Skipped, 1);
+    EXPECT_EQ(result.Summary.Text(), QStringLiteral("3 row(s) imported, 1 row(s) skipped (1 employee not in your employee list)."));
 
     EXPECT_EQ(records(), QStringList({emp + "|O|O|1|36000.00|0", emp + "|O|P|2|800.00|1", other + "|A|O|1|1.00|0",
                                       other + "|O|O|1|5000.00|1"}));
@@ -106,10 +106,47 @@ TEST_P(BenefitImportTest, ARecordSubmittedThroughTheApiIsLeftAsItIs)
     addRecord(emp, "O", 1, 5);
     const BenefitImportResult result = run(workbook({{emp, {{"B", "900"}}}, furnished(other)}));
     ASSERT_TRUE(result.IsOk()) << result.Message.toStdString();
-    EXPECT_EQ(result.Skipped, 1);
+    EXPECT_EQ(result.Summary.Skipped(kSkippedSubmitted), 1);
+    EXPECT_EQ(result.Summary.Imported, 1);
     EXPECT_EQ(records(), QStringList({emp + "|O|O|1|1.00|0", other + "|O|O|1|36000.00|0"}));
     EXPECT_TRUE(feedback.progressTexts.contains(QStringLiteral("Fail to Update Value In Kind record :") + emp +
                                                 ". There is an existing record had submit to IRAS API"));
+}
+
+TEST_P(BenefitImportTest, AmountsBeyondTheEditorsMasksAndNegativeValuesAreListed)
+{
+    const BenefitImportResult result = run(workbook({{emp, {{"B", "-5000"}, {"I", "1.5"}, {"J", "1234567890123"}, {"M", "999999999999.99"}}}}));
+    EXPECT_TRUE(result.IsError());
+    EXPECT_EQ(result.Lines, QStringList({"'-5000' cannot be negative Field : RESIDENCE_VALUE at Line : 9",
+                                         "'1.5' has more than 0 decimals Field : NO_OF_DAY at Line : 9",
+                                         "'1234567890123' has more than 12 digits before the decimal point Field : AVRENT_EMPLOYER at Line : 9"}));
+    EXPECT_TRUE(records().isEmpty());
+}
+
+TEST_P(BenefitImportTest, TextOutsideLatin1IsListedWithItsRowAndColumn)
+{
+    const BenefitImportResult result = run(workbook({{emp, {{"B", "100"}, {"C", QStringLiteral("1 \u5317\u4eac Road")}, {"D", QStringLiteral("Caf\u00e9 Row")}}}}));
+    EXPECT_TRUE(result.IsError());
+    EXPECT_EQ(result.Lines, QStringList{QStringLiteral("'1 \u5317\u4eac Road' holds characters outside Latin-1 Field : ADDR1 at Line : 9")});
+    EXPECT_TRUE(records().isEmpty());
+}
+
+TEST_P(BenefitImportTest, BlankRowsAreSkippedAndCountedAndTheRowsAfterThemImported)
+{
+    const BenefitImportResult result = run(workbook({{emp, {{"B", "900"}}}, {QString(), {}}, {QString(), {{"C", "  "}}}, {other, {{"B", "700"}}}}));
+    ASSERT_TRUE(result.IsOk()) << result.Message.toStdString() << result.Lines.join('|').toStdString();
+    EXPECT_EQ(result.Summary.Text(), QStringLiteral("2 row(s) imported, 2 row(s) skipped (2 blank)."));
+    EXPECT_EQ(records(), QStringList({emp + "|O|O|1|900.00|1", other + "|O|O|1|700.00|1"}));
+}
+
+TEST_P(BenefitImportTest, ARowWithoutEmployeeAndASecondRowOfOneRecordRefuseTheFile)
+{
+    const BenefitImportResult result =
+        run(workbook({{emp, {{"B", "900"}}}, {QString(), {{"B", "5"}}}, {emp.toLower(), {{"B", "800"}}}, {emp, {{"B", "1"}, {"BE", "2"}}}}));
+    EXPECT_TRUE(result.IsError());
+    EXPECT_EQ(result.Lines, QStringList({"Employee# missing at Line : 10",
+                                         "Employee# " + emp.toLower() + " Duplicate record in the input file at Line : 11"}));
+    EXPECT_TRUE(records().isEmpty());
 }
 
 TEST_P(BenefitImportTest, AStopInEitherPassLeavesTheTableAsItWas)
@@ -146,7 +183,7 @@ TEST_P(BenefitImportTest, AStopInEitherPassLeavesTheTableAsItWas)
     EXPECT_TRUE(run(workbook({furnished(emp), furnished(other)})).IsCancelled()) << "a stop in the checking pass saves nothing";
     EXPECT_EQ(records(), before);
     feedback = RecordingRunFeedback();
-    feedback.stopAtStep = 5;
+    feedback.stopAtStep = 4;  // the second row of the saving pass
     EXPECT_TRUE(run(workbook({furnished(emp), furnished(other)})).IsCancelled()) << "a stop in the saving pass undoes its rows";
     EXPECT_EQ(records(), before);
 

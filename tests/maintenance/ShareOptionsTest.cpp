@@ -40,6 +40,13 @@ TEST(ShareGainsTest, AmountsAreExactCentsCutTowardZero)
         EXPECT_EQ(amounts->grossSog.toString(2).toStdString(), c.sog) << c.type << " " << c.atExercise;
     }
     EXPECT_FALSE(ComputeShareAmounts(QStringLiteral("REM"), 1, 1, 2, 10));
+    // A gain beyond the currency range is an error, never a saturated amount.
+    for (const char* type : {"A_ESOP", "B_EESOP"}) {
+        const auto huge = ComputeShareAmounts(QString::fromLatin1(type), 0, 0, 9e9, 9e9);
+        ASSERT_TRUE(huge) << type;
+        EXPECT_FALSE(huge->error.isEmpty()) << type << " " << huge->grossSog.toString(2).toStdString();
+    }
+    EXPECT_TRUE(ComputeShareAmounts(QStringLiteral("A_ESOP"), 1, 0, 2, 1000)->error.isEmpty());
     EXPECT_EQ(ComputeShareAmounts(QStringLiteral("C_CSOP"), 1, 1, 2, 10)->exemptColumn, QStringLiteral("CSOP"));
 }
 
@@ -103,7 +110,7 @@ protected:
     {
         return {type, empNo, QString(), QStringLiteral("ESOP"), QString(), granted, QDate(2022, 6, 1), price, atGrant, atExercise, shares};
     }
-    RunResult import(const QString& path) { return ReplaceYearShares(*conn, context, path, feedback); }
+    ShareImportResult import(const QString& path) { return ReplaceYearShares(*conn, context, path, feedback); }
 
     QTemporaryDir dir;
 };
@@ -126,11 +133,29 @@ TEST_P(ShareOptionsTest, FindingsRefuseTheFileAndLeaveTheYearAsItWas)
     EXPECT_EQ(yearRows(), before);
 }
 
+TEST_P(ShareOptionsTest, NegativePricesAndCountsAndAmountsBeyondTheMaskRefuseTheFile)
+{
+    const QStringList before = yearRows();
+    QVariantList foreignName = shareRow(QStringLiteral("A_ESOP"), emp, QDate(2020, 1, 1), 1, 10);
+    while (foreignName.size() < 16)
+        foreignName << QString();
+    foreignName[15] = QStringLiteral("\u682a\u5f0f\u4f1a\u793e");
+    const ShareImportResult result = import(workbook({shareRow(QStringLiteral("A_ESOP"), emp, QDate(2020, 1, 1), -1, 10),
+                                                      shareRow(QStringLiteral("A_ESOP"), emp, QDate(2020, 1, 1), 1, -10),
+                                                      shareRow(QStringLiteral("A_ESOP"), emp, QDate(2020, 1, 1), 1234567890, 10),
+                                                      foreignName}));
+    EXPECT_EQ(result.Message, kShareValidationFailed);
+    EXPECT_EQ(result.Lines, (QStringList{"Column H value -1 cannot be negative at line 10", "Column K value -10 cannot be negative at line 11",
+                                         "Column H value 1234567890 has more than 9 digits before the decimal point at line 12",
+                                         QStringLiteral("Column P holds characters outside Latin-1 \u682a\u5f0f\u4f1a\u793e at line 13")}));
+    EXPECT_EQ(yearRows(), before);
+}
+
 TEST_P(ShareOptionsTest, RowsFillTheSlotsOfTheirKindAndOpenANewGroupWhenFull)
 {
     const RunResult result = import(workbook({
         shareRow(QStringLiteral("A_ESOP"), emp, QDate(2020, 1, 1), 10.12345, 1000),
-        shareRow(QStringLiteral(" A_ESOP "), emp, QDate(2020, 1, 2), -1.12345, 1),
+        shareRow(QStringLiteral(" A_ESOP "), emp, QDate(2020, 1, 2), 1.12345, 1),
         shareRow(QStringLiteral("A_ESOP"), emp, QVariant(), 1, 2),
         shareRow(QStringLiteral("A_ESOP"), emp, QVariant(), 1, 3),
         shareRow(QStringLiteral("B_EESOP"), other, QDate(2020, 1, 3), 1.1, 1000, 3.5, 2.25),
@@ -159,7 +184,7 @@ TEST_P(ShareOptionsTest, RowsFillTheSlotsOfTheirKindAndOpenANewGroupWhenFull)
     EXPECT_EQ(yearRows(), expected);
     EXPECT_EQ(rows("SELECT PRICE_SO || '|' || GROSS_SOG FROM APPD8B WHERE YEAR = '2022' AND EMP_NO = :E AND GRPID = 1 "
                    "AND TYPE = 'A_ESOP' ORDER BY INC_NO", {{"E", emp}}),
-              (QStringList{"10.12345|-8123.45", "-1.12345|3.12", "1.0|2.0"}));
+              (QStringList{"10.12345|-8123.45", "1.12345|0.87", "1.0|2.0"}));
     EXPECT_EQ(rows("SELECT EESOP || '|' || GROSS_NQTE || '|' || GROSS_SOG FROM APPD8B WHERE EMP_NO = :O AND NUM_SHARE_ACQ = 1000",
                    {{"O", other}}),
               QStringList{"1250.0|1150.0|2400.0"});
@@ -219,6 +244,30 @@ TEST_P(ShareOptionsTest, InMultiCompanyModeOnlyTheSelectedCompanysRowsAreReplace
     EXPECT_EQ(rows("SELECT EMP_NO || ':' || TYPE || ':' || NUM_SHARE_ACQ FROM APPD8B WHERE COMPANY_CODE = 'B'"),
               QStringList{other + ":B_EESOP:6.0"});
     EXPECT_EQ(rows("SELECT COUNT(*) FROM APPD8B WHERE YEAR = '2022' AND COMPANY_CODE = 'A'"), QStringList{"13"});
+}
+
+TEST_P(ShareOptionsTest, TheImportReplacesOnlyTheRowsOfTheUsersEmployees)
+{
+    // A user whose access leaves out the other employee imports one row for the first.
+    context.AccessFilter = QStringLiteral(" AND EMPLOYEE.EMP_NO <> '%1'").arg(other);
+    const RunResult result = import(workbook({shareRow(QStringLiteral("A_ESOP"), emp, QDate(2020, 1, 1), 1, 10)}));
+    ASSERT_TRUE(result.IsOk()) << result.Message.toStdString();
+    EXPECT_EQ(rows("SELECT EMP_NO || ':' || TYPE || ':' || NUM_SHARE_ACQ FROM APPD8B WHERE YEAR = '2022' AND EMP_NO = :O",
+                   {{"O", other}}),
+              QStringList{other + ":B_EESOP:6.0"});
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM APPD8B WHERE YEAR = '2022' AND EMP_NO = :E AND NUM_SHARE_ACQ = 10", {{"E", emp}}),
+              QStringList{"1"});
+}
+
+TEST_P(ShareOptionsTest, BlankRowsAreSkippedAndCountedAndTheRowsAfterThemImported)
+{
+    const ShareImportResult result = import(workbook({shareRow(QStringLiteral("A_ESOP"), emp, QDate(2020, 1, 1), 1, 10), {},
+                                                      shareRow(QStringLiteral("B_EESOP"), emp, QDate(2020, 1, 1), 1, 20)}));
+    ASSERT_TRUE(result.IsOk()) << result.Message.toStdString() << result.Lines.join('|').toStdString();
+    EXPECT_EQ(result.Summary.Text(), QStringLiteral("2 row(s) imported, 1 row(s) skipped (1 blank)."));
+    EXPECT_EQ(rows("SELECT TYPE || ':' || NUM_SHARE_ACQ FROM APPD8B WHERE YEAR = '2022' AND EMP_NO = :E AND NUM_SHARE_ACQ > 0 ORDER BY TYPE",
+                   {{"E", emp}}),
+              (QStringList{"A_ESOP:10.0", "B_EESOP:20.0"}));
 }
 
 TEST_P(ShareOptionsTest, GroupsAreAddedDeletedAndRecalculatedWhole)

@@ -176,6 +176,19 @@ TEST_P(ValueInKindCsvTest, ColumnTwoSwitchesTheAddressAndTheOtherAmountsBecomeNu
     EXPECT_EQ(feedback.lastMaximum, 10);
 }
 
+TEST_P(ValueInKindCsvTest, TheSummaryCountsWrittenLinesAndSaysWhyTheOthersWereSkipped)
+{
+    addRecord(emp, {});
+    addRecord(other, {});
+    const maintenance::ValueInKindImportResult result = importCsv({"Employee,Residence", emp + ",3000", "", "  ", other + ",-5000"});
+    ASSERT_TRUE(result.IsOk()) << result.Message.toStdString();
+    EXPECT_EQ(result.Summary.Text(), QStringLiteral("1 row(s) imported, 4 row(s) skipped (1 employee not in your employee list, "
+                                                    "2 blank, 1 failed, see the message list)."));
+    EXPECT_EQ(record(emp, {"RESIDENCE_VALUE"}), "3000.00");
+    EXPECT_EQ(result.Lines, QStringList{"Line 5, Employee# " + other + ": '-5000' cannot be negative for field 'RESIDENCE_VALUE'"});
+    EXPECT_EQ(record(other, {"RESIDENCE_VALUE"}), "null");
+}
+
 TEST_P(ValueInKindCsvTest, AnEmployeeOfTheListWithoutRecordsGetsBothWithTheEditorsNewRecordValues)
 {
     exec("UPDATE EMPSERV SET COMPANY = 'CO7' WHERE EMP_NO = :E", {{"E", emp}});

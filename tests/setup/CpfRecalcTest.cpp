@@ -340,6 +340,55 @@ TEST_P(CpfRecalcTest, TheMonthsSplitGoesIntoTheEndOfMonthRow)
     EXPECT_EQ(ytdValue("202203", "E", "NSPRATE"), "0.00");
 }
 
+// Part-timers paid their ordinary wages in cycle "E" and additional wages in cycle "B" of May 2022,
+// both cycles recomputed. The payroll recorded the CPF on the ordinary wages alone in "E" and the rest
+// of the month's CPF in "B". The 2022 rates of these bands: up to 50.00 nothing; to 500.00 the
+// employer alone (17 % up to age 55, 10 % above 60 to 65); to 750.00 the employee pays 0.6 (0.255)
+// times the wages above 500.00; the total is rounded to the dollar, the employee's share cut to it.
+// The ordinary wages' shares are the CPF on the ordinary wages alone, the additional wages' shares
+// the rest of the month's CPF.
+TEST_P(CpfRecalcTest, LowWagesSplitIntoTheOrdinaryWagesOwnCpfAndTheRest)
+{
+    const struct {
+        const char* dob;
+        const char* ow;
+        const char* aw;
+        const char* eRecorded[2];  // employee, employer
+        const char* bRecorded[2];
+        const char* split;  // OWCPFEMPEE OWCPFEMPER AWCPFEMPEE AWCPFEMPER
+    } cases[] = {
+        // Age 18. Month 426.91: employer round(72.5747) = 73; 300 alone: 51.
+        {"2004-03-15", "300", "126.91", {"0", "51"}, {"0", "22"}, "0.00 51.00 0.00 22.00"},
+        // Month 739: employee cut(0.6 x 239 = 143.4) = 143, total round(143.4 + 125.63) = 269,
+        // employer 126; 500 alone is employer-only: 85.
+        {"2004-03-15", "500", "239", {"0", "85"}, {"-143", "41"}, "0.00 85.00 -143.00 41.00"},
+        // Month 700: employee 0.6 x 200 = 120, total 120 + 119 = 239; 600 alone: employee
+        // 0.6 x 100 = 60, total 60 + 102 = 162.
+        {"2004-03-15", "600", "100", {"-60", "102"}, {"-60", "17"}, "-60.00 102.00 -60.00 17.00"},
+        // Month 240: employer round(40.8) = 41; 40 alone owes nothing.
+        {"2004-03-15", "40", "200", {"0", "0"}, {"0", "41"}, "0.00 0.00 0.00 41.00"},
+        // Age 62. Month 700: employee 0.255 x 200 = 51, total 51 + 70 = 121; 550 alone: employee
+        // cut(0.255 x 50 = 12.75) = 12, total round(12.75 + 55) = 68, employer 56.
+        {"1960-02-10", "550", "150", {"-12", "56"}, {"-39", "14"}, "-12.00 56.00 -39.00 14.00"},
+    };
+    for (const auto& c : cases) {
+        for (const char* table : {"P_HTRX", "P_DTRXAW", "YTDEMPL", "EMPBONUS"})
+            exec(QStringLiteral("DELETE FROM ") + table);
+        employee(QStringLiteral("DOB = '%1'").arg(c.dob));
+        header("202205", "E", c.ow);
+        header("202205", "B", "0");
+        item("202205", "B", "BONUS", c.aw);
+        ytd("202205", "E", c.ow, "0", "0", c.eRecorded[0], c.eRecorded[1]);
+        ytd("202205", "B", "0", c.aw, c.aw, c.bRecorded[0], c.bRecorded[1]);
+        runOk({{"202205", "E", 2022}, {"202205", "B", 2022}});
+        const QString which = QStringLiteral("%1 + %2 at %3").arg(c.ow, c.aw, c.dob);
+        EXPECT_EQ(split("202205", "E").toStdString(), c.split) << which.toStdString();
+        EXPECT_EQ(split("202205", "B"), "0.00 0.00 0.00 0.00") << which.toStdString();
+        EXPECT_EQ(ytdValue("202205", "E", "NSPRATE") + ' ' + ytdValue("202205", "E", "NSPDAILY"), "0.00 0.00")
+            << which.toStdString();
+    }
+}
+
 TEST_P(CpfRecalcTest, BonusWithoutRecordedCpfIsKeptWithoutCpfAndWarnedOnce)
 {
     for (const char* period : {"202203", "202204"}) {

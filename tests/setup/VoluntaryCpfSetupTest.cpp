@@ -185,3 +185,40 @@ TEST_F(VoluntaryCpfSetupTest, AddAllFailingHalfWayChangesNothing)
     EXPECT_EQ(column(QStringLiteral("SELECT EMP_NO || PERIOD || EE_VOL || ER_VOL FROM EMPVOL ORDER BY 1")), before);
 }
 
+
+TEST_F(VoluntaryCpfSetupTest, ARateOutsideNoneToAllOfTheWageIsRefusedAndNothingStored)
+{
+    const QString empNo = DemoStaff::castMember(CastRole::VoluntaryCpf);
+    const QStringList before = ratesOf(empNo);
+    ASSERT_EQ(before.value(4), "202205 2.00 3.00");
+    const struct {
+        const char* ee;
+        const char* er;
+        const char* stored;  // the row afterwards
+    } cases[] = {
+        {"150", "3", "202205 2.00 3.00"},       {"2", "100.01", "202205 2.00 3.00"},
+        {"-0.01", "3", "202205 2.00 3.00"},     {"2", "-5", "202205 2.00 3.00"},
+        {"100", "0", "202205 100.00 0.00"},     {"0", "100", "202205 0.00 100.00"},
+    };
+    for (const auto& c : cases) {
+        const PeriodVoluntaryRates rates{QStringLiteral("202205"), *Currency::parse(QString::fromLatin1(c.ee)),
+                                         *Currency::parse(QString::fromLatin1(c.er))};
+        const RunResult stored = StoreVoluntaryRates(*conn, empNo, rates);
+        const bool accepted = QString::fromLatin1(c.stored) != before.value(4);
+        EXPECT_EQ(stored.IsOk(), accepted) << c.ee << ' ' << c.er;
+        EXPECT_EQ(stored.Message, accepted ? QString() : QStringLiteral("Voluntary rate must be from 0 to 100 % !"));
+        EXPECT_EQ(ratesOf(empNo).value(4), c.stored) << c.ee << ' ' << c.er;
+        exec(QStringLiteral("UPDATE EMPVOL SET EE_VOL = 2, ER_VOL = 3 WHERE EMP_NO = :E AND PERIOD = '202205'"), {{"E", empNo}});
+    }
+
+    // A standing rate of 150 % is not seeded either, by "Add" or by "&Add All".
+    exec(QStringLiteral("UPDATE EMPLOYEE SET EE_VOLNTRY_FUND = 150 WHERE EMP_NO = :E"), {{"E", empNo}});
+    exec(QStringLiteral("DELETE FROM EMPVOL WHERE EMP_NO = :E AND PERIOD > '202206'"), {{"E", empNo}});
+    const QStringList all = column(QStringLiteral("SELECT EMP_NO || PERIOD || EE_VOL || ER_VOL FROM EMPVOL ORDER BY 1"));
+    const QString refused = QStringLiteral("Employee# %1 : Voluntary rate must be from 0 to 100 % !").arg(empNo);
+    EXPECT_EQ(SeedVoluntaryPeriods(*conn, ctx.IncomeYear, empNo).Message, refused);
+    const AddAllResult addAll = UpdateAllVolEmp(*conn, ctx);
+    EXPECT_TRUE(addAll.IsError());
+    EXPECT_EQ(addAll.Message, refused);
+    EXPECT_EQ(column(QStringLiteral("SELECT EMP_NO || PERIOD || EE_VOL || ER_VOL FROM EMPVOL ORDER BY 1")), all);
+}

@@ -279,11 +279,11 @@ private:
         case K::Unsigned:
             return leftAligned && Digits(number) ? QString() : QStringLiteral("\"%1\" is no unsigned whole number").arg(v);
         case K::Right: {
-            // Blanks stand for a count that was never stored (a group of benefits without a residence).
+            // A count never stored is the number 0, never blanks.
             const QString trimmed = v.trimmed();
-            if (trimmed.isEmpty())
-                return {};
-            return v.endsWith(trimmed) && Digits(trimmed) ? QString() : QStringLiteral("\"%1\" is no right-aligned number").arg(v);
+            return !trimmed.isEmpty() && v.endsWith(trimmed) && Digits(trimmed)
+                ? QString()
+                : QStringLiteral("\"%1\" is no right-aligned number").arg(v);
         }
         case K::Year:
             return Digits(v) ? QString() : QStringLiteral("year \"%1\" is no number").arg(v);

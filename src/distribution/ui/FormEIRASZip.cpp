@@ -156,9 +156,8 @@ void TFormEIRASZip::BitBtnGenerateClick()
         label->repaint();
     };
     hooks.RunStep = [this](const distribution::TaxStatementStepInput& input) { return RunReportStep(input); };
-    hooks.Zip = [](const QString& folder, const QString& zip, const QString& password) {
-        return ZipFolder(folder, zip, password);
-    };
+    hooks.Zip = [](const distribution::ZipJob& job, int* count) { return ZipRunFiles(job, count); };
+    hooks.Notice = [](const QString& text) { ui::showMessage(text); };
     hooks.Ask = [](const QString& question) { return ui::confirm(question, ui::Answer::No); };
     lastRun_ = distribution::RunTaxStatementArchive(conn_, context_, BatchValue(), hooks);
     // A step's dialog has already shown why it stopped.

@@ -19,12 +19,14 @@
 #include "shell/ShellRunFeedback.h"
 #include "shell/WorkingContext.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QEventLoop>
+#include <QThread>
 #include <QTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -36,7 +38,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -48,19 +52,37 @@ namespace {
 
 enum Tab { OptionTab, SmtpTab, ExchangeTab, LotusTab, ExchangeLoginTab };
 
-// The sending runs' boxes, questions, status bar and pauses.
+// The sending runs' boxes, questions, status bar and pauses; with a run feedback, its progress and
+// stop, and each mail handed to the server from a thread of its own.
 class FormMailRunUi : public distribution::MailRunUi {
 public:
-    explicit FormMailRunUi(QLabel& status) : status_(status) {}
+    explicit FormMailRunUi(QLabel& status, RunFeedback* feedback = nullptr, int employees = 0)
+        : status_(status), feedback_(feedback)
+    {
+        if (feedback_)
+            feedback_->BeginProgress(employees, QStringLiteral("Sending e-mail..."));
+    }
+    ~FormMailRunUi() override
+    {
+        if (feedback_)
+            feedback_->EndProgress();
+    }
     void Inform(const QString& text) override { ui::showMessage(text); }
     void Error(const QString& text) override { ui::showError(text); }
     bool AskYesNo(const QString& text) override { return ui::confirm(text, ui::Answer::No); }
     void Status(const QString& text) override
     {
         status_.setText(text);
+        if (feedback_)
+            feedback_->SetProgressText(text);
         QCoreApplication::processEvents();
     }
-    void StepProgress() override { QCoreApplication::processEvents(); }
+    void StepProgress() override
+    {
+        if (feedback_ && !feedback_->StepProgress())
+            stopRequested_ = true;
+        QCoreApplication::processEvents();
+    }
     void Pause(int milliseconds) override
     {
         if (milliseconds > 0) {
@@ -70,9 +92,25 @@ public:
         }
         QCoreApplication::processEvents();
     }
+    // The window keeps painting and answering while a slow server takes its time; the run's commands
+    // are disabled meanwhile, and the run's database work stays on this thread.
+    mail::SmtpResult Send(const std::function<mail::SmtpResult()>& send) override
+    {
+        mail::SmtpResult result;
+        QEventLoop loop;
+        const std::unique_ptr<QThread> worker(QThread::create([&result, &send] { result = send(); }));
+        QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+        worker->start();
+        loop.exec();
+        worker->wait();
+        return result;
+    }
+    bool StopRequested() override { return stopRequested_; }
 
 private:
     QLabel& status_;
+    RunFeedback* feedback_ = nullptr;
+    bool stopRequested_ = false;
 };
 
 } // namespace
@@ -194,6 +232,19 @@ TFormEmail::TFormEmail(db::Connection& connection, shell::WorkingContext& contex
     }
     wwDBGrid1->setPalette(palette);
     wwDBGrid1->viewport()->installEventFilter(this);
+    // The grid's selection list: rows in the order they were selected, the order a run mails them.
+    connect(wwDBGrid1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection& selected, const QItemSelection& deselected) {
+                const auto& rows = model_->grid().Rows;
+                for (const QModelIndex& index : deselected.indexes())
+                    if (index.column() == 0 && index.row() < int(rows.size()))
+                        selectionOrder_.removeAll(rows[size_t(index.row())].EmpNo);
+                for (const QItemSelectionRange& range : selected)
+                    for (int r = range.top(); r <= range.bottom() && r < int(rows.size()); ++r)
+                        if (!selectionOrder_.contains(rows[size_t(r)].EmpNo))
+                            selectionOrder_ << rows[size_t(r)].EmpNo;
+            });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] { selectionOrder_.clear(); });
     connect(wwDBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
         if (section >= 0 && section < model_->columnCount())
             wwDBGrid1TitleButtonClick(model_->columns().at(static_cast<size_t>(section)).field);
@@ -346,8 +397,19 @@ void TFormEmail::FormShow()
     if (headers.open()) {
         for (bool on = headers.first(); on; on = headers.next())
             wwDBLookupComboDlg1->addItem(headers.asString(QStringLiteral("CODE")).trimmed());
-        const int all = wwDBLookupComboDlg1->findText(QStringLiteral("ALL"));
-        wwDBLookupComboDlg1->setCurrentIndex(all >= 0 ? all : (wwDBLookupComboDlg1->count() > 0 ? 0 : -1));
+        // The selection in force, so that the bottom "Select All" picks the employees the grid lists. A
+        // selection without a stored query ("ALL" without its row, an ad-hoc one) has no condition of
+        // its own here: it selects every listed employee.
+        QString inForce = context_.QueryName.trimmed();
+        inForce.remove(QRegularExpression(QStringLiteral("\\s*\\(AR\\)$")));
+        if (inForce.isEmpty())
+            inForce = QStringLiteral("ALL");
+        int current = wwDBLookupComboDlg1->findText(inForce);
+        if (current < 0) {
+            wwDBLookupComboDlg1->insertItem(0, inForce);
+            current = 0;
+        }
+        wwDBLookupComboDlg1->setCurrentIndex(current);
     } else {
         ui::showError(headers.lastError());
     }
@@ -612,17 +674,45 @@ std::vector<distribution::EmailGridRow> TFormEmail::selectedRows() const
 {
     std::vector<distribution::EmailGridRow> rows;
     const QItemSelectionModel* selection = wwDBGrid1->selectionModel();
-    for (int r = 0; r < model_->rowCount(); ++r)
-        if (selection->isRowSelected(r, {}))
-            rows.push_back(model_->grid().Rows.at(static_cast<size_t>(r)));
+    const auto& gridRows = model_->grid().Rows;
+    for (const QString& number : selectionOrder_)
+        for (int r = 0; r < int(gridRows.size()); ++r)
+            if (gridRows[size_t(r)].EmpNo == number && selection->isRowSelected(r, {})) {
+                rows.push_back(gridRows[size_t(r)]);
+                break;
+            }
     return rows;
 }
 
-void TFormEmail::setSmtpCommandsEnabled(bool enabled)
+void TFormEmail::setRunning(bool running)
 {
-    mxBtnSendBySMTP->setEnabled(enabled);
-    mxBtnPasswordBySMTP->setEnabled(enabled);
-    wwDBGrid1->setEnabled(enabled);
+    if (running == running_)
+        return;
+    running_ = running;
+    if (running) {
+        // Every command of the window, menus and pop-up included: a command started from inside a run
+        // would start a second run over the same employees.
+        disabledForRun_.clear();
+        for (QAction* a : findChildren<QAction*>())
+            if (a->isEnabled()) {
+                disabledForRun_.push_back(a);
+                a->setEnabled(false);
+            }
+        for (QWidget* w : findChildren<QWidget*>())
+            if ((qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w) || w == wwDBGrid1 || w == Edit2) &&
+                w->isEnabled()) {
+                disabledForRun_.push_back(w);
+                w->setEnabled(false);
+            }
+        return;
+    }
+    for (const QPointer<QObject>& o : disabledForRun_) {
+        if (auto* a = qobject_cast<QAction*>(o.data()))
+            a->setEnabled(true);
+        else if (auto* w = qobject_cast<QWidget*>(o.data()))
+            w->setEnabled(true);
+    }
+    disabledForRun_.clear();
 }
 
 void TFormEmail::fillRunChoices(distribution::MailRunChoices& choices) const
@@ -640,9 +730,12 @@ QString TFormEmail::runSmtp(const std::vector<distribution::EmailGridRow>& rows)
     distribution::MailRunOptions options;
     fillRunChoices(options);
     options.CaFile = MailCaFile;
-    FormMailRunUi runUi(*StatusPanels[0]);
+    ShellRunFeedback shellFeedback;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const distribution::MailRunResult result = distribution::SendBySmtp(conn_, context_, rows, options, runUi);
+    const distribution::MailRunResult result = [&] {
+        FormMailRunUi runUi(*StatusPanels[0], Feedback ? Feedback : &shellFeedback, int(rows.size()));
+        return distribution::SendBySmtp(conn_, context_, rows, options, runUi);
+    }();
     QApplication::restoreOverrideCursor();
     if (!result.Error.isEmpty())
         return result.Error;
@@ -656,12 +749,14 @@ QString TFormEmail::runSmtp(const std::vector<distribution::EmailGridRow>& rows)
 
 void TFormEmail::mpSendBySmtpClick()
 {
+    if (running_)
+        return;
     if (ui::ask(QStringLiteral("Send the IRAS Document?"), ui::Buttons::YesNo) == ui::Answer::No)
         return;
-    setSmtpCommandsEnabled(false);
+    setRunning(true);
     const std::vector<distribution::EmailGridRow> rows = selectedRows();
     if (rows.empty()) {
-        setSmtpCommandsEnabled(true);
+        setRunning(false);
         ui::showMessage(QStringLiteral("No employee has been selected."));
         return;
     }
@@ -680,11 +775,13 @@ void TFormEmail::mpSendBySmtpClick()
     LoadEmailGrid(QStringLiteral("EMP_NO"));
     if (!error.isEmpty())
         ui::showError(error);
-    setSmtpCommandsEnabled(true);
+    setRunning(false);
 }
 
 void TFormEmail::mpPasswordBySMTP1Click()
 {
+    if (running_)
+        return;
     if (ui::ask(QStringLiteral("Send the email with Password?"), ui::Buttons::YesNo) == ui::Answer::No)
         return;
     const std::vector<distribution::EmailGridRow> rows = selectedRows();
@@ -692,30 +789,25 @@ void TFormEmail::mpPasswordBySMTP1Click()
         ui::showMessage(QStringLiteral("No employee has been selected."));
         return;
     }
-    setSmtpCommandsEnabled(false);
+    setRunning(true);
     PasswordMode = true;
     const QString error = runSmtp(rows);
     if (!error.isEmpty())
         ui::showMessage(error + QStringLiteral(" Please check SMTP server configuration on your PC."));
-    setSmtpCommandsEnabled(true);
-}
-
-void TFormEmail::setExchangeCommandsEnabled(bool enabled)
-{
-    for (QWidget* w : std::initializer_list<QWidget*>{mxBtnSendByExchange, mxBtnPasswordByExchange, wwDBGrid1, BitBtn1,
-                                                      btn1, btn2, Button1, wwDBLookupComboDlg1, wwDBComboBox1})
-        w->setEnabled(enabled);
+    setRunning(false);
 }
 
 void TFormEmail::runExchange(bool passwordMode)
 {
+    if (running_)
+        return;
     const std::vector<distribution::EmailGridRow> rows = selectedRows();
     if (rows.empty()) {
         ui::showMessage(QStringLiteral("No employee has been selected."));
         return;
     }
     PasswordMode = passwordMode;
-    setExchangeCommandsEnabled(false);
+    setRunning(true);
     distribution::ExchangeRunOptions options;
     fillRunChoices(options);
     options.Window = MainWindowHandle;
@@ -737,7 +829,7 @@ void TFormEmail::runExchange(bool passwordMode)
         StatusPanels[0]->setText(QStringLiteral("Send Completed"));
     }
     SentList.clear();
-    setExchangeCommandsEnabled(true);
+    setRunning(false);
 }
 
 void TFormEmail::mpSendByExchangeClick() { runExchange(false); }
@@ -864,6 +956,9 @@ void TFormEmail::FormClose()
 
 void TFormEmail::done(int result)
 {
+    // The run's mails and marks belong to the window's connection and state: it closes after the run.
+    if (running_)
+        return;
     FormClose();
     QDialog::done(result);
 }

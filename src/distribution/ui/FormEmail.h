@@ -9,6 +9,7 @@
 #include <QAbstractTableModel>
 #include <QDialog>
 #include <QPoint>
+#include <QPointer>
 #include <QStringList>
 #include <memory>
 
@@ -123,7 +124,8 @@ public:
     // The main window's handle, handed to the mail library and the logon.
     quintptr MainWindowHandle = 0;
     QPoint LastPopupPosition;
-    // The second Select All reports through this; the shell's progress window when unset.
+    // The second Select All and the SMTP runs (progress, stop) report through this; the shell's
+    // progress window when unset.
     RunFeedback* Feedback = nullptr;
 
     QTabWidget* PageControl1 = nullptr;
@@ -161,14 +163,17 @@ private:
     bool selectionCondition(QString* condition);
     void markProtocolItem();
     std::vector<distribution::EmailGridRow> selectedRows() const;
-    void setSmtpCommandsEnabled(bool enabled);
+    // A sending run holds every command of the window disabled.
+    void setRunning(bool running);
     // The SMTP run over the rows; an error that left it, else empty.
     QString runSmtp(const std::vector<distribution::EmailGridRow>& rows);
-    void setExchangeCommandsEnabled(bool enabled);
     void fillRunChoices(distribution::MailRunChoices& choices) const;
     void runExchange(bool passwordMode);
     void showMapiStep(const distribution::MapiStep& step);
     bool gridOpen_ = false;
+    bool running_ = false;
+    QStringList selectionOrder_;
+    std::vector<QPointer<QObject>> disabledForRun_;
 
     db::Connection& conn_;
     shell::WorkingContext& context_;

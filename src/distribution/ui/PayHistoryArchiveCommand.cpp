@@ -25,9 +25,8 @@ void RunPayHistoryArchiveCommand(db::Connection& connection, shell::WorkingConte
         ui::execDialog(*QRprnForm);
         return QRprnForm->PdfsGenerated;
     };
-    form.Zip = [&feedback](const QString& folder, const QString& zip, const QString& password) {
-        return ZipFolder(folder, zip, password, &feedback);
-    };
+    form.Zip = [&feedback](const distribution::ZipJob& job, int* count) { return ZipRunFiles(job, count, &feedback); };
+    form.Notice = [](const QString& text) { ui::showMessage(text); };
     form.Ask = [](const QString& question) { return ui::confirm(question, ui::Answer::No); };
     const RunResult run = form.RunPayHistoryArchive();
     if (run.IsError())

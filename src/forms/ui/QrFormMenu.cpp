@@ -346,8 +346,9 @@ void TQrFormMenu::buildWidgets() {
         QPushButton* button;
         const char* code;
     } actions[] = {{Preview, "P"}, {Button1, "V"}, {btnPDF, "G"}};
+    // The action is the button's that was activated, by mouse or keyboard: the focus may move while
+    // the run disables the buttons, so it says nothing about the action.
     for (const auto& a : actions) {
-        a.button->installEventFilter(this);
         const QString code = QString::fromLatin1(a.code);
         connect(a.button, &QPushButton::clicked, this, [this, code] {
             ActionCode = code;
@@ -371,19 +372,6 @@ void TQrFormMenu::buildWidgets() {
     connect(edtCostCentre, &QLineEdit::textEdited, this, [this](const QString& t) { SearchCostCentre(t); });
     auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
     connect(f10, &QShortcut::activated, this, [this] { FormKeyDown(Qt::Key_F10); });
-}
-
-bool TQrFormMenu::eventFilter(QObject* watched, QEvent* event) {
-    // The action code follows the button that has the focus, by mouse or keyboard.
-    if (event->type() == QEvent::FocusIn) {
-        if (watched == Preview)
-            ActionCode = QStringLiteral("P");
-        else if (watched == Button1)
-            ActionCode = QStringLiteral("V");
-        else if (watched == btnPDF)
-            ActionCode = QStringLiteral("G");
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void TQrFormMenu::keyPressEvent(QKeyEvent* event) {

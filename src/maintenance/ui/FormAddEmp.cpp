@@ -140,6 +140,8 @@ void TFormAddEmp::BitBtnImportClick()
             ui::execDialog(messages);
         else if (result.IsError())
             ui::showError(result.Message);
+        else if (result.IsOk())
+            ui::showMessage(result.Summary.Text());
     }
     wwDBGrid1->setUpdatesEnabled(false);
     OpenList();

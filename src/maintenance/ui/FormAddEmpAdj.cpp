@@ -110,7 +110,7 @@ void TFormAddEmpAdj::importWorkbook(maintenance::AdjustmentBatch batch)
         ShellRunFeedback feedback;
         const maintenance::AdjustmentImportResult result = maintenance::ImportAdjustments(conn_, context_, fileName, batch, log, feedback);
         if (result.IsOk())
-            ui::showMessage(result.Message);
+            ui::showMessage(result.Message + QLatin1Char('\n') + result.Summary.Text());
         else if (result.IsError())
             ui::showError(result.Message);
         if (result.Logged)

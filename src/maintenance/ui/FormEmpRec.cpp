@@ -95,6 +95,7 @@ TFormEmpRec::TFormEmpRec(db::Connection& connection, const shell::WorkingContext
         db::RecordSet* set = page->record;
         const BenefitAddress which = page->which;
         set->setNewRecordHook([this, which](db::RecordSet& row) { newRecordValues(row, which); });
+        set->setLatin1Only();
         set->setFieldCheck(QStringLiteral("NO_OF_DAY"), [this](db::RecordSet&, const QVariant& value) {
             return maintenance::CheckDayCount(Currency::fromVariant(value).raw() / Currency::Scale, DaysInYear);
         });
@@ -578,6 +579,7 @@ QWidget* TFormEmpRec::buildAdjustmentPage()
 {
     auto* page = new QWidget(this);
     AdsQueryAdj = new db::RecordSet(conn_, QStringLiteral("IR8A_ADJ"), this);
+    AdsQueryAdj->setLatin1Only();
     AdsQueryAdj->setNewRecordHook([this](db::RecordSet& row) { maintenance::FillNewAdjustmentRow(row, CurrentEmpNo, context_); });
     AdsQueryAdj->setBeforePostHook([this](db::RecordSet& row) {
         maintenance::ApplyAdjustmentPageChoices(row, {wwCbTYPE->currentData().toString(), wwCbBATCH_IND->currentData().toString()});

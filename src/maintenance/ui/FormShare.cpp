@@ -84,6 +84,7 @@ TFormShare::TFormShare(db::Connection& connection, const shell::WorkingContext& 
     setWindowTitle(QStringLiteral("Stock Option Data Entry"));
     resize(1100, 520);
     wwTable1 = new db::RecordSet(conn_, QStringLiteral("APPD8B"), this);
+    wwTable1->setLatin1Only();
     wwTable1->table().setIndexFields(QStringLiteral("EMP_NO;YEAR;GRPID;TYPE;INC_NO"));
     wwTable1->setBeforePostHook(maintenance::ComputeShareRow);
     for (const char* computed : {"EESOP", "CSOP", "ERIS", "GROSS_NQTE", "GROSS_SOG"})

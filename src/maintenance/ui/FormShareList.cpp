@@ -126,9 +126,9 @@ void TFormShareList::BitBtnImportClick()
     if (!fileName.isEmpty()) {
         TFormImportShare dialog(this);
         ShellRunFeedback feedback;
-        const RunResult result = maintenance::ReplaceYearShares(conn_, context_, fileName, feedback);
+        const maintenance::ShareImportResult result = maintenance::ReplaceYearShares(conn_, context_, fileName, feedback);
         if (result.IsOk())
-            ui::showMessage(maintenance::kShareImportCompleted);
+            ui::showMessage(maintenance::kShareImportCompleted + QLatin1Char('\n') + result.Summary.Text());
         else if (result.IsError())
             ui::showError(result.Message);
         for (const QString& line : result.Lines)

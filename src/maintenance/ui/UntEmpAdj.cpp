@@ -77,6 +77,7 @@ TUntEmpAdj::TUntEmpAdj(db::Connection& connection, const shell::WorkingContext& 
 {
     setWindowTitle(QStringLiteral("IR8A Record"));
     QueryAdj = new db::RecordSet(conn_, QStringLiteral("IR8A_ADJ"), this);
+    QueryAdj->setLatin1Only();
     QueryAdj->setNewRecordHook([this](db::RecordSet& row) {
         row.setValue(QStringLiteral("EMPCODE"), CurrentEmployee());
         row.setValue(QStringLiteral("IRYEAR"), context_.IncomeYear);

@@ -21,6 +21,7 @@ bool RunValueInKindImport(const QString& kind, db::Connection& connection, const
         ui::showError(result.Message);
         return false;
     }
+    ui::showMessage(result.Summary.Text());
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/db/RecordSet.h"
 
+#include <algorithm>
+
 namespace db {
 
 namespace {
@@ -153,6 +155,14 @@ bool RecordSet::setValue(const QString& field, const QVariant& value)
         setError(QStringLiteral("The field %1 cannot be changed.").arg(field));
         return false;
     }
+    const auto outsideLatin1 = [](const QString& text) {
+        return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() > 0xFF; });
+    };
+    if (latin1Only_ && value.typeId() == QMetaType::QString && outsideLatin1(value.toString())) {
+        setError(QStringLiteral("The field %1 holds characters that the tax files cannot carry; please use Latin letters, digits and "
+                                "signs only.").arg(field));
+        return false;
+    }
     if (!isEditing() && !edit())
         return false;
     if (!trusted_) {
@@ -208,6 +218,9 @@ bool RecordSet::post()
     const bool inserting = state() == State::Insert;
     if (!table_.post()) {
         setError(table_.lastError());
+        // A row another user changed was reloaded in place of the edit.
+        if (!isEditing())
+            emitReloaded();
         return false;
     }
     if (inserting)

@@ -96,6 +96,9 @@ public:
     void setNewRecordHook(NewRecordHook hook) { newRecord_ = std::move(hook); }
     void setBeforePostHook(BeforePostHook hook) { beforePost_ = std::move(hook); }
     void setFieldCheck(const QString& field, FieldCheck check);
+    // Text values outside Latin-1 are refused, naming the field: for records that feed the tax
+    // formats' files, which carry Latin-1 only.
+    void setLatin1Only(bool on = true) { latin1Only_ = on; }
     // After a hook's store or deletion the rows are read again; a stored row stays current, found by
     // the order's key fields.
     void setStoreHook(WriteHook hook) { store_ = std::move(hook); }
@@ -123,6 +126,7 @@ private:
     Table table_;
     QString error_;
     bool readOnly_ = false;
+    bool latin1Only_ = false;
     bool trusted_ = false;  // inside a hook: read-only fields and checks do not apply
     QSet<QString> readOnlyFields_;
     QHash<QString, FieldCheck> checks_;

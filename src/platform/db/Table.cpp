@@ -493,6 +493,7 @@ bool Table::post()
         q.addLine(QStringLiteral("UPDATE ") + quoted(table_) + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")));
         q.addLine(QStringLiteral("WHERE ") + rowId(*conn_) + QStringLiteral(" = :KOVRA_ROWID"));
         q.bind(QStringLiteral("KOVRA_ROWID"), rowid);
+        appendReadValuesCondition(q);
     } else if (cols.isEmpty()) {
         q.addLine(QStringLiteral("INSERT INTO ") + quoted(table_) + QStringLiteral(" DEFAULT VALUES"));
     } else {
@@ -505,7 +506,23 @@ bool Table::post()
     }
     // An update that found no row would otherwise drop the user's values without a word.
     if (state_ == State::Edit && q.rowsAffected() == 0) {
-        error_ = QStringLiteral("The record was deleted by another user.");
+        Query exists(*conn_);
+        exists.setTablePassword(table_, password_);
+        exists.setSql(QStringLiteral("SELECT 1 AS FOUND FROM ") + quoted(table_) + QStringLiteral(" WHERE rowid = :KOVRA_ROWID"));
+        exists.bind(QStringLiteral("KOVRA_ROWID"), rowid);
+        if (!exists.open()) {
+            error_ = exists.lastError();
+            return false;
+        }
+        if (exists.recordCount() == 0) {
+            error_ = QStringLiteral("The record was deleted by another user.");
+            return false;
+        }
+        // Stored, the edit would join values computed from the old row to another user's new ones.
+        cancel();
+        if (!load(rowid, pos_))
+            return false;
+        error_ = kChangedByAnotherUser;
         return false;
     }
     if (state_ == State::Insert)
@@ -514,6 +531,25 @@ bool Table::post()
     buffer_.clear();
     changed_.clear();
     return load(rowid, pos_);
+}
+
+void Table::appendReadValuesCondition(Query& q) const
+{
+    const QVariantList& read = rows_[static_cast<std::size_t>(pos_)];
+    for (int i = 0; i < fields_.size(); ++i) {
+        const QVariant& value = read[i + 1];
+        const QString column = quoted(fields_[i]);
+        // Empty text binds as NULL, and the editors take NULL and empty text alike.
+        if (value.isNull() || (value.typeId() == QMetaType::QString && value.toString().isEmpty())) {
+            q.addLine(QStringLiteral("AND (%1 IS NULL OR %1 = '')").arg(column));
+            continue;
+        }
+        // The value exactly as it was read (REAL amounts as their double, dates as their stored
+        // text), so an unchanged row compares equal.
+        const QString p = QStringLiteral("KOVRA_O%1").arg(i);
+        q.addLine(QStringLiteral("AND %1 = :%2").arg(column, p));
+        q.bind(p, value);
+    }
 }
 
 void Table::cancel()

@@ -11,6 +11,8 @@
 
 namespace db {
 
+class Query;
+
 struct LocateOptions {
     bool caseInsensitive = false;
     bool partialKey = false;  // the row's value starts with the given text
@@ -79,7 +81,10 @@ public:
     QDate asDate(const QString& field) const;
 
     // Editing. setValue() outside edit/insert fails. post() writes the row with a bound UPDATE or
-    // INSERT; on error the row stays in edit/insert with lastError().
+    // INSERT; on error the row stays in edit/insert with lastError(). An edit is stored only while
+    // the row still holds every value that was read (other users, the payroll application and the
+    // engine write these tables too, without a version column): otherwise post() refuses with
+    // kChangedByAnotherUser, drops the edit and reloads the rows.
     bool edit();
     bool append();
     bool setValue(const QString& field, const QVariant& value);
@@ -87,8 +92,14 @@ public:
     void cancel();
     bool remove();  // deletes the current row
 
+    static inline const QString kChangedByAnotherUser =
+        QStringLiteral("Another user changed this record after it was read. It has been reloaded; please enter your changes again.");
+
 private:
     bool load(qint64 keepRowid, int fallbackPos);
+    // Appends to an UPDATE of the current row the condition that each column still holds the value
+    // read, written in plain SQL with bound values.
+    void appendReadValuesCondition(Query& q) const;
     int fieldIndex(const QString& field) const;
     bool onRow() const;
     qint64 currentRowid() const;

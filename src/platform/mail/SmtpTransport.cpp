@@ -29,18 +29,50 @@ size_t readUpload(char* buffer, size_t size, size_t count, void* state)
     return n;
 }
 
-// Keeps the last line the server sent before the goodbye to QUIT, which says nothing about the
-// message; what the client sends (AUTH data among it) is never looked at.
+struct Replies {
+    QString last;     // the last line before the goodbye to QUIT, which says nothing about the message
+    QString failing;  // the last 4xx or 5xx line
+};
+
+// What the client sends (AUTH data among it) is never looked at.
 int watchReplies(CURL*, curl_infotype type, char* data, size_t size, void* state)
 {
     if (type != CURLINFO_HEADER_IN)
         return 0;
+    auto* replies = static_cast<Replies*>(state);
     const QStringList lines =
         QString::fromUtf8(data, qsizetype(size)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    for (const QString& line : lines)
-        if (!line.startsWith(QLatin1String("221")))
-            *static_cast<QString*>(state) = line.trimmed();
+    for (const QString& line : lines) {
+        if (line.startsWith(QLatin1String("221")))
+            continue;
+        replies->last = line.trimmed();
+        if (line.startsWith(QLatin1Char('4')) || line.startsWith(QLatin1Char('5')))
+            replies->failing = replies->last;
+    }
     return 0;
+}
+
+bool isConnectionFailure(CURLcode code, bool refusedByServer)
+{
+    switch (code) {
+    case CURLE_URL_MALFORMAT:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_LOGIN_DENIED:
+    case CURLE_AUTH_ERROR:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_USE_SSL_FAILED:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_GOT_NOTHING:
+        return true;
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+        return !refusedByServer;
+    default:
+        return false;
+    }
 }
 
 bool isHostName(const QString& server)
@@ -61,7 +93,7 @@ void initialiseCurl()
 
 SmtpResult refused(CURLcode code, const QString& description)
 {
-    return {false, {}, int(code), description};
+    return {false, {}, int(code), description, code == CURLE_URL_MALFORMAT};
 }
 
 }  // namespace
@@ -110,7 +142,7 @@ SmtpResult SmtpTransport::send(const QString& sender, const QString& to, const Q
 
     curl_slist* recipients = curl_slist_append(nullptr, rcptTo.constData());
     Upload upload{&message, 0};
-    QString lastReply;
+    Replies replies;
     char detail[CURL_ERROR_SIZE] = {};
 
     curl_easy_setopt(curl, CURLOPT_URL, url.constData());
@@ -140,7 +172,7 @@ SmtpResult SmtpTransport::send(const QString& sender, const QString& to, const Q
     curl_easy_setopt(curl, CURLOPT_READDATA, &upload);
     curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(message.size()));
     curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, watchReplies);
-    curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &lastReply);
+    curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &replies);
     curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
 
     const CURLcode code = curl_easy_perform(curl);
@@ -148,12 +180,12 @@ SmtpResult SmtpTransport::send(const QString& sender, const QString& to, const Q
     curl_easy_cleanup(curl);
 
     if (code == CURLE_OK)
-        return {true, lastReply, 0, {}};
+        return {true, replies.last, 0, {}, false};
     QString description = QString::fromUtf8(curl_easy_strerror(code));
     const QString more = QString::fromUtf8(detail).trimmed();
     if (!more.isEmpty() && more != description)
         description += QStringLiteral(": ") + more;
-    return {false, lastReply, int(code), description};
+    return {false, replies.failing, int(code), description, isConnectionFailure(code, !replies.failing.isEmpty())};
 }
 
 }  // namespace mail

@@ -25,9 +25,14 @@ struct SmtpSettings {
 
 struct [[nodiscard]] SmtpResult {
     bool accepted = false;
-    QString reply;        // the server's last reply line, when it sent one
+    // Accepted: the server's last reply line. Refused: its failing reply (4xx or 5xx); empty when it
+    // sent none, as when the connection dropped.
+    QString reply;
     int errorNumber = 0;  // libcurl's code, 0 when accepted
     QString description;  // libcurl's text for it, with the detail it gave
+    // The server could not be reached, the secure connection or the login failed, or the connection
+    // broke without a refusal: the next message will most likely fare no better.
+    bool connectionFailed = false;
 };
 
 class SmtpTransport {

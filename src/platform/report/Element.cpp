@@ -103,6 +103,12 @@ Element& Element::setAutoSize(bool on)
     return *this;
 }
 
+Element& Element::setShrinkToFit(bool on)
+{
+    p_.shrinkToFit = on;
+    return *this;
+}
+
 Element& Element::setTextColor(const QColor& color)
 {
     p_.textColor = color;

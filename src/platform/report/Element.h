@@ -46,6 +46,7 @@ public:
         bool wordWrap = false;
         bool stretch = false;
         bool autoSize = false;
+        bool shrinkToFit = false;
         QColor textColor = Qt::black;
         QColor background;  // invalid: transparent
         QString field;
@@ -84,6 +85,10 @@ public:
     Element& setStretch(bool on = true);
     // The width follows the text.
     Element& setAutoSize(bool on = true);
+    // A text that does not fit the element (on one line, or in its lines when word-wrapped) is printed
+    // in a smaller size of its font that fits, down to a size still legible on paper: a long name
+    // prints whole in a box the form gives it.
+    Element& setShrinkToFit(bool on = true);
     Element& setTextColor(const QColor& color);
     Element& setBackground(const QColor& color);
     // The field this element shows, from the main source or from the named secondary source.

@@ -2,6 +2,7 @@
 #include "Layout.h"
 #include "PagePainter.h"
 #include "RenderedReport.h"
+#include "platform/paths/WholeFile.h"
 
 #include <QPainter>
 #include <QPdfWriter>
@@ -10,10 +11,23 @@
 
 namespace report {
 
+namespace {
+
+WriteResult committed(QSaveFile& file, const QString& path)
+{
+    QString error;
+    if (!paths::commitWhole(file, &error))
+        return {false, QStringLiteral("Cannot write the file %1: %2").arg(path, error)};
+    return {true, QString()};
+}
+
+} // namespace
+
 WriteResult writePdf(Layout& layout, const QString& path) { return writePdf(layout.render(), path); }
 
 WriteResult writePdf(const RenderedReport& rendered, const QString& path)
 {
+    const paths::OutputScope scope;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return {false, QStringLiteral("Cannot create the file %1: %2").arg(path, file.errorString())};
@@ -38,9 +52,7 @@ WriteResult writePdf(const RenderedReport& rendered, const QString& path)
             return {false, QStringLiteral("Cannot write the PDF file %1.").arg(path)};
         }
     }
-    if (!file.commit())
-        return {false, QStringLiteral("Cannot write the file %1: %2").arg(path, file.errorString())};
-    return {true, QString()};
+    return committed(file, path);
 }
 
 QImage renderPageImage(const RenderedReport& rendered, int pageIndex, int dpi)
@@ -66,6 +78,7 @@ WriteResult writePng(const RenderedReport& rendered, int pageIndex, const QStrin
     const QImage image = renderPageImage(rendered, pageIndex, dpi);
     if (image.isNull())
         return {false, QStringLiteral("The report has no page %1.").arg(pageIndex + 1)};
+    const paths::OutputScope scope;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return {false, QStringLiteral("Cannot create the file %1: %2").arg(path, file.errorString())};
@@ -73,9 +86,7 @@ WriteResult writePng(const RenderedReport& rendered, int pageIndex, const QStrin
         file.cancelWriting();
         return {false, QStringLiteral("Cannot write the image %1.").arg(path)};
     }
-    if (!file.commit())
-        return {false, QStringLiteral("Cannot write the file %1: %2").arg(path, file.errorString())};
-    return {true, QString()};
+    return committed(file, path);
 }
 
 } // namespace report

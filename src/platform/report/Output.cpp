@@ -30,11 +30,11 @@ bool print(Layout& layout, const PrintOptions& options) { return output().print(
 
 void preview(Layout& layout) { output().preview(layout); }
 
-void printAndPreview(Layout& layout, bool toPrinter)
+bool printAndPreview(Layout& layout, bool toPrinter)
 {
-    if (toPrinter)
-        print(layout);
+    const bool printed = !toPrinter || print(layout);
     preview(layout);
+    return printed;
 }
 
 } // namespace report

@@ -33,7 +33,7 @@ std::unique_ptr<Output> installOutput(std::unique_ptr<Output> next);
 bool print(Layout& layout, const PrintOptions& options = {});
 void preview(Layout& layout);
 // The reports' usual road: to the printer first when asked (the print dialog may cancel that part),
-// then to the preview in every case.
-void printAndPreview(Layout& layout, bool toPrinter);
+// then to the preview in every case. False when the printer was asked for and nothing was printed.
+[[nodiscard]] bool printAndPreview(Layout& layout, bool toPrinter);
 
 } // namespace report

@@ -31,8 +31,12 @@ bool QtOutput::printRendered(QPrinter& printer, const RenderedReport& rendered)
         return false;
     }
     const bool ok = PagePainter::paintAll(painter, rendered, printer);
-    painter.end();
-    return ok;
+    if (!painter.end() || !ok) {
+        ui::showError(QStringLiteral("Unable to print \"%1\" on the printer %2.")
+                          .arg(rendered.documentName, printer.printerName()));
+        return false;
+    }
+    return true;
 }
 
 bool QtOutput::print(Layout& layout, const PrintOptions& options)

@@ -33,6 +33,9 @@ struct RenderItem {
     bool checked = false;
     // A visible text that does not fit its box: the page shows it cut, so layouts are checked for it.
     bool clipped = false;
+    // Where a visible text's glyphs lie on the sheet (from the capitals of its first line to the
+    // descenders of its last, as wide as it is drawn, within its box); empty for no text.
+    QRect ink;
 
     bool operator==(const RenderItem& other) const;
 };
@@ -63,6 +66,11 @@ public:
     QStringList textsOf(const QString& name) const;
     // The visible texts printed cut, in print order.
     std::vector<const RenderItem*> clippedItems() const;
+    // The pairs of visible texts of one page that are drawn over each other, in print order.
+    std::vector<std::pair<const RenderItem*, const RenderItem*>> overlappingTexts() const;
+    // "name: text" of every clipped text and "name: text / name: text" of every overlapping pair: the
+    // faults a layout must not have.
+    QStringList layoutFaults() const;
     bool operator==(const RenderedReport& other) const;
 };
 

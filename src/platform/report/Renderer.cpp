@@ -86,6 +86,54 @@ bool Renderer::isClipped(const RenderItem& item)
     return needed.width() > box.width() + slack || needed.height() > box.height() + slack;
 }
 
+QRect Renderer::inkRect(const RenderItem& item)
+{
+    if (!item.visible || !isTextual(item.kind) || item.text.trimmed().isEmpty())
+        return {};
+    const QFontMetricsF fm(drawingFont(item.font), &measureDevice());
+    const QRectF box(0, 0, unitsToPx(item.rect.width()), unitsToPx(item.rect.height()));
+    Qt::Alignment horizontal = Qt::AlignLeft;
+    if (item.alignment == Align::Right)
+        horizontal = Qt::AlignRight;
+    else if (item.alignment == Align::Center)
+        horizontal = Qt::AlignHCenter;
+    const int flags = static_cast<int>(horizontal) | Qt::AlignTop |
+                      (item.wordWrap ? Qt::TextWordWrap : Qt::TextSingleLine);
+    const QString& drawn = item.text;
+    QRectF used = fm.boundingRect(box, flags, drawn);
+    // Blanks around a one-line text take no ink.
+    const QStringView inked = QStringView(drawn).trimmed();
+    if (!item.wordWrap && inked.size() < drawn.size()) {
+        const qsizetype start = drawn.indexOf(inked);
+        used.adjust(fm.horizontalAdvance(drawn.left(start)), 0,
+                    -fm.horizontalAdvance(drawn.mid(start + inked.size())), 0);
+    }
+    // From the top of the capitals to the bottom of the descenders.
+    used.setTop(used.top() + fm.ascent() - fm.capHeight());
+    used.setBottom(used.bottom() - (fm.height() - fm.ascent() - fm.descent()));
+    const QRectF onSheet(item.rect.left() + pxToUnits(used.left()), item.rect.top() + pxToUnits(used.top()),
+                         pxToUnits(used.width()), pxToUnits(used.height()));
+    // The painter cuts a text at its box.
+    return onSheet.toAlignedRect().intersected(item.rect);
+}
+
+QFont Renderer::fittingFont(const QString& text, const QFont& font, QSize box, bool wordWrap)
+{
+    // Half-point steps down to 5 points, the smallest print a form still reads in.
+    constexpr double smallest = 5.0;
+    RenderItem trial;
+    trial.text = text;
+    trial.font = font;
+    trial.wordWrap = wordWrap;
+    trial.rect = QRect(QPoint(0, 0), box);
+    double points = font.pointSizeF();
+    while (points - 0.5 >= smallest && isClipped(trial)) {
+        points -= 0.5;
+        trial.font.setPointSizeF(points);
+    }
+    return trial.font;
+}
+
 int Renderer::lineHeight(const QFont& font)
 {
     const QFontMetricsF fm(drawingFont(font), &measureDevice());
@@ -288,8 +336,10 @@ void Renderer::placeBand(Band& band, bool detail)
             element->textHandler()(*element, text);
         ev.items[index].text = text;
     }
-    for (auto& item : ev.items)
+    for (auto& item : ev.items) {
         item.clipped = isClipped(item);
+        item.ink = inkRect(item);
+    }
     auto& items = page().items;
     items.insert(items.end(), std::make_move_iterator(ev.items.begin()), std::make_move_iterator(ev.items.end()));
     y_ += ev.height;
@@ -352,6 +402,8 @@ Renderer::Evaluated Renderer::evaluate(Band& band)
                 r.setWidth(static_cast<int>(std::ceil(measureText(item.text, item.font, 0).width())));
             if (r.height() <= 0)
                 r.setHeight(lineHeight(item.font));
+            if (p.shrinkToFit)
+                item.font = fittingFont(item.text, item.font, r.size(), p.wordWrap);
             if (p.wordWrap && p.stretch && r.width() > 0) {
                 const int needed =
                     static_cast<int>(std::ceil(measureText(item.text, item.font, r.width()).height()));

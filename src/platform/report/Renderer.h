@@ -21,8 +21,12 @@ public:
     // Size of a text in units as the painter will draw it; width 0 means a single unwrapped line.
     static QSizeF measureText(const QString& text, const QFont& font, int wrapWidth);
     static int lineHeight(const QFont& font);
+    // The font, or a smaller size of it in which the text fits the box (Element::setShrinkToFit).
+    static QFont fittingFont(const QString& text, const QFont& font, QSize box, bool wordWrap);
     // Whether the item's text, laid out in its box as the painter draws it, does not fit.
     static bool isClipped(const RenderItem& item);
+    // Where the item's glyphs lie as the painter draws them (RenderItem::ink).
+    static QRect inkRect(const RenderItem& item);
 
 private:
     struct Accumulator {

@@ -12,6 +12,7 @@ Workbook::Workbook(const Limits& limits) : m_limits(limits) {}
 bool Workbook::open(const QString& fileName)
 {
     m_cells.clear();
+    m_lastRow = 0;
     m_error.clear();
     QString reason;
     const QFileInfo info(fileName);
@@ -31,6 +32,8 @@ bool Workbook::open(const QString& fileName)
         m_cells.clear();
         m_error = QStringLiteral("The workbook \"%1\" cannot be read: %2.").arg(fileName, reason);
     }
+    for (auto it = m_cells.cbegin(); it != m_cells.cend(); ++it)
+        m_lastRow = qMax(m_lastRow, int(it.key() >> 16));
     return ok;
 }
 
@@ -41,6 +44,16 @@ QString Workbook::cellText(const QString& ref) const
     if (!parseCellRef(ref, &row, &column))
         return {};
     return m_cells.value(cellKey(row, column)).text;
+}
+
+bool Workbook::isBlankRow(int row, int lastColumn) const
+{
+    for (int column = 1; column <= lastColumn; ++column) {
+        const auto it = m_cells.constFind(cellKey(row, column));
+        if (it != m_cells.cend() && (!it->text.trimmed().isEmpty() || it->date.isValid()))
+            return false;
+    }
+    return true;
 }
 
 QDate Workbook::cellDate(const QString& ref) const

@@ -25,10 +25,15 @@ public:
     QDate cellDate(const QString& ref) const;
 
     qsizetype cellCount() const { return m_cells.size(); }
+    // The last row that holds a cell; 0 for an empty sheet. Imports read to it, past blank rows.
+    int lastRow() const { return m_lastRow; }
+    // No cell of the row from column 1 to lastColumn holds more than blanks.
+    bool isBlankRow(int row, int lastColumn) const;
 
 private:
     Limits m_limits;
     CellMap m_cells;
+    int m_lastRow = 0;
     QString m_error;
 };
 

@@ -165,6 +165,7 @@ const Relationship* findByType(const QList<Relationship>& rels, QStringView type
 
 struct WorkbookInfo {
     QString firstSheetId;
+    QString firstSheetName;
     bool date1904 = false;
 };
 
@@ -184,6 +185,7 @@ bool readWorkbookPart(zip_t* zip, const QString& name, const Limits& limits, Wor
                 if (attribute.name() == u"id" && !attribute.namespaceUri().isEmpty())
                     info->firstSheetId = attribute.value().toString();
             }
+            info->firstSheetName = part.attribute("name");
             if (info->firstSheetId.isEmpty()) {
                 *reason = QStringLiteral("the first sheet of %1 names no relationship").arg(name);
                 return false;
@@ -265,8 +267,9 @@ bool readStyles(zip_t* zip, const QString& name, const Limits& limits, Styles* s
 
 class SheetReader {
 public:
-    SheetReader(const QStringList& strings, const Styles& styles, bool date1904, const Limits& limits, CellMap* cells)
-        : m_strings(strings), m_styles(styles), m_date1904(date1904), m_limits(limits), m_cells(cells)
+    SheetReader(const QString& title, const QStringList& strings, const Styles& styles, bool date1904, const Limits& limits,
+                CellMap* cells)
+        : m_title(title), m_strings(strings), m_styles(styles), m_date1904(date1904), m_limits(limits), m_cells(cells)
     {
     }
 
@@ -331,6 +334,9 @@ private:
             m_inline.clear();
             m_hasValue = false;
             m_hasInline = false;
+            m_hasFormula = false;
+        } else if (m_inCell && name == u"f") {
+            m_hasFormula = true;
         } else if (m_inCell && name == u"v") {
             m_collect = Collect::Value;
             m_hasValue = true;
@@ -367,8 +373,16 @@ private:
         const QString where = cellName(m_cellRow, m_cellColumn);
         if (m_type == u"inlineStr") {
             cell.text = m_inline;
+        } else if (!m_hasValue && m_hasFormula) {
+            // A file written by a program that does not calculate: reading it as empty would import 0.
+            *reason = QStringLiteral("the formula in sheet \"%1\", row %2, column %3 has no stored result; open the workbook "
+                                     "in Excel and save it to calculate it")
+                          .arg(m_title.left(64))
+                          .arg(m_cellRow)
+                          .arg(columnName(m_cellColumn));
+            return false;
         } else if (!m_hasValue) {
-            return true;  // a formatted cell or a formula without a cached value
+            return true;  // a formatted cell
         } else if (m_type == u"s") {
             bool ok = false;
             const qint64 index = m_value.trimmed().toLongLong(&ok);
@@ -406,6 +420,7 @@ private:
         return true;
     }
 
+    const QString m_title;
     const QStringList& m_strings;
     const Styles& m_styles;
     bool m_date1904;
@@ -425,6 +440,7 @@ private:
     QString m_inline;
     bool m_hasValue = false;
     bool m_hasInline = false;
+    bool m_hasFormula = false;
     Collect m_collect = Collect::None;
 };
 
@@ -515,7 +531,7 @@ bool readXlsx(const QString& fileName, const Limits& limits, CellMap* cells, QSt
     QByteArray sheet;
     if (!readPart(zip.get(), sheetName, limits, &sheet, reason))
         return false;
-    SheetReader reader(strings, styles, info.date1904, limits, cells);
+    SheetReader reader(info.firstSheetName, strings, styles, info.date1904, limits, cells);
     return reader.read(sheetName, sheet, reason);
 }
 

@@ -1,4 +1,5 @@
 #include "platform/zip/FolderZip.h"
+#include "platform/paths/WholeFile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -181,24 +182,37 @@ FolderZipResult writeEmptyArchive(const QString& zipFile, const Progress& progre
         return {false, 0, file.errorString()};
     QByteArray record("PK\x05\x06", 4);
     record.append(18, '\0');
-    if (file.write(record) != record.size() || !file.commit())
-        return {false, 0, file.errorString()};
+    QString error;
+    if (file.write(record) != record.size() || !paths::commitWhole(file, &error))
+        return {false, 0, error.isEmpty() ? file.errorString() : error};
     if (progress.overall)
         progress.overall(100);
     return {true, 0, {}};
 }
 
-} // namespace
-
-FolderZipResult zipFolder(const QString& folder, const QString& zipFile, const QString& password,
-                          const Progress& progress)
+// The named files of the folder, each a regular file lying directly in it.
+bool namedFiles(const QString& folder, const QStringList& names, QList<Entry>* entries, QString* error)
 {
-    if (progress.overall)
-        progress.overall(0);
-    QList<Entry> entries;
-    QString error;
-    if (!listFiles(folder, zipFile, &entries, &error))
-        return {false, 0, error};
+    for (const QString& name : names) {
+        const QString path = QDir(folder).filePath(name);
+        struct stat st {};
+        if (name.contains(QLatin1Char('/')) || ::lstat(QFile::encodeName(path).constData(), &st) != 0) {
+            *error = QStringLiteral("Cannot read the file %1: %2").arg(path, systemError(errno));
+            return false;
+        }
+        if (!S_ISREG(st.st_mode)) {
+            *error = QStringLiteral("%1 is not a regular file").arg(path);
+            return false;
+        }
+        entries->append({name, path, zip_uint64_t(st.st_size), st.st_mtime});
+    }
+    std::sort(entries->begin(), entries->end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+    return true;
+}
+
+FolderZipResult writeArchive(const QList<Entry>& entries, const QString& zipFile, const QString& password,
+                             const Progress& progress)
+{
     if (QFileInfo(zipFile).isDir())
         return {false, 0, QStringLiteral("The archive path %1 is a folder").arg(zipFile)};
     if (entries.isEmpty())
@@ -254,6 +268,34 @@ FolderZipResult zipFolder(const QString& folder, const QString& zipFile, const Q
         return abandon(text);
     }
     return {true, count, {}};
+}
+
+} // namespace
+
+FolderZipResult zipFolder(const QString& folder, const QString& zipFile, const QString& password,
+                          const Progress& progress)
+{
+    const paths::OutputScope scope;
+    if (progress.overall)
+        progress.overall(0);
+    QList<Entry> entries;
+    QString error;
+    if (!listFiles(folder, zipFile, &entries, &error))
+        return {false, 0, error};
+    return writeArchive(entries, zipFile, password, progress);
+}
+
+FolderZipResult zipFiles(const QString& folder, const QStringList& names, const QString& zipFile,
+                         const QString& password, const Progress& progress)
+{
+    const paths::OutputScope scope;
+    if (progress.overall)
+        progress.overall(0);
+    QList<Entry> entries;
+    QString error;
+    if (!namedFiles(folder, names, &entries, &error))
+        return {false, 0, error};
+    return writeArchive(entries, zipFile, password, progress);
 }
 
 QString zipFailureText(const QString& zipFile, const QString& folder, const QString& libraryText)

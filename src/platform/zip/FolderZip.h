@@ -4,6 +4,7 @@
 // PKWARE encryption when a password is given. The archive is always written anew; asking whether
 // an existing one may be replaced is the caller's business.
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -27,6 +28,10 @@ struct [[nodiscard]] FolderZipResult {
 // appears under its name only once it is complete; on failure an existing file is left as it was.
 FolderZipResult zipFolder(const QString& folder, const QString& zipFile, const QString& password = {},
                           const Progress& progress = {});
+
+// The same archive from the named files of `folder` only (bare names, each a regular file in it).
+FolderZipResult zipFiles(const QString& folder, const QStringList& names, const QString& zipFile,
+                         const QString& password = {}, const Progress& progress = {});
 
 // The error text of a failed zipFolder, naming the archive, the folder and the library's reason.
 QString zipFailureText(const QString& zipFile, const QString& folder, const QString& libraryText);

@@ -357,6 +357,40 @@ TEST_P(FormEmailTest, TheSmallDialogsChangeOnlyTheWindowsStateAndOnlyWhenSaved)
     EXPECT_EQ(Form3, nullptr);
 }
 
+// The bottom "Select All" selects by the window's query, so the window opens on the selection the
+// grid was listed by: with ALL in force it selects every listed employee, whatever stored query
+// comes first.
+TEST_P(FormEmailTest, TheWindowOpensOnTheSelectionInForceSoSelectAllTakesTheListedEmployees)
+{
+    exec(*conn, QStringLiteral("DELETE FROM QUERYHD WHERE CODE = 'ALL'"));
+    exec(*conn, QStringLiteral("INSERT INTO QUERYHD (CODE, DESCRIPTION) VALUES ('AAFIRST', 'first'), ('FINQ', 'fin')"));
+    exec(*conn, QStringLiteral("INSERT INTO QUERY (CODE, STATUS, FIELD, OP, VALUE, STATUS2, RELATION, TYPE) VALUES "
+                               "('AAFIRST', '', 'DEPARTMENT', '=', 'NONE', '', '', 'A'), "
+                               "('FINQ', '', 'DEPARTMENT', '=', 'FIN', '', '', 'A')"));
+    const struct {
+        QString queryName;
+        QString shown;
+        QStringList selected;
+    } cases[] = {
+        {QStringLiteral("ALL"), QStringLiteral("ALL"), {"M1", "M2"}},
+        {QStringLiteral("FINQ"), QStringLiteral("FINQ"), {"M1"}},
+        {QStringLiteral("FINQ (AR)"), QStringLiteral("FINQ"), {"M1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.queryName.toStdString());
+        context.QueryName = c.queryName;
+        form->FormShow();
+        EXPECT_EQ(form->wwDBLookupComboDlg1->currentText(), c.shown);
+        EXPECT_EQ(form->wwDBLookupComboDlg1->findText(QStringLiteral("AAFIRST")) >= 0, true);
+        RecordingRunFeedback feedback;
+        form->Feedback = &feedback;
+        form->btn1Click();
+        EXPECT_EQ(form->selectedEmployees(), c.selected);
+        form->Feedback = nullptr;
+    }
+    EXPECT_TRUE(ui->messages().isEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(BothKinds, FormEmailTest, KOVRA_BOTH_DEMO_KINDS);
 
 } // namespace

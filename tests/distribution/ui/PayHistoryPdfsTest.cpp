@@ -7,6 +7,7 @@
 #include "distribution/ui/QRprnForm.h"
 #include "engine/GenerationFixture.h"
 #include "platform/paths/Paths.h"
+#include "platform/paths/WholeFile.h"
 #include "shell/SchemaUpgrade.h"
 #include "support/RecordingRunFeedback.h"
 #include "support/ScriptedUi.h"
@@ -173,6 +174,49 @@ TEST_F(PayHistoryPdfs, EPayHistoryStoresOneCheckedPdfPerEmployeeWithLinesAndARer
               QStringList{"CLERK|2023-03-01|%PDF"});
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM E_IRAS WHERE EMPNO IS NULL OR EMPNO = ''")),
               QStringList{"0"});
+}
+
+// A device that fills up: the PDF that cannot be written whole stops the run, which says so and names
+// the employee; no stored PDF is replaced by a cut-short one, and the archive logs and zips nothing of it.
+TEST_F(PayHistoryPdfs, APdfThatCannotBeWrittenWholeStopsTheRunAndReplacesNothing) {
+    pressGenerate(QStringLiteral("202201"), QStringLiteral("202212"));
+    RunEPayHistory(*conn, context, QString(), &feedback);
+    const QStringList employees = employeesWithLines();
+    ASSERT_GE(employees.size(), 2);
+    const QString storedSql = QStringLiteral("SELECT EMPNO || '|' || HEX(REPORT) FROM E_IRAS ORDER BY EMPNO");
+    const QStringList before = rows(storedSql);
+    ASSERT_EQ(before.size(), employees.size());
+
+    ui->clear();
+    paths::setOutputSizeLimitForTests(4096);
+    pressGenerate(QStringLiteral("202201"), QStringLiteral("202206"));
+    RunEPayHistory(*conn, context, QString(), &feedback);
+    paths::setOutputSizeLimitForTests(0);
+    ASSERT_EQ(ui->messages().size(), 1) << ui->messages().join('|').toStdString();
+    EXPECT_TRUE(ui->messages().first().startsWith(QStringLiteral("Employee %1: Cannot write the file ").arg(employees.first())))
+        << ui->messages().first().toStdString();
+    EXPECT_FALSE(ui->sawText(QStringLiteral("Documents generated")));
+    EXPECT_EQ(rows(storedSql), before);
+    db::Query q(*conn);
+    q.setSql(QStringLiteral("SELECT REPORT FROM E_IRAS WHERE EMPNO = :EMPNO"));
+    q.bind(QStringLiteral("EMPNO"), employees.first());
+    ASSERT_TRUE(q.open() && !q.eof());
+    EXPECT_FALSE(checkedPdfText(q.value(0).toByteArray(), work.path()).isEmpty()) << "the previous PDF still opens";
+    EXPECT_TRUE(filesUnder(work.path()).isEmpty()) << filesUnder(work.path()).join('|').toStdString();
+
+    exec(QStringLiteral("UPDATE PSPARA SET PARAMETER = 'PH.zip' WHERE CODE = 'EHISTZIP' AND \"KEY\" = 'ZIPFILE'"));
+    exec(QStringLiteral("UPDATE PSPARA SET PARAMETER = 'PH.csv' WHERE CODE = 'EHISTZIP' AND \"KEY\" = 'MANIFESTFILE'"));
+    const QString root = paths::mapWindowsPath(QStringLiteral("C:\\ARCHIVE\\PAYHIST"));
+    ui->clear();
+    paths::setOutputSizeLimitForTests(4096);
+    pressGenerate(QStringLiteral("202201"), QStringLiteral("202206"), QStringLiteral("E00001"),
+                  QStringLiteral("E00002"));
+    RunPayHistoryArchiveCommand(*conn, context, QString(), &feedback);
+    paths::setOutputSizeLimitForTests(0);
+    EXPECT_TRUE(ui->sawText(QStringLiteral("Employee E00001: Cannot write the file "))) << ui->texts().join('|').toStdString();
+    EXPECT_FALSE(ui->sawText(QStringLiteral("Backup completed")));
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM P_HIST4 WHERE USERID = 'MASTER'")), QStringList{"0"});
+    EXPECT_TRUE(filesUnder(root).isEmpty()) << filesUnder(root).join('|').toStdString();
 }
 
 TEST_F(PayHistoryPdfs, AnEmployeeWithoutLinesGetsNeitherPdfNorRow) {

@@ -6,18 +6,28 @@
 #include "platform/mail/RWEmailProfile.h"
 #include "platform/paths/Paths.h"
 #include "support/RWEmailLibraries.h"
+#include "support/RecordingRunFeedback.h"
+#include "support/ScriptedSmtpServer.h"
 #include "support/SmtpTestServer.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
+#include <QPointer>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
 
 namespace {
 
 using testing_support::ReceivedMail;
+using testing_support::column;
 using testing_support::exec;
 
 class SendCommands : public mail_demo::MailWindowDemo<> {
@@ -226,6 +236,109 @@ TEST_P(SendCommands, LoginAndLogoffReportTheSessionsState)
     EXPECT_EQ(ui->shown().size(), 3u);
 
     (void)distribution::InstallMapiSession(std::move(previous));
+}
+
+// A command started while a run goes on would start a second run over the same employees inside the
+// first: every command of the window, the menus included, waits until the run has ended.
+TEST_P(SendCommands, NoCommandStartsAnotherRunWhileOneIsGoing)
+{
+    select(QStringLiteral("M1"));
+    select(QStringLiteral("M2"));
+    form->wwDBComboBox1->setCurrentIndex(1);
+    ui->answer(ui::Answer::Yes, QStringLiteral("Send the email with Password?"));
+    QStringList enabledDuringRun;
+    bool triggered = false;
+    QTimer::singleShot(0, form.get(), [&] {
+        triggered = true;
+        for (QAction* a : form->findChildren<QAction*>())
+            if (a->isEnabled() && !a->text().isEmpty())
+                enabledDuringRun << a->text();
+        for (QAbstractButton* b : form->findChildren<QAbstractButton*>())
+            if (b->isEnabled())
+                enabledDuringRun << b->text();
+        ui->answer(ui::Answer::Yes, QStringLiteral("Send the IRAS Document?"));
+        form->IrasBySmtp1->trigger();
+        form->PasswordBySmtp1->trigger();
+        form->mxBtnSendBySMTP->click();
+    });
+    // M2's documents belong to another company: the password mails reach both employees.
+    form->mpPasswordBySMTP1Click();
+
+    ASSERT_TRUE(triggered);
+    EXPECT_EQ(enabledDuringRun, QStringList());
+    QStringList mailedTo;
+    for (const ReceivedMail& mail : server.messages())
+        mailedTo << mail.recipients;
+    mailedTo.sort();
+    EXPECT_EQ(mailedTo, (QStringList{"m1@mail.test", "m2@mail.test"}));
+    EXPECT_EQ(ui->questions(), QStringList{"Send the email with Password?"});
+    EXPECT_TRUE(commandsEnabled());
+    EXPECT_TRUE(form->IrasBySmtp1->isEnabled());
+
+    // After the run the menu's command starts a run again (here over an empty selection).
+    form->IrasBySmtp1->trigger();
+    EXPECT_EQ(ui->pendingAnswers(), 0);
+    EXPECT_EQ(ui->messages().last(), "No employee has been selected.");
+}
+
+// The employees go in the order they were selected (the grid's selection list), and the run's Cancel
+// stops it after the mail in hand: that employee is mailed and marked, the next is neither.
+TEST_P(SendCommands, MailsGoInSelectionOrderAndCancelStopsAfterTheCurrentMail)
+{
+    form->wwDBComboBox1->setCurrentIndex(1);
+    select(QStringLiteral("M2"));
+    select(QStringLiteral("M1"));
+    ui->answer(ui::Answer::Yes, QStringLiteral("Send the email with Password?"));
+    RecordingRunFeedback feedback;
+    form->Feedback = &feedback;
+    form->mpPasswordBySMTP1Click();
+    QStringList order;
+    for (const ReceivedMail& mail : server.messages())
+        order << mail.recipients;
+    EXPECT_EQ(order, (QStringList{"m2@mail.test", "m1@mail.test"}));
+    EXPECT_EQ(feedback.begun, 1);
+    EXPECT_EQ(feedback.ended, 1);
+
+    ui->clear();
+    select(QStringLiteral("M1"));
+    select(QStringLiteral("M2"));
+    ui->answer(ui::Answer::Yes, QStringLiteral("Send the email with Password?"));
+    RecordingRunFeedback stopping;
+    stopping.stopAtStep = 1;
+    form->Feedback = &stopping;
+    form->mpPasswordBySMTP1Click();
+    const QList<ReceivedMail> mails = server.messages();
+    ASSERT_EQ(mails.size(), 3);
+    EXPECT_EQ(mails[2].recipients, QStringList{"m1@mail.test"});
+    EXPECT_FALSE(ui->messages().contains("Email Sending completed."));
+    EXPECT_EQ(form->StatusPanels[0]->text(), "Send Cancelled");
+    EXPECT_EQ(column(*conn, QStringLiteral("SELECT EMP_NO FROM EMPSERV WHERE EMPSTATUS = 'I' ORDER BY 1")),
+              QStringList{"M1"});
+    EXPECT_TRUE(commandsEnabled());
+}
+
+// A server that answers only once the window has handled an event posted after it took the
+// connection: the window must keep handling its events while the mail is on its way.
+TEST_P(SendCommands, TheWindowKeepsHandlingEventsWhileTheServerIsSlow)
+{
+    std::atomic<bool> windowAnswered{false};
+    QPointer<TFormEmail> window = form.get();
+    testing_support::ScriptedSmtpServer slow(testing_support::ScriptedSmtpServer::Behaviour::Accept, [&] {
+        QMetaObject::invokeMethod(window.data(), [&] { windowAnswered = true; }, Qt::QueuedConnection);
+        // A window that handles no event never answers: the server then closes without a greeting.
+        for (int i = 0; i < 3000 && !windowAnswered; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return windowAnswered.load();
+    });
+    exec(*conn, QStringLiteral("UPDATE EMAILPROFILE SET PORT_NO = :P"), {{"P", slow.port()}});
+    select(QStringLiteral("M1"));
+    ui->answer(ui::Answer::Yes, QStringLiteral("Send the IRAS Document?"));
+    form->mpSendBySmtpClick();
+    EXPECT_TRUE(windowAnswered);
+    EXPECT_EQ(slow.accepted(), 1);
+    EXPECT_EQ(ui->messages(), QStringList{"Email Sending completed."});
+    EXPECT_EQ(column(*conn, QStringLiteral("SELECT EMP_NO FROM EMPSERV WHERE EMPSTATUS = 'I' ORDER BY 1")),
+              QStringList{"M1"});
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, SendCommands, KOVRA_BOTH_DEMO_KINDS);

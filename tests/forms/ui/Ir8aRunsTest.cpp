@@ -2,6 +2,7 @@
 // mode 1 with its filters, the E-IR8A store of mode 555 and the archive exports of modes 1001 and 1002.
 #include "forms/FormFixture.h"
 #include "forms/ui/QrFormMenu.h"
+#include "platform/paths/WholeFile.h"
 #include "platform/report/Report.h"
 #include "support/ScriptedUi.h"
 
@@ -166,6 +167,42 @@ TEST_F(Ir8aRuns, EIr8aStoresOnePdfPerEmployeeAndARerunKeepsTheRows) {
               QStringList{QStringLiteral("FIRST2023-02-01")});
 }
 
+// A device that fills up during "E - IR8A Report": the run stops at the PDF it cannot write whole, says
+// so naming the employee, and every stored PDF stays the one that was there before.
+TEST_F(Ir8aRuns, EIr8aThatCannotWriteAPdfWholeStopsAndReplacesNoStoredPdf) {
+    auto d = open(555);
+    d->btnPDF->click();
+    ASSERT_TRUE(d->LastRun().IsOk()) << d->LastRun().Message.toStdString();
+    const QString storedSql = QStringLiteral("SELECT EMPNO || '|' || HEX(REPORT) FROM E_IRAS ORDER BY EMPNO");
+    const QStringList before = rows(storedSql);
+    ASSERT_FALSE(before.isEmpty());
+    const QString first = rows(QStringLiteral("SELECT MIN(EMPNO) FROM E_IRAS")).value(0);
+
+    ui->clear();
+    paths::setOutputSizeLimitForTests(4096);
+    d->btnPDF->click();
+    paths::setOutputSizeLimitForTests(0);
+    EXPECT_TRUE(d->LastRun().IsError());
+    EXPECT_TRUE(d->LastRun().Message.startsWith(QStringLiteral("Employee %1: Cannot write the file ").arg(first)))
+        << d->LastRun().Message.toStdString();
+    EXPECT_TRUE(ui->sawText(QStringLiteral("Employee %1: Cannot write the file ").arg(first)));
+    EXPECT_FALSE(ui->sawText(QStringLiteral("Documents generated")));
+    EXPECT_EQ(rows(storedSql), before);
+    EXPECT_TRUE(QDir(work.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+    if (pdfToolsInstalled()) {
+        const QString path = work.filePath(QStringLiteral("check.pdf"));
+        ASSERT_NO_FATAL_FAILURE(saveStoredPdf(first, path));
+        const int pages =
+            rows(QStringLiteral("SELECT COUNT(*) FROM IR8AR WHERE USERID = 'MASTER' AND EMPCODE = :E"), {{"E", first}})
+                .value(0)
+                .toInt();
+        const QString text = pdfText(path, pages);
+        const QString name = rows(QStringLiteral("SELECT EMP_NAME FROM EMPLOYEE WHERE EMP_NO = :E"), {{"E", first}}).value(0);
+        EXPECT_TRUE(text.contains(name)) << "the previous PDF still opens: " << text.toStdString();
+        QFile::remove(path);
+    }
+}
+
 TEST_F(Ir8aRuns, ArchiveExportsNameTheFilesByGpidAndLogThem) {
     QTemporaryDir archive;
     auto d = open(1001);
@@ -200,4 +237,58 @@ TEST_F(Ir8aRuns, ArchiveExportsNameTheFilesByGpidAndLogThem) {
               withSupplement);
     EXPECT_EQ(QDir(supplement->ArchiveFolder).entryList(QDir::Files).size(), withSupplement.size());
     EXPECT_TRUE(ui->messages().isEmpty()) << ui->messages().join('\n').toStdString();
+}
+
+// Every stored IR8A names the bank the employee's salary is credited to.
+TEST_F(Ir8aRuns, EIr8aPdfsNameEachEmployeesBank) {
+    if (!pdfToolsInstalled())
+        GTEST_SKIP() << "qpdf or pdftotext is not installed";
+    auto d = open(555);
+    d->btnPDF->click();
+    ASSERT_TRUE(d->LastRun().IsOk()) << d->LastRun().Message.toStdString();
+    const QStringList stored = rows(QStringLiteral("SELECT EMPNO FROM E_IRAS WHERE TYPE = '1' ORDER BY 1"));
+    EXPECT_EQ(stored.size(), 39);
+    for (const QString& empNo : stored) {
+        SCOPED_TRACE(empNo.toStdString());
+        const QString bank = rows(QStringLiteral("SELECT PAY_BANK.BANK_NAME FROM EMPLOYEE, PAY_BANK "
+                                                 "WHERE PAY_BANK.BANK_ID = EMPLOYEE.BANK_ID AND "
+                                                 "PAY_BANK.BANK_BRANCH = EMPLOYEE.BANK_BRANCH_CODE AND "
+                                                 "EMPLOYEE.EMP_NO = :E"),
+                                  {{"E", empNo}})
+                                 .value(0);
+        ASSERT_FALSE(bank.isEmpty()) << "the demo employee has a bank and branch";
+        const QString path = work.filePath(empNo + QStringLiteral(".pdf"));
+        ASSERT_NO_FATAL_FAILURE(saveStoredPdf(empNo, path));
+        const QString text = form_test::run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path,
+                                                                         QStringLiteral("-")});
+        QFile::remove(path);
+        // The bank's name stands under its caption.
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        bool under = false;
+        for (int i = 0; i + 1 < lines.size() && !under; ++i)
+            if (lines[i].contains(QStringLiteral("Bank to which salary is credited")))
+                for (int j = i + 1; j < qMin(lines.size(), i + 4); ++j)
+                    under = under || lines[j].contains(bank);
+        EXPECT_TRUE(under) << text.toStdString();
+    }
+}
+
+// The demo's ex-gratia leaver served the group from 5 Jan 2011, four years before his hire here, to
+// his cessation on 30 Nov 2021: 3,982 days, 3982 / 365 x 12 = 130.9151 months, 10.91 years.
+TEST_F(Ir8aRuns, ExGratiaLeaversLengthOfServiceCountsFromTheOriginalHire) {
+    EXPECT_EQ(rows(QStringLiteral("SELECT ORIGINAL_HIRED_DATE || ' ' || HIRED_DATE || ' ' || TERMINATION_DATE "
+                                  "FROM EMPLOYEE WHERE EMP_NO = 'E00025'")),
+              QStringList{QStringLiteral("2011-01-05 2015-01-05 2021-11-30")});
+    report::OutputGuard output;
+    auto d = open(1);
+    d->wwDBLookupComboEmp1->setEditText(QStringLiteral("E00025"));
+    d->wwDBLookupComboEmp2->setEditText(QStringLiteral("E00025"));
+    d->Button1->click();
+    ASSERT_TRUE(d->LastRun().IsOk()) << d->LastRun().Message.toStdString();
+    ASSERT_EQ(output->requests.size(), 1u);
+    const report::RenderedReport& pages = output->requests[0].rendered;
+    ASSERT_EQ(pages.pageCount(), 1);
+    EXPECT_EQ(pages.textsOf(QStringLiteral("ppDBText91")), QStringList{QStringLiteral("5,000.00")});
+    EXPECT_EQ(pages.textsOf(QStringLiteral("ppDBText141")), QStringList{QStringLiteral("10.91")});
+    EXPECT_EQ(pages.textsOf(QStringLiteral("ppLabel306")), QStringList{QStringLiteral(" YR(S) ")});
 }

@@ -17,6 +17,7 @@
 #include <QSet>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -414,6 +415,51 @@ TEST_F(FormMenu, EnterOnPrintPrintsThenPreviewsAndPreviewOnlyPreviews) {
     ASSERT_EQ(output->requests.size(), 1u);
     EXPECT_EQ(output->requests[0].kind, report::RecordingOutput::Kind::Preview);
     EXPECT_EQ(d->ActionCode, QStringLiteral("V"));
+    d->hide();
+}
+
+// Clicked with the mouse, each button runs its own action although the run moves the focus.
+TEST_F(FormMenu, EachButtonClickedWithTheMouseRunsItsOwnAction) {
+    auto d = open(1);
+    d->btnPDF->show();
+    d->show();
+    d->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d.get()));
+    const struct {
+        QPushButton* button;
+        const char* code;
+    } cases[] = {{d->Preview, "P"}, {d->Button1, "V"}, {d->btnPDF, "G"}, {d->Preview, "P"}};
+    for (const auto& c : cases) {
+        stepOptions.clear();
+        QTest::mouseClick(c.button, Qt::LeftButton);
+        ASSERT_EQ(stepOptions.size(), 1u) << c.code;
+        EXPECT_EQ(stepOptions[0].ActionCode, QString::fromLatin1(c.code)) << c.code;
+        EXPECT_EQ(d->ActionCode, QString::fromLatin1(c.code));
+    }
+    d->hide();
+}
+
+// "&Print" clicked with the mouse prints, then previews; a print the print dialog refuses is told.
+TEST_F(FormMenu, PrintClickedWithTheMousePrintsAndARefusedPrintIsTold) {
+    report::OutputGuard output;
+    auto d = open(5);
+    d->Factory = &ReportStepFactory::Default();
+    d->show();
+    d->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d.get()));
+    QTest::mouseClick(d->Preview, Qt::LeftButton);
+    ASSERT_EQ(output->requests.size(), 2u) << d->LastRun().Message.toStdString();
+    EXPECT_EQ(output->requests[0].kind, report::RecordingOutput::Kind::Print);
+    EXPECT_EQ(output->requests[1].kind, report::RecordingOutput::Kind::Preview);
+    EXPECT_FALSE(ui->sawText(QStringLiteral("not printed")));
+
+    output->requests.clear();
+    output->acceptPrint = false;
+    QTest::mouseClick(d->Preview, Qt::LeftButton);
+    ASSERT_EQ(output->requests.size(), 2u);
+    EXPECT_EQ(output->requests[1].kind, report::RecordingOutput::Kind::Preview);
+    EXPECT_TRUE(ui->messages().contains(QStringLiteral("The report was not printed.")))
+        << ui->messages().join('|').toStdString();
     d->hide();
 }
 

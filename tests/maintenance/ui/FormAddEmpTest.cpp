@@ -183,7 +183,7 @@ TEST_P(FormAddEmpTest, ImportListsTheFilesProblemsOrSavesItAndShowsTheNewRecords
     ui->onOpenFile(maintenance_demo::WriteBenefitWorkbook(dir.filePath(QStringLiteral("good.xlsx")),
                                                           {{emp, {{"B", "100"}, {"C", "1 Road"}}}, {other, {{"B", "200"}}}}));
     form.BitBtnImportClick();
-    EXPECT_TRUE(ui->messages().isEmpty()) << ui->messages().join('|').toStdString();
+    EXPECT_EQ(ui->messages(), QStringList{QStringLiteral("2 row(s) imported, 0 row(s) skipped.")});
     EXPECT_EQ(listed(form), QStringList({emp, other}));
     EXPECT_TRUE(ui->dialogTitles.size() == 1) << "no listing for a good file";
 }

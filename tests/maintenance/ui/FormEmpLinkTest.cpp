@@ -98,7 +98,7 @@ TEST_P(FormEmpLinkTest, ReportListsThePairsUnderTheCompanyName)
     EXPECT_EQ(shown.textsOf(QStringLiteral("txtNAME2")), (QStringList{name2, name1}));
     EXPECT_EQ(shown.textsOf(QStringLiteral("txtHIRED_DATE")).size(), 2);
     EXPECT_EQ(shown.textsOf(QStringLiteral("sysPage")), QStringList{QStringLiteral("Page 1")});
-    EXPECT_TRUE(shown.clippedItems().empty());
+    EXPECT_TRUE(shown.layoutFaults().isEmpty()) << shown.layoutFaults().join('\n').toStdString();
 }
 
 TEST_P(FormEmpLinkTest, EscRestoresTheDesignedSize)

@@ -55,7 +55,7 @@ TEST_P(ImportLogTest, ARunClearsOnlyItsUsersRowsAndPrintsOneLinePerMessage)
     const report::RenderedReport& shown = output->last(report::RecordingOutput::Kind::Preview)->rendered;
     EXPECT_EQ(shown.textsOf(QStringLiteral("lblTitle")), QStringList{QStringLiteral("error listing")});
     EXPECT_EQ(shown.textsOf(QStringLiteral("txtMsg")), messages);
-    EXPECT_TRUE(shown.clippedItems().empty());
+    EXPECT_TRUE(shown.layoutFaults().isEmpty()) << shown.layoutFaults().join('\n').toStdString();
     EXPECT_EQ(output->last(report::RecordingOutput::Kind::Preview)->zoom, 100);
 }
 

@@ -53,7 +53,8 @@ TEST_P(ValueInKindImportUiTest, EachItemRunsItsKindOnTheChosenFile)
     ui->onOpenFile(path);
     EXPECT_TRUE(run("BenInKind2"));
     EXPECT_EQ(telephone(), QStringList{"null"}) << "the detailed kind reads the telephone from column 20";
-    EXPECT_TRUE(ui->messages().isEmpty()) << ui->texts().join('/').toStdString();
+    EXPECT_EQ(ui->messages(), QStringList(2, QStringLiteral("1 row(s) imported, 0 row(s) skipped.")))
+        << ui->texts().join('/').toStdString();
 }
 
 TEST_P(ValueInKindImportUiTest, AFileThatCannotBeReadIsShown)

@@ -119,6 +119,17 @@ TEST_F(RecordEditingTest, FieldChecksAndReadOnlyFieldsRefuseTheValue)
     EXPECT_EQ(stored("SELECT NAME FROM ADJ WHERE EMPCODE = 'E001'").toString(), QStringLiteral("TAN"));
 }
 
+TEST_F(RecordEditingTest, ARecordForTheTaxFilesRefusesTextOutsideLatin1NamingTheField)
+{
+    set->setLatin1Only();
+    EXPECT_FALSE(set->setValue(QStringLiteral("NAME"), QStringLiteral("TAN \u5317\u4eac")));
+    EXPECT_TRUE(set->lastError().startsWith(QStringLiteral("The field NAME holds characters that the tax files cannot carry")))
+        << set->lastError().toStdString();
+    EXPECT_TRUE(set->setValue(QStringLiteral("NAME"), QStringLiteral("Ren\u00e9e M\u00fcller")));
+    ASSERT_TRUE(set->post()) << set->lastError().toStdString();
+    EXPECT_EQ(stored("SELECT NAME FROM ADJ WHERE EMPCODE = 'E001'").toString(), QStringLiteral("Ren\u00e9e M\u00fcller"));
+}
+
 TEST_F(RecordEditingTest, DatesChecksAndChoicesStoreTheirCodes)
 {
     dataui::DbDateEdit date(set.get(), QStringLiteral("ENTRY_DATE"));

@@ -82,6 +82,47 @@ TEST_F(TableTest, EditOfARowDeletedMeanwhileIsRefusedAndKeepsTheTypedValue)
     EXPECT_EQ(scalar(*conn, "SELECT COUNT(*) FROM IRASAPI_SETUP").toInt(), 1);
 }
 
+// Two users on one record: the second save must not join values computed from the old row to the
+// first user's new ones.
+TEST_F(TableTest, AnEditOfARowAnotherUserChangedIsRefusedAndTheRowReloaded)
+{
+    exec(*conn, "CREATE TABLE BENEFIT (EMPCODE CHAR(12), ANNUAL CURDOUBLE, SHARERS INTEGER, RESIDENCE CURDOUBLE, "
+                "OCCP_FROM DATE, REMARK CHAR(20), NOTE CHAR(20))");
+    exec(*conn, "INSERT INTO BENEFIT VALUES ('E1', 10000.1, 1, 10000.1, '2022-01-01', '', NULL)");
+    auto other = connectTo(freeFolder(), db::Kind::FreeTables, QString::fromLatin1(db::AdminUser));
+    db::Table master(*conn, "BENEFIT");
+    db::Table admin(*other, "BENEFIT");
+    ASSERT_TRUE(master.open() && admin.open());
+
+    // An edit of a row nobody else touched is stored: amounts, dates, empty text and NULL compare
+    // as they were read.
+    ASSERT_TRUE(master.edit());
+    ASSERT_TRUE(master.setValue("NOTE", "checked"));
+    ASSERT_TRUE(master.post()) << master.lastError().toStdString();
+
+    ASSERT_TRUE(admin.refresh());
+    ASSERT_TRUE(admin.edit());
+    ASSERT_TRUE(admin.setValue("ANNUAL", 30000.0));
+    ASSERT_TRUE(admin.post()) << admin.lastError().toStdString();
+
+    ASSERT_TRUE(master.edit());
+    ASSERT_TRUE(master.setValue("SHARERS", 2));
+    ASSERT_TRUE(master.setValue("RESIDENCE", 5000.05));  // computed from the annual value read
+    EXPECT_FALSE(master.post());
+    EXPECT_EQ(master.lastError(), db::Table::kChangedByAnotherUser);
+    EXPECT_EQ(master.state(), db::Table::State::Browse);
+    EXPECT_EQ(master.asDouble("ANNUAL"), 30000.0) << "the row is reloaded";
+    EXPECT_EQ(master.asInt("SHARERS"), 1);
+    EXPECT_EQ(scalar(*conn, "SELECT ANNUAL || '|' || SHARERS || '|' || RESIDENCE || '|' || NOTE FROM BENEFIT").toString(),
+              "30000.0|1|10000.1|checked");
+
+    // On the reloaded row the edit goes through.
+    ASSERT_TRUE(master.edit());
+    ASSERT_TRUE(master.setValue("SHARERS", 2));
+    ASSERT_TRUE(master.post()) << master.lastError().toStdString();
+    EXPECT_EQ(scalar(*conn, "SELECT SHARERS FROM BENEFIT").toInt(), 2);
+}
+
 TEST_F(TableTest, LocateWithCaseAndPartialOptions)
 {
     db::Table t(*conn, "PAYHIST");

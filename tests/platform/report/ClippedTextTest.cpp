@@ -75,3 +75,109 @@ TEST(ClippedText, TextThatDoesNotFitItsBoxIsMarked)
         EXPECT_EQ(r.clippedItems().size(), c.clipped ? 1u : 0u);
     }
 }
+
+// Two texts whose glyphs lie over each other are a fault of the layout; texts whose boxes overlap
+// while their glyphs stay apart (a wide box holding a short caption, lines a line apart) are not.
+TEST(OverlappingText, TextsDrawnOverEachOtherAreFound)
+{
+    const QString caption = QStringLiteral("Gains from ESOP / ESOW Plans");
+    const struct {
+        const char* label;
+        std::function<void(Band&)> add;
+        bool overlapping;
+    } cases[] = {
+        {"side by side",
+         [&](Band& b) {
+             b.addLabel("a", caption).setGeometry(0, 0, mm(60), mm(4)).setFontSize(8);
+             b.addLabel("b", caption).setGeometry(mm(61), 0, mm(60), mm(4)).setFontSize(8);
+         },
+         false},
+        {"on the same spot",
+         [&](Band& b) {
+             b.addLabel("a", caption).setGeometry(0, 0, mm(60), mm(4)).setFontSize(8);
+             b.addLabel("b", QStringLiteral("*****Gross Amount")).setGeometry(mm(20), mm(1), mm(60), mm(4)).setFontSize(8);
+         },
+         true},
+        {"a wide box holding a short caption",
+         [&](Band& b) {
+             b.addLabel("a", QStringLiteral("(i)")).setGeometry(0, 0, mm(100), mm(4)).setFontSize(8);
+             b.addLabel("b", QStringLiteral("(j)")).setGeometry(mm(20), 0, mm(20), mm(4)).setFontSize(8);
+         },
+         false},
+        {"right-aligned into a left-aligned text",
+         [&](Band& b) {
+             b.addLabel("a", caption).setGeometry(0, 0, mm(60), mm(4)).setFontSize(8);
+             b.addLabel("b", QStringLiteral("12,345.00")).setGeometry(0, 0, mm(45), mm(4)).setFontSize(8).setAlignment(Align::Right);
+         },
+         true},
+        {"lines a line apart",
+         [&](Band& b) {
+             b.addLabel("a", QStringLiteral("EMPLOYER'S TAX REF. NO.")).setGeometry(0, 0, mm(40)).setFontSize(8);
+             b.addLabel("b", QStringLiteral(" / UEN")).setGeometry(0, mm(3.5), mm(40)).setFontSize(8);
+         },
+         false},
+        {"lines touching",
+         [&](Band& b) {
+             b.addLabel("a", QStringLiteral("EMPLOYER'S TAX REF. NO.")).setGeometry(0, 0, mm(40)).setFontSize(8);
+             b.addLabel("b", QStringLiteral(" / UEN")).setGeometry(0, mm(1.8), mm(40)).setFontSize(8);
+         },
+         true},
+        {"one of them hidden",
+         [&](Band& b) {
+             b.addLabel("a", caption).setGeometry(0, 0, mm(60), mm(4)).setFontSize(8);
+             b.addLabel("b", caption).setGeometry(0, 0, mm(60), mm(4)).setFontSize(8).setVisible(false);
+         },
+         false},
+        {"a text over a line or a box",
+         [&](Band& b) {
+             b.addLabel("a", caption).setGeometry(0, 0, mm(60), mm(4)).setFontSize(8);
+             b.addLine("b", LinePosition::Top).setGeometry(0, mm(1), mm(60), mm(1));
+             b.addShape("c").setGeometry(0, 0, mm(60), mm(4));
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const RenderedReport r = renderHeader(c.add);
+        const auto pairs = r.overlappingTexts();
+        EXPECT_EQ(pairs.size(), c.overlapping ? 1u : 0u);
+        EXPECT_EQ(r.layoutFaults().size(), c.overlapping ? 1 : 0) << r.layoutFaults().join('\n').toStdString();
+        if (c.overlapping && !pairs.empty()) {
+            EXPECT_EQ(pairs[0].first->name, "a");
+            EXPECT_EQ(pairs[0].second->name, "b");
+        }
+    }
+}
+
+// A name too long for its box prints whole in a smaller size (in its lines, when it wraps); one that
+// fits keeps its size.
+TEST(ShrinkToFit, ALongTextPrintsWholeInASmallerSize)
+{
+    const QString longName = QStringLiteral("WWWWWWWWW MMMMMMMMM WWWWWWWWW MMMMMMMMMM");
+    ASSERT_EQ(longName.size(), 40);
+    const struct {
+        const char* label;
+        QString text;
+        bool wrap;
+        double width;
+        double height;
+        bool smaller;
+    } cases[] = {
+        {"short name", QStringLiteral("TAN AH KOW"), false, 60, 4, false},
+        {"long name on one line", longName, false, 60, 4, true},
+        {"long name with room for two lines", longName, true, 60, 8, false},
+        {"long name in two short lines", longName, true, 45, 8, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const RenderedReport r = renderHeader([&](Band& b) {
+            b.addLabel("x", c.text).setGeometry(0, 0, mm(c.width), mm(c.height)).setFont("Arial", 8).setWordWrap(c.wrap).setShrinkToFit();
+        });
+        const RenderItem* item = r.pages[0].find("x");
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->text, c.text);
+        EXPECT_FALSE(item->clipped);
+        EXPECT_EQ(item->font.pointSizeF() < 8, c.smaller) << item->font.pointSizeF();
+        EXPECT_GE(item->font.pointSizeF(), 5);
+    }
+}

@@ -1,8 +1,10 @@
 #include "ListingFixture.h"
+#include "platform/paths/WholeFile.h"
 #include "platform/report/QtOutput.h"
 #include "support/ScriptedUi.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QFontMetricsF>
@@ -15,6 +17,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace report;
 using report_testing::makeListing;
@@ -116,6 +120,52 @@ TEST(ReportPdf, UnwritablePathGivesAMessageAndNoFile)
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 }
 
+// A device that fills up part-way: each writer, limited to fewer bytes than its file needs, reports
+// the failure and leaves the file that was there before untouched, whichever write was the one that
+// failed (the last one included).
+TEST(ReportFiles, AWriterThatCannotWriteTheWholeFileFailsAndKeepsThePreviousFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto listing = makeListing(100);
+    const RenderedReport r = listing->layout.render();
+    const struct {
+        const char* name;
+        std::function<WriteResult(const QString&)> write;
+    } writers[] = {
+        {"pdf", [&](const QString& path) { return writePdf(r, path); }},
+        {"png", [&](const QString& path) { return writePng(r, 0, path, 150); }},
+    };
+    for (const auto& writer : writers) {
+        const QString whole = dir.filePath(QStringLiteral("whole.") + writer.name);
+        ASSERT_TRUE(writer.write(whole).ok);
+        const qint64 size = QFileInfo(whole).size();
+        ASSERT_GT(size, 20000) << writer.name;
+        for (const qint64 limit : {size - 1, size - 1000, size / 2, qint64(16384), qint64(100)}) {
+            SCOPED_TRACE(std::string(writer.name) + " limited to " + std::to_string(limit));
+            const QString path = dir.filePath(QStringLiteral("out.") + writer.name);
+            QFile previous(path);
+            ASSERT_TRUE(previous.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            previous.write("previous");
+            previous.close();
+
+            paths::setOutputSizeLimitForTests(limit);
+            const WriteResult written = writer.write(path);
+            paths::setOutputSizeLimitForTests(0);
+            EXPECT_FALSE(written.ok);
+            EXPECT_TRUE(written.error.contains(path)) << written.error.toStdString();
+            QFile kept(path);
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), QByteArray("previous"));
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+        }
+        ASSERT_TRUE(writer.write(dir.filePath(QStringLiteral("again.") + writer.name)).ok) << "the limit is gone";
+        QFile::remove(dir.filePath(QStringLiteral("again.") + writer.name));
+        QFile::remove(whole);
+        QFile::remove(dir.filePath(QStringLiteral("out.") + writer.name));
+    }
+}
+
 TEST(ReportImage, PageScreenshotIsKeptAsATestArtefact)
 {
     auto listing = makeListing(100);
@@ -150,7 +200,7 @@ TEST(ReportOutput, RecordingOutputSeesPrintThenPreviewWithTheSameRendering)
 {
     auto listing = makeListing(100);
     OutputGuard out;
-    printAndPreview(listing->layout, true);
+    EXPECT_TRUE(printAndPreview(listing->layout, true));
     ASSERT_EQ(out->requests.size(), 2u);
     EXPECT_EQ(out->requests[0].kind, RecordingOutput::Kind::Print);
     EXPECT_EQ(out->requests[1].kind, RecordingOutput::Kind::Preview);
@@ -162,7 +212,7 @@ TEST(ReportOutput, RecordingOutputSeesPrintThenPreviewWithTheSameRendering)
     out->requests.clear();
     out->acceptPrint = false;
     EXPECT_FALSE(print(listing->layout));
-    printAndPreview(listing->layout, false);
+    EXPECT_TRUE(printAndPreview(listing->layout, false));
     EXPECT_EQ(out->count(RecordingOutput::Kind::Print), 1);
     EXPECT_EQ(out->count(RecordingOutput::Kind::Preview), 1);
     EXPECT_EQ(out->last(RecordingOutput::Kind::Print)->rendered.pageCount(), 0);
@@ -223,3 +273,39 @@ TEST(ReportFonts, WindowsFontNamesDrawWithMetricCompatibleFonts)
 }
 
 } // namespace
+
+// Names and addresses in Singapore's official languages print with their own glyphs: the fonts that
+// carry Tamil and Chinese are embedded beside the form's own, each as the subset the page uses.
+TEST(ReportPdf, TamilChineseAndMalayTextsEmbedTheirFontsAsSubsets)
+{
+    if (!haveTool("pdffonts") || !haveTool("pdftotext"))
+        GTEST_SKIP() << "pdffonts or pdftotext is not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Layout layout;
+    layout.page().setPaper(Paper::A4, Orientation::Portrait).setMargins(mm(10));
+    const QString tamil = QString::fromUtf8("\xe0\xae\xae\xe0\xaf\x81\xe0\xae\xa4\xe0\xaf\x8d\xe0\xae\xa4\xe0\xaf\x81");
+    const QString chinese = QString::fromUtf8("\xe9\x99\x88\xe5\xa4\xa7\xe6\x96\x87");
+    const QString malay = QStringLiteral("Nur Aisyah binti Abdullah");
+    Band& header = layout.pageHeader().setHeight(mm(30));
+    header.addLabel("tamil", tamil).setGeometry(0, 0, mm(80), mm(5)).setFont("Arial", 8);
+    header.addLabel("chinese", chinese).setGeometry(0, mm(6), mm(80), mm(5)).setFont("Arial", 8);
+    header.addLabel("malay", malay).setGeometry(0, mm(12), mm(80), mm(5)).setFont("Courier New", 8);
+    const QString path = dir.filePath("scripts.pdf");
+    const WriteResult written = writePdf(layout, path);
+    ASSERT_TRUE(written.ok) << written.error.toStdString();
+
+    const QString fonts = run("pdffonts", {path});
+    EXPECT_TRUE(fonts.contains("Lohit-Tamil")) << fonts.toStdString();
+    EXPECT_TRUE(fonts.contains("WenQuanYi")) << fonts.toStdString();
+    for (const QString& line : fonts.split('\n').mid(2)) {
+        if (!line.trimmed().isEmpty()) {
+            EXPECT_TRUE(line.contains(" yes ")) << "font not embedded: " << line.toStdString();
+        }
+    }
+    // The Chinese font alone is megabytes: only the glyphs used are in the file.
+    EXPECT_LT(QFileInfo(path).size(), 100 * 1024);
+    const QString text = run("pdftotext", {path, "-"});
+    EXPECT_TRUE(text.contains(chinese)) << text.toStdString();
+    EXPECT_TRUE(text.contains(malay)) << text.toStdString();
+}

@@ -13,7 +13,7 @@ const QByteArray kSheet = R"(
 <row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="inlineStr"><is><t xml:space="preserve">  padded  </t></is></c><c r="C1" t="s"><v>1</v></c></row>
 <row r="2"><c r="A2"><v>10.12345</v></c><c r="B2" t="n"><v>1000</v></c><c r="C2"><v>1.0E3</v></c><c r="D2"><v>-0</v></c><c r="E2"><v>1E-7</v></c><c r="F2" s="4"><v>-2.5</v></c></row>
 <row r="3"><c r="A3" t="b"><v>1</v></c><c r="B3" t="b"><v>0</v></c><c r="C3" s="1"/></row>
-<row r="4"><c r="A4"><f>B2*2</f><v>2000</v></c><c r="B4" t="str"><f>"a"&amp;"bc"</f><v>abc</v></c><c r="C4"><f>A4+1</f></c><c r="D4" t="e"><v>#DIV/0!</v></c></row>
+<row r="4"><c r="A4"><f>B2*2</f><v>2000</v></c><c r="B4" t="str"><f>"a"&amp;"bc"</f><v>abc</v></c><c r="C4" s="1"/><c r="D4" t="e"><v>#DIV/0!</v></c></row>
 <row r="5"><c r="A5" s="1"><v>44651</v></c><c r="B5" s="2"><v>44651.75</v></c><c r="C5" s="3"><v>44651</v></c><c r="D5" s="4"><v>44651</v></c>
 <c r="E5" s="1"><v>60</v></c><c r="F5" s="1"><v>59</v></c><c r="G5" s="1"><v>61</v></c><c r="H5" s="1"><v>1</v></c><c r="I5" s="1"><v>0</v></c><c r="J5"><v>44651</v></c></row>
 <row r="6"><c r="A6" t="inlineStr"><is><t>31/12/2022</t></is></c><c r="B6" t="inlineStr"><is><t>not a date</t></is></c><c r="C6" t="inlineStr"><is><t>31/02/2022</t></is></c></row>
@@ -88,6 +88,19 @@ TEST_F(WorkbookTest, ReopeningAFileThatFailsDropsTheEarlierCells)
     EXPECT_FALSE(book.open(dir.filePath(QStringLiteral("absent.xlsx"))));
     EXPECT_EQ(book.cellText(QStringLiteral("A1")), QString());
     EXPECT_EQ(book.cellCount(), 0);
+}
+
+TEST_F(WorkbookTest, AFormulaWithoutAStoredResultIsRefusedByItsPlace)
+{
+    xls::Workbook book;
+    const QString path = write(workbookParts(R"(<row r="12"><c r="A12"><v>1</v></c><c r="AB12"><f>A12*2</f></c></row>)"));
+    EXPECT_FALSE(book.open(path));
+    EXPECT_TRUE(book.errorString().contains(QStringLiteral("sheet \"Benefits\", row 12, column AB has no stored result")))
+        << book.errorString().toStdString();
+    EXPECT_EQ(book.cellCount(), 0);
+    // With its result stored, as Excel saves it, the formula reads as that result.
+    ASSERT_TRUE(book.open(write(workbookParts(R"(<row r="12"><c r="AB12"><f>A12*2</f><v>2</v></c></row>)"), QStringLiteral("b.xlsx"))));
+    EXPECT_EQ(book.cellText(QStringLiteral("AB12")), QStringLiteral("2"));
 }
 
 QString xlsFixture(const char* name)

@@ -82,7 +82,7 @@ TEST_F(VoluntaryReportTest, TheYearsReportListsTheVoluntaryEmployeesWithRatesAnd
     EXPECT_EQ(employee, (QStringList{"0.00", "1200.00"}));
     EXPECT_EQ(employer, (QStringList{"1800.00", "7488.00"}));
     EXPECT_EQ(total, (QStringList{"3000.00", "7488.00"}));
-    EXPECT_TRUE(pages.clippedItems().empty());
+    EXPECT_TRUE(pages.layoutFaults().isEmpty()) << pages.layoutFaults().join('\n').toStdString();
 }
 
 TEST_F(VoluntaryReportTest, AMonthHasNoSumsAndUntickingListsEveryEmployeeWithRows)
@@ -231,6 +231,17 @@ TEST_F(VoluntaryWindowsTest, VoluntarySetupShowsTheYearsPeriodsAddsDeletesAndAdd
     form.Prior();
     ASSERT_EQ(form.currentEmployee(), voluntary);
     EXPECT_EQ(form.cell(1, TFormVol::ColEe), "4.50");
+
+    // A rate of 150 % is refused: the row stays current and edited, nothing is stored.
+    form.setCurrentRow(1);
+    form.setCell(1, TFormVol::ColEr, QStringLiteral("150"));
+    form.setCurrentRow(2);
+    EXPECT_EQ(ui->messages(), QStringList{"Voluntary rate must be from 0 to 100 % !"});
+    EXPECT_FALSE(form.FormCloseQuery());
+    EXPECT_EQ(column(QStringLiteral("SELECT printf('%.2f', ER_VOL) FROM EMPVOL WHERE EMP_NO = :E AND PERIOD = '202202'"),
+                     {{"E", voluntary}}),
+              QStringList{"3.00"});
+    form.setCell(1, TFormVol::ColEr, QStringLiteral("3"));
     form.Add();
     ASSERT_EQ(form.rowCount(), 24);
     EXPECT_EQ(form.cell(0, TFormVol::ColPeriod), "202201");

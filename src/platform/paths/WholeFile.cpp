@@ -1,0 +1,65 @@
+#include "WholeFile.h"
+
+#include <QSaveFile>
+#include <QString>
+
+#include <atomic>
+#include <csignal>
+#include <sys/resource.h>
+
+namespace paths {
+
+namespace {
+
+std::atomic<qint64> outputLimit{0};
+
+} // namespace
+
+bool commitWhole(QSaveFile& file, QString* error)
+{
+    const bool flushed = file.flush() && file.error() == QFileDevice::NoError;
+    if (!flushed) {
+        if (error)
+            *error = file.errorString();
+        file.cancelWriting();
+        // After cancelWriting() commit() only removes the temporary file.
+        (void)file.commit();
+        return false;
+    }
+    if (!file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+void setOutputSizeLimitForTests(qint64 bytes) { outputLimit = bytes > 0 ? bytes : 0; }
+
+OutputScope::OutputScope()
+{
+    const qint64 bytes = outputLimit;
+    rlimit current{};
+    if (bytes <= 0 || ::getrlimit(RLIMIT_FSIZE, &current) != 0)
+        return;
+    previousLimit_ = current.rlim_cur;
+    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit lowered = current;
+    lowered.rlim_cur = rlim_t(bytes);
+    limited_ = ::setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+    if (!limited_)
+        std::signal(SIGXFSZ, previousHandler_);
+}
+
+OutputScope::~OutputScope()
+{
+    if (!limited_)
+        return;
+    rlimit current{};
+    ::getrlimit(RLIMIT_FSIZE, &current);
+    current.rlim_cur = rlim_t(previousLimit_);
+    ::setrlimit(RLIMIT_FSIZE, &current);
+    std::signal(SIGXFSZ, previousHandler_);
+}
+
+} // namespace paths

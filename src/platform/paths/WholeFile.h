@@ -1,0 +1,35 @@
+#pragma once
+// Committing a QSaveFile only when every byte reached the file. QSaveFile::commit() notices a failed
+// write only while its buffer is being filled: the buffer's last flush, made when the file closes,
+// can fail (a full disk, a file-size limit) and the cut-short file would still be renamed into place.
+#include <QtGlobal>
+
+class QSaveFile;
+class QString;
+
+namespace paths {
+
+// Flushes `file`, and commits it only when nothing failed; otherwise the temporary file is dropped and
+// the final path keeps what it held. False with the file's error text in *error.
+bool commitWhole(QSaveFile& file, QString* error = nullptr);
+
+// A full device cannot be arranged in a test that also writes a database, so tests give the output
+// writers a file-size limit of their own: while an OutputScope lives, the process may not write
+// beyond `bytes` into any file (SIGXFSZ ignored, writes fail with EFBIG). 0 clears it.
+void setOutputSizeLimitForTests(qint64 bytes);
+
+// Held by a writer around its writes and its commit.
+class OutputScope {
+public:
+    OutputScope();
+    ~OutputScope();
+    OutputScope(const OutputScope&) = delete;
+    OutputScope& operator=(const OutputScope&) = delete;
+
+private:
+    bool limited_ = false;
+    unsigned long long previousLimit_ = 0;
+    void (*previousHandler_)(int) = nullptr;
+};
+
+} // namespace paths
