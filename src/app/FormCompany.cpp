@@ -4,6 +4,7 @@
 #include "platform/settings/PrivateSettings.h"
 #include "platform/db/Admin.h"
 #include "platform/db/CompanyList.h"
+#include "platform/db/Dialect.h"
 #include "platform/paths/Paths.h"
 #include "platform/paths/PrivateFiles.h"
 #include "platform/ui/Ui.h"
@@ -31,7 +32,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <sqlite3.h>
 
 TFormCompany* FormCompany = nullptr;
 
@@ -50,8 +50,7 @@ QString GetFileDateText(const QString& path)
 
 QString databaseClientVersionText()
 {
-    return QStringLiteral("Qt SQL %1 (SQLite %2)")
-        .arg(QString::fromLatin1(qVersion()), QString::fromLatin1(sqlite3_libversion()));
+    return QStringLiteral("Qt SQL %1 (%2)").arg(QString::fromLatin1(qVersion()), db::engineLibraryVersion());
 }
 
 TFormCompany::TFormCompany(QWidget* parent) : QWidget(parent, Qt::Dialog)
@@ -388,7 +387,7 @@ void TFormCompany::FormClose()
 
 void TFormCompany::AdsConnection1AfterConnect()
 {
-    const QString version = db::installInfoVersion(AdsConnection1);
+    const QString version = db::engineVersion(AdsConnection1);
     if (version.left(2) == QLatin1String("12"))
         db::setStatementLimit(AdsConnection1, 0);
 }

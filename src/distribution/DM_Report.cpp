@@ -1,5 +1,6 @@
 #include "distribution/DM_Report.h"
 
+#include "platform/db/Dialect.h"
 #include "platform/db/Transaction.h"
 #include "shell/DbHelpers.h"
 #include "shell/UserEmployees.h"
@@ -378,18 +379,20 @@ void TDM_Report::PrepareLineQueries()
         "SELECT EMPCODE, PERIOD, SUM(AMOUNT) AS AMOUNT FROM P_DTRXAW WHERE (ALLW_DED_CODE = :ALLW1 OR ALLW_DED_CODE = "
         ":ALLW2 OR ALLW_DED_CODE = :ALLW3) AND PERIOD = :PERIOD AND CYCLE = :CYCLE AND EMPCODE = :EMPCODE "
         "GROUP BY EMPCODE, PERIOD"));
-    const auto detail = [](db::Query& table, const char* columns, const char* from, const char* order) {
+    // Within the leading columns, the rows in the order they were added.
+    const auto detail = [](db::Query& table, const char* columns, const char* from, const char* leading) {
+        const QString order = QLatin1String(leading) + db::insertionOrder(table.connection());
         table.setSql(QStringLiteral("SELECT PERIOD, %1 FROM %2 WHERE PERIOD = :PERIOD AND CYCLE = :CYCLE AND "
                                     "EMPCODE = :EMPCODE ORDER BY %3")
-                         .arg(QLatin1String(columns), QLatin1String(from), QLatin1String(order)));
+                         .arg(QLatin1String(columns), QLatin1String(from), order));
     };
-    detail(TableDTrxAW, "ALLW_DED_CODE, AMOUNT", "P_DTRXAW", "ALLW_DED_CODE, NO, rowid");
-    detail(TableDTrxNPLDay, "NPL_DAY_TYPE, FREQUENCY", "P_DTRXND", "rowid");
-    detail(TableDtrxNPLHour, "NPL_HOUR_TYPE, FREQUENCY", "P_DTRXNH", "rowid");
-    detail(TableDtrxAbsent, "ABSENT_TYPE, FREQUENCY", "P_DTRXAS", "rowid");
-    detail(TableDTrxOT, "OT_DESC, OTHRS", "P_DTRXOT", "rowid");
-    detail(TableDtrxSF, "SHIFT_DESC, SHIFT_NO", "P_DTRXSF", "rowid");
-    detail(TableDtrxRestDay, "RESTDAY_TYPE, FREQUENCY", "P_DTRXRD", "rowid");
+    detail(TableDTrxAW, "ALLW_DED_CODE, AMOUNT", "P_DTRXAW", "ALLW_DED_CODE, NO, ");
+    detail(TableDTrxNPLDay, "NPL_DAY_TYPE, FREQUENCY", "P_DTRXND", "");
+    detail(TableDtrxNPLHour, "NPL_HOUR_TYPE, FREQUENCY", "P_DTRXNH", "");
+    detail(TableDtrxAbsent, "ABSENT_TYPE, FREQUENCY", "P_DTRXAS", "");
+    detail(TableDTrxOT, "OT_DESC, OTHRS", "P_DTRXOT", "");
+    detail(TableDtrxSF, "SHIFT_DESC, SHIFT_NO", "P_DTRXSF", "");
+    detail(TableDtrxRestDay, "RESTDAY_TYPE, FREQUENCY", "P_DTRXRD", "");
 }
 
 int TDM_Report::FirstPayRow(const QString& empNo) const { return firstPayRow_.value(empNo, -1); }

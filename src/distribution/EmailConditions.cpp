@@ -1,6 +1,7 @@
 #include "distribution/EmailConditions.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
 #include "shell/SqlText.h"
 #include "shell/WorkingContext.h"
@@ -30,7 +31,7 @@ QString lineText(const QueryLine& l)
 // The checks and translations one converter applies to each line.
 class LineChecker {
 public:
-    explicit LineChecker(db::Connection& conn)
+    explicit LineChecker(db::Connection& conn) : conn_(conn)
     {
         for (const QString& c : shell::SelectionColumns(conn, Employee))
             employee_.insert(c);
@@ -70,7 +71,10 @@ public:
         return (other == Empserv ? empserv_ : employee_).contains(field) ? other : QString();
     }
 
+    const db::Connection& connection() const { return conn_; }
+
 private:
+    const db::Connection& conn_;
     QSet<QString> employee_;
     QSet<QString> empserv_;
 };
@@ -88,15 +92,15 @@ QDate readDate(const QString& value)
 // "YEAR=2022", "MONTH=03", "DAY=15": the database's own date-part function over the column, with
 // the compared number as a number literal. Empty when the value names no part; `refused` when the
 // part's number is not one.
-QString datePartTerm(const QueryLine& l, const QString& column, bool* refused)
+QString datePartTerm(const db::Connection& conn, const QueryLine& l, const QString& column, bool* refused)
 {
     struct Part {
         const char* word;
-        const char* format;
+        db::DatePart part;
         int offset;
         int length;
     };
-    const Part parts[] = {{"YEAR", "%Y", 5, 4}, {"MONTH", "%m", 6, 2}, {"DAY", "%d", 4, 2}};
+    const Part parts[] = {{"YEAR", db::DatePart::Year, 5, 4}, {"MONTH", db::DatePart::Month, 6, 2}, {"DAY", db::DatePart::Day, 4, 2}};
     const QString upper = l.value.toUpper();
     *refused = false;
     for (const Part& part : parts) {
@@ -108,8 +112,8 @@ QString datePartTerm(const QueryLine& l, const QString& column, bool* refused)
             *refused = true;
             return {};
         }
-        return l.status + QStringLiteral(" CAST(strftime('%1', ").arg(QLatin1String(part.format)) + column
-               + QStringLiteral(") AS INTEGER) ") + QStringLiteral(" ") + l.op + QStringLiteral(" ") + number
+        return l.status + QLatin1Char(' ') + db::datePart(conn, part.part, column) + QStringLiteral("  ") + l.op
+               + QStringLiteral(" ") + number
                + QStringLiteral(" ") + l.status2 + QStringLiteral(" ") + l.relation + QStringLiteral(" ");
     }
     return {};
@@ -154,7 +158,7 @@ QString emailDateTerm(const LineChecker& checker, const QueryLine& l, QString* e
     }
     const QString column = QStringLiteral("  ") + table + QLatin1Char('.') + l.field;
     bool refused = false;
-    const QString part = datePartTerm(l, column, &refused);
+    const QString part = datePartTerm(checker.connection(), l, column, &refused);
     if (refused || !part.isEmpty()) {
         if (refused)
             *error = lineText(l);
@@ -184,7 +188,7 @@ QString selectionDateTerm(const LineChecker& checker, const QueryLine& l, QStrin
     }
     const QString column = table + QLatin1Char('.') + l.field;
     bool refused = false;
-    const QString part = datePartTerm(l, column, &refused);
+    const QString part = datePartTerm(checker.connection(), l, column, &refused);
     if (refused || !part.isEmpty()) {
         if (refused)
             *error = lineText(l);

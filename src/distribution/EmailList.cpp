@@ -2,6 +2,7 @@
 
 #include "platform/db/Admin.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "shell/WorkingContext.h"
@@ -152,7 +153,7 @@ EmployeeSelection SelectByQueryWithProgress(db::Connection& conn, const shell::W
 QString ProfileProtocol(db::Connection& conn)
 {
     db::Query q(conn);
-    q.setSql(QStringLiteral("Select PROTOCAL from EMAILPROFILE LIMIT 1"));
+    q.setSql(QStringLiteral("Select PROTOCAL from EMAILPROFILE ORDER BY ") + db::insertionOrder(conn) + QStringLiteral(" LIMIT 1"));
     if (!q.open() || q.eof())
         return {};
     return q.asString(QStringLiteral("PROTOCAL")).trimmed();

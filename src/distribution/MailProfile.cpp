@@ -1,6 +1,7 @@
 #include "distribution/MailProfile.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
 
 namespace distribution {
@@ -9,7 +10,8 @@ MailProfileRead ReadMailProfile(db::Connection& conn)
 {
     MailProfileRead read;
     db::Query q(conn);
-    q.setSql(QStringLiteral("Select * from EMAILPROFILE"));
+    // The first profile entered is the one in use.
+    q.setSql(QStringLiteral("Select * from EMAILPROFILE ORDER BY ") + db::insertionOrder(conn));
     if (!q.open()) {
         read.Error = q.lastError();
         return read;

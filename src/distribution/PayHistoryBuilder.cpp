@@ -4,6 +4,7 @@
 #include "distribution/DM_Report.h"
 #include "distribution/PayHistoryLines.h"
 #include "distribution/PayHistoryOptions.h"
+#include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
 #include "shell/WorkingContext.h"
 
@@ -791,7 +792,9 @@ bool TPayHistoryBuilder::AddPeriodCpfWageLines()
         "AND NOT EXISTS (SELECT 1 FROM P_HTRX F WHERE F.EMPCODE=P_HTRX.EMPCODE AND F.PERIOD=P_HTRX.PERIOD AND "
         "F.CYCLE=P_HTRX.CYCLE AND (COALESCE(F.COMPANY,'')<COALESCE(P_HTRX.COMPANY,'') OR "
         "(COALESCE(F.COMPANY,'')=COALESCE(P_HTRX.COMPANY,'') AND (COALESCE(F.PAYDAY,'')<COALESCE(P_HTRX.PAYDAY,'') "
-        "OR (COALESCE(F.PAYDAY,'')=COALESCE(P_HTRX.PAYDAY,'') AND F.rowid<P_HTRX.rowid)))))"));
+        "OR (COALESCE(F.PAYDAY,'')=COALESCE(P_HTRX.PAYDAY,'') AND ")
+                  + db::insertionOrder(wages.connection(), QStringLiteral("F")) + QLatin1Char('<')
+                  + db::insertionOrder(wages.connection(), QStringLiteral("P_HTRX")) + QStringLiteral(")))))"));
     wages.addLine(QStringLiteral("GROUP BY P_HTRX.EMPCODE,P_HTRX.PERIOD,P_HTRX.DEPARTMENT,P_HTRX.COSTCENTE"));
     wages.addLine(QStringLiteral("ORDER BY P_HTRX.EMPCODE,P_HTRX.PERIOD"));
     wages.bind(QStringLiteral("PERIOD1"), module_.FromPeriod);

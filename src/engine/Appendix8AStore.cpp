@@ -1,5 +1,7 @@
 #include "Appendix8AStore.h"
 
+#include "platform/db/Admin.h"
+#include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
 
 #include <algorithm>
@@ -80,15 +82,15 @@ Appendix8AStore::~Appendix8AStore() = default;
 bool Appendix8AStore::Open(QString* error)
 {
     columns_.clear();
-    db::Query q(conn_);
-    q.setSql(QStringLiteral("SELECT name FROM pragma_table_info('IRDX8A')"));
-    if (!q.open()) {
+    QString why;
+    const QStringList names = db::columnNames(conn_, QStringLiteral("IRDX8A"), &why);
+    if (!why.isEmpty()) {
         if (error)
-            *error = q.lastError();
+            *error = why;
         return false;
     }
-    for (bool more = q.first(); more && !q.eof(); more = q.next())
-        columns_.insert(q.value(0).toString().toUpper());
+    for (const QString& name : names)
+        columns_.insert(name.toUpper());
     if (columns_.isEmpty()) {
         if (error)
             *error = QStringLiteral("The table IRDX8A does not exist.");
@@ -100,7 +102,7 @@ bool Appendix8AStore::Open(QString* error)
 bool Appendix8AStore::readRows(const QString& empNo, QHash<QString, std::vector<KeptRow>>& rows, QString* error) const
 {
     db::Query q(conn_);
-    q.addLine(QStringLiteral("SELECT rowid AS ROWID_, * FROM IRDX8A WHERE YEAR = :YEAR"));
+    q.addLine(QStringLiteral("SELECT ") + db::rowId(conn_) + QStringLiteral(" AS ROWID_, * FROM IRDX8A WHERE YEAR = :YEAR"));
     q.bind(QStringLiteral("YEAR"), key_.year);
     if (!empNo.isEmpty()) {
         q.addLine(QStringLiteral("AND EMPCODE = :EMPCODE"));
@@ -257,7 +259,7 @@ bool Appendix8AStore::AppendMain(const QString& empNo, QString* error)
         return true;
 
     // Read back as stored: the table's defaults fill the other columns.
-    db::Query& added = statement(QStringLiteral("SELECT * FROM IRDX8A WHERE rowid = :ID"));
+    db::Query& added = statement(QStringLiteral("SELECT * FROM IRDX8A WHERE ") + db::rowId(conn_) + QStringLiteral(" = :ID"));
     added.bind(QStringLiteral("ID"), insert.lastInsertId());
     if (!added.open()) {
         if (error)
@@ -290,7 +292,8 @@ bool Appendix8AStore::update(KeptRow& row, const QVariantMap& values, QString* e
     if (sets.isEmpty())
         return true;
     db::Query& q =
-        statement(QStringLiteral("UPDATE IRDX8A SET ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE rowid = :ROWID_"));
+        statement(QStringLiteral("UPDATE IRDX8A SET ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ")
+                  + db::rowId(conn_) + QStringLiteral(" = :ROWID_"));
     q.bindAll(changed);
     q.bind(ROWID, row.rowId);
     if (!execute(q, error))

@@ -16,6 +16,7 @@
 #include "ShareOptionGains.h"
 #include "TaxLineMapping.h"
 #include "common/RunFeedback.h"
+#include "platform/db/Admin.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "shell/UserEmployees.h"
@@ -148,10 +149,13 @@ bool LoadRunData(TDataModule3& dm, const Appendix8AStore& store, RunData& data, 
         data.refunds[q.asString(QStringLiteral("EMPCODE"))].push_back(
             {Currency::fromVariant(q.value(1)), Currency::fromVariant(q.value(2))});
 
-    q.setSql(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('EMPMISC') WHERE UPPER(name) = 'IR21'"));
-    if (!q.open())
-        return fail(q, error);
-    if (q.value(0).toInt() > 0) {
+    QString why;
+    const QStringList miscColumns = db::columnNames(conn, QStringLiteral("EMPMISC"), &why);
+    if (!why.isEmpty()) {
+        *error = why;
+        return false;
+    }
+    if (miscColumns.contains(QStringLiteral("IR21"), Qt::CaseInsensitive)) {
         q.setSql(QStringLiteral("SELECT EMP_NO FROM EMPMISC WHERE IR21 = 'T'"));
         if (!q.open())
             return fail(q, error);

@@ -1,6 +1,7 @@
 #include "Ir8aRecord.h"
 
 #include "common/DateFunctions.h"
+#include "platform/db/Admin.h"
 #include "platform/db/Query.h"
 
 #include <QSet>
@@ -82,17 +83,9 @@ const AmountField* findAmount(const QString& column)
 
 QSet<QString> tableColumns(db::Connection& conn, const QString& table, QString* error)
 {
-    db::Query q(conn);
-    q.setSql(QStringLiteral("SELECT name FROM pragma_table_info(:TABLE)"));
-    q.bind(QStringLiteral("TABLE"), table);
     QSet<QString> out;
-    if (!q.open()) {
-        if (error)
-            *error = q.lastError();
-        return out;
-    }
-    for (bool more = q.first(); more && !q.eof(); more = q.next())
-        out.insert(q.value(0).toString().toUpper());
+    for (const QString& name : db::columnNames(conn, table, error))
+        out.insert(name.toUpper());
     return out;
 }
 

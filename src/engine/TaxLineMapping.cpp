@@ -7,6 +7,7 @@
 #include "TaxLineMessages.h"
 #include "TaxLineSetupCheck.h"
 #include "common/RunFeedback.h"
+#include "platform/db/Admin.h"
 #include "platform/db/Query.h"
 #include "shell/WorkingContext.h"
 
@@ -240,11 +241,14 @@ bool LoadTaxLineRunData(TDataModule3& dm, const Appendix8AStore& store, TaxLineR
             data.mosqFunds.insert(empNo, {Currency::fromVariant(q.value(1)), Currency::fromVariant(q.value(2))});
     }
 
-    q.setSql(QStringLiteral("SELECT name FROM pragma_table_info('IRDX8A')"));
-    if (!q.open())
-        return failed(q, error);
-    for (bool more = q.first(); more && !q.eof(); more = q.next())
-        data.appendixColumns << q.value(0).toString().toUpper();
+    QString why;
+    const QStringList appendixColumns = db::columnNames(conn, QStringLiteral("IRDX8A"), &why);
+    if (!why.isEmpty()) {
+        *error = why;
+        return false;
+    }
+    for (const QString& name : appendixColumns)
+        data.appendixColumns << name.toUpper();
     return true;
 }
 

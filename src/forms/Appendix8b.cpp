@@ -1,6 +1,7 @@
 #include "Appendix8b.h"
 
 #include "FormQueries.h"
+#include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
 #include "shell/UserEmployees.h"
 #include "shell/WorkingContext.h"
@@ -57,7 +58,7 @@ Appendix8bReport::Appendix8bReport(db::Connection& connection, const shell::Work
                 {{QStringLiteral("year"), context_.IncomeYear}});
     parameter_ =
         ReadRow(QStringLiteral("SELECT AUTHORISED_PERSON,DESIGNATION,ERIS_DATE FROM IR8APARA "
-                               "WHERE IR8APARA.\"YEAR\" = :YEAR AND IFNULL(CO_REG, '') = :CO_REG"),
+                               "WHERE IR8APARA.\"YEAR\" = :YEAR AND COALESCE(CO_REG, '') = :CO_REG"),
                 {{QStringLiteral("YEAR"), context_.IncomeYear}, {QStringLiteral("CO_REG"), context_.CoReg}});
     if (context_.MultiCompany)
         selected_ = ReadRow(QStringLiteral("SELECT CO_REG, COMPANY FROM PAYPARA2 WHERE CODE = :CODE"),
@@ -117,7 +118,7 @@ RunResult Appendix8bReport::DeleteUserErrors() {
 
 RunResult Appendix8bReport::LoadErrorLog() {
     db::Query q(conn_);
-    q.setSql(QStringLiteral("SELECT * FROM ERRORLOG WHERE USERID=:USERID ORDER BY ROWID"));
+    q.setSql(QStringLiteral("SELECT * FROM ERRORLOG WHERE USERID=:USERID ORDER BY ") + db::insertionOrder(conn_));
     q.bind(QStringLiteral("USERID"), context_.UserId);
     return LoadQueryRows(q, errors_);
 }

@@ -12,8 +12,9 @@ class Connection;
 
 namespace ir8a {
 
-// The IRDX8A amounts of one page: the batch's record, or for the final record "Z" the original's
-// amounts plus those of every amendment (the record shown is then the last amendment's, or none).
+// The IRDX8A amounts of one page: the batch's record, or for the final record "Z" the amounts of the
+// first submission plus those of every amendment (the record shown is then the last amendment's, or
+// none).
 struct PageAmounts {
     Currency FundPaidByEmployer, IncBorneEmployee, IncBorneEmployer, AccruedTo1992, AccruedFrom1993,
         ExemptIncome;

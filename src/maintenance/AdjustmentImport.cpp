@@ -3,6 +3,7 @@
 #include "common/Currency.h"
 #include "maintenance/AdjRecord.h"
 #include "maintenance/ImportAmounts.h"
+#include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/xls/Workbook.h"
@@ -247,7 +248,7 @@ private:
                                  QStringLiteral("SELECT Recordid FROM IR8A_ADJ WHERE EMPCODE =:EMPCODE AND IRYEAR =:IRYEAR and BATCH_IND=:DOCUMENT "
                                                 "and Type=:Type and Revision=:Revision ") +
                                      (context_.MultiCompany && !row.companyCode.isEmpty() ? companyCondition() : QString()) +
-                                     QStringLiteral(" ORDER BY rowid"));
+                                     QStringLiteral(" ORDER BY ") + db::insertionOrder(conn_));
         bindKey(q, row, company(row));
         q.bind(QStringLiteral("Revision"), 1);
         if (!q.open())

@@ -1,6 +1,7 @@
 #include "maintenance/BenefitRecords.h"
 
 #include "maintenance/Appendix8AValues.h"
+#include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
 #include "shell/UserEmployees.h"
 
@@ -130,7 +131,7 @@ BenefitRecords OpenEmployeeRecords(db::Connection& connection, const shell::Work
         // An older first record without REC_COUNT_ID and a newer one may both be there: the table's
         // key order decides, as for the engine.
         q.setSql(QStringLiteral("SELECT * FROM IRDX8A WHERE ") + filter.Condition +
-                 QStringLiteral(" ORDER BY REC_ID, COALESCE(REC_COUNT_ID, 0), rowid"));
+                 QStringLiteral(" ORDER BY REC_ID, COALESCE(REC_COUNT_ID, 0), ") + db::insertionOrder(connection));
         q.bindAll(filter.Binds);
         if (!q.open())
             return {RunResult::Failure(q.lastError()), std::nullopt, std::nullopt};
@@ -201,7 +202,9 @@ RunResult StoreBenefitRecord(db::Connection& connection, const shell::WorkingCon
 {
     const BenefitRecordFilter filter = BenefitRecordCondition(context, key, address);
     db::Query q(connection);
-    q.setSql(QStringLiteral("SELECT MIN(rowid) AS R FROM IRDX8A WHERE ") + filter.Condition);
+    // The first of the address's rows, or NULL when it has none.
+    q.setSql(QStringLiteral("SELECT (SELECT ") + db::rowId(connection) + QStringLiteral(" FROM IRDX8A WHERE ") + filter.Condition
+             + QStringLiteral(" ORDER BY ") + db::insertionOrder(connection) + QStringLiteral(" LIMIT 1) AS R"));
     q.bindAll(filter.Binds);
     if (!q.open() || !q.first())
         return RunResult::Failure(q.lastError());
@@ -223,7 +226,7 @@ RunResult StoreBenefitRecord(db::Connection& connection, const shell::WorkingCon
                  placeholders.join(QStringLiteral(", ")) + QLatin1Char(')'));
     } else {
         q.setSql(QStringLiteral("UPDATE IRDX8A SET ") + assignments.join(QStringLiteral(", ")) +
-                 QStringLiteral(" WHERE rowid = :ROW_ID"));
+                 QStringLiteral(" WHERE ") + db::rowId(connection) + QStringLiteral(" = :ROW_ID"));
         binds.insert(QStringLiteral("ROW_ID"), rowid);
     }
     q.bindAll(binds);
@@ -287,9 +290,12 @@ QVariantMap ClearedResidence(BenefitAddress address)
 RunResult UpdateBenefitItemReference(db::Connection& connection)
 {
     db::Query q(connection);
-    const auto renameFirst = [&q](const char* code, const char* desc) {
-        q.setSql(QStringLiteral("UPDATE IR8ATBL SET \"DESC\" = :DESC WHERE rowid = (SELECT rowid FROM IR8ATBL WHERE CODE = :CODE "
-                                "ORDER BY ID, rowid LIMIT 1)"));
+    const QString id = db::rowId(connection);
+    const QString renameSql = QStringLiteral("UPDATE IR8ATBL SET \"DESC\" = :DESC WHERE %1 = (SELECT %1 FROM IR8ATBL WHERE CODE = :CODE "
+                                             "ORDER BY ID, %2 LIMIT 1)")
+                                  .arg(id, db::insertionOrder(connection));
+    const auto renameFirst = [&q, &renameSql](const char* code, const char* desc) {
+        q.setSql(renameSql);
         q.bind(QStringLiteral("DESC"), QString::fromLatin1(desc));
         q.bind(QStringLiteral("CODE"), QString::fromLatin1(code));
         return q.exec();

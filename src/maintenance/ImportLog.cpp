@@ -1,5 +1,6 @@
 #include "maintenance/ImportLog.h"
 
+#include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
 #include "platform/report/Report.h"
 
@@ -71,7 +72,7 @@ RunResult TDataModule_LOGGER::OpenLog()
     rows_.clear();
     open_ = false;
     db::Query q(conn_);
-    q.setSql(QStringLiteral("SELECT * from ERRORLOG WHERE USERID=:USERID ORDER BY rowid"));
+    q.setSql(QStringLiteral("SELECT * from ERRORLOG WHERE USERID=:USERID ORDER BY ") + db::insertionOrder(conn_));
     q.bind(QStringLiteral("userid"), LogUserId);
     if (!q.open())
         return RunResult::Failure(q.lastError());
@@ -99,7 +100,7 @@ RunResult TDataModule_LOGGER::AddLogMessage(const QString& message)
 
 bool TDataModule_LOGGER::PrepareLog()
 {
-    // The original read the user id of the query's current row, the last one appended.
+    // The user id is read from the last row appended.
     const int last = rows_.rowCount() - 1;
     return last >= 0 && !rows_.valueAt(last, QStringLiteral("USERID")).toString().isEmpty();
 }

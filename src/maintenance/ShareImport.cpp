@@ -5,6 +5,7 @@
 #include "common/TextFunctions.h"
 #include "maintenance/ImportAmounts.h"
 #include "maintenance/ShareOptions.h"
+#include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
 #include "platform/db/RecordSet.h"
 #include "platform/db/Transaction.h"
@@ -224,7 +225,7 @@ public:
         free.erase(slot);
 
         db::RecordSet record(conn_, QStringLiteral("APPD8B"));
-        record.table().setFilter(QStringLiteral("rowid = :RID"), {{QStringLiteral("RID"), rowid}});
+        record.table().setFilter(db::rowId(conn_) + QStringLiteral(" = :RID"), {{QStringLiteral("RID"), rowid}});
         if (!record.open() || record.recordCount() != 1)
             return RunResult::Failure(record.lastError());
         const auto set = [&](const char* field, const QVariant& value) { record.setValue(QString::fromLatin1(field), value); };
@@ -295,7 +296,8 @@ private:
     RunResult read(const QString& empNo, std::optional<int> page, Slots& held)
     {
         db::Query rows(conn_);
-        rows.setSql(QStringLiteral("SELECT GRPID, TYPE, INC_NO, rowid AS RID, DATE_SOG FROM APPD8B WHERE EMP_NO = :EMP_NO AND YEAR = :YEAR") +
+        rows.setSql(QStringLiteral("SELECT GRPID, TYPE, INC_NO, %1 AS RID, DATE_SOG FROM APPD8B WHERE EMP_NO = :EMP_NO AND YEAR = :YEAR")
+                        .arg(db::rowId(conn_)) +
                     (page ? QStringLiteral(" AND GRPID = :GRPID") : QString()));
         rows.bind(QStringLiteral("EMP_NO"), empNo);
         rows.bind(QStringLiteral("YEAR"), context_.IncomeYear);

@@ -6,6 +6,7 @@
 #include "maintenance/Appendix8AChecks.h"
 #include "maintenance/BenefitRecords.h"
 #include "maintenance/ImportAmounts.h"
+#include "platform/db/Dialect.h"
 #include "platform/db/Admin.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -448,9 +449,10 @@ BenefitItemsResult ReadBenefitItems(db::Connection& connection, const QString& e
 {
     BenefitItemsResult result;
     db::Query q(connection);
-    q.setSql(QStringLiteral("SELECT R.CODE, (SELECT T.RATE FROM IR8ATBL T WHERE T.CODE = R.CODE ORDER BY T.ID, T.rowid "
+    q.setSql(QStringLiteral("SELECT R.CODE, (SELECT T.RATE FROM IR8ATBL T WHERE T.CODE = R.CODE ORDER BY T.ID, %1 "
                             "LIMIT 1) AS RATE FROM IR8AREC R WHERE R.EMPCODE =:EMPCODE AND R.YEAR =:YEAR AND "
-                            "R.REC_ID =:REC_ID ORDER BY R.CODE"));
+                            "R.REC_ID =:REC_ID ORDER BY R.CODE, %2")
+                 .arg(db::insertionOrder(connection, QStringLiteral("T")), db::insertionOrder(connection, QStringLiteral("R"))));
     q.bind(QStringLiteral("EMPCODE"), empNo);
     q.bind(QStringLiteral("YEAR"), year);
     q.bind(QStringLiteral("REC_ID"), QStringLiteral("O"));

@@ -1,5 +1,6 @@
 #include "setup/AllowanceCodes.h"
 
+#include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/db/Transaction.h"
@@ -121,8 +122,8 @@ std::vector<AllowanceRow> AllowanceCodeStore::YearRows(const QString& orderBy, Q
         return rows;
     }
     db::Query q(conn_);
-    q.setSql(QStringLiteral("SELECT rowid AS %1, * FROM ALLOWNCE WHERE YEAR = :YEAR ORDER BY \"%2\", ALLOW_CODE")
-                 .arg(Rid, orderBy.toUpper()));
+    q.setSql(QStringLiteral("SELECT %1 AS %2, * FROM ALLOWNCE WHERE YEAR = :YEAR ORDER BY \"%3\", ALLOW_CODE, %4")
+                 .arg(db::rowId(conn_), Rid, orderBy.toUpper(), db::insertionOrder(conn_)));
     q.bind(QStringLiteral("YEAR"), ctx_.IncomeYear);
     if (!q.open()) {
         if (error)
@@ -205,7 +206,8 @@ bool ledgerStep(db::Connection& conn, const AllowanceRow& row, QStringList* noti
         return true;
     }
     db::Query found(conn);
-    found.setSql(QStringLiteral("SELECT rowid AS RID FROM GLBODY WHERE UPPER(TRIM(ALLOW_DED_CODE)) = :CODE LIMIT 1"));
+    found.setSql(QStringLiteral("SELECT %1 AS RID FROM GLBODY WHERE UPPER(TRIM(ALLOW_DED_CODE)) = :CODE ORDER BY %2 LIMIT 1")
+                     .arg(db::rowId(conn), db::insertionOrder(conn)));
     found.bindAll(byCode);
     if (!found.open()) {
         *error = found.lastError();
@@ -218,8 +220,8 @@ bool ledgerStep(db::Connection& conn, const AllowanceRow& row, QStringList* noti
     if (found.eof())
         return exec(conn, QStringLiteral("INSERT INTO GLBODY (DEBIT_CREDIT, ALLOW_DED_CODE, LINE) VALUES (:DC, :CODE, :LINE)"),
                     values, error);
-    return exec(conn, QStringLiteral("UPDATE GLBODY SET DEBIT_CREDIT = :DC, ALLOW_DED_CODE = :CODE, LINE = :LINE "
-                                     "WHERE rowid = :RID"),
+    return exec(conn, QStringLiteral("UPDATE GLBODY SET DEBIT_CREDIT = :DC, ALLOW_DED_CODE = :CODE, LINE = :LINE WHERE ")
+                          + db::rowId(conn) + QStringLiteral(" = :RID"),
                 values, error);
 }
 
@@ -241,7 +243,7 @@ CodeStoreResult AllowanceCodeStore::Add(AllowanceRow row)
         return {RunResult::Failure(QStringLiteral("Duplicate Allowance Code found !")), {}};
 
     db::Query number(conn_);
-    number.setSql(QStringLiteral("SELECT rowid AS RID, TRNNO FROM TRNNO LIMIT 1"));
+    number.setSql(QStringLiteral("SELECT %1 AS RID, TRNNO FROM TRNNO ORDER BY %2 LIMIT 1").arg(db::rowId(conn_), db::insertionOrder(conn_)));
     if (!number.open())
         return {RunResult::Failure(number.lastError()), {}};
     const int trnno = (number.eof() ? 0 : number.asInt(QStringLiteral("TRNNO"))) + 1;
@@ -255,7 +257,7 @@ CodeStoreResult AllowanceCodeStore::Add(AllowanceRow row)
     const bool ok =
         WriteTableRow(conn_, QStringLiteral("ALLOWNCE"), row, &error) &&
         exec(conn_, number.eof() ? QStringLiteral("INSERT INTO TRNNO (TRNNO) VALUES (:N)")
-                                 : QStringLiteral("UPDATE TRNNO SET TRNNO = :N WHERE rowid = :RID"),
+                                 : QStringLiteral("UPDATE TRNNO SET TRNNO = :N WHERE ") + db::rowId(conn_) + QStringLiteral(" = :RID"),
              numberBinds, &error) &&
         exec(conn_, QStringLiteral("INSERT INTO RTABLE (NO, HEADING, CODE, DATABASE1, FIELD, WIDTH, TYPE1, HIDE_WAGE) "
                                    "VALUES (:NO, :HEADING, 'AMOUNT', 'ALLW', :FIELD, 12, 'N', 'T')"),
@@ -355,8 +357,8 @@ RunResult AllowanceCodeStore::Delete(const AllowanceRow& row, bool keepReportCol
     if (!WriteAllowanceAudit(AuditState::Deleting, row, {}))
         return auditFailure();
     QString error;
-    bool ok = exec(conn_, QStringLiteral("DELETE FROM ALLOWNCE WHERE rowid = :RID"), {{QStringLiteral("RID"), row.value(Rid)}},
-                   &error);
+    bool ok = exec(conn_, QStringLiteral("DELETE FROM ALLOWNCE WHERE ") + db::rowId(conn_) + QStringLiteral(" = :RID"),
+                   {{QStringLiteral("RID"), row.value(Rid)}}, &error);
     if (ok && !keepReportColumn)
         ok = exec(conn_, QStringLiteral("DELETE FROM RTABLE WHERE NO = :NO"),
                   {{QStringLiteral("NO"), row.value(QStringLiteral("TRNNO"))}}, &error);

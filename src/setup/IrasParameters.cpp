@@ -1,5 +1,6 @@
 #include "setup/IrasParameters.h"
 
+#include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "shell/DbHelpers.h"
@@ -39,8 +40,8 @@ ParameterRow rowOf(const db::Query& q)
 std::vector<ParameterRow> readRows(db::Connection& conn, const QString& where, const QVariantMap& binds, QString* error)
 {
     db::Query q(conn);
-    q.setSql(QStringLiteral("SELECT rowid AS %1, * FROM IR8APARA WHERE %2 ORDER BY YEAR, CO_REG, COMPANY_CODE")
-                 .arg(QString::fromLatin1(RowIdKey), where));
+    q.setSql(QStringLiteral("SELECT %1 AS %2, * FROM IR8APARA WHERE %3 ORDER BY YEAR, CO_REG, COMPANY_CODE, %4")
+                 .arg(db::rowId(conn), QString::fromLatin1(RowIdKey), where, db::insertionOrder(conn)));
     q.bindAll(binds);
     std::vector<ParameterRow> rows;
     if (!q.open()) {
@@ -311,7 +312,7 @@ RunResult IrasParameterStore::Store(const ParameterRow& row, ParameterRow* store
     if (!t.commit())
         return RunResult::Failure(conn_.lastError());
     if (stored) {
-        auto rows = readRows(conn_, QStringLiteral("rowid = :RID"), {{QStringLiteral("RID"), rowid}}, &error);
+        auto rows = readRows(conn_, db::rowId(conn_) + QStringLiteral(" = :RID"), {{QStringLiteral("RID"), rowid}}, &error);
         *stored = rows.empty() ? row : rows.front();
     }
     return RunResult::Success();
@@ -323,7 +324,7 @@ RunResult IrasParameterStore::Remove(const ParameterRow& row)
     if (!t.isOpen())
         return RunResult::Failure(conn_.lastError());
     db::Query q(conn_);
-    q.setSql(QStringLiteral("DELETE FROM IR8APARA WHERE rowid = :RID"));
+    q.setSql(QStringLiteral("DELETE FROM IR8APARA WHERE ") + db::rowId(conn_) + QStringLiteral(" = :RID"));
     q.bind(QStringLiteral("RID"), row.value(QString::fromLatin1(RowIdKey)));
     if (!q.exec())
         return RunResult::Failure(q.lastError());
@@ -410,8 +411,9 @@ RunResult IrasParameterStore::SetOtherAllowanceFlags()
     if (!t.isOpen())
         return RunResult::Failure(conn_.lastError());
     db::Query read(conn_);
-    read.setSql(QStringLiteral("SELECT rowid AS RID, ALLOW_CODE, IS_VOL FROM ALLOWNCE WHERE YEAR = :YEAR AND "
-                               "TRIM(CAST(IS_TAX AS TEXT)) = '6'"));
+    read.setSql(QStringLiteral("SELECT %1 AS RID, ALLOW_CODE, IS_VOL FROM ALLOWNCE WHERE YEAR = :YEAR AND "
+                               "TRIM(CAST(IS_TAX AS TEXT)) = '6'")
+                    .arg(db::rowId(conn_)));
     read.bind(QStringLiteral("YEAR"), ctx_.IncomeYear);
     if (!read.open())
         return RunResult::Failure(read.lastError());
@@ -425,7 +427,7 @@ RunResult IrasParameterStore::SetOtherAllowanceFlags()
         if (next == vol)
             continue;
         db::Query write(conn_);
-        write.setSql(QStringLiteral("UPDATE ALLOWNCE SET IS_VOL = :VOL WHERE rowid = :RID"));
+        write.setSql(QStringLiteral("UPDATE ALLOWNCE SET IS_VOL = :VOL WHERE ") + db::rowId(conn_) + QStringLiteral(" = :RID"));
         write.bind(QStringLiteral("VOL"), next);
         write.bind(QStringLiteral("RID"), read.value(QStringLiteral("RID")));
         if (!write.exec())
@@ -478,7 +480,8 @@ bool IrasParameterStore::OpenCoRegChoices(db::Query& q) const
 QString IrasParameterStore::CompanyCodeOf(const QString& coReg) const
 {
     db::Query q(conn_);
-    q.setSql(QStringLiteral("SELECT CODE FROM PAYPARA2 WHERE UPPER(TRIM(CO_REG)) = :CO_REG ORDER BY rowid LIMIT 1"));
+    q.setSql(QStringLiteral("SELECT CODE FROM PAYPARA2 WHERE UPPER(TRIM(CO_REG)) = :CO_REG ORDER BY ") + db::insertionOrder(conn_)
+             + QStringLiteral(" LIMIT 1"));
     q.bind(QStringLiteral("CO_REG"), coReg.trimmed().toUpper());
     return q.open() && !q.eof() ? q.asString(QStringLiteral("CODE")).trimmed() : QString();
 }

@@ -56,7 +56,7 @@ bool ContactMissing(const ParameterRow& row);
 // gets the informing messages shown before it.
 QString BeforePostError(const ParameterRow& row, const shell::WorkingContext& context, QStringList* notices);
 
-// Two rows hold the same values (texts compared trimmed, the rowid ignored).
+// Two rows hold the same values (texts compared trimmed, the row identity ignored).
 bool SameValues(const ParameterRow& a, const ParameterRow& b);
 
 class IrasParameterStore {
@@ -77,7 +77,7 @@ public:
     std::vector<ParameterRow> YearRows(QString* error = nullptr) const;
     std::optional<ParameterRow> Find(const QString& year, const QString& coReg, QString* error = nullptr) const;
 
-    // Writes a row (update by its rowid, or insert when it has none) in one transaction; the stored
+    // Writes a row (update by its row identity, or insert when it has none) in one transaction; the stored
     // row comes back in `stored`.
     RunResult Store(const ParameterRow& row, ParameterRow* stored = nullptr);
     RunResult Remove(const ParameterRow& row);

@@ -1,5 +1,6 @@
 #include "PeriodInitialize.h"
 
+#include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "shell/UserEmployees.h"
@@ -21,8 +22,11 @@ PeriodInitializeResult failed(const QString& message)
 }
 
 // The first IR8APARA row of the year and company, the order the payroll's key gives.
-const QString FirstParameterRow = QStringLiteral(
-    "FROM IR8APARA WHERE YEAR = :YEAR AND CO_REG = :CO_REG ORDER BY YEAR, CO_REG, COMPANY_CODE LIMIT 1");
+QString firstParameterRow(const db::Connection& conn)
+{
+    return QStringLiteral("FROM IR8APARA WHERE YEAR = :YEAR AND CO_REG = :CO_REG ORDER BY YEAR, CO_REG, COMPANY_CODE, ")
+           + db::insertionOrder(conn) + QStringLiteral(" LIMIT 1");
+}
 
 } // namespace
 
@@ -93,7 +97,7 @@ std::optional<bool> RunsNextYearMonths(db::Connection& conn, const shell::Workin
     if (!next || !*next)
         return next;
     db::Query q(conn);
-    q.setSql(QStringLiteral("SELECT BONUS_PAID_1999 ") + FirstParameterRow);
+    q.setSql(QStringLiteral("SELECT BONUS_PAID_1999 ") + firstParameterRow(q.connection()));
     q.bind(QStringLiteral("YEAR"), context.IncomeYear);
     q.bind(QStringLiteral("CO_REG"), context.CoReg);
     if (!q.open()) {
@@ -178,7 +182,7 @@ PeriodInitializeResult RunPeriodInitialize(db::Connection& conn, const shell::Wo
 std::optional<bool> RecalculateCpfFlag(db::Connection& conn, const QString& year, const QString& coReg, QString* error)
 {
     db::Query q(conn);
-    q.setSql(QStringLiteral("SELECT * ") + FirstParameterRow);
+    q.setSql(QStringLiteral("SELECT * ") + firstParameterRow(q.connection()));
     q.bind(QStringLiteral("YEAR"), year);
     q.bind(QStringLiteral("CO_REG"), coReg);
     if (!q.open()) {
@@ -197,8 +201,8 @@ RunResult StoreRecalculateCpfFlag(db::Connection& conn, const QString& year, con
     if (!tx.isOpen())
         return RunResult::Failure(conn.lastError());
     db::Query q(conn);
-    q.setSql(QStringLiteral("UPDATE IR8APARA SET RECALCULATE_CPF = 1 WHERE rowid = (SELECT rowid ") + FirstParameterRow +
-             QStringLiteral(")"));
+    q.setSql(QStringLiteral("UPDATE IR8APARA SET RECALCULATE_CPF = 1 WHERE %1 = (SELECT %1 ").arg(db::rowId(conn))
+             + firstParameterRow(conn) + QStringLiteral(")"));
     q.bind(QStringLiteral("YEAR"), year);
     q.bind(QStringLiteral("CO_REG"), coReg);
     if (!q.exec())

@@ -1,5 +1,6 @@
 #include "setup/TableRow.h"
 
+#include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
 
 namespace setup {
@@ -23,7 +24,7 @@ bool WriteTableRow(db::Connection& conn, const QString& table, const QVariantMap
         QStringList sets;
         for (int i = 0; i < names.size(); ++i)
             sets << names[i] + QStringLiteral(" = ") + marks[i];
-        q.setSql(QStringLiteral("UPDATE \"%1\" SET %2 WHERE rowid = :KOVRA_RID").arg(table, sets.join(QStringLiteral(", "))));
+        q.setSql(QStringLiteral("UPDATE \"%1\" SET %2 WHERE %3 = :KOVRA_RID").arg(table, sets.join(QStringLiteral(", ")), db::rowId(conn)));
         q.bind(QStringLiteral("KOVRA_RID"), id);
     } else {
         q.setSql(QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)").arg(table, names.join(','), marks.join(',')));

@@ -18,7 +18,7 @@ QString NegateHideWageQuery(const QString& condition)
     if (condition.trimmed().isEmpty())
         return {};
     const int brackets = static_cast<int>(condition.left(6).count(QLatin1Char('(')));
-    return QStringLiteral("AND NOT IFNULL(") + QString(brackets, QLatin1Char('(')) + QLatin1Char(' ')
+    return QStringLiteral("AND NOT COALESCE(") + QString(brackets, QLatin1Char('(')) + QLatin1Char(' ')
            + condition.mid(6) + QStringLiteral(", 0) ");
 }
 

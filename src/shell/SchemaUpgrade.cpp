@@ -2,6 +2,7 @@
 
 #include "platform/db/Admin.h"
 #include "platform/db/Db.h"
+#include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/Ui.h"
@@ -161,7 +162,7 @@ QString alterStatement(const QString& table, const QString& clause)
     return QStringLiteral("ALTER TABLE \"%1.ADT\"\n%2").arg(table, clause);
 }
 
-// The type words of a code as the statements of the original named them.
+// The type words of a code as the upgrade's statements name them (its error messages show them).
 QString typeWords(const QString& code, int size)
 {
     if (code == QLatin1String("C") || code == QLatin1String("IC") || code == QLatin1String("AS"))
@@ -187,7 +188,7 @@ QString typeWords(const QString& code, int size)
     return {};
 }
 
-// The clause for a column the table lacks, word for word as the original's statements had it (its
+// The clause for a column the table lacks, word for word as the upgrade's statements give it (its
 // error messages show them).
 QString missingColumnClause(const QString& code, const QString& field, int size)
 {
@@ -305,7 +306,7 @@ Currency ReadUpgradeLevel(db::Connection& conn)
     if (!db::hasColumn(conn, Paypara, VersionColumn))
         return Currency();
     db::Query q(conn);
-    q.setSql(QStringLiteral("SELECT IR8A_VERSION FROM PAYPARA ORDER BY rowid LIMIT 1"));
+    q.setSql(QStringLiteral("SELECT IR8A_VERSION FROM PAYPARA ORDER BY ") + db::insertionOrder(conn) + QStringLiteral(" LIMIT 1"));
     if (!q.open() || q.recordCount() == 0)
         return Currency();
     return Currency::fromVariant(q.value(0));
@@ -314,7 +315,9 @@ Currency ReadUpgradeLevel(db::Connection& conn)
 bool WriteUpgradeLevel(db::Connection& conn, Currency level, QString* error)
 {
     db::Query q(conn);
-    q.setSql(QStringLiteral("UPDATE PAYPARA SET IR8A_VERSION = :LEVEL WHERE rowid = (SELECT MIN(rowid) FROM PAYPARA)"));
+    // The first row, as ReadUpgradeLevel reads it.
+    q.setSql(QStringLiteral("UPDATE PAYPARA SET IR8A_VERSION = :LEVEL WHERE ") + db::rowId(conn) + QStringLiteral(" = (SELECT ")
+             + db::rowId(conn) + QStringLiteral(" FROM PAYPARA ORDER BY ") + db::insertionOrder(conn) + QStringLiteral(" LIMIT 1)"));
     q.bind(QStringLiteral("LEVEL"), level.toVariant());
     bool ok = q.exec();
     if (ok && q.rowsAffected() == 0) {
@@ -402,8 +405,8 @@ AddFieldResult AddField(db::Connection& conn, const QString& table, const QStrin
         if (!knownCode(c) || c == QLatin1String("Z") || c == QLatin1String("+") || c == QLatin1String("AI"))
             return AddFieldResult::Unchanged;
         const db::FieldType wanted = db::fieldTypeForCode(c);
-        // The original compared data sizes in its own units, where only strings could differ in size
-        // for one type; a column of the right type is left as it is.
+        // Data sizes are compared in the schema's units, where only strings can differ in size for one
+        // type; a column of the right type is left as it is.
         const bool same = existing->type == wanted
                           && (wanted != db::FieldType::String || existing->dataSize == n);
         if (same)

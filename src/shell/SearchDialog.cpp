@@ -1,5 +1,7 @@
 #include "shell/SearchDialog.h"
 
+#include "platform/db/Dialect.h"
+#include "platform/db/Query.h"
 #include "platform/ui/Ui.h"
 #include "shell/Connections.h"
 #include "shell/FormSearch2.h"
@@ -23,7 +25,8 @@ bool SetSearchStatement(db::Query& query, const QString& baseSql, const QString&
         return false;
     query.setSql(baseSql);
     // Empty texts are stored as NULL; an empty search must still list those rows.
-    query.addLine(QStringLiteral("WHERE UCASE(COALESCE(") + column + QStringLiteral(", '')) LIKE :SEARCHTEXT "));
+    query.addLine(QStringLiteral("WHERE ") + db::upperText(query.connection(), QStringLiteral("COALESCE(") + column + QStringLiteral(", '')"))
+                  + QStringLiteral(" LIKE :SEARCHTEXT "));
     query.addLine(QStringLiteral("ORDER BY ") + column);
     query.clearBinds();
     query.bind(QStringLiteral("SEARCHTEXT"), QLatin1Char('%') + text.toUpper() + QLatin1Char('%'));

@@ -1,6 +1,7 @@
 #include "shell/SelectionQuery.h"
 
 #include "platform/db/Admin.h"
+#include "platform/db/Dialect.h"
 #include "platform/ui/Ui.h"
 #include "shell/HideWageClause.h"
 #include "shell/LoginTables.h"
@@ -55,7 +56,7 @@ QString dateLiteral(const QDate& date) { return QLatin1Char('\'') + date.toStrin
 class LineBuilder {
 public:
     LineBuilder(db::Connection& conn, const QString& code)
-        : code_(code), employee_(columnSet(conn, Employee)), empserv_(columnSet(conn, Empserv))
+        : conn_(conn), code_(code), employee_(columnSet(conn, Employee)), empserv_(columnSet(conn, Empserv))
     {
     }
 
@@ -195,12 +196,14 @@ private:
         const QString upper = v.toUpper();
         struct Part {
             const char* word;
-            const char* function;
+            db::DatePart part;
             int offset;
             int length;
         };
         // The compared number stands one character after the word: "YEAR=2022", "MONTH=03", "DAY=15".
-        const Part parts[] = {{"YEAR", "YEAR", 5, 4}, {"MONTH", "MONTH", 6, 2}, {"DAY", "DAYOFMONTH", 4, 2}};
+        const Part parts[] = {{"YEAR", db::DatePart::Year, 5, 4},
+                              {"MONTH", db::DatePart::Month, 6, 2},
+                              {"DAY", db::DatePart::Day, 4, 2}};
         for (const Part& part : parts) {
             const int k = static_cast<int>(upper.indexOf(QLatin1String(part.word)));
             if (k < 0)
@@ -209,8 +212,8 @@ private:
             QString literal;
             if (!number(f, w, &literal))
                 return false;
-            *out = s + QLatin1Char(' ') + QLatin1String(part.function) + QLatin1Char('(') + col + QStringLiteral(")  ")
-                   + op + QLatin1Char(' ') + literal + QLatin1Char(' ') + e;
+            *out = s + QLatin1Char(' ') + db::datePart(conn_, part.part, col) + QStringLiteral("  ") + op + QLatin1Char(' ')
+                   + literal + QLatin1Char(' ') + e;
             return true;
         }
         if (!v.isEmpty()) {
@@ -230,6 +233,7 @@ private:
         return true;
     }
 
+    const db::Connection& conn_;
     QString code_;
     QSet<QString> employee_;
     QSet<QString> empserv_;

@@ -1,5 +1,6 @@
 #include "ApiReport.h"
 
+#include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "shell/UserEmployees.h"
@@ -166,7 +167,7 @@ bool ReadApiReportRows(db::Connection& conn, const shell::WorkingContext& contex
         "AND CAST(A.BATCH AS REAL) = R.BATCH_NO AND COALESCE(TRIM(A.COMPANY_CODE), '') = COALESCE(R.COMPANY_CODE, '')) "
         "THEN 'Cancelled' ELSE '' END AS CANCELLED "
         "FROM IRASAPI_REPORT R WHERE R.REPORT_NAME = :REPORT_NAME AND R.USERID = :USERID "));
-    q.addLine(QStringLiteral("ORDER BY R.ROWID"));
+    q.addLine(QStringLiteral("ORDER BY ") + db::insertionOrder(conn, QStringLiteral("R")));
     q.bind(QStringLiteral("SUBMISSIONID"), submissionId);
     q.bind(QStringLiteral("REPORT_NAME"), reportName);
     q.bind(QStringLiteral("USERID"), context.UserId);

@@ -2,6 +2,7 @@
 
 #include "common/RunFeedback.h"
 #include "common/TextFunctions.h"
+#include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
 #include "shell/WorkingContext.h"
 
@@ -221,7 +222,8 @@ bool TDataModule4::EnsureIrdx8a()
     if (irdx8a_)
         return true;
     db::Query q(conn_);
-    q.setSql(QStringLiteral("SELECT * FROM IRDX8A WHERE YEAR = :YEAR ORDER BY EMPCODE, YEAR, REC_ID, DOCUMENT, rowid"));
+    q.setSql(QStringLiteral("SELECT * FROM IRDX8A WHERE YEAR = :YEAR ORDER BY EMPCODE, YEAR, REC_ID, DOCUMENT, ")
+             + db::insertionOrder(conn_));
     q.bind(QStringLiteral("YEAR"), context_.IncomeYear);
     if (!q.open()) {
         if (lookupError_.isEmpty())

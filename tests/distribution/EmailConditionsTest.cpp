@@ -120,12 +120,12 @@ TEST_P(EmailConditions, DatesAreComparedAsIsoLiteralsAndByTheirParts)
 
     store("HIREMON", {{"", "HIRED_DATE", "=", "MONTH=07", "", "", "D"}});
     EXPECT_EQ(SelectionQueryCondition(*conn, QStringLiteral("HIREMON"), context).sql,
-              " AND ( CAST(strftime('%m', EMPLOYEE.HIRED_DATE) AS INTEGER)  = 07   )");
+              " AND ( MONTH(EMPLOYEE.HIRED_DATE)  = 07   )");
     EXPECT_EQ(selected(QStringLiteral("HIREMON")), QStringList{"T3"});
 
     QString error;
     EXPECT_EQ(EmailDateCondition(*conn, {"(", "effective_date", "<", "YEAR=2021", ")", "or", "D"}, &error),
-              "( CAST(strftime('%Y',   EMPSERV.EFFECTIVE_DATE) AS INTEGER)  < 2021 ) OR ");
+              "( YEAR(  EMPSERV.EFFECTIVE_DATE)  < 2021 ) OR ");
     EXPECT_EQ(SelectionDateCondition(*conn, {"", "EFFECTIVE_DATE", "<", "15/01/2022", "", "", "D"}, &error),
               " EMPSERV.EFFECTIVE_DATE < '2022-01-15'   ");
     EXPECT_TRUE(error.isEmpty()) << error.toStdString();

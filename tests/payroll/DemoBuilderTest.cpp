@@ -8,6 +8,7 @@
 #include "platform/db/Admin.h"
 #include "platform/db/CompanyList.h"
 #include "platform/db/Query.h"
+#include "support/GoldenFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -509,4 +510,59 @@ TEST(DemoBuilderProgram, BringsTheCompaniesToTheProgramsSchemaLevelUnlessToldBef
     ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
     EXPECT_EQ(readValue(dir.path() + "/before/COMPANY/DEMO/DEMO.ADD",
                         "SELECT COUNT(*) FROM sqlite_master WHERE name = 'IRASAPI'").toInt(), 0);
+}
+
+namespace {
+// The schema of a company file as SQLite keeps it: every table, index and trigger with its
+// statement, one per line, in type and name order.
+QByteArray schemaDump(const QString& file)
+{
+    QByteArray out;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "demo-schema-read");
+        db.setDatabaseName(file);
+        db.setConnectOptions("QSQLITE_OPEN_READONLY");
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type, name"))
+                while (q.next())
+                    out += QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                       q.value(3).toString().replace('\n', "\\n")}
+                               .join('|')
+                               .toUtf8()
+                           + '\n';
+        }
+    }
+    QSqlDatabase::removeDatabase("demo-schema-read");
+    return out;
+}
+} // namespace
+
+// The companies of a fresh demo, brought to the program's schema level, have exactly the reviewed
+// tables, columns, types and indexes of each kind.
+TEST(DemoBuilderProgram, FreshDemoSchemaIsTheReviewedOne)
+{
+    const QString program = QCoreApplication::applicationDirPath() + "/kovra-demo";
+    QTemporaryDir dir;
+    QProcess run;
+    QProcessEnvironment headless = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        headless.remove(QString::fromLatin1(name));
+    run.setProcessEnvironment(headless);
+    struct Case {
+        QStringList options;
+        QString file;
+        QString golden;
+    };
+    const Case cases[] = {
+        {{}, "/dictionary/COMPANY/DEMO/DEMO.ADD", "payroll/demo-schema-dictionary.txt"},
+        {{"--free-tables"}, "/free/COMPANY/DEMOFT/FREETABLES.sqlite", "payroll/demo-schema-free-tables.txt"},
+    };
+    for (const Case& c : cases) {
+        const QString folder = dir.path() + c.file.section('/', 0, 1);
+        run.start(program, QStringList{folder, "--employees", "3", "--program-folder", folder + "-program"} + c.options);
+        ASSERT_TRUE(run.waitForFinished(60000));
+        ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+        EXPECT_TRUE(testing_support::matchesGoldenFile(c.golden, schemaDump(dir.path() + c.file)));
+    }
 }

@@ -141,7 +141,7 @@ TEST_F(FormLoginTest, PayrollUsersGetTheirOwnRightsAndFilters)
     // A user whose id is a reserved selection code ("ALL", "ACTIVE", ...) has the access query and
     // the hide-wage query of its own lines, like everybody else.
     const QString access = " and ( COALESCE(EMPLOYEE.BRANCH_CODE, '') = 'FIN' )";
-    const QString hide = "AND NOT IFNULL((  COALESCE(EMPLOYEE.EMP_NO, '') = 'E001' OR COALESCE(EMPLOYEE.EMP_NO, '') = "
+    const QString hide = "AND NOT COALESCE((  COALESCE(EMPLOYEE.EMP_NO, '') = 'E001' OR COALESCE(EMPLOYEE.EMP_NO, '') = "
                          "'E002' ), 0) ";
     const QString flagged = "and (COALESCE(EMPLOYEE.HIDE_WAGE, '') <> 'T' ) ";
     const std::vector<Case> cases = {

@@ -141,14 +141,6 @@ QString dump(db::Connection& conn, const QString& table, const QStringList& colu
     return out.join('\n');
 }
 
-QStringList columnNames(db::Connection& conn, const QString& table)
-{
-    QStringList names;
-    for (const db::ColumnInfo& c : db::columns(conn, table))
-        names << c.name;
-    return names;
-}
-
 QString schemaText(db::Connection& conn)
 {
     QStringList lines;
@@ -194,7 +186,7 @@ TEST_P(SchemaUpgradeTest, BeforeUpgradeCompanyReachesCurrentLevelWithEverythingA
     QMap<QString, QString> before;
     QMap<QString, QStringList> originalColumns;
     for (const char* table : KeptTables) {
-        originalColumns[table] = columnNames(*conn, table);
+        originalColumns[table] = db::columnNames(*conn, table);
         before[table] = dump(*conn, table, originalColumns[table]);
     }
     ASSERT_FALSE(db::hasColumn(*conn, "PAYPARA", "IR8A_VERSION"));
@@ -432,7 +424,7 @@ TEST(AddFieldTest, ComparesThenAltersOrAddsAndKeepsData)
     EXPECT_TRUE(ui->messages().isEmpty());
 }
 
-// A failed add shows the statement exactly as the original wrote it for the code, and adds nothing.
+// A failed add shows the statement the upgrade gives for the code, word for word, and adds nothing.
 TEST(AddFieldTest, FailedAddShowsTheCodesOwnClause)
 {
     DemoCompanyFixture demo(db::Kind::Dictionary);
@@ -468,7 +460,7 @@ TEST(AddFieldTest, FailedAddShowsTheCodesOwnClause)
             << ui->messages().first().toStdString();
     }
     ASSERT_TRUE(other->rollback());
-    EXPECT_EQ(columnNames(*conn, "WORKT"), QStringList({"NAME"}));
+    EXPECT_EQ(db::columnNames(*conn, "WORKT"), QStringList({"NAME"}));
 }
 
 TEST(AddFieldTest, FreeTableAlterationKeepsTheTableEncrypted)

@@ -42,7 +42,7 @@ TEST(WorkingContextTest, NegatedHideWageConditionKeepsItsBracketsBalanced)
     for (const QString& condition : {QString(" and ( COALESCE(EMPLOYEE.A, '') = 'x' )"),
                                      QString(" and ((  EMPLOYEE.D IS NULL )OR( EMPLOYEE.N > 1 ))")}) {
         const QString negated = shell::NegateHideWageQuery(condition);
-        EXPECT_TRUE(negated.startsWith("AND NOT IFNULL(")) << negated.toStdString();
+        EXPECT_TRUE(negated.startsWith("AND NOT COALESCE(")) << negated.toStdString();
         EXPECT_EQ(negated.count('('), negated.count(')')) << negated.toStdString();
         EXPECT_TRUE(negated.contains(condition.mid(6)));
     }

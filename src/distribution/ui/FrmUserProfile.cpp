@@ -2,6 +2,7 @@
 
 #include "platform/db/Admin.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
 #include "platform/paths/Paths.h"
 #include "platform/ui/Ui.h"
@@ -231,7 +232,8 @@ int TfrmUserProfile::rowCount(QString* error) const
 bool TfrmUserProfile::reopen()
 {
     db::Query q(conn_);
-    q.setSql(QStringLiteral("Select rowid AS ROW_ID, * from EMAILPROFILE ORDER BY rowid LIMIT 1"));
+    q.setSql(QStringLiteral("Select %1 AS ROW_ID, * from EMAILPROFILE ORDER BY %2 LIMIT 1")
+                 .arg(db::rowId(conn_), db::insertionOrder(conn_)));
     if (!q.open()) {
         ui::showError(q.lastError());
         setState(RowState::Closed);
@@ -255,7 +257,7 @@ void TfrmUserProfile::refreshGrid()
     gridModel_->clear();
     gridModel_->setHorizontalHeaderLabels(columns_);
     db::Query q(conn_);
-    q.setSql(QStringLiteral("Select * from EMAILPROFILE ORDER BY rowid"));
+    q.setSql(QStringLiteral("Select * from EMAILPROFILE ORDER BY ") + db::insertionOrder(conn_));
     if (!q.open())
         return;
     for (bool on = q.first(); on; on = q.next()) {
@@ -407,7 +409,7 @@ bool TfrmUserProfile::postQuietly(QString* error)
         QStringList sets;
         for (auto it = values.begin(); it != values.end(); ++it)
             sets << it.key() + QStringLiteral(" = :") + it.key();
-        q.setSql(QStringLiteral("UPDATE EMAILPROFILE SET %1 WHERE rowid = :ROW_ID").arg(sets.join(QStringLiteral(", "))));
+        q.setSql(QStringLiteral("UPDATE EMAILPROFILE SET %1 WHERE %2 = :ROW_ID").arg(sets.join(QStringLiteral(", ")), db::rowId(conn_)));
         q.bind(QStringLiteral("ROW_ID"), rowId_);
     }
     for (auto it = values.begin(); it != values.end(); ++it) {
@@ -458,7 +460,7 @@ void TfrmUserProfile::DeleteRecord1Click()
     if (!rowId_.isValid())
         return;
     db::Query q(conn_);
-    q.setSql(QStringLiteral("DELETE FROM EMAILPROFILE WHERE rowid = :ROW_ID"));
+    q.setSql(QStringLiteral("DELETE FROM EMAILPROFILE WHERE ") + db::rowId(conn_) + QStringLiteral(" = :ROW_ID"));
     q.bind(QStringLiteral("ROW_ID"), rowId_);
     if (!q.exec()) {
         ui::showError(q.lastError());

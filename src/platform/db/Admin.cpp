@@ -561,6 +561,23 @@ std::vector<ColumnInfo> columns(Connection& conn, const QString& table)
     return out;
 }
 
+QStringList columnNames(Connection& conn, const QString& table, QString* error)
+{
+    QStringList out;
+    if (!needConnection(conn, error))
+        return out;
+    Query q(conn);
+    q.setSql(QStringLiteral("SELECT name FROM pragma_table_info(:T) ORDER BY cid"));
+    q.bind(QStringLiteral("T"), normaliseTableName(table));
+    if (!q.open()) {
+        setError(error, q.lastError());
+        return out;
+    }
+    for (q.first(); !q.eof(); q.next())
+        out << q.asString(QStringLiteral("name"));
+    return out;
+}
+
 std::optional<ColumnInfo> column(Connection& conn, const QString& table, const QString& columnName)
 {
     for (const ColumnInfo& c : columns(conn, table))
@@ -713,7 +730,7 @@ bool changeColumnType(Connection& conn, const QString& table, const QString& col
                         RebuildKind::ChangeType, error);
 }
 
-QString installInfoVersion(Connection& conn)
+QString engineVersion(Connection& conn)
 {
     if (!needConnection(conn, nullptr))
         return {};

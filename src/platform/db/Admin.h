@@ -1,7 +1,7 @@
 #pragma once
-// Provisioning and schema administration: what the original did with its dictionary
-// administration, system tables and system procedures. Schema changes need the ADSSYS user on a
-// dictionary connection (the authorizer refuses them to PENDRA8).
+// Provisioning and schema administration: new company databases, users and table rights, the
+// catalog of tables, columns and indexes, and changes to a table's columns and indexes. Schema
+// changes need the ADSSYS user on a dictionary connection (the authorizer refuses them to PENDRA8).
 #include "platform/db/Connection.h"
 
 #include <QString>
@@ -22,7 +22,7 @@ bool createCompanyDatabase(const QString& connectPath, Kind kind, const QString&
 // Changes the stored password of a dictionary user (ADSSYS only).
 bool setUserPassword(Connection& conn, const QString& user, const QString& password, QString* error = nullptr);
 
-// The five rights of the original's GRANT statements. Inherit is stored and never checked.
+// The five rights a grant gives on a table. Inherit is stored and never checked.
 struct TableRights {
     bool select = true;
     bool update = true;
@@ -40,7 +40,7 @@ bool markEncrypted(Connection& conn, const QString& table, std::optional<bool> s
                    QString* error = nullptr);
 bool unmarkEncrypted(Connection& conn, const QString& table, QString* error = nullptr);
 
-// Field types of the original's AddField codes and of the declared column types.
+// Field types of the schema's field codes (the upgrade's column lists) and of the declared column types.
 enum class FieldType { String, Currency, Double, Integer, AutoInc, Logical, Date, Time, TimeStamp, Blob, Memo, Unknown };
 
 // The declared type of an AddField code: "C"/"IC"/"AS" -> "CHAR(n)", "$" -> "CURDOUBLE",
@@ -54,7 +54,7 @@ struct ColumnInfo {
     QString name;
     QString declaredType;  // as declared, upper case
     FieldType type = FieldType::Unknown;
-    int dataSize = 0;      // as the original compared it: CHAR(n) n, CURDOUBLE/DOUBLE/TIMESTAMP 8, ...
+    int dataSize = 0;      // in the schema's units: CHAR(n) n, CURDOUBLE/DOUBLE/TIMESTAMP 8, ...
     bool notNull = false;
     QVariant defaultValue;
     bool primaryKey = false;
@@ -71,16 +71,19 @@ struct IndexInfo {
     QString expression() const { return columns.join(';'); }
 };
 
-// system.tables / system.columns / system.indexes.
+// The catalog: tables, columns and indexes.
 bool tableExists(Connection& conn, const QString& table);
 QStringList tables(Connection& conn);  // user tables, without the layer's own and sqlite_ ones
 std::vector<ColumnInfo> columns(Connection& conn, const QString& table);
+// The names alone, in the table's order: for the reads that only ask which columns there are. Empty
+// for a table that does not exist; empty with `error` set when the catalog cannot be read.
+QStringList columnNames(Connection& conn, const QString& table, QString* error = nullptr);
 std::optional<ColumnInfo> column(Connection& conn, const QString& table, const QString& columnName);
 bool hasColumn(Connection& conn, const QString& table, const QString& columnName);
 std::vector<IndexInfo> indexes(Connection& conn, const QString& table);
 QString physicalIndexName(const QString& table, const QString& indexName);
 
-// sp_CreateIndex / Create Index: `expression` is a column list "A;B;C". An index of that name is
+// Creates an index: `expression` is a column list "A;B;C". An index of that name is
 // replaced; other indexes stay.
 bool createIndex(Connection& conn, const QString& table, const QString& indexName, const QString& expression,
                  bool unique = false, QString* error = nullptr);
@@ -95,11 +98,11 @@ bool addColumn(Connection& conn, const QString& table, const QString& columnName
 bool changeColumnType(Connection& conn, const QString& table, const QString& columnName, const QString& code,
                       int size = 0, QString* error = nullptr);
 
-// sp_mgGetInstallInfo: SELECT sqlite_version() AS version.
-QString installInfoVersion(Connection& conn);
-// sp_SetStatementLimit: SQLite has no statement limit; harmless no-op, always true.
+// The version of the database engine behind the connection, as the engine reports it ("3.40.1").
+QString engineVersion(Connection& conn);
+// A limit on the rows a statement returns: SQLite has none, so this is a harmless no-op, always true.
 bool setStatementLimit(Connection& conn, int limit);
-// sp_ModifyTableProperty: a row in _ads_table_props (table, property) -> value, option, fail table.
+// A table property: a row in _ads_table_props (table, property) -> value, option, fail table.
 bool modifyTableProperty(Connection& conn, const QString& table, const QString& property, const QString& value,
                          const QString& option = {}, const QString& failTable = {}, QString* error = nullptr);
 QString tableProperty(Connection& conn, const QString& table, const QString& property);

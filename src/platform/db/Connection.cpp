@@ -1,6 +1,8 @@
 #include "platform/db/Connection.h"
 #include "platform/db/SqliteErrors.h"
 
+#include "platform/db/Dialect.h"
+
 #include "platform/paths/Paths.h"
 
 #include <QCoreApplication>
@@ -120,21 +122,22 @@ void fnDatePart(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_int(ctx, Part == 0 ? d.year() : Part == 1 ? d.month() : d.day());
 }
 
+struct RegisteredFunction {
+    const char* name;
+    int args;
+    bool deterministic;
+    void (*fn)(sqlite3_context*, int, sqlite3_value**);
+};
+const RegisteredFunction registeredFunctions[] = {
+    {"UCASE", 1, true, fnUcase},          {"LCASE", 1, true, fnLcase},
+    {"CURDATE", 0, false, fnCurdate},     {"CURTIME", 0, false, fnCurtime},
+    {"NOW", 0, false, fnNow},             {"YEAR", 1, true, fnDatePart<0>},
+    {"MONTH", 1, true, fnDatePart<1>},    {"DAYOFMONTH", 1, true, fnDatePart<2>},
+};
+
 bool registerFunctions(sqlite3* h)
 {
-    struct Fn {
-        const char* name;
-        int args;
-        bool deterministic;
-        void (*fn)(sqlite3_context*, int, sqlite3_value**);
-    };
-    const Fn fns[] = {
-        {"UCASE", 1, true, fnUcase},          {"LCASE", 1, true, fnLcase},
-        {"CURDATE", 0, false, fnCurdate},     {"CURTIME", 0, false, fnCurtime},
-        {"NOW", 0, false, fnNow},             {"YEAR", 1, true, fnDatePart<0>},
-        {"MONTH", 1, true, fnDatePart<1>},    {"DAYOFMONTH", 1, true, fnDatePart<2>},
-    };
-    for (const Fn& f : fns) {
+    for (const RegisteredFunction& f : registeredFunctions) {
         const int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
         if (sqlite3_create_function_v2(h, f.name, f.args, flags, nullptr, f.fn, nullptr, nullptr, nullptr) != SQLITE_OK)
             return false;
@@ -153,6 +156,14 @@ bool isSystemTable(const QString& upperName)
 }
 
 } // namespace
+
+QStringList registeredFunctionNames()
+{
+    QStringList names;
+    for (const RegisteredFunction& f : registeredFunctions)
+        names << QString::fromLatin1(f.name);
+    return names;
+}
 
 struct Connection::Impl {
     QString name;
@@ -380,6 +391,11 @@ bool Connection::connect()
         return fail(sqliteErrorText(q.lastError(), file));
     if (!registerFunctions(h))
         return fail(QString::fromUtf8(sqlite3_errmsg(h)));
+    // A test mode: rows of a statement without a total ORDER BY come in another order, so a result
+    // that leans on the engine's order shows up.
+    if (qEnvironmentVariableIntValue("KOVRA_REVERSE_UNORDERED_SELECTS") == 1
+        && !q.exec(QStringLiteral("PRAGMA reverse_unordered_selects = ON")))
+        return fail(sqlErrorText(q.lastError()));
 
     if (d->fileName.isEmpty()) {
         if (!q.exec(QStringLiteral("SELECT value FROM _kovra_meta WHERE key = 'kind'")) || !q.next())

@@ -1,6 +1,6 @@
 #pragma once
-// A named connection to one SQLite file, standing in for the original's database connection
-// component: connect path, kind, user and password, after-connect step, and the rights of its user.
+// A named connection to one company database (an SQLite file): connect path, kind, user and
+// password, after-connect step, and the rights of its user.
 #include "platform/db/Db.h"
 
 #include <QMap>
@@ -91,8 +91,8 @@ public:
     bool isEncrypted(const QString& table) const;
 
     void setLastError(const QString& error);
-    // The layer's own administration (table rebuilds, index work) runs with the free-table gate open,
-    // as the original decrypted a table before altering it.
+    // The layer's own administration (table rebuilds, index work) runs with the free-table gate open:
+    // it must read and rewrite every row of the table it changes.
     void setLayerOperation(bool on);
 
 private:

@@ -104,8 +104,8 @@ QString bareName(const QString& name)
     return n.toUpper();
 }
 
-// The columns' names as the query gives them: a repeated name gets "_1", "_2" like the original's
-// field list, so both stay readable.
+// The columns' names as the query gives them: a repeated name gets "_1", "_2", so both stay
+// readable by name.
 QStringList uniqueFieldNames(const QStringList& names)
 {
     QStringList fields;

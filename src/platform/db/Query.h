@@ -1,7 +1,7 @@
 #pragma once
-// An SQL query over a Connection, standing in for the original's query component: SQL as lines,
-// named parameters (":NAME", case-insensitive, bound by value), open (a select, whose rows are read
-// at once) or exec (a statement), and a cursor over the rows.
+// An SQL query over a Connection: SQL as lines, named parameters (":NAME", case-insensitive, bound by
+// value), open (a select, whose rows are read at once) or exec (a statement), and a cursor over the
+// rows.
 #include "platform/db/Connection.h"
 
 #include <QByteArray>
@@ -57,7 +57,7 @@ public:
 
     Connection& connection() const { return *conn_; }
 
-    // The SQL text, line by line. Closing happens first, as the original did when SQL changed.
+    // The SQL text, line by line. Changing it closes the query first.
     void setSql(const QString& sql);
     void addLine(const QString& line);
     void clear();  // SQL, parameters and table passwords
@@ -129,7 +129,7 @@ public:
 
     // Rows changed by the last exec().
     int rowsAffected() const { return rowsAffected_; }
-    // The rowid of the row inserted by the last exec().
+    // The row identity (db::rowId) of the row inserted by the last exec().
     QVariant lastInsertId() const { return lastInsertId_; }
 
 private:

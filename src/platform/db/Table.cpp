@@ -1,5 +1,6 @@
 #include "platform/db/Table.h"
 
+#include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
 
 #include <algorithm>
@@ -38,8 +39,8 @@ QString rightTrimmed(QString s)
     return s;
 }
 
-// The comparison of the original's FindKey and Locate: an empty value matches NULL and blank, numbers
-// compare as numbers, texts without trailing blanks.
+// The comparison of findKey and locate: an empty value matches NULL and blank, numbers compare as
+// numbers, texts without trailing blanks.
 bool matches(const QVariant& rowValue, const QVariant& wanted, bool caseInsensitive, bool partial)
 {
     const QVariant w = toSqlValue(wanted);
@@ -176,7 +177,7 @@ bool Table::load(qint64 keepRowid, int fallbackPos)
 {
     Query q(*conn_);
     q.setTablePassword(table_, password_);
-    q.addLine(QStringLiteral("SELECT rowid AS kovra_rowid, * FROM ") + quoted(table_));
+    q.addLine(QStringLiteral("SELECT ") + rowId(*conn_) + QStringLiteral(" AS kovra_rowid, * FROM ") + quoted(table_));
     QStringList where;
     auto rowValue = [&](const QVariantList& values, const QString& prefix) {
         QStringList cols, params;
@@ -205,7 +206,7 @@ bool Table::load(qint64 keepRowid, int fallbackPos)
     QStringList order;
     for (const QString& k : keys_)
         order << quoted(k);
-    order << QStringLiteral("rowid");
+    order << insertionOrder(*conn_);
     q.addLine(QStringLiteral("ORDER BY ") + order.join(QLatin1Char(',')));
     if (!q.open()) {
         error_ = q.lastError();
@@ -490,7 +491,7 @@ bool Table::post()
         for (int i = 0; i < cols.size(); ++i)
             sets << cols[i] + QStringLiteral(" = ") + params[i];
         q.addLine(QStringLiteral("UPDATE ") + quoted(table_) + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")));
-        q.addLine(QStringLiteral("WHERE rowid = :KOVRA_ROWID"));
+        q.addLine(QStringLiteral("WHERE ") + rowId(*conn_) + QStringLiteral(" = :KOVRA_ROWID"));
         q.bind(QStringLiteral("KOVRA_ROWID"), rowid);
         appendReadValuesCondition(q);
     } else if (cols.isEmpty()) {
@@ -569,7 +570,7 @@ bool Table::remove()
     }
     Query q(*conn_);
     q.setTablePassword(table_, password_);
-    q.setSql(QStringLiteral("DELETE FROM ") + quoted(table_) + QStringLiteral(" WHERE rowid = :KOVRA_ROWID"));
+    q.setSql(QStringLiteral("DELETE FROM ") + quoted(table_) + QStringLiteral(" WHERE ") + rowId(*conn_) + QStringLiteral(" = :KOVRA_ROWID"));
     q.bind(QStringLiteral("KOVRA_ROWID"), currentRowid());
     if (!q.exec()) {
         error_ = q.lastError();

@@ -1,7 +1,7 @@
 #pragma once
-// A table over a Connection, standing in for the original's table component: an order (index or key
-// columns), FindKey, Locate, a range or filter, a cursor, and edit/append/post.
-// The rows of the current range are read at open() and after every post or remove.
+// The rows of one table over a Connection for record editing: an order (index or key columns),
+// findKey, locate, a range or filter, a cursor, and edit/append/post, rows addressed by their row
+// identity (Dialect.h). The rows of the current range are read at open() and after every post or remove.
 #include "platform/db/Connection.h"
 
 #include <QDate>
@@ -30,7 +30,7 @@ public:
     QString tableName() const { return table_; }
 
     // Order by a logical index of the table ("CODE" -> physical "<TABLE>__CODE") or by columns given
-    // as "A;B;C". FindKey and SetRange work on these columns. Without either: rowid order.
+    // as "A;B;C", insertion order breaking ties. findKey and setRange work on these columns. Else: insertion order.
     void setIndexName(const QString& indexName);
     void setIndexFields(const QString& fields);
     QStringList keyFields() const { return keys_; }
@@ -64,7 +64,7 @@ public:
     bool seek(int row);
     // A stored value of any row without moving; the current row's edit buffer is not looked at.
     QVariant valueAt(int row, const QString& field) const;
-    // The row's rowid, for writers that address it themselves; 0 when there is no such row.
+    // The row's identity (db::rowId), for writers that address it themselves; 0 when there is none.
     qint64 rowidAt(int row) const;
 
     // Exact match on the leading key columns; moves to the first matching row.
@@ -114,7 +114,7 @@ private:
     QString filter_;
     QVariantMap filterBinds_;
     QStringList fields_;               // the table's columns
-    std::vector<QVariantList> rows_;   // rowid first, then the columns
+    std::vector<QVariantList> rows_;   // row identity first, then the columns
     int pos_ = -1;
     bool eof_ = true;
     bool bof_ = true;

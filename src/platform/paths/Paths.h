@@ -1,5 +1,5 @@
 #pragma once
-// Windows paths of the original mapped onto Linux: the program folder is the executable's folder,
+// Windows paths mapped onto Linux: the program folder is the executable's folder,
 // drive paths ("C:\TEMP") lie under a per-user root, backslashes become slashes.
 #include <QString>
 

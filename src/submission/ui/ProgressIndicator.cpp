@@ -1,5 +1,6 @@
 #include "submission/ui/ProgressIndicator.h"
 
+#include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
 #include "shell/WorkingContext.h"
 
@@ -53,7 +54,7 @@ report::Layout& TProgressIndicator::ErrorListing()
     logRows_.clear();
     logRows_.setFields({QStringLiteral("MSG")});
     db::Query q(conn_);
-    q.setSql(QStringLiteral("SELECT * FROM ERRORLOG WHERE USERID=:USERID ORDER BY rowid"));
+    q.setSql(QStringLiteral("SELECT * FROM ERRORLOG WHERE USERID=:USERID ORDER BY ") + db::insertionOrder(conn_));
     q.bind(QStringLiteral("USERID"), context_.UserId);
     if (q.open()) {
         for (bool row = !q.eof(); row; row = q.next())

@@ -159,7 +159,7 @@ TEST_F(AdminTest, IndexesAreCreatedListedReplacedAndDroppedByName)
 
 TEST_F(AdminTest, SystemProcedureEquivalents)
 {
-    EXPECT_EQ(db::installInfoVersion(*conn), QString::fromLatin1(sqlite3_libversion()));
+    EXPECT_EQ(db::engineVersion(*conn), QString::fromLatin1(sqlite3_libversion()));
     EXPECT_TRUE(db::setStatementLimit(*conn, 0));
     EXPECT_EQ(scalar(*conn, "SELECT COUNT(*) FROM IRASAPI_DTL").toInt(), 3);
     ASSERT_TRUE(db::modifyTableProperty(*conn, "E_IRAS", "Table_Auto_Create", "True", "APPEND_FAIL", "E_IRASfail"));

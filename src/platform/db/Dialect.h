@@ -1,0 +1,48 @@
+#pragma once
+// The pieces of SQL that differ from one database engine to another, given by the layer for the
+// connection's engine so that no statement above the layer is written for one engine. Each call
+// returns SQL text to splice into a statement; values still go in as bound parameters.
+#include "platform/db/Db.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace db {
+
+class Connection;
+
+// The database engine behind a connection: SQLite for every company today.
+enum class Engine { SQLite };
+Engine engineOf(const Connection& conn);
+
+// A row's identity in its table: a number the engine keeps for every row, unique in the table and
+// unchanged while the row lives, so a row read earlier can be updated or deleted by it. `qualifier`
+// names the table or its alias in the FROM list ("T" gives the identity of T's rows); empty for a
+// statement on one table.
+QString rowId(const Connection& conn, const QString& qualifier = {});
+
+// The ORDER BY term that gives rows in the order they were added (a deleted row's place is not
+// reused before any row added after it), as the last term of a total order.
+QString insertionOrder(const Connection& conn, const QString& qualifier = {});
+
+// An insert that replaces the row holding the same `keyColumns` values, if there is one; the values
+// are the parameters ":<COLUMN>" in upper case.
+QString replaceOrInsert(const Connection& conn, const QString& table, const QStringList& columns,
+                        const QStringList& keyColumns);
+
+// The upper case of a text expression in full Unicode (not only A-Z); NULL stays NULL.
+QString upperText(const Connection& conn, const QString& expression);
+
+// The year, month or day of month, as an integer, of a date expression stored as "YYYY-MM-DD"; NULL
+// for NULL and for a text that is not such a date.
+enum class DatePart { Year, Month, Day };
+QString datePart(const Connection& conn, DatePart part, const QString& expression);
+
+// The SQL functions the after-connect step adds to the engine's own, by name; statements above the
+// layer reach them through the calls of this header.
+QStringList registeredFunctionNames();
+
+// The engine and version of the client library the program is built with ("SQLite 3.40.1").
+QString engineLibraryVersion();
+
+} // namespace db
