@@ -395,7 +395,7 @@ bool Connection::connect()
     // that leans on the engine's order shows up.
     if (qEnvironmentVariableIntValue("KOVRA_REVERSE_UNORDERED_SELECTS") == 1
         && !q.exec(QStringLiteral("PRAGMA reverse_unordered_selects = ON")))
-        return fail(sqlErrorText(q.lastError()));
+        return fail(sqliteErrorText(q.lastError(), file));
 
     if (d->fileName.isEmpty()) {
         if (!q.exec(QStringLiteral("SELECT value FROM _kovra_meta WHERE key = 'kind'")) || !q.next())
