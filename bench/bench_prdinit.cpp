@@ -8,6 +8,7 @@
 #include "BenchSupport.h"
 
 #include "common/RunFeedback.h"
+#include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/ConsoleUi.h"
@@ -24,12 +25,12 @@ namespace {
 
 const QString InYear = QStringLiteral(" WHERE PERIOD >= '202201' AND PERIOD <= '202212'");
 
-// Every listed column of the table's rows of the year written back with the value read, by rowid.
+// Every listed column of the table's rows of the year written back with the value read, by row identity.
 bool Rewrite(db::Connection& conn, const QString& table, const QStringList& columns)
 {
     QSqlQuery read(conn.database());
     read.setForwardOnly(true);
-    if (!read.exec(QStringLiteral("SELECT rowid, %1 FROM %2%3").arg(columns.join(QStringLiteral(", ")), table, InYear)))
+    if (!read.exec(QStringLiteral("SELECT %1, %2 FROM %3%4").arg(db::rowId(conn), columns.join(QStringLiteral(", ")), table, InYear)))
         return false;
     std::vector<QVariantList> rows;
     while (read.next()) {
@@ -42,7 +43,7 @@ bool Rewrite(db::Connection& conn, const QString& table, const QStringList& colu
     for (const QString& c : columns)
         sets << c + QStringLiteral(" = ?");
     QSqlQuery write(conn.database());
-    if (!write.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(table, sets.join(QStringLiteral(", ")))))
+    if (!write.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(table, sets.join(QStringLiteral(", ")), db::rowId(conn))))
         return false;
     for (const QVariantList& row : rows) {
         for (int i = 1; i < row.size(); ++i)

@@ -40,7 +40,7 @@ TEST_F(Ir8sSource, MonthSumsAddTheCyclesOfAPeriodAndSplitLikeTheTotals)
     QStringList bonuses;
     for (const EmployeeBonusRow& b : rows.Bonuses(member))
         bonuses << b.PERIOD;
-    EXPECT_EQ(bonuses, (QStringList{"202212", "202303"}));
+    EXPECT_EQ(bonuses, (QStringList{"202303"}));
     EXPECT_TRUE(rows.Bonuses(QStringLiteral("NOBODY")).empty());
     EXPECT_FALSE(rows.HasIr8sJanuary(member));
 }

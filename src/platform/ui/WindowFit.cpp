@@ -58,7 +58,10 @@ void fitWindow(QWidget& window)
         return;
     const QRect area = screen->availableGeometry();
     if (window.windowState() & Qt::WindowMaximized) {
+        // Setting the geometry drops the maximised state; it is kept so a window manager, where
+        // there is one, still treats the window as maximised.
         window.setGeometry(area);
+        window.setWindowState(window.windowState() | Qt::WindowMaximized);
         return;
     }
     const int widest = area.width() / 3;
