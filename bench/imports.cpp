@@ -24,10 +24,12 @@
 #include "shell/WorkingContext.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <cstdio>
@@ -169,16 +171,35 @@ int bare(db::Connection& conn, const QString& kind, const QString& file)
         return true;
     };
     if (kind == QLatin1String("value-in-kind-csv")) {
-        insert.setSql(QStringLiteral("INSERT INTO IRDX8A (EMPCODE, YEAR, REC_ID, DOCUMENT, Revision, REC_COUNT_ID, RESIDENCE_VALUE, "
-                                     "AVRENT_EMPLOYEE1, \"AV/RENT_EMPLOYER\") VALUES (:E, '2022', 'O', 'O', 1, 1, :A, :B, :C)"));
+        // The rows the import writes for an employee of the list without records: the first-address
+        // record with the new record's values, an address, the year's dates and the line's amounts, and
+        // the second-address record with its key.
+        insert.setSql(QStringLiteral("INSERT INTO IRDX8A (EMPCODE, YEAR, REC_ID, DOCUMENT, Revision, REC_COUNT_ID, Recordid, IS_MANDATORY, "
+                                     "IS_CHARGED, S45, ID_TYPE, RECORD_INDICATOR, INCOME_TAX, GRATUITY_REMARK, DETAIL_SHARE, REMARK, "
+                                     "RETIRE_NAME, BENEFIT_REMARK, LUMPSUM_DESC1, LUMPSUM_DESC2, TAX_REMARK, ADDR1, ADDR2, ADDR3, POSTAL, "
+                                     "OCCP_FROM, OCCP_TO, NO_OF_DAY, RESIDENCE_VALUE, AVRENT_EMPLOYEE1, \"AV/RENT_EMPLOYER\") VALUES "
+                                     "(:E, '2022', 'O', 'O', 1, 1, 0, 'F', 'F', 'N', 'F', 'F', 'N', :NA, :NA, :NA, :NA, :NA, :NA, :NA, :NA, "
+                                     ":A1, :A2, :A3, :P, :F, :T, 365, :A, :B, :C)"));
+        db::Query second(conn);
+        second.setKeepPrepared(true);
+        second.setSql(QStringLiteral("INSERT INTO IRDX8A (EMPCODE, YEAR, REC_ID, DOCUMENT, Revision, REC_COUNT_ID, Recordid) "
+                                     "VALUES (:E, '2022', 'P', 'O', 1, 2, 0)"));
         QFile csv(file);
         if (!csv.open(QIODevice::ReadOnly | QIODevice::Text))
             return -1;
         QTextStream in(&csv);
         while (!in.atEnd()) {
             const QStringList c = in.readLine().split(QLatin1Char(','));
-            if (!run({{"E", c.value(0)}, {"A", c.value(1).toDouble()}, {"B", c.value(2).toDouble()}, {"C", c.value(3).toDouble()}}))
+            if (!run({{"E", c.value(0)}, {"NA", QStringLiteral("NA")}, {"A1", QStringLiteral("1 Orchard Road")},
+                      {"A2", QStringLiteral("#01-01")}, {"A3", QStringLiteral("Singapore")}, {"P", QStringLiteral("238800")},
+                      {"F", QDate(2022, 1, 1)}, {"T", QDate(2022, 12, 31)}, {"A", c.value(1).toDouble()},
+                      {"B", c.value(2).toDouble()}, {"C", c.value(3).toDouble()}}))
                 return -1;
+            second.bind(QStringLiteral("E"), c.value(0));
+            if (!second.exec()) {
+                std::fprintf(stderr, "bare insert: %s\n", qPrintable(second.lastError()));
+                return -1;
+            }
         }
         return tx.commit() ? rows : -1;
     }
@@ -189,16 +210,39 @@ int bare(db::Connection& conn, const QString& kind, const QString& file)
     }
     const auto cell = [&](int column, int row) { return book.cellText(letters(column) + QString::number(row)); };
     if (kind == QLatin1String("benefits")) {
-        insert.setSql(QStringLiteral("INSERT INTO IRDX8A (EMPCODE, YEAR, REC_ID, DOCUMENT, Revision, REC_COUNT_ID, RESIDENCE_VALUE, ADDR1, "
-                                     "OCCP_FROM, OCCP_TO, NO_OF_DAY, \"AV/RENT_EMPLOYER\", PUBLICUTILITIES, NO_OF_EMP_SHARE) VALUES "
-                                     "(:E, '2022', 'O', 'O', 1, 1, :B, :C, :G, :H, :I, :J, :M, :AJ)"));
+        // Every cell of B to BD into its column, with the new record's values, as the import writes a
+        // row of an employee without a record.
+        const QStringList columns = QStringLiteral(
+            "RESIDENCE_VALUE ADDR1 ADDR2 ADDR3 POSTAL OCCP_FROM OCCP_TO NO_OF_DAY AV/RENT_EMPLOYER AVRENT_EMPLOYEE1 FURNITURE_VALUE "
+            "PUBLICUTILITIES TEL PAGER SUITCASE GOLFBAG CAMERA SERVANT DRIVER TOTAL_ACCUM COST_OF_HOME INTEREST_PAYMENT1 "
+            "LIFE_INSURANCE1 FREE_HOLIDAY1 EDUCATIOANL_EXPENSE1 NON_MONETORY_AWARD1 CLUD_FEE1 ASSET_GAIN1 VEHICLE_COST1 CAR_BENEFIT1 "
+            "FURNITURE_RENT HOTEL_ACCOMMODATION HOTEL_AMT FURNITURE_INDICATOR NO_OF_EMP_SHARE DIRECTOR_FEE FUND_DESC ACCRUED_1 "
+            "ACCRUED_2 FUND_PAID_EMPLOYER REMARK IS_MANDATORY IS_CHARGED PR_CONT_STATUS RENOUNCEMENT_SPR OTHER_CPFEE OTHER_CPFER "
+            "VARIANCE_ER OTHER_CONTRIBUTE RETRENCH_APPROVED RETRENCH_APPR_DATE INCOME_TAX INC_BORNE_ER INC_BORNE_EE ID_NOS")
+                                        .split(QLatin1Char(' '));
+        QStringList names, values;
+        for (int i = 0; i < columns.size(); ++i) {
+            names << QLatin1Char('"') + columns[i] + QLatin1Char('"');
+            values << QStringLiteral(":C%1").arg(i + 1);
+        }
+        insert.setSql(QStringLiteral("INSERT INTO IRDX8A (EMPCODE, YEAR, REC_ID, DOCUMENT, Revision, REC_COUNT_ID, Recordid, S45, ID_TYPE, "
+                                     "RECORD_INDICATOR, GRATUITY_REMARK, DETAIL_SHARE, RETIRE_NAME, BENEFIT_REMARK, LUMPSUM_DESC1, "
+                                     "LUMPSUM_DESC2, TAX_REMARK, OVERWRITE, %1) VALUES (:C0, '2022', 'O', 'O', 1, 1, 0, 'N', 'F', 'F', "
+                                     ":NA, :NA, :NA, :NA, :NA, :NA, :NA, 0, %2)")
+                          .arg(names.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
+        const QSet<int> dates = {6, 7, 45, 51};  // OCCP_FROM, OCCP_TO, RENOUNCEMENT_SPR, RETRENCH_APPR_DATE
         for (int r = 9; r <= book.lastRow(); ++r) {
-            QStringList c;
-            for (int i = 0; i < 57; ++i)  // every cell the import reads
-                c << cell(i, r);
-            if (!run({{"E", c[0]}, {"B", c[1].toDouble()}, {"C", c[2]}, {"G", book.cellDate(QStringLiteral("G%1").arg(r))},
-                      {"H", book.cellDate(QStringLiteral("H%1").arg(r))}, {"I", c[8].toDouble()}, {"J", c[9].toDouble()},
-                      {"M", c[12].toDouble()}, {"AJ", c[35].toInt()}}))
+            QVariantMap bound = {{QStringLiteral("NA"), QStringLiteral("NA")}};
+            for (int i = 0; i < 57; ++i) {  // every cell the import reads
+                const QString text = cell(i, r).trimmed();
+                if (i > columns.size())
+                    continue;
+                if (dates.contains(i))
+                    bound.insert(QStringLiteral("C%1").arg(i), text.isEmpty() ? QVariant() : QVariant(book.cellDate(letters(i) + QString::number(r))));
+                else
+                    bound.insert(QStringLiteral("C%1").arg(i), text);
+            }
+            if (!run(bound))
                 return -1;
         }
     } else if (kind.startsWith(QLatin1String("adjustments"))) {

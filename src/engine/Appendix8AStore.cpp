@@ -75,7 +75,7 @@ QString QuotedColumn(const QString& column)
     return QLatin1Char('"') + name.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
-Appendix8AStore::Appendix8AStore(db::Connection& conn, Appendix8AKey key) : conn_(conn), key_(std::move(key)) {}
+Appendix8AStore::Appendix8AStore(db::Connection& conn, Appendix8AKey key) : conn_(conn), key_(std::move(key)), statements_(conn) {}
 
 Appendix8AStore::~Appendix8AStore() = default;
 
@@ -246,7 +246,7 @@ bool Appendix8AStore::AppendMain(const QString& empNo, QString* error)
         values += QStringLiteral(", :COMPANY_CODE");
     }
     db::Query& insert =
-        statement(QStringLiteral("INSERT INTO IRDX8A (") + columns + QStringLiteral(") VALUES (") + values + QLatin1Char(')'));
+        statements_.query(QStringLiteral("INSERT INTO IRDX8A (") + columns + QStringLiteral(") VALUES (") + values + QLatin1Char(')'));
     insert.bind(QStringLiteral("EMPCODE"), empNo);
     insert.bind(QStringLiteral("YEAR"), key_.year);
     insert.bind(QStringLiteral("DOCUMENT"), key_.document);
@@ -259,7 +259,7 @@ bool Appendix8AStore::AppendMain(const QString& empNo, QString* error)
         return true;
 
     // Read back as stored: the table's defaults fill the other columns.
-    db::Query& added = statement(QStringLiteral("SELECT * FROM IRDX8A WHERE ") + db::rowId(conn_) + QStringLiteral(" = :ID"));
+    db::Query& added = statements_.query(QStringLiteral("SELECT * FROM IRDX8A WHERE ") + db::rowId(conn_) + QStringLiteral(" = :ID"));
     added.bind(QStringLiteral("ID"), insert.lastInsertId());
     if (!added.open()) {
         if (error)
@@ -292,7 +292,7 @@ bool Appendix8AStore::update(KeptRow& row, const QVariantMap& values, QString* e
     if (sets.isEmpty())
         return true;
     db::Query& q =
-        statement(QStringLiteral("UPDATE IRDX8A SET ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ")
+        statements_.query(QStringLiteral("UPDATE IRDX8A SET ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ")
                   + db::rowId(conn_) + QStringLiteral(" = :ROWID_"));
     q.bindAll(changed);
     q.bind(ROWID, row.rowId);
@@ -384,13 +384,3 @@ bool Appendix8AStore::AmendmentRows(const QString& empNo, std::vector<Appendix8A
     return true;
 }
 
-db::Query& Appendix8AStore::statement(const QString& sql)
-{
-    std::shared_ptr<db::Query>& q = statements_[sql];
-    if (!q) {
-        q = std::make_shared<db::Query>(conn_);
-        q->setKeepPrepared(true);
-        q->setSql(sql);
-    }
-    return *q;
-}

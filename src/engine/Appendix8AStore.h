@@ -9,6 +9,7 @@
 // through the store, and the store lives no longer than the run. A store that keeps nothing reads the
 // employee's rows at each call.
 #include "RecordCompletion.h"
+#include "platform/db/PreparedQueries.h"
 
 #include <QHash>
 #include <QSet>
@@ -86,7 +87,6 @@ private:
                          bool ofCompanyOnly) const;
     KeptRow* mainRow(std::vector<KeptRow>& rows) const;
     bool update(KeptRow& row, const QVariantMap& values, QString* error);
-    db::Query& statement(const QString& sql);
 
     db::Connection& conn_;
     Appendix8AKey key_;
@@ -94,7 +94,7 @@ private:
     bool kept_ = false;
     // The year's rows by EMPCODE, each employee's in key order.
     mutable QHash<QString, std::vector<KeptRow>> rows_;
-    QHash<QString, std::shared_ptr<db::Query>> statements_;
+    db::PreparedQueries statements_;
 };
 
 // A column name for SQL text: double-quoted, as AV/RENT_EMPLOYER and 2%BASE_SALARY need.

@@ -4,6 +4,7 @@
 #include "maintenance/AdjRecord.h"
 #include "maintenance/ImportAmounts.h"
 #include "platform/db/Dialect.h"
+#include "platform/db/PreparedQueries.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/xls/Workbook.h"
@@ -12,8 +13,6 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
-
-#include <memory>
 
 #include <iterator>
 
@@ -59,7 +58,7 @@ std::optional<Currency> amountOf(const QString& cell)
 class AdjustmentRun {
 public:
     AdjustmentRun(db::Connection& connection, const shell::WorkingContext& context, AdjustmentBatch batch)
-        : conn_(connection), context_(context), batch_(batch)
+        : conn_(connection), context_(context), batch_(batch), statements_(connection)
     {
     }
 
@@ -145,7 +144,7 @@ public:
         const QString companyCode = company(row);
         int revision = 1;
         if (batch_ == AdjustmentBatch::Amendment) {
-            db::Query& max = statement(maxRevision_, QStringLiteral("SELECT MAX(Revision) as Revision FROM IR8A_ADJ WHERE EMPCODE =:EMPCODE "
+            db::Query& max = statements_.query(QStringLiteral("SELECT MAX(Revision) as Revision FROM IR8A_ADJ WHERE EMPCODE =:EMPCODE "
                                                                     "AND IRYEAR =:IRYEAR and BATCH_IND=:DOCUMENT and Type=:Type ") +
                                                          companyCondition());
             bindKey(max, row, companyCode);
@@ -153,7 +152,7 @@ public:
                 return RunResult::Failure(max.lastError());
             revision = max.asInt(QStringLiteral("Revision"));
         }
-        db::Query& pending = statement(pending_, QStringLiteral("SELECT Count(*) as ExistingRec FROM IR8A_ADJ WHERE EMPCODE =:EMPCODE AND "
+        db::Query& pending = statements_.query(QStringLiteral("SELECT Count(*) as ExistingRec FROM IR8A_ADJ WHERE EMPCODE =:EMPCODE AND "
                                                                 "IRYEAR =:IRYEAR and BATCH_IND=:DOCUMENT and Recordid = 0 and Revision =:Revision "
                                                                 "and Type=:Type") +
                                                      companyCondition());
@@ -175,8 +174,8 @@ public:
         for (const QString& c : columns + QStringList{QStringLiteral("GRATUITYAMT"), QStringLiteral("COMPANY_CODE")})
             sets << c + QStringLiteral(" = :") + c;
         db::Query& write =
-            insert ? statement(insert_, QStringLiteral("INSERT INTO IR8A_ADJ (%1) VALUES (:%2)").arg(names.join(QStringLiteral(", ")), names.join(QStringLiteral(", :"))))
-                   : statement(update_, QStringLiteral("UPDATE IR8A_ADJ SET %1 WHERE EMPCODE =:EMPCODE AND IRYEAR =:IRYEAR  AND batch_ind=:batch_ind "
+            insert ? statements_.query(QStringLiteral("INSERT INTO IR8A_ADJ (%1) VALUES (:%2)").arg(names.join(QStringLiteral(", ")), names.join(QStringLiteral(", :"))))
+                   : statements_.query(QStringLiteral("UPDATE IR8A_ADJ SET %1 WHERE EMPCODE =:EMPCODE AND IRYEAR =:IRYEAR  AND batch_ind=:batch_ind "
                                                        "AND Revision =:Revision and Recordid=:Recordid and Type=:Type")
                                             .arg(sets.join(QStringLiteral(", "))) +
                                             companyCondition());
@@ -244,8 +243,7 @@ private:
 
     RunResult originalAdjustmentSubmitted(const AdjustmentRow& row, bool* submitted)
     {
-        db::Query& q = statement(context_.MultiCompany && !row.companyCode.isEmpty() ? submittedByCompany_ : submittedQuery_,
-                                 QStringLiteral("SELECT Recordid FROM IR8A_ADJ WHERE EMPCODE =:EMPCODE AND IRYEAR =:IRYEAR and BATCH_IND=:DOCUMENT "
+        db::Query& q = statements_.query(QStringLiteral("SELECT Recordid FROM IR8A_ADJ WHERE EMPCODE =:EMPCODE AND IRYEAR =:IRYEAR and BATCH_IND=:DOCUMENT "
                                                 "and Type=:Type and Revision=:Revision ") +
                                      (context_.MultiCompany && !row.companyCode.isEmpty() ? companyCondition() : QString()) +
                                      QStringLiteral(" ORDER BY ") + db::insertionOrder(conn_));
@@ -273,23 +271,12 @@ private:
         return {};
     }
 
-    // A statement of every row, prepared once for the run.
-    db::Query& statement(std::unique_ptr<db::Query>& slot, const QString& sql)
-    {
-        if (!slot) {
-            slot = std::make_unique<db::Query>(conn_);
-            slot->setKeepPrepared(true);
-            slot->setSql(sql);
-        }
-        return *slot;
-    }
-
     db::Connection& conn_;
     const shell::WorkingContext& context_;
     AdjustmentBatch batch_;
     QHash<QString, QSet<QString>> employees_;  // the user's employee -> companies
     QHash<QString, QSet<QString>> submitted_;  // employee -> companies of originals accepted through the API
-    std::unique_ptr<db::Query> maxRevision_, pending_, insert_, update_, submittedQuery_, submittedByCompany_;
+    db::PreparedQueries statements_;  // every row's statements, prepared once for the run
 };
 
 } // namespace

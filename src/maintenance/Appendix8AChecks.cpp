@@ -2,7 +2,7 @@
 
 #include "common/Currency.h"
 #include "common/IdentityChecks.h"
-#include "platform/db/Query.h"
+#include "platform/db/PreparedQueries.h"
 
 #include <QDate>
 
@@ -82,12 +82,18 @@ private:
 bool LoadSection45Facts(db::Connection& connection, const QString& userId, const QString& empNo,
                         Appendix8ACheckContext& context, QString* error)
 {
-    db::Query q(connection);
-    q.setSql(QStringLiteral("SELECT EMPLOYEE.NEW_IC, EMPLOYEE.PASSPORT_NO, "
-                            "(SELECT \"DESC\" FROM CODE WHERE CATEGORY = 'OCU' AND CODE = EMPSERV.OCCUPATION) AS OCU, "
-                            "(SELECT N1CLAIM FROM CODE WHERE CATEGORY = 'NAT' AND CODE = EMPLOYEE.NATIONAL_CODE) AS NAT "
-                            "FROM EMPLOYEE LEFT JOIN EMPSERV ON EMPSERV.EMP_NO = EMPLOYEE.EMP_NO AND EMPSERV.USERID = :USERID "
-                            "WHERE EMPLOYEE.EMP_NO = :EMP_NO"));
+    db::PreparedQueries once(connection);
+    return LoadSection45Facts(once, userId, empNo, context, error);
+}
+
+bool LoadSection45Facts(db::PreparedQueries& queries, const QString& userId, const QString& empNo,
+                        Appendix8ACheckContext& context, QString* error)
+{
+    db::Query& q = queries.query(QStringLiteral("SELECT EMPLOYEE.NEW_IC, EMPLOYEE.PASSPORT_NO, "
+                                                "(SELECT \"DESC\" FROM CODE WHERE CATEGORY = 'OCU' AND CODE = EMPSERV.OCCUPATION) AS OCU, "
+                                                "(SELECT N1CLAIM FROM CODE WHERE CATEGORY = 'NAT' AND CODE = EMPLOYEE.NATIONAL_CODE) AS NAT "
+                                                "FROM EMPLOYEE LEFT JOIN EMPSERV ON EMPSERV.EMP_NO = EMPLOYEE.EMP_NO AND EMPSERV.USERID = :USERID "
+                                                "WHERE EMPLOYEE.EMP_NO = :EMP_NO"));
     q.bind(QStringLiteral("USERID"), userId);
     q.bind(QStringLiteral("EMP_NO"), empNo);
     if (!q.open()) {

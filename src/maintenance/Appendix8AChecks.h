@@ -7,6 +7,7 @@
 
 namespace db {
 class Connection;
+class PreparedQueries;
 }
 
 namespace maintenance {
@@ -33,6 +34,8 @@ struct Appendix8ACheckContext {
 // Fills the employee's facts of the context (the occupation of the user's EMPSERV row); false with
 // the error when they cannot be read.
 bool LoadSection45Facts(db::Connection& connection, const QString& userId, const QString& empNo,
+                        Appendix8ACheckContext& context, QString* error);
+bool LoadSection45Facts(db::PreparedQueries& queries, const QString& userId, const QString& empNo,
                         Appendix8ACheckContext& context, QString* error);
 
 // The first-address record (columns by their IRDX8A names): the findings in order, ending at the

@@ -4,7 +4,7 @@
 #include "engine/ResidenceApply.h"
 #include "engine/ResidenceValue.h"
 #include "maintenance/AdjustmentList.h"
-#include "platform/db/Query.h"
+#include "platform/db/PreparedQueries.h"
 
 namespace maintenance {
 
@@ -70,31 +70,43 @@ RunResult PostValueInKindAdjustment(db::Connection& connection, const shell::Wor
     return q.exec() ? RunResult::Success() : RunResult::Failure(q.lastError());
 }
 
-BenefitRevision NewBenefitRevision(db::Connection& connection, const shell::WorkingContext& context, const QString& empNo,
+BenefitRevision NewBenefitRevision(db::PreparedQueries& queries, const shell::WorkingContext& context, const QString& empNo,
                                    const QString& document, const QString& company)
 {
     BenefitRevision revision;
-    db::Query q(connection);
     const QString rows = QStringLiteral("FROM IR8A_ADJ WHERE EMPCODE =:EMPCODE AND IRYEAR =:IRYEAR AND BATCH_IND =:BATCH_IND") +
                          AdjustmentCompanyCondition(context);
-    q.setSql(QStringLiteral("SELECT COUNT(*) AS N, MAX(Revision) AS M, (SELECT COUNT(*) ") + rows +
-             QStringLiteral(" AND Recordid = 0 AND Revision = (SELECT MAX(Revision) ") + rows + QStringLiteral(")) AS OPEN ") + rows);
+    db::Query& q = queries.query(QStringLiteral("SELECT COUNT(*) AS N, MAX(Revision) AS M, (SELECT COUNT(*) ") + rows +
+                                 QStringLiteral(" AND Recordid = 0 AND Revision = (SELECT MAX(Revision) ") + rows +
+                                 QStringLiteral(")) AS OPEN ") + rows);
     q.bind(QStringLiteral("EMPCODE"), empNo);
     q.bind(QStringLiteral("IRYEAR"), context.IncomeYear);
     q.bind(QStringLiteral("BATCH_IND"), document);
     if (context.MultiCompany)
         q.bind(QStringLiteral("Company_Code"), company);
-    if (!q.open() || !q.first()) {
+    bool read = false;
+    const bool ran = q.readEach([&](const db::Row& row) {
+        read = true;
+        if (row.toInt64(0) > 0) {
+            const int highest = int(row.toInt64(1));
+            revision.RecordRevision = row.toInt64(2) > 0 ? highest : highest + 1;
+        }
+        return false;
+    });
+    if (!ran || !read) {
         revision.Status = RunStatus::Error;
         revision.Message = q.lastError();
         return revision;
     }
-    if (q.asInt(QStringLiteral("N")) > 0) {
-        const int highest = q.asInt(QStringLiteral("M"));
-        revision.RecordRevision = q.asInt(QStringLiteral("OPEN")) > 0 ? highest : highest + 1;
-    }
     revision.RowRevision = document == QLatin1String("O") ? 1 : revision.RecordRevision;
     return revision;
+}
+
+BenefitRevision NewBenefitRevision(db::Connection& connection, const shell::WorkingContext& context, const QString& empNo,
+                                   const QString& document, const QString& company)
+{
+    db::PreparedQueries once(connection);
+    return NewBenefitRevision(once, context, empNo, document, company);
 }
 
 } // namespace maintenance

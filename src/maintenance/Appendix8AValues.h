@@ -10,6 +10,7 @@
 
 namespace db {
 class Connection;
+class PreparedQueries;
 }
 
 namespace maintenance {
@@ -40,6 +41,8 @@ struct [[nodiscard]] BenefitRevision : RunResult {
 // IR8A_ADJ rows of that batch (in multi-company mode of the company), 1 when there are none, their
 // highest revision while it is unsubmitted, else the one after it.
 BenefitRevision NewBenefitRevision(db::Connection& connection, const shell::WorkingContext& context, const QString& empNo,
+                                   const QString& document, const QString& company);
+BenefitRevision NewBenefitRevision(db::PreparedQueries& queries, const shell::WorkingContext& context, const QString& empNo,
                                    const QString& document, const QString& company);
 
 } // namespace maintenance

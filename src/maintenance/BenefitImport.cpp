@@ -6,6 +6,7 @@
 #include "maintenance/Appendix8AValues.h"
 #include "maintenance/BenefitRecords.h"
 #include "maintenance/ImportAmounts.h"
+#include "platform/db/PreparedQueries.h"
 #include "platform/db/Transaction.h"
 #include "platform/xls/Workbook.h"
 
@@ -240,7 +241,7 @@ void ValidateBenefitAnswer(const BenefitRow& row, QStringList& problems)
 class BenefitImportRun {
 public:
     BenefitImportRun(db::Connection& connection, const shell::WorkingContext& context, RunFeedback& feedback)
-        : conn_(connection), context_(context), feedback_(feedback)
+        : conn_(connection), context_(context), feedback_(feedback), queries_(connection)
     {
     }
 
@@ -361,7 +362,7 @@ private:
         }
         const BenefitRecordKey key{employee->EmpNo, context_.IncomeYear, 1, context_.MultiCompany ? employee->CompanyCode : QString(),
                                    QStringLiteral("O")};
-        BenefitRecords records = OpenEmployeeRecords(conn_, context_, key);
+        BenefitRecords records = OpenEmployeeRecords(queries_, context_, key);
         if (!records.IsOk())
             return records;
         if (submitted(records.First) || submitted(records.Second)) {
@@ -382,13 +383,13 @@ private:
             if (row.Address == BenefitAddress::Second)
                 values.insert(QStringLiteral("REC_ID"), QStringLiteral("P"));
         } else {
-            NewBenefitRecord fresh = NewBenefitRecordValues(conn_, context_, employee->EmpNo, QStringLiteral("O"), key.Company, row.Address);
+            NewBenefitRecord fresh = NewBenefitRecordValues(queries_, context_, employee->EmpNo, QStringLiteral("O"), key.Company, row.Address);
             if (!fresh.IsOk())
                 return fresh;
             values = fresh.Values;
         }
         values.insert(row.Values);
-        if (RunResult stored = StoreBenefitRecord(conn_, context_, key, row.Address, values); !stored.IsOk())
+        if (RunResult stored = StoreBenefitRecord(queries_, context_, key, row.Address, values); !stored.IsOk())
             return stored;
         ++(exists ? result.Updated : result.Inserted);
         ++result.Summary.Imported;
@@ -400,7 +401,7 @@ private:
     // The imported record's residence value, as "&Save" of the editor computes and checks it.
     RunResult ComputeImportedResidence(const BenefitRecordKey& key, BenefitAddress address)
     {
-        BenefitRecords records = OpenEmployeeRecords(conn_, context_, key);
+        BenefitRecords records = OpenEmployeeRecords(queries_, context_, key);
         if (!records.IsOk())
             return records;
         std::optional<QVariantMap>& record = address == BenefitAddress::First ? records.First : records.Second;
@@ -419,7 +420,7 @@ private:
         checks.Original = true;
         checks.LookupEmpNo = key.EmpNo;
         QString error;
-        if (!LoadSection45Facts(conn_, context_.UserId, key.EmpNo, checks, &error))
+        if (!LoadSection45Facts(queries_, context_.UserId, key.EmpNo, checks, &error))
             return RunResult::Failure(error);
         const QList<Appendix8AFinding> findings =
             address == BenefitAddress::First ? CheckFirstAddressRecord(*record, checks) : CheckSecondAddressRecord(*record, checks);
@@ -432,12 +433,13 @@ private:
         QVariantMap values;
         for (const char* column : {"RESIDENCE_VALUE", "FURNITURE_VALUE", "INC_BORNE_ER", "INC_BORNE_EE"})
             values.insert(QLatin1String(column), record->value(QLatin1String(column)));
-        return StoreBenefitRecord(conn_, context_, key, address, values);
+        return StoreBenefitRecord(queries_, context_, key, address, values);
     }
 
     db::Connection& conn_;
     const shell::WorkingContext& context_;
     RunFeedback& feedback_;
+    db::PreparedQueries queries_;  // the statements of every row, prepared once for the run
     QList<BenefitEmployee> employees_;
     QHash<QString, int> byNumber_;  // upper-cased employee number -> index in employees_
     QStringList checkMessages_;

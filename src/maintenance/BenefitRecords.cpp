@@ -2,7 +2,7 @@
 
 #include "maintenance/Appendix8AValues.h"
 #include "platform/db/Dialect.h"
-#include "platform/db/Query.h"
+#include "platform/db/PreparedQueries.h"
 #include "shell/UserEmployees.h"
 
 namespace maintenance {
@@ -17,12 +17,20 @@ QString quoted(const QString& column)
     return QLatin1Char('"') + column + QLatin1Char('"');
 }
 
-QVariantMap rowValues(const db::Query& q)
+// The key's rows of the addresses that `addresses` (a condition on REC_COUNT_ID) admits.
+BenefitRecordFilter recordCondition(const shell::WorkingContext& context, const BenefitRecordKey& key, const QString& addresses)
 {
-    QVariantMap values;
-    for (const QString& field : q.fieldNames())
-        values.insert(field.toUpper(), q.value(field));
-    return values;
+    BenefitRecordFilter filter;
+    filter.Condition = QStringLiteral("DOCUMENT=:DOCUMENT AND YEAR=:YEAR AND EMPCODE=:EMP_NO AND Revision=:Revision AND ") + addresses;
+    filter.Binds = {{QStringLiteral("DOCUMENT"), key.Document},
+                    {QStringLiteral("YEAR"), key.Year},
+                    {QStringLiteral("EMP_NO"), key.EmpNo},
+                    {QStringLiteral("Revision"), key.Revision}};
+    if (context.MultiCompany) {
+        filter.Condition += QStringLiteral(" AND ") + kCompanyMatch;
+        filter.Binds.insert(QStringLiteral("COMPANY_CODE"), key.Company);
+    }
+    return filter;
 }
 
 } // namespace
@@ -106,38 +114,47 @@ BenefitEmployees ReloadEmployeeLookup(db::Connection& connection, const shell::W
 BenefitRecordFilter BenefitRecordCondition(const shell::WorkingContext& context, const BenefitRecordKey& key,
                                            BenefitAddress address)
 {
-    BenefitRecordFilter filter;
-    filter.Condition = QStringLiteral("DOCUMENT=:DOCUMENT AND YEAR=:YEAR AND EMPCODE=:EMP_NO AND Revision=:Revision AND ") +
-                       (address == BenefitAddress::First ? QStringLiteral("(REC_COUNT_ID = 1 OR REC_COUNT_ID IS NULL)")
-                                                         : QStringLiteral("REC_COUNT_ID = 2"));
-    filter.Binds = {{QStringLiteral("DOCUMENT"), key.Document},
-                    {QStringLiteral("YEAR"), key.Year},
-                    {QStringLiteral("EMP_NO"), key.EmpNo},
-                    {QStringLiteral("Revision"), key.Revision}};
-    if (context.MultiCompany) {
-        filter.Condition += QStringLiteral(" AND ") + kCompanyMatch;
-        filter.Binds.insert(QStringLiteral("COMPANY_CODE"), key.Company);
-    }
-    return filter;
+    return recordCondition(context, key,
+                           address == BenefitAddress::First ? QStringLiteral("(REC_COUNT_ID = 1 OR REC_COUNT_ID IS NULL)")
+                                                            : QStringLiteral("REC_COUNT_ID = 2"));
 }
 
 BenefitRecords OpenEmployeeRecords(db::Connection& connection, const shell::WorkingContext& context,
                                    const BenefitRecordKey& key)
 {
+    db::PreparedQueries once(connection);
+    return OpenEmployeeRecords(once, context, key);
+}
+
+BenefitRecords OpenEmployeeRecords(db::PreparedQueries& queries, const shell::WorkingContext& context,
+                                   const BenefitRecordKey& key)
+{
+    // Both addresses in one read: the first row of each address in the order of the table's key (an
+    // older first record without REC_COUNT_ID and a newer one may both be there), as for the engine.
+    const BenefitRecordFilter both =
+        recordCondition(context, key, QStringLiteral("(REC_COUNT_ID IN (1, 2) OR REC_COUNT_ID IS NULL)"));
+    db::Query& q = queries.query(QStringLiteral("SELECT COALESCE(REC_COUNT_ID = 2, 0) AS KOVRA_SECOND_, * FROM IRDX8A WHERE ") +
+                                 both.Condition +
+                                 QStringLiteral(" ORDER BY REC_ID, COALESCE(REC_COUNT_ID, 0), ") +
+                                 db::insertionOrder(queries.connection()));
+    q.bindAll(both.Binds);
     BenefitRecords records;
-    db::Query q(connection);
-    for (const BenefitAddress address : {BenefitAddress::First, BenefitAddress::Second}) {
-        const BenefitRecordFilter filter = BenefitRecordCondition(context, key, address);
-        // An older first record without REC_COUNT_ID and a newer one may both be there: the table's
-        // key order decides, as for the engine.
-        q.setSql(QStringLiteral("SELECT * FROM IRDX8A WHERE ") + filter.Condition +
-                 QStringLiteral(" ORDER BY REC_ID, COALESCE(REC_COUNT_ID, 0), ") + db::insertionOrder(connection));
-        q.bindAll(filter.Binds);
-        if (!q.open())
-            return {RunResult::Failure(q.lastError()), std::nullopt, std::nullopt};
-        if (q.first())
-            (address == BenefitAddress::First ? records.First : records.Second) = rowValues(q);
-    }
+    QStringList columns;
+    const bool read = q.readEach([&](const db::Row& row) {
+        std::optional<QVariantMap>& record = row.toInt64(0) == 1 ? records.Second : records.First;
+        if (!record) {
+            if (columns.isEmpty())
+                for (const QString& field : q.fieldNames())
+                    columns << field.toUpper();
+            QVariantMap values;
+            for (int i = 1; i < columns.size(); ++i)
+                values.insert(columns[i], row.value(i));
+            record = std::move(values);
+        }
+        return !records.First || !records.Second;
+    });
+    if (!read)
+        return {RunResult::Failure(q.lastError()), std::nullopt, std::nullopt};
     return records;
 }
 
@@ -160,13 +177,21 @@ NewBenefitRecord NewBenefitRecordValues(db::Connection& connection, const shell:
                                         const QString& empNo, const QString& document, const QString& company,
                                         BenefitAddress address)
 {
+    db::PreparedQueries once(connection);
+    return NewBenefitRecordValues(once, context, empNo, document, company, address);
+}
+
+NewBenefitRecord NewBenefitRecordValues(db::PreparedQueries& queries, const shell::WorkingContext& context,
+                                        const QString& empNo, const QString& document, const QString& company,
+                                        BenefitAddress address)
+{
     NewBenefitRecord record;
     if (empNo.trimmed().isEmpty()) {
         record.Status = RunStatus::Error;
         record.Message = QStringLiteral("Please select an Employee No.");
         return record;
     }
-    const BenefitRevision revision = NewBenefitRevision(connection, context, empNo, document, company);
+    const BenefitRevision revision = NewBenefitRevision(queries, context, empNo, document, company);
     if (!revision.IsOk()) {
         record.Status = revision.Status;
         record.Message = revision.Message;
@@ -200,36 +225,45 @@ NewBenefitRecord NewBenefitRecordValues(db::Connection& connection, const shell:
 RunResult StoreBenefitRecord(db::Connection& connection, const shell::WorkingContext& context,
                              const BenefitRecordKey& key, BenefitAddress address, const QVariantMap& values)
 {
+    db::PreparedQueries once(connection);
+    return StoreBenefitRecord(once, context, key, address, values);
+}
+
+RunResult StoreBenefitRecord(db::PreparedQueries& queries, const shell::WorkingContext& context,
+                             const BenefitRecordKey& key, BenefitAddress address, const QVariantMap& values)
+{
+    db::Connection& connection = queries.connection();
     const BenefitRecordFilter filter = BenefitRecordCondition(context, key, address);
-    db::Query q(connection);
     // The first of the address's rows, or NULL when it has none.
-    q.setSql(QStringLiteral("SELECT (SELECT ") + db::rowId(connection) + QStringLiteral(" FROM IRDX8A WHERE ") + filter.Condition
-             + QStringLiteral(" ORDER BY ") + db::insertionOrder(connection) + QStringLiteral(" LIMIT 1) AS R"));
-    q.bindAll(filter.Binds);
-    if (!q.open() || !q.first())
-        return RunResult::Failure(q.lastError());
-    const QVariant rowid = q.value(QStringLiteral("R"));
+    db::Query& first = queries.query(QStringLiteral("SELECT (SELECT ") + db::rowId(connection) + QStringLiteral(" FROM IRDX8A WHERE ") +
+                                     filter.Condition + QStringLiteral(" ORDER BY ") + db::insertionOrder(connection) +
+                                     QStringLiteral(" LIMIT 1) AS R"));
+    first.bindAll(filter.Binds);
+    QVariant rowid;
+    if (!first.readEach([&rowid](const db::Row& row) {
+            rowid = row.value(0);
+            return false;
+        }))
+        return RunResult::Failure(first.lastError());
     if (values.isEmpty())
         return RunResult::Success();
-    QStringList columns, placeholders, assignments;
-    QVariantMap binds;
-    int n = 0;
-    for (auto it = values.begin(); it != values.end(); ++it, ++n) {
-        const QString name = QStringLiteral("V%1").arg(n);
+    // Placeholders by position: the same columns give the same text, which stays prepared.
+    QStringList columns, names, assignments;
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        names << QLatin1Char('V') + QString::number(names.size());
         columns << quoted(it.key());
-        placeholders << QLatin1Char(':') + name;
-        assignments << quoted(it.key()) + QStringLiteral(" = :") + name;
-        binds.insert(name, it.value());
+        assignments << columns.back() + QStringLiteral(" = :") + names.back();
     }
-    if (rowid.isNull()) {
-        q.setSql(QStringLiteral("INSERT INTO IRDX8A (") + columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
-                 placeholders.join(QStringLiteral(", ")) + QLatin1Char(')'));
-    } else {
-        q.setSql(QStringLiteral("UPDATE IRDX8A SET ") + assignments.join(QStringLiteral(", ")) +
-                 QStringLiteral(" WHERE ") + db::rowId(connection) + QStringLiteral(" = :ROW_ID"));
-        binds.insert(QStringLiteral("ROW_ID"), rowid);
-    }
-    q.bindAll(binds);
+    const QString sql = rowid.isNull() ? QStringLiteral("INSERT INTO IRDX8A (") + columns.join(QStringLiteral(", ")) +
+                                             QStringLiteral(") VALUES (:") + names.join(QStringLiteral(", :")) + QLatin1Char(')')
+                                       : QStringLiteral("UPDATE IRDX8A SET ") + assignments.join(QStringLiteral(", ")) +
+                                             QStringLiteral(" WHERE ") + db::rowId(connection) + QStringLiteral(" = :ROW_ID");
+    db::Query& q = queries.query(sql);
+    int n = 0;
+    for (auto it = values.begin(); it != values.end(); ++it, ++n)
+        q.bind(names[n], it.value());
+    if (!rowid.isNull())
+        q.bind(QStringLiteral("ROW_ID"), rowid);
     return q.exec() ? RunResult::Success() : RunResult::Failure(q.lastError());
 }
 

@@ -14,6 +14,7 @@
 
 namespace db {
 class Connection;
+class PreparedQueries;
 class Query;
 }
 
@@ -90,8 +91,11 @@ struct [[nodiscard]] BenefitRecords : RunResult {
     std::optional<QVariantMap> Second;  // the second-address record
 };
 
-// OpenEmployeeRecords: both records of the key, nothing for an address without one.
+// OpenEmployeeRecords: both records of the key, nothing for an address without one. A run over many
+// employees passes its prepared queries.
 BenefitRecords OpenEmployeeRecords(db::Connection& connection, const shell::WorkingContext& context,
+                                   const BenefitRecordKey& key);
+BenefitRecords OpenEmployeeRecords(db::PreparedQueries& queries, const shell::WorkingContext& context,
                                    const BenefitRecordKey& key);
 
 // The employee's records of the document that are not submitted (Recordid 0), of the company.
@@ -113,11 +117,16 @@ struct [[nodiscard]] NewBenefitRecord : RunResult {
 NewBenefitRecord NewBenefitRecordValues(db::Connection& connection, const shell::WorkingContext& context,
                                         const QString& empNo, const QString& document, const QString& company,
                                         BenefitAddress address);
+NewBenefitRecord NewBenefitRecordValues(db::PreparedQueries& queries, const shell::WorkingContext& context,
+                                        const QString& empNo, const QString& document, const QString& company,
+                                        BenefitAddress address);
 
 // Writes the values into the key's record of the address: an UPDATE of the columns given when the
 // record exists, else an INSERT of them (they then hold the key, as NewBenefitRecordValues gives).
 // The caller holds the transaction.
 RunResult StoreBenefitRecord(db::Connection& connection, const shell::WorkingContext& context,
+                             const BenefitRecordKey& key, BenefitAddress address, const QVariantMap& values);
+RunResult StoreBenefitRecord(db::PreparedQueries& queries, const shell::WorkingContext& context,
                              const BenefitRecordKey& key, BenefitAddress address, const QVariantMap& values);
 
 // 366 in a leap year, else 365.

@@ -6,8 +6,7 @@
 #include "maintenance/ImportAmounts.h"
 #include "maintenance/ShareOptions.h"
 #include "platform/db/Dialect.h"
-#include "platform/db/Query.h"
-#include "platform/db/RecordSet.h"
+#include "platform/db/PreparedQueries.h"
 #include "platform/db/Transaction.h"
 #include "platform/xls/Workbook.h"
 #include "shell/UserEmployees.h"
@@ -19,7 +18,6 @@
 #include <QTextStream>
 
 #include <limits>
-#include <memory>
 #include <optional>
 #include <set>
 #include <tuple>
@@ -190,7 +188,7 @@ QStringList validateRow(const ShareRow& row, const QSet<QString>& employees, con
 class ShareWriter {
 public:
     ShareWriter(db::Connection& connection, const shell::WorkingContext& context)
-        : conn_(connection), context_(context)
+        : conn_(connection), context_(context), statements_(connection)
     {
     }
 
@@ -224,11 +222,9 @@ public:
         const qint64 rowid = std::get<2>(*slot);
         free.erase(slot);
 
-        db::RecordSet record(conn_, QStringLiteral("APPD8B"));
-        record.table().setFilter(db::rowId(conn_) + QStringLiteral(" = :RID"), {{QStringLiteral("RID"), rowid}});
-        if (!record.open() || record.recordCount() != 1)
-            return RunResult::Failure(record.lastError());
-        const auto set = [&](const char* field, const QVariant& value) { record.setValue(QString::fromLatin1(field), value); };
+        // The slot is a row of this run's own transaction: it is written directly, by its rowid.
+        QVariantMap values;
+        const auto set = [&](const char* field, const QVariant& value) { values.insert(QString::fromLatin1(field), value); };
         if (!row.text(E).isEmpty())
             set("RCB_NO", row.text(E));
         if (!row.text(P).isEmpty())
@@ -248,27 +244,31 @@ public:
             const QString text = row.trimmed(n.column);
             set(n.field, text.isEmpty() ? 0.0 : RoundDecimals(n.decimals, text.toDouble()));
         }
-        if (record.asString(QStringLiteral("SHARE_TYPE")).isEmpty() && kind != kRemarkKind)
+        if (row.trimmed(D).isEmpty() && kind != kRemarkKind)
             return RunResult::Failure(QStringLiteral("Employee:") + empNo + QStringLiteral(" Invalid blank Share Type!"));
-        record.setBeforePostHook(ComputeShareRow);
-        if (!record.post())
-            return RunResult::Failure(record.lastError() + at);
+        if (const QString refused = ComputeShareValues(kind, values); !refused.isEmpty())
+            return RunResult::Failure(refused + at);
+        QStringList sets;
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            sets << QLatin1Char('"') + it.key() + QStringLiteral("\" = :") + it.key();
+        db::Query& update = statements_.query(QStringLiteral("UPDATE APPD8B SET ") + sets.join(QStringLiteral(", ")) +
+                                              QStringLiteral(" WHERE ") + db::rowId(conn_) + QStringLiteral(" = :KOVRA_ROWID"));
+        update.bindAll(values);
+        update.bind(QStringLiteral("KOVRA_ROWID"), rowid);
+        if (!update.exec() || update.rowsAffected() != 1)
+            return RunResult::Failure(update.lastError() + at);
         ++summary->Imported;
 
         if (!row.text(N).isEmpty()) {
-            if (!remark_) {
-                remark_ = std::make_unique<db::Query>(conn_);
-                remark_->setKeepPrepared(true);
-                remark_->setSql(QStringLiteral("UPDATE APPD8B SET REMARK1 = :REMARK1, REMARK2 = :REMARK2 WHERE EMP_NO = :EMP_NO "
-                                               "AND YEAR = :YEAR AND GRPID = :GRPID AND TYPE = 'REM'"));
-            }
-            remark_->bind(QStringLiteral("REMARK1"), row.text(N));
-            remark_->bind(QStringLiteral("REMARK2"), row.text(O));
-            remark_->bind(QStringLiteral("EMP_NO"), empNo);
-            remark_->bind(QStringLiteral("YEAR"), context_.IncomeYear);
-            remark_->bind(QStringLiteral("GRPID"), page_);
-            if (!remark_->exec())
-                return RunResult::Failure(remark_->lastError());
+            db::Query& remark = statements_.query(QStringLiteral("UPDATE APPD8B SET REMARK1 = :REMARK1, REMARK2 = :REMARK2 WHERE EMP_NO = :EMP_NO "
+                                                                 "AND YEAR = :YEAR AND GRPID = :GRPID AND TYPE = 'REM'"));
+            remark.bind(QStringLiteral("REMARK1"), row.text(N));
+            remark.bind(QStringLiteral("REMARK2"), row.text(O));
+            remark.bind(QStringLiteral("EMP_NO"), empNo);
+            remark.bind(QStringLiteral("YEAR"), context_.IncomeYear);
+            remark.bind(QStringLiteral("GRPID"), page_);
+            if (!remark.exec())
+                return RunResult::Failure(remark.lastError());
         }
         return RunResult::Success();
     }
@@ -347,7 +347,7 @@ private:
     const shell::WorkingContext& context_;
     int page_ = 1;
     QHash<QString, Slots> employees_;
-    std::unique_ptr<db::Query> remark_;
+    db::PreparedQueries statements_;  // every row's statements, prepared once for the run
 };
 
 } // namespace

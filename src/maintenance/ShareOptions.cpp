@@ -141,28 +141,47 @@ std::optional<ShareAmounts> ComputeShareAmounts(const QString& type, double pric
     return amounts;
 }
 
-QString ComputeShareRow(db::RecordSet& row)
+namespace {
+
+// ComputeShareRow on any row: `value` reads a column, `set` writes one.
+template <typename Value, typename Set>
+QString computeShare(const Value& value, const Set& set)
 {
-    const auto number = [&](const char* field) { return row.value(QString::fromLatin1(field)).toDouble(); };
+    const auto number = [&](const char* field) { return value(QString::fromLatin1(field)).toDouble(); };
     const double shares = number("NUM_SHARE_ACQ");
-    if (shares != 0 && row.asString(QStringLiteral("SHARE_TYPE")).trimmed().isEmpty())
+    if (shares != 0 && value(QStringLiteral("SHARE_TYPE")).toString().trimmed().isEmpty())
         return QStringLiteral("Invalid Blank Share Type!");
     const double price = RoundDecimals(5, number("PRICE_SO"));
     const double atGrant = RoundDecimals(5, number("MKT_VAL_SOG"));
     const double atExercise = RoundDecimals(5, number("MKT_VAL_ESO"));
-    row.setValue(QStringLiteral("PRICE_SO"), price);
-    row.setValue(QStringLiteral("MKT_VAL_SOG"), atGrant);
-    row.setValue(QStringLiteral("MKT_VAL_ESO"), atExercise);
-    const auto amounts = ComputeShareAmounts(row.asString(QStringLiteral("TYPE")).trimmed(), price, atGrant, atExercise, shares);
+    set(QStringLiteral("PRICE_SO"), price);
+    set(QStringLiteral("MKT_VAL_SOG"), atGrant);
+    set(QStringLiteral("MKT_VAL_ESO"), atExercise);
+    const auto amounts = ComputeShareAmounts(value(QStringLiteral("TYPE")).toString().trimmed(), price, atGrant, atExercise, shares);
     if (!amounts)
         return {};
     if (!amounts->error.isEmpty())
         return amounts->error;
     if (!amounts->exemptColumn.isEmpty())
-        row.setValue(amounts->exemptColumn, amounts->exempt.toDouble());
-    row.setValue(QStringLiteral("GROSS_NQTE"), amounts->grossNqte.toDouble());
-    row.setValue(QStringLiteral("GROSS_SOG"), amounts->grossSog.toDouble());
+        set(amounts->exemptColumn, amounts->exempt.toDouble());
+    set(QStringLiteral("GROSS_NQTE"), amounts->grossNqte.toDouble());
+    set(QStringLiteral("GROSS_SOG"), amounts->grossSog.toDouble());
     return {};
+}
+
+} // namespace
+
+QString ComputeShareRow(db::RecordSet& row)
+{
+    return computeShare([&row](const QString& field) { return row.value(field); },
+                        [&row](const QString& field, const QVariant& v) { row.setValue(field, v); });
+}
+
+QString ComputeShareValues(const QString& type, QVariantMap& values)
+{
+    return computeShare(
+        [&](const QString& field) { return field == QLatin1String("TYPE") ? QVariant(type) : values.value(field); },
+        [&values](const QString& field, const QVariant& v) { values.insert(field, v); });
 }
 
 ShareRowDefaults ShareDefaults(db::Connection& connection, const shell::WorkingContext& context, bool populateRcb)

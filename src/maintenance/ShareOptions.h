@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 namespace db {
 class Connection;
@@ -59,6 +60,8 @@ std::optional<ShareAmounts> ComputeShareAmounts(const QString& type, double pric
 // Before a row is stored: the prices rounded to five decimals and the amounts computed by its kind.
 // "Invalid Blank Share Type!" (and nothing changed) for shares without a share type.
 QString ComputeShareRow(db::RecordSet& row);
+// The same on the values a row is about to receive, by column, for a row of that TYPE.
+QString ComputeShareValues(const QString& type, QVariantMap& values);
 
 // Values a new row of a group receives beyond its key, and the warnings met while finding them.
 struct ShareRowDefaults {

@@ -9,6 +9,7 @@
 #include "platform/db/Dialect.h"
 #include "platform/db/Admin.h"
 #include "platform/db/Query.h"
+#include "platform/db/PreparedQueries.h"
 #include "platform/db/Transaction.h"
 
 #include <QFile>
@@ -75,7 +76,7 @@ class Importer {
 public:
     Importer(db::Connection& connection, const shell::WorkingContext& context, ValueInKindEditorState& editor,
              ValueInKindImportKind kind, RunFeedback& feedback)
-        : conn_(connection), context_(context), editor_(editor), kind_(kind), feedback_(feedback)
+        : conn_(connection), context_(context), editor_(editor), kind_(kind), feedback_(feedback), queries_(connection)
     {
     }
 
@@ -91,7 +92,8 @@ private:
     {
         return {empNo, context_.IncomeYear, editor_.RecordRevision, editor_.RecordCompanyCode, editor_.DocumentType};
     }
-    bool appendNewRecords(const QString& empNo);
+    // The employee's records when they were read and nothing was appended.
+    bool appendNewRecords(const QString& empNo, std::optional<BenefitRecords>* unchanged);
     bool setText(QVariantMap& record, const char* field, const QString& value);
     bool writeColumns(QVariantMap& record, const QStringList& columns, const BenefitEmployee& employee, bool listed,
                       QStringList& notes);
@@ -107,6 +109,7 @@ private:
     ValueInKindEditorState& editor_;
     ValueInKindImportKind kind_;
     RunFeedback& feedback_;
+    db::PreparedQueries queries_;  // the statements of every row, prepared once for the run
     QHash<QString, db::ColumnInfo> fields_;
     BenefitEmployees lookup_;
     QSet<QString> listed_;
@@ -219,22 +222,24 @@ bool Importer::loadEmployees(QString* error)
 
 // An employee of the list without a first-address record gets both records, with the editor's
 // new-record values; the revision rule may move the editor to another revision.
-bool Importer::appendNewRecords(const QString& empNo)
+bool Importer::appendNewRecords(const QString& empNo, std::optional<BenefitRecords>* unchanged)
 {
-    const BenefitRecords records = OpenEmployeeRecords(conn_, context_, key(empNo));
+    BenefitRecords records = OpenEmployeeRecords(queries_, context_, key(empNo));
     if (!records.IsOk())
         return fail(records.Message);
-    if (records.First)
+    if (records.First) {
+        *unchanged = std::move(records);
         return true;
+    }
     for (const BenefitAddress address : {BenefitAddress::First, BenefitAddress::Second}) {
         if (address == BenefitAddress::Second && records.Second)
             continue;
         const NewBenefitRecord added =
-            NewBenefitRecordValues(conn_, context_, empNo, editor_.DocumentType, editor_.RecordCompanyCode, address);
+            NewBenefitRecordValues(queries_, context_, empNo, editor_.DocumentType, editor_.RecordCompanyCode, address);
         if (!added.IsOk())
             return fail(added.Message);
         editor_.RecordRevision = added.RecordRevision;
-        const RunResult stored = StoreBenefitRecord(conn_, context_, key(empNo), address, added.Values);
+        const RunResult stored = StoreBenefitRecord(queries_, context_, key(empNo), address, added.Values);
         if (!stored.IsOk())
             return fail(stored.Message);
     }
@@ -297,7 +302,7 @@ bool Importer::checkFirstAddress(QVariantMap& record, const QString& empNo, QStr
     check.Original = editor_.DocumentType == QLatin1String("O");
     check.LookupEmpNo = empNo;
     QString error;
-    if (!LoadSection45Facts(conn_, context_.UserId, empNo, check, &error))
+    if (!LoadSection45Facts(queries_, context_.UserId, empNo, check, &error))
         return fail(error);
     for (const Appendix8AFinding& finding : CheckFirstAddressRecord(record, check)) {
         if (finding.error)
@@ -318,12 +323,13 @@ Importer::Outcome Importer::importLine(const QStringList& columns, QStringList& 
     const BenefitEmployee* employee = &lookup_.Employees[*found];
     editor_.CurrentEmpNo = empNo;
     const bool listed = listed_.contains(empNo);
+    std::optional<BenefitRecords> read;
     if (listed) {
         editor_.RecordCompanyCode = employee->CompanyCode;
-        if (!appendNewRecords(empNo))
+        if (!appendNewRecords(empNo, &read))
             return Outcome::Failed;
     }
-    const BenefitRecords records = OpenEmployeeRecords(conn_, context_, key(empNo));
+    const BenefitRecords records = read ? *std::move(read) : OpenEmployeeRecords(queries_, context_, key(empNo));
     if (!records.IsOk()) {
         fail(records.Message);
         return Outcome::Failed;
@@ -343,7 +349,7 @@ Importer::Outcome Importer::importLine(const QStringList& columns, QStringList& 
     for (auto it = record.cbegin(); it != record.cend(); ++it)
         if (it.value() != records.First->value(it.key()))
             changes.insert(it.key(), it.value());
-    const RunResult stored = StoreBenefitRecord(conn_, context_, key(empNo), BenefitAddress::First, changes);
+    const RunResult stored = StoreBenefitRecord(queries_, context_, key(empNo), BenefitAddress::First, changes);
     if (!stored.IsOk()) {
         fail(stored.Message);
         return Outcome::Failed;

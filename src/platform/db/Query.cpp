@@ -1,6 +1,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/SqliteErrors.h"
 
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -109,12 +110,14 @@ QString bareName(const QString& name)
 QStringList uniqueFieldNames(const QStringList& names)
 {
     QStringList fields;
-    QStringList seen;
+    fields.reserve(names.size());
+    QSet<QString> seen;  // a wide SELECT * would otherwise compare every name with every other
+    seen.reserve(names.size());
     for (const QString& name : names) {
         QString unique = name;
         for (int k = 1; seen.contains(unique.toUpper()); ++k)
             unique = QStringLiteral("%1_%2").arg(name).arg(k);
-        seen << unique.toUpper();
+        seen.insert(unique.toUpper());
         fields << unique;
     }
     return fields;
@@ -322,6 +325,11 @@ QVariant Row::value(int column) const
 struct Query::Parsed {
     QString sql;
     std::vector<Statement> statements;
+    // readEach's statement on a dictionary connection, kept for a query that keeps its statements,
+    // with its field names; busy while a read steps through it (a copy of the query shares it).
+    mutable std::shared_ptr<sqlite3_stmt> native;
+    mutable QStringList nativeFields;
+    mutable bool nativeBusy = false;
 };
 
 Query::Query(Connection& connection) : conn_(&connection) {}
@@ -419,24 +427,51 @@ bool Query::readNative(const std::function<bool(const Row&)>& row)
     if (!handle)
         return fail(QStringLiteral("The connection has no SQLite handle."));
 
-    // The authorizer judges the statement while SQLite prepares it, with this query's passwords.
-    conn_->setStatementPasswords(&passwords_);
-    sqlite3_stmt* raw = nullptr;
-    const int prepared = sqlite3_prepare16_v2(handle, st.text.utf16(), static_cast<int>(st.text.size() * sizeof(QChar)),
-                                              &raw, nullptr);
-    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(raw, &sqlite3_finalize);
-    const QString refusal = conn_->takeRefusal();
-    conn_->setStatementPasswords(nullptr);
-    if (prepared != SQLITE_OK || !statement)
-        return fail(refusal.isEmpty() && prepared != SQLITE_OK ? QString::fromUtf8(sqlite3_errmsg(handle)) : refusal);
+    const bool reuse = keepPrepared_ && parsed->native && !parsed->nativeBusy;
+    std::shared_ptr<sqlite3_stmt> statement;
+    if (reuse) {
+        statement = parsed->native;
+    } else {
+        // The authorizer judges the statement while SQLite prepares it, with this query's passwords.
+        conn_->setStatementPasswords(&passwords_);
+        sqlite3_stmt* raw = nullptr;
+        const int prepared = sqlite3_prepare16_v2(handle, st.text.utf16(), static_cast<int>(st.text.size() * sizeof(QChar)),
+                                                  &raw, nullptr);
+        statement.reset(raw, &sqlite3_finalize);
+        const QString refusal = conn_->takeRefusal();
+        conn_->setStatementPasswords(nullptr);
+        if (prepared != SQLITE_OK || !raw)
+            return fail(refusal.isEmpty() && prepared != SQLITE_OK ? QString::fromUtf8(sqlite3_errmsg(handle)) : refusal);
+    }
+    // A kept statement is reset when the read ends, so that it holds no read open between runs.
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> ended(statement.get(), &sqlite3_reset);
     for (int i = 0; i < st.params.size(); ++i)
         if (bindNative(statement.get(), i + 1, toSqlValue(binds_.value(st.params[i]))) != SQLITE_OK)
             return fail(QString::fromUtf8(sqlite3_errmsg(handle)));
 
-    QStringList names;
-    for (int i = 0; i < sqlite3_column_count(statement.get()); ++i)
-        names << QString::fromUtf8(sqlite3_column_name(statement.get(), i)).remove(QLatin1Char('"'));
-    fields_ = uniqueFieldNames(names);
+    if (reuse) {
+        fields_ = parsed->nativeFields;
+    } else {
+        QStringList names;
+        for (int i = 0; i < sqlite3_column_count(statement.get()); ++i)
+            names << QString::fromUtf8(sqlite3_column_name(statement.get(), i)).remove(QLatin1Char('"'));
+        fields_ = uniqueFieldNames(names);
+        if (keepPrepared_ && !parsed->native) {
+            parsed->native = statement;
+            parsed->nativeFields = fields_;
+        }
+    }
+    struct Busy {
+        const Parsed* parsed;
+        bool kept;
+        ~Busy()
+        {
+            if (kept)
+                parsed->nativeBusy = false;
+        }
+    } busy{parsed, statement == parsed->native};
+    if (busy.kept)
+        parsed->nativeBusy = true;
 
     Row current;
     current.statement_ = statement.get();

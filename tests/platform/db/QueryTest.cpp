@@ -1,6 +1,7 @@
 #include "DbFixture.h"
 
 #include "platform/db/CompanyList.h"
+#include "platform/db/PreparedQueries.h"
 
 #include <QDate>
 
@@ -371,6 +372,38 @@ TEST_P(ReadEachTest, AFailedStatementReadsNothingAndSaysWhy)
         EXPECT_TRUE(q.lastError().contains(c.error)) << c.sql << ": " << q.lastError().toStdString();
     }
     EXPECT_EQ(scalar(*conn, "SELECT COUNT(*) FROM T").toInt(), 5);
+}
+
+// A run's statements kept between rows: each read sees its own values, none holds the table once
+// it ended (even when stopped early), and a value of the last row never stands in for a missing one.
+TEST_P(ReadEachTest, AKeptStatementReadsEachRunsValuesAndHoldsNothingAfterTheRead)
+{
+    db::PreparedQueries queries(*conn);
+    const QString sql = "SELECT CODE, N FROM T WHERE N > :N ORDER BY N";
+    db::Query& unbound = queries.query(sql);
+    EXPECT_FALSE(unbound.readEach([](const db::Row&) { return true; }));
+    EXPECT_EQ(unbound.lastError(), "The parameter N was given no value.");
+    const struct {
+        qint64 above;
+        QStringList codes;  // read until "B" or the end
+    } cases[] = {{0, {"D", "A", "C"}}, {-5, {"B"}}, {7, {"C"}}, {9007199254740993, {}}, {2, {"A", "C"}}, {-5, {"B"}}};
+    for (const auto& c : cases) {
+        db::Query& q = queries.query(sql);
+        q.bind("N", c.above);
+        QStringList codes;
+        ASSERT_TRUE(q.readEach([&](const db::Row& row) {
+            codes << row.toString(0);
+            return row.toString(0) != QLatin1String("B");
+        })) << q.lastError().toStdString();
+        EXPECT_EQ(codes, c.codes) << c.above;
+        EXPECT_EQ(q.fieldNames(), (QStringList{"CODE", "N"}));
+        EXPECT_EQ(&queries.query(sql), &q);
+    }
+
+    // The last read stopped early: a kept statement still standing on its row would lock the table.
+    db::Query drop(*conn);
+    drop.setSql("DROP TABLE T");
+    EXPECT_TRUE(drop.exec()) << drop.lastError().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, ReadEachTest, ::testing::Values(db::Kind::Dictionary, db::Kind::FreeTables));
