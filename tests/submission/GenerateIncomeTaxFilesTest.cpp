@@ -52,6 +52,12 @@ protected:
 
 TEST_F(IncomeTaxRun, TheDemoCompanyGivesCheckedFilesOfEverySelectedEmployeeAndLogsNothing)
 {
+    using payroll::CastRole;
+    using payroll::DemoStaff;
+    // The writers meet employees without NRIC or FIN where no check grid ran before them (an API
+    // batch): the work permit and the passport then identify the cast's two foreigners.
+    exec(QStringLiteral("UPDATE EMPLOYEE SET INCOME_TAX_AC_NO = '' WHERE EMP_NO IN (:W, :P)"),
+         {{"W", DemoStaff::castMember(CastRole::WorkPermitHolder)}, {"P", DemoStaff::castMember(CastRole::PassportDirector)}});
     const IncomeTaxRunResult result = run();
     ASSERT_TRUE(result.IsOk()) << result.Message.toStdString();
     EXPECT_TRUE(result.Generated);
@@ -91,8 +97,6 @@ TEST_F(IncomeTaxRun, TheDemoCompanyGivesCheckedFilesOfEverySelectedEmployeeAndLo
         if (line.startsWith('1'))
             details.insert(selected.value(details.size()), QString::fromLatin1(line));
     }
-    using payroll::CastRole;
-    using payroll::DemoStaff;
     EXPECT_EQ(details.value(DemoStaff::castMember(CastRole::WorkPermitHolder)).mid(1, 13), "40 8123456   ");
     EXPECT_EQ(details.value(DemoStaff::castMember(CastRole::PassportDirector)).mid(1, 13), "6567812345   ");
     const QString old = details.value(DemoStaff::castMember(CastRole::HiredBefore1969));
