@@ -42,6 +42,18 @@ protected:
         return result;
     }
 
+    // A previous year's bonus paid in the income year for the user's first employee, so the run also
+    // writes the supplementary file.
+    void PlantSupplement()
+    {
+        exec(QStringLiteral("UPDATE IR8APARA SET PAID_1997_1998 = 'T', BONUS_PERIOD = '202201' WHERE YEAR = '2022'"));
+        const QString someone = rows(QStringLiteral("SELECT MIN(EMP_NO) FROM EMPSERV WHERE USERID = 'MASTER'")).value(0);
+        exec(QStringLiteral("INSERT INTO YTDEMPL (EMPCODE, PERIOD, CYCLE, BONUSP) VALUES (:E, '202201', '9', 1000)"),
+             {{"E", someone}});
+        options.SupplementFile = dir.filePath(QStringLiteral("SUPP.TXT"));
+        options.WriteSupplement = true;
+    }
+
     QTemporaryDir dir;
     IncomeTaxRunOptions options;
     RecordingRunFeedback feedback;
@@ -107,12 +119,7 @@ TEST_F(IncomeTaxRun, TheDemoCompanyGivesCheckedFilesOfEverySelectedEmployeeAndLo
 
 TEST_F(IncomeTaxRun, TheDemoCompanyGivesCheckedIr8sAndSupplementFiles)
 {
-    exec(QStringLiteral("UPDATE IR8APARA SET PAID_1997_1998 = 'T', BONUS_PERIOD = '202201' WHERE YEAR = '2022'"));
-    const QString someone = rows(QStringLiteral("SELECT MIN(EMP_NO) FROM EMPSERV WHERE USERID = 'MASTER'")).value(0);
-    exec(QStringLiteral("INSERT INTO YTDEMPL (EMPCODE, PERIOD, CYCLE, BONUSP) VALUES (:E, '202201', '9', 1000)"),
-         {{"E", someone}});
-    options.SupplementFile = dir.filePath(QStringLiteral("SUPP.TXT"));
-    options.WriteSupplement = true;
+    PlantSupplement();
     const IncomeTaxRunResult result = run();
     ASSERT_TRUE(result.IsOk()) << result.Message.toStdString();
     EXPECT_TRUE(result.FilesWritten.contains(options.Ir8sFile));
@@ -167,24 +174,32 @@ TEST_F(IncomeTaxRun, AStopInsideTheGenerationEndsTheRunWithoutFiles)
 
 TEST_F(IncomeTaxRun, ASecondRunWritesTheSameFilesAndTheLinkedRecordsKeepTheWholeYear)
 {
-    options.SupplementFile = dir.filePath(QStringLiteral("SUPP.TXT"));
-    options.WriteSupplement = true;
-    const auto files = [](const IncomeTaxRunResult& r) {
+    PlantSupplement();
+    // Each file as written, its header's creation date masked.
+    const auto files = [this](const IncomeTaxRunResult& r) {
         QMap<QString, QByteArray> written;
         for (const QString& name : r.FilesWritten) {
             QFile f(name);
             EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
-            written.insert(name, f.readAll());
+            QByteArray header = f.readLine();
+            const QByteArray date = options.RunDate.toString(QStringLiteral("yyyyMMdd")).toLatin1();
+            EXPECT_TRUE(header.contains(date)) << name.toStdString();
+            written.insert(name, header.replace(date, "YYYYMMDD") + f.readAll());
         }
         return written;
     };
     const IncomeTaxRunResult first = run();
     ASSERT_TRUE(first.IsOk()) << first.Message.toStdString();
+    EXPECT_FALSE(first.ErrorsLogged) << logged.join('\n').toStdString();
+    // All five files: IR8A, IR8S, Appendix 8A, the first Appendix 8B chunk and the supplement.
+    for (const QString& name : {options.Ir8aFile, options.Ir8sFile, options.App8aFile,
+                                App8bChunkNames(options.App8bFile, false)[0], options.SupplementFile})
+        EXPECT_TRUE(first.FilesWritten.contains(name)) << name.toStdString();
     const QMap<QString, QByteArray> before = files(first);
+    options.RunDate = options.RunDate.addDays(1);
     const IncomeTaxRunResult second = run();
     ASSERT_TRUE(second.IsOk()) << second.Message.toStdString();
     EXPECT_EQ(second.FilesWritten, first.FilesWritten);
-    // The run date is fixed, so even the headers agree.
     const QMap<QString, QByteArray> after = files(second);
     for (auto it = before.cbegin(); it != before.cend(); ++it)
         EXPECT_TRUE(after.value(it.key()) == it.value()) << it.key().toStdString();
