@@ -137,7 +137,7 @@ QString IrasNationCode(const SubmissionEmployee& e, const TDataModule4& dm, bool
 QString CompensationApproval(const Appendix8ARow& a8, bool hasA8, bool compensation, const QString& emp,
                              IncomeTaxErrorLog& log)
 {
-    const QString approved = TrimStr(a8.Text(QStringLiteral("RETRENCH_APPROVED")));
+    const QString approved = TrimStr(RowText(a8, QStringLiteral("RETRENCH_APPROVED"), log));
     const QDate approvalDate = RowDate(a8, QStringLiteral("RETRENCH_APPR_DATE"));
     if (compensation) {
         if (!hasA8)
@@ -258,7 +258,7 @@ QString Detail(const IncomeTaxWriter& w, const SubmissionEmployee& e, const Ir8a
     }
 
     rec += Flag(r.VALUEINKIND != Currency());
-    const QString s45 = TrimStr(a8.Text(QStringLiteral("S45")));
+    const QString s45 = TrimStr(RowText(a8, QStringLiteral("S45"), log));
     const Appendix8ARow* occupation = dm.Code(QStringLiteral("OCU"), e.OCCUPATION);
     if (supplement)
         rec += Blanks(1);

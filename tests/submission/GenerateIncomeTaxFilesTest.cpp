@@ -295,3 +295,29 @@ TEST(App8bChunkNames, DerivedFromTheDialogsName)
     EXPECT_EQ(api[0], "/out/APIAPPD8_7_1_5.TXT");
     EXPECT_EQ(api[19], "/out/APIAPPD8_7_96_100.TXT");
 }
+
+TEST_F(IncomeTaxRun, ACharacterWithoutALatin1ByteInAnyStoredTextIsLoggedAndNeverStopsTheRun)
+{
+    // A star after every stored text the writers read; keys and links keep their values, so every
+    // employee still reaches the writers. A text written as stored would stop the run at its record.
+    const QStringList keys{"EMP_NO", "EMPCODE", "YEAR", "USERID", "COMPANY_CODE", "CATEGORY", "CODE", "REC_ID",
+                           "DOCUMENT", "TYPE", "BATCH_IND", "OCCUPATION", "NATIONAL_CODE", "IS_EA_OLD", "CO_REG"};
+    for (const char* table : {"EMPLOYEE", "IR8APARA", "PAYPARA1", "IRDX8A", "APPD8B", "CODE"}) {
+        const QStringList columns = rows(QStringLiteral("SELECT name FROM pragma_table_info('%1') "
+                                                        "WHERE type LIKE 'CHAR%' OR type LIKE 'MEMO%'")
+                                             .arg(QLatin1String(table)));
+        for (const QString& column : columns) {
+            if (!keys.contains(column))
+                exec(QStringLiteral("UPDATE %1 SET \"%2\" = COALESCE(\"%2\", '') || '\u2605'")
+                         .arg(QLatin1String(table), column));
+        }
+    }
+    PlantSupplement();
+    const IncomeTaxRunResult result = run();
+    ASSERT_TRUE(result.IsOk()) << result.Message.toStdString();
+    EXPECT_TRUE(result.ErrorsLogged);
+    for (const QString& name : {options.Ir8aFile, options.Ir8sFile, options.App8aFile,
+                                App8bChunkNames(options.App8bFile, false)[0], options.SupplementFile})
+        EXPECT_TRUE(result.FilesWritten.contains(name)) << name.toStdString();
+    EXPECT_GT(logged.filter(QStringLiteral(" - Invalid special character found! (file ")).size(), 20);
+}
