@@ -675,9 +675,10 @@ bool Connection::connectServer()
     d->connected = true;
     d->serverTransaction = false;
     QSqlQuery q(db);
-    // A statement waits the busy timeout for the company's write lock, as on SQLite; text compares
-    // byte by byte; dates and money travel as the layer writes them.
+    // A statement waits the busy timeout for the company's write lock, as on SQLite; the server's
+    // notices ("does not exist, skipping") are no news to the user.
     if (!q.exec(QStringLiteral("SET lock_timeout = %1").arg(d->busyTimeout))
+        || !q.exec(QStringLiteral("SET client_min_messages = warning"))
         || (d->readOnly && !q.exec(QStringLiteral("SET default_transaction_read_only = on")))) {
         d->lastError = errorText(q.lastError());
         return false;

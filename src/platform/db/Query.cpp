@@ -573,7 +573,8 @@ bool Query::run(bool select, const std::function<bool()>* each)
     }
     conn_->setStatementPasswords(nullptr);
     rowsAffected_ = q.numRowsAffected();
-    lastInsertId_ = returnsId ? QVariant() : q.lastInsertId();
+    // Qt's PostgreSQL driver asks the server for lastval(), whose error would end the transaction.
+    lastInsertId_ = server ? QVariant() : q.lastInsertId();
     while (returnsId && q.next())
         lastInsertId_ = q.value(0);
     if (select && q.isSelect()) {

@@ -40,6 +40,8 @@ public:
         else if (!db.open())
             error_ = QStringLiteral("The database server %1 cannot be used for %2: %3")
                          .arg(server_, database, errorOf(db.lastError()));
+        else
+            exec(QStringLiteral("SET client_min_messages = warning"));
     }
     ~Session()
     {
