@@ -5,6 +5,7 @@
 #include "platform/db/Admin.h"
 #include "platform/db/CompanyList.h"
 #include "platform/db/Dialect.h"
+#include "platform/db/ServerAddress.h"
 #include "platform/paths/Paths.h"
 #include "platform/paths/PrivateFiles.h"
 #include "platform/ui/Ui.h"
@@ -143,8 +144,11 @@ void TFormCompany::FormCreate()
     // upgrade may have switched the connection to the administrator: only the payroll user's
     // password is set here, never over the administrator's. One that is not configured is reported
     // by the logon, which needs it.
+    const QString payrollPassword = PrivateSettings::value(PrivateSettings::PayrollUserPassword).value_or(QString());
     if (AdsConnection1.userName() == QLatin1String(db::PayrollUser))
-        AdsConnection1.setPassword(PrivateSettings::value(PrivateSettings::PayrollUserPassword).value_or(QString()));
+        AdsConnection1.setPassword(payrollPassword);
+    // A company list on a server is read by the payroll user of its database.
+    AdsConnection2.setPassword(payrollPassword);
     if (!exposureReported_) {
         if (const auto warning = PrivateSettings::exposureWarning()) {
             exposureReported_ = true;
@@ -200,6 +204,11 @@ QString TFormCompany::ReadIniSettings()
 bool TFormCompany::openCompanyList()
 {
     AdsConnection2.disconnect();
+    if (const QString refusal = db::locationRefusal(DataFolder, RemoteServerOnly); !refusal.isEmpty()) {
+        report(refusal);
+        TableMCompany->clear();
+        return false;
+    }
     // A failed connection is reported and start-up goes on: the opening of the list that follows
     // then fails with the database's own message.
     if (!db::openCompanyList(AdsConnection2, DataFolder))
@@ -273,10 +282,20 @@ QString TFormCompany::currentCompanyCode() const
 
 QString TFormCompany::companyDbPathFor(const QString& companyCode)
 {
+    if (db::isServerAddress(DataFolder))
+        return db::companyServerAddress(DataFolder, companyCode);
     const QString folder = DataFolder + QStringLiteral("COMPANY/") + companyCode;
     if (DictionaryMode != QLatin1String("YES"))
         return folder;
     return folder + QLatin1Char('/') + companyCode + QStringLiteral(".ADD");
+}
+
+QString TFormCompany::companyLocationRefusal(const QString& companyCode) const
+{
+    QString error;
+    if (db::isServerAddress(DataFolder) && db::companyServerAddress(DataFolder, companyCode, &error).isEmpty())
+        return error;
+    return db::locationRefusal(companyDbPathFor(companyCode), RemoteServerOnly);
 }
 
 void TFormCompany::wwIncrementalSearch1Change(const QString& text)
@@ -360,6 +379,11 @@ void TFormCompany::runReindex()
     if (code.isEmpty() || !beginBusy())
         return;
     CompanyDbPath = companyDbPathFor(code);
+    if (const QString refusal = companyLocationRefusal(code); !refusal.isEmpty()) {
+        ui::showError(refusal);
+        endBusy();
+        return;
+    }
     shell::ReindexCompany(AdsConnection1, CompanyDbPath);
     endBusy();
 }

@@ -50,6 +50,9 @@ public:
     QString currentCompanyCode() const;
     // The connect path of a company database as the INI's DICTIONARY and the data folder say.
     static QString companyDbPathFor(const QString& companyCode);
+    // Why the company's database may not be used (SERVERTYPE "REMOTE" and a file, a code that names no
+    // server database); empty when it may.
+    QString companyLocationRefusal(const QString& companyCode) const;
     // True while a logon or a re-index runs; the picker is disabled meanwhile.
     bool busy() const { return busy_; }
 
@@ -74,7 +77,7 @@ public:
     bool SqlLimit = false;
     QString SqlBuffer;
     quint16 ProcessYear = 2022;
-    // Switched on by the INI and kept for the rest of the run; SQLite has no server to steer.
+    // Switched on by the INI and kept for the rest of the run: only companies on a server are used.
     bool RemoteServerOnly = false;
     bool TcpIp = false;
 

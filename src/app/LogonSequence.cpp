@@ -168,6 +168,10 @@ void RunLogonSequence(TFormCompany& picker)
     if (PickedCompanyCode.isEmpty())
         return;
     CompanyDbPath = TFormCompany::companyDbPathFor(PickedCompanyCode);
+    if (const QString refusal = picker.companyLocationRefusal(PickedCompanyCode); !refusal.isEmpty()) {
+        ui::showError(refusal);
+        return;
+    }
     QString error;
     const std::optional<QString> payrollPassword = RequireLogonSecrets(&error);
     if (!payrollPassword) {

@@ -1,5 +1,6 @@
 // kovra-demo DATAFOLDER [--employees N] [--free-tables] [--before-upgrade] [--program-folder DIR]
-// Builds the demo installation the program starts on.
+// kovra-demo --server postgresql://host[:port]/database [options]
+// Builds the demo installation the program starts on, in a data folder or on a database server.
 #include "common/RunFeedback.h"
 #include "payroll/DemoBuilder.h"
 #include "payroll/DemoCompanyWriter.h"
@@ -79,13 +80,19 @@ int main(int argc, char** argv)
     const QCommandLineOption programFolder(QStringLiteral("program-folder"),
                                            QStringLiteral("Folder for KOVRA.ini and the private settings."),
                                            QStringLiteral("DIR"));
-    parser.addOptions({employees, freeTables, beforeUpgrade, programFolder});
+    const QCommandLineOption server(QStringLiteral("server"),
+                                    QStringLiteral("Company list database on a server (companies beside it); the "
+                                                   "server's administrator from PGUSER and PGPASSWORD."),
+                                    QStringLiteral("ADDRESS"));
+    parser.addOptions({employees, freeTables, beforeUpgrade, programFolder, server});
     parser.process(app);
 
     const QStringList args = parser.positionalArguments();
-    if (args.size() != 1) {
+    if (args.size() != (parser.isSet(server) ? 0 : 1)) {
         err << "Usage: kovra-demo DATAFOLDER [--employees N] [--free-tables] [--before-upgrade]"
-               " [--program-folder DIR]\n";
+               " [--program-folder DIR]\n"
+               "       kovra-demo --server postgresql://host[:port]/database [--employees N] [--free-tables]"
+               " [--before-upgrade] [--program-folder DIR]\n";
         return 2;
     }
     payroll::DemoOptions options;
@@ -97,6 +104,7 @@ int main(int argc, char** argv)
     }
     options.freeTables = parser.isSet(freeTables);
     options.beforeUpgrade = parser.isSet(beforeUpgrade);
+    options.server = parser.value(server);
     if (parser.isSet(programFolder))
         paths::setProgramFolder(parser.value(programFolder));
 
@@ -104,7 +112,7 @@ int main(int argc, char** argv)
     timer.start();
     payroll::DemoSummary summary;
     QString error;
-    if (!payroll::buildDemo(args.front(), options, &summary, &error)) {
+    if (!payroll::buildDemo(args.value(0), options, &summary, &error)) {
         err << "kovra-demo: " << error << "\n";
         return 1;
     }

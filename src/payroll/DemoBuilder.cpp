@@ -5,6 +5,7 @@
 #include "platform/db/CompanyList.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "platform/db/ServerAdmin.h"
 #include "platform/db/Transaction.h"
 #include "platform/paths/Paths.h"
 
@@ -30,12 +31,16 @@ bool fail(QString* error, const QString& message)
 bool writeCompanyList(const QString& folder, const std::vector<DemoCompanyWriter>& writers, QString* error)
 {
     QString listError;
-    if (!db::createCompanyList(folder, &listError))
+    const DemoPasswords& passwords = demoPasswords();
+    if (!db::createCompanyList(folder, passwords.admin, passwords.payrollUser, &listError))
         return fail(error, listError);
     db::Connection conn(QStringLiteral("kovra-demo-list"));
     conn.setKind(db::Kind::FreeTables);
     conn.setConnectPath(folder);
     conn.setFileName(QString::fromLatin1(db::CompanyListFile));
+    // Free tables have no users; on a server the list's administrator writes it.
+    conn.setUserName(QString::fromLatin1(db::AdminUser));
+    conn.setPassword(passwords.admin);
     if (!conn.connect())
         return fail(error, conn.lastError());
     db::Transaction tx(conn);
@@ -80,6 +85,7 @@ bool writeTextFile(const QString& path, const QByteArray& content, QString* erro
 
 bool writeProgramFolder(const QString& programFolder, const QString& dataFolder, bool freeTables, QString* error)
 {
+    const bool server = db::isServerAddress(dataFolder);
     if (!QDir().mkpath(programFolder))
         return fail(error, QStringLiteral("Cannot create the program folder %1").arg(programFolder));
     QByteArray ini = "[PATH]\r\nDIR=" + QDir::toNativeSeparators(dataFolder + '/').toUtf8() + "\r\n";
@@ -89,8 +95,9 @@ bool writeProgramFolder(const QString& programFolder, const QString& dataFolder,
     if (!writeTextFile(paths::join(programFolder, QStringLiteral("COMDLL.DLL")), QByteArray(), error))
         return false;
     // The mail library's profile: messages of the Exchange road land in the data folder's outbox.
+    const QString outbox = (server ? programFolder : dataFolder) + QStringLiteral("/outbox");
     const QByteArray mailProfile = "[Profile]\r\nSender=payroll@demo.test\r\nOutbox="
-                                   + QDir::toNativeSeparators(dataFolder + QStringLiteral("/outbox")).toUtf8() + "\r\n";
+                                   + QDir::toNativeSeparators(outbox).toUtf8() + "\r\n";
     if (!writeTextFile(paths::join(programFolder, QStringLiteral("RWEmail.ini")), mailProfile, error))
         return false;
     QString settingsError;
@@ -121,12 +128,63 @@ std::vector<DemoCompany> demoCompanies(const DemoOptions& options)
     };
 }
 
+// The demo on a server: the companies, then the list, as databases; on failure the databases this run
+// made are dropped again, never one that was there before.
+bool buildServerDemo(const DemoOptions& options, DemoSummary* summary, QString* error)
+{
+    const std::optional<db::ServerAddress> list = db::parseServerAddress(options.server, error);
+    if (!list)
+        return false;
+    std::vector<DemoCompanyWriter> writers;
+    for (const DemoCompany& company : demoCompanies(options))
+        writers.emplace_back(company);
+    const CompanyStep upgrade = options.beforeUpgrade ? CompanyStep() : options.upgrade;
+    QStringList made;
+    const auto undo = [&] {
+        for (const QString& address : made)
+            if (const auto a = db::parseServerAddress(address))
+                db::dropServerCompanyDatabase(*a);
+        return false;
+    };
+    for (DemoCompanyWriter& w : writers) {
+        const QString address = DemoCompanyWriter::connectPath(list->text(), w.company().code, w.company().kind);
+        if (address.isEmpty())
+            return fail(error, QStringLiteral("The company %1 cannot be a database on the server.").arg(w.company().code));
+        if (!w.write(list->text(), upgrade, error)) {
+            // A database that was there before is named in the error and left alone.
+            if (!error || !error->contains(QLatin1String("already exists")))
+                made << address;
+            return undo();
+        }
+        made << address;
+    }
+    if (!writeCompanyList(list->text(), writers, error)) {
+        if (!error || !error->contains(QLatin1String("already exists")))
+            made << list->text();
+        return undo();
+    }
+    made << list->text();
+    const QString programFolder = paths::programFolder();
+    if (!writeProgramFolder(programFolder, list->text(), options.freeTables, error))
+        return undo();
+    if (summary) {
+        summary->dataFolder = list->text();
+        summary->programFolder = programFolder;
+        summary->companies.clear();
+        for (const DemoCompanyWriter& w : writers)
+            summary->companies << w.company().code;
+    }
+    return true;
+}
+
 bool buildDemo(const QString& dataFolder, const DemoOptions& options, DemoSummary* summary, QString* error)
 {
-    if (dataFolder.trimmed().isEmpty())
-        return fail(error, QStringLiteral("No data folder given."));
     if (options.employees < 1 || options.employees > MaxEmployees)
         return fail(error, QStringLiteral("The number of employees must be from 1 to %1.").arg(MaxEmployees));
+    if (!options.server.isEmpty())
+        return buildServerDemo(options, summary, error);
+    if (dataFolder.trimmed().isEmpty())
+        return fail(error, QStringLiteral("No data folder given."));
     const QString target = QDir::cleanPath(QFileInfo(dataFolder).absoluteFilePath());
     const QFileInfo targetInfo(target);
     if (targetInfo.exists() && (!targetInfo.isDir() || !QDir(target).isEmpty()))

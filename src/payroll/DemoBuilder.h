@@ -17,16 +17,21 @@ struct DemoOptions {
     // on each company before its commit (the program's schema upgrade).
     bool beforeUpgrade = false;
     CompanyStep upgrade;
+    // A server address "postgresql://host[:port]/database": the company list is that database and
+    // each company a database beside it; no data folder is written. The server's administrator comes
+    // from libpq's environment (PGUSER, PGPASSWORD).
+    QString server;
 };
 
 struct DemoSummary {
-    QString dataFolder;          // absolute, without trailing separator
+    QString dataFolder;          // absolute, without trailing separator; the server address on a server
     QString programFolder;
     QStringList companies;       // codes in the company list
 };
 
 // Builds the demo into `dataFolder`, which must not exist or be empty; the program-folder files go to
-// paths::programFolder(). Nothing is left in the data folder when a step fails.
+// paths::programFolder(). Nothing is left in the data folder when a step fails. With a server in the
+// options `dataFolder` is not used; none of the databases may exist, and none is left when a step fails.
 bool buildDemo(const QString& dataFolder, const DemoOptions& options, DemoSummary* summary = nullptr,
                QString* error = nullptr);
 

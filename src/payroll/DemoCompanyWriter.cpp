@@ -8,6 +8,8 @@
 #include "platform/db/Admin.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "platform/db/ServerAddress.h"
+#include "platform/db/ServerSql.h"
 #include "platform/db/Transaction.h"
 
 #include <QDateTime>
@@ -40,7 +42,7 @@ QVariant percent(int tenths) { return tenths / 10.0; }
 // kept and every later insert is skipped.
 class RowWriter {
 public:
-    explicit RowWriter(QSqlDatabase database) : database_(std::move(database)) {}
+    explicit RowWriter(db::Connection& conn) : database_(conn.database()), server_(conn.isServer()) {}
 
     void insert(const QString& table, const QStringList& columns, const QVariantList& values)
     {
@@ -69,7 +71,7 @@ private:
         auto it = statements_.find(sql);
         if (it == statements_.end()) {
             auto query = std::make_unique<QSqlQuery>(database_);
-            if (!query->prepare(sql)) {
+            if (!query->prepare(server_ ? db::serverStatements(sql).statement : sql)) {
                 error_ = QStringLiteral("Cannot prepare %1: %2").arg(what, query->lastError().text());
                 return;
             }
@@ -83,6 +85,7 @@ private:
     }
 
     QSqlDatabase database_;
+    bool server_ = false;
     std::map<QString, std::unique_ptr<QSqlQuery>> statements_;
     QString error_;
 };
@@ -619,9 +622,15 @@ private:
             "A.ALLW_DED_CODE <> 'ISPER'), 0), 4), "
             "NVC = 0, BASICNVC = 0, SICKLV_CUR = 0, ANLV_CUR = 0, "
             "DEPARTMENT = (SELECT E.DEPARTMENT_CODE FROM EMPLOYEE E WHERE E.EMP_NO = P_HTRX.EMPCODE), "
-            "COSTCENTE = (SELECT E.COST_CENTRE_CODE FROM EMPLOYEE E WHERE E.EMP_NO = P_HTRX.EMPCODE), "
-            "PAYDAY = DATE(SUBSTR(PERIOD, 1, 4) || '-' || SUBSTR(PERIOD, 5, 2) || '-01', '+1 month', '-1 day')")
+            "COSTCENTE = (SELECT E.COST_CENTRE_CODE FROM EMPLOYEE E WHERE E.EMP_NO = P_HTRX.EMPCODE)")
                        .arg(key));
+        // Pay day: the last day of the period's month.
+        for (int year = Year - 3; year <= Year + 1; ++year)
+            for (int month = 1; month <= 12; ++month) {
+                const QDate first(year, month, 1);
+                rows_.exec(QStringLiteral("UPDATE P_HTRX SET PAYDAY = ? WHERE PERIOD = ?"),
+                           {first.addMonths(1).addDays(-1), first.toString(QStringLiteral("yyyyMM"))});
+            }
         rows_.exec(QStringLiteral("UPDATE P_DTRXAW SET NO = 1"));
         rows_.exec(QStringLiteral("UPDATE P_DTRXOT SET OTHRS = OTHOURS, OT_DESC = CASE OTTYPE WHEN 'OT15' THEN "
                                   "'OT x1.5' WHEN 'OT20' THEN 'OT x2.0' ELSE OTTYPE END"));
@@ -1031,6 +1040,8 @@ DemoCompanyWriter::DemoCompanyWriter(DemoCompany company) : company_(std::move(c
 
 QString DemoCompanyWriter::connectPath(const QString& dataFolder, const QString& code, db::Kind kind)
 {
+    if (db::isServerAddress(dataFolder))
+        return db::companyServerAddress(dataFolder, code);
     const QString folder = QDir(dataFolder).filePath(QStringLiteral("COMPANY/") + code);
     return kind == db::Kind::Dictionary ? folder + '/' + code + QStringLiteral(".ADD") : folder;
 }
@@ -1080,7 +1091,7 @@ bool DemoCompanyWriter::write(const QString& dataFolder, const CompanyStep& afte
             }
         }
         if (ok) {
-            RowWriter rows(conn.database());
+            RowWriter rows(conn);
             CompanyFiller(rows, company_, staff_).fill();
             rows.finish();
             if (!rows.error().isEmpty()) {

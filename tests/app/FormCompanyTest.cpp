@@ -5,6 +5,7 @@
 #include "platform/db/CompanyList.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "platform/db/ServerAddress.h"
 #include "platform/paths/Paths.h"
 #include "app/FormMain.h"
 #include "app/IniSettings.h"
@@ -139,7 +140,10 @@ TEST_F(FormCompanyTest, IniValuesReachTheFormAndSwitchesStayOn)
              "SETSQLLIMIT=1\nAD_DOMAIN=corp\nCONSOLED_DATABASE=/srv/rights\nPROXY=p:1\n");
     makeCompanyList(env.programFolder(), fourCompanies);
     auto form = makeForm();
-    EXPECT_EQ(ui->messages(), QStringList{QString::fromLatin1(TaxAgentMessage)});
+    // SERVERTYPE=REMOTE admits only companies on a database server: the list in a file is refused.
+    const QString remoteRefusal = db::locationRefusal(env.programFolder() + "/", true);
+    EXPECT_EQ(ui->messages(), (QStringList{QString::fromLatin1(TaxAgentMessage), remoteRefusal}));
+    EXPECT_TRUE(remoteRefusal.contains("SERVERTYPE is REMOTE")) << remoteRefusal.toStdString();
     EXPECT_EQ(form->TaxAgent, "True");
     EXPECT_EQ(form->CipherName, "Cryptograph");
     EXPECT_TRUE(form->RemoteServerOnly);
@@ -148,13 +152,14 @@ TEST_F(FormCompanyTest, IniValuesReachTheFormAndSwitchesStayOn)
     EXPECT_EQ(form->AdDomain, "corp");
     EXPECT_EQ(form->ConsolidatedDatabase, "/srv/rights");
     EXPECT_EQ(form->ProxySetting, "p:1");
-    EXPECT_EQ(codes(*form).size(), 4) << "start-up goes on after the Tax Agent message";
+    EXPECT_TRUE(codes(*form).isEmpty());
 
     // A changed INI takes effect at the next set-up, but the switches it once set stay on.
     writeIni("[SETTING]\nTAXAGENT=false\n");
     ui->clear();
     form->FormCreate();
-    EXPECT_TRUE(ui->messages().isEmpty());
+    EXPECT_EQ(ui->messages(), QStringList{remoteRefusal});
+    EXPECT_TRUE(codes(*form).isEmpty());
     EXPECT_EQ(form->TaxAgent, "false");
     EXPECT_TRUE(form->AdDomain.isEmpty());
     EXPECT_FALSE(form->SqlLimit);

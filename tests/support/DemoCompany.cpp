@@ -21,6 +21,7 @@ DemoCompany::DemoCompany(db::Kind kind, payroll::DemoOptions options) : kind_(ki
     QDir(folder()).mkpath(QStringLiteral("program"));
     QDir(folder()).mkpath(QStringLiteral("userdata"));
     options.freeTables = kind == db::Kind::FreeTables;
+    server_ = options.server;
     // The builder writes the private settings into the program folder.
     const QString previous = paths::programFolder();
     paths::setProgramFolder(programFolder());
@@ -32,7 +33,8 @@ QString DemoCompany::code() const { return freeTables() ? QStringLiteral("DEMOFT
 
 QString DemoCompany::connectPath(const QString& code) const
 {
-    return payroll::DemoCompanyWriter::connectPath(dataFolder(), code.isEmpty() ? this->code() : code, kind_);
+    return payroll::DemoCompanyWriter::connectPath(server_.isEmpty() ? dataFolder() : server_,
+                                                   code.isEmpty() ? this->code() : code, kind_);
 }
 
 std::unique_ptr<db::Connection> DemoCompany::connect(const QString& code, const QString& user) const

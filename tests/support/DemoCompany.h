@@ -25,7 +25,8 @@ std::string kindParamName(const ::testing::TestParamInfo<db::Kind>& info);
 
 class DemoCompany {
 public:
-    // `options.freeTables` follows the kind.
+    // `options.freeTables` follows the kind. With `options.server` the companies are databases on
+    // that server (the caller drops them).
     explicit DemoCompany(db::Kind kind, payroll::DemoOptions options = {});
     DemoCompany(const DemoCompany&) = delete;
     DemoCompany& operator=(const DemoCompany&) = delete;
@@ -57,6 +58,7 @@ private:
     bool ok_ = false;
     QString error_;
     payroll::DemoSummary summary_;
+    QString server_;  // the company list's address when the demo is on a server
 };
 
 // While it lives: the program folder and the per-user data folder are the installation's, the

@@ -1,6 +1,9 @@
 #include "platform/db/Admin.h"
 
+#include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
+#include "platform/db/ServerAdmin.h"
+#include "platform/db/ServerSql.h"
 #include "platform/db/Transaction.h"
 
 #include <QCryptographicHash>
@@ -77,41 +80,6 @@ public:
 private:
     Connection& c_;
 };
-
-// The parts of a CREATE TABLE body split at top-level commas.
-QStringList splitTopLevel(const QString& body)
-{
-    QStringList parts;
-    QString cur;
-    int depth = 0;
-    QChar quote;
-    for (int i = 0; i < body.size(); ++i) {
-        const QChar c = body[i];
-        if (!quote.isNull()) {
-            cur += c;
-            if (c == quote)
-                quote = QChar();
-            continue;
-        }
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
-            quote = c;
-        } else if (c == QLatin1Char('[')) {
-            quote = QLatin1Char(']');
-        } else if (c == QLatin1Char('(')) {
-            ++depth;
-        } else if (c == QLatin1Char(')')) {
-            --depth;
-        } else if (c == QLatin1Char(',') && depth == 0) {
-            parts << cur;
-            cur.clear();
-            continue;
-        }
-        cur += c;
-    }
-    if (!cur.trimmed().isEmpty())
-        parts << cur;
-    return parts;
-}
 
 // The first word of a column definition (its name, unquoted) and where the rest starts.
 QString leadingName(const QString& def, int* restStart)
@@ -281,11 +249,62 @@ bool validIdentifier(const QString& name)
     return re.match(name).hasMatch();
 }
 
+// The columns of table :T on a server, as pragma_table_info gives them on SQLite; the declared type
+// is the comment the layer keeps on the column.
+QString serverColumnsSql()
+{
+    return QStringLiteral(
+        "SELECT upper(a.attname) AS name, COALESCE(col_description(a.attrelid, a.attnum), '') AS type, "
+        "a.attnotnull::int AS \"notnull\", pg_get_expr(d.adbin, d.adrelid) AS dflt_value, (EXISTS (SELECT 1 FROM pg_index i "
+        "WHERE i.indrelid = a.attrelid AND i.indisprimary AND a.attnum = ANY (i.indkey)))::int AS pk, "
+        "(a.attidentity <> '')::int AS autoinc FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid LEFT JOIN "
+        "pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum WHERE c.relnamespace = "
+        "current_schema()::regnamespace AND c.relkind = 'r' AND upper(c.relname) = :T AND a.attnum > 0 AND NOT "
+        "a.attisdropped AND a.attname <> '_kovra_rowid' ORDER BY a.attnum");
+}
+
+// A column's type changed in place: the server converts the rows inside the transaction, and the
+// comment keeps the new declared type.
+bool changeServerColumnType(Connection& conn, const QString& table, const QString& columnName, const QString& declared,
+                            QString* error)
+{
+    if (!hasColumn(conn, table, columnName)) {
+        setError(error, QStringLiteral("The table %1 has no column %2.").arg(table, columnName));
+        return false;
+    }
+    const QString type = serverColumnType(declared);
+    const QString column = quoted(serverName(columnName));
+    Transaction tx(conn);
+    if (!tx.isOpen()) {
+        setError(error, conn.lastError());
+        return false;
+    }
+    // Text that is no number becomes NULL, as SQLite's CAST gives 0 or the text; the layer keeps what converts.
+    const QString conversion = type == QLatin1String("text")
+                                   ? column + QStringLiteral("::text")
+                                   : QStringLiteral("CASE WHEN %1::text ~ '^ *[-+]?[0-9]+(\\.[0-9]*)? *$' THEN %1::text::%2 END")
+                                         .arg(column, type == QLatin1String("bigint") ? QStringLiteral("numeric") : type);
+    if (!run(conn, QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3 USING %4").arg(quoted(serverName(table)), column, type,
+                                                                                      type == QLatin1String("bigint") ? QStringLiteral("round(%1)::bigint").arg(conversion) : conversion),
+             {}, error)
+        || !run(conn, QStringLiteral("COMMENT ON COLUMN %1.%2 IS '%3'").arg(quoted(serverName(table)), column, declared.toUpper()), {}, error))
+        return false;
+    if (!tx.commit()) {
+        setError(error, conn.lastError());
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool createCompanyDatabase(const QString& connectPath, Kind kind, const QString& adminPassword,
                            const QString& payrollUserPassword, QString* error)
 {
+    if (isServerAddress(connectPath)) {
+        const std::optional<ServerAddress> address = parseServerAddress(connectPath, error);
+        return address && createServerCompanyDatabase(*address, kind, adminPassword, payrollUserPassword, error);
+    }
     Connection probe;
     probe.setKind(kind);
     probe.setConnectPath(connectPath);
@@ -393,6 +412,8 @@ bool GrantTableRights(Connection& conn, const QString& table, TableRights rights
                             error))
             return false;
     }
+    if (conn.isServer() && !grantServerTableRights(conn, t, rights, g, error))
+        return false;
     if (!tx.commit()) {
         setError(error, conn.lastError());
         return false;
@@ -407,8 +428,10 @@ bool markEncrypted(Connection& conn, const QString& table, std::optional<bool> s
         return false;
     const QString t = normaliseTableName(table);
     const bool security = securityTable.value_or(isSecurityTable(t));
-    if (!run(conn, QStringLiteral("INSERT OR REPLACE INTO _ads_encrypted (table_name, security) VALUES (:T, :S)"),
-             {{QStringLiteral("T"), t}, {QStringLiteral("S"), security ? 1 : 0}}, error))
+    if (!run(conn,
+             replaceOrInsert(conn, QStringLiteral("_ads_encrypted"), {QStringLiteral("table_name"), QStringLiteral("security")},
+                             {QStringLiteral("table_name")}),
+             {{QStringLiteral("TABLE_NAME"), t}, {QStringLiteral("SECURITY"), security ? 1 : 0}}, error))
         return false;
     conn.reloadRights();
     return true;
@@ -516,7 +539,9 @@ bool tableExists(Connection& conn, const QString& table)
     if (!needConnection(conn, nullptr))
         return false;
     Query q(conn);
-    q.setSql(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = :T COLLATE NOCASE"));
+    q.setSql(conn.isServer() ? QStringLiteral("SELECT relname AS name FROM pg_class WHERE relnamespace = "
+                                              "current_schema()::regnamespace AND relkind = 'r' AND upper(relname) = :T")
+                             : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = :T COLLATE NOCASE"));
     q.bind(QStringLiteral("T"), normaliseTableName(table));
     return q.open() && q.recordCount() > 0;
 }
@@ -527,8 +552,11 @@ QStringList tables(Connection& conn)
     if (!needConnection(conn, nullptr))
         return out;
     Query q(conn);
-    q.setSql(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
-                            "AND name NOT LIKE '\\_%' ESCAPE '\\' ORDER BY name"));
+    q.setSql(conn.isServer()
+                 ? QStringLiteral("SELECT upper(relname) AS name FROM pg_class WHERE relnamespace = "
+                                  "current_schema()::regnamespace AND relkind = 'r' AND relname NOT LIKE '\\_%' ORDER BY 1")
+                 : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+                                  "AND name NOT LIKE '\\_%' ESCAPE '\\' ORDER BY name"));
     if (q.open())
         for (q.first(); !q.eof(); q.next())
             out << q.asString(QStringLiteral("name"));
@@ -541,9 +569,10 @@ std::vector<ColumnInfo> columns(Connection& conn, const QString& table)
     if (!needConnection(conn, nullptr))
         return out;
     const QString t = normaliseTableName(table);
-    const bool autoInc = tableSql(conn, t).contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);
+    const bool server = conn.isServer();
+    const bool autoInc = !server && tableSql(conn, t).contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);
     Query q(conn);
-    q.setSql(QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(:T) ORDER BY cid"));
+    q.setSql(server ? serverColumnsSql() : QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk, 0 AS autoinc FROM pragma_table_info(:T) ORDER BY cid"));
     q.bind(QStringLiteral("T"), t);
     if (!q.open())
         return out;
@@ -554,7 +583,7 @@ std::vector<ColumnInfo> columns(Connection& conn, const QString& table)
         c.notNull = q.asInt(QStringLiteral("notnull")) != 0;
         c.defaultValue = q.value(QStringLiteral("dflt_value"));
         c.primaryKey = q.asInt(QStringLiteral("pk")) != 0;
-        c.type = fieldTypeForDeclared(c.declaredType, autoInc && c.primaryKey);
+        c.type = fieldTypeForDeclared(c.declaredType, (autoInc && c.primaryKey) || q.asInt(QStringLiteral("autoinc")) != 0);
         c.dataSize = dataSizeForDeclared(c.declaredType);
         out.push_back(c);
     }
@@ -567,7 +596,8 @@ QStringList columnNames(Connection& conn, const QString& table, QString* error)
     if (!needConnection(conn, error))
         return out;
     Query q(conn);
-    q.setSql(QStringLiteral("SELECT name FROM pragma_table_info(:T) ORDER BY cid"));
+    q.setSql(conn.isServer() ? QStringLiteral("SELECT name FROM (%1) AS c").arg(serverColumnsSql())
+                             : QStringLiteral("SELECT name FROM pragma_table_info(:T) ORDER BY cid"));
     q.bind(QStringLiteral("T"), normaliseTableName(table));
     if (!q.open()) {
         setError(error, q.lastError());
@@ -603,7 +633,13 @@ std::vector<IndexInfo> indexes(Connection& conn, const QString& table)
         return out;
     const QString t = normaliseTableName(table);
     Query list(conn);
-    list.setSql(QStringLiteral("SELECT name, \"unique\", origin FROM pragma_index_list(:T) ORDER BY name"));
+    list.setSql(conn.isServer()
+                    ? QStringLiteral("SELECT upper(ic.relname) AS name, i.indisunique::int AS \"unique\", CASE WHEN "
+                                     "i.indisprimary THEN 'pk' WHEN EXISTS (SELECT 1 FROM pg_constraint k WHERE k.conindid = "
+                                     "i.indexrelid AND k.contype = 'u') THEN 'u' ELSE 'c' END AS origin FROM pg_index i "
+                                     "JOIN pg_class c ON c.oid = i.indrelid JOIN pg_class ic ON ic.oid = i.indexrelid WHERE "
+                                     "c.relnamespace = current_schema()::regnamespace AND upper(c.relname) = :T ORDER BY 1")
+                    : QStringLiteral("SELECT name, \"unique\", origin FROM pragma_index_list(:T) ORDER BY name"));
     list.bind(QStringLiteral("T"), t);
     if (!list.open())
         return out;
@@ -616,7 +652,14 @@ std::vector<IndexInfo> indexes(Connection& conn, const QString& table)
         info.unique = list.asInt(QStringLiteral("unique")) != 0;
         info.origin = list.asString(QStringLiteral("origin"));
         Query cols(conn);
-        cols.setSql(QStringLiteral("SELECT name FROM pragma_index_info(:I) ORDER BY seqno"));
+        cols.setSql(conn.isServer()
+                        ? QStringLiteral("SELECT upper(a.attname) AS name FROM pg_index i JOIN pg_class ic ON ic.oid = "
+                                         "i.indexrelid CROSS JOIN LATERAL unnest(string_to_array(i.indkey::text, ' ')) WITH "
+                                         "ORDINALITY AS k(attnum, seqno) LEFT JOIN pg_attribute a ON a.attrelid = i.indrelid "
+                                         "AND a.attnum = k.attnum::smallint "
+                                         "WHERE ic.relnamespace = current_schema()::regnamespace AND upper(ic.relname) = :I "
+                                         "ORDER BY k.seqno")
+                        : QStringLiteral("SELECT name FROM pragma_index_info(:I) ORDER BY seqno"));
         cols.bind(QStringLiteral("I"), info.physicalName);
         if (cols.open())
             for (cols.first(); !cols.eof(); cols.next())
@@ -710,7 +753,7 @@ bool addColumn(Connection& conn, const QString& table, const QString& columnName
         setError(error, QStringLiteral("The table %1 already has a column %2.").arg(t, columnName.trimmed()));
         return false;
     }
-    if (code.trimmed() == QLatin1String("+"))
+    if (code.trimmed() == QLatin1String("+") && !conn.isServer())
         return rebuildTable(conn, t, columnName.trimmed(), code, size, RebuildKind::AddAutoInc, error);
     LayerOperation gate(conn);
     return run(conn, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(quoted(t), quoted(columnName.trimmed()), declared),
@@ -726,6 +769,9 @@ bool changeColumnType(Connection& conn, const QString& table, const QString& col
         setError(error, QStringLiteral("The field type code \"%1\" is not known.").arg(code));
         return false;
     }
+    if (conn.isServer())
+        return changeServerColumnType(conn, normaliseTableName(table), columnName.trimmed(),
+                                      declaredTypeForCode(code.trimmed().toUpper(), size), error);
     return rebuildTable(conn, normaliseTableName(table), columnName.trimmed(), code.trimmed().toUpper(), size,
                         RebuildKind::ChangeType, error);
 }
@@ -735,7 +781,8 @@ QString engineVersion(Connection& conn)
     if (!needConnection(conn, nullptr))
         return {};
     Query q(conn);
-    q.setSql(QStringLiteral("SELECT sqlite_version() AS version"));
+    q.setSql(conn.isServer() ? QStringLiteral("SELECT current_setting('server_version') AS version")
+                             : QStringLiteral("SELECT sqlite_version() AS version"));
     return q.open() ? q.asString(QStringLiteral("version")) : QString();
 }
 
@@ -747,10 +794,12 @@ bool modifyTableProperty(Connection& conn, const QString& table, const QString& 
     if (!needConnection(conn, error))
         return false;
     return run(conn,
-               QStringLiteral("INSERT OR REPLACE INTO _ads_table_props (table_name, property, value, option, fail_table) "
-                              "VALUES (:T, :P, :V, :O, :F)"),
-               {{QStringLiteral("T"), normaliseTableName(table)}, {QStringLiteral("P"), property.trimmed().toUpper()},
-                {QStringLiteral("V"), value}, {QStringLiteral("O"), option}, {QStringLiteral("F"), failTable}},
+               replaceOrInsert(conn, QStringLiteral("_ads_table_props"),
+                               {QStringLiteral("table_name"), QStringLiteral("property"), QStringLiteral("value"),
+                                QStringLiteral("option"), QStringLiteral("fail_table")},
+                               {QStringLiteral("table_name"), QStringLiteral("property")}),
+               {{QStringLiteral("TABLE_NAME"), normaliseTableName(table)}, {QStringLiteral("PROPERTY"), property.trimmed().toUpper()},
+                {QStringLiteral("VALUE"), value}, {QStringLiteral("OPTION"), option}, {QStringLiteral("FAIL_TABLE"), failTable}},
                error);
 }
 

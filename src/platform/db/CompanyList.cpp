@@ -1,5 +1,7 @@
 #include "platform/db/CompanyList.h"
 
+#include "platform/db/Query.h"
+#include "platform/db/ServerAdmin.h"
 #include "platform/paths/Paths.h"
 
 #include <QDir>
@@ -14,6 +16,43 @@ namespace db {
 
 namespace {
 std::atomic<int> listCounter{0};
+
+const char* const CreateListTable = "CREATE TABLE MCOMPANY (COMPANY_CODE CHAR(8) NOT NULL UNIQUE, COMPANY_NAME CHAR(40), "
+                                    "TOTAL_STAFF INTEGER, PAYROLL_ACCESS_NO INTEGER, MERGE CHAR(1), BACKUPDATE2 DATE, "
+                                    "BACKUPDATE DATE)";
+const char* const CreateListIndex = "CREATE UNIQUE INDEX MCOMPANY__COMPANY_CODE ON MCOMPANY (COMPANY_CODE)";
+} // namespace
+
+bool createCompanyList(const QString& dataFolder, const QString& adminPassword, const QString& payrollUserPassword,
+                       QString* error)
+{
+    if (!isServerAddress(dataFolder))
+        return createCompanyList(dataFolder, error);
+    const std::optional<ServerAddress> address = parseServerAddress(dataFolder, error);
+    if (!address || !createServerCompanyDatabase(*address, Kind::FreeTables, adminPassword, payrollUserPassword, error))
+        return false;
+    Connection conn(QStringLiteral("kovra-companylist-server"));
+    conn.setKind(Kind::FreeTables);
+    conn.setConnectPath(address->text());
+    conn.setUserName(QString::fromLatin1(AdminUser));
+    conn.setPassword(adminPassword);
+    bool ok = conn.connect();
+    QString failure = conn.lastError();
+    for (const char* sql : {CreateListTable, CreateListIndex}) {
+        if (!ok)
+            break;
+        Query q(conn);
+        q.setSql(QString::fromLatin1(sql));
+        ok = q.exec();
+        failure = q.lastError();
+    }
+    conn.disconnect();
+    if (ok)
+        return true;
+    dropServerCompanyDatabase(*address);
+    if (error)
+        *error = failure;
+    return false;
 }
 
 bool openCompanyList(Connection& conn, const QString& dataFolder)
@@ -47,10 +86,7 @@ bool createCompanyList(const QString& dataFolder, QString* error)
         db.setDatabaseName(file);
         if (db.open()) {
             QSqlQuery q(db);
-            ok = q.exec(QStringLiteral("CREATE TABLE MCOMPANY (COMPANY_CODE CHAR(8) NOT NULL UNIQUE, COMPANY_NAME CHAR(40), "
-                                       "TOTAL_STAFF INTEGER, PAYROLL_ACCESS_NO INTEGER, MERGE CHAR(1), BACKUPDATE2 DATE, "
-                                       "BACKUPDATE DATE)"))
-                && q.exec(QStringLiteral("CREATE UNIQUE INDEX MCOMPANY__COMPANY_CODE ON MCOMPANY (COMPANY_CODE)"));
+            ok = q.exec(QString::fromLatin1(CreateListTable)) && q.exec(QString::fromLatin1(CreateListIndex));
             if (!ok && error)
                 *error = q.lastError().databaseText();
             q.finish();

@@ -2,6 +2,8 @@
 #include "platform/db/SqliteErrors.h"
 
 #include "platform/db/Dialect.h"
+#include "platform/db/ServerAddress.h"
+#include "platform/db/ServerSql.h"
 
 #include "platform/paths/Paths.h"
 
@@ -11,6 +13,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -178,6 +181,8 @@ struct Connection::Impl {
     bool connected = false;
     QString lastError;
     std::function<void(Connection&)> afterConnect;
+    std::optional<ServerAddress> server;  // set while connected to a server
+    bool serverTransaction = false;
 
     // Authorizer state; the callback reads it through a pointer to this struct.
     sqlite3* handle = nullptr;
@@ -194,6 +199,8 @@ struct Connection::Impl {
 
     QString file() const
     {
+        if (isServerAddress(connectPath))
+            return connectPath.trimmed();
         const QString path = paths::mapWindowsPath(connectPath);
         if (kind == Kind::Dictionary)
             return path;
@@ -344,7 +351,8 @@ void Connection::setBusyTimeout(int milliseconds) { d->busyTimeout = millisecond
 int Connection::busyTimeout() const { return d->busyTimeout; }
 QString Connection::lastError() const { return d->lastError; }
 void Connection::setLastError(const QString& error) { d->lastError = error; }
-QString Connection::connectionType() const { return QStringLiteral("Local"); }
+QString Connection::connectionType() const { return isServer() ? QStringLiteral("Remote") : QStringLiteral("Local"); }
+bool Connection::isServer() const { return isServerAddress(d->connectPath); }
 bool Connection::isConnected() const { return d->connected; }
 sqlite3* Connection::sqliteHandle() const { return d->connected ? d->handle : nullptr; }
 
@@ -363,6 +371,8 @@ bool Connection::connect()
     };
     if (d->connectPath.isEmpty())
         return fail(QStringLiteral("No connect path was given to the connection %1.").arg(d->name));
+    if (isServer())
+        return connectServer() || fail(d->lastError);
     if (!QFileInfo(file).isFile())
         return fail(QStringLiteral("The database file %1 does not exist.").arg(QDir::toNativeSeparators(file)));
     if (sqlite3_libversion_number() < 3033000)
@@ -433,6 +443,8 @@ bool Connection::connect()
 
 void Connection::disconnect()
 {
+    d->server.reset();
+    d->serverTransaction = false;
     if (d->handle)
         sqlite3_set_authorizer(d->handle, nullptr, nullptr);
     d->handle = nullptr;
@@ -467,7 +479,7 @@ void Connection::reloadRights()
     QSqlDatabase db = database();
     QSqlQuery q(db);
     ++d->layerOperation;
-    if (q.exec(QStringLiteral("PRAGMA data_version")) && q.next())
+    if (!isServer() && q.exec(QStringLiteral("PRAGMA data_version")) && q.next())
         d->dataVersion = q.value(0).toLongLong();
     if (d->dictionary()) {
         q.prepare(QStringLiteral("SELECT table_name, privilege FROM _ads_grants WHERE grantee = ?"));
@@ -503,8 +515,8 @@ void Connection::setStatementPasswords(const QMap<QString, QString>* passwords)
         return;
     d->refusal.clear();
     // Inside a transaction no other connection's commit shows: a write transaction holds the lock,
-    // a read transaction its snapshot.
-    if (inTransaction())
+    // a read transaction its snapshot. A server gives no data version; its grants are its own.
+    if (inTransaction() || isServer())
         return;
     // Another connection may have granted rights or marked tables since we last looked.
     QSqlQuery q(database());
@@ -530,16 +542,169 @@ bool execRaw(Connection& c, const QString& sql)
 {
     QSqlQuery q(c.database());
     if (!q.exec(sql)) {
-        c.setLastError(sqliteErrorText(q.lastError(), c.databaseFile()));
+        c.setLastError(c.errorText(q.lastError()));
         return false;
     }
     return true;
 }
+
+// The key of a company's write lock on the server: one advisory lock per database (the server keeps
+// advisory locks per database), taken by every writing transaction as SQLite's BEGIN IMMEDIATE takes
+// the file's write lock.
+constexpr const char* ServerWriteLock = "SELECT pg_advisory_xact_lock(2022)";
 } // namespace
 
-bool Connection::beginImmediate() { return execRaw(*this, QStringLiteral("BEGIN IMMEDIATE")); }
-bool Connection::commit() { return execRaw(*this, QStringLiteral("COMMIT")); }
-bool Connection::rollback() { return execRaw(*this, QStringLiteral("ROLLBACK")); }
-bool Connection::inTransaction() const { return d->handle && sqlite3_get_autocommit(d->handle) == 0; }
+bool Connection::beginImmediate()
+{
+    if (!isServer())
+        return execRaw(*this, QStringLiteral("BEGIN IMMEDIATE"));
+    if (!execRaw(*this, QStringLiteral("BEGIN")))
+        return false;
+    d->serverTransaction = true;
+    if (execRaw(*this, QString::fromLatin1(ServerWriteLock)))
+        return true;
+    const QString error = d->lastError;
+    rollback();
+    d->lastError = error;
+    return false;
+}
+
+bool Connection::commit()
+{
+    const bool ok = execRaw(*this, QStringLiteral("COMMIT"));
+    if (isServer()) {
+        // A failed COMMIT on the server ends the transaction all the same (rolled back).
+        d->serverTransaction = false;
+    }
+    return ok;
+}
+
+bool Connection::rollback()
+{
+    const bool ok = execRaw(*this, QStringLiteral("ROLLBACK"));
+    d->serverTransaction = false;
+    return ok;
+}
+
+bool Connection::inTransaction() const
+{
+    if (d->server)
+        return d->serverTransaction;
+    return d->handle && sqlite3_get_autocommit(d->handle) == 0;
+}
+
+QString Connection::errorText(const QSqlError& error) const
+{
+    if (!isServer())
+        return sqliteErrorText(error, databaseFile());
+    const QString driver = (error.databaseText().isEmpty() ? error.driverText() : error.databaseText()).trimmed();
+    const QString state = error.nativeErrorCode();
+    const QString server = d->server ? d->server->serverName() : d->connectPath;
+    // lock_not_available, deadlock_detected, serialization_failure: another user holds the company.
+    if (state == QLatin1String("55P03") || state == QLatin1String("40P01") || state == QLatin1String("40001"))
+        return QStringLiteral("The company database %1 is locked: another user is writing to this company, for example "
+                              "a Period Initialize or a generation; try again when it has finished. (%2)")
+            .arg(d->connectPath.trimmed(), driver);
+    // The connection to the server was lost (connection_exception and admin_shutdown classes).
+    if (state.startsWith(QLatin1String("08")) || state == QLatin1String("57P01"))
+        return QStringLiteral("The connection to the database server %1 was lost; nothing more was saved. Try again "
+                              "when the server can be reached. (%2)")
+            .arg(server, driver);
+    return driver;
+}
+
+QString Connection::serverRefusal(const QString& statement)
+{
+    if (!isServer() || d->dictionary() || d->encrypted.isEmpty() || d->layerOperation > 0)
+        return {};
+    d->refusal.clear();
+    static const QRegularExpression names(QStringLiteral(R"re('(?:[^']|'')*'|"([^"]+)"|\b([A-Za-z_][A-Za-z0-9_]*)\b)re"));
+    QSet<QString> seen;
+    for (auto it = names.globalMatch(statement); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString name = (m.captured(1).isEmpty() ? m.captured(2) : m.captured(1)).toUpper();
+        if (name.isEmpty() || seen.contains(name))
+            continue;
+        seen.insert(name);
+        if (d->encrypted.contains(name) && d->checkTable(name, "SELECT") != SQLITE_OK)
+            break;
+    }
+    d->ruleGiven.clear();
+    return takeRefusal();
+}
+
+bool Connection::connectServer()
+{
+    QString parseError;
+    const std::optional<ServerAddress> address = parseServerAddress(d->connectPath, &parseError);
+    if (!address) {
+        d->lastError = parseError;
+        return false;
+    }
+    QSqlDatabase db = QSqlDatabase::contains(d->qtName) ? QSqlDatabase::database(d->qtName, false)
+                                                        : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), d->qtName);
+    if (!db.isValid()) {
+        d->lastError = QStringLiteral("The database server %1 cannot be used: the PostgreSQL driver of Qt Sql is not "
+                                      "installed (package libqt6sql6-psql).")
+                           .arg(address->serverName());
+        return false;
+    }
+    const QString role = d->user.isEmpty() ? QString() : serverRoleName(address->database, d->user);
+    db.setHostName(address->host);
+    db.setPort(address->port);
+    db.setDatabaseName(address->database);
+    db.setUserName(role);
+    db.setPassword(d->password);
+    db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=kovra-iras"));
+    if (!db.open()) {
+        const QString cause = db.lastError().databaseText().isEmpty() ? db.lastError().driverText()
+                                                                      : db.lastError().databaseText();
+        // libpq words a refused login with these; anything else kept the program from the server.
+        static const QRegularExpression refused(
+            QStringLiteral("authentication failed|does not exist|no pg_hba.conf entry|permission denied|password"),
+            QRegularExpression::CaseInsensitiveOption);
+        d->lastError = refused.match(cause).hasMatch()
+                           ? QStringLiteral("The database server %1 refused the login of user %2 to the database %3: %4")
+                                 .arg(address->serverName(), d->user.isEmpty() ? QStringLiteral("(administrator)") : d->user,
+                                      address->database, cause.trimmed())
+                           : QStringLiteral("The database server %1 cannot be reached: %2")
+                                 .arg(address->serverName(), cause.trimmed());
+        return false;
+    }
+    d->server = address;
+    d->connected = true;
+    d->serverTransaction = false;
+    QSqlQuery q(db);
+    // A statement waits the busy timeout for the company's write lock, as on SQLite; the server's
+    // notices ("does not exist, skipping") are no news to the user.
+    if (!q.exec(QStringLiteral("SET lock_timeout = %1").arg(d->busyTimeout))
+        || !q.exec(QStringLiteral("SET client_min_messages = warning"))
+        || (d->readOnly && !q.exec(QStringLiteral("SET default_transaction_read_only = on")))) {
+        d->lastError = errorText(q.lastError());
+        return false;
+    }
+    if (d->fileName.isEmpty() && !d->user.isEmpty()) {
+        if (!q.exec(QStringLiteral("SELECT value FROM _kovra_meta WHERE key = 'kind'")) || !q.next()) {
+            d->lastError = QStringLiteral("The database %1 on the server %2 is not a company database: it has no kind "
+                                          "record.")
+                               .arg(address->database, address->serverName());
+            return false;
+        }
+        const QString stored = q.value(0).toString();
+        const QString wanted = kindName(d->kind);
+        if (stored != wanted) {
+            d->lastError = QStringLiteral("Database kind mismatch: %1 is a %2 database, but the connection expects a %3 "
+                                          "database (INI [PATH] DICTIONARY).")
+                               .arg(address->text(), stored, wanted);
+            return false;
+        }
+    }
+    q.finish();
+    d->admin = d->dictionary() && d->user == QLatin1String(AdminUser);
+    reloadRights();
+    if (d->afterConnect)
+        d->afterConnect(*this);
+    return true;
+}
 
 } // namespace db

@@ -10,6 +10,7 @@
 #include <memory>
 
 struct sqlite3;
+class QSqlError;
 
 namespace db {
 
@@ -33,8 +34,13 @@ public:
     // Free-table kind only: another file in the folder (the company list "mcompany.sqlite"). Such a
     // file need not hold _kovra_meta, so no kind check is made on it.
     void setFileName(const QString& fileName);
-    // The SQLite file that connect() opens.
+    // The SQLite file that connect() opens; for a server, the address.
     QString databaseFile() const;
+    // A connect path "postgresql://host[:port]/database" names a company database on a PostgreSQL
+    // server: the user connects as the server role of that database (serverRoleName), with the
+    // password set here; an empty user connects as the server's administrator of the environment
+    // (PGUSER, PGPASSWORD), which only provisioning does.
+    bool isServer() const;
 
     void setUserName(const QString& user);  // compared case-insensitively; stored upper case
     QString userName() const;
@@ -59,7 +65,7 @@ public:
 
     // The last error: the driver's (SQLite's) message, or the layer's own for its refusals.
     QString lastError() const;
-    // Always "Local": there is no server.
+    // "Local" for an SQLite file, "Remote" for a server.
     QString connectionType() const;
     // "Select", "Update", "Insert", "Delete" for the connected user on the table. ADSSYS and the
     // free-table kind have every right.
@@ -82,6 +88,10 @@ public:
     // per-value work; its authorizer is the connection's.
     sqlite3* sqliteHandle() const;
 
+    // The message for an error of the engine's driver: SQLite's with the file named, the server's
+    // with the server named.
+    QString errorText(const QSqlError& error) const;
+
     // Used by Query: the passwords the caller set for the next statement (the rule gives the others,
     // asked afresh for each statement), and the refusal, if any, that the layer recorded while SQLite
     // prepared it.
@@ -89,6 +99,9 @@ public:
     QString takeRefusal();
     // True when the table is marked encrypted (free-table kind only).
     bool isEncrypted(const QString& table) const;
+    // On a server, the free-table gate judged on the statement's text before it runs (the server has
+    // no authorizer): the layer's refusal, or empty when the statement may run.
+    QString serverRefusal(const QString& statement);
 
     void setLastError(const QString& error);
     // The layer's own administration (table rebuilds, index work) runs with the free-table gate open:
@@ -96,6 +109,7 @@ public:
     void setLayerOperation(bool on);
 
 private:
+    bool connectServer();
     struct Impl;
     std::unique_ptr<Impl> d;
 };

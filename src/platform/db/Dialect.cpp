@@ -1,6 +1,7 @@
 #include "platform/db/Dialect.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/ServerSql.h"
 
 #include <sqlite3.h>
 
@@ -13,13 +14,16 @@ QString qualified(const QString& qualifier, const QString& name)
 }
 } // namespace
 
-Engine engineOf(const Connection&) { return Engine::SQLite; }
+Engine engineOf(const Connection& conn) { return conn.isServer() ? Engine::PostgreSQL : Engine::SQLite; }
 
 QString rowId(const Connection& conn, const QString& qualifier)
 {
     switch (engineOf(conn)) {
     case Engine::SQLite:
         return qualified(qualifier, QStringLiteral("rowid"));
+    case Engine::PostgreSQL:
+        // The identity column the layer adds to every table on the server.
+        return qualified(qualifier, QLatin1Char('"') + QLatin1String(ServerRowIdColumn) + QLatin1Char('"'));
     }
     return {};
 }
@@ -30,11 +34,14 @@ QString insertionOrder(const Connection& conn, const QString& qualifier)
     case Engine::SQLite:
         // A new row gets one more than the largest rowid in use.
         return rowId(conn, qualifier);
+    case Engine::PostgreSQL:
+        // The identity never hands out a number twice.
+        return rowId(conn, qualifier);
     }
     return {};
 }
 
-QString replaceOrInsert(const Connection& conn, const QString& table, const QStringList& columns, const QStringList&)
+QString replaceOrInsert(const Connection& conn, const QString& table, const QStringList& columns, const QStringList& keyColumns)
 {
     QStringList params;
     for (const QString& c : columns)
@@ -44,6 +51,17 @@ QString replaceOrInsert(const Connection& conn, const QString& table, const QStr
         // Replaces on any unique constraint the new row breaks; the key columns have one.
         return QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (%3)")
             .arg(table, columns.join(QStringLiteral(", ")), params.join(QStringLiteral(", ")));
+    case Engine::PostgreSQL: {
+        // As SQLite's replace, the row comes last in insertion order: it takes a new identity.
+        QStringList updates = {rowId(conn) + QStringLiteral(" = DEFAULT")};
+        for (const QString& c : columns)
+            if (!keyColumns.contains(c, Qt::CaseInsensitive))
+                updates << c + QStringLiteral(" = EXCLUDED.") + c;
+        return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT (%4) DO %5")
+            .arg(table, columns.join(QStringLiteral(", ")), params.join(QStringLiteral(", ")),
+                 keyColumns.join(QStringLiteral(", ")),
+                 QStringLiteral("UPDATE SET ") + updates.join(QStringLiteral(", ")));
+    }
     }
     return {};
 }
@@ -54,6 +72,9 @@ QString upperText(const Connection& conn, const QString& expression)
     case Engine::SQLite:
         // SQLite's own UPPER changes only A-Z; UCASE is the after-connect step's.
         return QStringLiteral("UCASE(") + expression + QLatin1Char(')');
+    case Engine::PostgreSQL:
+        // The server's upper case follows its character type (C.UTF-8: all of Unicode).
+        return QStringLiteral("upper(") + expression + QLatin1Char(')');
     }
     return {};
 }
@@ -63,6 +84,11 @@ QString datePart(const Connection& conn, DatePart part, const QString& expressio
     switch (engineOf(conn)) {
     case Engine::SQLite: {
         const char* function = part == DatePart::Year ? "YEAR" : part == DatePart::Month ? "MONTH" : "DAYOFMONTH";
+        return QLatin1String(function) + QLatin1Char('(') + expression + QLatin1Char(')');
+    }
+    case Engine::PostgreSQL: {
+        // The functions each server database is given at its creation.
+        const char* function = part == DatePart::Year ? "year" : part == DatePart::Month ? "month" : "dayofmonth";
         return QLatin1String(function) + QLatin1Char('(') + expression + QLatin1Char(')');
     }
     }

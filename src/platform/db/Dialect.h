@@ -11,8 +11,9 @@ namespace db {
 
 class Connection;
 
-// The database engine behind a connection: SQLite for every company today.
-enum class Engine { SQLite };
+// The database engine behind a connection: SQLite for a company file, PostgreSQL for a company on a
+// database server.
+enum class Engine { SQLite, PostgreSQL };
 Engine engineOf(const Connection& conn);
 
 // A row's identity in its table: a number the engine keeps for every row, unique in the table and

@@ -1,6 +1,7 @@
 #include "platform/db/Query.h"
-#include "platform/db/SqliteErrors.h"
+#include "platform/db/ServerSql.h"
 
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -121,6 +122,21 @@ QStringList uniqueFieldNames(const QStringList& names)
         fields << unique;
     }
     return fields;
+}
+
+// A name the server folded to lower case is given as the schema spells it, in upper case; a name
+// kept in quotes keeps its case.
+QString serverFieldName(const QString& name)
+{
+    return std::any_of(name.cbegin(), name.cend(), [](QChar c) { return c.isUpper(); }) ? name : name.toUpper();
+}
+
+// An INSERT that returns nothing yet.
+bool isPlainInsert(const QString& statement)
+{
+    static const QRegularExpression insert(QStringLiteral("^\\s*INSERT\\s"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression returning(QStringLiteral("\\bRETURNING\\b"), QRegularExpression::CaseInsensitiveOption);
+    return insert.match(statement).hasMatch() && !returning.match(statement).hasMatch();
 }
 
 // Binds one value as Qt Sql's SQLite driver does, so both read paths see the same parameters.
@@ -402,7 +418,7 @@ bool Query::openEach(const std::function<bool()>& row) { return run(true, &row);
 
 bool Query::readEach(const std::function<bool(const Row&)>& row)
 {
-    if (!conn_->isDictionary()) {
+    if (!conn_->isDictionary() || conn_->isServer()) {
         Row current;
         return openEach([&] {
             current.values_ = &rows_.front();
@@ -544,22 +560,46 @@ bool Query::run(bool select, const std::function<bool()>* each)
     if (!reuse) {
         dropPrepared();
         fresh = std::make_shared<QSqlQuery>(conn_->database());
-        fresh->setForwardOnly(true);
+        // Qt's PostgreSQL driver reads a forward-only result row by row from the server, which the next
+        // statement on the connection cuts off: there a result is read whole.
+        fresh->setForwardOnly(!conn_->isServer());
     }
     // Held here, so a failure that drops the kept statement leaves it alive until the error is read.
     const std::shared_ptr<QSqlQuery> held = reuse ? prepared_.statement : fresh;
     QSqlQuery& q = *held;
     conn_->setStatementPasswords(&passwords_);
-    bool ok = reuse || q.prepare(st.text);
-    if (ok) {
+    const bool server = conn_->isServer();
+    ServerStatements serverText = server ? serverStatements(st.text) : ServerStatements();
+    // The row identity of an inserted row, which SQLite keeps for the connection, the server returns.
+    const bool returnsId = server && isPlainInsert(serverText.statement);
+    if (returnsId)
+        serverText.statement += QStringLiteral(" RETURNING \"%1\"").arg(QLatin1String(ServerRowIdColumn));
+    const QString serverRefusal = server ? conn_->serverRefusal(serverText.statement) : QString();
+    // The server prepares no statement of its own administration (CREATE, ALTER, ...): a statement
+    // without parameters runs as it is.
+    const bool direct = server && st.params.isEmpty();
+    bool ok = serverRefusal.isEmpty() && (direct || reuse || q.prepare(server ? serverText.statement : st.text));
+    if (ok && direct) {
+        ok = q.exec(serverText.statement);
+    } else if (ok) {
         for (int i = 0; i < st.params.size(); ++i)
             q.bindValue(i, toSqlValue(binds_.value(st.params[i])));
         ok = q.exec();
     }
+    QSqlError followingError;
+    for (const QString& following : serverText.following) {
+        if (!ok)
+            break;
+        QSqlQuery then(conn_->database());
+        if (!then.exec(following)) {
+            followingError = then.lastError();
+            ok = false;
+        }
+    }
     if (!ok) {
-        const QString refusal = conn_->takeRefusal();
+        const QString refusal = server ? serverRefusal : conn_->takeRefusal();
         conn_->setStatementPasswords(nullptr);
-        error_ = refusal.isEmpty() ? sqliteErrorText(q.lastError(), conn_->databaseFile()) : refusal;
+        error_ = refusal.isEmpty() ? conn_->errorText(followingError.isValid() ? followingError : q.lastError()) : refusal;
         if (error_.isEmpty())
             error_ = QStringLiteral("The statement failed.");
         conn_->setLastError(error_);
@@ -568,23 +608,33 @@ bool Query::run(bool select, const std::function<bool()>* each)
     }
     conn_->setStatementPasswords(nullptr);
     rowsAffected_ = q.numRowsAffected();
-    lastInsertId_ = q.lastInsertId();
+    // Qt's PostgreSQL driver asks the server for lastval(), whose error would end the transaction.
+    lastInsertId_ = server ? QVariant() : q.lastInsertId();
+    while (returnsId && q.next())
+        lastInsertId_ = q.value(0);
     if (select && q.isSelect()) {
         const QSqlRecord rec = q.record();
         QStringList names;
         for (int i = 0; i < rec.count(); ++i)
-            names << rec.fieldName(i);
+            names << (server ? serverFieldName(rec.fieldName(i)) : rec.fieldName(i));
+        // The server's identity column is the layer's own: no row it returns shows it (a statement
+        // that reads a row's identity names it with an alias).
+        const int hidden = server ? static_cast<int>(names.indexOf(QString::fromLatin1(ServerRowIdColumn).toUpper())) : -1;
+        if (hidden >= 0)
+            names.removeAt(hidden);
+        const auto valueAt = [&](int i) { return q.value(hidden >= 0 && i >= hidden ? i + 1 : i); };
+        const int count = static_cast<int>(names.size());
         fields_ = uniqueFieldNames(names);
         if (each) {
             // One row stands in the cursor at a time, its values overwritten by the next.
             rows_.assign(1, QVariantList());
-            rows_.front().resize(rec.count());
+            rows_.front().resize(count);
             active_ = true;
             pos_ = 0;
             eof_ = bof_ = false;
             while (q.next()) {
-                for (int i = 0; i < rec.count(); ++i)
-                    rows_.front()[i] = q.value(i);
+                for (int i = 0; i < count; ++i)
+                    rows_.front()[i] = valueAt(i);
                 if (!(*each)())
                     break;
             }
@@ -595,14 +645,14 @@ bool Query::run(bool select, const std::function<bool()>* each)
         } else {
             while (q.next()) {
                 QVariantList row;
-                row.reserve(rec.count());
-                for (int i = 0; i < rec.count(); ++i)
-                    row << q.value(i);
+                row.reserve(count);
+                for (int i = 0; i < count; ++i)
+                    row << valueAt(i);
                 rows_.push_back(std::move(row));
             }
         }
         if (q.lastError().isValid()) {
-            error_ = sqliteErrorText(q.lastError(), conn_->databaseFile());
+            error_ = conn_->errorText(q.lastError());
             conn_->setLastError(error_);
             close();
             dropPrepared();

@@ -1,5 +1,6 @@
 #include "platform/db/Table.h"
 
+#include "platform/db/Admin.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
 
@@ -120,30 +121,23 @@ bool Table::open()
         error_ = QStringLiteral("No table name was given.");
         return false;
     }
-    Query q(*conn_);
-    q.setSql(QStringLiteral("SELECT name FROM pragma_table_info(:TABLENAME) ORDER BY cid"));
-    q.bind(QStringLiteral("TABLENAME"), table_);
-    if (!q.open()) {
-        error_ = q.lastError();
+    QString catalogError;
+    fields_ = columnNames(*conn_, table_, &catalogError);
+    if (!catalogError.isEmpty()) {
+        error_ = catalogError;
         return false;
     }
-    if (q.recordCount() == 0) {
+    if (fields_.isEmpty()) {
         error_ = QStringLiteral("The table %1 does not exist.").arg(table_);
         return false;
     }
-    for (q.first(); !q.eof(); q.next())
-        fields_ << q.asString(QStringLiteral("name"));
 
     keys_.clear();
     if (!indexName_.isEmpty()) {
-        q.setSql(QStringLiteral("SELECT name FROM pragma_index_info(:INDEXNAME) ORDER BY seqno"));
-        q.bind(QStringLiteral("INDEXNAME"), table_ + QStringLiteral("__") + indexName_.toUpper());
-        if (!q.open()) {
-            error_ = q.lastError();
-            return false;
-        }
-        for (q.first(); !q.eof(); q.next())
-            keys_ << q.asString(QStringLiteral("name"));
+        const QString physical = table_ + QStringLiteral("__") + indexName_.toUpper();
+        for (const IndexInfo& index : indexes(*conn_, table_))
+            if (index.physicalName.compare(physical, Qt::CaseInsensitive) == 0)
+                keys_ = index.columns;
         if (keys_.isEmpty()) {
             error_ = QStringLiteral("The index %1 of the table %2 does not exist.").arg(indexName_, table_);
             fields_.clear();
@@ -508,7 +502,7 @@ bool Table::post()
     if (state_ == State::Edit && q.rowsAffected() == 0) {
         Query exists(*conn_);
         exists.setTablePassword(table_, password_);
-        exists.setSql(QStringLiteral("SELECT 1 AS FOUND FROM ") + quoted(table_) + QStringLiteral(" WHERE rowid = :KOVRA_ROWID"));
+        exists.setSql(QStringLiteral("SELECT 1 AS FOUND FROM ") + quoted(table_) + QStringLiteral(" WHERE ") + rowId(*conn_) + QStringLiteral(" = :KOVRA_ROWID"));
         exists.bind(QStringLiteral("KOVRA_ROWID"), rowid);
         if (!exists.open()) {
             error_ = exists.lastError();

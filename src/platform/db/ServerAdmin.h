@@ -1,0 +1,28 @@
+#pragma once
+// Provisioning of company databases on a PostgreSQL server. The server's administrator (the one the
+// environment of libpq names: PGUSER, PGPASSWORD or a password file) creates each company database
+// with its two roles, PENDRA8 and ADSSYS of that database (serverRoleName), whose passwords are those
+// the caller hands over from the private settings.
+#include "platform/db/Admin.h"
+#include "platform/db/ServerAddress.h"
+
+namespace db {
+
+// Creates the database of `address` with the layer's tables, its two roles and their grants; the
+// collation compares text byte by byte ("C"). Refuses a database that exists. On failure nothing is
+// left: database and the roles it created are dropped again.
+bool createServerCompanyDatabase(const ServerAddress& address, Kind kind, const QString& adminPassword,
+                                 const QString& payrollUserPassword, QString* error = nullptr);
+
+// Drops the database of `address` and its two roles, if they exist (tests and failed builds).
+bool dropServerCompanyDatabase(const ServerAddress& address, QString* error = nullptr);
+
+// The server's grants of a table to the role of `grantee`, as the data dictionary records them.
+bool grantServerTableRights(Connection& conn, const QString& table, const TableRights& rights, const QString& grantee,
+                            QString* error = nullptr);
+
+// The SQL functions the after-connect step gives an SQLite connection, created once in each server
+// database so statements call them by the same names.
+QStringList serverFunctionDefinitions();
+
+} // namespace db

@@ -1,0 +1,400 @@
+// The database layer on a PostgreSQL server: logins of the two roles, their rights, the identity
+// column, the column types, the catalog, the dialect's calls and the write lock.
+#include "TestServer.h"
+
+#include "platform/db/Admin.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Dialect.h"
+#include "platform/db/Query.h"
+#include "platform/db/ServerAdmin.h"
+#include "platform/db/Transaction.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+const QString AdminPw = QStringLiteral("Admin1234");
+const QString UserPw = QStringLiteral("PayrollUser");
+const QString SecurityPw = QStringLiteral("Sec-Pass-01");
+const QString TablePw = QStringLiteral("Tbl98765");
+
+class ServerDb : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(servertest::testServer().error.isEmpty()) << servertest::testServer().error.toStdString();
+        db::setPasswordProviders({[] { return TablePw; }, [] { return SecurityPw; }});
+        database = servertest::uniqueDatabaseName(QStringLiteral("layer"));
+    }
+    void TearDown() override
+    {
+        connections.clear();
+        db::setPasswordProviders({});
+        db::setTablePasswordRule({});
+        QString error;
+        EXPECT_TRUE(db::dropServerCompanyDatabase(servertest::serverAddress(database), &error)) << error.toStdString();
+    }
+
+    db::Connection& company(db::Kind kind, const QString& user, const QString& password = {})
+    {
+        if (!created) {
+            QString error;
+            EXPECT_TRUE(db::createCompanyDatabase(servertest::address(database), kind, AdminPw, UserPw, &error))
+                << error.toStdString();
+            created = true;
+        }
+        auto c = std::make_unique<db::Connection>(QStringLiteral("AdsConnection1"));
+        c->setKind(kind);
+        c->setConnectPath(servertest::address(database));
+        c->setUserName(user);
+        c->setPassword(password.isEmpty() ? (user == QLatin1String(db::AdminUser) ? AdminPw : UserPw) : password);
+        connections.push_back(std::move(c));
+        return *connections.back();
+    }
+
+    static bool exec(db::Connection& conn, const QString& sql, const QVariantMap& binds = {}, QString* error = nullptr)
+    {
+        db::Query q(conn);
+        q.setSql(sql);
+        q.bindAll(binds);
+        const bool ok = q.exec();
+        if (error)
+            *error = q.lastError();
+        return ok;
+    }
+
+    static QStringList column(db::Connection& conn, const QString& sql)
+    {
+        db::Query q(conn);
+        q.setSql(sql);
+        EXPECT_TRUE(q.open()) << q.lastError().toStdString();
+        QStringList out;
+        for (q.first(); !q.eof(); q.next())
+            out << q.value(0).toString();
+        return out;
+    }
+
+    QString database;
+    bool created = false;
+    std::vector<std::unique_ptr<db::Connection>> connections;
+};
+
+TEST_F(ServerDb, EachUserLogsOnAsItsRoleAndAWrongPasswordIsRefusedNamingTheServer)
+{
+    db::Connection& admin = company(db::Kind::Dictionary, QString::fromLatin1(db::AdminUser));
+    ASSERT_TRUE(admin.connect()) << admin.lastError().toStdString();
+    EXPECT_EQ(admin.connectionType().toStdString(), "Remote");
+    EXPECT_EQ(db::engineOf(admin), db::Engine::PostgreSQL);
+    EXPECT_FALSE(db::engineVersion(admin).isEmpty());
+
+    db::Connection& payroll = company(db::Kind::Dictionary, QString::fromLatin1(db::PayrollUser));
+    ASSERT_TRUE(payroll.connect()) << payroll.lastError().toStdString();
+
+    db::Connection& wrong = company(db::Kind::Dictionary, QString::fromLatin1(db::PayrollUser), QStringLiteral("not-it"));
+    ASSERT_FALSE(wrong.connect());
+    const std::string message = wrong.lastError().toStdString();
+    EXPECT_NE(message.find("refused the login of user PENDRA8"), std::string::npos) << message;
+    EXPECT_NE(message.find(servertest::serverAddress(database).serverName().toStdString()), std::string::npos) << message;
+
+    // A connection that expects the other kind of company database is refused as on SQLite.
+    db::Connection& freeKind = company(db::Kind::FreeTables, QString::fromLatin1(db::PayrollUser));
+    ASSERT_FALSE(freeKind.connect());
+    EXPECT_NE(freeKind.lastError().indexOf(QLatin1String("Database kind mismatch")), -1) << freeKind.lastError().toStdString();
+}
+
+TEST_F(ServerDb, AServerThatCannotBeReachedIsNamedWithTheCause)
+{
+    db::Connection conn;
+    db::ServerAddress nowhere = servertest::serverAddress(QStringLiteral("kovra_demo"));
+    nowhere.host = QStringLiteral("/nonexistent-kovra-socket-folder");
+    conn.setConnectPath(nowhere.text());
+    conn.setPassword(UserPw);
+    ASSERT_FALSE(conn.connect());
+    const std::string message = conn.lastError().toStdString();
+    EXPECT_NE(message.find("The database server /nonexistent-kovra-socket-folder:"), std::string::npos) << message;
+    EXPECT_NE(message.find("cannot be reached"), std::string::npos) << message;
+}
+
+TEST_F(ServerDb, ThePayrollUserOfADictionaryHasTheGrantedRightsAndNoSchemaChanges)
+{
+    db::Connection& admin = company(db::Kind::Dictionary, QString::fromLatin1(db::AdminUser));
+    ASSERT_TRUE(admin.connect()) << admin.lastError().toStdString();
+    QString error;
+    ASSERT_TRUE(exec(admin, QStringLiteral("CREATE TABLE \"GRANTED.ADT\" (CODE CHAR(4))"), {}, &error)) << error.toStdString();
+    ASSERT_TRUE(exec(admin, QStringLiteral("CREATE TABLE HIDDEN (CODE CHAR(4))"), {}, &error)) << error.toStdString();
+    ASSERT_TRUE(exec(admin, QStringLiteral("INSERT INTO GRANTED (CODE) VALUES ('A')"), {}, &error)) << error.toStdString();
+    db::TableRights readOnly;
+    readOnly.update = readOnly.insert = readOnly.remove = false;
+    ASSERT_TRUE(db::GrantTableRights(admin, QStringLiteral("granted"), readOnly, QString::fromLatin1(db::PayrollUser), &error))
+        << error.toStdString();
+
+    db::Connection& payroll = company(db::Kind::Dictionary, QString::fromLatin1(db::PayrollUser));
+    ASSERT_TRUE(payroll.connect()) << payroll.lastError().toStdString();
+    EXPECT_EQ(column(payroll, QStringLiteral("SELECT CODE FROM granted")), QStringList{QStringLiteral("A")});
+    EXPECT_TRUE(payroll.hasRight(QStringLiteral("GRANTED"), QStringLiteral("Select")));
+    EXPECT_FALSE(payroll.hasRight(QStringLiteral("GRANTED"), QStringLiteral("Insert")));
+    struct Refused {
+        const char* sql;
+    };
+    for (const Refused& r : {Refused{"INSERT INTO GRANTED (CODE) VALUES ('B')"}, Refused{"SELECT * FROM HIDDEN"},
+                             Refused{"CREATE TABLE MINE (A CHAR(1))"}, Refused{"ALTER TABLE GRANTED ADD COLUMN X CHAR(1)"},
+                             Refused{"DROP TABLE GRANTED"}}) {
+        EXPECT_FALSE(exec(payroll, QString::fromLatin1(r.sql), {}, &error)) << r.sql;
+        // The server's insufficient_privilege, whichever words it gives.
+        EXPECT_NE(error.indexOf(QLatin1String("(42501)")), -1) << error.toStdString();
+    }
+    EXPECT_EQ(column(admin, QStringLiteral("SELECT CODE FROM GRANTED")), QStringList{QStringLiteral("A")});
+}
+
+TEST_F(ServerDb, FreeTablesAreGatedByTheirTablePasswordsAsOnSqlite)
+{
+    db::Connection& payroll = company(db::Kind::FreeTables, QString::fromLatin1(db::PayrollUser));
+    ASSERT_TRUE(payroll.connect()) << payroll.lastError().toStdString();
+    QString error;
+    // Free tables have no users: the payroll user creates and changes tables itself.
+    ASSERT_TRUE(exec(payroll, QStringLiteral("CREATE TABLE PASS (ID CHAR(8), PASSWORD CHAR(20))"), {}, &error))
+        << error.toStdString();
+    ASSERT_TRUE(exec(payroll, QStringLiteral("CREATE TABLE CODE (CODE CHAR(8))"), {}, &error)) << error.toStdString();
+    ASSERT_TRUE(db::markEncrypted(payroll, QStringLiteral("PASS.ADT"), std::nullopt, &error)) << error.toStdString();
+
+    EXPECT_FALSE(exec(payroll, QStringLiteral("SELECT * FROM \"PASS\""), {}, &error));
+    EXPECT_NE(error.indexOf(QLatin1String("The table PASS is encrypted")), -1) << error.toStdString();
+    EXPECT_FALSE(exec(payroll, QStringLiteral("SELECT c.CODE FROM CODE c JOIN pass p ON p.ID = c.CODE"), {}, &error));
+    // A text that only mentions the name is no use of the table.
+    EXPECT_TRUE(exec(payroll, QStringLiteral("SELECT CODE FROM CODE WHERE CODE = 'PASS'"), {}, &error)) << error.toStdString();
+
+    db::Query wrong(payroll);
+    wrong.setSql(QStringLiteral("SELECT * FROM PASS"));
+    wrong.setTablePassword(QStringLiteral("PASS"), TablePw);
+    EXPECT_FALSE(wrong.open());
+    EXPECT_NE(wrong.lastError().indexOf(QLatin1String("is not valid")), -1) << wrong.lastError().toStdString();
+
+    db::setTablePasswordRule([](const QString& table) {
+        return table == QLatin1String("PASS") ? db::TablePassword(SecurityPw) : db::TablePassword();
+    });
+    EXPECT_TRUE(exec(payroll, QStringLiteral("INSERT INTO PASS (ID, PASSWORD) VALUES ('MASTER', 'x')"), {}, &error))
+        << error.toStdString();
+    EXPECT_EQ(column(payroll, QStringLiteral("SELECT ID FROM PASS")), QStringList{QStringLiteral("MASTER")});
+}
+
+TEST_F(ServerDb, ColumnsKeepWhatWasWrittenAndNoResultShowsTheIdentityColumn)
+{
+    db::Connection& admin = company(db::Kind::Dictionary, QString::fromLatin1(db::AdminUser));
+    ASSERT_TRUE(admin.connect()) << admin.lastError().toStdString();
+    QString error;
+    ASSERT_TRUE(exec(admin, QStringLiteral("CREATE TABLE T (CODE CHAR(2), AMOUNT CURDOUBLE, PAID DATE, FLAG LOGICAL, "
+                                           "\"AV/RENT\" CURDOUBLE)"),
+                     {}, &error))
+        << error.toStdString();
+    struct Row {
+        QVariant code;
+        QVariant amount;
+        QVariant paid;
+    };
+    const Row rows[] = {
+        {QStringLiteral("ABCDEF"), 1234.5678, QDate(2022, 12, 31)},  // longer than CHAR(2): kept whole
+        {QStringLiteral("A "), -0.0001, QVariant()},                  // a trailing blank kept, none added
+        {QString(), 0.0, QDate(2022, 2, 1)},                          // empty text is NULL
+    };
+    for (const Row& r : rows)
+        ASSERT_TRUE(exec(admin, QStringLiteral("INSERT INTO T (CODE, AMOUNT, PAID, FLAG) VALUES (:C, :A, :P, :F)"),
+                         {{QStringLiteral("C"), r.code}, {QStringLiteral("A"), r.amount}, {QStringLiteral("P"), r.paid},
+                          {QStringLiteral("F"), true}},
+                         &error))
+            << error.toStdString();
+    db::Query q(admin);
+    q.setSql(QStringLiteral("SELECT * FROM T ORDER BY ") + db::insertionOrder(admin));
+    ASSERT_TRUE(q.open()) << q.lastError().toStdString();
+    EXPECT_EQ(q.fieldNames(), (QStringList{QStringLiteral("CODE"), QStringLiteral("AMOUNT"), QStringLiteral("PAID"),
+                                           QStringLiteral("FLAG"), QStringLiteral("AV/RENT")}));
+    ASSERT_EQ(q.recordCount(), 3);
+    EXPECT_EQ(q.asString(QStringLiteral("CODE")).toStdString(), "ABCDEF");
+    EXPECT_EQ(q.value(QStringLiteral("AMOUNT")).toDouble(), 1234.5678);
+    EXPECT_EQ(q.asString(QStringLiteral("PAID")).toStdString(), "2022-12-31");
+    EXPECT_EQ(q.asDate(QStringLiteral("PAID")), QDate(2022, 12, 31));
+    EXPECT_TRUE(q.asBool(QStringLiteral("FLAG")));
+    q.next();
+    EXPECT_EQ(q.asString(QStringLiteral("CODE")).toStdString(), "A ");
+    EXPECT_TRUE(q.isNull(QStringLiteral("PAID")));
+    q.next();
+    EXPECT_TRUE(q.isNull(QStringLiteral("CODE")));
+
+    // readEach hands over the same columns.
+    db::Query each(admin);
+    each.setSql(QStringLiteral("SELECT * FROM T WHERE CODE = 'ABCDEF'"));
+    int seen = 0;
+    ASSERT_TRUE(each.readEach([&](const db::Row& row) {
+        EXPECT_EQ(row.count(), 5);
+        EXPECT_EQ(row.toString(0).toStdString(), "ABCDEF");
+        ++seen;
+        return true;
+    })) << each.lastError().toStdString();
+    EXPECT_EQ(seen, 1);
+    EXPECT_EQ(each.fieldNames().size(), 5);
+
+    // The identity is the row's: an update by it reaches that row alone.
+    const QString id = column(admin, QStringLiteral("SELECT %1 AS RID FROM T WHERE CODE = 'A '").arg(db::rowId(admin))).value(0);
+    ASSERT_FALSE(id.isEmpty());
+    ASSERT_TRUE(exec(admin, QStringLiteral("UPDATE T SET CODE = 'Z' WHERE %1 = :ID").arg(db::rowId(admin)),
+                     {{QStringLiteral("ID"), id.toLongLong()}}, &error))
+        << error.toStdString();
+    EXPECT_EQ(column(admin, QStringLiteral("SELECT CODE FROM T WHERE CODE IS NOT NULL ORDER BY CODE")),
+              (QStringList{QStringLiteral("ABCDEF"), QStringLiteral("Z")}));
+}
+
+TEST_F(ServerDb, TheCatalogAnswersWithTheDeclaredTypesAndTheUpgradeCallsChangeTables)
+{
+    db::Connection& admin = company(db::Kind::Dictionary, QString::fromLatin1(db::AdminUser));
+    ASSERT_TRUE(admin.connect()) << admin.lastError().toStdString();
+    QString error;
+    ASSERT_TRUE(exec(admin, QStringLiteral("CREATE TABLE \"IR8A_ADJ\" (EMPCODE CHAR(12) NOT NULL, GROSSWAGE CURDOUBLE, "
+                                           "REMARK MEMO TEXT, ID INTEGER PRIMARY KEY AUTOINCREMENT)"),
+                     {}, &error))
+        << error.toStdString();
+    ASSERT_TRUE(exec(admin, QStringLiteral("INSERT INTO IR8A_ADJ (EMPCODE, GROSSWAGE) VALUES ('E1', 100.25)"), {}, &error))
+        << error.toStdString();
+
+    EXPECT_TRUE(db::tableExists(admin, QStringLiteral("ir8a_adj.ADT")));
+    EXPECT_FALSE(db::tableExists(admin, QStringLiteral("IR8A")));
+    EXPECT_EQ(db::tables(admin), QStringList{QStringLiteral("IR8A_ADJ")});
+
+    struct Expected {
+        const char* name;
+        const char* declared;
+        db::FieldType type;
+        int size;
+    };
+    const Expected expected[] = {{"EMPCODE", "CHAR(12)", db::FieldType::String, 12},
+                                 {"GROSSWAGE", "CURDOUBLE", db::FieldType::Currency, 8},
+                                 {"REMARK", "MEMO TEXT", db::FieldType::Memo, 0},
+                                 {"ID", "INTEGER", db::FieldType::AutoInc, 4}};
+    const std::vector<db::ColumnInfo> cols = db::columns(admin, QStringLiteral("IR8A_ADJ"));
+    ASSERT_EQ(cols.size(), std::size(expected));
+    for (size_t i = 0; i < cols.size(); ++i) {
+        EXPECT_EQ(cols[i].name.toStdString(), expected[i].name);
+        EXPECT_EQ(cols[i].declaredType.toStdString(), expected[i].declared) << expected[i].name;
+        EXPECT_EQ(cols[i].type, expected[i].type) << expected[i].name;
+        EXPECT_EQ(cols[i].dataSize, expected[i].size) << expected[i].name;
+    }
+    EXPECT_TRUE(cols[0].notNull);
+    EXPECT_EQ(db::columnNames(admin, QStringLiteral("IR8A_ADJ")),
+              (QStringList{QStringLiteral("EMPCODE"), QStringLiteral("GROSSWAGE"), QStringLiteral("REMARK"), QStringLiteral("ID")}));
+
+    ASSERT_TRUE(db::addColumn(admin, QStringLiteral("IR8A_ADJ"), QStringLiteral("REVISION"), QStringLiteral("I"), 0, &error))
+        << error.toStdString();
+    ASSERT_TRUE(db::changeColumnType(admin, QStringLiteral("IR8A_ADJ"), QStringLiteral("EMPCODE"), QStringLiteral("C"), 15, &error))
+        << error.toStdString();
+    ASSERT_TRUE(db::changeColumnType(admin, QStringLiteral("IR8A_ADJ"), QStringLiteral("REVISION"), QStringLiteral("$"), 0, &error))
+        << error.toStdString();
+    EXPECT_EQ(db::column(admin, QStringLiteral("IR8A_ADJ"), QStringLiteral("EMPCODE"))->dataSize, 15);
+    EXPECT_EQ(db::column(admin, QStringLiteral("IR8A_ADJ"), QStringLiteral("REVISION"))->type, db::FieldType::Currency);
+    EXPECT_EQ(column(admin, QStringLiteral("SELECT EMPCODE || '/' || GROSSWAGE FROM IR8A_ADJ")),
+              QStringList{QStringLiteral("E1/100.25")});
+
+    ASSERT_TRUE(db::createIndex(admin, QStringLiteral("IR8A_ADJ"), QStringLiteral("EMP"), QStringLiteral("EMPCODE;REVISION"),
+                                false, &error))
+        << error.toStdString();
+    bool found = false;
+    for (const db::IndexInfo& i : db::indexes(admin, QStringLiteral("IR8A_ADJ"))) {
+        if (i.name != QLatin1String("EMP"))
+            continue;
+        found = true;
+        EXPECT_EQ(i.expression().toStdString(), "EMPCODE;REVISION");
+        EXPECT_EQ(i.origin.toStdString(), "c");
+        EXPECT_FALSE(i.unique);
+    }
+    EXPECT_TRUE(found);
+    ASSERT_TRUE(db::dropIndex(admin, QStringLiteral("IR8A_ADJ"), QStringLiteral("EMP"), &error)) << error.toStdString();
+
+    ASSERT_TRUE(db::modifyTableProperty(admin, QStringLiteral("IR8A_ADJ"), QStringLiteral("Table_Auto_Create"),
+                                        QStringLiteral("True"), {}, {}, &error))
+        << error.toStdString();
+    ASSERT_TRUE(db::modifyTableProperty(admin, QStringLiteral("IR8A_ADJ"), QStringLiteral("Table_Auto_Create"),
+                                        QStringLiteral("False"), {}, {}, &error))
+        << error.toStdString();
+    EXPECT_EQ(db::tableProperty(admin, QStringLiteral("IR8A_ADJ"), QStringLiteral("Table_Auto_Create")).toStdString(), "False");
+}
+
+TEST_F(ServerDb, TheDialectsCallsGiveWhatTheyGiveOnSqlite)
+{
+    db::Connection& admin = company(db::Kind::Dictionary, QString::fromLatin1(db::AdminUser));
+    ASSERT_TRUE(admin.connect()) << admin.lastError().toStdString();
+    QString error;
+    ASSERT_TRUE(exec(admin, QStringLiteral("CREATE TABLE K (CODE CHAR(4) NOT NULL UNIQUE, NAME CHAR(20), D DATE)"), {}, &error))
+        << error.toStdString();
+    const QString insert = db::replaceOrInsert(admin, QStringLiteral("K"), {QStringLiteral("CODE"), QStringLiteral("NAME"), QStringLiteral("D")},
+                                               {QStringLiteral("CODE")});
+    struct Write {
+        const char* code;
+        const char* name;
+        QVariant date;
+    };
+    for (const Write& w : {Write{"B", "café", QStringLiteral("2022-02-28")}, Write{"A", "old", QStringLiteral("2022-02-30")},
+                           Write{"C", "x", QVariant()}, Write{"A", "new", QStringLiteral("not a date")}})
+        ASSERT_TRUE(exec(admin, insert,
+                         {{QStringLiteral("CODE"), QString::fromUtf8(w.code)}, {QStringLiteral("NAME"), QString::fromUtf8(w.name)},
+                          {QStringLiteral("D"), w.date}},
+                         &error))
+            << error.toStdString();
+    // The replaced row is a new row: it comes last in insertion order.
+    EXPECT_EQ(column(admin, QStringLiteral("SELECT CODE FROM K ORDER BY ") + db::insertionOrder(admin)),
+              (QStringList{QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("A")}));
+    EXPECT_EQ(column(admin, QStringLiteral("SELECT NAME FROM K WHERE CODE = 'A'")), QStringList{QStringLiteral("new")});
+    EXPECT_EQ(column(admin, QStringLiteral("SELECT %1 FROM K WHERE CODE = 'B'").arg(db::upperText(admin, QStringLiteral("NAME")))),
+              QStringList{QStringLiteral("CAFÉ")});
+    EXPECT_EQ(column(admin, QStringLiteral("SELECT COALESCE(%1 || '-' || %2 || '-' || %3, 'none') FROM K ORDER BY CODE")
+                                .arg(db::datePart(admin, db::DatePart::Year, QStringLiteral("D")),
+                                     db::datePart(admin, db::DatePart::Month, QStringLiteral("D")),
+                                     db::datePart(admin, db::DatePart::Day, QStringLiteral("D")))),
+              (QStringList{QStringLiteral("none"), QStringLiteral("2022-2-28"), QStringLiteral("none")}));
+    // Text compares byte by byte: upper case before lower case.
+    EXPECT_EQ(column(admin, QStringLiteral("SELECT NAME FROM K ORDER BY NAME")),
+              (QStringList{QStringLiteral("café"), QStringLiteral("new"), QStringLiteral("x")}));
+    ASSERT_TRUE(exec(admin, QStringLiteral("INSERT INTO K (CODE, NAME) VALUES ('D', 'Zed')"), {}, &error)) << error.toStdString();
+    EXPECT_EQ(column(admin, QStringLiteral("SELECT NAME FROM K WHERE NAME < 'a' ORDER BY NAME")),
+              QStringList{QStringLiteral("Zed")});
+}
+
+TEST_F(ServerDb, AWriterWaitsForTheCompanysWriteLockAndIsToldWhenItIsHeld)
+{
+    db::Connection& first = company(db::Kind::Dictionary, QString::fromLatin1(db::AdminUser));
+    ASSERT_TRUE(first.connect()) << first.lastError().toStdString();
+    QString error;
+    ASSERT_TRUE(exec(first, QStringLiteral("CREATE TABLE W (N INTEGER)"), {}, &error)) << error.toStdString();
+    db::Connection& second = company(db::Kind::Dictionary, QString::fromLatin1(db::AdminUser));
+    second.setBusyTimeout(200);
+    ASSERT_TRUE(second.connect()) << second.lastError().toStdString();
+
+    {
+        db::Transaction writing(first);
+        ASSERT_TRUE(writing.isOpen()) << first.lastError().toStdString();
+        ASSERT_TRUE(exec(first, QStringLiteral("INSERT INTO W (N) VALUES (1)"), {}, &error)) << error.toStdString();
+        db::Transaction waiting(second);
+        EXPECT_FALSE(waiting.isOpen());
+        EXPECT_NE(second.lastError().indexOf(QLatin1String("is locked: another user is writing to this company")), -1)
+            << second.lastError().toStdString();
+        EXPECT_FALSE(second.inTransaction());
+        // A reader is not held up by the writer and does not see its rows before the commit.
+        EXPECT_TRUE(column(second, QStringLiteral("SELECT N FROM W")).isEmpty());
+        ASSERT_TRUE(writing.commit()) << first.lastError().toStdString();
+    }
+    db::Transaction after(second);
+    ASSERT_TRUE(after.isOpen()) << second.lastError().toStdString();
+    ASSERT_TRUE(exec(second, QStringLiteral("INSERT INTO W (N) VALUES (2)"), {}, &error)) << error.toStdString();
+    ASSERT_TRUE(after.commit());
+    EXPECT_EQ(column(first, QStringLiteral("SELECT N FROM W ORDER BY N")), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+}
+
+TEST_F(ServerDb, AnExistingCompanyDatabaseIsNeverCreatedOver)
+{
+    db::Connection& admin = company(db::Kind::Dictionary, QString::fromLatin1(db::AdminUser));
+    ASSERT_TRUE(admin.connect()) << admin.lastError().toStdString();
+    QString error;
+    ASSERT_TRUE(exec(admin, QStringLiteral("CREATE TABLE KEEP (N INTEGER)"), {}, &error)) << error.toStdString();
+    EXPECT_FALSE(db::createCompanyDatabase(servertest::address(database), db::Kind::Dictionary, AdminPw, UserPw, &error));
+    EXPECT_NE(error.indexOf(QLatin1String("already exists")), -1) << error.toStdString();
+    EXPECT_TRUE(db::tableExists(admin, QStringLiteral("KEEP")));
+}
+
+} // namespace
