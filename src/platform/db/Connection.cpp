@@ -22,14 +22,24 @@
 
 namespace db {
 
+namespace {
+// The primary result code; an extended code carries it in its low byte.
+int primaryCode(const QSqlError& error) { return error.nativeErrorCode().toInt() & 0xff; }
+} // namespace
+
+bool isLockError(const QSqlError& error)
+{
+    const int code = primaryCode(error);
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+}
+
 QString sqliteErrorText(const QSqlError& error, const QString& file)
 {
     const QString database = error.databaseText().trimmed();
     const QString driver = database.isEmpty() ? error.driverText().trimmed() : database;
     const QString name = QDir::toNativeSeparators(file);
     QString sentence;
-    // The primary result code; an extended code carries it in its low byte.
-    switch (error.nativeErrorCode().toInt() & 0xff) {
+    switch (primaryCode(error)) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
         sentence = QStringLiteral("The company database %1 is locked: another user is writing to this company, for "
@@ -177,6 +187,7 @@ struct Connection::Impl {
     int busyTimeout = 10000;
     bool connected = false;
     QString lastError;
+    bool lastErrorIsLock = false;
     std::function<void(Connection&)> afterConnect;
 
     // Authorizer state; the callback reads it through a pointer to this struct.
@@ -343,7 +354,12 @@ bool Connection::isReadOnly() const { return d->readOnly; }
 void Connection::setBusyTimeout(int milliseconds) { d->busyTimeout = milliseconds; }
 int Connection::busyTimeout() const { return d->busyTimeout; }
 QString Connection::lastError() const { return d->lastError; }
-void Connection::setLastError(const QString& error) { d->lastError = error; }
+bool Connection::lastErrorIsLock() const { return d->lastErrorIsLock; }
+void Connection::setLastError(const QString& error, bool isLock)
+{
+    d->lastError = error;
+    d->lastErrorIsLock = isLock;
+}
 QString Connection::connectionType() const { return QStringLiteral("Local"); }
 bool Connection::isConnected() const { return d->connected; }
 sqlite3* Connection::sqliteHandle() const { return d->connected ? d->handle : nullptr; }
@@ -354,11 +370,11 @@ bool Connection::connect()
 {
     if (d->connected)
         return true;
-    d->lastError.clear();
+    setLastError({});
     const QString file = d->file();
     auto fail = [this](const QString& error) {
         disconnect();
-        d->lastError = error;
+        setLastError(error);
         return false;
     };
     if (d->connectPath.isEmpty())
@@ -530,7 +546,7 @@ bool execRaw(Connection& c, const QString& sql)
 {
     QSqlQuery q(c.database());
     if (!q.exec(sql)) {
-        c.setLastError(sqliteErrorText(q.lastError(), c.databaseFile()));
+        c.setLastError(sqliteErrorText(q.lastError(), c.databaseFile()), isLockError(q.lastError()));
         return false;
     }
     return true;
