@@ -8,6 +8,8 @@
 #include "platform/db/Transaction.h"
 #include "shell/WorkingContext.h"
 
+#include <QDir>
+
 TDataModule3* DataModule3 = nullptr;
 
 namespace {
@@ -39,16 +41,15 @@ bool RebuildMosqSplit(db::Connection& conn, const shell::WorkingContext& context
 
 } // namespace
 
-QString TDataModule3::WriteRefusedMessage(const QString& reason)
+QString TDataModule3::WriteRefusedMessage(const db::Connection& connection)
 {
-    // SQLite's words for a lock that the busy timeout did not outlast.
-    const bool busy = reason.contains(QLatin1String("database is locked"), Qt::CaseInsensitive) ||
-                      reason.contains(QLatin1String("database is busy"), Qt::CaseInsensitive);
-    if (!busy)
-        return reason;
-    return QStringLiteral("The database is busy: another user is writing to this company. Your previous records are "
-                          "unchanged; please run the generation again later. (") +
-           reason + QLatin1Char(')');
+    if (!connection.lastErrorIsLock())
+        return connection.lastError();
+    // One sentence of its own: the layer's lock sentence does not know that the run changed nothing.
+    return QStringLiteral("The company database %1 is locked: another user is writing to this company, for example "
+                          "a Period Initialize or a generation; your previous records are unchanged, so run the "
+                          "generation again when that has finished.")
+        .arg(QDir::toNativeSeparators(connection.databaseFile()));
 }
 
 QString TDataModule3::MissingCompanyYearMessage() { return QStringLiteral("Unable to locate Company Year Database!"); }
@@ -131,7 +132,7 @@ void TDataModule3::DataModule3Create()
     // user's write, and a creation that fails leaves the split and the user's log as they were.
     db::Transaction tx(conn_);
     if (!tx.isOpen()) {
-        created_ = RunResult::Failure(WriteRefusedMessage(conn_.lastError()));
+        created_ = RunResult::Failure(WriteRefusedMessage(conn_));
         created_.Lines = warnings;
         return;
     }
@@ -156,7 +157,7 @@ void TDataModule3::DataModule3Create()
         return;
     }
     if (!tx.commit()) {
-        created_ = RunResult::Failure(WriteRefusedMessage(conn_.lastError()));
+        created_ = RunResult::Failure(WriteRefusedMessage(conn_));
         created_.Lines = warnings;
         return;
     }

@@ -76,9 +76,10 @@ public:
     // The creation's messages for a missing PAYPARA1 row (creation goes on) and IR8APARA row (it fails).
     static QString MissingCompanyYearMessage();
     static QString MissingParameterYearMessage();
-    // The message of a write that could not begin because another user's write lock outlasted the
-    // busy timeout (the user's previous rows are unchanged); any other failure's own text.
-    static QString WriteRefusedMessage(const QString& reason);
+    // The message of the connection's write that could not begin or end because another user's write
+    // lock outlasted the busy timeout (the user's previous rows are unchanged); any other failure's
+    // own text.
+    static QString WriteRefusedMessage(const db::Connection& connection);
 
 private:
     void DataModule3Create();

@@ -487,7 +487,7 @@ GenerationResult RunIR8AGeneration(GenerationModules& modules, const std::option
     // The whole run is one write: another user's run waits here for this one, or this one for it.
     db::Transaction tx(conn);
     if (!tx.isOpen())
-        return Ended(RunStatus::Error, TDataModule3::WriteRefusedMessage(conn.lastError()), dm, feedback);
+        return Ended(RunStatus::Error, TDataModule3::WriteRefusedMessage(conn), dm, feedback);
     // A rolled-back run counts nothing: the counters go back with the rows.
     const int originalCount = dm.OriginalCount;
     const int amendmentCount = dm.AmendmentCount;

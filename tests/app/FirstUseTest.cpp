@@ -1,11 +1,19 @@
 // What a new user meets on the main window of a fresh installation over the demo company.
 #include "MainWindowFixture.h"
+#include "engine/GenerationFixture.h"
+#include "forms/ui/QrFormMenu.h"
+#include "maintenance/ui/FormDownload.h"
+#include "maintenance/ui/ImportListWindow.h"
+#include "platform/paths/Paths.h"
+#include "platform/report/Report.h"
 #include "platform/settings/PrivateSettings.h"
 #include "platform/ui/WindowFit.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QDir>
+#include <QPushButton>
 #include <QHeaderView>
 #include <QScreen>
 #include <QTableView>
@@ -155,6 +163,106 @@ TEST_F(FirstUse, EveryWindowOfTheMainWindowShowsItsContent)
             << inspector.opened.at(before).toStdString();
     }
     const QStringList faults = inspector.faults;
+    ui::install(std::move(previous));
+    EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+}
+
+namespace {
+
+// A desktop without a program for the files written; every question is answered No (OK where that is
+// its only button), and the texts shown are kept.
+class NoDesktopUi : public testing_support::ScriptedUi {
+public:
+    QStringList told;
+
+    void message(const QString& text, ui::Icon icon, const QString& caption) override
+    {
+        told << text;
+        ScriptedUi::message(text, icon, caption);
+    }
+    ui::Answer question(const QString& text, ui::Buttons buttons, ui::Answer, ui::Icon, const QString&) override
+    {
+        told << text;
+        return buttons == ui::Buttons::Ok ? ui::Answer::Ok : ui::Answer::No;
+    }
+    bool openDocument(const QString& path) override
+    {
+        openedDocuments << path;
+        return false;
+    }
+};
+
+// The year's session after the logon brought the company to the program's schema.
+class FirstUseOfTheYear : public FirstUse {
+protected:
+    void PrepareCompany(db::Connection& company) override { generation_test::AddUpgradeColumns(company); }
+    void PrepareContext(shell::WorkingContext& context) override
+    {
+        context.IncomeYear = QStringLiteral("2022");
+        context.CoReg = column(QStringLiteral("SELECT CO_REG FROM PAYPARA1 WHERE YEAR = '2022'")).value(0);
+    }
+};
+
+} // namespace
+
+TEST_F(FirstUseOfTheYear, EveryCommandThatWritesAFileWritesItWhereItProposesAndSaysWhere)
+{
+    // The import templates lie beside the program, where the installation puts them.
+    const QDir built(QCoreApplication::applicationDirPath());
+    for (const QString& name : built.entryList({QStringLiteral("Import_*_Template.xls*")}, QDir::Files))
+        ASSERT_TRUE(QFile::copy(built.filePath(name), paths::join(paths::programFolder(), name))) << name.toStdString();
+    ASSERT_FALSE(QFileInfo::exists(paths::mapWindowsPath(QStringLiteral("C:\\TEMP"))));
+    ASSERT_FALSE(QFileInfo::exists(paths::mapWindowsPath(QStringLiteral("C:\\REPORTS"))));
+
+    report::OutputGuard output;
+    auto owned = std::make_unique<NoDesktopUi>();
+    NoDesktopUi& desktop = *owned;
+    std::unique_ptr<ui::Service> previous = ui::install(std::move(owned));
+    // The list windows' "Download Template" with the folder and file type that its dialog proposes.
+    const auto downloadTemplate = [&desktop](QDialog& d) {
+        desktop.onDialog([](QDialog& download) {
+            download.show();
+            dynamic_cast<TFormDownload&>(download).BitBtn1->click();
+            download.hide();
+            return download.result();
+        });
+        dynamic_cast<ImportListWindow&>(d).BitBtnDownload->click();
+        return int(QDialog::Rejected);
+    };
+    const auto excelExport = [](QDialog& d) {
+        auto& dialog = dynamic_cast<TQrFormMenu&>(d);
+        dialog.FormShow();
+        dialog.chkExportExcel->setChecked(true);
+        dialog.Button1->click();
+        EXPECT_TRUE(dialog.LastRun().IsOk()) << dialog.LastRun().Message.toStdString();
+        return int(QDialog::Rejected);
+    };
+    const struct {
+        const char* command;
+        std::function<int(QDialog&)> drive;  // the window the command opens, if any
+        const char* file;
+    } cases[] = {
+        {"IR8A Report|Company Checking Report", nullptr, "C:\\TEMP\\CHECKING_RPT.xlsx"},
+        {"IR8A Report|IR8A Checking Report Landscape format", excelExport, "C:\\TEMP\\IRAS.xlsx"},
+        {"Shares Option", downloadTemplate, "C:\\REPORTS\\Import_Share_Template.xls"},
+        {"Benefits In Kind|Benefits In Kind", downloadTemplate, "C:\\REPORTS\\Import_Detail_Template.xls"},
+        {"IR8A Report|IR8A Adjustment  Record", downloadTemplate, "C:\\REPORTS\\Import_IR8AAdjustment_Template.xls"},
+    };
+    QStringList faults;
+    for (const auto& c : cases) {
+        desktop.told.clear();
+        if (c.drive)
+            desktop.onDialog(c.drive);
+        EXPECT_TRUE(window->commands().execute(QString::fromLatin1(c.command))) << c.command;
+        const QString file = paths::mapWindowsPath(QString::fromLatin1(c.file));
+        const QString where = QDir::toNativeSeparators(file);
+        if (QFileInfo(file).size() <= 0)
+            faults << QStringLiteral("%1: nothing written at %2; told: %3")
+                          .arg(QLatin1String(c.command), where, desktop.told.join(QLatin1Char('|')));
+        else if (!desktop.told.join(QLatin1Char('\n')).contains(where))
+            faults << QStringLiteral("%1: the user is not told %2; told: %3")
+                          .arg(QLatin1String(c.command), where, desktop.told.join(QLatin1Char('|')));
+    }
     ui::install(std::move(previous));
     EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
 }

@@ -31,8 +31,7 @@ TEST_F(MaintenanceCommands, ParametersLinksAnEmptyTableBeforeTheSetupOpens)
         ui->onDialog([&](QDialog& d) {
             if (auto* form = dynamic_cast<TFormParam*>(&d)) {
                 shownBefore = ui->messages();
-                ui->answer(ui::Answer::No, QStringLiteral("Save Record ? "));
-                form->FormCloseQuery();
+                EXPECT_TRUE(form->FormCloseQuery());
             }
             return int(QDialog::Rejected);
         });

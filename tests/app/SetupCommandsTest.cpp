@@ -31,7 +31,6 @@ TEST_F(SetupCommands, ParametersOpensTheParameterSetupOnSetupAndKeepsTheMainWind
             shown = true;
             EXPECT_EQ(form->windowTitle(), QStringLiteral("IRAS Parameter Setup - [ 199901234K ]"));
             EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSetup);
-            ui->answer(ui::Answer::No, QStringLiteral("Save Record ? "));
             EXPECT_TRUE(form->FormCloseQuery());
         }
         return int(QDialog::Rejected);

@@ -12,6 +12,7 @@
 #include "support/RecordingRunFeedback.h"
 #include "support/WriteLockHolder.h"
 
+#include <QDir>
 #include <optional>
 
 using generation_test::DescribeResult;
@@ -508,7 +509,12 @@ TEST_F(GenerationConcurrency, ASecondUserWaitsForTheFirstOrEndsBusyWithItsRowsIn
         SCOPED_TRACE(when == Lock::BeforeCreation ? "creation" : "run");
         const RunResult busy = runAgainstLock(when, 200, std::chrono::milliseconds(2000));
         EXPECT_TRUE(busy.IsError());
-        EXPECT_TRUE(busy.Message.startsWith("The database is busy")) << busy.Message.toStdString();
+        // One sentence naming the file, not the layer's lock sentence wrapped in the run's own.
+        EXPECT_EQ(busy.Message,
+                  QStringLiteral("The company database %1 is locked: another user is writing to this company, for "
+                                 "example a Period Initialize or a generation; your previous records are unchanged, "
+                                 "so run the generation again when that has finished.")
+                      .arg(QDir::toNativeSeparators(conn->databaseFile())));
         EXPECT_EQ(DumpGenerationRows(*conn, QStringLiteral("MASTER")), mine);
         if (when == Lock::BeforeCreation) {
             EXPECT_EQ(negativeItemLog(), log);

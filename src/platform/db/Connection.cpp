@@ -25,14 +25,24 @@
 
 namespace db {
 
+namespace {
+// The primary result code; an extended code carries it in its low byte.
+int primaryCode(const QSqlError& error) { return error.nativeErrorCode().toInt() & 0xff; }
+} // namespace
+
+bool isLockError(const QSqlError& error)
+{
+    const int code = primaryCode(error);
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+}
+
 QString sqliteErrorText(const QSqlError& error, const QString& file)
 {
     const QString database = error.databaseText().trimmed();
     const QString driver = database.isEmpty() ? error.driverText().trimmed() : database;
     const QString name = QDir::toNativeSeparators(file);
     QString sentence;
-    // The primary result code; an extended code carries it in its low byte.
-    switch (error.nativeErrorCode().toInt() & 0xff) {
+    switch (primaryCode(error)) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
         sentence = QStringLiteral("The company database %1 is locked: another user is writing to this company, for "
@@ -180,6 +190,7 @@ struct Connection::Impl {
     int busyTimeout = 10000;
     bool connected = false;
     QString lastError;
+    bool lastErrorIsLock = false;
     std::function<void(Connection&)> afterConnect;
     std::optional<ServerAddress> server;  // set while connected to a server
     bool serverTransaction = false;
@@ -350,7 +361,12 @@ bool Connection::isReadOnly() const { return d->readOnly; }
 void Connection::setBusyTimeout(int milliseconds) { d->busyTimeout = milliseconds; }
 int Connection::busyTimeout() const { return d->busyTimeout; }
 QString Connection::lastError() const { return d->lastError; }
-void Connection::setLastError(const QString& error) { d->lastError = error; }
+bool Connection::lastErrorIsLock() const { return d->lastErrorIsLock; }
+void Connection::setLastError(const QString& error, bool isLock)
+{
+    d->lastError = error;
+    d->lastErrorIsLock = isLock;
+}
 QString Connection::connectionType() const { return isServer() ? QStringLiteral("Remote") : QStringLiteral("Local"); }
 bool Connection::isServer() const { return isServerAddress(d->connectPath); }
 bool Connection::isConnected() const { return d->connected; }
@@ -362,11 +378,11 @@ bool Connection::connect()
 {
     if (d->connected)
         return true;
-    d->lastError.clear();
+    setLastError({});
     const QString file = d->file();
     auto fail = [this](const QString& error) {
         disconnect();
-        d->lastError = error;
+        setLastError(error);
         return false;
     };
     if (d->connectPath.isEmpty())
@@ -542,7 +558,7 @@ bool execRaw(Connection& c, const QString& sql)
 {
     QSqlQuery q(c.database());
     if (!q.exec(sql)) {
-        c.setLastError(c.errorText(q.lastError()));
+        c.setLastError(c.errorText(q.lastError()), isLockError(q.lastError()));
         return false;
     }
     return true;

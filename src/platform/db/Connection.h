@@ -65,6 +65,8 @@ public:
 
     // The last error: the driver's (SQLite's) message, or the layer's own for its refusals.
     QString lastError() const;
+    // True when the last error is another connection's write lock that outlasted the busy timeout.
+    bool lastErrorIsLock() const;
     // "Local" for an SQLite file, "Remote" for a server.
     QString connectionType() const;
     // "Select", "Update", "Insert", "Delete" for the connected user on the table. ADSSYS and the
@@ -103,7 +105,7 @@ public:
     // no authorizer): the layer's refusal, or empty when the statement may run.
     QString serverRefusal(const QString& statement);
 
-    void setLastError(const QString& error);
+    void setLastError(const QString& error, bool isLock = false);
     // The layer's own administration (table rebuilds, index work) runs with the free-table gate open:
     // it must read and rewrite every row of the table it changes.
     void setLayerOperation(bool on);

@@ -10,5 +10,7 @@ namespace db {
 // database, disk full, disk error, damaged file) become a sentence that names `file`, says what
 // happened and what to do, with SQLite's words after it; any other error keeps the driver's text.
 QString sqliteErrorText(const QSqlError& error, const QString& file);
+// True when the error is another connection's lock that the busy timeout did not outlast.
+bool isLockError(const QSqlError& error);
 
 } // namespace db

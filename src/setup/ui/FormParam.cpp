@@ -298,6 +298,7 @@ void TFormParam::FormShow()
     HintPanel->hide();
 
     ComputeResidence->setChecked(store_.ComputeResidence());
+    residenceLoaded_ = ComputeResidence->isChecked();
 
     const auto reference = store_.ReferenceRow();
     refStored_ = ref_ = reference ? *reference : ParameterRow();
@@ -379,6 +380,7 @@ void TFormParam::reloadRows(const QVariant& keepRowId)
     }
     row_ = stored_;
     setup::OfferConvertPeriod(row_, year());
+    loaded_ = row_;
     inserting_ = false;
     loadControls();
     loading_ = wasLoading;
@@ -434,6 +436,11 @@ void TFormParam::loadControls()
 }
 
 bool TFormParam::isEditing() const { return inserting_ || !setup::SameValues(row_, stored_); }
+
+bool TFormParam::changedByUser() const
+{
+    return inserting_ || !setup::SameValues(row_, loaded_) || ComputeResidence->isChecked() != residenceLoaded_;
+}
 
 void TFormParam::setValue(const QString& column, const QVariant& value)
 {
@@ -515,6 +522,8 @@ bool TFormParam::FormCloseQuery()
 {
     if (current_ < 0 && !inserting_)
         return true;
+    // Taken before the checks below empty the cut-off on their own.
+    const bool changed = changedByUser();
     const QString y = year();
     for (const QString& error : {setup::OrganisationTypeError(row_), setup::PayerIdError(row_),
                                  setup::DirectorApprovalError(row_, y)}) {
@@ -553,7 +562,8 @@ bool TFormParam::FormCloseQuery()
         AuthorisedPerson->setFocus();
         return false;
     }
-    if (isEditing()) {
+    // Opening and closing without a change asks nothing; what the window itself did is dropped.
+    if (changed && (isEditing() || ComputeResidence->isChecked() != residenceLoaded_)) {
         if (ui::confirm(QStringLiteral("Save Record ? "))) {
             if (!postRow())
                 return false;
@@ -562,6 +572,7 @@ bool TFormParam::FormCloseQuery()
                 ui::showError(residence.Message);
                 return false;
             }
+            residenceLoaded_ = ComputeResidence->isChecked();
             PromptRecalculateCpf();
         } else {
             return true;
@@ -689,6 +700,7 @@ void TFormParam::GridRowChanged(int row)
     stored_ = rows_[row];
     row_ = stored_;
     setup::OfferConvertPeriod(row_, year());
+    loaded_ = row_;
     loadControls();
     loading_ = false;
 }

@@ -49,6 +49,9 @@ public:
     // The current row as edited, and whether it differs from the stored one.
     const setup::ParameterRow& currentRow() const { return row_; }
     bool isEditing() const;
+    // Whether the user changed the current row or the residence switch since they were loaded; the
+    // cut-off that the window offers or empties on its own is no change of the user's.
+    bool changedByUser() const;
     void setValue(const QString& column, const QVariant& value);
     // Left through the item-5 question's "No".
     bool leftWithoutItem5() const { return leftWithoutItem5_; }
@@ -111,6 +114,7 @@ private:
     std::vector<setup::ParameterRow> rows_;
     setup::ParameterRow stored_;
     setup::ParameterRow row_;
+    setup::ParameterRow loaded_;
     setup::ParameterRow refStored_;
     setup::ParameterRow ref_;
     int current_ = -1;
@@ -118,6 +122,7 @@ private:
     bool checkAttached_ = false;
     bool loading_ = false;
     bool leftWithoutItem5_ = false;
+    bool residenceLoaded_ = false;
 };
 
 extern TFormParam* FormParam;

@@ -50,3 +50,13 @@ TEST_F(FormRPTWindow, ARangeWithoutShareRecordsSaysSo) {
     EXPECT_EQ(output->requests.size(), 0u);
     EXPECT_EQ(form.LastPrinted(), Appendix8bReport::Printed::Nothing);
 }
+
+TEST_F(FormRPTWindow, APdfRunOverARangeWithoutShareRecordsSaysNoneWasMade) {
+    exec(QStringLiteral("DELETE FROM APPD8B"));
+    TFormRPT form(*conn, context, &feedback);
+    form.FormShow();
+    report::OutputGuard output;
+    form.Button1Click();
+    EXPECT_EQ(ui->messages(), QStringList{QStringLiteral("0 Appendix 8B Documents generated.")});
+    EXPECT_EQ(output->requests.size(), 0u);
+}

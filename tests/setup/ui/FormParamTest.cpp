@@ -4,10 +4,13 @@
 #include "shell/LookupDialog.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 
 using setup::Text;
 
@@ -47,10 +50,9 @@ TEST_F(FormParamTest, OpensOnSetupWithTheYearsCaptionsAndClosingUnchangedStoresN
     EXPECT_EQ(form.AuthorisedPerson->text(), QStringLiteral("Tan Mei Ling"));
     EXPECT_FALSE(form.isEditing());
 
-    // The demo keeps a cut-off without being converted; closing empties it and so asks to save.
-    ui->answer(ui::Answer::No, QStringLiteral("Save Record ? "));
+    // The demo keeps a cut-off without being converted: closing empties it, which is no change of the user's.
     EXPECT_TRUE(form.FormCloseQuery());
-    EXPECT_EQ(ui->pendingAnswers(), 0);
+    EXPECT_TRUE(ui->questions().isEmpty()) << ui->questions().join('\n').toStdString();
     EXPECT_EQ(parameterRows(), before);
     EXPECT_TRUE(ui->messages().isEmpty()) << ui->messages().join('\n').toStdString();
 }
@@ -66,6 +68,93 @@ TEST_F(FormParamTest, SavingStoresTheRowTheEmptiedCutOffAndTheResidenceSwitch)
     EXPECT_EQ(one(QStringLiteral("SELECT DESIGNATION || '|' || COALESCE(CONVERTPERIOD, '') FROM IR8APARA WHERE YEAR = '2022'")),
               QStringLiteral("HR Director|"));
     EXPECT_EQ(one(QStringLiteral("SELECT COMPUTE_RESIDENCE FROM PAYPARA")), QStringLiteral("F"));
+}
+
+// The window as the "Parameters" command shows it, closed the three ways a user closes it.
+TEST_F(FormParamTest, ClosingAsksToSaveOnlyAfterAChangeOfTheUsers)
+{
+    enum class Close { Button, Escape, Frame };
+    enum class Edit { Nothing, Designation, DesignationTypedBack, PayerId, Residence, ResidenceTwice };
+    struct Case {
+        const char* name;
+        Edit edit;
+        Close close;
+        bool asked;
+        ui::Answer answer;
+    };
+    const Case cases[] = {
+        {"nothing changed, close button", Edit::Nothing, Close::Button, false, ui::Answer::No},
+        {"nothing changed, Esc", Edit::Nothing, Close::Escape, false, ui::Answer::No},
+        {"nothing changed, window frame", Edit::Nothing, Close::Frame, false, ui::Answer::No},
+        {"designation typed back to what it was", Edit::DesignationTypedBack, Close::Button, false, ui::Answer::No},
+        {"residence switch clicked twice", Edit::ResidenceTwice, Close::Escape, false, ui::Answer::No},
+        {"designation typed, not saved", Edit::Designation, Close::Button, true, ui::Answer::No},
+        {"designation typed, saved", Edit::Designation, Close::Escape, true, ui::Answer::Yes},
+        {"payer ID chosen, not saved", Edit::PayerId, Close::Frame, true, ui::Answer::No},
+        {"residence switch clicked, saved", Edit::Residence, Close::Button, true, ui::Answer::Yes},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList rowsBefore = parameterRows();
+        const QString residenceBefore = one(QStringLiteral("SELECT COMPUTE_RESIDENCE FROM PAYPARA"));
+        ui->clear();
+        bool closed = false;
+        ui->onDialog([&](QDialog& d) {
+            auto& form = dynamic_cast<TFormParam&>(d);
+            form.show();
+            switch (c.edit) {
+            case Edit::Nothing:
+                break;
+            case Edit::Designation:
+                QTest::keyClicks(form.Designation, QStringLiteral(" (Payroll)"));
+                break;
+            case Edit::DesignationTypedBack:
+                QTest::keyClicks(form.Designation, QStringLiteral("X"));
+                QTest::keyClick(form.Designation, Qt::Key_Backspace);
+                break;
+            case Edit::PayerId:
+                form.PayerId->setCurrentIndex(form.PayerId->findData(
+                    form.PayerId->currentData().toString() == QLatin1String("8") ? QStringLiteral("7") : QStringLiteral("8")));
+                break;
+            case Edit::Residence:
+                form.ComputeResidence->click();
+                break;
+            case Edit::ResidenceTwice:
+                form.ComputeResidence->click();
+                form.ComputeResidence->click();
+                break;
+            }
+            if (c.asked)
+                ui->answer(c.answer, QStringLiteral("Save Record ? "));
+            switch (c.close) {
+            case Close::Button:
+                form.CloseButton->click();
+                break;
+            case Close::Escape:
+                QTest::keyClick(&form, Qt::Key_Escape);
+                break;
+            case Close::Frame:
+                form.close();
+                break;
+            }
+            closed = !form.isVisible();
+            return form.result();
+        });
+        RunParameterSetup(*conn, ctx);
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(ui->questions().size(), c.asked ? 1 : 0) << ui->questions().join('\n').toStdString();
+        EXPECT_EQ(ui->pendingAnswers(), 0);
+        const bool saved = c.asked && c.answer == ui::Answer::Yes;
+        if (!saved) {
+            EXPECT_EQ(parameterRows(), rowsBefore);
+        }
+        if (saved && c.edit == Edit::Designation) {
+            EXPECT_TRUE(one(QStringLiteral("SELECT DESIGNATION FROM IR8APARA WHERE YEAR = '2022'"))
+                            .endsWith(QStringLiteral(" (Payroll)")));
+        }
+        EXPECT_EQ(one(QStringLiteral("SELECT COMPUTE_RESIDENCE FROM PAYPARA")) != residenceBefore,
+                  saved && c.edit == Edit::Residence);
+    }
 }
 
 TEST_F(FormParamTest, ClosingChecksRefuseWithTheirMessagesAndKeepTheWindowOpen)
