@@ -23,9 +23,9 @@ struct Column {
 };
 
 const Column Columns[] = {
-    {"EMP_NO", "Employee#", 0, 24},          {"EMP_NAME", "Name", 24, 62},
-    {"DEPARTMENT", "Department", 86, 25},    {"CATEGORY", "Category", 111, 25},
-    {"HIRED_DATE", "Hired Date", 136, 28},   {"TERMINATION_DATE", "Termination Date", 164, 38},
+    {"EMP_NO", "Employee#", 0, 24},          {"EMP_NAME", "Name", 24, 70},
+    {"DEPARTMENT", "Department", 94, 25},    {"CATEGORY", "Category", 119, 25},
+    {"HIRED_DATE", "Hired Date", 144, 26},   {"TERMINATION_DATE", "Termination Date", 170, 32},
 };
 
 } // namespace
@@ -76,6 +76,8 @@ void TFormQueryRpt::buildLayout(const QString& description, const QString& compa
         if (field.endsWith(QLatin1String("_DATE")))
             text.setFormat(QStringLiteral("dd/mm/yyyy"));
     }
+    // A long name is printed in smaller type rather than cut.
+    ppReport1.element(QStringLiteral("txtEMP_NAME")).setShrinkToFit();
     header.addLine(QStringLiteral("lineHeader"), report::LinePosition::Bottom).setGeometry(0, mm(21), mm(202), mm(1));
 
     auto& summary = ppReport1.summary().setHeight(mm(8));

@@ -309,7 +309,8 @@ void Appendix8bReport::BuildStatementLayout() {
         };
     };
     field("ppDBText7", "RCB_NO", 4233, 17463, {}, false).onGetText(blankWhen(noShares));
-    field("ppDBText18", "COMPY_NAME", 22490, 36248, {}, false).onGetText(blankWhen(noShares));
+    // A long company name is printed in smaller type rather than cut: the row keeps its rules.
+    field("ppDBText18", "COMPY_NAME", 22490, 36248, {}, false).setShrinkToFit().onGetText(blankWhen(noShares));
     field("ppDBText3", "SHARE_TYPE", 60854, 7938);
     field("ppDBText8", "DATE_SOG", 71173, 14817);
     field("ppDBText9", "DATE_ESO", 87577, 19050);

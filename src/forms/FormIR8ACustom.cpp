@@ -73,6 +73,8 @@ void TFormIR8A::BuildCustomization() {
          [this, department] { return department(cells_.Text("DEPARTMENT_CODE")); }, false},
     };
     forms::AddTextCells(header, headerCells, {4.2, 10});
+    // A long name with its number is printed in smaller type rather than cut or run into the address.
+    r.element(QStringLiteral("ppDBText203")).setShrinkToFit();
     const struct {
         const char* name;
         const char* text;

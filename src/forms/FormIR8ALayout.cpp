@@ -157,7 +157,7 @@ void TFormIR8A::BuildLayout() {
              return options_.chkYRS.ticked || cells_.GratuitiesBlank() ? QString() : cells_.ServiceYears();
          },
          true},
-        {"ppLabel306", 179.1, 129.9, 8.5,
+        {"ppLabel306", 179.1, 129.9, 10.0,
          [this] {
              if (options_.chkYRS.ticked)
                  return QString();

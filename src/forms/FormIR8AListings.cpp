@@ -129,7 +129,8 @@ void TFormIR8A::BuildFormE() {
             else
                 text = cells_.Text("EMP_PASS_AC_NO");
         });
-    field(detail, "ppDBText12", "EMP_NAME", 71, 70);
+    // A long name is printed in smaller type rather than cut: one line per employee.
+    field(detail, "ppDBText12", "EMP_NAME", 71, 70).setShrinkToFit();
     field(detail, "ppDBText36", "SEX", 142, 8);
     field(detail, "ppDBText37", "GROSSWAGE", 151, 25, QStringLiteral("#,##0"), true);
     field(detail, "ppDBText38", "CPFEE", 177, 22, QStringLiteral("#,##0 "), true);
@@ -207,6 +208,7 @@ void TFormIR8A::BuildMedisave() {
                 .setFormat(format)
                 .setAlignment(report::Align::Right);
     }
+    r.element(QStringLiteral("ppDBText44")).setShrinkToFit();
     r.pageFooter().setHeight(mm(13.2));
 }
 
@@ -275,6 +277,7 @@ void TFormIR8A::BuildRemuneration() {
         if (l.source && QByteArray(l.source).endsWith("DATE"))
             e.setFormat(QStringLiteral("dd/mm/yyyy"));
     }
+    r.element(QStringLiteral("ppDBText72")).setShrinkToFit();
 
     const struct {
         const char* top;

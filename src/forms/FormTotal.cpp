@@ -29,9 +29,9 @@ QString formatSum(const QString& format, const GrandTotalSum& sum) {
 
 // Geometry of the page: caption at the left, " : " at a common tab, values right-aligned.
 constexpr int CaptionLeft = 0;
-constexpr int CaptionWidth = 118000;
-constexpr int ColonLeft = 120000;
-constexpr int ValueLeft = 140000;
+constexpr int CaptionWidth = 126000;
+constexpr int ColonLeft = 128000;
+constexpr int ValueLeft = 150000;
 constexpr int ValueWidth = 50000;
 constexpr int MiddleLeft = 92000;
 constexpr int MiddleWidth = 26000;

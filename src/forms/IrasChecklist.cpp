@@ -70,6 +70,8 @@ void TFormIRASCHECK::BuildLayout() {
             .setGeometry(mm(c.left), 0, mm(c.width))
             .setFont(Arial, 8);
     }
+    // A long name is printed in smaller type rather than cut.
+    ppReport1.element(QStringLiteral("ppDBText2")).setShrinkToFit();
     header.addLine(QStringLiteral("ppLine1"), report::LinePosition::Bottom)
         .setGeometry(0, mm(35.5), width, mm(1));
     ppReport1.pageFooter().setHeight(0);

@@ -306,6 +306,9 @@ LinkReport::LinkReport(const QString& companyName)
             .setGeometry(left.at(i), 0, width.at(i), mm(5))
             .setFont(QStringLiteral("Arial"), 8);
     }
+    // A long name is printed in smaller type rather than cut.
+    for (const char* name : {"txtNAME1", "txtNAME2"})
+        layout_.element(QString::fromLatin1(name)).setShrinkToFit();
     header.addLine(QStringLiteral("lineHeader"), report::LinePosition::Bottom).setGeometry(0, mm(5), mm(197), mm(1));
 }
 

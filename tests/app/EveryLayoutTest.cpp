@@ -1,63 +1,324 @@
-// Every printed layout of the program, rendered over the demo company, prints each of its texts
-// whole: a heading or value wider than its element would be cut on paper.
+// Every printed layout of the program, rendered over the demo company after a real generation with
+// every employee's name as long and as wide as the payroll allows: each prints its texts whole and
+// none over another. The layouts are found in the sources, so a new one fails here until it has a
+// case.
 #include "app/FormQueryRpt.h"
 #include "engine/DataModule2.h"
 #include "engine/DataModuleCPFMAX.h"
+#include "engine/GenerationFixture.h"
+#include "engine/NegativeAmountReport.h"
 #include "engine/ui/FormVariance.h"
+#include "forms/Appendix8b.h"
+#include "forms/IrasChecklist.h"
+#include "forms/ui/QrFormMenu.h"
+#include "maintenance/EmployeeLinks.h"
+#include "maintenance/ImportLog.h"
+#include "platform/report/Report.h"
 #include "shell/FormInit.h"
-#include "shell/SelectionDemo.h"
+#include "support/RecordingRunFeedback.h"
+#include "support/ScriptedUi.h"
+
+#include <QCheckBox>
+#include <QDirIterator>
+#include <QFile>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTextStream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
 
 namespace {
 
-class EveryLayout : public selectiontest::SelectionDemo {
-protected:
-    void SetUp() override
-    {
-        openDemo(QStringLiteral("DEMO"), 40);
-        context.UserId = QStringLiteral("MASTER");
-        context.IncomeYear = QStringLiteral("2022");
-        context.CompanyName = QStringLiteral("Demo Company Pte Ltd");
+// Forty wide letters, the width of EMP_NAME, in words as a name has them.
+const QString LongName = QStringLiteral("WWWWWWWWW MMMMMMMMM WWWWWWWWW MMMMMMMMMM");
+
+using Pages = std::vector<report::RenderedReport>;
+
+// "folder/Header.h member" of every layout a class of the program declares.
+QStringList DeclaredLayouts() {
+    const QString root = QStringLiteral(KOVRA_SOURCE_DIR);
+    const QRegularExpression declaration(QStringLiteral(R"(^\s*report::Layout\s+(\w+)\s*;)"));
+    QStringList out;
+    QDirIterator files(root, {QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+            continue;
+        QTextStream in(&f);
+        while (!in.atEnd()) {
+            const QRegularExpressionMatch m = declaration.match(in.readLine());
+            if (m.hasMatch())
+                out << path.mid(root.size() + 1) + QLatin1Char(' ') + m.captured(1);
+        }
     }
-    void TearDown() override
-    {
+    out.sort();
+    return out;
+}
+
+// Layouts whose rendering takes a scenario of their own subsystem: the test named renders them over
+// the demo and checks them with layoutFaults().
+const std::map<QString, QString> CheckedElsewhere = {
+    {QStringLiteral("distribution/QRFormEmpYTD1.h ppReport1"),
+     QStringLiteral("distribution/ui/PayHistoryReportTest.cpp")},
+    {QStringLiteral("distribution/QRFormEmpYTD1.h ppReport2"),
+     QStringLiteral("distribution/ui/PayHistoryReportTest.cpp")},
+    {QStringLiteral("distribution/SentMailReports.h ppReportEmail"),
+     QStringLiteral("distribution/ui/SendCommandsTest.cpp")},
+    {QStringLiteral("distribution/SentMailReports.h ppReport2"),
+     QStringLiteral("distribution/ui/SendCommandsTest.cpp")},
+    {QStringLiteral("submission/ApiReportLayout.h ppReport1"),
+     QStringLiteral("submission/ui/ApiReviewWindowsTest.cpp")},
+    {QStringLiteral("submission/ui/ProgressIndicator.h ppReport1"),
+     QStringLiteral("submission/ui/FormGenIRASTxtTest.cpp")},
+    {QStringLiteral("setup/ui/FormPrdInit.h ppReport1"), QStringLiteral("setup/ui/FormPrdInitTest.cpp")},
+    {QStringLiteral("setup/VoluntaryCpfReport.h ppReport"),
+     QStringLiteral("setup/ui/VoluntaryWindowsTest.cpp")},
+};
+
+class EveryLayout : public generation_test::GenerationDemo {
+protected:
+    void SetUp() override {
+        GenerationDemo::SetUp();
+        if (HasFatalFailure())
+            return;
+        context.AssessmentYear = QStringLiteral("2023");
+        context.CompanyName = QStringLiteral("Demo Company Pte Ltd");
+        exec(QStringLiteral("UPDATE EMPLOYEE SET EMP_NAME = :N"), {{"N", LongName}});
+    }
+    void TearDown() override {
         FreeFormInit();
-        selectiontest::SelectionDemo::TearDown();
+        GenerationDemo::TearDown();
     }
 
-    // "name: text" of every text printed cut.
-    static QStringList clipped(const report::RenderedReport& r)
-    {
-        QStringList out;
-        for (const report::RenderItem* item : r.clippedItems())
-            out << item->name + QStringLiteral(": ") + item->text;
+    static Pages recorded(report::OutputGuard& output) {
+        Pages out;
+        for (const auto& request : output->requests)
+            out.push_back(request.rendered);
         return out;
     }
+
+    // The pages of every preview of the form dialog's print run in the mode.
+    Pages dialogRun(int mode, const std::function<void(TQrFormMenu&)>& set = {}) {
+        report::OutputGuard output;
+        TQrFormMenu dialog(*conn, context, &feedback);
+        PrepareFormMenu(dialog, mode);
+        dialog.FormShow();
+        if (set)
+            set(dialog);
+        dialog.Button1->click();
+        EXPECT_FALSE(dialog.LastRun().IsError()) << mode << ": " << dialog.LastRun().Message.toStdString();
+        return recorded(output);
+    }
+
+    // Share records of 2022 for the first three employees, each once, or the first one twice.
+    void shares(bool duplicated) {
+        for (const char* emp : {"E00001", "E00002", "E00003"})
+            exec(QStringLiteral(
+                     "INSERT INTO APPD8B (EMP_NO, YEAR, GRPID, TYPE, RCB_NO, COMPY_NAME, SHARE_TYPE, DATE_SOG, "
+                     "DATE_ESO, PRICE_SO, MKT_VAL_SOG, MKT_VAL_ESO, NUM_SHARE_ACQ, EESOP, CSOP, ERIS, "
+                     "GROSS_NQTE, GROSS_SOG) VALUES (:E, '2022', 1, 'EEBR', '199912345K', "
+                     "'Kovra Holdings International Pte Ltd', 'ESOP', '2020-01-15', '2022-06-30', 1.25, 1.5, "
+                     "2.05, 12345, 0, 0, 0, 123456.78, 987654.32)"),
+                 {{"E", emp}});
+        if (duplicated) {
+            const QString columns = QStringLiteral(
+                "EMP_NO, \"YEAR\", GRPID, \"TYPE\", RCB_NO, COMPY_NAME, SHARE_TYPE, DATE_SOG, DATE_ESO, "
+                "PRICE_SO, MKT_VAL_SOG, MKT_VAL_ESO, NUM_SHARE_ACQ, EESOP, CSOP, ERIS, GROSS_NQTE, GROSS_SOG");
+            exec(QStringLiteral("INSERT INTO APPD8B (%1) SELECT %1 FROM APPD8B WHERE EMP_NO = 'E00001'").arg(columns));
+        }
+    }
+
+    Pages appendix8b(bool duplicated) {
+        exec(QStringLiteral("DELETE FROM APPD8B"));
+        shares(duplicated);
+        report::OutputGuard output;
+        Appendix8bReport form(*conn, context);
+        form.Switches.EmpNo1 = QStringLiteral("E00001");
+        form.Switches.EmpNo2 = QStringLiteral("E00003");
+        const RunResult result = form.BitBtn1Click();
+        EXPECT_TRUE(result.IsOk()) << result.Message.toStdString();
+        return recorded(output);
+    }
+
+    Pages checklist() {
+        report::OutputGuard output;
+        TFormIRASCHECK form(*conn, context);
+        const RunResult printed = form.PrintChecklist();
+        EXPECT_TRUE(printed.IsOk()) << printed.Message.toStdString();
+        return recorded(output);
+    }
+
+    Pages residenceValues() {
+        report::OutputGuard output;
+        TQrFormMenu dialog(*conn, context, &feedback);
+        PrepareFormMenu(dialog, 1);
+        dialog.FormShow();
+        dialog.btn1Click();
+        return recorded(output);
+    }
+
+    Pages negativeAmounts() {
+        exec(QStringLiteral("INSERT INTO P_HIST1 (USERID, EMPCODE, ALW_CODE, ALW_DESC, DESC01, JAN) VALUES "
+                            "(:U, 'E00001', 'TRANSP', 'Transport Allowance', '61', -1234567.5)"),
+             {{"U", context.UserId}});
+        NegativeAmountReport report;
+        QString error;
+        EXPECT_TRUE(report.Load(*conn, context.UserId, context.CompanyName, &error)) << error.toStdString();
+        return {report.ppReportRPT.render()};
+    }
+
+    Pages importLog() {
+        TDataModule_LOGGER log(*conn);
+        log.LogUserId = context.UserId;
+        EXPECT_TRUE(log.ClearLog().IsOk());
+        EXPECT_TRUE(log.OpenLog().IsOk());
+        EXPECT_TRUE(log.AddLogMessage(QStringLiteral("Line# 12345 Employee# E00001 ") + LongName +
+                                      QStringLiteral(" Duplicate record in the input file"))
+                        .IsOk());
+        EXPECT_TRUE(log.PrepareLog());
+        return {log.ppReportLog.render()};
+    }
+
+    Pages employeeLinks() {
+        exec(QStringLiteral("DELETE FROM EMPMERGE"));
+        exec(QStringLiteral("INSERT INTO EMPMERGE (EMP_NO1, EMP_NO2, HIRED_DATE) VALUES "
+                            "('E00001', 'E00002', '2019-01-01')"));
+        maintenance::LinkReport report(context.CompanyName);
+        QString error;
+        EXPECT_TRUE(report.Load(*conn, &error)) << error.toStdString();
+        return {report.layout().render()};
+    }
+
+    Pages cpfVariance() {
+        SilentRunFeedback silent;
+        shell::WorkingContext cpf = context;
+        cpf.IncomeYear = QStringLiteral("2022");
+        const CpfMergeListResult older = TDataModule2(*conn, cpf).DataModule2Create(silent);
+        EXPECT_TRUE(older.IsOk()) << older.Message.toStdString();
+        TDataModuleCPFMAX current(*conn, cpf);
+        const CpfMaxResult opened = current.DataModule2Create(silent, &older);
+        EXPECT_TRUE(opened.IsOk()) << opened.Message.toStdString();
+        TFormVariance form(current, context.CompanyName);
+        return {form.ppReport1.render()};
+    }
+
+    Pages queryListing() {
+        TFormQueryRpt rpt(QStringLiteral("Management staff"), context.CompanyName);
+        db::Query q(*conn);
+        EXPECT_TRUE(SetQueryListingStatement(q, context, QStringLiteral("MGT"), QStringLiteral("employee.emp_name")));
+        EXPECT_TRUE(LoadQueryListing(q, context, rpt.DataSource1));
+        return {rpt.ppReport1.render()};
+    }
+
+    struct Case {
+        std::function<Pages()> render;
+        const char* nameCell; // where a page prints the employee's name whole, or nullptr
+    };
+
+    // The cases by "folder/Header.h member" of the layout they render.
+    std::map<QString, Case> cases() {
+        const auto mode = [this](int m, std::function<void(TQrFormMenu&)> set = {}) {
+            return [this, m, set] { return dialogRun(m, set); };
+        };
+        return {
+            {QStringLiteral("forms/FormIR8A.h ppReport1"), {mode(1), "ppDBText1"}},
+            {QStringLiteral("forms/FormIR8A.h ppReportCustomization"),
+             {mode(1, [](TQrFormMenu& d) { d.chkCustomEA->setChecked(true); }), "ppDBText206"}},
+            {QStringLiteral("forms/FormIRBLK.h ppReport2"),
+             {mode(1, [](TQrFormMenu& d) { d.CheckBox1->setChecked(true); }), "ppDBText30"}},
+            {QStringLiteral("forms/FormIR8A.h ppReport2"), {mode(99), "ppDBText12"}},
+            {QStringLiteral("forms/FormIR8A.h ppReport3"), {mode(50), "ppDBText44"}},
+            {QStringLiteral("forms/FormIR8A.h ppReport4"), {mode(100), "ppDBText72"}},
+            {QStringLiteral("forms/FormIR8SRB.h ppReport1"),
+             {mode(2, [](TQrFormMenu& d) { d.CheckBox1->setChecked(false); }), "ppDBText17"}},
+            {QStringLiteral("forms/FormAppendix.h ppReport1"), {mode(3), "ppDBText2"}},
+            {QStringLiteral("forms/FormIR8ACHK.h ppReport1"), {mode(4), "ppDBText1"}},
+            {QStringLiteral("forms/FormTotal.h ppReport1"), {mode(5), nullptr}},
+            {QStringLiteral("forms/ResidenceValueReport.h ppReport1"), {[this] { return residenceValues(); }, nullptr}},
+            {QStringLiteral("forms/Appendix8b.h ppReport1"), {[this] { return appendix8b(false); }, "ppDBText5"}},
+            {QStringLiteral("forms/Appendix8b.h ppReport2"), {[this] { return appendix8b(true); }, nullptr}},
+            {QStringLiteral("forms/IrasChecklist.h ppReport1"), {[this] { return checklist(); }, "ppDBText2"}},
+            {QStringLiteral("engine/NegativeAmountReport.h ppReportRPT"), {[this] { return negativeAmounts(); }, nullptr}},
+            {QStringLiteral("engine/ui/FormVariance.h ppReport1"), {[this] { return cpfVariance(); }, nullptr}},
+            {QStringLiteral("maintenance/ImportLog.h ppReportLog"), {[this] { return importLog(); }, nullptr}},
+            {QStringLiteral("maintenance/EmployeeLinks.h layout_"), {[this] { return employeeLinks(); }, nullptr}},
+            {QStringLiteral("app/FormQueryRpt.h ppReport1"), {[this] { return queryListing(); }, nullptr}},
+        };
+    }
+
+    RecordingRunFeedback feedback;
+    testing_support::ScriptedUiGuard ui;
 };
 
 } // namespace
 
-TEST_F(EveryLayout, CpfVarianceReportPrintsItsTextsWhole)
-{
-    SilentRunFeedback feedback;
-    const CpfMergeListResult older = TDataModule2(conn(), context).DataModule2Create(feedback);
-    ASSERT_TRUE(older.IsOk()) << older.Message.toStdString();
-    TDataModuleCPFMAX current(conn(), context);
-    const CpfMaxResult opened = current.DataModule2Create(feedback, &older);
-    ASSERT_TRUE(opened.IsOk()) << opened.Message.toStdString();
-    TFormVariance form(current, context.CompanyName);
-    const report::RenderedReport r = form.ppReport1.render();
-    ASSERT_GT(r.textsOf(QStringLiteral("txtEMP_NO")).size(), 0) << "rows are listed";
-    EXPECT_EQ(r.textsOf(QStringLiteral("hd1OWAW")).value(0), QStringLiteral("CPF CAPPING"));
-    EXPECT_TRUE(clipped(r).isEmpty()) << clipped(r).join('\n').toStdString();
+TEST_F(EveryLayout, EveryLayoutPrintsItsTextsWholeAndApart) {
+    const std::map<QString, Case> all = cases();
+    const QStringList declared = DeclaredLayouts();
+    ASSERT_GT(declared.size(), 20) << "the sources are found";
+    for (const QString& layout : declared) {
+        SCOPED_TRACE(layout.toStdString());
+        const auto elsewhere = CheckedElsewhere.find(layout);
+        if (elsewhere != CheckedElsewhere.end()) {
+            QFile test(QStringLiteral(KOVRA_TESTS_DIR "/") + elsewhere->second);
+            ASSERT_TRUE(test.open(QIODevice::ReadOnly)) << elsewhere->second.toStdString();
+            EXPECT_TRUE(test.readAll().contains("layoutFaults()")) << "checked by " << elsewhere->second.toStdString();
+            continue;
+        }
+        const auto found = all.find(layout);
+        ASSERT_NE(found, all.end()) << "a layout without a case here";
+        const Pages shown = found->second.render();
+        ASSERT_FALSE(shown.empty()) << "rendered";
+        for (const report::RenderedReport& pages : shown) {
+            ASSERT_GT(pages.pageCount(), 0);
+            EXPECT_TRUE(pages.layoutFaults().isEmpty()) << pages.layoutFaults().join('\n').toStdString();
+        }
+        if (const char* cell = found->second.nameCell) {
+            const QStringList names = shown.back().textsOf(QString::fromLatin1(cell));
+            ASSERT_FALSE(names.isEmpty()) << cell;
+            for (const QString& name : names)
+                EXPECT_TRUE(name.contains(LongName)) << cell << ": " << name.toStdString();
+        }
+    }
+    for (const auto& [layout, c] : all)
+        EXPECT_TRUE(declared.contains(layout)) << layout.toStdString() << " is no layout of the sources";
 }
 
-TEST_F(EveryLayout, QueryListingPrintsItsTextsWhole)
-{
-    TFormQueryRpt rpt(QStringLiteral("Management staff"), context.CompanyName);
-    db::Query q(conn());
-    ASSERT_TRUE(SetQueryListingStatement(q, context, QStringLiteral("MGT"), QStringLiteral("employee.emp_name")));
-    ASSERT_TRUE(LoadQueryListing(q, context, rpt.DataSource1));
-    ASSERT_GT(rpt.DataSource1.rowCount(), 0);
-    const report::RenderedReport r = rpt.ppReport1.render();
-    EXPECT_TRUE(clipped(r).isEmpty()) << clipped(r).join('\n').toStdString();
+// The employee's full name, as long as the payroll keeps it, prints whole on each tax form: fitted
+// to its cell or wrapped, never cut.
+TEST_F(EveryLayout, EachFormPrintsTheFullNameWhole) {
+    const QString wide = QString(40, QLatin1Char('W'));
+    const QString realistic = QStringLiteral("MUHAMMAD HAFIZUDDIN BIN ABDUL RAHMAN ALI");
+    const struct {
+        const char* form;
+        std::function<Pages()> render;
+        const char* nameCell;
+        std::vector<QString> names;
+    } forms[] = {
+        {"IR8A", [this] { return dialogRun(1); }, "ppDBText1", {wide, realistic, LongName}},
+        {"IR8S", [this] { return dialogRun(2, [](TQrFormMenu& d) { d.CheckBox1->setChecked(false); }); },
+         "ppDBText17", {wide, realistic, LongName}},
+        // The statement wraps its name cell at the blanks of a name.
+        {"Appendix 8A", [this] { return dialogRun(3); }, "ppDBText2", {realistic, LongName}},
+        {"Appendix 8B", [this] { return appendix8b(false); }, "ppDBText5", {wide, realistic, LongName}},
+    };
+    for (const auto& f : forms) {
+        for (const QString& name : f.names) {
+            ASSERT_EQ(name.size(), 40);
+            exec(QStringLiteral("UPDATE EMPLOYEE SET EMP_NAME = :N"), {{"N", name}});
+            SCOPED_TRACE(std::string(f.form) + ": " + name.toStdString());
+            const Pages shown = f.render();
+            ASSERT_FALSE(shown.empty());
+            const std::vector<const report::RenderItem*> cells =
+                shown.back().findAll(QString::fromLatin1(f.nameCell));
+            ASSERT_FALSE(cells.empty());
+            for (const report::RenderItem* cell : cells) {
+                EXPECT_EQ(cell->text, name);
+                EXPECT_TRUE(cell->visible);
+                EXPECT_FALSE(cell->clipped) << cell->font.pointSizeF() << " pt in " << cell->rect.width();
+            }
+        }
+    }
 }

@@ -135,6 +135,8 @@ void TFormVariance::buildLayout()
             .setFontSize(8)
             .setAlignment(align);
     }
+    // A long name takes a second line; the row grows with it.
+    ppReport1.element(QStringLiteral("txtEMP_NAME")).setWordWrap().setStretch();
     header.addLine(QStringLiteral("lineHeader"), report::LinePosition::Bottom).setGeometry(0, mm(23), mm(284), mm(1));
     detail.onBeforePrint([this](report::Band& band) { ppRegion1Print(band); });
 

@@ -17,7 +17,8 @@ void addListingColumns(Band& header, Band& detail, std::initializer_list<Listing
         Element& text = detail.addDataText(QStringLiteral("txt") + QLatin1String(c.name), QString::fromLatin1(c.field))
                             .setGeometry(mm(c.left), 0, mm(c.width), mm(4))
                             .setFontSize(9)
-                            .setAlignment(c.align);
+                            .setAlignment(c.align)
+                            .setShrinkToFit();
         if (c.format)
             text.setFormat(QString::fromLatin1(c.format));
     }

@@ -17,8 +17,9 @@ struct ListingColumn {
     const char* format = nullptr;
 };
 
-// Headings 4 mm high at `top` mm, texts 4 mm high at the detail's top, both of 9 points, and the
-// header's "lineHeader" 203 mm long under the headings.
+// Headings 4 mm high at `top` mm, texts 4 mm high at the detail's top, both of 9 points (a text too
+// long for its column in smaller type, one line per row), and the header's "lineHeader" 203 mm long
+// under the headings.
 void addListingColumns(Band& header, Band& detail, std::initializer_list<ListingColumn> columns, int top);
 
 } // namespace report

@@ -33,8 +33,9 @@ struct RenderItem {
     bool checked = false;
     // A visible text that does not fit its box: the page shows it cut, so layouts are checked for it.
     bool clipped = false;
-    // Where a visible text's glyphs lie on the sheet (from the capitals of its first line to the
-    // descenders of its last, as wide as it is drawn, within its box); empty for no text.
+    // Where a visible text's glyphs lie on the sheet (a line as high as its glyphs reach, wrapped text
+    // from the capitals of its first line to the descenders of its last; as wide as it is drawn,
+    // within its box); empty for no text.
     QRect ink;
 
     bool operator==(const RenderItem& other) const;

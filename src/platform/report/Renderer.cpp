@@ -4,6 +4,7 @@
 
 #include <QFontMetricsF>
 #include <QImage>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -64,7 +65,9 @@ QSizeF Renderer::measureText(const QString& text, const QFont& font, int wrapWid
 {
     const QFontMetricsF fm(drawingFont(font), &measureDevice());
     if (wrapWidth <= 0) {
-        return QSizeF(pxToUnits(fm.horizontalAdvance(text)), pxToUnits(fm.height()));
+        // As wide as the painter lays the line out, which can pass the sum of the advances.
+        const QRectF laidOut = fm.boundingRect(QRectF(0, 0, 1e9, 1e9), Qt::TextSingleLine | Qt::AlignLeft, text);
+        return QSizeF(pxToUnits(std::max(laidOut.width(), fm.horizontalAdvance(text))), pxToUnits(fm.height()));
     }
     const QRectF r = fm.boundingRect(QRectF(0, 0, unitsToPx(wrapWidth), 1e9), Qt::TextWordWrap | Qt::AlignLeft,
                                      text.isEmpty() ? QStringLiteral(" ") : text);
@@ -108,9 +111,17 @@ QRect Renderer::inkRect(const RenderItem& item)
         used.adjust(fm.horizontalAdvance(drawn.left(start)), 0,
                     -fm.horizontalAdvance(drawn.mid(start + inked.size())), 0);
     }
-    // From the top of the capitals to the bottom of the descenders.
-    used.setTop(used.top() + fm.ascent() - fm.capHeight());
-    used.setBottom(used.bottom() - (fm.height() - fm.ascent() - fm.descent()));
+    if (item.wordWrap) {
+        // From the top of the capitals to the bottom of the descenders.
+        used.setTop(used.top() + fm.ascent() - fm.capHeight());
+        used.setBottom(used.bottom() - (fm.height() - fm.ascent() - fm.descent()));
+    } else {
+        // As high as its glyphs: a rule of dashes takes only the height of its strokes.
+        const QRectF glyphs = fm.tightBoundingRect(inked.toString());
+        const qreal baseline = used.top() + fm.ascent();
+        used.setTop(baseline + glyphs.top());
+        used.setBottom(baseline + glyphs.bottom());
+    }
     const QRectF onSheet(item.rect.left() + pxToUnits(used.left()), item.rect.top() + pxToUnits(used.top()),
                          pxToUnits(used.width()), pxToUnits(used.height()));
     // The painter cuts a text at its box.

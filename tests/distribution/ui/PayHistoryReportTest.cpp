@@ -99,12 +99,7 @@ protected:
         return preview->rendered;
     }
 
-    static QStringList clipped(const report::RenderedReport& pages) {
-        QStringList out;
-        for (const report::RenderItem* i : pages.clippedItems())
-            out << i->name + QLatin1Char('=') + i->text;
-        return out;
-    }
+    static QStringList clipped(const report::RenderedReport& pages) { return pages.layoutFaults(); }
     static QStringList texts(const report::RenderedReport& pages, const QString& name) {
         QStringList out;
         for (const report::RenderItem* i : pages.findAll(name))

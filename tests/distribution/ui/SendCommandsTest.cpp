@@ -101,7 +101,7 @@ TEST_P(SendCommands, SendDocumentMailsTheSelectionAndShowsTheEmailReport)
     EXPECT_EQ(shown->rendered.textsOf("txtEMP_NO"), QStringList{"M1"});
     EXPECT_EQ(shown->rendered.textsOf("txtEMP_NAME"), QStringList{"ANG"});
     EXPECT_EQ(shown->rendered.textsOf("txtLineNo"), QStringList{"1"});
-    EXPECT_TRUE(shown->rendered.clippedItems().empty());
+    EXPECT_TRUE(shown->rendered.layoutFaults().isEmpty()) << shown->rendered.layoutFaults().join('\n').toStdString();
 
     // "Email Report" lists the same marks under the last run's title.
     form->Button1Click();
@@ -198,7 +198,7 @@ TEST_P(SendCommands, SendByExchangeMarksTheSentAndListsThoseStillEmployed)
     EXPECT_EQ(shown->rendered.textsOf("ppLabel2"), QStringList{"Demo Company Pte Ltd"});
     EXPECT_EQ(shown->rendered.textsOf("txtemp_no"), QStringList{"M1"});
     EXPECT_EQ(shown->rendered.textsOf("sysPage"), QStringList{"Page 1 of 1"});
-    EXPECT_TRUE(shown->rendered.clippedItems().empty());
+    EXPECT_TRUE(shown->rendered.layoutFaults().isEmpty()) << shown->rendered.layoutFaults().join('\n').toStdString();
     EXPECT_EQ(form->StatusPanels[0]->text(), "Send Completed");
     EXPECT_TRUE(form->SentList.isEmpty());
     EXPECT_FALSE(form->PasswordEditMode);

@@ -58,6 +58,11 @@ TEST(ClippedText, TextThatDoesNotFitItsBoxIsMarked)
              b.addMemo("x").setCaption(sentence).setGeometry(0, 0, mm(30), mm(4)).setFontSize(8).setStretch(false);
          }, true},
         {"sized to its text", [&](Band& b) { b.addLabel("x", sentence).setGeometry(0, 0, mm(5), mm(5)).setAutoSize(); }, false},
+        {"sized to its text in small type",
+         [&](Band& b) {
+             b.addLabel("x", "F1649013W").setGeometry(0, 0, mm(5), mm(2.6)).setFont("Arial", 6).setAutoSize();
+         },
+         false},
         {"hidden", [&](Band& b) { b.addLabel("x", heading).setGeometry(0, 0, mm(8), mm(5)).setVisible(false); }, false},
         {"page of pages too narrow",
          [&](Band& b) {
@@ -120,6 +125,18 @@ TEST(OverlappingText, TextsDrawnOverEachOtherAreFound)
          [&](Band& b) {
              b.addLabel("a", QStringLiteral("EMPLOYER'S TAX REF. NO.")).setGeometry(0, 0, mm(40)).setFontSize(8);
              b.addLabel("b", QStringLiteral(" / UEN")).setGeometry(0, mm(1.8), mm(40)).setFontSize(8);
+         },
+         true},
+        {"a rule of dashes a little above a line of capitals",
+         [&](Band& b) {
+             b.addLabel("a", QStringLiteral("----------------------")).setGeometry(mm(17), 0, mm(50)).setFont("Courier New", 10).setBold();
+             b.addLabel("b", QStringLiteral("CENTRAL PROVIDENT FUND")).setGeometry(0, mm(2.9), mm(50)).setFont("Courier New", 10).setBold();
+         },
+         false},
+        {"a line of capitals over the next one's descenders",
+         [&](Band& b) {
+             b.addLabel("a", QStringLiteral("Typography")).setGeometry(0, 0, mm(40)).setFontSize(10);
+             b.addLabel("b", QStringLiteral("CENTRAL")).setGeometry(0, mm(2.7), mm(40)).setFontSize(10);
          },
          true},
         {"one of them hidden",

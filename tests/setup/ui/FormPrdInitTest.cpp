@@ -120,6 +120,7 @@ TEST_F(FormPrdInitTest, AnUnseenRunPreviewsTheCheckingReportOfItsWarnings)
     EXPECT_TRUE(texts.contains("ERROR CHECKING REPORT ")) << texts.join('\n').toStdString();
     EXPECT_TRUE(texts.contains(QStringLiteral("Warning !,Employee : %1 Voluntary not defined !").arg(pr)))
         << texts.join('\n').toStdString();
+    EXPECT_TRUE(preview->rendered.layoutFaults().isEmpty()) << preview->rendered.layoutFaults().join('\n').toStdString();
 }
 
 TEST_F(FormPrdInitTest, SavingTheParametersOffersTheRecalculationWhileTheFlagIsUnset)

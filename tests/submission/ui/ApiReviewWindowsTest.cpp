@@ -96,7 +96,7 @@ TEST_F(ApiReviewWindows, TheReportPreviewsOneLinePerEmployeeAndBatchWithItsTicks
         ticks << t;
     }
     EXPECT_EQ(ticks, QStringList({"1110", "1000", "1000"}));
-    EXPECT_TRUE(pages.clippedItems().empty());
+    EXPECT_TRUE(pages.layoutFaults().isEmpty()) << pages.layoutFaults().join('\n').toStdString();
 }
 
 TEST_F(ApiReviewWindows, WithoutASubmittedSubmissionReportShowsTheErrorAndWritesNothing)

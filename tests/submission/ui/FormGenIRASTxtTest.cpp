@@ -120,6 +120,8 @@ TEST_F(GeneratorWindow, LoggedRowsAreListedInAPdfInsteadOfTheCompletionMessage)
     ASSERT_EQ(output->count(report::RecordingOutput::Kind::Preview), 1);
     EXPECT_EQ(output->last(report::RecordingOutput::Kind::Preview)->caption, "Error Report");
     EXPECT_EQ(form.ErrorListing().page().orientation(), report::Orientation::Landscape);
+    const report::RenderedReport& listed = output->last(report::RecordingOutput::Kind::Preview)->rendered;
+    EXPECT_TRUE(listed.layoutFaults().isEmpty()) << listed.layoutFaults().join('\n').toStdString();
 
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         GTEST_SKIP() << "pdftotext is not installed";
