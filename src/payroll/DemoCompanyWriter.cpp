@@ -707,18 +707,18 @@ private:
             "AWCPFEMPER = CASE WHEN COALESCE(CPFOWWAGE, 0) = 0 AND COALESCE(CPFAWWAGE, 0) <> 0 THEN EMPLOYERCPF ELSE 0 END"));
     }
 
-    // The identity forms of the IR8A file beyond NRIC and FIN: a work permit of the older form, whose
-    // blank second character marks it as no FIN, and a foreign director known only by passport.
+    // Identity numbers beyond NRIC and FIN: a work permit of the older form (a blank second character)
+    // and a foreign director's passport. Both work on a pass, so each keeps the FIN that the income-tax
+    // checks ask of everyone without an NRIC; the identity-number field holds no NRIC.
     void incomeTaxFileCast()
     {
         for (const StaffMember& s : staff_) {
             if (s.has(CastRole::WorkPermitHolder)) {
-                rows_.exec(QStringLiteral("UPDATE EMPLOYEE SET NEW_IC = '', INCOME_TAX_AC_NO = '', EMP_PASS_AC_NO = ? "
-                                          "WHERE EMP_NO = ?"),
+                rows_.exec(QStringLiteral("UPDATE EMPLOYEE SET NEW_IC = '', EMP_PASS_AC_NO = ? WHERE EMP_NO = ?"),
                            {text("0 8123456"), s.empNo});
             }
             if (s.has(CastRole::PassportDirector)) {
-                rows_.exec(QStringLiteral("UPDATE EMPLOYEE SET NEW_IC = '', INCOME_TAX_AC_NO = '', PASSPORT_NO = ?, "
+                rows_.exec(QStringLiteral("UPDATE EMPLOYEE SET NEW_IC = '', PASSPORT_NO = ?, "
                                           "OCCUPATION_CODE = 'DIR' WHERE EMP_NO = ?"),
                            {text("567812345"), s.empNo});
                 rows_.exec(QStringLiteral("UPDATE EMPSERV SET OCCUPATION = 'DIR' WHERE EMP_NO = ?"), {s.empNo});

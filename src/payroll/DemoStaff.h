@@ -45,8 +45,8 @@ enum class CastRole {
     // the 24 periods 202201 to 202312, recorded CPF of the full rates plus the voluntary rates,
     // and the voluntary part in YTDEMPL.NSPDAILY (employee, negative) and NSPRATE (employer).
     VoluntaryCpf,
-    WorkPermitHolder,       // identified only by a work permit of the older form (a blank as second character)
-    PassportDirector,       // a director known only by passport
+    WorkPermitHolder,       // a FIN and a work permit of the older form (a blank as second character), no NRIC
+    PassportDirector,       // a foreign director with a FIN and a passport, no NRIC
     HiredBefore1969,        // hired in 1966, leaves on 30 June 2022 under the cessation provisions
     // A permanent resident with a standing employer voluntary rate of 1 % on the employee record
     // only: no EMPVOL rows and the statutory CPF recorded, so a CPF recalculation warns about it.

@@ -24,17 +24,18 @@ QString Header(const IncomeTaxWriter& w)
 {
     const Appendix8ARow& para = w.dm.ir8apara();
     w.log.IncomeTaxCurrentEmployee.clear();
-    return QStringLiteral("0") + PadTextField(para.Text(QStringLiteral("COMPANY_TYPE")), 1) +
-           PadTextField(w.dm.Context().IncomeYear, 4) + PadTextField(para.Text(QStringLiteral("PAYER_ID")), 1) +
+    return QStringLiteral("0") + PadTextField(RowText(para, QStringLiteral("COMPANY_TYPE"), w.log), 1) +
+           PadTextField(w.dm.Context().IncomeYear, 4) +
+           PadTextField(RowText(para, QStringLiteral("PAYER_ID"), w.log), 1) +
            App8EmployerFields(w) + Blanks(30) + PadTextField(file, 10) + Blanks(432);
 }
 
 } // namespace
 
-QString App8IdentityField(const SubmissionEmployee& e)
+QString App8IdentityField(const SubmissionEmployee& e, IncomeTaxErrorLog& log)
 {
     const PlainIdentity id = EmployeePlainIdentity(e);
-    return id.type + PadTextField(Latin1Only(id.number), 12);
+    return id.type + PadTextField(Latin1Text(id.number, QStringLiteral("NEW_IC"), log), 12);
 }
 
 QString App8EmployerFields(const IncomeTaxWriter& w)
@@ -63,8 +64,8 @@ QString ResidentialAddress(const Appendix8ARow& row, const QString& emp, IncomeT
     const QString addr3 = row.Text(QStringLiteral("ADDR3"));
     const QString postal = row.Text(QStringLiteral("POSTAL"));
     // The logged value keeps the postal code apart from the street, as the address is written.
-    const QString problem = CheckSpecialChars(emp, QStringLiteral("Residential Address"),
-                                              TrimStr(addr1 + addr2 + addr3 + QLatin1Char(' ') + postal));
+    const QString problem = SpecialCharacterRow(log, emp, QStringLiteral("Residential Address"),
+                                                TrimStr(addr1 + addr2 + addr3 + QLatin1Char(' ') + postal));
     if (!problem.isEmpty())
         log.AppendErrorLog(problem);
     const QString text = TrimStr(addr1 + QLatin1Char(' ') + TrimStr(addr2) + QLatin1Char(' ') + TrimStr(addr3) +
@@ -84,7 +85,7 @@ QString Detail(const IncomeTaxWriter& w, const SubmissionEmployee& e, const Appe
     };
     const auto date = [&](const char* column) { return DateField(RowDate(row, QLatin1String(column))); };
 
-    QString rec = QStringLiteral("1") + App8IdentityField(e);
+    QString rec = QStringLiteral("1") + App8IdentityField(e, log);
     rec += EmployeeNameField(e, log);
     rec += ResidentialAddress(row, emp, log);
     rec += date("OCCP_FROM") + date("OCCP_TO");
@@ -98,7 +99,7 @@ QString Detail(const IncomeTaxWriter& w, const SubmissionEmployee& e, const Appe
     else
         rec += QStringLiteral("00");
     rec += cents(annualValue, 206);
-    rec += PadTextField(row.Text(QStringLiteral("FURNITURE_INDICATOR")).left(1), 1);
+    rec += PadTextField(RowText(row, QStringLiteral("FURNITURE_INDICATOR"), log).left(1), 1);
     rec += cents(furnitureValue, 216);
     rec += annualValue > Currency() ? Blanks(9) : cents(furnitureRent, 225);
     rec += cents(annualValue > Currency() || furnitureValue > Currency() ? annualValue + furnitureValue : furnitureRent, 234);
@@ -175,7 +176,7 @@ IncomeTaxFileResult WriteIncomeTaxApp8aFile(const IncomeTaxWriter& w, const QStr
         return result;
 
     QString error;
-    if (!out.Open(path, &error, w.staged))
+    if (!OpenRunFile(w, out, path, &error))
         return fail(error);
     w.feedback.SetProgressText(QStringLiteral("Ready for writing..........") + path);
     if (!out.WriteRecord(Header(w), &error))

@@ -15,7 +15,7 @@ IncomeTaxFileResult WriteIncomeTaxApp8aFile(const IncomeTaxWriter& writer, const
 
 // The fields both Appendix 8 files share. The identity type and number (13 characters), without the
 // IR8A file's checks.
-QString App8IdentityField(const SubmissionEmployee& employee);
+QString App8IdentityField(const SubmissionEmployee& employee, IncomeTaxErrorLog& log);
 // The header's fields from the registration number to the run date (221 characters); the missing
 // authorised person is logged.
 QString App8EmployerFields(const IncomeTaxWriter& writer);

@@ -68,7 +68,7 @@ public:
         IncomeTaxErrorLog& log = w_.log;
         const QString emp = e_.EMP_NO;
         trace(QStringLiteral("Employee ") + emp + QStringLiteral(" groups %1 to %2").arg(first_).arg(last_));
-        QString rec = QStringLiteral("1") + App8IdentityField(e_);
+        QString rec = QStringLiteral("1") + App8IdentityField(e_, log);
         rec += EmployeeNameField(e_, log);
         rec += PadTextField(NationClaimCode(e_, w_.dm, false, log).value_or(QStringLiteral("999")), 3);
         rec += SexAndBirthFields(e_, log);
@@ -187,7 +187,7 @@ QString Header(const IncomeTaxWriter& w)
            (TrimStr(para.Text(QStringLiteral("COMPANY_TYPE"))) == QLatin1String("6") ? QStringLiteral("6")
                                                                                     : QStringLiteral("9")) +
            PadTextField(w.dm.Context().IncomeYear, 4) + QStringLiteral("13") +
-           PadTextField(para.Text(QStringLiteral("PAYER_ID")), 1) + App8EmployerFields(w) +
+           PadTextField(RowText(para, QStringLiteral("PAYER_ID"), w.log), 1) + App8EmployerFields(w) +
            DateField(RowDate(para, QStringLiteral("ERIS_DATE"))) + Blanks(30) + Blanks(7) + file + Blanks(9022);
 }
 
@@ -217,7 +217,7 @@ IncomeTaxFileResult WriteIncomeTaxApp8bFile(const IncomeTaxWriter& w, const QStr
     const auto fail = [&](const QString& message) { return DropFile(out, path, result, RunStatus::Error, message); };
     w.feedback.SetProgressText(QStringLiteral("Prepare for writing........please wait"));
     w.feedback.SetProgressText(QStringLiteral("Ready for writing..........") + path);
-    if (!out.Open(path, &error, w.staged))
+    if (!OpenRunFile(w, out, path, &error))
         return fail(error);
     if (!out.WriteRecord(Header(w), &error))
         return fail(error);

@@ -24,7 +24,7 @@ QString GetOccupationDesc(const SubmissionEmployee& employee, const TDataModule4
 {
     const Appendix8ARow* code = dm.Code(QStringLiteral("OCU"), employee.OCCUPATION);
     QString desc = code ? code->Text(QStringLiteral("DESC")) : QString();
-    const QString special = CheckSpecialChars(employee.EMP_NO, QStringLiteral("OCCUPATION"), desc);
+    const QString special = SpecialCharacterRow(log, employee.EMP_NO, QStringLiteral("OCCUPATION"), desc);
     if (!special.isEmpty())
         log.AppendErrorLog(special);
     desc = TrimStr(Latin1Only(desc));
@@ -112,13 +112,18 @@ QString SexAndBirthFields(const SubmissionEmployee& employee, IncomeTaxErrorLog&
     return sex + DateField(employee.DOB);
 }
 
+QString RowText(const Appendix8ARow& row, const QString& column, IncomeTaxErrorLog& log)
+{
+    return Latin1Text(row.Text(column), column, log);
+}
+
 std::optional<QString> NationClaimCode(const SubmissionEmployee& employee, const TDataModule4& dm, bool country,
                                        IncomeTaxErrorLog& log)
 {
     const Appendix8ARow* code = dm.Code(QStringLiteral("NAT"), employee.NATIONAL_CODE);
     if (!code)
         return std::nullopt;
-    const QString claim = TrimStr(code->Text(QStringLiteral("N1CLAIM")));
+    const QString claim = TrimStr(RowText(*code, QStringLiteral("N1CLAIM"), log));
     if (claim.isEmpty())
         log.AppendErrorLog(QStringLiteral("Employee # ") + employee.EMP_NO +
                            (country ? QStringLiteral(" blank IRAS Country ID : ")

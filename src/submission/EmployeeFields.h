@@ -35,6 +35,9 @@ QString GetEmployerName(const TDataModule4& dm, IncomeTaxErrorLog& log);
 // to 12 without cutting; 12 blanks, with the missing row's message once in the run, without the row.
 QString EmployerRegistrationField(const TDataModule4& dm, IncomeTaxErrorLog& log);
 
+// A parameter or record column written as stored, through the Latin-1 rule under the column's name.
+QString RowText(const Appendix8ARow& row, const QString& column, IncomeTaxErrorLog& log);
+
 // The employee's address as the IR8A records wrap it: the trimmed ADDR1, ADDR2 and ADDR3 with a
 // blank between them; empty when all three are empty.
 QString EmployeeAddressText(const SubmissionEmployee& employee);

@@ -25,6 +25,8 @@ public:
 
     // The employee whose detail record is being built; empty while a header is built.
     QString IncomeTaxCurrentEmployee;
+    // The name of the file being written, so a special-character row says where the field lies.
+    QString IncomeTaxCurrentFile;
 
 private:
     db::Connection& conn_;

@@ -226,11 +226,20 @@ QString Latin1Only(const QString& text)
     return kept;
 }
 
+QString SpecialCharacterRow(const IncomeTaxErrorLog& log, const QString& employee, const QString& fieldName,
+                            const QString& value)
+{
+    const QString row = CheckSpecialChars(employee, fieldName, value);
+    if (row.isEmpty() || log.IncomeTaxCurrentFile.isEmpty())
+        return row;
+    return row + QStringLiteral(" (file ") + log.IncomeTaxCurrentFile + QLatin1Char(')');
+}
+
 QString Latin1Text(const QString& value, const QString& fieldName, IncomeTaxErrorLog& log)
 {
     const QString kept = Latin1Only(value);
     if (kept.size() != value.size())
-        log.AppendErrorLog(CheckSpecialChars(log.IncomeTaxCurrentEmployee, fieldName, value));
+        log.AppendErrorLog(SpecialCharacterRow(log, log.IncomeTaxCurrentEmployee, fieldName, value));
     return kept;
 }
 

@@ -60,6 +60,10 @@ QStringList AddressFields(const QString& text);
 QString Latin1Text(const QString& value, const QString& fieldName, IncomeTaxErrorLog& log);
 // The same without the log row, for a field whose special characters were logged already.
 QString Latin1Only(const QString& text);
+// The special-character row of a field (empty when the value has none), naming the log's current
+// file when there is one.
+QString SpecialCharacterRow(const IncomeTaxErrorLog& log, const QString& employee, const QString& fieldName,
+                            const QString& value);
 
 // Where a numeric field sits, for the row that reports a value too long for it: "Employee E001 IR8A"
 // in a detail record, "IR8A trailer" or "IR8A header" elsewhere.

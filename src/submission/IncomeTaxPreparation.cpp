@@ -165,14 +165,16 @@ QList<FixupGrid> IncomeTaxFixupGrids()
     national.LookupBound = true;
     national.Message = QStringLiteral("Please setup the National code to continue the IRAS submission!");
 
-    // NRIC numbers begin with "S" or "T"; the IR8A file reads both as NRIC, so neither needs a FIN.
+    // NRIC numbers begin with "S" or "T"; the IR8A file reads both as NRIC, so neither needs a FIN. An
+    // empty number is as missing as a NULL one, and an employee with neither number is listed.
     FixupGrid fin;
     fin.Caption = QStringLiteral("Update Fin Number Dialog");
     fin.Note = QStringLiteral("Please fill the Employment FIN# Number.");
     fin.Lines = {QStringLiteral("SELECT EMP_NO,EMP_NAME,NEW_IC,INCOME_TAX_AC_NO AS FIN_NO,NATIONAL_CODE FROM EMPLOYEE "),
                  QStringLiteral("WHERE (LAST_PAYMENT_DATE IS NULL OR LAST_PAYMENT_DATE >= :DATE1) "),
                  QStringLiteral("AND EMPLOYEE.HIRED_DATE < :NEXT_DATE "),
-                 QStringLiteral("AND (INCOME_TAX_AC_NO IS NULL AND SUBSTR(NEW_IC,1,1) NOT IN ('S','T'))  ")};
+                 QStringLiteral("AND (COALESCE(TRIM(INCOME_TAX_AC_NO), '') = '' AND "
+                                "COALESCE(SUBSTR(TRIM(NEW_IC),1,1), '') NOT IN ('S','T'))  ")};
     fin.InListAt = 3;
     fin.Columns = {empNo, empName, newIc, Column("FIN_NO", 16, "FIN_NO", GridEditor::Plain, "INCOME_TAX_AC_NO")};
     fin.ReadOnly = keys;

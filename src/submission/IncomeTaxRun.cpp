@@ -9,6 +9,7 @@
 #include "shell/WorkingContext.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 QDate IncomeTaxRunOptions::EffectiveRunDate() const
 {
@@ -61,6 +62,12 @@ IncomeTaxFileResult StopFile(IncomeTaxRecordFile& out, const QString& path, RunF
 {
     feedback.EndProgress();
     return DropFile(out, path, std::move(result), status, message);
+}
+
+bool OpenRunFile(const IncomeTaxWriter& writer, IncomeTaxRecordFile& out, const QString& path, QString* error)
+{
+    writer.log.IncomeTaxCurrentFile = QFileInfo(path).fileName();
+    return out.Open(path, error, writer.staged);
 }
 
 bool StepEmployee(const IncomeTaxWriter& writer, const QString& label, const QString& empNo)

@@ -73,6 +73,10 @@ IncomeTaxFileResult StopFile(IncomeTaxRecordFile& out, const QString& path, RunF
 IncomeTaxFileResult DropFile(IncomeTaxRecordFile& out, const QString& path, IncomeTaxFileResult result,
                              RunStatus status, const QString& message);
 
+// Opens a writer's file (under the run's temporary name when the run stages its files) and makes it
+// the log's current file.
+bool OpenRunFile(const IncomeTaxWriter& writer, IncomeTaxRecordFile& out, const QString& path, QString* error);
+
 // The employee's line of a writer's progress, `label` + number; false when the user chose to stop.
 bool StepEmployee(const IncomeTaxWriter& writer, const QString& label, const QString& empNo);
 

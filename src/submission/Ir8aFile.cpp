@@ -45,12 +45,12 @@ QString Header(const IncomeTaxWriter& w, const Ir8aProfile& profile)
     const Appendix8ARow& para = w.dm.ir8apara();
     log.IncomeTaxCurrentEmployee.clear();
 
-    QString companyType = TrimStr(para.Text(QStringLiteral("COMPANY_TYPE")));
+    QString companyType = TrimStr(RowText(para, QStringLiteral("COMPANY_TYPE"), log));
     if (!supplement && (companyType.size() != 1 || !QStringLiteral("14569").contains(companyType))) {
         companyType = QStringLiteral("9");
         log.AppendErrorLog(QStringLiteral("Undefined Company Type!"));
     }
-    const QString payerIdType = TrimStr(para.Text(QStringLiteral("PAYER_ID")));
+    const QString payerIdType = TrimStr(RowText(para, QStringLiteral("PAYER_ID"), log));
     if (payerIdType.isEmpty() && !supplement)
         log.AppendErrorLog(QStringLiteral(
             "Payer ID Type cannot be blank ! Please select Payer ID Type in Parameter Setup. "));
@@ -137,7 +137,7 @@ QString IrasNationCode(const SubmissionEmployee& e, const TDataModule4& dm, bool
 QString CompensationApproval(const Appendix8ARow& a8, bool hasA8, bool compensation, const QString& emp,
                              IncomeTaxErrorLog& log)
 {
-    const QString approved = TrimStr(a8.Text(QStringLiteral("RETRENCH_APPROVED")));
+    const QString approved = TrimStr(RowText(a8, QStringLiteral("RETRENCH_APPROVED"), log));
     const QDate approvalDate = RowDate(a8, QStringLiteral("RETRENCH_APPR_DATE"));
     if (compensation) {
         if (!hasA8)
@@ -258,7 +258,7 @@ QString Detail(const IncomeTaxWriter& w, const SubmissionEmployee& e, const Ir8a
     }
 
     rec += Flag(r.VALUEINKIND != Currency());
-    const QString s45 = TrimStr(a8.Text(QStringLiteral("S45")));
+    const QString s45 = TrimStr(RowText(a8, QStringLiteral("S45"), log));
     const Appendix8ARow* occupation = dm.Code(QStringLiteral("OCU"), e.OCCUPATION);
     if (supplement)
         rec += Blanks(1);
@@ -287,18 +287,18 @@ QString Detail(const IncomeTaxWriter& w, const SubmissionEmployee& e, const Ir8a
     } else {
         rec += Flag(!IsEmptyDate(hired) && hired < QDate(1969, 1, 1) && leavesInYear);
         rec += Flag(QualifiesForIr8s(e, r, a8, dm));
-        rec += PadTextField(a8.Text(QStringLiteral("EXEMPT_IND")), 1);
+        rec += PadTextField(RowText(a8, QStringLiteral("EXEMPT_IND"), log), 1);
         rec += Blanks(1);
     }
 
     rec += cents(r.COMMISSIONAMT, 11, 400);
     if (r.COMMISSIONAMT != Currency() && supplement) {
         rec += QString::number(periodYear) + QStringLiteral("0101") + QString::number(periodYear) + QStringLiteral("1231");
-        rec += PadTextField(para.Text(QStringLiteral("COMM_PAYMENT")), 1);
+        rec += PadTextField(RowText(para, QStringLiteral("COMM_PAYMENT"), log), 1);
     } else if (r.COMMISSIONAMT != Currency()) {
-        rec += TrimStr(para.Text(QStringLiteral("COMM_PERIOD1"))) + QStringLiteral("01");
-        rec += CommissionPeriodTo(TrimStr(para.Text(QStringLiteral("COMM_PERIOD2"))));
-        const QString indicator = TrimStr(para.Text(QStringLiteral("COMM_PAYMENT")));
+        rec += TrimStr(RowText(para, QStringLiteral("COMM_PERIOD1"), log)) + QStringLiteral("01");
+        rec += CommissionPeriodTo(TrimStr(RowText(para, QStringLiteral("COMM_PERIOD2"), log)));
+        const QString indicator = TrimStr(RowText(para, QStringLiteral("COMM_PAYMENT"), log));
         if (indicator.isEmpty())
             log.AppendErrorLog(QStringLiteral("Invalid blank commission indicator!"));
         rec += PadTextField(indicator, 1);
@@ -420,7 +420,7 @@ IncomeTaxFileResult WriteIr8aProfileFile(const IncomeTaxWriter& w, const Ir8aPro
     if (TrimStr(path).isEmpty())
         return fail(supplement ? QStringLiteral("The IR8A supplement file has no name.")
                                : QStringLiteral("The IR8A file has no name."));
-    if (!out.Open(path, &error, w.staged))
+    if (!OpenRunFile(w, out, path, &error))
         return fail(error);
     if (!out.WriteRecord(Header(w, profile), &error))
         return fail(error);

@@ -39,14 +39,14 @@ QString Header(const IncomeTaxWriter& w)
     const Appendix8ARow& para = w.dm.ir8apara();
     log.IncomeTaxCurrentEmployee.clear();
 
-    const QString payerIdType = TrimStr(para.Text(QStringLiteral("PAYER_ID")));
+    const QString payerIdType = TrimStr(RowText(para, QStringLiteral("PAYER_ID"), log));
     if (payerIdType.isEmpty())
         log.AppendErrorLog(QStringLiteral("Organization ID TYPE cannot be blank !"));
     const QString authorised = AuthorisedPersonField(w);
     const QString registration = EmployerRegistrationField(w.dm, log);
     const QString employer = Latin1Text(GetEmployerName(w.dm, log), QStringLiteral("COMPANY"), log);
 
-    return QStringLiteral("0") + PadTextField(para.Text(QStringLiteral("COMPANY_TYPE")), 1) +
+    return QStringLiteral("0") + PadTextField(RowText(para, QStringLiteral("COMPANY_TYPE"), log), 1) +
            PadTextField(w.dm.Context().IncomeYear, 4) + PadTextField(payerIdType, 1) +
            EmployerHeaderFields(w, registration, authorised, employer) + Blanks(30) + PadTextField(file, 10) +
            Blanks(932);
@@ -191,7 +191,7 @@ IncomeTaxFileResult WriteIr8sFile(const IncomeTaxWriter& w)
     };
     if (TrimStr(path).isEmpty())
         return stop(RunStatus::Error, QStringLiteral("The IR8S file has no name."));
-    if (!out.Open(path, &error, w.staged))
+    if (!OpenRunFile(w, out, path, &error))
         return stop(RunStatus::Error, error);
     if (!out.WriteRecord(Header(w), &error))
         return stop(RunStatus::Error, error);

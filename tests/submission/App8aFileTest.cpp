@@ -164,7 +164,8 @@ TEST_F(App8aWriter, SpecialCharactersInTheResidentialAddressAreLoggedOnceAndDrop
     const Written w = write();
     ASSERT_TRUE(w.result.IsOk()) << w.result.Message.toStdString();
     EXPECT_EQ(w.logged, QStringList{QStringLiteral("Employee : E001 Fieldname : Residential Address Value : "
-                                                   "12 Kampong\u2019s Lane 123456 - Invalid special character found!")});
+                                                   "12 Kampong\u2019s Lane 123456 - Invalid special character found! "
+                                                   "(file APP8A.TXT)")});
     EXPECT_EQ(w.at(1, 95, 30), QStringLiteral("12 KAMPONGS LANE   123456").leftJustified(30));
 }
 

@@ -42,6 +42,18 @@ protected:
         return result;
     }
 
+    // A previous year's bonus paid in the income year for the user's first employee, so the run also
+    // writes the supplementary file.
+    void PlantSupplement()
+    {
+        exec(QStringLiteral("UPDATE IR8APARA SET PAID_1997_1998 = 'T', BONUS_PERIOD = '202201' WHERE YEAR = '2022'"));
+        const QString someone = rows(QStringLiteral("SELECT MIN(EMP_NO) FROM EMPSERV WHERE USERID = 'MASTER'")).value(0);
+        exec(QStringLiteral("INSERT INTO YTDEMPL (EMPCODE, PERIOD, CYCLE, BONUSP) VALUES (:E, '202201', '9', 1000)"),
+             {{"E", someone}});
+        options.SupplementFile = dir.filePath(QStringLiteral("SUPP.TXT"));
+        options.WriteSupplement = true;
+    }
+
     QTemporaryDir dir;
     IncomeTaxRunOptions options;
     RecordingRunFeedback feedback;
@@ -52,6 +64,12 @@ protected:
 
 TEST_F(IncomeTaxRun, TheDemoCompanyGivesCheckedFilesOfEverySelectedEmployeeAndLogsNothing)
 {
+    using payroll::CastRole;
+    using payroll::DemoStaff;
+    // The writers meet employees without NRIC or FIN where no check grid ran before them (an API
+    // batch): the work permit and the passport then identify the cast's two foreigners.
+    exec(QStringLiteral("UPDATE EMPLOYEE SET INCOME_TAX_AC_NO = '' WHERE EMP_NO IN (:W, :P)"),
+         {{"W", DemoStaff::castMember(CastRole::WorkPermitHolder)}, {"P", DemoStaff::castMember(CastRole::PassportDirector)}});
     const IncomeTaxRunResult result = run();
     ASSERT_TRUE(result.IsOk()) << result.Message.toStdString();
     EXPECT_TRUE(result.Generated);
@@ -91,8 +109,6 @@ TEST_F(IncomeTaxRun, TheDemoCompanyGivesCheckedFilesOfEverySelectedEmployeeAndLo
         if (line.startsWith('1'))
             details.insert(selected.value(details.size()), QString::fromLatin1(line));
     }
-    using payroll::CastRole;
-    using payroll::DemoStaff;
     EXPECT_EQ(details.value(DemoStaff::castMember(CastRole::WorkPermitHolder)).mid(1, 13), "40 8123456   ");
     EXPECT_EQ(details.value(DemoStaff::castMember(CastRole::PassportDirector)).mid(1, 13), "6567812345   ");
     const QString old = details.value(DemoStaff::castMember(CastRole::HiredBefore1969));
@@ -103,12 +119,7 @@ TEST_F(IncomeTaxRun, TheDemoCompanyGivesCheckedFilesOfEverySelectedEmployeeAndLo
 
 TEST_F(IncomeTaxRun, TheDemoCompanyGivesCheckedIr8sAndSupplementFiles)
 {
-    exec(QStringLiteral("UPDATE IR8APARA SET PAID_1997_1998 = 'T', BONUS_PERIOD = '202201' WHERE YEAR = '2022'"));
-    const QString someone = rows(QStringLiteral("SELECT MIN(EMP_NO) FROM EMPSERV WHERE USERID = 'MASTER'")).value(0);
-    exec(QStringLiteral("INSERT INTO YTDEMPL (EMPCODE, PERIOD, CYCLE, BONUSP) VALUES (:E, '202201', '9', 1000)"),
-         {{"E", someone}});
-    options.SupplementFile = dir.filePath(QStringLiteral("SUPP.TXT"));
-    options.WriteSupplement = true;
+    PlantSupplement();
     const IncomeTaxRunResult result = run();
     ASSERT_TRUE(result.IsOk()) << result.Message.toStdString();
     EXPECT_TRUE(result.FilesWritten.contains(options.Ir8sFile));
@@ -163,24 +174,32 @@ TEST_F(IncomeTaxRun, AStopInsideTheGenerationEndsTheRunWithoutFiles)
 
 TEST_F(IncomeTaxRun, ASecondRunWritesTheSameFilesAndTheLinkedRecordsKeepTheWholeYear)
 {
-    options.SupplementFile = dir.filePath(QStringLiteral("SUPP.TXT"));
-    options.WriteSupplement = true;
-    const auto files = [](const IncomeTaxRunResult& r) {
+    PlantSupplement();
+    // Each file as written, its header's creation date masked.
+    const auto files = [this](const IncomeTaxRunResult& r) {
         QMap<QString, QByteArray> written;
         for (const QString& name : r.FilesWritten) {
             QFile f(name);
             EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
-            written.insert(name, f.readAll());
+            QByteArray header = f.readLine();
+            const QByteArray date = options.RunDate.toString(QStringLiteral("yyyyMMdd")).toLatin1();
+            EXPECT_TRUE(header.contains(date)) << name.toStdString();
+            written.insert(name, header.replace(date, "YYYYMMDD") + f.readAll());
         }
         return written;
     };
     const IncomeTaxRunResult first = run();
     ASSERT_TRUE(first.IsOk()) << first.Message.toStdString();
+    EXPECT_FALSE(first.ErrorsLogged) << logged.join('\n').toStdString();
+    // All five files: IR8A, IR8S, Appendix 8A, the first Appendix 8B chunk and the supplement.
+    for (const QString& name : {options.Ir8aFile, options.Ir8sFile, options.App8aFile,
+                                App8bChunkNames(options.App8bFile, false)[0], options.SupplementFile})
+        EXPECT_TRUE(first.FilesWritten.contains(name)) << name.toStdString();
     const QMap<QString, QByteArray> before = files(first);
+    options.RunDate = options.RunDate.addDays(1);
     const IncomeTaxRunResult second = run();
     ASSERT_TRUE(second.IsOk()) << second.Message.toStdString();
     EXPECT_EQ(second.FilesWritten, first.FilesWritten);
-    // The run date is fixed, so even the headers agree.
     const QMap<QString, QByteArray> after = files(second);
     for (auto it = before.cbegin(); it != before.cend(); ++it)
         EXPECT_TRUE(after.value(it.key()) == it.value()) << it.key().toStdString();
@@ -275,4 +294,30 @@ TEST(App8bChunkNames, DerivedFromTheDialogsName)
     ASSERT_EQ(api.size(), 20);
     EXPECT_EQ(api[0], "/out/APIAPPD8_7_1_5.TXT");
     EXPECT_EQ(api[19], "/out/APIAPPD8_7_96_100.TXT");
+}
+
+TEST_F(IncomeTaxRun, ACharacterWithoutALatin1ByteInAnyStoredTextIsLoggedAndNeverStopsTheRun)
+{
+    // A star after every stored text the writers read; keys and links keep their values, so every
+    // employee still reaches the writers. A text written as stored would stop the run at its record.
+    const QStringList keys{"EMP_NO", "EMPCODE", "YEAR", "USERID", "COMPANY_CODE", "CATEGORY", "CODE", "REC_ID",
+                           "DOCUMENT", "TYPE", "BATCH_IND", "OCCUPATION", "NATIONAL_CODE", "IS_EA_OLD", "CO_REG"};
+    for (const char* table : {"EMPLOYEE", "IR8APARA", "PAYPARA1", "IRDX8A", "APPD8B", "CODE"}) {
+        const QStringList columns = rows(QStringLiteral("SELECT name FROM pragma_table_info('%1') "
+                                                        "WHERE type LIKE 'CHAR%' OR type LIKE 'MEMO%'")
+                                             .arg(QLatin1String(table)));
+        for (const QString& column : columns) {
+            if (!keys.contains(column))
+                exec(QStringLiteral("UPDATE %1 SET \"%2\" = COALESCE(\"%2\", '') || '\u2605'")
+                         .arg(QLatin1String(table), column));
+        }
+    }
+    PlantSupplement();
+    const IncomeTaxRunResult result = run();
+    ASSERT_TRUE(result.IsOk()) << result.Message.toStdString();
+    EXPECT_TRUE(result.ErrorsLogged);
+    for (const QString& name : {options.Ir8aFile, options.Ir8sFile, options.App8aFile,
+                                App8bChunkNames(options.App8bFile, false)[0], options.SupplementFile})
+        EXPECT_TRUE(result.FilesWritten.contains(name)) << name.toStdString();
+    EXPECT_GT(logged.filter(QStringLiteral(" - Invalid special character found! (file ")).size(), 20);
 }

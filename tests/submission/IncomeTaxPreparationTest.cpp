@@ -169,20 +169,31 @@ TEST_F(Preparation, EachGridListsItsPlantedEmployeeAndOnlyTheSelectedOnes)
     }
 }
 
-TEST_F(Preparation, TheFinGridLeavesOutNricNumbers)
+TEST_F(Preparation, TheFinGridLeavesOutNricNumbersAndListsEmployeesWithNeitherNumber)
 {
     const FixupGrid fin = IncomeTaxFixupGrids()[1];
+    // A null pointer stands for NULL; an empty or blank number is as missing as a NULL one.
     const struct {
         const char* newIc;
+        const char* finNo;
         bool listed;
-    } cases[] = {{"S1234567D", false}, {"T0123456A", false}, {"F1234567N", true}, {"G1234567X", true}};
+    } cases[] = {{"S1234567D", nullptr, false}, {"T0123456A", nullptr, false}, {" S1234567D", nullptr, false},
+                 {"F1234567N", nullptr, true},  {"G1234567X", nullptr, true},  {"G1234567X", "", true},
+                 {"G1234567X", "  ", true},     {"S1234567D", "", false},      {nullptr, nullptr, true},
+                 {"", "", true},                {nullptr, "", true},           {"", nullptr, true},
+                 {"  ", "  ", true},            {"", "G7654321K", false},      {nullptr, "F7654321Q", false}};
     for (const auto& c : cases) {
-        exec(QStringLiteral("UPDATE EMPLOYEE SET INCOME_TAX_AC_NO = NULL, NEW_IC = :IC WHERE EMP_NO = :E"),
-             {{"IC", c.newIc}, {"E", planted}});
-        EXPECT_EQ(gridRows(fin).contains(planted), c.listed) << c.newIc;
+        const auto value = [](const char* text) { return text ? QVariant(QString::fromLatin1(text)) : QVariant(); };
+        const auto literal = [](const char* text) { return QStringLiteral("'%1'").arg(QString::fromLatin1(text)); };
+        // Bound blank texts would become NULL: those cases are written as literals.
+        const auto blank = [](const char* text) { return text && QString::fromLatin1(text).trimmed().isEmpty(); };
+        exec(QStringLiteral("UPDATE EMPLOYEE SET INCOME_TAX_AC_NO = %1, NEW_IC = %2 WHERE EMP_NO = :E")
+                 .arg(blank(c.finNo) ? literal(c.finNo) : QStringLiteral(":FIN"),
+                      blank(c.newIc) ? literal(c.newIc) : QStringLiteral(":IC")),
+             {{"IC", value(c.newIc)}, {"FIN", value(c.finNo)}, {"E", planted}});
+        EXPECT_EQ(gridRows(fin).contains(planted), c.listed)
+            << (c.newIc ? c.newIc : "NULL") << " / " << (c.finNo ? c.finNo : "NULL");
     }
-    exec(QStringLiteral("UPDATE EMPLOYEE SET INCOME_TAX_AC_NO = 'G7654321K' WHERE EMP_NO = :E"), {{"E", planted}});
-    EXPECT_FALSE(gridRows(fin).contains(planted));
 }
 
 TEST_F(Preparation, TheForeignAddressFlagCoversOnlyTheListedEmployees)

@@ -216,6 +216,62 @@ TEST_F(IrMenu, ValidationErrorsLeaveNoFileOfTheRun)
     EXPECT_TRUE(form->isVisible());
 }
 
+TEST_F(IrMenu, ACharacterWithoutALatin1ByteIsListedWithItsFileEmployeeAndFieldAndLeavesNoFile)
+{
+    // Each case appends a star to one stored text; an empty employee is a header field.
+    enum class In { Ir8a, App8a, App8b };
+    const struct {
+        const char* table;
+        const char* column;
+        const char* where;
+        const char* employee;
+        const char* field;
+        In file;
+    } cases[] = {
+        {"EMPLOYEE", "EMP_NAME", "EMP_NO = 'E00001'", "E00001", "EMP_NAME", In::Ir8a},
+        {"EMPLOYEE", "ADDR1", "EMP_NO = 'E00001'", "E00001", "ADDRESS", In::Ir8a},
+        {"EMPLOYEE", "NEW_IC", "EMP_NO = 'E00001'", "E00001", "NEW_IC", In::Ir8a},
+        {"CODE", "\"DESC\"", "CATEGORY = 'OCU' AND CODE = 'DIR'", "E00001", "OCCUPATION", In::Ir8a},
+        {"CODE", "N1CLAIM", "CATEGORY = 'NAT' AND CODE = 'SG'", "E00001", "N1CLAIM", In::Ir8a},
+        {"PAYPARA1", "CTEL_NO", "YEAR = '2022'", "", "CTEL_NO", In::Ir8a},
+        {"PAYPARA1", "COMPANY", "YEAR = '2022'", "", "COMPANY", In::Ir8a},
+        {"IR8APARA", "DESIGNATION", "YEAR = '2022'", "", "DESIGNATION", In::Ir8a},
+        {"IR8APARA", "AUTHORISED_PERSON", "YEAR = '2022'", "", "AUTHORISED_PERSON", In::Ir8a},
+        {"IR8APARA", "EMAIL_ADDR", "YEAR = '2022'", "", "EMAIL_ADDR", In::App8a},
+        {"IR8APARA", "PAYER_ID", "YEAR = '2022'", "", "PAYER_ID", In::App8b},
+        {"IRDX8A", "ADDR1", "EMPCODE = 'E00019' AND REC_ID = 'O'", "E00019", "Residential Address", In::App8a},
+        {"APPD8B", "COMPY_NAME", "EMP_NO = 'E00019'", "E00019", "COMPY_NAME", In::App8b},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + "." + c.column);
+        const QString table = QString::fromLatin1(c.table), column = QString::fromLatin1(c.column);
+        const QString where = QString::fromLatin1(c.where);
+        exec(QStringLiteral("UPDATE %1 SET %2 = COALESCE(%2, '') || '\u2605' WHERE %3").arg(table, column, where));
+        const auto unplant = qScopeGuard([&] {
+            exec(QStringLiteral("UPDATE %1 SET %2 = REPLACE(%2, '\u2605', '') WHERE %3").arg(table, column, where));
+        });
+        ui->clear();
+        auto form = MakeForm();
+        form->chkIR21->setChecked(false);
+        form->BitBtn2Click();
+        EXPECT_TRUE(form->LastRun().ErrorsLogged);
+        EXPECT_EQ(ui->messages().value(ui->messages().size() - 1), ValidationErrorsMessage);
+        EXPECT_EQ(ExistingFiles(), QStringList());
+
+        const QString file = c.file == In::Ir8a    ? QFileInfo(form->Edit1->text()).fileName()
+                             : c.file == In::App8a ? QFileInfo(form->edt8a->text()).fileName()
+                                                   : QStringLiteral("DEMOIRAS_APP8B_202301031405_1.TXT");
+        const QString start = QStringLiteral("Employee : %1 Fieldname : %2 Value : ").arg(QLatin1String(c.employee),
+                                                                                         QLatin1String(c.field));
+        const QString end = QStringLiteral(" - Invalid special character found! (file %1)").arg(file);
+        const QStringList logged = rows(QStringLiteral("SELECT MSG FROM ERRORLOG WHERE USERID = 'MASTER'"));
+        const bool named = std::any_of(logged.cbegin(), logged.cend(), [&](const QString& row) {
+            return row.contains(start) && row.contains(QChar(0x2605)) && row.endsWith(end);
+        });
+        EXPECT_TRUE(named) << (start + "..." + end).toStdString() << "\n" << logged.join('\n').toStdString();
+    }
+}
+
 TEST_F(IrMenu, NegativeItemsOfTheGenerationArePreviewedWhenTheRunIsDone)
 {
     SelectThree();
