@@ -97,7 +97,7 @@ bool SetQueryListingStatement(db::Query& query, const shell::WorkingContext& con
     }
     // The order comes from the window's two fixed choices only.
     const QString order = orderBy.compare(QLatin1String("employee.emp_name"), Qt::CaseInsensitive) == 0
-                              ? QStringLiteral("employee.emp_name")
+                              ? QStringLiteral("employee.emp_name, employee.EMP_NO")
                               : QStringLiteral("employee.EMP_NO");
     // The previewed selection stands in for the current one.
     shell::WorkingContext listed = context;

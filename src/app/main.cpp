@@ -2,6 +2,8 @@
 #include "shell/Connections.h"
 #include "shell/DbHelpers.h"
 #include "app/FormCompany.h"
+#include "platform/report/QtOutput.h"
+#include "platform/ui/QtUi.h"
 
 #include <QApplication>
 
@@ -9,6 +11,8 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName("kovra-iras");
+    ui::install(std::make_unique<ui::QtService>());
+    report::installOutput(std::make_unique<report::QtOutput>());
     // Encrypted free tables open with the stored table passwords.
     shell::InstallTablePasswords();
     FormCompany = new TFormCompany;

@@ -46,7 +46,9 @@ QString duplicateSql() {
                                   "DATE_ESO, DATE_SOG, NUM_SHARE_ACQ, \"TYPE\" "
                                   "HAVING COUNT(*) > 1 ")
                        .arg(QLatin1String(s.type));
-    return selects.join(QStringLiteral(" UNION "));
+    return selects.join(QStringLiteral(" UNION "))
+           + QStringLiteral(" ORDER BY EMP_NO, SHARE_TYPE, COMPY_NAME, \"TYPE\", RCB_NO, PRICE_SO, MKT_VAL_ESO, "
+                            "MKT_VAL_SOG, DATE_ESO, DATE_SOG, NUM_SHARE_ACQ, NOOFREC");
 }
 
 } // namespace

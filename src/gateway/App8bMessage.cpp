@@ -289,8 +289,8 @@ QStringList App8bDuplicateMessages(const GatewayWriter& w, QString* error)
         const QString n = QString::number(t);
         if (t > 0)
             q.addLine(QStringLiteral("UNION ALL"));
-        q.addLine(QStringLiteral("SELECT EMP_NO, SHARE_TYPE, COMPY_NAME, RCB_NO, PRICE_SO, MKT_VAL_ESO, MKT_VAL_SOG, DATE_ESO, "
-                                 "DATE_SOG, NUM_SHARE_ACQ, TYPE, COUNT(*) AS NOOFREC FROM APPD8B WHERE TYPE = :TYPE%1 AND "
+        q.addLine(QStringLiteral("SELECT %1 AS PART, EMP_NO, SHARE_TYPE, COMPY_NAME, RCB_NO, PRICE_SO, MKT_VAL_ESO, MKT_VAL_SOG, "
+                                 "DATE_ESO, DATE_SOG, NUM_SHARE_ACQ, TYPE, COUNT(*) AS NOOFREC FROM APPD8B WHERE TYPE = :TYPE%1 AND "
                                  "YEAR = :YEAR%1 AND NUM_SHARE_ACQ <> 0 AND GRPID BETWEEN :ID1_%1 AND :ID2_%1")
                       .arg(n));
         if (byCompany)
@@ -304,6 +304,9 @@ QStringList App8bDuplicateMessages(const GatewayWriter& w, QString* error)
         if (byCompany)
             q.bind(QStringLiteral("COMPANY") + n, context.SelectedCompany);
     }
+    // The sections in their order, each by its grouping.
+    q.addLine(QStringLiteral("ORDER BY PART, EMP_NO, SHARE_TYPE, COMPY_NAME, RCB_NO, PRICE_SO, MKT_VAL_ESO, MKT_VAL_SOG, "
+                             "DATE_ESO, DATE_SOG, NUM_SHARE_ACQ"));
     QStringList messages;
     if (!q.open()) {
         if (error)

@@ -7,8 +7,6 @@
 #include "Ir8sMessage.h"
 #include "common/RunFeedback.h"
 #include "common/TextFunctions.h"
-#include "engine/DataModule3.h"
-#include "engine/GenerationModules.h"
 #include "platform/db/Query.h"
 #include "platform/paths/Paths.h"
 #include "shell/UserEmployees.h"
@@ -26,8 +24,6 @@
 namespace gateway {
 
 namespace {
-
-constexpr int MaxEmployees = 9999;
 
 void RemoveRunFiles(const IncomeTaxRunOptions& options)
 {
@@ -140,35 +136,21 @@ CrimsonLogicRunResult GenerateCrimsonLogicFiles(TDataModule4& dm, GenerationModu
 {
     CrimsonLogicRunResult result;
     const auto end = [&](RunStatus status, const QString& message) {
-        RemoveRunFiles(options);
-        result.Status = status;
-        result.Message = message;
-        result.FilesWritten.clear();
         // A cancelled run still lists what it logged; a failed one lists nothing.
-        result.ErrorsLogged = status == RunStatus::Cancelled && log.ErrorsLogged();
-        result.FinalLabel = status == RunStatus::Cancelled ? CancelledLabel : message;
+        StopFileRun(result, CrimsonLogicRunFileNames(options), status, message,
+                    status == RunStatus::Cancelled && log.ErrorsLogged());
         if (status == RunStatus::Cancelled)
             feedback.SetProgressText(CancelledLabel);
         return result;
     };
 
-    feedback.SetProgressText(QStringLiteral("Prepare for writing........please wait"));
-    if (!dm.Created().IsOk())
-        return end(RunStatus::Error, dm.Created().Message);
-    // Headers of another year's or company's row would be wrong; the run stops before writing.
-    if (!dm.HasIr8aPara())
-        return end(RunStatus::Error, TDataModule3::MissingParameterYearMessage());
-    const RunResult generated = GenerateRecordsForRun(dm, modules, options, feedback, result.Generation);
-    result.Generated = modules && modules->Created().IsOk();
-    if (!generated.IsOk())
-        return end(generated.Status, generated.Message);
-
     std::vector<SubmissionEmployee> employees;
-    QString error;
-    if (!LoadGatewayEmployees(dm, employees, &error))
-        return end(RunStatus::Error, error);
-    if (employees.size() > MaxEmployees)
-        return end(RunStatus::Error, TooManyEmployeesMessage);
+    const RunResult started = StartFileRun(
+        dm, modules, options, true, feedback,
+        [&](std::vector<SubmissionEmployee>& read, QString* error) { return LoadGatewayEmployees(dm, read, error); },
+        result, employees);
+    if (!started.IsOk())
+        return end(started.Status, started.Message);
 
     const GatewayWriter writer{{dm, employees, options, log, feedback}, fundName};
     const RunResult written = WriteCrimsonLogicFiles(writer, result);

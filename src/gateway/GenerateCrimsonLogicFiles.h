@@ -4,9 +4,9 @@
 // with its additional record, Appendix 8B, the supplement when asked). A run that does not end with
 // a clean set of files leaves none of them.
 #include "GatewayRun.h"
+#include "submission/GenerateIncomeTaxFiles.h"
 #include "submission/IncomeTaxPreparation.h"
 #include "submission/IncomeTaxRun.h"
-#include "engine/Generation.h"
 
 #include <QStringList>
 #include <vector>
@@ -22,10 +22,7 @@ inline const QString GatewayValidationErrorsMessage =
     QStringLiteral("There are validation errors reported. Please resolve the problem to output the submission!");
 inline const QString CompletedProcessMessage = QStringLiteral("-- COMPLETED PROCESS --");
 
-struct [[nodiscard]] CrimsonLogicRunResult : RunResult {
-    // The engine's outcome; only when the run generated.
-    GenerationResult Generation;
-    bool Generated = false;
+struct [[nodiscard]] CrimsonLogicRunResult : FileRunResult {
     // The dialog's count labels; empty for a file whose writer did not finish.
     QString LabelIR8A;
     QString LabelCountIR8S;
@@ -37,12 +34,6 @@ struct [[nodiscard]] CrimsonLogicRunResult : RunResult {
     int App8aCount = 0;
     int App8bCount = 0;
     int SupplementCount = 0;
-    // The files left on disk; none unless the run is Ok.
-    QStringList FilesWritten;
-    // Rows were logged: the caller lists them ("IRASLINE ERROR LISTING") in place of the completion message.
-    bool ErrorsLogged = false;
-    // The window's last status text.
-    QString FinalLabel;
     // "-- COMPLETED PROCESS --" after a clean run; empty otherwise.
     QString ClosingMessage;
 };

@@ -71,7 +71,7 @@ bool OpenAdhocList(db::Query& query, const QString& field, const WorkingContext&
             query.addLine(QStringLiteral("SELECT EMPLOYEE.NEW_IC as code1 ,employee.EMP_NAME as code2"));
         AppendUserEmployees(query, context, {false, false});
         query.addLine(QStringLiteral("and (LAST_PAYMENT_DATE is Null or LAST_PAYMENT_DATE >=:Date)"));
-        query.addLine(field == QLatin1String("EMP_NAME") ? QStringLiteral("order by EMPLOYEE.emp_name")
+        query.addLine(field == QLatin1String("EMP_NAME") ? QStringLiteral("order by EMPLOYEE.emp_name, EMPLOYEE.emp_no")
                                                          : QStringLiteral("order by EMPLOYEE.emp_no"));
         query.bind(QStringLiteral("Date"), context.YearStart());
     } else if (field == QLatin1String("PAY_TYPE")) {

@@ -115,7 +115,7 @@ bool OpenValuePick(db::Query& query, const ValuePick& pick, const WorkingContext
                                     "employee.emp_no,employee.emp_name"));
         AppendUserEmployees(query, context, {false, false});
         query.addLine(pick.kind == Kind::EmployeesByNo ? QStringLiteral("ORDER BY EMPLOYEE.EMP_NO")
-                                                       : QStringLiteral("ORDER BY EMPLOYEE.EMP_Name"));
+                                                       : QStringLiteral("ORDER BY EMPLOYEE.EMP_Name, EMPLOYEE.EMP_NO"));
         break;
     case Kind::FundClass:
         query.setSql(QStringLiteral("SELECT CLASS, \"DESC\" FROM FW_LEVY WHERE \"YEAR\" = :YEAR ORDER BY CLASS"));

@@ -33,14 +33,6 @@ QString FolderOf(const QString& name)
     return name.left(slash + 1);
 }
 
-void RemoveRunFiles(const IncomeTaxRunOptions& options)
-{
-    for (const QString& name : IncomeTaxRunFileNames(options)) {
-        if (!name.isEmpty())
-            QFile::remove(name);
-    }
-}
-
 // The Appendix 8B chunks of five groups each. The file road deletes all fifteen names before it
 // writes, so a folder never mixes two runs; the API road tries all twenty chunks, since a batch's
 // employees may have acquisitions only in later groups.
@@ -223,40 +215,62 @@ RunResult GenerateRecordsForRun(TDataModule4& dm, GenerationModules* modules, co
     return outcome;
 }
 
+RunResult StartFileRun(TDataModule4& dm, GenerationModules* modules, const IncomeTaxRunOptions& options,
+                       bool generate, RunFeedback& feedback, const LoadRunEmployees& load, FileRunResult& result,
+                       std::vector<SubmissionEmployee>& employees)
+{
+    feedback.SetProgressText(QStringLiteral("Prepare for writing........please wait"));
+    if (!dm.Created().IsOk())
+        return RunResult::Failure(dm.Created().Message);
+    // Headers of another year's or company's row would be wrong; the run stops before writing.
+    if (!dm.HasIr8aPara())
+        return RunResult::Failure(TDataModule3::MissingParameterYearMessage());
+    if (generate) {
+        const RunResult generated = GenerateRecordsForRun(dm, modules, options, feedback, result.Generation);
+        result.Generated = modules && modules->Created().IsOk();
+        if (!generated.IsOk())
+            return generated;
+    }
+    QString error;
+    if (!load(employees, &error))
+        return RunResult::Failure(error);
+    if (employees.size() > MaxEmployees)
+        return RunResult::Failure(TooManyEmployeesMessage);
+    return RunResult::Success();
+}
+
+void StopFileRun(FileRunResult& result, const QStringList& runFiles, RunStatus status, const QString& message,
+                 bool errorsLogged)
+{
+    for (const QString& name : runFiles) {
+        if (!name.isEmpty())
+            QFile::remove(name);
+    }
+    result.Status = status;
+    result.Message = message;
+    result.FilesWritten.clear();
+    result.ErrorsLogged = errorsLogged;
+    result.FinalLabel = status == RunStatus::Cancelled ? CancelledLabel : message;
+}
+
 IncomeTaxRunResult GenerateIncomeTaxFiles(TDataModule4& dm, GenerationModules* modules,
                                           const IncomeTaxRunOptions& options, IncomeTaxErrorLog& log,
                                           RunFeedback& feedback)
 {
     IncomeTaxRunResult result;
     const auto end = [&](RunStatus status, const QString& message) {
-        RemoveRunFiles(options);
-        result.Status = status;
-        result.Message = message;
-        result.FilesWritten.clear();
-        result.ErrorsLogged = false;
-        result.FinalLabel = status == RunStatus::Cancelled ? CancelledLabel : message;
+        StopFileRun(result, IncomeTaxRunFileNames(options), status, message, false);
         return result;
     };
 
-    feedback.SetProgressText(QStringLiteral("Prepare for writing........please wait"));
-    if (!dm.Created().IsOk())
-        return end(RunStatus::Error, dm.Created().Message);
-    if (!dm.HasIr8aPara())
-        return end(RunStatus::Error, TDataModule3::MissingParameterYearMessage());
-
-    if (!options.ApiMode) {
-        const RunResult generated = GenerateRecordsForRun(dm, modules, options, feedback, result.Generation);
-        result.Generated = modules && modules->Created().IsOk();
-        if (!generated.IsOk())
-            return end(generated.Status, generated.Message);
-    }
-
+    // An API batch sends the records generated before it.
     std::vector<SubmissionEmployee> employees;
-    QString error;
-    if (!LoadIncomeTaxEmployees(dm, options, employees, &error))
-        return end(RunStatus::Error, error);
-    if (employees.size() > MaxEmployees)
-        return end(RunStatus::Error, TooManyEmployeesMessage);
+    const RunResult started = StartFileRun(
+        dm, modules, options, !options.ApiMode, feedback,
+        [&](std::vector<SubmissionEmployee>& read, QString* error) { return LoadIncomeTaxEmployees(dm, options, read, error); },
+        result, employees);
+    if (!started.IsOk())
+        return end(started.Status, started.Message);
 
     db::Transaction transaction(dm.Connection());
     if (!transaction.isOpen())

@@ -7,6 +7,7 @@
 
 #include <QStringList>
 #include <vector>
+#include <functional>
 
 namespace db {
 class Connection;
@@ -17,10 +18,20 @@ class IncomeTaxErrorLog;
 class TDataModule4;
 struct SubmissionEmployee;
 
-struct [[nodiscard]] IncomeTaxRunResult : RunResult {
+// What every file run reports besides its own counts and labels.
+struct [[nodiscard]] FileRunResult : RunResult {
     // The engine's outcome; only when the run generated.
     GenerationResult Generation;
     bool Generated = false;
+    // The files left on disk; none unless the run is Ok.
+    QStringList FilesWritten;
+    // Rows were logged (and kept): the caller shows the error listing.
+    bool ErrorsLogged = false;
+    // The window's last status text.
+    QString FinalLabel;
+};
+
+struct [[nodiscard]] IncomeTaxRunResult : FileRunResult {
     // The count labels of the files written ("Total IR8A Employee Count : 3").
     QString LabelIR8A;
     QString LabelCountIR8S;
@@ -34,11 +45,6 @@ struct [[nodiscard]] IncomeTaxRunResult : RunResult {
     QString App8bName;
     // API mode: the batch's chunk files beyond the first.
     QStringList App8bChunkFiles;
-    QStringList FilesWritten;
-    // Rows were logged (and kept): the caller shows the error listing.
-    bool ErrorsLogged = false;
-    // The window's last status text.
-    QString FinalLabel;
 };
 
 // The run's texts.
@@ -71,6 +77,21 @@ QStringList IncomeTaxRunFileNames(const IncomeTaxRunOptions& options);
 // Cancelled or an error when the generation ends so; `generation` holds its result either way.
 RunResult GenerateRecordsForRun(TDataModule4& dm, GenerationModules* modules, const IncomeTaxRunOptions& options,
                                 RunFeedback& feedback, GenerationResult& generation);
+
+using LoadRunEmployees = std::function<bool(std::vector<SubmissionEmployee>& employees, QString* error)>;
+
+// The start every file run shares: "Prepare for writing........please wait" shown, the data module
+// and the year's parameter row checked, the records generated unless `generate` is false (into the
+// result's Generation and Generated), the run's employees read by `load` and their number held to
+// what the files can number. Not Ok with the status and message the run stops with.
+[[nodiscard]] RunResult StartFileRun(TDataModule4& dm, GenerationModules* modules, const IncomeTaxRunOptions& options,
+                                     bool generate, RunFeedback& feedback, const LoadRunEmployees& load,
+                                     FileRunResult& result, std::vector<SubmissionEmployee>& employees);
+
+// A run that stops: every file under `runFiles` deleted, nothing listed as written, the status and
+// message kept and shown as the last status text ("User cancels the process...." when cancelled).
+void StopFileRun(FileRunResult& result, const QStringList& runFiles, RunStatus status, const QString& message,
+                 bool errorsLogged);
 
 // The whole run. `modules` are the generation modules made with the window (unused in API mode).
 // Cancelled or an error ends the run at once: no later writer runs, every file under the run's names

@@ -8,6 +8,7 @@
 #include "platform/report/Report.h"
 #include "platform/settings/PrivateSettings.h"
 #include "platform/ui/WindowFit.h"
+#include "platform/report/QtOutput.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -114,6 +115,8 @@ TEST_F(FirstUse, EveryWindowOfTheMainWindowShowsItsContent)
     auto owned = std::make_unique<WindowInspector>();
     WindowInspector& inspector = *owned;
     std::unique_ptr<ui::Service> previous = ui::install(std::move(owned));
+    // Previews open in their windows, as the program's start sets them up.
+    std::unique_ptr<report::Output> previousOutput = report::installOutput(std::make_unique<report::QtOutput>());
     // The commands that open a window of their own, each with the caption of its first window.
     const struct {
         const char* command;
@@ -163,6 +166,7 @@ TEST_F(FirstUse, EveryWindowOfTheMainWindowShowsItsContent)
             << inspector.opened.at(before).toStdString();
     }
     const QStringList faults = inspector.faults;
+    report::installOutput(std::move(previousOutput));
     ui::install(std::move(previous));
     EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
 }

@@ -460,7 +460,7 @@ void TQrFormMenu::RebuildEmployeeLookup() {
     shell::AppendUserEmployees(lookup, context_, {context_.MultiCompany, false});
     lookup.addLine(QStringLiteral("GROUP BY ") + columns);
     lookup.addLine(wwDBComboBox1->currentIndex() <= 0 ? QStringLiteral("ORDER BY EMPLOYEE.EMP_NO")
-                                                      : QStringLiteral("ORDER BY EMPLOYEE.EMP_NAME"));
+                                                      : QStringLiteral("ORDER BY EMPLOYEE.EMP_NAME, EMPLOYEE.EMP_NO"));
     std::vector<EmpLookupRow> rows;
     if (const RunResult opened = dataModuleEmp_->OpenDataset(lookup); opened.IsOk())
         rows = dataModuleEmp_->FilteredEmployees(lookup);

@@ -223,8 +223,10 @@ bool rebuildTable(Connection& conn, const QString& table, const QString& columnN
     }
     const QStringList steps = QStringList{
         QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(temp), parts.join(QLatin1Char(','))),
-        QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4")
-            .arg(quoted(temp), copyTargets.join(QStringLiteral(", ")), copyExprs.join(QStringLiteral(", ")), quoted(table)),
+        // Copied in insertion order, so the rows keep it and a new counter column numbers them so.
+        QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 ORDER BY %5")
+            .arg(quoted(temp), copyTargets.join(QStringLiteral(", ")), copyExprs.join(QStringLiteral(", ")), quoted(table),
+                 insertionOrder(conn)),
         QStringLiteral("DROP TABLE %1").arg(quoted(table)),
         QStringLiteral("PRAGMA legacy_alter_table = ON"),
         QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoted(temp), quoted(table)),

@@ -1,9 +1,21 @@
 #include "Output.h"
-#include "QtOutput.h"
+
+#include "platform/ui/Ui.h"
 
 namespace report {
 
 namespace {
+// Until the program installs the Qt output: a command-line tool has no printer or preview window.
+class WindowlessOutput : public Output {
+public:
+    bool print(Layout&, const PrintOptions&) override
+    {
+        ui::showError(QStringLiteral("A report is not printed by a command-line tool."));
+        return false;
+    }
+    void preview(Layout&) override { ui::showMessage(QStringLiteral("A report is not previewed by a command-line tool.")); }
+};
+
 std::unique_ptr<Output>& slot()
 {
     static std::unique_ptr<Output> current;
@@ -15,7 +27,7 @@ Output& output()
 {
     auto& s = slot();
     if (!s)
-        s = std::make_unique<QtOutput>();
+        s = std::make_unique<WindowlessOutput>();
     return *s;
 }
 

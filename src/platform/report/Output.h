@@ -25,7 +25,8 @@ public:
     virtual void preview(Layout& layout) = 0;
 };
 
-// The installed output; the Qt one unless a test installed another.
+// The installed output: the program installs the Qt one (kovra_platform_report_print) at its start, tests
+// their recording one; a windowless one until then.
 Output& output();
 // Installs an output and returns the one it replaces.
 std::unique_ptr<Output> installOutput(std::unique_ptr<Output> next);

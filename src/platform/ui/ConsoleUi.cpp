@@ -1,6 +1,5 @@
 #include "ConsoleUi.h"
 
-#include <QDialog>
 #include <QTextStream>
 #include <cstdlib>
 
@@ -22,10 +21,11 @@ Answer ConsoleService::question(const QString& text, Buttons, Answer defaultAnsw
     return defaultAnswer;
 }
 
-int ConsoleService::execDialog(QDialog& dialog)
+int ConsoleService::execDialog(QDialog&)
 {
-    print(dialog.windowTitle() + ": not shown by a command-line tool");
-    return QDialog::Rejected;
+    print(QStringLiteral("A window is not shown by a command-line tool."));
+    // As a dialog the user closed (QDialog::Rejected).
+    return 0;
 }
 
 QString ConsoleService::openFileName(const QString&, const QString&, const QString&) { return {}; }

@@ -1,8 +1,5 @@
 #include "Ui.h"
-#include "QtUi.h"
-#include "WindowFit.h"
-
-#include <QDialog>
+#include "ConsoleUi.h"
 
 namespace ui {
 
@@ -18,7 +15,7 @@ Service& service()
 {
     auto& s = slot();
     if (!s)
-        s = std::make_unique<QtService>();
+        s = std::make_unique<ConsoleService>();
     return *s;
 }
 
@@ -43,11 +40,6 @@ Answer ask(const QString& text, Buttons buttons, Answer defaultAnswer, Icon icon
     return service().question(text, buttons, defaultAnswer, icon, caption);
 }
 
-int execDialog(QDialog& dialog)
-{
-    fitWindow(dialog);
-    return service().execDialog(dialog);
-}
 QString chooseOpenFile(const QString& caption, const QString& dir, const QString& filter)
 {
     return service().openFileName(caption, dir, filter);

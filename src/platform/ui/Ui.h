@@ -35,7 +35,8 @@ public:
     virtual void quit(int exitCode) = 0;
 };
 
-// The installed service; the Qt one unless a test installed another.
+// The installed service: the program installs the Qt one at its start, tests their scripted one;
+// the console one until then.
 Service& service();
 // Installs a service and returns the one it replaces (tests restore it afterwards).
 std::unique_ptr<Service> install(std::unique_ptr<Service> next);
@@ -48,6 +49,7 @@ void showWarning(const QString& text, const QString& caption = {});
 bool confirm(const QString& text, Answer defaultAnswer = Answer::Yes, const QString& caption = {});
 Answer ask(const QString& text, Buttons buttons, Answer defaultAnswer = Answer::Yes,
            Icon icon = Icon::Question, const QString& caption = {});
+// Fits the dialog to its content and shows it modally; in the windows' target (kovra_platform_qtui).
 int execDialog(QDialog& dialog);
 QString chooseOpenFile(const QString& caption, const QString& dir = {}, const QString& filter = {});
 QString chooseSaveFile(const QString& caption, const QString& dir = {}, const QString& filter = {});

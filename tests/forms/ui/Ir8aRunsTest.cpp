@@ -91,12 +91,13 @@ TEST_F(Ir8aRuns, PrintGivesOnePrintAndOnePreviewWithAPagePerRecordOfTheChoice) {
             .value(0)
             .toInt();
     EXPECT_EQ(output->requests[0].rendered.pageCount(), picked);
+    // A linked employee shares his name with his other number: the name is one of the two picked.
     for (const QString& name : output->requests[0].rendered.textsOf(QStringLiteral("ppDBText1")))
-        EXPECT_TRUE(
-            rows(QStringLiteral("SELECT EMP_NO FROM EMPLOYEE WHERE EMP_NAME = :N"), {{"N", name}}).value(0) ==
-                first ||
-            rows(QStringLiteral("SELECT EMP_NO FROM EMPLOYEE WHERE EMP_NAME = :N"), {{"N", name}}).value(0) ==
-                third);
+        EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM EMPLOYEE WHERE EMP_NAME = :N AND EMP_NO IN (:A, :B)"),
+                       {{"N", name}, {"A", first}, {"B", third}})
+                      .value(0),
+                  QStringLiteral("1"))
+            << name.toStdString();
 }
 
 TEST_F(Ir8aRuns, BatchValueQqPrintsTheUsersFinalRecords) {

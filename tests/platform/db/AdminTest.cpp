@@ -128,7 +128,9 @@ TEST_F(AdminTest, AutoIncColumnAddedByRebuildNumbersTheRows)
     QString error;
     ASSERT_TRUE(db::addColumn(*conn, "IRASAPI_LOG", "ID", "+", 0, &error)) << error.toStdString();
     EXPECT_EQ(db::column(*conn, "IRASAPI_LOG", "ID")->type, db::FieldType::AutoInc);
-    EXPECT_EQ(scalar(*conn, "SELECT GROUP_CONCAT(ID || STATUS, ',') FROM IRASAPI_LOG").toString(), "1A,2B");
+    EXPECT_EQ(scalar(*conn, "SELECT GROUP_CONCAT(ID || STATUS, ',') FROM (SELECT ID, STATUS FROM IRASAPI_LOG ORDER BY STATUS)")
+                  .toString(),
+              "1A,2B");
 }
 
 TEST_F(AdminTest, IndexesAreCreatedListedReplacedAndDroppedByName)
