@@ -543,7 +543,8 @@ TEST_P(QueryGeneratorFormTest, SupportAccountGetsTheStatementInCTemp)
     const QString text = QString::fromLatin1(file.readAll());
     EXPECT_TRUE(text.startsWith("select employee.pay_group,employee.emp_no,employee.emp_name,"));
     EXPECT_TRUE(text.contains("WHERE EMPSERV.USERID = :USERID\r\n and ("));
-    EXPECT_TRUE(text.endsWith("ORDER BY employee.emp_name\r\n"));
+    // Namesakes are listed by number, so the name order is a total one.
+    EXPECT_TRUE(text.endsWith("ORDER BY employee.emp_name, employee.EMP_NO\r\n"));
     EXPECT_FALSE(QFile::exists(paths::mapWindowsPath("C:\\KOVRATMP\\QUERY.SQL")));
     EXPECT_EQ(output->count(report::RecordingOutput::Kind::Preview), 3);
 }
