@@ -25,6 +25,7 @@
 #include "shell/SchemaUpgrade.h"
 #include "submission/ui/FormIRASAPI.h"
 #include "support/FakeAuthority.h"
+#include "support/LoginAnswer.h"
 #include "support/SqlHelpers.h"
 #include "support/DemoCompany.h"
 #include "support/ScriptedUi.h"
@@ -102,18 +103,7 @@ protected:
         ASSERT_EQ(picker->currentCompanyCode(), code);
     }
 
-    void answerLogin(const QString& id, const QString& password)
-    {
-        ui->onDialog([id, password](QDialog& d) {
-            auto& f = dynamic_cast<TFormLogin&>(d);
-            f.EditUser->setText(id);
-            f.EditPwd->setText(password);
-            f.BitBtn1Click();
-            if (f.result() != QDialog::Accepted)
-                f.BitBtn2Click();
-            return f.result();
-        });
-    }
+    void answerLogin(const QString& id, const QString& password) { AnswerLogin(*ui, id, password); }
 
     void answerMainWindow(MainWindowSeen& seen, std::function<void(TFormMain&)> work = {})
     {

@@ -467,16 +467,23 @@ QVariant readValue(const QString& file, const QString& sql)
 }
 } // namespace
 
+namespace {
+// A command-line tool needs no screen: no display and no platform plugin chosen.
+void RunHeadless(QProcess& run)
+{
+    QProcessEnvironment headless = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        headless.remove(QString::fromLatin1(name));
+    run.setProcessEnvironment(headless);
+}
+} // namespace
+
 TEST(DemoBuilderProgram, BringsTheCompaniesToTheProgramsSchemaLevelUnlessToldBeforeUpgrade)
 {
     const QString program = QCoreApplication::applicationDirPath() + "/kovra-demo";
     QTemporaryDir dir;
     QProcess run;
-    // A command-line tool needs no screen: no display and no platform plugin chosen.
-    QProcessEnvironment headless = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
-        headless.remove(QString::fromLatin1(name));
-    run.setProcessEnvironment(headless);
+    RunHeadless(run);
 
     struct Case {
         QStringList options;
@@ -545,10 +552,7 @@ TEST(DemoBuilderProgram, FreshDemoSchemaIsTheReviewedOne)
     const QString program = QCoreApplication::applicationDirPath() + "/kovra-demo";
     QTemporaryDir dir;
     QProcess run;
-    QProcessEnvironment headless = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
-        headless.remove(QString::fromLatin1(name));
-    run.setProcessEnvironment(headless);
+    RunHeadless(run);
     struct Case {
         QStringList options;
         QString file;

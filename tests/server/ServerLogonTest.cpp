@@ -14,6 +14,7 @@
 #include "shell/FormLogin.h"
 #include "shell/FormMsg.h"
 #include "support/DemoCompany.h"
+#include "support/LoginAnswer.h"
 #include "support/ScriptedUi.h"
 
 #include <QLineEdit>
@@ -90,15 +91,7 @@ protected:
             if (row < 0)
                 return seen;
             picker.setCurrentRow(row);
-            ui->onDialog([id, password](QDialog& d) {
-                auto& f = dynamic_cast<TFormLogin&>(d);
-                f.EditUser->setText(id);
-                f.EditPwd->setText(password);
-                f.BitBtn1Click();
-                if (f.result() != QDialog::Accepted)
-                    f.BitBtn2Click();
-                return f.result();
-            });
+            AnswerLogin(*ui, id, password);
             ui->onDialog([&seen](QDialog& d) {
                 auto& m = dynamic_cast<TFormMain&>(d);
                 seen.mainWindow = true;
