@@ -238,7 +238,11 @@ PdfDocument Appendix8bReport::Document(const FormRunOptions& options) {
             return RunResult::Failure(q.lastError());
         for (bool more = q.first(); more && !q.eof(); more = q.next())
             employees << q.asString(QStringLiteral("EMP_NO"));
-        return LoadPdfEmployees(options);
+        const RunResult loaded = LoadPdfEmployees(options);
+        // The support account's lookup and messages still go through every employee of the range.
+        if (loaded.IsOk() && !IsSupportAccount(context_))
+            employees.removeIf([this](const QString& empNo) { return !pdfEmployees_.contains(empNo); });
+        return loaded;
     };
     document.Render = [this, &options](const QString& empNo, const QString& path) {
         // Most employees have no row: one read of the range spares each of them a statement.
