@@ -149,7 +149,7 @@ BenefitEmployees ReloadEmployeeLookup(db::Connection& connection, const shell::W
         e.NationalCode = q.asString(QStringLiteral("NATIONAL_CODE"));
         e.PassportNo = q.asString(QStringLiteral("PASSPORT_NO"));
         e.NewIc = q.asString(QStringLiteral("NEW_IC"));
-        result.Employees.append(e);
+        result.Employees.append(std::move(e));
         return true;
     });
     if (!read) {

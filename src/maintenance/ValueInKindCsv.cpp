@@ -207,14 +207,21 @@ ValueInKindImportResult Importer::run(const QString& fileName)
 bool Importer::loadEmployees(QString* error)
 {
     lookup_ = ReloadEmployeeLookup(conn_, context_);
-    // The editor's employee list leaves out those paid last before the income year.
-    const BenefitEmployees list = ReloadEmployeeLookup(conn_, context_, BenefitLookup::Paid);
-    if (!lookup_.IsOk() || !list.IsOk()) {
-        *error = lookup_.IsOk() ? list.Message : lookup_.Message;
+    if (!lookup_.IsOk()) {
+        *error = lookup_.Message;
         return false;
     }
-    for (const BenefitEmployee& e : list.Employees)
-        listed_.insert(e.EmpNo);
+    // The editor's employee list leaves out those paid last before the income year; of it only the
+    // numbers are needed.
+    db::Query list(conn_);
+    PrepareBenefitEmployeeLookup(list, context_, BenefitLookup::Paid);
+    if (!list.readEach([this](const db::Row& row) {
+            listed_.insert(row.toString(0));
+            return true;
+        })) {
+        *error = list.lastError();
+        return false;
+    }
     for (int i = 0; i < lookup_.Employees.size(); ++i)
         index_.insert(lookup_.Employees[i].EmpNo, i);
     return true;
