@@ -143,8 +143,8 @@ bool copyServerDemo(const payroll::DemoOptions& options, payroll::DemoSummary* s
                          .arg(options.beforeUpgrade ? QStringLiteral("_before") : QString());
     const std::vector<payroll::DemoCompany> companies = payroll::demoCompanies(options);
     AdminSession admin(*list, QStringLiteral("postgres"));
-    // One process builds a template; the others wait for it.
-    admin.rows(QStringLiteral("SELECT pg_advisory_lock(70702022)"));
+    // One process builds a template; the others that need it wait for it.
+    admin.rows(QStringLiteral("SELECT pg_advisory_lock(hashtext(?))"), {templ.database});
     if (!admin.ok()) {
         *error = admin.error();
         return false;
@@ -178,7 +178,7 @@ bool copyServerDemo(const payroll::DemoOptions& options, payroll::DemoSummary* s
         ok = copyDatabase(*list, admin, db::parseServerAddress(db::companyServerAddress(templ.text(), c.code))->database,
                           db::parseServerAddress(to)->database, password, error);
     }
-    admin.rows(QStringLiteral("SELECT pg_advisory_unlock(70702022)"));
+    admin.rows(QStringLiteral("SELECT pg_advisory_unlock(hashtext(?))"), {templ.database});
     if (ok)
         ok = payroll::writeDemoProgramFolder(paths::programFolder(), list->text(), options.freeTables, error);
     if (!ok) {
