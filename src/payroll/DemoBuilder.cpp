@@ -83,7 +83,9 @@ bool writeTextFile(const QString& path, const QByteArray& content, QString* erro
     return true;
 }
 
-bool writeProgramFolder(const QString& programFolder, const QString& dataFolder, bool freeTables, QString* error)
+} // namespace
+
+bool writeDemoProgramFolder(const QString& programFolder, const QString& dataFolder, bool freeTables, QString* error)
 {
     const bool server = db::isServerAddress(dataFolder);
     if (!QDir().mkpath(programFolder))
@@ -105,8 +107,6 @@ bool writeProgramFolder(const QString& programFolder, const QString& dataFolder,
         return fail(error, settingsError);
     return true;
 }
-
-} // namespace
 
 std::vector<DemoCompany> demoCompanies(const DemoOptions& options)
 {
@@ -165,7 +165,7 @@ bool buildServerDemo(const DemoOptions& options, DemoSummary* summary, QString* 
     }
     made << list->text();
     const QString programFolder = paths::programFolder();
-    if (!writeProgramFolder(programFolder, list->text(), options.freeTables, error))
+    if (!writeDemoProgramFolder(programFolder, list->text(), options.freeTables, error))
         return undo();
     if (summary) {
         summary->dataFolder = list->text();
@@ -219,7 +219,7 @@ bool buildDemo(const QString& dataFolder, const DemoOptions& options, DemoSummar
                                       | QFileDevice::ExeOther);
 
     const QString programFolder = paths::programFolder();
-    if (!writeProgramFolder(programFolder, target, options.freeTables, error))
+    if (!writeDemoProgramFolder(programFolder, target, options.freeTables, error))
         return false;
     if (summary) {
         summary->dataFolder = target;

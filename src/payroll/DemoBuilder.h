@@ -38,4 +38,9 @@ bool buildDemo(const QString& dataFolder, const DemoOptions& options, DemoSummar
 // The companies the options produce, in company-list order.
 std::vector<DemoCompany> demoCompanies(const DemoOptions& options);
 
+// The demo's files of the program folder for a data folder or server address: KOVRA.ini naming it,
+// the multi-company marker, the mail profile and the private settings with the demo's secrets.
+bool writeDemoProgramFolder(const QString& programFolder, const QString& dataFolder, bool freeTables,
+                            QString* error = nullptr);
+
 } // namespace payroll

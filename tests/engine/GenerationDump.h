@@ -4,28 +4,48 @@
 // key order, amounts with four decimals. Used to compare tables before and after a run and to write
 // the golden file of the demo's runs.
 #include "engine/Generation.h"
-#include "support/SqlHelpers.h"
+#include "engine/GenerationModules.h"
+#include "platform/db/Dialect.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "shell/WorkingContext.h"
+#include "support/RecordingRunFeedback.h"
 
 #include <QByteArray>
+#include <gtest/gtest.h>
 
 namespace generation_test {
 
+// A value as the dump writes it: a floating value with four decimals, any other as its text.
+inline QString DumpValue(const QVariant& value)
+{
+    return value.typeId() == QMetaType::Double ? QString::asprintf("%.4f", value.toDouble()) : value.toString();
+}
+
+// Read through the layer, so the dump of a company on a server is the dump of the same company in a
+// file: the columns in the table's order, NULL left out.
 inline QStringList DumpTableRows(db::Connection& conn, const QString& table, const QString& where,
                                  const QString& orderBy, const QVariantMap& binds = {})
 {
-    const QStringList columns = testing_support::column(
-        conn, QStringLiteral("SELECT name FROM pragma_table_info('%1') ORDER BY cid").arg(table));
-    QStringList parts;
-    for (const QString& c : columns) {
-        const QString quoted = QLatin1Char('"') + c + QLatin1Char('"');
-        parts << QStringLiteral("CASE typeof(%1) WHEN 'null' THEN '' WHEN 'real' THEN '|%2=' || printf('%.4f', %1) "
-                                "ELSE '|%2=' || CAST(%1 AS TEXT) END")
-                     .arg(quoted, c);
+    db::Query q(conn);
+    q.setSql(QStringLiteral("SELECT * FROM ") + table + QLatin1Char(' ') + where + QStringLiteral(" ORDER BY ") + orderBy);
+    q.bindAll(binds);
+    QStringList lines;
+    if (!q.open()) {
+        ADD_FAILURE() << q.lastError().toStdString();
+        return lines;
     }
-    return testing_support::column(conn, QStringLiteral("SELECT '%1' || ").arg(table) +
-                                             parts.join(QStringLiteral(" || ")) + QStringLiteral(" FROM ") + table +
-                                             QStringLiteral(" ") + where + QStringLiteral(" ORDER BY ") + orderBy,
-                                   binds);
+    const QStringList names = q.fieldNames();
+    for (q.first(); !q.eof(); q.next()) {
+        QString line = table;
+        for (int i = 0; i < names.size(); ++i) {
+            const QVariant value = q.value(i);
+            if (!value.isNull())
+                line += QLatin1Char('|') + names[i] + QLatin1Char('=') + DumpValue(value);
+        }
+        lines << line;
+    }
+    return lines;
 }
 
 // The user's IR8AR rows and every IRDX8A row.
@@ -34,7 +54,7 @@ inline QStringList DumpGenerationRows(db::Connection& conn, const QString& userI
     return DumpTableRows(conn, QStringLiteral("IR8AR"), QStringLiteral("WHERE USERID = :USERID"),
                          QStringLiteral("EMPCODE, TYPE"), {{"USERID", userId}}) +
            DumpTableRows(conn, QStringLiteral("IRDX8A"), QString(),
-                         QStringLiteral("EMPCODE, YEAR, DOCUMENT, REVISION, REC_ID, REC_COUNT_ID, rowid"));
+                         QStringLiteral("EMPCODE, YEAR, DOCUMENT, REVISION, REC_ID, REC_COUNT_ID, ") + db::insertionOrder(conn));
 }
 
 // The result of a run as one line: status, counters and the message list.
@@ -52,6 +72,30 @@ inline QString DescribeResult(const GenerationResult& r)
     for (const QString& message : r.Lines)
         line += QStringLiteral("\nMESSAGE|") + message;
     return line;
+}
+
+// The demo's runs of every batch letter for the context's user, each undone after it is written
+// down: the text of the golden file "generation/demo-runs.txt".
+inline QByteArray DescribeDemoRuns(db::Connection& conn, const shell::WorkingContext& context)
+{
+    const struct {
+        const char* batch;
+        int revision;
+    } runs[] = {{"O", 1}, {"A", 1}, {"Z", 1}, {"", 0}};
+    QStringList lines;
+    for (const auto& r : runs) {
+        db::Transaction scenario(conn);
+        RecordingRunFeedback feedback;
+        GenerationModules modules(conn, context, feedback);
+        EXPECT_TRUE(modules.Created().IsOk()) << modules.Created().Message.toStdString();
+        GenerationOptions options;
+        options.Batch = QString::fromLatin1(r.batch);
+        options.Revision = r.revision;
+        const GenerationResult result = RunGeneration(modules, options, feedback);
+        lines << QStringLiteral("# batch \"%1\" revision %2").arg(QLatin1String(r.batch)).arg(r.revision)
+              << DescribeResult(result) << DumpGenerationRows(conn, context.UserId);
+    }
+    return (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
 }
 
 } // namespace generation_test

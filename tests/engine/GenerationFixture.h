@@ -4,6 +4,7 @@
 #include "CpfDemoFixture.h"
 #include "common/RunFeedback.h"
 #include "payroll/DemoCompanyWriter.h"
+#include "platform/db/Admin.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "shell/SchemaUpgrade.h"
@@ -25,10 +26,7 @@ inline void AddUpgradeColumns(db::Connection& conn)
                    {"IRDX8A", "RECORDID", "INTEGER"},        {"IR8A_ADJ", "REVISION", "INTEGER"},
                    {"APPD8B", "COMPANY_CODE", "CHAR(12)"}};
     for (const auto& c : columns) {
-        const QStringList present = testing_support::column(
-            conn, QStringLiteral("SELECT name FROM pragma_table_info('%1') WHERE UPPER(name) = '%2'")
-                      .arg(QLatin1String(c.table), QLatin1String(c.column)));
-        if (present.isEmpty())
+        if (!db::hasColumn(conn, QLatin1String(c.table), QLatin1String(c.column)))
             testing_support::exec(conn, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
                                             .arg(QLatin1String(c.table), QLatin1String(c.column), QLatin1String(c.type)));
     }

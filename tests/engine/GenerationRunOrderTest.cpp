@@ -527,17 +527,6 @@ TEST_F(GenerationRunOrder, TheDemoCompanysRunsOfEveryBatchLetterMatchTheirGolden
     // To regenerate after a reviewed change of the demo or the engine: run this test, read the
     // differences it prints, check the actual file it names (<build>/bin/golden-actual/generation/
     // demo-runs.txt) against the design and copy it over tests/data/generation/demo-runs.txt.
-    const struct {
-        const char* batch;
-        int revision;
-    } runs[] = {{"O", 1}, {"A", 1}, {"Z", 1}, {"", 0}};
-    QStringList lines;
-    for (const auto& r : runs) {
-        db::Transaction scenario(*conn);
-        const GenerationResult result = run(r.batch, r.revision);
-        lines << QStringLiteral("# batch \"%1\" revision %2").arg(QLatin1String(r.batch)).arg(r.revision)
-              << DescribeResult(result) << DumpGenerationRows(*conn, QStringLiteral("MASTER"));
-    }
     EXPECT_TRUE(testing_support::matchesGoldenFile(QStringLiteral("generation/demo-runs.txt"),
-                                                   (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8()));
+                                                   generation_test::DescribeDemoRuns(*conn, context)));
 }

@@ -3,6 +3,7 @@
 #include "payroll/DemoCompanyWriter.h"
 #include "payroll/DemoSecrets.h"
 #include "platform/db/Db.h"
+#include "platform/db/ServerAddress.h"
 #include "platform/paths/Paths.h"
 
 namespace testing_payroll {
@@ -12,7 +13,9 @@ std::unique_ptr<db::Connection> DemoInstall::open(const QString& code, db::Kind 
 {
     static int serial = 0;
     auto conn = std::make_unique<db::Connection>(QStringLiteral("payroll-test-%1").arg(++serial));
-    conn->setConnectPath(payroll::DemoCompanyWriter::connectPath(dataFolder(), code, kind));
+    // On a server the list's address stands where the data folder stands.
+    const QString where = db::isServerAddress(summary().dataFolder) ? summary().dataFolder : dataFolder();
+    conn->setConnectPath(payroll::DemoCompanyWriter::connectPath(where, code, kind));
     conn->setKind(kind);
     conn->setUserName(user);
     conn->setPassword(password);

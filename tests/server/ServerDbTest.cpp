@@ -7,6 +7,7 @@
 #include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
 #include "platform/db/ServerAdmin.h"
+#include "platform/db/Table.h"
 #include "platform/db/Transaction.h"
 
 #include <gtest/gtest.h>
@@ -384,6 +385,48 @@ TEST_F(ServerDb, AWriterWaitsForTheCompanysWriteLockAndIsToldWhenItIsHeld)
     ASSERT_TRUE(exec(second, QStringLiteral("INSERT INTO W (N) VALUES (2)"), {}, &error)) << error.toStdString();
     ASSERT_TRUE(after.commit());
     EXPECT_EQ(column(first, QStringLiteral("SELECT N FROM W ORDER BY N")), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+}
+
+TEST_F(ServerDb, AnEditOfARowAnotherLogonChangedIsRefusedAndTheRowReloaded)
+{
+    db::Connection& payroll = company(db::Kind::Dictionary, QString::fromLatin1(db::PayrollUser));
+    db::Connection& admin = company(db::Kind::Dictionary, QString::fromLatin1(db::AdminUser));
+    ASSERT_TRUE(admin.connect()) << admin.lastError().toStdString();
+    ASSERT_TRUE(exec(admin, QStringLiteral("CREATE TABLE BENEFIT (EMPCODE CHAR(12), ANNUAL CURDOUBLE, SHARERS INTEGER, "
+                                           "RESIDENCE CURDOUBLE, OCCP_FROM DATE, REMARK CHAR(20), NOTE CHAR(20))")));
+    QString error;
+    ASSERT_TRUE(db::GrantTableRights(admin, QStringLiteral("BENEFIT"), {}, QString::fromLatin1(db::PayrollUser), &error))
+        << error.toStdString();
+    ASSERT_TRUE(exec(admin, QStringLiteral("INSERT INTO BENEFIT VALUES ('E1', 10000.1, 1, 10000.1, '2022-01-01', '', NULL)")));
+    ASSERT_TRUE(payroll.connect()) << payroll.lastError().toStdString();
+    db::Table mine(payroll, QStringLiteral("BENEFIT"));
+    db::Table theirs(admin, QStringLiteral("BENEFIT"));
+    ASSERT_TRUE(mine.open() && theirs.open());
+
+    // An edit of a row nobody else touched is stored: amounts, dates, empty text and NULL compare
+    // as they were read.
+    ASSERT_TRUE(mine.edit());
+    ASSERT_TRUE(mine.setValue(QStringLiteral("NOTE"), QStringLiteral("checked")));
+    ASSERT_TRUE(mine.post()) << mine.lastError().toStdString();
+
+    ASSERT_TRUE(theirs.refresh());
+    ASSERT_TRUE(theirs.edit());
+    ASSERT_TRUE(theirs.setValue(QStringLiteral("ANNUAL"), 30000.0));
+    ASSERT_TRUE(theirs.post()) << theirs.lastError().toStdString();
+
+    ASSERT_TRUE(mine.edit());
+    ASSERT_TRUE(mine.setValue(QStringLiteral("SHARERS"), 2));
+    EXPECT_FALSE(mine.post());
+    EXPECT_EQ(mine.lastError(), db::Table::kChangedByAnotherUser);
+    EXPECT_EQ(mine.state(), db::Table::State::Browse);
+    EXPECT_EQ(mine.asDouble(QStringLiteral("ANNUAL")), 30000.0) << "the row is reloaded";
+    EXPECT_EQ(column(payroll, QStringLiteral("SELECT SHARERS || '|' || NOTE FROM BENEFIT")), QStringList{QStringLiteral("1|checked")});
+
+    // On the reloaded row the edit goes through.
+    ASSERT_TRUE(mine.edit());
+    ASSERT_TRUE(mine.setValue(QStringLiteral("SHARERS"), 2));
+    ASSERT_TRUE(mine.post()) << mine.lastError().toStdString();
+    EXPECT_EQ(column(admin, QStringLiteral("SELECT SHARERS FROM BENEFIT")), QStringList{QStringLiteral("2")});
 }
 
 TEST_F(ServerDb, AnExistingCompanyDatabaseIsNeverCreatedOver)

@@ -1,4 +1,5 @@
 #include "support/DemoCompany.h"
+#include "support/ServerDemoTemplate.h"
 
 #include "payroll/DemoCompanyWriter.h"
 #include "payroll/DemoSecrets.h"
@@ -25,7 +26,12 @@ DemoCompany::DemoCompany(db::Kind kind, payroll::DemoOptions options) : kind_(ki
     // The builder writes the private settings into the program folder.
     const QString previous = paths::programFolder();
     paths::setProgramFolder(programFolder());
-    ok_ = payroll::buildDemo(dataFolder(), options, &summary_, &error_);
+    // A demo on a server is a copy of one built once per server, unless an upgrade step of the
+    // caller's own runs in the build.
+    if (!server_.isEmpty() && (options.beforeUpgrade || !options.upgrade))
+        ok_ = copyServerDemo(options, &summary_, &error_);
+    else
+        ok_ = payroll::buildDemo(dataFolder(), options, &summary_, &error_);
     paths::setProgramFolder(previous);
 }
 

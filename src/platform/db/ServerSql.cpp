@@ -1,6 +1,7 @@
 #include "platform/db/ServerSql.h"
 
 #include <QRegularExpression>
+#include <vector>
 
 namespace db {
 
@@ -19,6 +20,13 @@ QString literal(const QString& text)
     QString t = text;
     t.replace(QLatin1Char('\''), QLatin1String("''"));
     return QLatin1Char('\'') + t + QLatin1Char('\'');
+}
+
+// Where the comment "--" at `i` ends: at its line's end.
+int lineCommentEnd(const QString& sql, int i)
+{
+    const int j = static_cast<int>(sql.indexOf(QLatin1Char('\n'), i));
+    return j < 0 ? static_cast<int>(sql.size()) : j;
 }
 
 // Every quoted name spelled as the server stores it; text in single quotes and comments unchanged.
@@ -44,15 +52,149 @@ QString withServerNames(const QString& sql)
             out += quotedServerName(sql.mid(i + 1, j - i - 1));
             i = j + 1;
         } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
-            int j = sql.indexOf(QLatin1Char('\n'), i);
-            if (j < 0)
-                j = n;
+            const int j = lineCommentEnd(sql, i);
             out += sql.mid(i, j - i);
             i = j;
         } else {
             out += c;
             ++i;
         }
+    }
+    return out;
+}
+
+bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
+
+// SQLite sorts NULL before every value, the server after: each ORDER BY term gets the place of NULL
+// that SQLite gives it (first ascending, last descending) unless it names one.
+QString withSqliteNullOrder(const QString& sql)
+{
+    QString out;
+    out.reserve(sql.size() + 32);
+    struct Clause {
+        int depth;            // of the parentheses it stands in
+        qsizetype termStart;  // where its current term begins in `out`
+    };
+    std::vector<Clause> clauses;  // the ORDER BY clauses still open, innermost last
+    int depth = 0;
+    const auto endTerm = [&] {
+        const qsizetype termStart = clauses.back().termStart;
+        qsizetype end = out.size();
+        while (end > termStart && out[end - 1].isSpace())
+            --end;
+        static const QRegularExpression nulls(QStringLiteral("\\bNULLS\\b"), QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression desc(QStringLiteral("\\bDESC$"), QRegularExpression::CaseInsensitiveOption);
+        const QString term = out.mid(termStart, end - termStart);
+        if (!term.trimmed().isEmpty() && !nulls.match(term).hasMatch())
+            out.insert(end, desc.match(term).hasMatch() ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST"));
+    };
+    const auto closeClause = [&] {
+        endTerm();
+        clauses.pop_back();
+    };
+    const int n = static_cast<int>(sql.size());
+    int i = 0;
+    while (i < n) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            int j = i + 1;
+            while (j < n && sql[j] != c)
+                ++j;
+            out += sql.mid(i, j - i + 1);
+            i = j + 1;
+        } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
+            const int j = lineCommentEnd(sql, i);
+            out += sql.mid(i, j - i);
+            i = j;
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+            out += c;
+            ++i;
+        } else if (c == QLatin1Char(')')) {
+            if (!clauses.empty() && clauses.back().depth == depth)
+                closeClause();
+            --depth;
+            out += c;
+            ++i;
+        } else if (c == QLatin1Char(',') && !clauses.empty() && clauses.back().depth == depth) {
+            endTerm();
+            out += c;
+            clauses.back().termStart = out.size();
+            ++i;
+        } else if (isWordChar(c) && (i == 0 || !isWordChar(sql[i - 1]))) {
+            int j = i;
+            while (j < n && isWordChar(sql[j]))
+                ++j;
+            const QString word = sql.mid(i, j - i).toUpper();
+            static const QStringList ends = {QStringLiteral("LIMIT"),  QStringLiteral("OFFSET"),    QStringLiteral("UNION"),
+                                             QStringLiteral("EXCEPT"), QStringLiteral("INTERSECT"), QStringLiteral("FOR"),
+                                             QStringLiteral("RETURNING")};
+            if (!clauses.empty() && clauses.back().depth == depth && ends.contains(word))
+                closeClause();
+            out += sql.mid(i, j - i);
+            i = j;
+            if (word == QLatin1String("ORDER")) {
+                int k = i;
+                while (k < n && sql[k].isSpace())
+                    ++k;
+                if (k + 2 <= n && sql.mid(k, 2).compare(QLatin1String("BY"), Qt::CaseInsensitive) == 0
+                    && (k + 2 == n || !isWordChar(sql[k + 2]))) {
+                    out += sql.mid(i, k + 2 - i);
+                    i = k + 2;
+                    clauses.push_back({depth, out.size()});
+                }
+            }
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    while (!clauses.empty())
+        closeClause();
+    return out;
+}
+
+// The position after the parenthesis that closes the one at `open`, quotes skipped; -1 without one.
+qsizetype closingParenthesis(const QString& sql, qsizetype open)
+{
+    int depth = 0;
+    for (qsizetype i = open; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            const qsizetype j = sql.indexOf(c, i + 1);
+            if (j < 0)
+                return -1;
+            i = j;
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')') && --depth == 0) {
+            return i + 1;
+        }
+    }
+    return -1;
+}
+
+// SQLite takes a subquery in FROM without a name, the server (before version 16) does not: each
+// gets one where it has none.
+QString withDerivedTableNames(const QString& sql)
+{
+    static const QRegularExpression subquery(QStringLiteral(R"(\b(FROM|JOIN)\s*\(\s*SELECT\b)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression named(
+        QStringLiteral(R"(^\s*(AS\b|(?!(WHERE|GROUP|ORDER|HAVING|LIMIT|OFFSET|UNION|EXCEPT|INTERSECT|JOIN|INNER|LEFT|RIGHT|)"
+                       R"(FULL|CROSS|NATURAL|ON|USING|WINDOW|RETURNING|FOR)\b)[A-Za-z_"]))"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString out = sql;
+    int serial = 0;
+    qsizetype from = 0;
+    for (QRegularExpressionMatch m = subquery.match(out, from); m.hasMatch(); m = subquery.match(out, from)) {
+        const qsizetype open = out.indexOf(QLatin1Char('('), m.capturedStart(1));
+        const qsizetype end = closingParenthesis(out, open);
+        if (end < 0)
+            break;
+        if (!named.match(out.mid(end, 64)).hasMatch())
+            out.insert(end, QStringLiteral(" AS _kovra_from%1").arg(++serial));
+        from = open + 1;
     }
     return out;
 }
@@ -197,7 +339,7 @@ ServerStatements serverStatements(const QString& sql)
         out.statement = QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(table, serverColumn(table, m.captured(3), &out.following));
         return out;
     }
-    out.statement = text;
+    out.statement = withSqliteNullOrder(withDerivedTableNames(text));
     return out;
 }
 

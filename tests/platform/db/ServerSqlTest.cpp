@@ -62,4 +62,35 @@ TEST(ServerSql, QuotedNamesFoldAsUnquotedOnesWhileTextInQuotesStays)
     }
 }
 
+TEST(ServerSql, EveryOrderByTermPutsNullWhereSqlitePutsIt)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"SELECT a FROM t ORDER BY a", "SELECT a FROM t ORDER BY a NULLS FIRST"},
+        {"SELECT a FROM t ORDER BY a DESC, b ASC, c", "SELECT a FROM t ORDER BY a DESC NULLS LAST, b ASC NULLS FIRST, c NULLS FIRST"},
+        {"SELECT a FROM t ORDER BY a LIMIT 1", "SELECT a FROM t ORDER BY a NULLS FIRST LIMIT 1"},
+        {"SELECT a FROM t ORDER BY a NULLS LAST", "SELECT a FROM t ORDER BY a NULLS LAST"},
+        {"SELECT a FROM t WHERE a IN (SELECT b FROM u ORDER BY coalesce(b, 'x, y') desc limit 1) ORDER BY max(a, 2)\n",
+         "SELECT a FROM t WHERE a IN (SELECT b FROM u ORDER BY coalesce(b, 'x, y') desc NULLS LAST limit 1) ORDER BY "
+         "max(a, 2) NULLS FIRST\n"},
+        {"SELECT 'ORDER BY a' FROM t -- ORDER BY b", "SELECT 'ORDER BY a' FROM t -- ORDER BY b"},
+        {"SELECT a FROM t GROUP BY a ORDER BY a) x", "SELECT a FROM t GROUP BY a ORDER BY a NULLS FIRST) x"},
+    };
+    for (const auto& [sql, server] : cases)
+        EXPECT_EQ(db::serverStatements(QString::fromLatin1(sql)).statement.toStdString(), server) << sql;
+}
+
+TEST(ServerSql, ASubqueryInFromGetsANameWhereItHasNone)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"SELECT * FROM (SELECT a FROM t) WHERE a = 1", "SELECT * FROM (SELECT a FROM t) AS _kovra_from1 WHERE a = 1"},
+        {"SELECT * FROM (SELECT a FROM t)", "SELECT * FROM (SELECT a FROM t) AS _kovra_from1"},
+        {"SELECT * FROM (SELECT a FROM t) x JOIN (SELECT b FROM (SELECT b FROM u)) ON 1",
+         "SELECT * FROM (SELECT a FROM t) x JOIN (SELECT b FROM (SELECT b FROM u) AS _kovra_from2) AS _kovra_from1 ON 1"},
+        {"SELECT * FROM (SELECT ')' FROM t) AS y", "SELECT * FROM (SELECT ')' FROM t) AS y"},
+        {"SELECT a FROM t WHERE a IN (SELECT a FROM u)", "SELECT a FROM t WHERE a IN (SELECT a FROM u)"},
+    };
+    for (const auto& [sql, server] : cases)
+        EXPECT_EQ(db::serverStatements(QString::fromLatin1(sql)).statement.toStdString(), server) << sql;
+}
+
 } // namespace
