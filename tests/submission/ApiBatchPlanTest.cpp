@@ -22,7 +22,6 @@ protected:
         SubmissionDemo::SetUp();
         if (HasFatalFailure())
             return;
-        CreateApiTables(*conn);
         employees = rows(QStringLiteral("SELECT DISTINCT S.EMP_NO FROM EMPSERV S JOIN P_HTRX H ON H.EMPCODE = S.EMP_NO AND "
                                         "H.PERIOD LIKE '2022%' WHERE S.USERID = 'MASTER' ORDER BY S.EMP_NO"));
         ASSERT_GE(employees.size(), 30);

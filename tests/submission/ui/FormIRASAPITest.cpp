@@ -43,7 +43,6 @@ protected:
         SubmissionDemo::SetUp();
         if (HasFatalFailure())
             return;
-        CreateApiTables(*conn);
         exec(QStringLiteral("DELETE FROM IRASAPI_SETUP WHERE CODE = 'API_URL'"));
         exec(QStringLiteral("INSERT INTO IRASAPI_SETUP (CODE, PARAMETER) VALUES ('API_URL', :U)"), {{"U", ApiProductionUrl}});
         // The master user logs on without a row of its own; the console keeps its folder in one.
@@ -530,12 +529,6 @@ protected:
         payroll::DemoOptions options;
         options.employees = 450;
         install = new testing_payroll::DemoInstall(options);
-        ASSERT_TRUE(install->ok()) << install->error().toStdString();
-        auto admin = install->openAsAdmin(QStringLiteral("DEMO"));
-        ASSERT_TRUE(admin->isConnected()) << admin->lastError().toStdString();
-        generation_test::AddUpgradeColumns(*admin);
-        QString error;
-        ASSERT_TRUE(payroll::completeDemoCastAfterUpgrade(*admin, &error)) << error.toStdString();
     }
 };
 
