@@ -12,6 +12,7 @@ protected:
         SubmissionDemo::SetUp();
         if (HasFatalFailure())
             return;
+        SetAsideDemoApiHistory(*conn);
         const QStringList employees = rows(QStringLiteral(
             "SELECT E.EMP_NO FROM EMPLOYEE E JOIN EMPSERV S ON S.EMP_NO = E.EMP_NO AND S.USERID = 'MASTER' "
             "WHERE E.TERMINATION_DATE IS NULL ORDER BY E.EMP_NO"));

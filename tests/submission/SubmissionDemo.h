@@ -19,3 +19,13 @@ inline void RefuseUpdatesOf(db::Connection& conn, const QString& column, const Q
                              .arg(column, message)))
         << raw.lastError().text().toStdString();
 }
+
+// The demo's API history set aside (the accepted original of the ex-gratia leaver, its document and
+// the records it locks), for tests that write every submission they read.
+inline void SetAsideDemoApiHistory(db::Connection& conn)
+{
+    for (const char* sql : {"DELETE FROM IRASAPI_DTL", "DELETE FROM IRASAPI",
+                            "UPDATE IRDX8A SET RECORDID = 0, SUB_DATE = NULL WHERE RECORDID <> 0",
+                            "UPDATE IR8A_ADJ SET RECORDID = 0, SUB_DATE = NULL WHERE RECORDID <> 0"})
+        testing_support::exec(conn, QString::fromLatin1(sql));
+}

@@ -539,7 +539,7 @@ TEST_F(LargeApiConsole, FourHundredFiftyEmployeesGiveThreeBatchesOfOneSubmission
     auto console = MakeConsole();
     console->BtnGenerateClick();
     EXPECT_EQ(ui->messages().value(0), ApiCompletedMessage) << ui->messages().join('\n').toStdString();
-    EXPECT_EQ(rows(QStringLiteral("SELECT BATCH_NO || ':' || COUNT(*) FROM IRASAPI_TEMP WHERE USERID = 'MASTER' "
+    EXPECT_EQ(rows(QStringLiteral("SELECT CAST(BATCH_NO AS INTEGER) || ':' || COUNT(*) FROM IRASAPI_TEMP WHERE USERID = 'MASTER' "
                                   "GROUP BY BATCH_NO ORDER BY BATCH_NO")),
               QStringList({"1:200", "2:200", "3:" + QString::number(rows(QStringLiteral(
                                                                      "SELECT COUNT(*) - 400 FROM IRASAPI_TEMP WHERE USERID = 'MASTER'"))
