@@ -43,6 +43,7 @@ protected:
         SubmissionDemo::SetUp();
         if (HasFatalFailure())
             return;
+        SetAsideDemoApiHistory(*conn);
         exec(QStringLiteral("DELETE FROM IRASAPI_SETUP WHERE CODE = 'API_URL'"));
         exec(QStringLiteral("INSERT INTO IRASAPI_SETUP (CODE, PARAMETER) VALUES ('API_URL', :U)"), {{"U", ApiProductionUrl}});
         // The master user logs on without a row of its own; the console keeps its folder in one.
