@@ -105,11 +105,19 @@ int GenerateIncomeTaxFiles(Company& company, const QString& folder)
     return static_cast<int>(result.FilesWritten.size());
 }
 
-int StoreEForm(Company& company, int mode)
+int StoreEForm(Company& company, int mode, double* generationCpu)
 {
     SilentRunFeedback feedback;
     TQrFormMenu dialog(company.conn(), company.context, &feedback);
     PrepareFormMenu(dialog, mode);
+    if (generationCpu)
+        dialog.Generator = [generationCpu](db::Connection& conn, const shell::WorkingContext& context,
+                                           const GenerationOptions& options, RunFeedback& runFeedback) {
+            const double start = CpuSeconds();
+            GenerationResult generated = RunDialogGeneration(conn, context, options, runFeedback);
+            *generationCpu = CpuSeconds() - start;
+            return generated;
+        };
     dialog.FormShow();
     dialog.ActionCode = QStringLiteral("G");
     dialog.Button1Click();
@@ -198,21 +206,25 @@ int SendMail(Company& company, int port)
     return static_cast<int>(result.SentList.size());
 }
 
-std::vector<StoredPdf> ReadStoredPdfs(Company& company)
+bool ReadStoredPdfs(Company& company, const std::function<bool(const StoredPdf&)>& each)
 {
-    std::vector<StoredPdf> out;
     db::Query q(company.conn());
     q.setSql(QStringLiteral("SELECT R.EMPNO, R.TYPE, E.EMAIL_AC_NO, E.E_PASS, R.REPORT FROM E_IRAS R JOIN EMPLOYEE E "
                             "ON E.EMP_NO = R.EMPNO WHERE R.YEAR = '2022' "
                             "ORDER BY R.EMPNO, R.TYPE"));
-    if (!q.open()) {
-        Failed("stored PDFs", q.lastError());
-        return out;
-    }
-    for (; !q.eof(); q.next())
-        out.push_back({q.value(0).toString(), q.value(1).toString().trimmed(), q.value(2).toString().trimmed(),
-                       q.value(3).toString().trimmed(), q.value(4).toByteArray()});
-    return out;
+    StoredPdf pdf;
+    bool handled = true;
+    if (!q.readEach([&](const db::Row& row) {
+            pdf.EmpNo = row.toString(0);
+            pdf.Type = row.toString(1).trimmed();
+            pdf.Address = row.toString(2).trimmed();
+            pdf.Password = row.toString(3).trimmed();
+            pdf.Report = row.value(4).toByteArray();
+            handled = each(pdf);
+            return handled;
+        }))
+        return Failed("stored PDFs", q.lastError()) == 0;
+    return handled;
 }
 
 int AnnualTaxStatementArchive(Company& company)

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <vector>
 
 namespace bench {
@@ -28,8 +29,9 @@ struct EForm {
 };
 inline constexpr EForm EForms[] = {{"E-IR8A", 555}, {"E-IR8S", 101}, {"E-Appendix 8A", 102}, {"E-Appendix 8B", 103}};
 
-// One E-form command: its generation, then every employee's PDF stored. The PDFs stored.
-int StoreEForm(Company& company, int mode);
+// One E-form command: its generation, then every employee's PDF stored. The PDFs stored; the CPU
+// seconds of its generation in `generationCpu` when given.
+int StoreEForm(Company& company, int mode, double* generationCpu = nullptr);
 // The same documents' pages as its print run previews them, kept in memory (no store).
 class PagesInMemory;
 bool PreviewEForm(Company& company, int mode, PagesInMemory& pages);
@@ -43,7 +45,8 @@ bool PreviewPayHistory(Company& company, PagesInMemory& pages);
 // employees mailed.
 int SendMail(Company& company, int port);
 
-// The stored PDFs of the year, read once for the floors.
+// The stored PDFs of the year in employee and type order, read for the floors one at a time: holding
+// them all would put the size of every stored PDF into the peak memory of the stage measured beside.
 struct StoredPdf {
     QString EmpNo;
     QString Type;
@@ -51,7 +54,8 @@ struct StoredPdf {
     QString Password;
     QByteArray Report;
 };
-std::vector<StoredPdf> ReadStoredPdfs(Company& company);
+// False when the read failed or `each` returned false.
+bool ReadStoredPdfs(Company& company, const std::function<bool(const StoredPdf&)>& each);
 
 // "Annual Tax Statement" and the pay history's "Archive and Manifest File": the PDFs written in
 // the archive folder.

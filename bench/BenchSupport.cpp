@@ -13,6 +13,7 @@
 #include <QSqlRecord>
 #include <algorithm>
 #include <cstdio>
+#include <malloc.h>
 #include <unistd.h>
 
 namespace bench {
@@ -74,6 +75,8 @@ double PeakMemoryMb()
 
 void ResetPeakMemory()
 {
+    // Memory an earlier stage freed but the allocator kept would count in this stage's peak.
+    malloc_trim(0);
     // "5" resets the peak to the present size (Linux 4.0 and later).
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     if (clear.open(QIODevice::WriteOnly))

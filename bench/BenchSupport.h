@@ -52,8 +52,9 @@ Arguments ParseArguments(int argc, char** argv);
 void PrintMachine();
 int Cores();
 
-// The process's peak resident memory (VmHWM) in MB, and its reset to the current size, so that each
-// stage of one process reports its own peak.
+// The process's peak resident memory (VmHWM) in MB, and its reset to the current size (after the
+// allocator has handed back what earlier stages freed), so that each stage of one process reports
+// its own peak.
 double PeakMemoryMb();
 void ResetPeakMemory();
 

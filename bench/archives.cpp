@@ -27,14 +27,12 @@ bool WriteStoredPdfs(bench::Company& company, const QStringList& types, const QS
 {
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
-    for (const bench::StoredPdf& pdf : bench::ReadStoredPdfs(company)) {
+    return bench::ReadStoredPdfs(company, [&](const bench::StoredPdf& pdf) {
         if (!types.contains(pdf.Type))
-            continue;
+            return true;
         QFile file(folder + QStringLiteral("/%1_%2.pdf").arg(pdf.EmpNo, pdf.Type));
-        if (!file.open(QIODevice::WriteOnly) || file.write(pdf.Report) != pdf.Report.size())
-            return false;
-    }
-    return true;
+        return file.open(QIODevice::WriteOnly) && file.write(pdf.Report) == pdf.Report.size();
+    });
 }
 
 // `stores` timed, the PDFs written out untimed, then their zip timed; the sum of the two times.

@@ -12,24 +12,36 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
+#include <limits>
 
 namespace {
 
-// Stage first (it tells how many PDFs), then the floor writing as many, `runs` times.
-bool Measure(const char* name, int runs, const std::function<int()>& store, const bench::PagesInMemory& pages)
+// Stage first (it tells how many PDFs), then the floor writing as many, `runs` times. `store` puts the
+// CPU seconds of a generation it ran into its argument, so that its store alone, without the
+// generation the floor does not make, is compared with the floor too.
+bool Measure(const char* name, int runs, const std::function<int(double*)>& store, const bench::PagesInMemory& pages)
 {
     bench::ResetPeakMemory();
     bench::Timing floor, stage;
+    double generated = -1, storeCpu = std::numeric_limits<double>::max();
     int stored = 0;
     QTemporaryDir out;
     for (int i = 0; i < runs; ++i) {
+        bench::Timing turn;
+        double generation = -1;
         if (!bench::TimeRun(
                 [&] {
-                    stored = store();
+                    stored = store(&generation);
                     return stored >= 0;
                 },
-                stage, nullptr))
+                turn, nullptr))
             return false;
+        stage.wall = std::min(stage.wall, turn.wall);
+        stage.cpu = std::min(stage.cpu, turn.cpu);
+        if (generation >= 0 && turn.cpu - generation < storeCpu) {
+            storeCpu = turn.cpu - generation;
+            generated = generation;
+        }
         const QString folder = out.filePath(QString::number(i));
         if (!bench::TimeRun([&] { return pages.WriteAsFiles(stored, folder); }, floor, nullptr))
             return false;
@@ -39,6 +51,11 @@ bool Measure(const char* name, int runs, const std::function<int()>& store, cons
     std::printf("    %d PDFs, %d pages in the floor, cpu ms per PDF %.1f (floor %.1f), cores used %.2f\n", stored,
                 pages.PageCount(), stored ? stage.cpu * 1000 / stored : 0.0, stored ? floor.cpu * 1000 / stored : 0.0,
                 stage.cpu / stage.wall);
+    if (generated >= 0)
+        std::printf("    its generation %.3f s cpu; the store without it %.3f s cpu, cpu ms per PDF %.1f, ratio to "
+                    "the floor %.1f\n",
+                    generated, storeCpu, stored ? storeCpu * 1000 / stored : 0.0,
+                    floor.cpu > 0 ? storeCpu / floor.cpu : 0.0);
     std::fflush(stdout);
     return true;
 }
@@ -59,7 +76,8 @@ int main(int argc, char** argv)
             continue;
         bench::PagesInMemory pages;
         if (!bench::PreviewEForm(company, form.Mode, pages)
-            || !Measure(form.Name, arguments.runs, [&] { return bench::StoreEForm(company, form.Mode); }, pages))
+            || !Measure(form.Name, arguments.runs,
+                        [&](double* generation) { return bench::StoreEForm(company, form.Mode, generation); }, pages))
             return 1;
     }
     if (!arguments.Wanted(QStringLiteral("E-Pay History")))
@@ -67,7 +85,7 @@ int main(int argc, char** argv)
     bench::PagesInMemory pages;
     if (!bench::Generate(company).IsOk() || !bench::BuildPayHistoryLines(company)
         || !bench::PreviewPayHistory(company, pages)
-        || !Measure("E-Pay History", arguments.runs, [&] { return bench::StorePayHistoryPdfs(company); }, pages))
+        || !Measure("E-Pay History", arguments.runs, [&](double*) { return bench::StorePayHistoryPdfs(company); }, pages))
         return 1;
     return 0;
 }

@@ -1,8 +1,8 @@
 // The e-mail window's SMTP run (pause 0) over the demo company scaled to N employees, each employee
 // mailed the year's four E-form PDFs (stored once before, untimed) to a local SMTP sink, against a
-// floor that encrypts the same PDFs with the same PDF library and sends as many messages, one
-// connection each, to the same sink with the SMTP transport alone. Stage and floor run by turns; the
-// fastest of each counts.
+// floor that reads the same PDFs in one ordered pass, encrypts them with the same PDF library and
+// sends as many messages, one connection each, to the same sink with the SMTP transport alone.
+// Stage and floor run by turns; the fastest of each counts.
 //   bench_mail [N | --quick] [--runs R] [FOLDER]
 #include "BenchStages.h"
 
@@ -17,42 +17,50 @@
 
 namespace {
 
-// One mail per employee with an address, its PDFs encrypted with its password; the mails sent.
-int FloorRun(const std::vector<bench::StoredPdf>& pdfs, int port, const QString& ownerPassword)
+// One mail per employee with an address, its PDFs (read in one ordered pass, as the run reads them
+// employee by employee) encrypted with its password; the mails sent.
+int FloorRun(bench::Company& company, int port, const QString& ownerPassword)
 {
     mail::SmtpSettings settings;
     settings.server = QStringLiteral("127.0.0.1");
     settings.port = port;
     const mail::SmtpTransport transport(settings);
     int sent = 0;
-    for (size_t i = 0; i < pdfs.size();) {
-        mail::MailMessage message;
-        message.from = QStringLiteral("payroll@demo.test");
-        message.to = pdfs[i].Address;
-        message.subject = QStringLiteral("IRAS documents");
-        message.body = QStringLiteral("Dear employee, your documents of the year are attached.");
-        const QString empNo = pdfs[i].EmpNo;
-        for (; i < pdfs.size() && pdfs[i].EmpNo == empNo; ++i) {
-            const pdf::EncryptedPdf locked = pdf::EncryptPdf(pdfs[i].Report, pdfs[i].Password, ownerPassword);
-            if (!locked.ok()) {
-                std::fprintf(stderr, "encryption failed: %s\n", qPrintable(locked.error));
-                return -1;
-            }
-            message.attachments.push_back(
-                {distribution::DocumentAttachmentName(empNo, pdfs[i].Type, false, 2022), locked.bytes});
-        }
+    mail::MailMessage message;
+    QString empNo;
+    const auto send = [&] {
         if (message.to.isEmpty())
-            continue;
+            return true;
         const mail::ComposedMail composed = mail::composeMail(message);
         const mail::SmtpResult result =
             composed.ok() ? transport.send(message.from, message.to, composed.bytes) : mail::SmtpResult{};
         if (!result.accepted) {
             std::fprintf(stderr, "sending failed: %s %s\n", qPrintable(composed.error), qPrintable(result.description));
-            return -1;
+            return false;
         }
         ++sent;
-    }
-    return sent;
+        return true;
+    };
+    const bool read = bench::ReadStoredPdfs(company, [&](const bench::StoredPdf& pdf) {
+        if (pdf.EmpNo != empNo || empNo.isNull()) {
+            if (!empNo.isNull() && !send())
+                return false;
+            empNo = pdf.EmpNo;
+            message = {};
+            message.from = QStringLiteral("payroll@demo.test");
+            message.to = pdf.Address;
+            message.subject = QStringLiteral("IRAS documents");
+            message.body = QStringLiteral("Dear employee, your documents of the year are attached.");
+        }
+        const pdf::EncryptedPdf locked = pdf::EncryptPdf(pdf.Report, pdf.Password, ownerPassword);
+        if (!locked.ok()) {
+            std::fprintf(stderr, "encryption failed: %s\n", qPrintable(locked.error));
+            return false;
+        }
+        message.attachments.push_back({distribution::DocumentAttachmentName(empNo, pdf.Type, false, 2022), locked.bytes});
+        return true;
+    });
+    return read && (empNo.isNull() || send()) ? sent : -1;
 }
 
 }  // namespace
@@ -70,22 +78,27 @@ int main(int argc, char** argv)
     for (const bench::EForm& form : bench::EForms)
         if (bench::StoreEForm(company, form.Mode) < 0)
             return 1;
-    const std::vector<bench::StoredPdf> pdfs = bench::ReadStoredPdfs(company);
+    int stored = 0;
+    if (!bench::ReadStoredPdfs(company, [&](const bench::StoredPdf&) {
+            ++stored;
+            return true;
+        }))
+        return 1;
     QString error;
     const std::optional<QString> owner = PrivateSettings::require(PrivateSettings::MailPdfOwnerPassword,
                                                    QStringLiteral("The PDF owner password"), &error);
-    if (pdfs.empty() || !owner) {
+    if (stored == 0 || !owner) {
         std::fprintf(stderr, "nothing to mail %s\n", qPrintable(error));
         return 1;
     }
-    std::printf("stored PDFs %d\n", static_cast<int>(pdfs.size()));
+    std::printf("stored PDFs %d\n", stored);
     bench::ResetPeakMemory();
     int mailed = 0;
     int floorSent = 0;
     const auto [floor, stage] = BestOfEach(
         arguments.runs,
         [&] {
-            floorSent = FloorRun(pdfs, sink.Port(), *owner);
+            floorSent = FloorRun(company, sink.Port(), *owner);
             return floorSent >= 0;
         },
         [&] {

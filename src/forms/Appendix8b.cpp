@@ -191,8 +191,7 @@ RunResult Appendix8bReport::OpenEmployeeRows(const QString& empNo, int sortIndex
     db::Query q(conn_);
     q.addLine(QStringLiteral("select APPD8B.*,employee.new_ic,employee.emp_name,employee.INCOME_TAX_AC_NO,"
                              "employee.dob,employee.national_code,employee.sex,SECTION_CODE"));
-    shell::AppendUserEmployees(q, context_, {true, false},
-                               QStringLiteral("INNER JOIN APPD8B ON APPD8B.emp_no = employee.emp_no"));
+    AppendEmployeeRows(q);
     q.addLine(QStringLiteral("and employee.emp_no = :emp_no1 and APPD8B.\"year\" =:year "
                              "and APPD8B.\"TYPE\" <> 'REM' "));
     const int sort = sortIndex >= 0 && sortIndex < 8 ? sortIndex : 0;
@@ -201,6 +200,30 @@ RunResult Appendix8bReport::OpenEmployeeRows(const QString& empNo, int sortIndex
     q.bind(QStringLiteral("emp_no1"), empNo);
     q.bind(QStringLiteral("year"), context_.IncomeYear);
     return LoadQueryRows(q, rows_);
+}
+
+void Appendix8bReport::AppendEmployeeRows(db::Query& q) const {
+    shell::AppendUserEmployees(q, context_, {true, false},
+                               QStringLiteral("INNER JOIN APPD8B ON APPD8B.emp_no = employee.emp_no"));
+}
+
+RunResult Appendix8bReport::LoadPdfEmployees(const FormRunOptions& options) {
+    pdfEmployees_.clear();
+    if (!readError_.isEmpty())
+        return RunResult::Failure(readError_);
+    db::Query q(conn_);
+    q.addLine(QStringLiteral("select distinct employee.emp_no"));
+    AppendEmployeeRows(q);
+    q.addLine(QStringLiteral("and employee.emp_no >= :emp_no1 and employee.emp_no <= :emp_no2 "
+                             "and APPD8B.\"year\" =:year and APPD8B.\"TYPE\" <> 'REM' "));
+    q.bind(QStringLiteral("emp_no1"), options.EmpNo1);
+    q.bind(QStringLiteral("emp_no2"), options.EmpNo2);
+    q.bind(QStringLiteral("year"), context_.IncomeYear);
+    if (!q.open())
+        return RunResult::Failure(q.lastError());
+    for (bool more = q.first(); more && !q.eof(); more = q.next())
+        pdfEmployees_.insert(q.asString(QStringLiteral("EMP_NO")));
+    return RunResult::Success();
 }
 
 PdfDocument Appendix8bReport::Document(const FormRunOptions& options) {
@@ -215,9 +238,16 @@ PdfDocument Appendix8bReport::Document(const FormRunOptions& options) {
             return RunResult::Failure(q.lastError());
         for (bool more = q.first(); more && !q.eof(); more = q.next())
             employees << q.asString(QStringLiteral("EMP_NO"));
-        return RunResult::Success();
+        const RunResult loaded = LoadPdfEmployees(options);
+        // The support account's lookup and messages still go through every employee of the range.
+        if (loaded.IsOk() && !IsSupportAccount(context_))
+            employees.removeIf([this](const QString& empNo) { return !pdfEmployees_.contains(empNo); });
+        return loaded;
     };
     document.Render = [this, &options](const QString& empNo, const QString& path) {
+        // Most employees have no row: one read of the range spares each of them a statement.
+        if (!pdfEmployees_.contains(empNo))
+            return RunResult::Success();
         if (const RunResult opened = OpenEmployeeRows(empNo, options.SortIndex); !opened.IsOk())
             return opened;
         // No printable row: no file, so neither a stored row nor an archive entry.

@@ -7,6 +7,7 @@
 #include "ReportStepFactory.h"
 #include "platform/report/Report.h"
 
+#include <QSet>
 #include <QString>
 #include <QVariantMap>
 
@@ -67,6 +68,10 @@ private:
     void BuildErrorListing();
     void PrepareStatement(bool pdf);
     RunResult OpenEmployeeRows(const QString& empNo, int sortIndex);
+    // The FROM and WHERE of the PDF runs' statements: the user's employees with their APPD8B rows.
+    void AppendEmployeeRows(db::Query& q) const;
+    // The employees of the range with a row the PDF runs print.
+    RunResult LoadPdfEmployees(const FormRunOptions& options);
     RunResult LoadErrorLog();
     RunResult DeleteUserErrors();
     PdfDocument Document(const FormRunOptions& options);
@@ -85,6 +90,7 @@ private:
     QVariantMap parameter_; // wwQuery5
     QString statementSql_;
     QString sectionType_; // TYPE of the section being printed
+    QSet<QString> pdfEmployees_;
 };
 
 // Registers the Appendix 8B steps (the E_IRAS store of mode 103, the archive export of mode 1004).

@@ -147,6 +147,22 @@ void TFormAppendix::BuildPdfSql(db::Query& q, const QString& empNo, bool store) 
     q.addLine(EmployeeColumns);
     shell::AppendUserEmployees(q, context_, {true, false}, RecordJoins);
     q.addLine(QStringLiteral("AND EMPLOYEE.EMP_NO = :EMPNO1"));
+    q.bind(QStringLiteral("EMPNO1"), empNo);
+    AppendPdfRecords(q, store);
+    AppendSelection(q);
+}
+
+void TFormAppendix::BuildPdfEmployeesSql(db::Query& q, bool store) const {
+    q.addLine(QStringLiteral("SELECT DISTINCT EMPLOYEE.EMP_NO"));
+    shell::AppendUserEmployees(q, context_, {true, false}, RecordJoins);
+    q.addLine(QStringLiteral("AND EMPLOYEE.EMP_NO >= :EMPNO1 AND EMPLOYEE.EMP_NO <= :EMPNO2"));
+    q.bind(QStringLiteral("EMPNO1"), options_.EmpNo1);
+    q.bind(QStringLiteral("EMPNO2"), options_.EmpNo2);
+    AppendPdfRecords(q, store);
+    forms::AddGridSelections(q, options_);
+}
+
+void TFormAppendix::AppendPdfRecords(db::Query& q, bool store) const {
     q.addLine(QStringLiteral("AND COALESCE(IR8AR.VALUEINKIND, 0) <> 0"));
     // Only the user's current-year record: a supplementary one would print every page twice.
     q.addLine(QStringLiteral("AND IR8AR.USERID = :USERID AND IR8AR.TYPE = 'C'"));
@@ -158,9 +174,18 @@ void TFormAppendix::BuildPdfSql(db::Query& q, const QString& empNo, bool store) 
                                    "<> 0))")
                   : QStringLiteral("AND ((IRDX8A.REC_COUNT_ID = 1) OR (IRDX8A.REC_COUNT_ID = 2 AND "
                                    "COALESCE(IRDX8A.ADDR1, '') <> ''))"));
-    q.bind(QStringLiteral("EMPNO1"), empNo);
     q.bind(QStringLiteral("YEAR"), context_.IncomeYear);
-    AppendSelection(q);
+}
+
+RunResult TFormAppendix::LoadPdfEmployees(bool store) {
+    pdfEmployees_.clear();
+    db::Query q(conn_);
+    BuildPdfEmployeesSql(q, store);
+    if (!q.open())
+        return RunResult::Failure(q.lastError());
+    for (bool more = q.first(); more && !q.eof(); more = q.next())
+        pdfEmployees_.insert(q.asString(QStringLiteral("EMP_NO")));
+    return RunResult::Success();
 }
 
 RunResult TFormAppendix::LoadRows(db::Query& q, bool filtered) {
@@ -211,8 +236,14 @@ ReportStepResult TFormAppendix::ButtonPrintClick(PdfRunDiagnostics* diagnostics)
 PdfDocument TFormAppendix::Document(bool store, PdfRunDiagnostics* diagnostics) {
     PdfDocument document;
     document.ProgressText = QStringLiteral("Generating PDF file for: ");
-    document.Employees = [this](QStringList& employees) {
-        return EmployeesInRange(conn_, options_.EmpNo1, options_.EmpNo2, employees);
+    document.Employees = [this, store](QStringList& employees) {
+        RunResult listed = EmployeesInRange(conn_, options_.EmpNo1, options_.EmpNo2, employees);
+        if (listed.IsOk())
+            listed = LoadPdfEmployees(store);
+        // The support account's lookup and messages still go through every employee of the range.
+        if (listed.IsOk() && !IsSupportAccount(context_))
+            employees.removeIf([this](const QString& empNo) { return !pdfEmployees_.contains(empNo); });
+        return listed;
     };
     document.Render = [this, store, diagnostics](const QString& empNo, const QString& path) {
         db::Query q(conn_);
@@ -220,6 +251,9 @@ PdfDocument TFormAppendix::Document(bool store, PdfRunDiagnostics* diagnostics) 
         const bool support = IsSupportAccount(context_);
         if (support)
             SaveStatement(QStringLiteral("sql.txt"), q.sql());
+        // Most employees have no record: one read of the range spares each of them a statement.
+        if (!pdfEmployees_.contains(empNo))
+            return RunResult::Success();
         // The store keeps every selected record; the archive only those with something to show.
         const RunResult loaded = LoadRows(q, !store);
         if (!loaded.IsOk())

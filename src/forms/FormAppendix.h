@@ -7,6 +7,7 @@
 #include "FormReportHost.h"
 #include "platform/report/Report.h"
 
+#include <QSet>
 #include <QString>
 
 namespace db {
@@ -59,12 +60,18 @@ private:
     void AppendSelection(db::Query& q) const;
     void BuildEmployeeSql(db::Query& q) const;
     void BuildPdfSql(db::Query& q, const QString& empNo, bool store) const;
+    // The employees of the range with a record the PDF statement selects.
+    void BuildPdfEmployeesSql(db::Query& q, bool store) const;
+    void AppendPdfRecords(db::Query& q, bool store) const;
+    RunResult LoadPdfEmployees(bool store);
     RunResult LoadRows(db::Query& q, bool filtered);
     void SaveStatement(const QString& fileName, const QString& sql) const;
     PdfDocument Document(bool store, PdfRunDiagnostics* diagnostics);
     QVariant Row(const char* field) const;
     QString RowText(const char* field) const;
     QString EmployerText(const char* field) const;
+
+    QSet<QString> pdfEmployees_;
 };
 
 // Registers the Appendix 8A steps (print, store, export) in a factory.

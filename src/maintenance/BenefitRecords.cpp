@@ -12,11 +12,6 @@ namespace {
 // Empty and null company codes are one key; an empty bound text arrives as NULL.
 const QString kCompanyMatch = QStringLiteral("COALESCE(COMPANY_CODE, '') = COALESCE(:COMPANY_CODE, '')");
 
-QString quoted(const QString& column)
-{
-    return QLatin1Char('"') + column + QLatin1Char('"');
-}
-
 // The key's rows of the addresses that `addresses` (a condition on REC_COUNT_ID) admits.
 BenefitRecordFilter recordCondition(const shell::WorkingContext& context, const BenefitRecordKey& key, const QString& addresses)
 {
@@ -31,6 +26,60 @@ BenefitRecordFilter recordCondition(const shell::WorkingContext& context, const 
         filter.Binds.insert(QStringLiteral("COMPANY_CODE"), key.Company);
     }
     return filter;
+}
+
+// The placeholder of the value at that place: the same columns give the same text, which stays
+// prepared.
+QString placeholder(qsizetype index)
+{
+    static const QStringList names = [] {
+        QStringList all;
+        for (int i = 0; i < 256; ++i)
+            all << QStringLiteral("V%1").arg(i);
+        return all;
+    }();
+    return index < names.size() ? names[index] : QStringLiteral("V%1").arg(index);
+}
+
+// An INSERT of the values when `rowid` is null, else an UPDATE of that row. A run writes many rows:
+// the text is built in one pass.
+RunResult writeRecord(db::PreparedQueries& queries, const QVariantMap& values, const QVariant& rowid)
+{
+    if (values.isEmpty())
+        return RunResult::Success();
+    const bool insert = rowid.isNull();
+    QString sql = insert ? QStringLiteral("INSERT INTO IRDX8A (") : QStringLiteral("UPDATE IRDX8A SET ");
+    QString params = QStringLiteral(") VALUES (");
+    sql.reserve(values.size() * 32);
+    params.reserve(values.size() * 6);
+    qsizetype n = 0;
+    for (auto it = values.begin(); it != values.end(); ++it, ++n) {
+        if (n > 0) {
+            sql += QLatin1String(", ");
+            params += QLatin1String(", ");
+        }
+        sql += QLatin1Char('"');
+        sql += it.key();
+        sql += QLatin1Char('"');
+        if (insert) {
+            params += QLatin1Char(':');
+            params += placeholder(n);
+        } else {
+            sql += QLatin1String(" = :");
+            sql += placeholder(n);
+        }
+    }
+    if (insert)
+        sql += params + QLatin1Char(')');
+    else
+        sql += QStringLiteral(" WHERE ") + db::rowId(queries.connection()) + QStringLiteral(" = :ROW_ID");
+    db::Query& q = queries.query(sql);
+    n = 0;
+    for (auto it = values.begin(); it != values.end(); ++it, ++n)
+        q.bind(placeholder(n), it.value());
+    if (!insert)
+        q.bind(QStringLiteral("ROW_ID"), rowid);
+    return q.exec() ? RunResult::Success() : RunResult::Failure(q.lastError());
 }
 
 } // namespace
@@ -100,7 +149,7 @@ BenefitEmployees ReloadEmployeeLookup(db::Connection& connection, const shell::W
         e.NationalCode = q.asString(QStringLiteral("NATIONAL_CODE"));
         e.PassportNo = q.asString(QStringLiteral("PASSPORT_NO"));
         e.NewIc = q.asString(QStringLiteral("NEW_IC"));
-        result.Employees.append(e);
+        result.Employees.append(std::move(e));
         return true;
     });
     if (!read) {
@@ -185,13 +234,22 @@ NewBenefitRecord NewBenefitRecordValues(db::PreparedQueries& queries, const shel
                                         const QString& empNo, const QString& document, const QString& company,
                                         BenefitAddress address)
 {
+    if (empNo.trimmed().isEmpty())
+        return NewBenefitRecordValues(BenefitRevision(), context, empNo, document, company, address);
+    return NewBenefitRecordValues(NewBenefitRevision(queries, context, empNo, document, company), context, empNo, document,
+                                  company, address);
+}
+
+NewBenefitRecord NewBenefitRecordValues(const BenefitRevision& revision, const shell::WorkingContext& context,
+                                        const QString& empNo, const QString& document, const QString& company,
+                                        BenefitAddress address)
+{
     NewBenefitRecord record;
     if (empNo.trimmed().isEmpty()) {
         record.Status = RunStatus::Error;
         record.Message = QStringLiteral("Please select an Employee No.");
         return record;
     }
-    const BenefitRevision revision = NewBenefitRevision(queries, context, empNo, document, company);
     if (!revision.IsOk()) {
         record.Status = revision.Status;
         record.Message = revision.Message;
@@ -245,26 +303,12 @@ RunResult StoreBenefitRecord(db::PreparedQueries& queries, const shell::WorkingC
             return false;
         }))
         return RunResult::Failure(first.lastError());
-    if (values.isEmpty())
-        return RunResult::Success();
-    // Placeholders by position: the same columns give the same text, which stays prepared.
-    QStringList columns, names, assignments;
-    for (auto it = values.begin(); it != values.end(); ++it) {
-        names << QLatin1Char('V') + QString::number(names.size());
-        columns << quoted(it.key());
-        assignments << columns.back() + QStringLiteral(" = :") + names.back();
-    }
-    const QString sql = rowid.isNull() ? QStringLiteral("INSERT INTO IRDX8A (") + columns.join(QStringLiteral(", ")) +
-                                             QStringLiteral(") VALUES (:") + names.join(QStringLiteral(", :")) + QLatin1Char(')')
-                                       : QStringLiteral("UPDATE IRDX8A SET ") + assignments.join(QStringLiteral(", ")) +
-                                             QStringLiteral(" WHERE ") + db::rowId(connection) + QStringLiteral(" = :ROW_ID");
-    db::Query& q = queries.query(sql);
-    int n = 0;
-    for (auto it = values.begin(); it != values.end(); ++it, ++n)
-        q.bind(names[n], it.value());
-    if (!rowid.isNull())
-        q.bind(QStringLiteral("ROW_ID"), rowid);
-    return q.exec() ? RunResult::Success() : RunResult::Failure(q.lastError());
+    return writeRecord(queries, values, rowid);
+}
+
+RunResult InsertBenefitRecord(db::PreparedQueries& queries, const QVariantMap& values)
+{
+    return writeRecord(queries, values, QVariant());
 }
 
 int DaysInYear(int year)

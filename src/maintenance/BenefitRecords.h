@@ -20,6 +20,8 @@ class Query;
 
 namespace maintenance {
 
+struct BenefitRevision;
+
 // The employee number with which the list asks for a new record.
 inline const QString NewBenefitMarker = QStringLiteral("New@@");
 
@@ -120,6 +122,10 @@ NewBenefitRecord NewBenefitRecordValues(db::Connection& connection, const shell:
 NewBenefitRecord NewBenefitRecordValues(db::PreparedQueries& queries, const shell::WorkingContext& context,
                                         const QString& empNo, const QString& document, const QString& company,
                                         BenefitAddress address);
+// The same of a revision already read: a run that adds both records of an employee reads it once.
+NewBenefitRecord NewBenefitRecordValues(const BenefitRevision& revision, const shell::WorkingContext& context,
+                                        const QString& empNo, const QString& document, const QString& company,
+                                        BenefitAddress address);
 
 // Writes the values into the key's record of the address: an UPDATE of the columns given when the
 // record exists, else an INSERT of them (they then hold the key, as NewBenefitRecordValues gives).
@@ -128,6 +134,8 @@ RunResult StoreBenefitRecord(db::Connection& connection, const shell::WorkingCon
                              const BenefitRecordKey& key, BenefitAddress address, const QVariantMap& values);
 RunResult StoreBenefitRecord(db::PreparedQueries& queries, const shell::WorkingContext& context,
                              const BenefitRecordKey& key, BenefitAddress address, const QVariantMap& values);
+// An INSERT of the values, for a run that read the key's records and found none of the address.
+RunResult InsertBenefitRecord(db::PreparedQueries& queries, const QVariantMap& values);
 
 // 366 in a leap year, else 365.
 int DaysInYear(int year);

@@ -4,6 +4,7 @@
 #include "common/RunFeedback.h"
 #include "common/TextFunctions.h"
 #include "maintenance/Appendix8AChecks.h"
+#include "maintenance/Appendix8AValues.h"
 #include "maintenance/BenefitRecords.h"
 #include "maintenance/ImportAmounts.h"
 #include "platform/db/Dialect.h"
@@ -92,8 +93,7 @@ private:
     {
         return {empNo, context_.IncomeYear, editor_.RecordRevision, editor_.RecordCompanyCode, editor_.DocumentType};
     }
-    // The employee's records when they were read and nothing was appended.
-    bool appendNewRecords(const QString& empNo, std::optional<BenefitRecords>* unchanged);
+    bool appendNewRecords(const QString& empNo, BenefitRecords& records, QList<QVariantMap>& toInsert);
     bool setText(QVariantMap& record, const char* field, const QString& value);
     bool writeColumns(QVariantMap& record, const QStringList& columns, const BenefitEmployee& employee, bool listed,
                       QStringList& notes);
@@ -172,7 +172,7 @@ ValueInKindImportResult Importer::run(const QString& fileName)
         QStringList notes;
         Outcome outcome = Outcome::Failed;
         {
-            db::Transaction transaction(conn_);
+            db::Transaction transaction(queries_);
             if (!transaction.isOpen())
                 fail(conn_.lastError());
             else if ((outcome = importLine(line.Columns, notes)) != Outcome::Failed && !transaction.commit()) {
@@ -207,42 +207,61 @@ ValueInKindImportResult Importer::run(const QString& fileName)
 bool Importer::loadEmployees(QString* error)
 {
     lookup_ = ReloadEmployeeLookup(conn_, context_);
-    // The editor's employee list leaves out those paid last before the income year.
-    const BenefitEmployees list = ReloadEmployeeLookup(conn_, context_, BenefitLookup::Paid);
-    if (!lookup_.IsOk() || !list.IsOk()) {
-        *error = lookup_.IsOk() ? list.Message : lookup_.Message;
+    if (!lookup_.IsOk()) {
+        *error = lookup_.Message;
         return false;
     }
-    for (const BenefitEmployee& e : list.Employees)
-        listed_.insert(e.EmpNo);
+    // The editor's employee list leaves out those paid last before the income year; of it only the
+    // numbers are needed.
+    db::Query list(conn_);
+    PrepareBenefitEmployeeLookup(list, context_, BenefitLookup::Paid);
+    if (!list.readEach([this](const db::Row& row) {
+            listed_.insert(row.toString(0));
+            return true;
+        })) {
+        *error = list.lastError();
+        return false;
+    }
     for (int i = 0; i < lookup_.Employees.size(); ++i)
         index_.insert(lookup_.Employees[i].EmpNo, i);
     return true;
 }
 
 // An employee of the list without a first-address record gets both records, with the editor's
-// new-record values; the revision rule may move the editor to another revision.
-bool Importer::appendNewRecords(const QString& empNo, std::optional<BenefitRecords>* unchanged)
+// new-record values; the revision rule may move the editor to another revision. While it does not,
+// the records read stand for what the new ones would read back, and they are written with the line's
+// values (toInsert) once the line holds no error. Otherwise they are stored now and read again.
+bool Importer::appendNewRecords(const QString& empNo, BenefitRecords& records, QList<QVariantMap>& toInsert)
 {
-    BenefitRecords records = OpenEmployeeRecords(queries_, context_, key(empNo));
-    if (!records.IsOk())
-        return fail(records.Message);
-    if (records.First) {
-        *unchanged = std::move(records);
+    if (records.First)
         return true;
-    }
+    const BenefitRevision revision =
+        NewBenefitRevision(queries_, context_, empNo, editor_.DocumentType, editor_.RecordCompanyCode);
+    const int readRevision = editor_.RecordRevision;
     for (const BenefitAddress address : {BenefitAddress::First, BenefitAddress::Second}) {
         if (address == BenefitAddress::Second && records.Second)
             continue;
-        const NewBenefitRecord added =
-            NewBenefitRecordValues(queries_, context_, empNo, editor_.DocumentType, editor_.RecordCompanyCode, address);
+        NewBenefitRecord added =
+            NewBenefitRecordValues(revision, context_, empNo, editor_.DocumentType, editor_.RecordCompanyCode, address);
         if (!added.IsOk())
             return fail(added.Message);
         editor_.RecordRevision = added.RecordRevision;
-        const RunResult stored = StoreBenefitRecord(queries_, context_, key(empNo), address, added.Values);
+        toInsert << std::move(added.Values);
+    }
+    if (revision.RecordRevision == readRevision && revision.RowRevision == readRevision) {
+        records.First = toInsert.first();
+        return true;
+    }
+    const BenefitAddress addresses[] = {BenefitAddress::First, BenefitAddress::Second};
+    for (qsizetype i = 0; i < toInsert.size(); ++i) {
+        const RunResult stored = StoreBenefitRecord(queries_, context_, key(empNo), addresses[i], toInsert[i]);
         if (!stored.IsOk())
             return fail(stored.Message);
     }
+    toInsert.clear();
+    records = OpenEmployeeRecords(queries_, context_, key(empNo));
+    if (!records.IsOk())
+        return fail(records.Message);
     return true;
 }
 
@@ -251,9 +270,12 @@ bool Importer::appendNewRecords(const QString& empNo, std::optional<BenefitRecor
 bool Importer::setText(QVariantMap& record, const char* field, const QString& value)
 {
     const QString name = QLatin1String(field);
-    const db::ColumnInfo info = fields_.value(name);
+    const auto column = fields_.constFind(name);
+    const db::ColumnInfo info = column == fields_.cend() ? db::ColumnInfo() : *column;
     if (value.trimmed().isEmpty() && info.type != db::FieldType::String) {
-        record.insert(name, QVariant());
+        // A field the table lacks stays out of the record: nothing to clear.
+        if (column != fields_.cend())
+            record.insert(name, QVariant());
         return true;
     }
     switch (info.type) {
@@ -323,17 +345,16 @@ Importer::Outcome Importer::importLine(const QStringList& columns, QStringList& 
     const BenefitEmployee* employee = &lookup_.Employees[*found];
     editor_.CurrentEmpNo = empNo;
     const bool listed = listed_.contains(empNo);
-    std::optional<BenefitRecords> read;
-    if (listed) {
+    if (listed)
         editor_.RecordCompanyCode = employee->CompanyCode;
-        if (!appendNewRecords(empNo, &read))
-            return Outcome::Failed;
-    }
-    const BenefitRecords records = read ? *std::move(read) : OpenEmployeeRecords(queries_, context_, key(empNo));
+    BenefitRecords records = OpenEmployeeRecords(queries_, context_, key(empNo));
     if (!records.IsOk()) {
         fail(records.Message);
         return Outcome::Failed;
     }
+    QList<QVariantMap> toInsert;  // the new records, first address first
+    if (listed && !appendNewRecords(empNo, records, toInsert))
+        return Outcome::Failed;
     if (!records.First || records.First->value(QStringLiteral("REC_ID")).toString() != QLatin1String("O")) {
         unchanged_ = kSkippedNoRecord;
         return Outcome::Unchanged;
@@ -345,6 +366,15 @@ Importer::Outcome Importer::importLine(const QStringList& columns, QStringList& 
     QVariantMap record = *records.First;
     if (!writeColumns(record, columns, *employee, listed, notes))
         return Outcome::Failed;
+    if (!toInsert.isEmpty()) {
+        toInsert.first() = std::move(record);
+        for (const QVariantMap& values : std::as_const(toInsert))
+            if (const RunResult stored = InsertBenefitRecord(queries_, values); !stored.IsOk()) {
+                fail(stored.Message);
+                return Outcome::Failed;
+            }
+        return Outcome::Written;
+    }
     QVariantMap changes;
     for (auto it = record.cbegin(); it != record.cend(); ++it)
         if (it.value() != records.First->value(it.key()))

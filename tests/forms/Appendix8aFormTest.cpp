@@ -6,6 +6,7 @@
 #include "FormFixture.h"
 #include "forms/FormAppendix.h"
 #include "platform/report/Report.h"
+#include "support/StatementCounter.h"
 
 #include <QDir>
 #include <QFile>
@@ -292,6 +293,31 @@ TEST_F(Appendix8aForm, ExportWritesTheGpidFileWithEveryResidenceAndLogsIt) {
         GTEST_SKIP() << "qpdf or pdftotext is not installed";
     const QString text = pdfText(QDir(folder).filePath(expectedName), 2);
     EXPECT_TRUE(text.contains(QStringLiteral("2 SECOND ROAD"))) << text.toStdString();
+}
+
+TEST_F(Appendix8aForm, TheWholeCompanysRunReadsAloneOnlyTheEmployeesWithARecord) {
+    // Every employee of the company in range: those without a selected record (E00002's carries no
+    // benefit, the others have none) cost the run no statement of their own.
+    options.EmpNo1 = QStringLiteral("0");
+    options.EmpNo2 = QStringLiteral("ZZZZZZZZ");
+    options.ArchiveFileTemplate = QStringLiteral("<GPID>_A8A.pdf");
+    options.ArchiveReportName = QStringLiteral("EAPP8A");
+    QTemporaryDir archive;
+    const struct {
+        const char* name;
+        ReportStep step;
+        int documents; // the export leaves out E00003, whose record shows nothing
+    } cases[] = {{"store", ReportStep::StoreAppendix8aPdfs, 2}, {"export", ReportStep::ExportAppendix8aPdfs, 1}};
+    for (const auto& c : cases) {
+        options.ArchiveFolder = archive.filePath(QString::fromLatin1(c.name));
+        testing_support::StatementCounter perEmployee(*conn, "EMPLOYEE.EMP_NO = :");
+        const ReportStepResult ran =
+            ReportStepFactory::Default().Run(c.step, {*conn, context, options, feedback, nullptr});
+        ASSERT_TRUE(ran.IsOk()) << c.name << ": " << ran.Message.toStdString();
+        EXPECT_EQ(ran.Documents, c.documents) << c.name;
+        EXPECT_EQ(perEmployee.count(), 2) << c.name;
+    }
+    EXPECT_EQ(rows(QStringLiteral("SELECT EMPNO FROM E_IRAS ORDER BY EMPNO")), (QStringList{"E00001", "E00003"}));
 }
 
 TEST_F(Appendix8aForm, ADatabaseErrorEndsTheRunWithTheDriversMessage) {

@@ -4,6 +4,7 @@
 #include "forms/Appendix8b.h"
 #include "FormFixture.h"
 #include "platform/report/Report.h"
+#include "support/StatementCounter.h"
 
 #include <QDir>
 #include <QFile>
@@ -379,4 +380,28 @@ TEST_F(Appendix8bPdfs, ArchiveExportWritesFilesAndTheirManifestRows) {
               (QStringList{"E00001|EAPP8B|G00001_A8B_2022.pdf|G00001|5",
                            "E00003|EAPP8B|E00003_A8B_2022.pdf|E00003|5"}));
     EXPECT_TRUE(rows(QStringLiteral("SELECT EMPNO FROM E_IRAS")).isEmpty());
+}
+
+TEST_F(Appendix8bPdfs, TheWholeCompanysRunReadsAloneOnlyTheEmployeesWithRows) {
+    // Every employee of the company in range: those without a row of the year (E00002's is of 2021)
+    // cost the run no statement of their own.
+    options.EmpNo1 = QStringLiteral("0");
+    options.EmpNo2 = QStringLiteral("ZZZZZZZZ");
+    options.ArchiveFileTemplate = QStringLiteral("<gpid>_A8B_2022.pdf");
+    options.ArchiveReportName = QStringLiteral("EAPP8B");
+    QTemporaryDir archive;
+    const struct {
+        const char* name;
+        ReportStep step;
+        int mode;
+    } cases[] = {{"store", ReportStep::StoreAppendix8bPdfs, 103}, {"export", ReportStep::ExportAppendix8bPdfs, 1004}};
+    for (const auto& c : cases) {
+        options.ArchiveFolder = archive.filePath(QString::fromLatin1(c.name));
+        testing_support::StatementCounter perEmployee(*conn, "EMPLOYEE.EMP_NO = :");
+        const ReportStepResult ran = step(c.step, c.mode);
+        ASSERT_TRUE(ran.IsOk()) << c.name << ": " << ran.Message.toStdString();
+        EXPECT_EQ(ran.Documents, 2) << c.name;
+        EXPECT_EQ(perEmployee.count(), 2) << c.name;
+    }
+    EXPECT_EQ(rows(QStringLiteral("SELECT EMPNO FROM E_IRAS ORDER BY EMPNO")), (QStringList{"E00001", "E00003"}));
 }

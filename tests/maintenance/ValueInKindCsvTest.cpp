@@ -208,6 +208,48 @@ TEST_P(ValueInKindCsvTest, AnEmployeeOfTheListWithoutRecordsGetsBothWithTheEdito
     EXPECT_EQ(editor.RecordCompanyCode, "CO7");
 }
 
+// New records are written with their line's values, or not at all when the line fails, whether the
+// revision rule keeps the editor's revision or moves it; a second line of the employee then changes
+// the records the first one wrote.
+TEST_P(ValueInKindCsvTest, NewRecordsAreWrittenWithTheirLineOrNotAtAll)
+{
+    const struct {
+        const char* name;
+        const char* document;
+        bool submittedRevision1;  // an adjustment row of revision 1 submitted: the new records take revision 2
+        const char* revision;
+    } cases[] = {
+        {"original", "O", false, "1"},
+        {"amendment after a submitted revision", "A", true, "2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("DELETE FROM IRDX8A");
+        exec("DELETE FROM IR8A_ADJ");
+        if (c.submittedRevision1)
+            exec("INSERT INTO IR8A_ADJ (EMPCODE, IRYEAR, TYPE, BATCH_IND, Revision, Recordid) VALUES (:E, '2022', 'C', 'A', 1, 8)",
+                 {{"E", emp}});
+        editor = maintenance::ValueInKindEditorState();
+        editor.DocumentType = QString::fromLatin1(c.document);
+        const maintenance::ValueInKindImportResult result =
+            importCsv({emp + ",3000,100,24000", other + ",abc", other + ",700,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,too many"});
+        ASSERT_TRUE(result.IsOk()) << result.Message.toStdString();
+        EXPECT_EQ(result.LinesWritten, 1);
+        EXPECT_EQ(result.LinesFailed, 2);
+        EXPECT_EQ(rows("SELECT EMPCODE || '|' || REC_ID || '|' || REC_COUNT_ID || '|' || DOCUMENT || '|' || Revision || '|' || "
+                       "Recordid || '|' || COALESCE(REMARK, 'null') FROM IRDX8A ORDER BY EMPCODE, REC_COUNT_ID"),
+                  (QStringList{emp + "|O|1|" + c.document + "|" + c.revision + "|0|NA",
+                               emp + "|P|2|" + c.document + "|" + c.revision + "|0|null"}));
+        EXPECT_EQ(record(emp, {"RESIDENCE_VALUE", "AVRENT_EMPLOYEE1", "AV/RENT_EMPLOYER", "NO_OF_DAY", "ADDR1", "S45"}),
+                  "3000.00|100.00|24000.00|365.00|" + emp + " ORCHARD RD|N");
+
+        ASSERT_TRUE(importCsv({emp + ",,5"}).IsOk());
+        EXPECT_EQ(rows("SELECT COUNT(*) FROM IRDX8A"), QStringList{"2"});
+        EXPECT_EQ(record(emp, {"RESIDENCE_VALUE", "AVRENT_EMPLOYEE1", "AV/RENT_EMPLOYER", "NO_OF_DAY", "ADDR1", "REMARK"}),
+                  "null|5.00|null|null|null|NA");
+    }
+}
+
 TEST_P(ValueInKindCsvTest, ALeapYearHas366Days)
 {
     context.IncomeYear = QStringLiteral("2024");

@@ -1,5 +1,7 @@
 #include "platform/db/Transaction.h"
 
+#include "platform/db/PreparedQueries.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <atomic>
@@ -23,14 +25,37 @@ bool execOn(Connection& c, const QString& sql)
 
 Transaction::Transaction(Connection& connection) : conn_(connection)
 {
+    begin();
+}
+
+Transaction::Transaction(PreparedQueries& queries) : conn_(queries.connection()), queries_(&queries)
+{
+    begin();
+}
+
+void Transaction::begin()
+{
     if (!conn_.isConnected() && !conn_.connect())
         return;
     if (conn_.inTransaction()) {
-        savepoint_ = QStringLiteral("kovra_sp%1").arg(++savepointCounter);
-        open_ = execOn(conn_, QStringLiteral("SAVEPOINT ") + savepoint_);
+        // A name used again refers to the innermost savepoint of that name, so one fixed name serves
+        // nested and successive savepoints alike and keeps its statements' text the same.
+        savepoint_ = queries_ ? QStringLiteral("kovra_sp") : QStringLiteral("kovra_sp%1").arg(++savepointCounter);
+        open_ = run(QStringLiteral("SAVEPOINT ") + savepoint_);
     } else {
         open_ = conn_.beginImmediate();
     }
+}
+
+bool Transaction::run(const QString& sql)
+{
+    if (!queries_)
+        return execOn(conn_, sql);
+    Query& q = queries_->query(sql);
+    if (q.exec())
+        return true;
+    conn_.setLastError(q.lastError());
+    return false;
 }
 
 Transaction::~Transaction()
@@ -43,7 +68,7 @@ bool Transaction::commit()
 {
     if (!open_)
         return false;
-    const bool ok = savepoint_.isEmpty() ? conn_.commit() : execOn(conn_, QStringLiteral("RELEASE ") + savepoint_);
+    const bool ok = savepoint_.isEmpty() ? conn_.commit() : run(QStringLiteral("RELEASE ") + savepoint_);
     if (ok)
         open_ = false;
     return ok;
@@ -56,8 +81,7 @@ bool Transaction::rollback()
     open_ = false;
     if (savepoint_.isEmpty())
         return conn_.rollback();
-    return execOn(conn_, QStringLiteral("ROLLBACK TO ") + savepoint_)
-        && execOn(conn_, QStringLiteral("RELEASE ") + savepoint_);
+    return run(QStringLiteral("ROLLBACK TO ") + savepoint_) && run(QStringLiteral("RELEASE ") + savepoint_);
 }
 
 } // namespace db

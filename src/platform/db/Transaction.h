@@ -5,9 +5,14 @@
 
 namespace db {
 
+class PreparedQueries;
+
 class Transaction {
 public:
     explicit Transaction(Connection& connection);
+    // The same, whose savepoint statements stay prepared in `queries`: a run that gives each row a
+    // savepoint of its own prepares them once.
+    explicit Transaction(PreparedQueries& queries);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
@@ -18,7 +23,11 @@ public:
     bool rollback();
 
 private:
+    void begin();
+    bool run(const QString& sql);
+
     Connection& conn_;
+    PreparedQueries* queries_ = nullptr;
     QString savepoint_;
     bool open_ = false;
 };

@@ -2,6 +2,8 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 #include <cmath>
 
 namespace xls {
@@ -99,6 +101,66 @@ bool isDateFormat(int numFmtId, const QString& customCode)
         }
     }
     return false;
+}
+
+CellMap::TextRef CellMap::addText(QStringView text)
+{
+    const TextRef ref{quint32(m_text.size()), quint32(text.size())};
+    m_text.append(text);
+    return ref;
+}
+
+void CellMap::insert(quint64 key, TextRef text, const QDate& date)
+{
+    const Entry entry{key, date.toJulianDay(), text.offset, text.length};
+    if (!m_entries.empty() && m_entries.back().key == key)
+        m_entries.back() = entry;
+    else {
+        if (!m_entries.empty() && m_entries.back().key > key)
+            m_sorted = false;
+        m_entries.push_back(entry);
+    }
+    m_lastRow = qMax(m_lastRow, int(key >> 16));
+}
+
+void CellMap::finish() const
+{
+    if (m_sorted)
+        return;
+    std::stable_sort(m_entries.begin(), m_entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+    // Of equal keys the last given stays.
+    auto out = m_entries.begin();
+    for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+        if (out != m_entries.begin() && (out - 1)->key == it->key)
+            *(out - 1) = *it;
+        else
+            *out++ = *it;
+    }
+    m_entries.erase(out, m_entries.end());
+    m_sorted = true;
+}
+
+const CellMap::Entry* CellMap::find(quint64 key) const
+{
+    finish();
+    const auto it = std::lower_bound(m_entries.begin(), m_entries.end(), key, [](const Entry& e, quint64 k) { return e.key < k; });
+    return it != m_entries.end() && it->key == key ? &*it : nullptr;
+}
+
+Cell CellMap::value(quint64 key) const
+{
+    const Entry* entry = find(key);
+    if (!entry)
+        return {};
+    return {m_text.mid(entry->offset, entry->length), QDate::fromJulianDay(entry->julianDay)};
+}
+
+void CellMap::clear()
+{
+    m_entries = {};
+    m_sorted = true;
+    m_text = QString();
+    m_lastRow = 0;
 }
 
 } // namespace xls

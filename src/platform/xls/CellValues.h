@@ -2,9 +2,10 @@
 // What both workbook back-ends share: the limits, the cell map and the value conversions.
 #include <QByteArray>
 #include <QDate>
-#include <QHash>
 #include <QString>
 #include <QStringView>
+
+#include <vector>
 
 namespace xls {
 
@@ -25,9 +26,48 @@ struct Cell {
     QDate date;  // set when the cell is a date
 };
 
-using CellMap = QHash<quint64, Cell>;
-
 inline quint64 cellKey(int row, int column) { return (quint64(row) << 16) | quint64(column); }
+
+// The cells of a sheet by key, held compactly: a sheet of 100,000 rows holds about a million cells,
+// which as a hash of strings took several hundred bytes each. Entries point into one text pool and
+// are kept in key order (a sheet's cells arrive in it), so a lookup is a binary search. A key given
+// twice keeps its last cell, as a map would.
+class CellMap {
+public:
+    // A text of the pool, to be given to more than one cell (a shared string) without a copy each.
+    struct TextRef {
+        quint32 offset = 0;
+        quint32 length = 0;
+    };
+    TextRef addText(QStringView text);
+    void insert(quint64 key, TextRef text, const QDate& date);
+    void insert(quint64 key, const Cell& cell) { insert(key, addText(cell.text), cell.date); }
+    // The cell of the key; an empty cell when there is none.
+    Cell value(quint64 key) const;
+    bool contains(quint64 key) const { return find(key) != nullptr; }
+    // Brings the cells into key order, a key given twice out of order kept once; a lookup does it too.
+    void finish() const;
+    // The cells held; a key given twice out of order counts twice until finish().
+    qsizetype size() const { return qsizetype(m_entries.size()); }
+    bool isEmpty() const { return m_entries.empty(); }
+    void clear();
+    // The highest row of any cell; 0 when there is none.
+    int lastRow() const { return m_lastRow; }
+
+private:
+    struct Entry {
+        quint64 key;
+        qint64 julianDay;  // QDate's own null value when the cell is no date
+        quint32 offset;    // into m_text
+        quint32 length;
+    };
+    const Entry* find(quint64 key) const;
+
+    mutable std::vector<Entry> m_entries;
+    mutable bool m_sorted = true;
+    QString m_text;
+    int m_lastRow = 0;
+};
 
 // The signature of an OLE compound file: the container of Excel 97 workbooks and of encrypted ones.
 inline QByteArray oleSignature() { return QByteArrayLiteral("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"); }

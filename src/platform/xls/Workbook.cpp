@@ -32,8 +32,8 @@ bool Workbook::open(const QString& fileName)
         m_cells.clear();
         m_error = QStringLiteral("The workbook \"%1\" cannot be read: %2.").arg(fileName, reason);
     }
-    for (auto it = m_cells.cbegin(); it != m_cells.cend(); ++it)
-        m_lastRow = qMax(m_lastRow, int(it.key() >> 16));
+    m_cells.finish();
+    m_lastRow = m_cells.lastRow();
     return ok;
 }
 
@@ -49,8 +49,8 @@ QString Workbook::cellText(const QString& ref) const
 bool Workbook::isBlankRow(int row, int lastColumn) const
 {
     for (int column = 1; column <= lastColumn; ++column) {
-        const auto it = m_cells.constFind(cellKey(row, column));
-        if (it != m_cells.cend() && (!it->text.trimmed().isEmpty() || it->date.isValid()))
+        const Cell cell = m_cells.value(cellKey(row, column));
+        if (!cell.text.trimmed().isEmpty() || cell.date.isValid())
             return false;
     }
     return true;
@@ -62,12 +62,10 @@ QDate Workbook::cellDate(const QString& ref) const
     int column = 0;
     if (!parseCellRef(ref, &row, &column))
         return {};
-    const auto it = m_cells.constFind(cellKey(row, column));
-    if (it == m_cells.cend())
-        return {};
-    if (it->date.isValid())
-        return it->date;
-    const QString text = it->text.trimmed();
+    const Cell cell = m_cells.value(cellKey(row, column));
+    if (cell.date.isValid())
+        return cell.date;
+    const QString text = cell.text.trimmed();
     QDate date = QDate::fromString(text, QStringLiteral("dd/MM/yyyy"));
     if (!date.isValid())
         date = QDate::fromString(text, QStringLiteral("d/M/yyyy"));

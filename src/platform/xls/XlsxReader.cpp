@@ -1,6 +1,7 @@
 #include "platform/xls/XlsxReader.h"
 
 #include <QFile>
+#include <QHash>
 #include <QList>
 #include <QXmlStreamReader>
 
@@ -30,76 +31,130 @@ QString columnName(int column)
 
 QString cellName(int row, int column) { return columnName(column) + QString::number(row); }
 
-bool readPart(zip_t* zip, const QString& name, const Limits& limits, QByteArray* out, QString* reason)
-{
-    const zip_int64_t index = zip_name_locate(zip, name.toUtf8().constData(), ZIP_FL_NOCASE);
-    if (index < 0) {
-        *reason = QStringLiteral("the part %1 is missing").arg(name);
-        return false;
+// A part inflated a chunk at a time, so that a large sheet is never held whole. The declared size
+// may lie; the bytes actually inflated are what count against the limit.
+class ZipPart {
+public:
+    ZipPart(const QString& name, const Limits& limits) : m_name(name), m_limits(limits) {}
+    ~ZipPart()
+    {
+        if (m_file)
+            zip_fclose(m_file);
     }
-    zip_stat_t stat;
-    zip_stat_init(&stat);
-    if (zip_stat_index(zip, zip_uint64_t(index), 0, &stat) != 0) {
-        *reason = QStringLiteral("the part %1 is corrupt").arg(name);
-        return false;
-    }
-    const QString tooLarge = QStringLiteral("the part %1 inflates to more than %2 bytes").arg(name).arg(limits.maxPartBytes);
-    if ((stat.valid & ZIP_STAT_SIZE) && stat.size > zip_uint64_t(limits.maxPartBytes)) {
-        *reason = tooLarge;
-        return false;
-    }
-    zip_file_t* file = zip_fopen_index(zip, zip_uint64_t(index), 0);
-    if (!file) {
-        *reason = QStringLiteral("the part %1 cannot be opened: %2").arg(name, QString::fromUtf8(zip_strerror(zip)));
-        return false;
-    }
-    // The declared size may lie; the bytes actually inflated are what count.
-    out->clear();
-    char buffer[65536];
-    for (;;) {
-        const zip_int64_t n = zip_fread(file, buffer, sizeof buffer);
-        if (n < 0) {
-            *reason = QStringLiteral("the part %1 is corrupt: %2").arg(name, QString::fromUtf8(zip_file_strerror(file)));
-            zip_fclose(file);
-            return false;
-        }
-        if (n == 0)
-            break;
-        if (out->size() + n > limits.maxPartBytes) {
-            *reason = tooLarge;
-            zip_fclose(file);
-            return false;
-        }
-        out->append(buffer, qsizetype(n));
-    }
-    if (zip_fclose(file) != 0) {
-        *reason = QStringLiteral("the part %1 is corrupt").arg(name);
-        return false;
-    }
-    return true;
-}
+    ZipPart(const ZipPart&) = delete;
+    ZipPart& operator=(const ZipPart&) = delete;
 
-// A token reader that refuses DTDs and entity references, so no declaration in a part can expand.
+    const QString& name() const { return m_name; }
+
+    bool open(zip_t* zip, QString* reason)
+    {
+        const zip_int64_t index = zip_name_locate(zip, m_name.toUtf8().constData(), ZIP_FL_NOCASE);
+        if (index < 0) {
+            *reason = QStringLiteral("the part %1 is missing").arg(m_name);
+            return false;
+        }
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(zip, zip_uint64_t(index), 0, &stat) != 0) {
+            *reason = QStringLiteral("the part %1 is corrupt").arg(m_name);
+            return false;
+        }
+        if ((stat.valid & ZIP_STAT_SIZE) && stat.size > zip_uint64_t(m_limits.maxPartBytes)) {
+            *reason = tooLarge();
+            return false;
+        }
+        m_file = zip_fopen_index(zip, zip_uint64_t(index), 0);
+        if (!m_file) {
+            *reason = QStringLiteral("the part %1 cannot be opened: %2").arg(m_name, QString::fromUtf8(zip_strerror(zip)));
+            return false;
+        }
+        return true;
+    }
+
+    // The next bytes of the part; empty at its end, where its checksum has been checked.
+    bool read(QByteArray* chunk, QString* reason)
+    {
+        chunk->clear();
+        if (!m_file)
+            return true;
+        chunk->resize(65536);
+        const zip_int64_t n = zip_fread(m_file, chunk->data(), zip_uint64_t(chunk->size()));
+        if (n < 0) {
+            *reason = QStringLiteral("the part %1 is corrupt: %2").arg(m_name, QString::fromUtf8(zip_file_strerror(m_file)));
+            return false;
+        }
+        chunk->truncate(qsizetype(n));
+        m_total += n;
+        if (m_total > m_limits.maxPartBytes) {
+            *reason = tooLarge();
+            return false;
+        }
+        if (n > 0)
+            return true;
+        const int closed = zip_fclose(m_file);
+        m_file = nullptr;
+        if (closed != 0) {
+            *reason = QStringLiteral("the part %1 is corrupt").arg(m_name);
+            return false;
+        }
+        return true;
+    }
+
+private:
+    QString tooLarge() const
+    {
+        return QStringLiteral("the part %1 inflates to more than %2 bytes").arg(m_name).arg(m_limits.maxPartBytes);
+    }
+
+    QString m_name;
+    const Limits& m_limits;
+    zip_file_t* m_file = nullptr;
+    qint64 m_total = 0;
+};
+
+// A token reader over a part that refuses DTDs and entity references, so no declaration in a part can
+// expand. It is fed the part as it inflates; the rest of the part after the document is still
+// inflated, so that the limit and the checksum hold for all of it.
 class XmlPart {
 public:
-    XmlPart(const QString& name, const QByteArray& data) : m_name(name), m_xml(data) {}
+    XmlPart(const QString& name, const Limits& limits) : m_part(name, limits) {}
+
+    bool open(zip_t* zip, QString* reason)
+    {
+        m_failed = !m_part.open(zip, reason);
+        return !m_failed;
+    }
 
     bool next(QString* reason)
     {
-        if (m_failed || m_xml.atEnd())
+        if (m_failed || m_done)
             return false;
-        const QXmlStreamReader::TokenType token = m_xml.readNext();
+        QXmlStreamReader::TokenType token = m_xml.readNext();
+        while (token == QXmlStreamReader::Invalid && m_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError && !m_drained) {
+            QByteArray chunk;
+            if (!m_part.read(&chunk, reason))
+                return fail();
+            m_drained = chunk.isEmpty();
+            m_xml.addData(chunk);
+            token = m_xml.readNext();
+        }
         if (token == QXmlStreamReader::DTD || token == QXmlStreamReader::EntityReference) {
-            *reason = QStringLiteral("the part %1 declares a DTD or entities").arg(m_name);
-            m_failed = true;
-            return false;
+            *reason = QStringLiteral("the part %1 declares a DTD or entities").arg(m_part.name());
+            return fail();
         }
         if (m_xml.hasError()) {
-            *reason = QStringLiteral("the part %1 is not well-formed XML: %2").arg(m_name, m_xml.errorString());
-            m_failed = true;
-            return false;
+            *reason = QStringLiteral("the part %1 is not well-formed XML: %2").arg(m_part.name(), m_xml.errorString());
+            return fail();
         }
-        return token != QXmlStreamReader::EndDocument;
+        if (token != QXmlStreamReader::EndDocument)
+            return true;
+        m_done = true;
+        for (QByteArray chunk; !m_drained;) {
+            if (!m_part.read(&chunk, reason))
+                return fail();
+            m_drained = chunk.isEmpty();
+        }
+        return false;
     }
     bool failed() const { return m_failed; }
     QXmlStreamReader& xml() { return m_xml; }
@@ -108,9 +163,17 @@ public:
     QString attribute(const char* name) const { return m_xml.attributes().value(QLatin1StringView(name)).toString(); }
 
 private:
-    QString m_name;
+    bool fail()
+    {
+        m_failed = true;
+        return false;
+    }
+
+    ZipPart m_part;
     QXmlStreamReader m_xml;
     bool m_failed = false;
+    bool m_done = false;
+    bool m_drained = false;
 };
 
 struct Relationship {
@@ -143,10 +206,9 @@ QString resolveTarget(const QString& sourcePart, const QString& target)
 bool readRelationships(zip_t* zip, const QString& sourcePart, const Limits& limits, QList<Relationship>* rels, QString* reason)
 {
     const QString name = relsNameOf(sourcePart);
-    QByteArray data;
-    if (!readPart(zip, name, limits, &data, reason))
+    XmlPart part(name, limits);
+    if (!part.open(zip, reason))
         return false;
-    XmlPart part(name, data);
     while (part.next(reason)) {
         if (part.isStart(u"Relationship") && part.attribute("TargetMode") != QLatin1String("External"))
             rels->append({part.attribute("Id"), part.attribute("Type"), resolveTarget(sourcePart, part.attribute("Target"))});
@@ -171,10 +233,9 @@ struct WorkbookInfo {
 
 bool readWorkbookPart(zip_t* zip, const QString& name, const Limits& limits, WorkbookInfo* info, QString* reason)
 {
-    QByteArray data;
-    if (!readPart(zip, name, limits, &data, reason))
+    XmlPart part(name, limits);
+    if (!part.open(zip, reason))
         return false;
-    XmlPart part(name, data);
     while (part.next(reason)) {
         if (part.isStart(u"workbookPr")) {
             const QString value = part.attribute("date1904");
@@ -203,10 +264,9 @@ bool readWorkbookPart(zip_t* zip, const QString& name, const Limits& limits, Wor
 
 bool readSharedStrings(zip_t* zip, const QString& name, const Limits& limits, QStringList* strings, QString* reason)
 {
-    QByteArray data;
-    if (!readPart(zip, name, limits, &data, reason))
+    XmlPart part(name, limits);
+    if (!part.open(zip, reason))
         return false;
-    XmlPart part(name, data);
     QString current;
     bool inItem = false;
     bool inText = false;
@@ -241,10 +301,9 @@ struct Styles {
 
 bool readStyles(zip_t* zip, const QString& name, const Limits& limits, Styles* styles, QString* reason)
 {
-    QByteArray data;
-    if (!readPart(zip, name, limits, &data, reason))
+    XmlPart part(name, limits);
+    if (!part.open(zip, reason))
         return false;
-    XmlPart part(name, data);
     QList<int> xfFormats;
     bool inCellXfs = false;
     while (part.next(reason)) {
@@ -269,13 +328,16 @@ class SheetReader {
 public:
     SheetReader(const QString& title, const QStringList& strings, const Styles& styles, bool date1904, const Limits& limits,
                 CellMap* cells)
-        : m_title(title), m_strings(strings), m_styles(styles), m_date1904(date1904), m_limits(limits), m_cells(cells)
+        : m_title(title), m_strings(strings), m_styles(styles), m_date1904(date1904), m_limits(limits), m_cells(cells),
+          m_sharedRefs(size_t(strings.size()), CellMap::TextRef{kNotAdded, 0})
     {
     }
 
-    bool read(const QString& name, const QByteArray& data, QString* reason)
+    bool read(zip_t* zip, const QString& name, QString* reason)
     {
-        XmlPart part(name, data);
+        XmlPart part(name, m_limits);
+        if (!part.open(zip, reason))
+            return false;
         while (part.next(reason)) {
             QXmlStreamReader& xml = part.xml();
             if (xml.isStartElement()) {
@@ -390,7 +452,13 @@ private:
                 *reason = QStringLiteral("cell %1 refers to shared string %2 of %3").arg(where, m_value.left(32)).arg(m_strings.size());
                 return false;
             }
-            cell.text = m_strings.at(qsizetype(index));
+            // Each shared string goes into the pool once, however many cells show it.
+            CellMap::TextRef& ref = m_sharedRefs[size_t(index)];
+            if (ref.offset == kNotAdded)
+                ref = m_cells->addText(m_strings.at(qsizetype(index)));
+            if (ref.length == 0)
+                return true;
+            return add(ref, QDate(), reason);
         } else if (m_type == u"str" || m_type == u"e") {
             cell.text = m_value;
         } else if (m_type == u"b") {
@@ -412,13 +480,20 @@ private:
         }
         if (cell.text.isEmpty() && !cell.date.isValid())
             return true;
+        return add(m_cells->addText(cell.text), cell.date, reason);
+    }
+
+    bool add(CellMap::TextRef text, const QDate& date, QString* reason)
+    {
         if (m_cells->size() >= m_limits.maxCells) {
             *reason = QStringLiteral("the first worksheet holds more than %1 cells").arg(m_limits.maxCells);
             return false;
         }
-        m_cells->insert(cellKey(m_cellRow, m_cellColumn), cell);
+        m_cells->insert(cellKey(m_cellRow, m_cellColumn), text, date);
         return true;
     }
+
+    static constexpr quint32 kNotAdded = 0xFFFFFFFFu;
 
     const QString m_title;
     const QStringList& m_strings;
@@ -426,6 +501,7 @@ private:
     bool m_date1904;
     const Limits& m_limits;
     CellMap* m_cells;
+    std::vector<CellMap::TextRef> m_sharedRefs;  // where each shared string stands in the pool
 
     int m_row = 0;
     int m_column = 0;
@@ -528,11 +604,8 @@ bool readXlsx(const QString& fileName, const Limits& limits, CellMap* cells, QSt
             return false;
     }
 
-    QByteArray sheet;
-    if (!readPart(zip.get(), sheetName, limits, &sheet, reason))
-        return false;
     SheetReader reader(info.firstSheetName, strings, styles, info.date1904, limits, cells);
-    return reader.read(sheetName, sheet, reason);
+    return reader.read(zip.get(), sheetName, reason);
 }
 
 } // namespace xls

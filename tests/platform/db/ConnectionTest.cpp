@@ -1,5 +1,6 @@
 #include "DbFixture.h"
 
+#include "platform/db/PreparedQueries.h"
 #include "platform/db/Table.h"
 #include "platform/db/Transaction.h"
 
@@ -366,6 +367,44 @@ TEST_F(ConnectionTest, TransactionRollsBackUnlessCommittedAndNestsAsSavepoint)
         EXPECT_TRUE(outer.commit());
     }
     EXPECT_EQ(scalar(*conn, "SELECT SUM(N) FROM P_HIST1").toInt(), 1);
+}
+
+// A run's savepoints keep their statements prepared under one name: nested and successive ones each
+// commit or roll back their own rows only.
+TEST_F(ConnectionTest, PreparedSavepointsNestAndFollowOneAnother)
+{
+    auto conn = newCompany(db::Kind::FreeTables);
+    exec(*conn, "CREATE TABLE P_HIST1 (N INTEGER)");
+    db::PreparedQueries queries(*conn);
+    {
+        db::Transaction whole(*conn);
+        ASSERT_TRUE(whole.isOpen());
+        const struct {
+            bool keepRow;
+            bool keepInner;
+        } rows[] = {{true, true}, {false, true}, {true, false}, {true, true}};
+        int n = 0;
+        for (const auto& r : rows) {
+            ++n;
+            db::Transaction row(queries);
+            ASSERT_TRUE(row.isOpen()) << conn->lastError().toStdString();
+            exec(*conn, QStringLiteral("INSERT INTO P_HIST1 VALUES (%1)").arg(n));
+            {
+                db::Transaction inner(queries);
+                ASSERT_TRUE(inner.isOpen());
+                exec(*conn, QStringLiteral("INSERT INTO P_HIST1 VALUES (%1)").arg(10 * n));
+                if (r.keepInner) {
+                    EXPECT_TRUE(inner.commit());
+                }
+            }
+            if (r.keepRow) {
+                EXPECT_TRUE(row.commit());
+            }
+        }
+        EXPECT_TRUE(whole.commit());
+    }
+    EXPECT_FALSE(conn->inTransaction());
+    EXPECT_EQ(scalar(*conn, "SELECT GROUP_CONCAT(N) FROM (SELECT N FROM P_HIST1 ORDER BY N)").toString(), "1,3,4,10,40");
 }
 
 TEST_F(ConnectionTest, AfterConnectRegistersTheDialectsFunctions)

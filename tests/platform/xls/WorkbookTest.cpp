@@ -103,6 +103,44 @@ TEST_F(WorkbookTest, AFormulaWithoutAStoredResultIsRefusedByItsPlace)
     EXPECT_EQ(book.cellText(QStringLiteral("AB12")), QStringLiteral("2"));
 }
 
+// Thousands of rows inflate to many chunks of the part, so texts, numbers and dates fall across
+// their ends; cells given out of order and a cell given twice read as a map of the last ones would.
+TEST_F(WorkbookTest, ALargeSheetReadsEveryCellWhereverItsChunksEnd)
+{
+    const int rows = 4000;
+    QByteArray sheet;
+    const auto text = [](int r) { return QStringLiteral("text %1 ").arg(r).repeated(1 + r % 7) + QStringLiteral("&<>"); };
+    const auto escaped = [](const QString& t) { return t.toHtmlEscaped().toUtf8(); };
+    for (int r = 2; r <= rows; ++r) {
+        const QByteArray n = QByteArray::number(r);
+        sheet += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"inlineStr\"><is><t>" + escaped(text(r)) + "</t></is></c><c r=\"B" + n +
+                 "\" t=\"s\"><v>" + QByteArray::number(r % 2) + "</v></c><c r=\"C" + n + "\"><v>" + QByteArray::number(r * 1.25) +
+                 "</v></c><c r=\"D" + n + "\" s=\"1\"><v>" + QByteArray::number(44561 + r % 365) + "</v></c></row>\n";
+    }
+    // Row 1 last, its A1 twice: the second stands.
+    sheet += R"(<row r="1"><c r="A1" t="inlineStr"><is><t>first</t></is></c><c r="A1" t="inlineStr"><is><t>second</t></is></c></row>)";
+    sheet += R"(<row r="3"><c r="A3" t="inlineStr"><is><t>again</t></is></c></row>)";
+    xls::Workbook book;
+    ASSERT_TRUE(book.open(write(workbookParts(sheet)))) << book.errorString().toStdString();
+    ASSERT_GT(sheetXml(sheet).size(), 8 * 65536);
+    EXPECT_EQ(book.lastRow(), rows);
+    EXPECT_EQ(book.cellCount(), 4 * (rows - 1) + 1);
+    EXPECT_EQ(book.cellText(QStringLiteral("A1")), QStringLiteral("second"));
+    EXPECT_EQ(book.cellText(QStringLiteral("A3")), QStringLiteral("again"));
+    EXPECT_EQ(book.cellText(QStringLiteral("B3")), QStringLiteral("Rich Text"));
+    int wrong = 0;
+    for (int r = 2; r <= rows; ++r) {
+        const QString n = QString::number(r);
+        if (r != 3 && book.cellText(QStringLiteral("A") + n) != text(r))
+            ++wrong;
+        if (book.cellText(QStringLiteral("B") + n) != (r % 2 ? QStringLiteral("Rich Text") : QStringLiteral("Employee")) ||
+            book.cellText(QStringLiteral("C") + n) != xls::numberText(r * 1.25) ||
+            book.cellDate(QStringLiteral("D") + n) != QDate(2021, 12, 31).addDays(r % 365) || book.cellText(QStringLiteral("E") + n) != QString())
+            ++wrong;
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 QString xlsFixture(const char* name)
 {
     return QStringLiteral(KOVRA_XLS_DATA "/") + QString::fromLatin1(name);
