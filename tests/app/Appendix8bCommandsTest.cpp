@@ -18,7 +18,6 @@ namespace {
 
 class Appendix8bCommands : public apptest::DemoMainWindow {
 protected:
-    void PrepareCompany(db::Connection& company) override { generation_test::AddUpgradeColumns(company); }
     void PrepareContext(shell::WorkingContext& context) override {
         context.IncomeYear = QStringLiteral("2022");
         context.CompanyName = QStringLiteral("Demo Company Pte Ltd");

@@ -4,6 +4,7 @@
 
 #include "payroll/DemoBuilder.h"
 #include "app/PickerGlobals.h"
+#include "support/DemoCompany.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 
@@ -29,7 +30,7 @@ TEST_P(DemoCompanyListTest, ListsTheDemoCompaniesWithTheirStaffTotal)
     options.freeTables = GetParam().freeTables;
     payroll::DemoSummary summary;
     QString error;
-    ASSERT_TRUE(payroll::buildDemo(env.path() + "/data", options, &summary, &error)) << error.toStdString();
+    ASSERT_TRUE(testing_support::installDemo(env.path(), options, &summary, &error)) << error.toStdString();
 
     QStringList expectedCodes;
     qint64 expectedStaff = 0;

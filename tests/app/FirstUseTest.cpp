@@ -196,10 +196,9 @@ public:
     }
 };
 
-// The year's session after the logon brought the company to the program's schema.
+// The year's session on the company at the program's schema level.
 class FirstUseOfTheYear : public FirstUse {
 protected:
-    void PrepareCompany(db::Connection& company) override { generation_test::AddUpgradeColumns(company); }
     void PrepareContext(shell::WorkingContext& context) override
     {
         context.IncomeYear = QStringLiteral("2022");

@@ -13,7 +13,6 @@ namespace {
 
 class FormDialogCommands : public apptest::DemoMainWindow {
 protected:
-    void PrepareCompany(db::Connection& company) override { generation_test::AddUpgradeColumns(company); }
     void PrepareContext(shell::WorkingContext& context) override {
         context.CompanyName = QStringLiteral("Demo Company Pte Ltd");
         context.CoReg = column(QStringLiteral("SELECT CO_REG FROM PAYPARA1 WHERE YEAR = '2022'")).value(0);
@@ -67,11 +66,6 @@ TEST_P(FormDialogCommands, EFormCommandsOpenTheirDialogs) {
         {"E - Appendix 8A", "Appendix 8A Form Print Dialog"},
         {"E - Appendix 8B", "Appendix 8B Form Print Dialog"},
     };
-    // The logon's schema set-up creates the table the E-form commands clean; the fixture does not log on.
-    testing_support::exec(
-        AdsConnection1(),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS E_IRAS (EMPNO CHAR(15), YEAR CHAR(4), REPORT BLOB, "
-                       "TYPE CHAR(2), USERID CHAR(8), COMPANY_CODE CHAR(8), SEND_DATE DATE)"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
         ui->clear();
@@ -89,11 +83,6 @@ TEST_P(FormDialogCommands, EFormCommandsOpenTheirDialogs) {
 }
 
 TEST_P(FormDialogCommands, EIr8aOpensItsDialogAndRemovesStoredRowsWithoutEmployee) {
-    // The logon's schema set-up creates the table; the fixture does not log on.
-    testing_support::exec(
-        AdsConnection1(),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS E_IRAS (EMPNO CHAR(15), YEAR CHAR(4), REPORT BLOB, "
-                       "TYPE CHAR(2), USERID CHAR(8), COMPANY_CODE CHAR(8), SEND_DATE DATE)"));
     testing_support::exec(AdsConnection1(),
                           QStringLiteral("INSERT INTO E_IRAS (EMPNO, YEAR, TYPE) VALUES ('', '2022', '1'), "
                                          "(NULL, '2022', '1'), ('E00001', '2022', '9')"));

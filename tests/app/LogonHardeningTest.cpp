@@ -17,6 +17,7 @@
 #include "shell/FormMsg.h"
 #include "shell/FormUpdate.h"
 #include "shell/SchemaUpgrade.h"
+#include "support/DemoCompany.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 
@@ -39,8 +40,10 @@ protected:
         TFormUpdate::StepDelayMs = 0;
         payroll::DemoOptions options;
         options.employees = 6;
+        // The logon brings the company to the program's level; some tests do that first themselves.
+        options.beforeUpgrade = true;
         QString error;
-        ASSERT_TRUE(payroll::buildDemo(env.path() + "/data", options, nullptr, &error)) << error.toStdString();
+        ASSERT_TRUE(testing_support::installDemo(env.path(), options, nullptr, &error)) << error.toStdString();
         for (const payroll::DemoCompany& c : payroll::demoCompanies(options))
             if (c.code == "DEMO")
                 demo = std::make_unique<payroll::DemoCompanyWriter>(c);

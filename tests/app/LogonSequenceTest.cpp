@@ -62,7 +62,10 @@ protected:
     void SetUp() override
     {
         freeTables = GetParam() == db::Kind::FreeTables;
-        installation = std::make_unique<testing_support::DemoCompany>(GetParam());
+        // The company as the payroll application leaves it: the first logon upgrades it.
+        payroll::DemoOptions payrollAlone;
+        payrollAlone.beforeUpgrade = true;
+        installation = std::make_unique<testing_support::DemoCompany>(GetParam(), payrollAlone);
         ASSERT_TRUE(installation->ok()) << installation->error().toStdString();
         scope = std::make_unique<testing_support::DemoScope>(*installation);
         summary = installation->summary();

@@ -29,8 +29,8 @@ inline void ConnectCompany(db::Connection& company, const QString& path, db::Kin
     ASSERT_TRUE(company.connect()) << company.lastError().toStdString();
 }
 
-// A demo data folder of `employees` employees built in the environment, and its company `code` of the
-// dictionary kind opened on `company` as `user`.
+// A demo installation of `employees` employees copied into the environment, and its company `code` of
+// the dictionary kind opened on `company` as `user`.
 inline void ConnectSmallDemo(const testing_support::TestEnvironment& env, db::Connection& company,
                              int employees, const QString& code = QStringLiteral("DEMO"),
                              const char* user = db::AdminUser,
@@ -38,7 +38,7 @@ inline void ConnectSmallDemo(const testing_support::TestEnvironment& env, db::Co
     payroll::DemoOptions options;
     options.employees = employees;
     QString error;
-    ASSERT_TRUE(payroll::buildDemo(env.path() + "/data", options, nullptr, &error)) << error.toStdString();
+    ASSERT_TRUE(testing_support::installDemo(env.path(), options, nullptr, &error)) << error.toStdString();
     ConnectCompany(company,
                    payroll::DemoCompanyWriter::connectPath(env.path() + "/data", code, db::Kind::Dictionary),
                    db::Kind::Dictionary, user, password);
@@ -78,7 +78,7 @@ protected:
     std::unique_ptr<TFormMain> window;
 };
 
-// Over a small demo company of the dictionary kind, built for each test in its own environment.
+// Over a small demo company of the dictionary kind, copied for each test into its own environment.
 class SmallDemoMainWindow : public MainWindowFixture<::testing::Test> {
 protected:
     explicit SmallDemoMainWindow(int employees = 4) : employees_(employees) {}

@@ -1,11 +1,11 @@
 // F10 in the picker's company grid re-indexes the chosen company and sets its upgrade level back.
 #include "app/FormCompany.h"
 
-#include "payroll/DemoBuilder.h"
 #include "payroll/DemoSecrets.h"
 #include "shell/Connections.h"
 #include "shell/FormUpdate.h"
 #include "shell/SchemaUpgrade.h"
+#include "support/DemoCompany.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 
@@ -20,16 +20,15 @@ protected:
         payroll::DemoOptions options;
         options.employees = 5;
         QString error;
-        ASSERT_TRUE(payroll::buildDemo(env.path() + "/data", options, nullptr, &error)) << error.toStdString();
+        ASSERT_TRUE(testing_support::installDemo(env.path(), options, nullptr, &error)) << error.toStdString();
         TFormUpdate::StepDelayMs = 0;
         form = std::make_unique<TFormCompany>();
         ASSERT_EQ(form->currentCompanyCode(), "DEMO");
 
-        // A logon has brought the company to the current level.
+        // The company is at the current level, as a logon leaves it.
         db::Connection& conn = form->AdsConnection1;
         conn.setConnectPath(TFormCompany::companyDbPathFor("DEMO"));
         ASSERT_TRUE(conn.connect()) << conn.lastError().toStdString();
-        ASSERT_TRUE(shell::UpgradeCompanyDatabase(conn).complete);
         ASSERT_EQ(shell::ReadUpgradeLevel(conn).toString(1), "2.6");
         conn.disconnect();
         ui->clear();

@@ -81,11 +81,6 @@ protected:
 // `Fixture` with the per-employee PDF store, empty at the start of each test, and a work folder.
 template <class Fixture> class WithStore : public Fixture {
 protected:
-    static void SetUpTestSuite() {
-        Fixture::SetUpTestSuite();
-        Fixture::CreateEIrasStore();
-    }
-
     void SetUp() override {
         Fixture::SetUp();
         if (Fixture::HasFatalFailure())

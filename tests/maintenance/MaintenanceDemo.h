@@ -1,12 +1,8 @@
 #pragma once
-// The demo company of each kind (a few employees, or the whole demo), brought to the program's
-// schema level as the logon leaves it (the editors read columns the upgrade adds, such as
-// APPD8B.COMPANY_CODE), with every change of a test rolled back. `emp` and `other` are the first
-// two of MASTER's employees.
-#include "payroll/DemoCompanyWriter.h"
-#include "platform/db/Admin.h"
+// The demo company of each kind (a few employees, or the whole demo) at the program's schema level as
+// the logon leaves it (the editors read columns the upgrade adds, such as APPD8B.COMPANY_CODE), with
+// every change of a test rolled back. `emp` and `other` are the first two of MASTER's employees.
 #include "platform/db/Transaction.h"
-#include "shell/SchemaUpgrade.h"
 #include "shell/WorkingContext.h"
 #include "support/DemoCompany.h"
 #include "support/RecordingRunFeedback.h"
@@ -37,13 +33,6 @@ protected:
         if (this->HasFatalFailure())
             return;
         connect();
-        if (!db::hasColumn(*conn, QStringLiteral("APPD8B"), QStringLiteral("COMPANY_CODE"))) {
-            RecordingRunFeedback upgrade;
-            ASSERT_TRUE(shell::UpgradeCompanyDatabase(*conn, &upgrade).complete);
-            QString error;
-            ASSERT_TRUE(payroll::completeDemoCastAfterUpgrade(*conn, &error)) << error.toStdString();
-            connect();  // the upgrade leaves the connection as the payroll user
-        }
         undo = std::make_unique<db::Transaction>(*conn);
         ASSERT_TRUE(undo->isOpen());
         context.IncomeYear = QStringLiteral("2022");

@@ -262,7 +262,10 @@ TEST_F(DemoCast, YearParametersAreCompleteWithAnEmptyCompanyCodeInASingleCompany
 
 TEST(DemoCastAfterUpgrade, TheUpgradesColumnsGetTheSecondAddressTheRevisionsAndTheCompanies)
 {
-    DemoInstall install;
+    // The companies as the payroll application leaves them, given the upgrade's columns by hand below.
+    payroll::DemoOptions payrollAlone;
+    payrollAlone.beforeUpgrade = true;
+    DemoInstall install(payrollAlone);
     ASSERT_TRUE(install.ok()) << install.error().toStdString();
     for (const char* code : {"DEMO", "MULTI"}) {
         SCOPED_TRACE(code);

@@ -5,6 +5,8 @@
 
 #include "engine/GenerationDump.h"
 #include "engine/GenerationFixture.h"
+#include "payroll/DemoCompanyWriter.h"
+#include "platform/db/Admin.h"
 #include "payroll/DemoStaff.h"
 #include "platform/db/ServerAdmin.h"
 #include "submission/DataModule4.h"
@@ -18,6 +20,25 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// The upgrade's columns of the tax tables, added when the demo lacks them: the server's demo is built
+// as the payroll application leaves it.
+void AddUpgradeColumns(db::Connection& conn)
+{
+    const struct {
+        const char* table;
+        const char* column;
+        const char* type;
+    } columns[] = {{"IR8AR", "REVISION", "INTEGER"},         {"IRDX8A", "COMPANY_CODE", "CHAR(12)"},
+                   {"IRDX8A", "REC_COUNT_ID", "INTEGER"},    {"IRDX8A", "REVISION", "INTEGER"},
+                   {"IRDX8A", "RECORDID", "INTEGER"},        {"IR8A_ADJ", "REVISION", "INTEGER"},
+                   {"APPD8B", "COMPANY_CODE", "CHAR(12)"}};
+    for (const auto& c : columns) {
+        if (!db::hasColumn(conn, QLatin1String(c.table), QLatin1String(c.column)))
+            testing_support::exec(conn, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                                            .arg(QLatin1String(c.table), QLatin1String(c.column), QLatin1String(c.type)));
+    }
+}
 
 struct WrittenFiles {
     QString error;  // the run's message when it did not end well
@@ -39,7 +60,7 @@ protected:
             ASSERT_TRUE(demo->ok()) << demo->error().toStdString();
             auto admin = demo->openAsAdmin(QStringLiteral("DEMO"));
             ASSERT_TRUE(admin->isConnected()) << admin->lastError().toStdString();
-            generation_test::AddUpgradeColumns(*admin);
+            AddUpgradeColumns(*admin);
             QString error;
             ASSERT_TRUE(payroll::completeDemoCastAfterUpgrade(*admin, &error)) << error.toStdString();
         }

@@ -1,6 +1,8 @@
 #pragma once
 // A small company of our own for the login and work-row tests: the payroll tables the login reads,
-// a few users, and private settings with test secrets.
+// a few users, and private settings with test secrets. Made by hand, not copied from the demo: the
+// login must work on these tables as the payroll application leaves them, without the columns the
+// program's upgrade adds (PASS without IRAS_API), and the tests add such a column where they need it.
 #include "common/PasswordCipher.h"
 #include "platform/settings/PrivateSettings.h"
 #include "common/StoredPasswords.h"

@@ -22,7 +22,7 @@ protected:
         SubmissionDemo::SetUp();
         if (HasFatalFailure())
             return;
-        CreateApiTables(*conn);
+        SetAsideDemoApiHistory(*conn);
         employees = rows(QStringLiteral("SELECT DISTINCT S.EMP_NO FROM EMPSERV S JOIN P_HTRX H ON H.EMPCODE = S.EMP_NO AND "
                                         "H.PERIOD LIKE '2022%' WHERE S.USERID = 'MASTER' ORDER BY S.EMP_NO"));
         ASSERT_GE(employees.size(), 30);
@@ -35,10 +35,10 @@ protected:
         return PrepareBatches(dm, modules, options, feedback);
     }
 
-    // Batch number and employee of the user's plan, in employee order.
+    // Batch number and employee of the user's plan, in employee order (BATCH_NO is a DOUBLE column).
     QStringList Plan()
     {
-        return rows(QStringLiteral("SELECT BATCH_NO || ':' || EMPCODE FROM IRASAPI_TEMP WHERE USERID = 'MASTER' ORDER BY EMPCODE"));
+        return rows(QStringLiteral("SELECT CAST(BATCH_NO AS INTEGER) || ':' || EMPCODE FROM IRASAPI_TEMP WHERE USERID = 'MASTER' ORDER BY EMPCODE"));
     }
 
     int Document(const QString& user, const QString& company, const QString& ind, const QString& status,

@@ -12,20 +12,7 @@ protected:
         SubmissionDemo::SetUp();
         if (HasFatalFailure())
             return;
-        CreateApiTables(*conn);
-        const auto create = [&](const char* table, const char* definition) {
-            if (rows(QStringLiteral("SELECT name FROM sqlite_master WHERE name = :T"), {{"T", table}}).isEmpty())
-                exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(QLatin1String(table), QLatin1String(definition)));
-        };
-        create("IRASAPI_REPORT", "REPORT_NAME CHAR(20), BATCH_NO DOUBLE, USERID CHAR(8), EMPCODE CHAR(12), "
-                                 "EMP_NAME CHAR(100), NRIC CHAR(18), DEPARTMENT_CODE CHAR(8), HIRED_DATE DATE, "
-                                 "TERMINATION_DATE DATE, BATCH_IND CHAR(1), IR8A LOGICAL, IR8S LOGICAL, A8A LOGICAL, "
-                                 "A8B LOGICAL, SUB_DATE TIMESTAMP, SUBMIT_BY CHAR(8), COMPANY_CODE CHAR(12)");
-        for (const char* table : {"IRASAPI", "IRDX8A", "IR8A_ADJ"})
-            if (rows(QStringLiteral("SELECT name FROM pragma_table_info('%1') WHERE UPPER(name) = 'SUB_DATE'")
-                         .arg(QLatin1String(table)))
-                    .isEmpty())
-                exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN SUB_DATE TIMESTAMP").arg(QLatin1String(table)));
+        SetAsideDemoApiHistory(*conn);
         const QStringList employees = rows(QStringLiteral(
             "SELECT E.EMP_NO FROM EMPLOYEE E JOIN EMPSERV S ON S.EMP_NO = E.EMP_NO AND S.USERID = 'MASTER' "
             "WHERE E.TERMINATION_DATE IS NULL ORDER BY E.EMP_NO"));

@@ -153,7 +153,6 @@ protected:
         SubmissionDemo::SetUp();
         if (HasFatalFailure())
             return;
-        CreateApiTables(*conn);
         run.SubmissionId = QStringLiteral("230103140500");
         run.BatchInd = QStringLiteral("O");
         run.Kind = QStringLiteral("C");

@@ -64,7 +64,6 @@ protected:
     // logged go to `logged` where given.
     IncomeTaxRunResult runApiBatch(QStringList* logged = nullptr)
     {
-        CreateApiBatchTable(*conn);
         exec(QStringLiteral("INSERT INTO IRASAPI_TEMP (BATCH_NO, USERID, EMPCODE, BATCH_IND, IR8ATYPE) VALUES "
                             "(7, 'MASTER', 'E001', 'O', 'C')"));
         o.ApiMode = true;

@@ -251,7 +251,6 @@ protected:
         Ir8aWriter::SetUp();
         if (HasFatalFailure())
             return;
-        CreateApiBatchTable(*conn);
         api = options();
         api.ApiMode = true;
         api.ApiBatchNo = 5;

@@ -220,7 +220,6 @@ TEST_F(Ir8sWriter, AFourthRefundIsLoggedAndNotWritten)
 TEST_F(Ir8sWriter, ApiModeMarksTheWrittenEmployeeAndACancelLeavesNoFile)
 {
     AddFixtureFigures();
-    CreateApiBatchTable(*conn);
     exec(QStringLiteral("INSERT INTO IRASAPI_TEMP (BATCH_NO, USERID, EMPCODE, BATCH_IND, IR8S, IR8ATYPE) VALUES "
                         "(5, 'MASTER', 'E001', 'O', 0, 'C')"));
     IncomeTaxRunOptions api = options();

@@ -4,16 +4,26 @@
 // connections as the logon makes them, and the scope a test runs in (program folder, the layer's
 // table passwords, the shell's password rule, no delay between upgrade steps). Tests of what the
 // program does on a company run over both kinds, so a table the free-table kind misses shows.
+//
+// The companies are at the program's schema level, as the demo builder leaves them after the
+// program's own upgrade, unless `beforeUpgrade` asks for them as the payroll application alone
+// leaves them. Each set of options is built once by the demo builder into a cache under the build
+// folder (rebuilt when the builder is) and copied for every installation.
 #include "payroll/DemoBuilder.h"
 #include "platform/db/Connection.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <map>
 #include <memory>
 #include <string>
 
 namespace testing_support {
+
+// Copies the demo installation of `options` into `folder`: the data folder `folder`/data and the
+// program files into `folder`/program, laid out as DemoCompany and TestEnvironment lay them out.
+// Builds it into the cache first if no test has yet. Not for a server demo.
+bool installDemo(const QString& folder, const payroll::DemoOptions& options, payroll::DemoSummary* summary = nullptr,
+                 QString* error = nullptr);
 
 // "Dictionary" or "FreeTables", for test names.
 QString kindName(db::Kind kind);
@@ -26,7 +36,7 @@ std::string kindParamName(const ::testing::TestParamInfo<db::Kind>& info);
 class DemoCompany {
 public:
     // `options.freeTables` follows the kind. With `options.server` the companies are databases on
-    // that server (the caller drops them).
+    // that server (the caller drops them), built for this installation alone and not upgraded.
     explicit DemoCompany(db::Kind kind, payroll::DemoOptions options = {});
     DemoCompany(const DemoCompany&) = delete;
     DemoCompany& operator=(const DemoCompany&) = delete;
@@ -83,34 +93,23 @@ struct DefaultDemo {
     static payroll::DemoOptions options() { return {}; }
 };
 
-// A test over a demo company of each kind (GetParam()), each installation built once for the suite
-// when its first test needs it; every test runs inside the installation's DemoScope.
+// A test over a demo company of each kind (GetParam()), a copy of its own for each test, which runs
+// inside the installation's DemoScope.
 template <class Options = DefaultDemo>
 class DemoCompanyTest : public ::testing::TestWithParam<db::Kind> {
 protected:
-    static void TearDownTestSuite() { installations().clear(); }
     void SetUp() override
     {
-        ASSERT_TRUE(demo().ok()) << demo().error().toStdString();
-        scope_ = std::make_unique<DemoScope>(demo());
+        installation_ = std::make_unique<DemoCompany>(GetParam(), Options::options());
+        ASSERT_TRUE(installation_->ok()) << installation_->error().toStdString();
+        scope_ = std::make_unique<DemoScope>(*installation_);
     }
     void TearDown() override { scope_.reset(); }
 
-    const DemoCompany& demo() const
-    {
-        std::unique_ptr<DemoCompany>& installation = installations()[GetParam()];
-        if (!installation)
-            installation = std::make_unique<DemoCompany>(GetParam(), Options::options());
-        return *installation;
-    }
+    const DemoCompany& demo() const { return *installation_; }
 
 private:
-    static std::map<db::Kind, std::unique_ptr<DemoCompany>>& installations()
-    {
-        static std::map<db::Kind, std::unique_ptr<DemoCompany>> built;
-        return built;
-    }
-
+    std::unique_ptr<DemoCompany> installation_;
     std::unique_ptr<DemoScope> scope_;
 };
 

@@ -11,6 +11,7 @@
 #include "platform/paths/PrivateFiles.h"
 #include "shell/InputBox.h"
 #include "shell/LoginTables.h"
+#include "support/RecordingRunFeedback.h"
 
 #include <QAction>
 #include <array>

@@ -59,11 +59,6 @@ QString checkedPdfText(const QByteArray& pdf, const QString& folder) {
 
 class PayHistoryPdfs : public generation_test::GenerationDemo {
 protected:
-    // The store's table, made outside the tests' transactions (its creation ends a transaction).
-    static void SetUpTestSuite() {
-        GenerationDemo::SetUpTestSuite();
-        CreateEIrasStore();
-    }
     void SetUp() override {
         GenerationDemo::SetUp();
         if (HasFatalFailure())

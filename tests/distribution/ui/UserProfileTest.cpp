@@ -143,10 +143,16 @@ TEST_P(UserProfileTest, AFailedSaveAtClosingKeepsTheEditorOpen)
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, UserProfileTest, KOVRA_BOTH_DEMO_KINDS);
 
-class ProfileBeforeUpgrade : public mail_demo::MailDemo<> {
-protected:
-    bool upgrade() const override { return false; }
+struct PayrollAloneDemo {
+    static payroll::DemoOptions options()
+    {
+        payroll::DemoOptions o;
+        o.beforeUpgrade = true;
+        return o;
+    }
 };
+
+class ProfileBeforeUpgrade : public mail_demo::MailDemo<PayrollAloneDemo> {};
 
 TEST_P(ProfileBeforeUpgrade, TheUpgradesFieldsAreHidden)
 {

@@ -43,7 +43,7 @@ protected:
         SubmissionDemo::SetUp();
         if (HasFatalFailure())
             return;
-        CreateApiTables(*conn);
+        SetAsideDemoApiHistory(*conn);
         exec(QStringLiteral("DELETE FROM IRASAPI_SETUP WHERE CODE = 'API_URL'"));
         exec(QStringLiteral("INSERT INTO IRASAPI_SETUP (CODE, PARAMETER) VALUES ('API_URL', :U)"), {{"U", ApiProductionUrl}});
         // The master user logs on without a row of its own; the console keeps its folder in one.
@@ -530,12 +530,6 @@ protected:
         payroll::DemoOptions options;
         options.employees = 450;
         install = new testing_payroll::DemoInstall(options);
-        ASSERT_TRUE(install->ok()) << install->error().toStdString();
-        auto admin = install->openAsAdmin(QStringLiteral("DEMO"));
-        ASSERT_TRUE(admin->isConnected()) << admin->lastError().toStdString();
-        generation_test::AddUpgradeColumns(*admin);
-        QString error;
-        ASSERT_TRUE(payroll::completeDemoCastAfterUpgrade(*admin, &error)) << error.toStdString();
     }
 };
 
@@ -546,7 +540,7 @@ TEST_F(LargeApiConsole, FourHundredFiftyEmployeesGiveThreeBatchesOfOneSubmission
     auto console = MakeConsole();
     console->BtnGenerateClick();
     EXPECT_EQ(ui->messages().value(0), ApiCompletedMessage) << ui->messages().join('\n').toStdString();
-    EXPECT_EQ(rows(QStringLiteral("SELECT BATCH_NO || ':' || COUNT(*) FROM IRASAPI_TEMP WHERE USERID = 'MASTER' "
+    EXPECT_EQ(rows(QStringLiteral("SELECT CAST(BATCH_NO AS INTEGER) || ':' || COUNT(*) FROM IRASAPI_TEMP WHERE USERID = 'MASTER' "
                                   "GROUP BY BATCH_NO ORDER BY BATCH_NO")),
               QStringList({"1:200", "2:200", "3:" + QString::number(rows(QStringLiteral(
                                                                      "SELECT COUNT(*) - 400 FROM IRASAPI_TEMP WHERE USERID = 'MASTER'"))

@@ -591,7 +591,6 @@ TEST_F(IrMenu, AnApiBatchWritesOnlyItsEmployeesWithoutGenerating)
                                     {{"A", withShares}, {"B", other}})
                                    .value(0);
     ASSERT_FALSE(otherBatch.isEmpty());
-    CreateApiTables(*conn);
     exec(QStringLiteral("INSERT INTO IRASAPI_TEMP (BATCH_NO, USERID, EMPCODE, BATCH_IND, IR8ATYPE) VALUES "
                         "(1, 'MASTER', :A, 'O', 'C'), (1, 'MASTER', :B, 'O', 'C'), (2, 'MASTER', :C, 'O', 'C')"),
          {{"A", withShares}, {"B", other}, {"C", otherBatch}});
