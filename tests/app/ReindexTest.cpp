@@ -4,7 +4,8 @@
 #include "payroll/DemoBuilder.h"
 #include "payroll/DemoSecrets.h"
 #include "shell/Connections.h"
-#include "shell/FormUpdate.h"
+#include "shell/ui/FormUpdate.h"
+#include "common/RunFeedback.h"
 #include "shell/SchemaUpgrade.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
@@ -29,7 +30,8 @@ protected:
         db::Connection& conn = form->AdsConnection1;
         conn.setConnectPath(TFormCompany::companyDbPathFor("DEMO"));
         ASSERT_TRUE(conn.connect()) << conn.lastError().toStdString();
-        ASSERT_TRUE(shell::UpgradeCompanyDatabase(conn).complete);
+        SilentRunFeedback steps;
+        ASSERT_TRUE(shell::UpgradeCompanyDatabase(conn, steps).complete);
         ASSERT_EQ(shell::ReadUpgradeLevel(conn).toString(1), "2.6");
         conn.disconnect();
         ui->clear();

@@ -28,7 +28,7 @@ protected:
         ASSERT_TRUE(conn->isConnected()) << conn->lastError().toStdString();
         if (upgrade() && !db::hasColumn(*conn, QStringLiteral("EMAILPROFILE"), QStringLiteral("PORT_NO"))) {
             RecordingRunFeedback feedback;
-            ASSERT_TRUE(shell::UpgradeCompanyDatabase(*conn, &feedback).complete);
+            ASSERT_TRUE(shell::UpgradeCompanyDatabase(*conn, feedback).complete);
             QString error;
             ASSERT_TRUE(payroll::completeDemoCastAfterUpgrade(*conn, &error)) << error.toStdString();
         }

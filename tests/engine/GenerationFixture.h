@@ -57,7 +57,7 @@ protected:
             return;
         SilentRunFeedback silent;
         QString error;
-        ASSERT_TRUE(shell::CreateIrasTables(*admin, shell::GroupEIras, &error, &silent)) << error.toStdString();
+        ASSERT_TRUE(shell::CreateIrasTables(*admin, shell::GroupEIras, &error, silent)) << error.toStdString();
     }
 
     void SetUp() override

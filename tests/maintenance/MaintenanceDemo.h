@@ -39,7 +39,7 @@ protected:
         connect();
         if (!db::hasColumn(*conn, QStringLiteral("APPD8B"), QStringLiteral("COMPANY_CODE"))) {
             RecordingRunFeedback upgrade;
-            ASSERT_TRUE(shell::UpgradeCompanyDatabase(*conn, &upgrade).complete);
+            ASSERT_TRUE(shell::UpgradeCompanyDatabase(*conn, upgrade).complete);
             QString error;
             ASSERT_TRUE(payroll::completeDemoCastAfterUpgrade(*conn, &error)) << error.toStdString();
             connect();  // the upgrade leaves the connection as the payroll user
