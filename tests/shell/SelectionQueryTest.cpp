@@ -333,11 +333,13 @@ TEST_F(SelectionQueryTest, QuerySelectionSetsTheContextFromTheChosenSelection)
     EXPECT_TRUE(context.SelectionFilter.isEmpty());
     EXPECT_EQ(selected().size(), staff.size());
     // The command shows it.
+    DemoCompanyFixture::exec(*conn, "INSERT INTO QUERYHD (CODE, DESCRIPTION) VALUES ('BAD', 'Broken')");
     ui->onDialog([](QDialog& d) {
         auto& lookup = dynamic_cast<shell::LookupDialog&>(d);
         return lookup.selectWhere("CODE", "BAD") ? QDialog::Accepted : QDialog::Rejected;
     });
     out = shell::QueryClick(*conn, context);
+    DemoCompanyFixture::exec(*conn, "DELETE FROM QUERYHD WHERE CODE = 'BAD'");
     EXPECT_FALSE(out.applied);
     ASSERT_EQ(ui->messages().size(), 1);
     EXPECT_EQ(ui->messages().first(), out.error);
