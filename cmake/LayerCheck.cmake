@@ -29,9 +29,8 @@ function(kovra_linked_targets target out)
   set(${out} "${found}" PARENT_SCOPE)
 endfunction()
 
-# Fails the configuration when `target` reaches Qt Widgets, naming the chain of links. The
-# libraries in `stops` are not followed.
-function(kovra_require_no_widgets target stops)
+# Fails the configuration when `target` reaches Qt Widgets, naming the chain of links.
+function(kovra_require_no_widgets target)
   set(queue ${target})
   set(seen ${target})
   set(via_${target} "${target}")
@@ -48,9 +47,7 @@ function(kovra_require_no_widgets target stops)
         message(FATAL_ERROR "The logic library ${target} links Qt Widgets (${via_${lib}}); only the windows' "
                             "libraries (ui/ folders, src/app, ${KOVRA_WINDOWS_LIBRARIES}) may.")
       endif()
-      if(NOT lib IN_LIST stops)
-        list(APPEND queue ${lib})
-      endif()
+      list(APPEND queue ${lib})
     endforeach()
   endwhile()
 endfunction()
@@ -73,11 +70,10 @@ function(kovra_folder_libraries dir out)
   set(${out} "${libs}" PARENT_SCOPE)
 endfunction()
 
-# kovra_check_layers(DIRS <folders under src/> WINDOWS <libraries> PENDING <libraries>): every
-# library of the folders that is not a windows' one is checked. PENDING names logic libraries that
-# still hold windows: they are neither checked nor followed.
+# kovra_check_layers(DIRS <folders under src/> WINDOWS <libraries>): every library of the folders
+# that is not a windows' one is checked.
 function(kovra_check_layers)
-  cmake_parse_arguments(L "" "" "DIRS;WINDOWS;PENDING" ${ARGN})
+  cmake_parse_arguments(L "" "" "DIRS;WINDOWS" ${ARGN})
   set(KOVRA_WINDOWS_LIBRARIES "${L_WINDOWS}")
   foreach(dir IN LISTS L_DIRS)
     if(dir MATCHES "(^|/)ui$" OR dir STREQUAL "app" OR NOT EXISTS ${CMAKE_SOURCE_DIR}/src/${dir}/CMakeLists.txt)
@@ -85,8 +81,8 @@ function(kovra_check_layers)
     endif()
     kovra_folder_libraries(${CMAKE_SOURCE_DIR}/src/${dir} libs)
     foreach(lib IN LISTS libs)
-      if(NOT lib IN_LIST L_WINDOWS AND NOT lib IN_LIST L_PENDING)
-        kovra_require_no_widgets(${lib} "${L_PENDING}")
+      if(NOT lib IN_LIST L_WINDOWS)
+        kovra_require_no_widgets(${lib})
       endif()
     endforeach()
   endforeach()

@@ -1,6 +1,6 @@
 #include "FormCompany.h"
 
-#include "shell/FormMsg.h"
+#include "shell/ui/FormMsg.h"
 #include "platform/settings/PrivateSettings.h"
 #include "platform/db/Admin.h"
 #include "platform/db/CompanyList.h"

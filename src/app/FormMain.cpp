@@ -8,7 +8,7 @@
 #include "shell/EmpServRows.h"
 #include "shell/LoginTables.h"
 #include "shell/SelectedEmployees.h"
-#include "shell/SelectionQuery.h"
+#include "shell/ui/QuerySelectionDialog.h"
 #include "app/MainCommands.h"
 #include "app/SelectionCommands.h"
 

@@ -1,15 +1,15 @@
 #include "app/FormQuery.h"
 
-#include "shell/FormMsg.h"
+#include "shell/ui/FormMsg.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Ui.h"
-#include "shell/LookupDialog.h"
+#include "shell/ui/LookupDialog.h"
 #include "shell/QueryGenerator.h"
 #include "shell/QueryValuePick.h"
-#include "shell/FormCalendar.h"
+#include "shell/ui/FormCalendar.h"
 #include "app/FormQueryOp.h"
 #include "app/FormQueryRpt.h"
-#include "shell/InputBox.h"
+#include "shell/ui/InputBox.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

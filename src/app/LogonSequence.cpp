@@ -1,15 +1,15 @@
 #include "app/LogonSequence.h"
 
 #include "common/Currency.h"
-#include "shell/FormMsg.h"
+#include "shell/ui/FormMsg.h"
 #include "platform/settings/PrivateSettings.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/paths/Paths.h"
 #include "platform/ui/Ui.h"
 #include "shell/DbHelpers.h"
-#include "shell/EmpServRows.h"
-#include "shell/FormLogin.h"
+#include "shell/ui/FormLogin.h"
+#include "shell/ui/FormUpdate.h"
 #include "shell/SchemaUpgrade.h"
 #include "app/FormCompany.h"
 #include "app/FormMain.h"
@@ -191,7 +191,8 @@ void RunLogonSequence(TFormCompany& picker)
         ui::showError(error);
         return;
     }
-    if (!shell::UpgradeCompanyDatabase(conn).ok)
+    UpdateWindowFeedback upgradeSteps;
+    if (!shell::UpgradeCompanyDatabase(conn, upgradeSteps).ok)
         return;
     if (!UpsertApiSetup(conn, &error)) {
         ui::showError(error);
@@ -225,7 +226,7 @@ void RunLogonSequence(TFormCompany& picker)
                 ui::showMessage(QString::fromLatin1(NoAccessText));
                 ui::quit(0);
                 showPicker = false;
-            } else if (RefreshUserEmpServ(conn, context.UserId, context.IncomeYearNo())) {
+            } else if (RefreshLoginWorkRows(conn, context.UserId, context.IncomeYearNo())) {
                 picker.SqlBuffer.clear();
                 // A failed fix has shown its error; the user's work goes on without it.
                 ClearFurnitureOfEmptyResidences(conn);

@@ -2,7 +2,7 @@
 
 #include "platform/ui/Ui.h"
 #include "shell/CompanySelection.h"
-#include "shell/LookupDialog.h"
+#include "shell/ui/LookupDialog.h"
 #include "shell/SelectedEmployees.h"
 #include "app/FormACQuery.h"
 #include "app/FormQuery.h"

@@ -8,7 +8,6 @@
 #include "platform/db/Connection.h"
 #include "platform/paths/Paths.h"
 #include "platform/ui/ConsoleUi.h"
-#include "shell/FormUpdate.h"
 #include "shell/FreeTablePassword.h"
 #include "shell/SchemaUpgrade.h"
 
@@ -29,7 +28,6 @@ bool upgradeCompanies(const payroll::DemoSummary& summary, bool freeTables, QStr
                               [] { return payroll::demoPasswords().securityTable; }});
     // The statements give the passwords of the settings the builder has just written.
     shell::InstallFreeTablePasswordRule();
-    TFormUpdate::StepDelayMs = 0;
     ConsoleRunFeedback feedback;
     for (const QString& code : summary.companies) {
         db::Connection conn(QStringLiteral("kovra-demo-upgrade-") + code);
@@ -41,7 +39,7 @@ bool upgradeCompanies(const payroll::DemoSummary& summary, bool freeTables, QStr
             *error = code + ": " + conn.lastError();
             return false;
         }
-        const shell::UpgradeResult result = shell::UpgradeCompanyDatabase(conn, &feedback);
+        const shell::UpgradeResult result = shell::UpgradeCompanyDatabase(conn, feedback);
         if (!result.complete) {
             *error = code + ": the schema upgrade did not complete. " + result.error;
             return false;

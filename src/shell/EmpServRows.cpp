@@ -1,13 +1,10 @@
 #include "shell/EmpServRows.h"
 
-#include "shell/FormMsg.h"
 #include "common/RoundingFunctions.h"
-#include "platform/ui/Ui.h"
+#include "common/RunFeedback.h"
 #include "platform/db/Transaction.h"
 #include "shell/DbHelpers.h"
-#include "shell/FormLogin.h"
 
-#include <QCoreApplication>
 
 namespace {
 
@@ -69,7 +66,7 @@ std::optional<Progression> ApplyLatestProgression(db::Connection& conn, const QS
     return p;
 }
 
-bool RefreshUserEmpServ(db::Connection& conn, const QString& userId, int processYear)
+RunResult RefreshUserEmpServ(db::Connection& conn, const QString& userId, int processYear, RunFeedback& feedback)
 {
     db::Query employees(conn);
     employees.addLine(QStringLiteral(
@@ -82,44 +79,35 @@ bool RefreshUserEmpServ(db::Connection& conn, const QString& userId, int process
         "(EMPLOYEE.LAST_PAYMENT_DATE IS NULL) OR (EMPLOYEE.LAST_PAYMENT_DATE >= :STARTDATE) ) "));
     employees.bind(QStringLiteral("STARTDATE"), QDate(processYear, 1, 1));
     employees.bind(QStringLiteral("ENDDATE"), QDate(processYear, 12, 31));
-    if (!employees.open()) {
-        ui::showError(employees.lastError() + employees.sql());
-        return false;
-    }
-    return FillEmpServRows(conn, employees, userId, processYear);
+    if (!employees.open())
+        return RunResult::Failure(employees.lastError() + employees.sql());
+    return FillEmpServRows(conn, employees, userId, processYear, feedback);
 }
 
-bool FillEmpServRows(db::Connection& conn, db::Query& employees, const QString& userId, int processYear)
+RunResult FillEmpServRows(db::Connection& conn, db::Query& employees, const QString& userId, int processYear,
+                          RunFeedback& feedback)
 {
-    if (!FormLogin) {
-        ui::showError(QStringLiteral("Application Error: Create Form Login"));
-        return false;
-    }
     const QDate yearStart(processYear, 1, 1);
     const QDate yearEnd(processYear, 12, 31);
     db::Transaction tx(conn);
     const auto fail = [&](const QString& error) {
         tx.rollback();
-        CloseProgress();
-        ui::showError(error);
-        return false;
+        feedback.EndProgress();
+        return RunResult::Failure(error);
     };
-    if (!tx.isOpen()) {
-        ui::showError(conn.lastError());
-        return false;
-    }
+    if (!tx.isOpen())
+        return RunResult::Failure(conn.lastError());
     bool shown = false;
     for (bool more = employees.first(); more && !employees.eof(); more = employees.next()) {
         if (!EmployedInYear(employees.asDate(QStringLiteral("LAST_PAYMENT_DATE")),
                             employees.asDate(QStringLiteral("HIRED_DATE")), yearStart, yearEnd))
             continue;
         if (!shown) {
-            ShowProgress(employees.recordCount(), QStringLiteral("Initialing login...."));
+            feedback.BeginProgress(employees.recordCount(), QStringLiteral("Initialing login...."));
             shown = true;
         }
-        if (!StepProgress())
+        if (!feedback.StepProgress())
             break;
-        QCoreApplication::processEvents();
 
         const QString empNo = employees.asString(QStringLiteral("EMP_NO"));
         const QString occupationCode = employees.asString(QStringLiteral("OCCUPATION_CODE"));
@@ -181,6 +169,6 @@ bool FillEmpServRows(db::Connection& conn, db::Query& employees, const QString& 
     }
     if (!tx.commit())
         return fail(conn.lastError());
-    CloseProgress();
-    return true;
+    feedback.EndProgress();
+    return RunResult::Success();
 }

@@ -2,6 +2,7 @@
 // The user's EMPSERV work rows: one per employee employed in the processing year, with the age, the
 // length of service and the latest salary progression effective by the year's end. Rows are
 // updated or added, never deleted.
+#include "common/RunResult.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 
@@ -9,6 +10,8 @@
 #include <QString>
 #include <QVariant>
 #include <optional>
+
+class RunFeedback;
 
 // The date an empty date counts as.
 QDate EmptyDateBase();
@@ -37,9 +40,10 @@ struct Progression {
 std::optional<Progression> ApplyLatestProgression(db::Connection& conn, const QString& empNo, int processYear);
 
 // The employee query of the year (with its record filter applied), then FillEmpServRows.
-bool RefreshUserEmpServ(db::Connection& conn, const QString& userId, int processYear);
+RunResult RefreshUserEmpServ(db::Connection& conn, const QString& userId, int processYear, RunFeedback& feedback);
 
 // Upserts the user's row for every employee of the query, inside one transaction, with the progress
-// window "Initialing login....". Esc keeps the rows done so far. False after a database error,
-// whose message was shown.
-bool FillEmpServRows(db::Connection& conn, db::Query& employees, const QString& userId, int processYear);
+// "Initialing login....". A stop keeps the rows done so far and is no failure. After a database
+// error nothing is written and the result holds the message for the caller to show.
+RunResult FillEmpServRows(db::Connection& conn, db::Query& employees, const QString& userId, int processYear,
+                          RunFeedback& feedback);

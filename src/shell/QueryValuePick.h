@@ -3,7 +3,7 @@
 // that fills the list and the column whose value the line takes. Employee lists keep only those
 // employed in the income year by their pay group's dates.
 #include "platform/db/Query.h"
-#include "shell/LookupDialog.h"
+#include "shell/LookupColumn.h"
 #include "shell/WorkingContext.h"
 
 #include <QDate>

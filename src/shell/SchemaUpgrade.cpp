@@ -5,9 +5,9 @@
 #include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#include "common/RunFeedback.h"
 #include "platform/ui/Ui.h"
 #include "shell/Credentials.h"
-#include "shell/FormUpdate.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -19,6 +19,41 @@ namespace {
 
 const QString Paypara = QStringLiteral("PAYPARA");
 const QString VersionColumn = QStringLiteral("IR8A_VERSION");
+
+// The steps of one "System Update" progress on the run's feedback: it begins with the first step
+// (or Show) and ends with Close or when the group of steps is left.
+class UpdateSteps {
+public:
+    explicit UpdateSteps(RunFeedback& feedback) : feedback_(feedback) {}
+    ~UpdateSteps() { Close(); }
+    UpdateSteps(const UpdateSteps&) = delete;
+    UpdateSteps& operator=(const UpdateSteps&) = delete;
+
+    void Show()
+    {
+        if (open_)
+            return;
+        feedback_.BeginProgress(100, QString());
+        open_ = true;
+    }
+    void Step(const QString& text)
+    {
+        Show();
+        UpgradeStepHistory() << text;
+        feedback_.SetProgressText(text);
+    }
+    void Close()
+    {
+        if (!open_)
+            return;
+        feedback_.EndProgress();
+        open_ = false;
+    }
+
+private:
+    RunFeedback& feedback_;
+    bool open_ = false;
+};
 
 ProgramColumn col(const char* name, const char* code, int size = 0)
 {
@@ -346,10 +381,16 @@ bool TableExists(db::Connection& conn, const QString& table, bool encrypted)
     return ok;
 }
 
-bool CreateIrasTables(db::Connection& conn, const QString& group, QString* error, RunFeedback* headless)
+QStringList& UpgradeStepHistory()
+{
+    static QStringList history;
+    return history;
+}
+
+bool CreateIrasTables(db::Connection& conn, const QString& group, QString* error, RunFeedback& steps)
 {
     conn.disconnect();
-    UpdateSteps window(headless);
+    UpdateSteps window(steps);
     window.Show();
     QStringList names;
     if (group == GroupIrasApi2019)
@@ -466,7 +507,7 @@ bool CreateINDEXIRASAPI_TEMP(db::Connection& company, QString* error)
                            error);
 }
 
-UpgradeResult RunSchemaUpgrade(db::Connection& conn, RunFeedback* headless)
+UpgradeResult RunSchemaUpgrade(db::Connection& conn, RunFeedback& steps)
 {
     UpgradeResult result;
     auto endLogon = [&](const QString& error, bool alreadyShown) {
@@ -504,7 +545,7 @@ UpgradeResult RunSchemaUpgrade(db::Connection& conn, RunFeedback* headless)
     // 2. E_IRAS; its errors are shown and the logon goes on.
     if (!SwitchToAdmin(conn, &error))
         return endLogon(error, true);
-    if (!CreateIrasTables(conn, GroupEIras, &error, headless))
+    if (!CreateIrasTables(conn, GroupEIras, &error, steps))
         ui::showError(error);
 
     // 3. The level 2.4 / 2.5 work.
@@ -513,11 +554,11 @@ UpgradeResult RunSchemaUpgrade(db::Connection& conn, RunFeedback* headless)
         result.worked = true;
         if (!SwitchToAdmin(conn, &error))
             return endLogon(error, true);
-        if (!CreateIrasTables(conn, GroupIrasApi2019, &error, headless))
+        if (!CreateIrasTables(conn, GroupIrasApi2019, &error, steps))
             return endLogon(error, false);
         if (!SwitchToAdmin(conn, &error))
             return endLogon(error, true);
-        UpdateSteps window(headless);
+        UpdateSteps window(steps);
         window.Step(QStringLiteral("Updating Tables column"));
         const bool more = addFields({
             {"E_IRAS", "SEND_DATE", true, "1", "D"},
@@ -636,7 +677,7 @@ UpgradeResult RunSchemaUpgrade(db::Connection& conn, RunFeedback* headless)
     if (level <= Level25) {
         result.worked = true;
         // This level's window opens without a step text of its own; its one step is the index.
-        UpdateSteps window(headless);
+        UpdateSteps window(steps);
         window.Show();
         const AddFieldResult r =
             AddField(conn, QStringLiteral("IRDX8A"), QStringLiteral("REC_COUNT_ID"), true, QStringLiteral("1"), QStringLiteral("I"));
@@ -657,9 +698,9 @@ UpgradeResult RunSchemaUpgrade(db::Connection& conn, RunFeedback* headless)
     return result;
 }
 
-UpgradeResult UpgradeCompanyDatabase(db::Connection& conn, RunFeedback* headless)
+UpgradeResult UpgradeCompanyDatabase(db::Connection& conn, RunFeedback& steps)
 {
-    UpgradeResult result = RunSchemaUpgrade(conn, headless);
+    UpgradeResult result = RunSchemaUpgrade(conn, steps);
     QString error;
     if (!SwitchToPayrollUser(conn, &error) && result.ok) {
         result.ok = false;

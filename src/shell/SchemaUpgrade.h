@@ -56,12 +56,14 @@ bool WriteUpgradeLevel(db::Connection& conn, Currency level, QString* error = nu
 // tables than the callers name as encrypted).
 bool TableExists(db::Connection& conn, const QString& table, bool encrypted);
 
+// Every "System Update" step text given since the last clear, in order (read by tests and support).
+QStringList& UpgradeStepHistory();
+
 // Creates the missing tables of a group, each with a "Creating table - <name>" step in a "System
-// Update" window of its own; on a dictionary each new table is granted to PENDRA8. E_IRAS is only
-// created on a dictionary. False with "<error>\n\r<statement>" in `error`; a table whose creation
-// failed is not left half made. With `headless` the steps go to it instead of a window.
-bool CreateIrasTables(db::Connection& conn, const QString& group, QString* error = nullptr,
-                      RunFeedback* headless = nullptr);
+// Update" progress of its own on `steps`; on a dictionary each new table is granted to PENDRA8. E_IRAS
+// is only created on a dictionary. False with "<error>\n\r<statement>" in `error`; a table whose
+// creation failed is not left half made.
+bool CreateIrasTables(db::Connection& conn, const QString& group, QString* error, RunFeedback& steps);
 
 enum class AddFieldResult {
     NoTable,     // the table does not exist: nothing happens
@@ -97,11 +99,12 @@ struct UpgradeResult {
 
 // The ladder, steps 1-4: IR8A_VERSION, E_IRAS, the level 2.4/2.5 work and the level 2.6 work. Runs
 // as ADSSYS and leaves the connection so; a level is recorded only when all of its steps succeeded.
-// A tool without a screen passes `headless`: the "System Update" step texts go to it.
-UpgradeResult RunSchemaUpgrade(db::Connection& conn, RunFeedback* headless = nullptr);
+// Each group of "System Update" steps is one progress on `steps` (the logon's window, or a tool's
+// console), begun with an empty text; each step sets its text.
+UpgradeResult RunSchemaUpgrade(db::Connection& conn, RunFeedback& steps);
 
 // The logon's steps 4 and 5: the ladder, then back to PENDRA8 (also after a failure).
-UpgradeResult UpgradeCompanyDatabase(db::Connection& conn, RunFeedback* headless = nullptr);
+UpgradeResult UpgradeCompanyDatabase(db::Connection& conn, RunFeedback& steps);
 
 // F10 in the picker's company grid for the company at `companyDbPath`: the warning, the question
 // "Re-indexing tables ?" (Cancel leaves the connection disconnected on that path), the two index

@@ -2,9 +2,6 @@
 
 #include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
-#include "platform/ui/Ui.h"
-#include "shell/Connections.h"
-#include "shell/FormSearch2.h"
 
 #include <QRegularExpression>
 
@@ -31,18 +28,6 @@ bool SetSearchStatement(db::Query& query, const QString& baseSql, const QString&
     query.clearBinds();
     query.bind(QStringLiteral("SEARCHTEXT"), QLatin1Char('%') + text.toUpper() + QLatin1Char('%'));
     return true;
-}
-
-bool ShowSearchDialog(const QString& baseSql, const QString& resultColumn, const QStringList& columns, QString& value,
-                      const QStringList&, const QStringList&)
-{
-    value.clear();
-    TFormSearch2 form(AdsConnection1());
-    form.setBaseSql(baseSql);
-    form.setSearchColumns(columns);
-    const bool ok = ui::execDialog(form) == QDialog::Accepted;
-    value = form.currentValue(resultColumn);
-    return ok;
 }
 
 } // namespace shell

@@ -17,11 +17,4 @@ bool IsSearchableColumnName(const QString& column);
 bool SetSearchStatement(db::Query& query, const QString& baseSql, const QString& column, const QStringList& allowed,
                         const QString& text);
 
-// Opens the search dialog over the base statement and the searchable columns. `flags` and `tables`
-// (the tables that need the free-table password) are the callers' lists; the database layer gives
-// every statement its passwords itself, so they steer nothing. Afterwards `value` holds the result column
-// of the dialog's current row (empty when there is none). True when the user ended it with OK.
-bool ShowSearchDialog(const QString& baseSql, const QString& resultColumn, const QStringList& columns, QString& value,
-                      const QStringList& flags, const QStringList& tables);
-
 } // namespace shell

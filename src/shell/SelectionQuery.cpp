@@ -2,10 +2,8 @@
 
 #include "platform/db/Admin.h"
 #include "platform/db/Dialect.h"
-#include "platform/ui/Ui.h"
 #include "shell/HideWageClause.h"
 #include "shell/LoginTables.h"
-#include "shell/LookupDialog.h"
 #include "shell/SqlText.h"
 
 #include <QDate>
@@ -366,42 +364,21 @@ QuerySelectionOutcome ApplyQuerySelection(db::Connection& conn, WorkingContext& 
     context.QueryFilter.clear();
     context.SelectionFilter.clear();
     const SqlFragment f = StoredQueryToSql(conn, QStringLiteral("QUERY"), code, context);
+    QuerySelectionOutcome outcome;
     if (!f.ok()) {
-        ui::showError(f.error);
-        return {};
+        outcome.error = f.error;
+        return outcome;
     }
     context.QueryFilter = f.sql;
     context.SelectionFilter = context.MultiCompany ? context.QueryFilter + context.CompanyFilter : context.QueryFilter;
     if (login::isVerifiedSupportLogin(context.UserId))
-        ui::showMessage(QStringLiteral("SQL : ") + context.SelectionFilter);
-    QuerySelectionOutcome outcome;
+        outcome.sqlNotice = QStringLiteral("SQL : ") + context.SelectionFilter;
     outcome.applied = true;
     outcome.statusText = QStringLiteral("Query : ") + code
                          + (context.AccessFilter.isEmpty() ? QString() : QStringLiteral(" (AR)"));
     context.QueryName = code;
     context.QueryDescription = description;
     return outcome;
-}
-
-QuerySelectionOutcome QueryClick(db::Connection& conn, WorkingContext& context)
-{
-    db::Query headers(conn);
-    headers.setSql(QStringLiteral("SELECT CODE, DESCRIPTION FROM QUERYHD ORDER BY CODE"));
-    if (!headers.open()) {
-        ui::showError(headers.lastError());
-        return {};
-    }
-    context.QueryFilter.clear();
-    context.SelectionFilter.clear();
-    LookupDialog dialog(QStringLiteral("Query Selection"));
-    dialog.load(headers, {{QStringLiteral("CODE"), 8, QStringLiteral("CODE")},
-                          {QStringLiteral("DESCRIPTION"), 30, QStringLiteral("DESCRIPTION")}});
-    if (ui::execDialog(dialog) != QDialog::Accepted)
-        return {};
-    const QString code = dialog.text(QStringLiteral("CODE")).trimmed();
-    if (code.isEmpty())
-        return {};
-    return ApplyQuerySelection(conn, context, code, dialog.text(QStringLiteral("DESCRIPTION")).trimmed());
 }
 
 } // namespace shell

@@ -52,20 +52,18 @@ SqlFragment AccessQueryFilter(db::Connection& conn, const QString& userId);
 // CQUERY lines (no lines: no condition).
 SqlFragment HideWageQueryFilter(db::Connection& conn, const QString& hideWageRight, const QString& userId);
 
-struct QuerySelectionOutcome {
+struct [[nodiscard]] QuerySelectionOutcome {
     bool applied = false;
     QString statusText;  // status panel 3: "Query : <code>", with " (AR)" under an access filter
+    QString error;       // why a stored selection was refused, for the caller to show
+    QString sqlNotice;   // "SQL : <condition>" for the verified support login, for the caller to show
 };
 
 // Steps 2 and 4-7 of "Query Selection" for a chosen stored selection: QueryFilter and
 // SelectionFilter (with CompanyFilter in multi-company mode), QueryName and QueryDescription. A
-// refused selection shows its message and leaves both filters empty (all employees). The caller
+// refused selection leaves both filters empty (all employees) and says why in `error`. The caller
 // recounts the employees.
 QuerySelectionOutcome ApplyQuerySelection(db::Connection& conn, WorkingContext& context, const QString& code,
                                           const QString& description);
-
-// The whole "Query Selection" command: clears the filters, lets the user pick a stored selection in
-// the look-up dialog (Cancel: nothing else changes) and applies it.
-QuerySelectionOutcome QueryClick(db::Connection& conn, WorkingContext& context);
 
 } // namespace shell

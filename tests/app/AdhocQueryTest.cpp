@@ -1,7 +1,7 @@
 // "Adhoc Query" and the quick search on the demo company: the window's lists, the condition it makes
 // current, the stored ADHOC row and the employee count that follows.
 #include "shell/AdhocSelection.h"
-#include "shell/LookupDialog.h"
+#include "shell/ui/LookupDialog.h"
 #include "shell/SelectedEmployees.h"
 #include "shell/SelectionDemo.h"
 #include "shell/SelectionQuery.h"

@@ -14,7 +14,7 @@
 #include "setup/ui/FormPrdInit.h"
 #include "setup/ui/FormVol.h"
 #include "setup/ui/FormVolRpt.h"
-#include "shell/FormInit.h"
+#include "shell/ui/FormInit.h"
 
 #include <QComboBox>
 #include <QPushButton>

@@ -14,7 +14,7 @@
 #include "maintenance/EmployeeLinks.h"
 #include "maintenance/ImportLog.h"
 #include "platform/report/Report.h"
-#include "shell/FormInit.h"
+#include "shell/ui/FormInit.h"
 #include "support/RecordingRunFeedback.h"
 #include "support/ScriptedUi.h"
 

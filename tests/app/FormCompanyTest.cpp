@@ -1,6 +1,6 @@
 #include "app/FormCompany.h"
 
-#include "shell/FormMsg.h"
+#include "shell/ui/FormMsg.h"
 
 #include "platform/db/CompanyList.h"
 #include "platform/db/Connection.h"

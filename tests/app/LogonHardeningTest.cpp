@@ -13,9 +13,10 @@
 #include "platform/paths/PrivateFiles.h"
 #include "platform/settings/PrivateSettings.h"
 #include "shell/Connections.h"
-#include "shell/FormLogin.h"
-#include "shell/FormMsg.h"
-#include "shell/FormUpdate.h"
+#include "shell/ui/FormLogin.h"
+#include "shell/ui/FormMsg.h"
+#include "shell/ui/FormUpdate.h"
+#include "common/RunFeedback.h"
 #include "shell/SchemaUpgrade.h"
 #include "support/DemoCompany.h"
 #include "support/ScriptedUi.h"
@@ -127,7 +128,8 @@ protected:
         db::Connection& conn = picker->AdsConnection1;
         conn.setConnectPath(TFormCompany::companyDbPathFor("DEMO"));
         ASSERT_TRUE(conn.connect()) << conn.lastError().toStdString();
-        ASSERT_TRUE(shell::UpgradeCompanyDatabase(conn).complete);
+        SilentRunFeedback steps;
+        ASSERT_TRUE(shell::UpgradeCompanyDatabase(conn, steps).complete);
         conn.disconnect();
     }
 

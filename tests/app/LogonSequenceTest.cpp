@@ -1,7 +1,7 @@
 // The logon from the picker to the main window and back, over the demo installation.
 #include "app/LogonSequence.h"
 
-#include "shell/FormMsg.h"
+#include "shell/ui/FormMsg.h"
 #include "platform/settings/PrivateSettings.h"
 #include "payroll/DemoBuilder.h"
 #include "payroll/DemoSecrets.h"
@@ -9,9 +9,9 @@
 #include "platform/paths/Paths.h"
 #include "platform/db/Db.h"
 #include "shell/DbHelpers.h"
-#include "shell/FormLogin.h"
-#include "shell/FormUpdate.h"
-#include "shell/LookupDialog.h"
+#include "shell/ui/FormLogin.h"
+#include "shell/ui/FormUpdate.h"
+#include "shell/ui/LookupDialog.h"
 #include "app/FormACQuery.h"
 #include "app/FormCompany.h"
 #include "app/FormMain.h"
@@ -848,7 +848,7 @@ protected:
         auto admin = installation->connectAsAdmin();
         ASSERT_TRUE(admin->isConnected()) << admin->lastError().toStdString();
         SilentRunFeedback feedback;
-        ASSERT_TRUE(shell::UpgradeCompanyDatabase(*admin, &feedback).complete);
+        ASSERT_TRUE(shell::UpgradeCompanyDatabase(*admin, feedback).complete);
         ASSERT_TRUE(payroll::completeDemoCastAfterUpgrade(*admin, &error)) << error.toStdString();
         testing_support::exec(*admin, "UPDATE IR8APARA SET EMAIL_ADDR = 'payroll@example.com' WHERE YEAR = '2022'");
         admin->disconnect();

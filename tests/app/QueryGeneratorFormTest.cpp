@@ -1,19 +1,19 @@
 // The query generator window on the demo company: creating, saving, copying, deleting and
 // cancelling selections with their messages, line editing and value picks, the closing question that
 // makes a selection current, and the printed listing.
-#include "shell/FormMsg.h"
+#include "shell/ui/FormMsg.h"
 #include "platform/paths/Paths.h"
 #include "platform/report/Report.h"
 #include "shell/LoginTables.h"
-#include "shell/LookupDialog.h"
+#include "shell/ui/LookupDialog.h"
 #include "shell/QueryValuePick.h"
 #include "shell/SelectedEmployees.h"
 #include "shell/SelectionDemo.h"
-#include "shell/FormCalendar.h"
+#include "shell/ui/FormCalendar.h"
 #include "app/FormQuery.h"
 #include "app/FormQueryOp.h"
 #include "app/FormQueryRpt.h"
-#include "shell/InputBox.h"
+#include "shell/ui/InputBox.h"
 #include "app/SelectionCommands.h"
 
 #include <QFile>

@@ -3,7 +3,8 @@
 
 #include "payroll/DemoSecrets.h"
 #include "shell/Connections.h"
-#include "shell/FormUpdate.h"
+#include "shell/ui/FormUpdate.h"
+#include "common/RunFeedback.h"
 #include "shell/SchemaUpgrade.h"
 #include "support/DemoCompany.h"
 #include "support/ScriptedUi.h"

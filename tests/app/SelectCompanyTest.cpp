@@ -1,7 +1,7 @@
 // Multi-company selection on the demo's MULTI database: the chosen company's work rows, caption,
 // registration number and selection, the parameter fallback, and the same-registration check.
 #include "shell/CompanySelection.h"
-#include "shell/LookupDialog.h"
+#include "shell/ui/LookupDialog.h"
 #include "shell/SelectedEmployees.h"
 #include "shell/SelectionDemo.h"
 #include "app/SelectionCommands.h"

@@ -18,7 +18,7 @@ protected:
     void PrepareCompany(db::Connection& company) override
     {
         RecordingRunFeedback feedback;
-        ASSERT_TRUE(shell::UpgradeCompanyDatabase(company, &feedback).complete);
+        ASSERT_TRUE(shell::UpgradeCompanyDatabase(company, feedback).complete);
         QString error;
         ASSERT_TRUE(payroll::completeDemoCastAfterUpgrade(company, &error)) << error.toStdString();
     }

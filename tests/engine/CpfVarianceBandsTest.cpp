@@ -14,7 +14,7 @@
 #include "engine/DataModuleCPFMAX.h"
 #include "payroll/DemoStaff.h"
 #include "platform/db/Transaction.h"
-#include "shell/FormInit.h"
+#include "shell/ui/FormInit.h"
 #include "support/RecordingRunFeedback.h"
 #include "support/SqlHelpers.h"
 

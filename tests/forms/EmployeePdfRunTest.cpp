@@ -34,7 +34,7 @@ protected:
         QString error;
         if (!shell::TableExists(*conn, QStringLiteral("E_IRAS"), false)) {
             SilentRunFeedback silent;
-            ASSERT_TRUE(shell::CreateIrasTables(*conn, shell::GroupEIras, &error, &silent))
+            ASSERT_TRUE(shell::CreateIrasTables(*conn, shell::GroupEIras, &error, silent))
                 << error.toStdString();
         }
         exec(QStringLiteral("DELETE FROM E_IRAS"));

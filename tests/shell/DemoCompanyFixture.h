@@ -7,7 +7,7 @@
 #include "platform/db/Admin.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
-#include "shell/FormUpdate.h"
+#include "shell/ui/FormUpdate.h"
 #include "support/DemoCompany.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"

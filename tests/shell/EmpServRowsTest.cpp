@@ -1,7 +1,8 @@
 #include "shell/EmpServRows.h"
 
 #include "LoginFixture.h"
-#include "shell/FormLogin.h"
+#include "common/RunFeedback.h"
+#include "shell/ui/FormLogin.h"
 
 #include <gtest/gtest.h>
 
@@ -138,7 +139,7 @@ TEST_F(EmpServRowsTest, RowsHoldTheComputedColumns)
     progression("E2", QDate(2021, 7, 1), 2, "", 3100.0, "C3");
     progression("E3", QDate(2024, 1, 1), 1, "BOSS", 9000.0, "C9");
 
-    ASSERT_TRUE(RefreshUserEmpServ(*conn, "CLERK", 2022)) << ui->texts().join('|').toStdString();
+    ASSERT_TRUE(RefreshLoginWorkRows(*conn, "CLERK", 2022)) << ui->texts().join('|').toStdString();
     EXPECT_EQ(rowCount(), 3);
 
     struct Expect {
@@ -184,8 +185,8 @@ TEST_F(EmpServRowsTest, SecondRefreshUpdatesAndKeepsOtherColumns)
     employee("E1", QDate(1980, 3, 15), QDate(2022, 1, 1), {}, {}, "CLERK");
     exec("INSERT INTO EMPSERV (EMP_NO, USERID, DIVISION, NEW_SALARY, AGE) VALUES ('E1', 'CLERK', 'D9', 777, 1)");
     exec("INSERT INTO EMPSERV (EMP_NO, USERID, AGE) VALUES ('E1', 'OTHER', 1)");
-    ASSERT_TRUE(RefreshUserEmpServ(*conn, "CLERK", 2022));
-    ASSERT_TRUE(RefreshUserEmpServ(*conn, "CLERK", 2022));
+    ASSERT_TRUE(RefreshLoginWorkRows(*conn, "CLERK", 2022));
+    ASSERT_TRUE(RefreshLoginWorkRows(*conn, "CLERK", 2022));
     EXPECT_EQ(rowCount(), 2);
     const QVariantMap r = row("E1");
     EXPECT_DOUBLE_EQ(r["AGE"].toDouble(), 42.25);
@@ -198,7 +199,7 @@ TEST_F(EmpServRowsTest, WithoutLoginDialogNothingIsWritten)
 {
     employee("E1", QDate(1980, 3, 15), QDate(2022, 1, 1), {}, {}, "CLERK");
     FormLogin = nullptr;
-    EXPECT_FALSE(RefreshUserEmpServ(*conn, "CLERK", 2022));
+    EXPECT_FALSE(RefreshLoginWorkRows(*conn, "CLERK", 2022));
     EXPECT_EQ(ui->messages(), QStringList{"Application Error: Create Form Login"});
     EXPECT_EQ(rowCount(), 0);
 }
@@ -208,9 +209,46 @@ TEST_F(EmpServRowsTest, FailingWriteLeavesNoRowsAndSaysWhy)
     employee("E1", QDate(1980, 3, 15), QDate(2022, 1, 1), {}, {}, "CLERK");
     employee("E2", QDate(1980, 3, 15), QDate(2022, 1, 1), {}, {}, "CLERK");
     exec("CREATE TRIGGER NO_E2 BEFORE INSERT ON EMPSERV WHEN NEW.EMP_NO = 'E2' BEGIN SELECT RAISE(ABORT, 'E2 refused'); END");
-    EXPECT_FALSE(RefreshUserEmpServ(*conn, "CLERK", 2022));
+    EXPECT_FALSE(RefreshLoginWorkRows(*conn, "CLERK", 2022));
     EXPECT_TRUE(ui->sawText("E2 refused"));
     EXPECT_EQ(rowCount(), 0);
+}
+
+// The work rows without any window: the run's progress goes to the feedback, a stop there keeps the
+// rows done so far, and a failure comes back in the result for the caller to show.
+class StoppingFeedback : public SilentRunFeedback {
+public:
+    explicit StoppingFeedback(int stepsAllowed) : stepsAllowed_(stepsAllowed) {}
+    void BeginProgress(int, const QString& text) override { events << "begin " + text; }
+    bool StepProgress() override { return steps_++ < stepsAllowed_; }
+    void EndProgress() override { events << "end"; }
+    QStringList events;
+
+private:
+    int stepsAllowed_;
+    int steps_ = 0;
+};
+
+TEST_F(EmpServRowsTest, WithoutWindowsTheResultAndTheFeedbackCarryTheRun)
+{
+    employee("E1", QDate(1980, 3, 15), QDate(2022, 1, 1), {}, {}, "CLERK");
+    employee("E2", QDate(1981, 3, 15), QDate(2022, 1, 1), {}, {}, "CLERK");
+    FormLogin = nullptr;
+
+    StoppingFeedback stopAtSecond(1);
+    const RunResult stopped = RefreshUserEmpServ(*conn, "CLERK", 2022, stopAtSecond);
+    EXPECT_TRUE(stopped.IsOk()) << stopped.Message.toStdString();
+    EXPECT_EQ(rowCount(), 1);
+    EXPECT_EQ(stopAtSecond.events, (QStringList{"begin Initialing login....", "end"}));
+
+    exec("CREATE TRIGGER NO_E2 BEFORE INSERT ON EMPSERV WHEN NEW.EMP_NO = 'E2' BEGIN SELECT RAISE(ABORT, 'E2 refused'); END");
+    StoppingFeedback all(100);
+    const RunResult failed = RefreshUserEmpServ(*conn, "CLERK", 2022, all);
+    EXPECT_TRUE(failed.IsError());
+    EXPECT_TRUE(failed.Message.contains("E2 refused")) << failed.Message.toStdString();
+    EXPECT_EQ(all.events.last(), "end");
+    EXPECT_TRUE(ui->texts().isEmpty()) << ui->texts().join('|').toStdString();
+    EXPECT_EQ(rowCount(), 1);
 }
 
 } // namespace

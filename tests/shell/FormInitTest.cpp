@@ -1,4 +1,4 @@
-#include "shell/FormInit.h"
+#include "shell/ui/FormInit.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>

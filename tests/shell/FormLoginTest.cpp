@@ -1,4 +1,4 @@
-#include "shell/FormLogin.h"
+#include "shell/ui/FormLogin.h"
 
 #include "LoginFixture.h"
 #include "shell/DirectoryClient.h"

@@ -1,4 +1,4 @@
-#include "shell/FormMsg.h"
+#include "shell/ui/FormMsg.h"
 
 #include "support/ScriptedUi.h"
 

@@ -1,9 +1,9 @@
 #include "shell/SchemaUpgrade.h"
 
 #include "DemoCompanyFixture.h"
+#include "common/RunFeedback.h"
 #include "platform/db/Admin.h"
 #include "shell/Credentials.h"
-#include "shell/FormUpdate.h"
 
 #include <QSet>
 #include <gtest/gtest.h>
@@ -178,6 +178,7 @@ protected:
 
     DemoCompanyFixture demo{GetParam()};
     testing_support::ScriptedUiGuard ui;
+    SilentRunFeedback steps;
 };
 
 TEST_P(SchemaUpgradeTest, BeforeUpgradeCompanyReachesCurrentLevelWithEverythingAndKeepsItsData)
@@ -191,7 +192,7 @@ TEST_P(SchemaUpgradeTest, BeforeUpgradeCompanyReachesCurrentLevelWithEverythingA
     }
     ASSERT_FALSE(db::hasColumn(*conn, "PAYPARA", "IR8A_VERSION"));
 
-    const shell::UpgradeResult result = shell::UpgradeCompanyDatabase(*conn);
+    const shell::UpgradeResult result = shell::UpgradeCompanyDatabase(*conn, steps);
     EXPECT_TRUE(ui->messages().isEmpty()) << ui->messages().join("\n").toStdString();
     ASSERT_TRUE(result.ok) << result.error.toStdString();
     EXPECT_TRUE(result.complete);
@@ -211,30 +212,30 @@ TEST_P(SchemaUpgradeTest, BeforeUpgradeCompanyReachesCurrentLevelWithEverythingA
 
     // The payroll user works with the new tables (granted on a dictionary).
     DemoCompanyFixture::exec(*conn, "INSERT INTO IRASAPI_SETUP (CODE, PARAMETER) VALUES ('API_URL', 'x')");
-    EXPECT_TRUE(TFormUpdate::StepHistory().contains("Updating Tables column"));
-    EXPECT_TRUE(TFormUpdate::StepHistory().contains("Creating Index - IRDX8A"));
+    EXPECT_TRUE(shell::UpgradeStepHistory().contains("Updating Tables column"));
+    EXPECT_TRUE(shell::UpgradeStepHistory().contains("Creating Index - IRDX8A"));
 }
 
 TEST_P(SchemaUpgradeTest, DatabaseAtCurrentLevelDoesNoUpgradeWork)
 {
     auto conn = demo.connect();
-    ASSERT_TRUE(shell::UpgradeCompanyDatabase(*conn).complete);
+    ASSERT_TRUE(shell::UpgradeCompanyDatabase(*conn, steps).complete);
     const QString schema = schemaText(*conn);
-    TFormUpdate::StepHistory().clear();
+    shell::UpgradeStepHistory().clear();
 
-    const shell::UpgradeResult again = shell::UpgradeCompanyDatabase(*conn);
+    const shell::UpgradeResult again = shell::UpgradeCompanyDatabase(*conn, steps);
     EXPECT_TRUE(again.ok);
     EXPECT_FALSE(again.worked);
     EXPECT_TRUE(again.complete);
     EXPECT_EQ(schemaText(*conn), schema);
-    EXPECT_TRUE(TFormUpdate::StepHistory().filter("Updating").isEmpty()) << TFormUpdate::StepHistory().join(", ").toStdString();
-    EXPECT_TRUE(TFormUpdate::StepHistory().filter("Creating").isEmpty());
+    EXPECT_TRUE(shell::UpgradeStepHistory().filter("Updating").isEmpty()) << shell::UpgradeStepHistory().join(", ").toStdString();
+    EXPECT_TRUE(shell::UpgradeStepHistory().filter("Creating").isEmpty());
 }
 
 TEST_P(SchemaUpgradeTest, ReindexSetsLevelTwoAndTheNextLogonRepeatsTheLaterWork)
 {
     auto conn = demo.connect();
-    ASSERT_TRUE(shell::UpgradeCompanyDatabase(*conn).complete);
+    ASSERT_TRUE(shell::UpgradeCompanyDatabase(*conn, steps).complete);
     // An index of the payroll's own on IR8A_ADJ survives the rebuild of the others.
     {
         auto admin = demo.connect({}, "ADSSYS");
@@ -265,13 +266,13 @@ TEST_P(SchemaUpgradeTest, ReindexSetsLevelTwoAndTheNextLogonRepeatsTheLaterWork)
     EXPECT_TRUE(dx8aIndexes.contains("PRIMARYKEY"));
     EXPECT_TRUE(dx8aIndexes.contains("PRIMARY"));
 
-    TFormUpdate::StepHistory().clear();
-    const shell::UpgradeResult next = shell::UpgradeCompanyDatabase(*conn);
+    shell::UpgradeStepHistory().clear();
+    const shell::UpgradeResult next = shell::UpgradeCompanyDatabase(*conn, steps);
     EXPECT_TRUE(next.worked);
     EXPECT_TRUE(next.complete);
     EXPECT_EQ(shell::ReadUpgradeLevel(*conn), shell::LevelCurrent);
-    EXPECT_TRUE(TFormUpdate::StepHistory().contains("Update IRDX8A  - Revision "));
-    EXPECT_TRUE(TFormUpdate::StepHistory().contains("Creating Index - IRDX8A"));
+    EXPECT_TRUE(shell::UpgradeStepHistory().contains("Update IRDX8A  - Revision "));
+    EXPECT_TRUE(shell::UpgradeStepHistory().contains("Creating Index - IRDX8A"));
     expectCompleteSchema(*conn);
 }
 
@@ -279,7 +280,7 @@ TEST_P(SchemaUpgradeTest, ReindexSetsLevelTwoAndTheNextLogonRepeatsTheLaterWork)
 TEST_P(SchemaUpgradeTest, EachLevelRunsOnlyItsOwnStepsAndEndsAtTheCurrentLevel)
 {
     auto conn = demo.connect();
-    ASSERT_TRUE(shell::UpgradeCompanyDatabase(*conn).complete);
+    ASSERT_TRUE(shell::UpgradeCompanyDatabase(*conn, steps).complete);
     const QStringList levelTwoFive = {"Updating Tables column", "Creating Index - IRASAPI_TEMP",
                                       "Creating Index - IR8A_ADJ_CHECK", "Update IR8A_ADJ  - Revision ",
                                       "Update IRDX8A  - Revision "};
@@ -297,11 +298,11 @@ TEST_P(SchemaUpgradeTest, EachLevelRunsOnlyItsOwnStepsAndEndsAtTheCurrentLevel)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
         DemoCompanyFixture::exec(*conn, "UPDATE PAYPARA SET IR8A_VERSION = :V", {"PAYPARA"}, {{"V", c.level}});
-        TFormUpdate::StepHistory().clear();
-        const shell::UpgradeResult result = shell::UpgradeCompanyDatabase(*conn);
+        shell::UpgradeStepHistory().clear();
+        const shell::UpgradeResult result = shell::UpgradeCompanyDatabase(*conn, steps);
         EXPECT_TRUE(result.complete) << ui->messages().join("\n").toStdString();
         EXPECT_EQ(shell::ReadUpgradeLevel(*conn), shell::LevelCurrent);
-        EXPECT_EQ(TFormUpdate::StepHistory().join(" | ").toStdString(), c.steps.join(" | ").toStdString());
+        EXPECT_EQ(shell::UpgradeStepHistory().join(" | ").toStdString(), c.steps.join(" | ").toStdString());
     }
 }
 
@@ -320,7 +321,7 @@ TEST_P(SchemaUpgradeTest, FailedColumnChangeKeepsTheTableAndLeavesTheLevelForThe
         }
     }
     auto conn = demo.connect();
-    const shell::UpgradeResult result = shell::UpgradeCompanyDatabase(*conn);
+    const shell::UpgradeResult result = shell::UpgradeCompanyDatabase(*conn, steps);
     EXPECT_TRUE(result.ok);
     EXPECT_FALSE(result.complete);
     ASSERT_EQ(ui->messages().size(), 1) << ui->messages().join("\n").toStdString();
@@ -337,7 +338,7 @@ TEST_P(SchemaUpgradeTest, FailedColumnChangeKeepsTheTableAndLeavesTheLevelForThe
     // Once the bad row is gone, the next logon retries the level and finishes.
     DemoCompanyFixture::exec(*conn, "DELETE FROM IRASAPI_DTL");
     ui->clear();
-    const shell::UpgradeResult retried = shell::UpgradeCompanyDatabase(*conn);
+    const shell::UpgradeResult retried = shell::UpgradeCompanyDatabase(*conn, steps);
     EXPECT_TRUE(retried.complete) << ui->messages().join("\n").toStdString();
     EXPECT_EQ(db::column(*conn, "IRASAPI_DTL", "BONUS")->type, FieldType::Currency);
 }
@@ -350,7 +351,7 @@ TEST_P(SchemaUpgradeTest, LockedDatabaseGivesTheDriversMessageAndChangesNothing)
     auto other = demo.connect();
     ASSERT_TRUE(other->beginImmediate()) << other->lastError().toStdString();
 
-    const shell::UpgradeResult result = shell::UpgradeCompanyDatabase(*conn);
+    const shell::UpgradeResult result = shell::UpgradeCompanyDatabase(*conn, steps);
     EXPECT_FALSE(result.ok);
     ASSERT_FALSE(ui->messages().isEmpty());
     EXPECT_TRUE(ui->messages().first().contains("database is locked")) << ui->messages().first().toStdString();
@@ -359,7 +360,7 @@ TEST_P(SchemaUpgradeTest, LockedDatabaseGivesTheDriversMessageAndChangesNothing)
     EXPECT_EQ(schemaText(*conn), schema);
 
     ui->clear();
-    EXPECT_TRUE(shell::UpgradeCompanyDatabase(*conn).complete) << ui->messages().join("\n").toStdString();
+    EXPECT_TRUE(shell::UpgradeCompanyDatabase(*conn, steps).complete) << ui->messages().join("\n").toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, SchemaUpgradeTest, ::testing::Values(db::Kind::Dictionary, db::Kind::FreeTables),
@@ -507,7 +508,8 @@ TEST(AdminCredentialTest, Dictionary2019UsesItsOwnAdministratorPasswordAndUpgrad
         EXPECT_TRUE(ddl.exec()) << ddl.lastError().toStdString();
     }
     auto multi = demo.connect("MULTI");
-    EXPECT_TRUE(shell::UpgradeCompanyDatabase(*multi).complete) << ui->messages().join("\n").toStdString();
+    SilentRunFeedback steps;
+    EXPECT_TRUE(shell::UpgradeCompanyDatabase(*multi, steps).complete) << ui->messages().join("\n").toStdString();
 }
 
 } // namespace

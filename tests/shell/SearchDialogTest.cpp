@@ -1,6 +1,6 @@
 // The "Search Dialog" over the demo company's code table: a contained text ignoring case, the
 // caller's column list, and the value the opener reads afterwards.
-#include "shell/FormSearch2.h"
+#include "shell/ui/FormSearch2.h"
 #include "shell/SearchDialog.h"
 #include "shell/SelectionDemo.h"
 

@@ -4,7 +4,8 @@
 #include "shell/EmployeeList.h"
 #include "shell/HideWageClause.h"
 #include "shell/LoginTables.h"
-#include "shell/LookupDialog.h"
+#include "shell/ui/LookupDialog.h"
+#include "shell/ui/QuerySelectionDialog.h"
 
 #include <QDate>
 #include <functional>
@@ -327,20 +328,36 @@ TEST_F(SelectionQueryTest, QuerySelectionSetsTheContextFromTheChosenSelection)
     storeLines("BAD", {{"", "NO_SUCH", "A", "=", "1", "", ""}});
     out = shell::ApplyQuerySelection(*conn, context, "BAD", "Broken");
     EXPECT_FALSE(out.applied);
-    ASSERT_EQ(ui->messages().size(), 1);
-    EXPECT_TRUE(ui->messages().first().contains("NO_SUCH"));
+    EXPECT_TRUE(out.error.contains("NO_SUCH")) << out.error.toStdString();
+    EXPECT_TRUE(ui->messages().isEmpty()) << ui->messages().join('|').toStdString();
     EXPECT_TRUE(context.SelectionFilter.isEmpty());
     EXPECT_EQ(selected().size(), staff.size());
+    // The command shows it.
+    DemoCompanyFixture::exec(*conn, "INSERT INTO QUERYHD (CODE, DESCRIPTION) VALUES ('BAD', 'Broken')");
+    ui->onDialog([](QDialog& d) {
+        auto& lookup = dynamic_cast<shell::LookupDialog&>(d);
+        return lookup.selectWhere("CODE", "BAD") ? QDialog::Accepted : QDialog::Rejected;
+    });
+    out = shell::QueryClick(*conn, context);
+    DemoCompanyFixture::exec(*conn, "DELETE FROM QUERYHD WHERE CODE = 'BAD'");
+    EXPECT_FALSE(out.applied);
+    ASSERT_EQ(ui->messages().size(), 1);
+    EXPECT_EQ(ui->messages().first(), out.error);
 
     // Only the verified support login sees the condition, not a user who merely has its name.
     ui->clear();
     context.UserId = "OVERLORD";
     context.MultiCompany = false;
     login::setSupportLoginVerified(false);
-    shell::ApplyQuerySelection(*conn, context, "MGT", "Management staff");
-    EXPECT_TRUE(ui->messages().isEmpty()) << ui->messages().join('|').toStdString();
+    EXPECT_TRUE(shell::ApplyQuerySelection(*conn, context, "MGT", "Management staff").sqlNotice.isEmpty());
     login::setSupportLoginVerified(true);
-    shell::ApplyQuerySelection(*conn, context, "MGT", "Management staff");
+    EXPECT_EQ(shell::ApplyQuerySelection(*conn, context, "MGT", "Management staff").sqlNotice,
+              "SQL : " + context.SelectionFilter);
+    ui->onDialog([](QDialog& d) {
+        auto& lookup = dynamic_cast<shell::LookupDialog&>(d);
+        return lookup.selectWhere("CODE", "MGT") ? QDialog::Accepted : QDialog::Rejected;
+    });
+    out = shell::QueryClick(*conn, context);
     login::setSupportLoginVerified(false);
     ASSERT_EQ(ui->messages().size(), 1);
     EXPECT_EQ(ui->messages().first(), "SQL : " + context.SelectionFilter);

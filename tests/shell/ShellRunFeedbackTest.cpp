@@ -1,9 +1,9 @@
 // The program's run feedback: the progress window is modal while a run goes on and Esc's answer
 // stops the run; the message list starts empty for each run and is shown only when it has lines.
-#include "shell/ShellRunFeedback.h"
+#include "shell/ui/ShellRunFeedback.h"
 
-#include "shell/FormInit.h"
-#include "shell/FormMsg.h"
+#include "shell/ui/FormInit.h"
+#include "shell/ui/FormMsg.h"
 #include "support/ScriptedUi.h"
 
 #include <QApplication>

@@ -8,7 +8,7 @@
 #include "shell/AdhocSelection.h"
 #include "shell/CompanySelection.h"
 #include "shell/EmpServRows.h"
-#include "shell/FormLogin.h"
+#include "shell/ui/FormLogin.h"
 #include "shell/QueryGenerator.h"
 #include "shell/QueryStore.h"
 #include "shell/QueryValuePick.h"
@@ -111,7 +111,7 @@ protected:
         context.SelectionFilter = form.Rights.SelectionFilter;
         context.HideWageRight = form.Rights.HideWageRight;
         context.HideWageFilter = form.Rights.HideWageFilter;
-        EXPECT_TRUE(RefreshUserEmpServ(*conn, context.UserId, context.IncomeYearNo()));
+        EXPECT_TRUE(RefreshLoginWorkRows(*conn, context.UserId, context.IncomeYearNo()));
         FormLogin = nullptr;
     }
 

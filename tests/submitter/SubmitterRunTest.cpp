@@ -72,7 +72,7 @@ protected:
         auto conn = demo_->connect();
         ASSERT_TRUE(conn->isConnected()) << conn->lastError().toStdString();
         SilentRunFeedback feedback;
-        ASSERT_TRUE(shell::UpgradeCompanyDatabase(*conn, &feedback).complete);
+        ASSERT_TRUE(shell::UpgradeCompanyDatabase(*conn, feedback).complete);
         conn->disconnect();
         const QString folder = demo_->programFolder() + QStringLiteral("/IRASAPI");
         QDir().mkpath(folder);

@@ -5,8 +5,9 @@
 #include "payroll/DemoSecrets.h"
 #include "platform/db/Db.h"
 #include "platform/paths/Paths.h"
-#include "shell/FormUpdate.h"
+#include "shell/ui/FormUpdate.h"
 #include "shell/FreeTablePassword.h"
+#include "shell/SchemaUpgrade.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -223,7 +224,7 @@ DemoScope::DemoScope(const DemoCompany& demo)
                               [] { return payroll::demoPasswords().securityTable; }});
     shell::InstallFreeTablePasswordRule();
     TFormUpdate::StepDelayMs = 0;
-    TFormUpdate::StepHistory().clear();
+    shell::UpgradeStepHistory().clear();
 }
 
 DemoScope::~DemoScope()

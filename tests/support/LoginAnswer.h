@@ -1,5 +1,5 @@
 #pragma once
-#include "shell/FormLogin.h"
+#include "shell/ui/FormLogin.h"
 #include "support/ScriptedUi.h"
 
 #include <QLineEdit>

@@ -14,9 +14,9 @@
 #include "platform/paths/Paths.h"
 #include "platform/ui/Ui.h"
 #include "shell/DbHelpers.h"
-#include "shell/InputBox.h"
+#include "shell/ui/InputBox.h"
 #include "shell/LoginTables.h"
-#include "shell/ShellRunFeedback.h"
+#include "shell/ui/ShellRunFeedback.h"
 #include "shell/WorkingContext.h"
 
 #include <QAbstractButton>

@@ -4,7 +4,7 @@
 #include "distribution/ui/QRprnForm.h"
 #include "distribution/ui/ZipFolder.h"
 #include "platform/ui/Ui.h"
-#include "shell/ShellRunFeedback.h"
+#include "shell/ui/ShellRunFeedback.h"
 
 #include <QScopeGuard>
 

@@ -9,7 +9,7 @@
 #include "platform/paths/DriveFolders.h"
 #include "platform/ui/Ui.h"
 #include "shell/DbHelpers.h"
-#include "shell/ShellRunFeedback.h"
+#include "shell/ui/ShellRunFeedback.h"
 #include "shell/WorkingContext.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include "MosqGridModel.h"
 #include "engine/MosqSplitRebuild.h"
 #include "platform/db/RecordSet.h"
-#include "shell/ShellRunFeedback.h"
+#include "shell/ui/ShellRunFeedback.h"
 #include "platform/ui/Ui.h"
 #include "shell/Connections.h"
 #include "shell/WorkingContext.h"

@@ -5,7 +5,7 @@
 #include "engine/DataModuleCPFMAX.h"
 #include "platform/ui/Ui.h"
 #include "shell/Connections.h"
-#include "shell/ShellRunFeedback.h"
+#include "shell/ui/ShellRunFeedback.h"
 #include "shell/WorkingContext.h"
 
 TFormVariance* FormVariance = nullptr;

@@ -1,7 +1,7 @@
 #include "FormDosRun.h"
 
 #include "platform/ui/Ui.h"
-#include "shell/FormViewer.h"
+#include "shell/ui/FormViewer.h"
 
 DosRunResult PrintIr8aAsText(db::Connection& connection, const shell::WorkingContext& context,
                              const FormRunOptions& options, RunFeedback& feedback) {

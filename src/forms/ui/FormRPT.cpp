@@ -6,7 +6,7 @@
 #include "forms/IrasChecklist.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Ui.h"
-#include "shell/ShellRunFeedback.h"
+#include "shell/ui/ShellRunFeedback.h"
 #include "shell/UserEmployees.h"
 #include "shell/WorkingContext.h"
 

@@ -9,8 +9,8 @@
 #include "platform/db/Query.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Ui.h"
-#include "shell/LookupDialog.h"
-#include "shell/ShellRunFeedback.h"
+#include "shell/ui/LookupDialog.h"
+#include "shell/ui/ShellRunFeedback.h"
 #include "shell/UserEmployees.h"
 #include "shell/WorkingContext.h"
 

@@ -6,7 +6,7 @@
 #include "maintenance/ui/FormEmpRec.h"
 #include "maintenance/ui/FormLogMessage.h"
 #include "platform/ui/Ui.h"
-#include "shell/ShellRunFeedback.h"
+#include "shell/ui/ShellRunFeedback.h"
 
 #include <QComboBox>
 #include <QPushButton>

@@ -7,7 +7,7 @@
 #include "maintenance/ui/UntEmpAdj.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Ui.h"
-#include "shell/ShellRunFeedback.h"
+#include "shell/ui/ShellRunFeedback.h"
 
 #include <QPushButton>
 #include <QTableView>

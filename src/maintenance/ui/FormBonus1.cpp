@@ -4,7 +4,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/RecordSet.h"
 #include "platform/ui/Ui.h"
-#include "shell/LookupDialog.h"
+#include "shell/ui/LookupDialog.h"
 #include "shell/UserEmployees.h"
 
 #include <QCloseEvent>

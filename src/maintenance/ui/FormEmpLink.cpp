@@ -6,7 +6,7 @@
 #include "platform/db/RecordSet.h"
 #include "platform/report/Output.h"
 #include "platform/ui/Ui.h"
-#include "shell/ShellRunFeedback.h"
+#include "shell/ui/ShellRunFeedback.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

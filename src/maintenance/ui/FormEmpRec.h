@@ -4,7 +4,7 @@
 // recomputes the residence values, checks both records and, for an amendment, writes the value in
 // kind into the amendment adjustment row.
 #include "maintenance/BenefitRecords.h"
-#include "shell/ShellRunFeedback.h"
+#include "shell/ui/ShellRunFeedback.h"
 #include "shell/WorkingContext.h"
 
 #include <QDialog>

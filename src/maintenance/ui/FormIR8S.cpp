@@ -3,7 +3,7 @@
 #include "platform/dataui/RecordGrid.h"
 #include "platform/db/RecordSet.h"
 #include "platform/ui/Ui.h"
-#include "shell/ShellRunFeedback.h"
+#include "shell/ui/ShellRunFeedback.h"
 
 #include <QCloseEvent>
 #include <algorithm>

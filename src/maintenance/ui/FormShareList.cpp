@@ -5,7 +5,7 @@
 #include "maintenance/ui/FormShare.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Ui.h"
-#include "shell/ShellRunFeedback.h"
+#include "shell/ui/ShellRunFeedback.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>

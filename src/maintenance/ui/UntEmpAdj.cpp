@@ -9,7 +9,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/RecordSet.h"
 #include "platform/ui/Ui.h"
-#include "shell/LookupDialog.h"
+#include "shell/ui/LookupDialog.h"
 
 #include <QComboBox>
 #include <QGridLayout>

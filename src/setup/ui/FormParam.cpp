@@ -2,7 +2,7 @@
 
 #include "platform/ui/Ui.h"
 #include "setup/ui/FormPrdInit.h"
-#include "shell/LookupDialog.h"
+#include "shell/ui/LookupDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #include "FormPrdInit.h"
 
 #include "platform/ui/Ui.h"
-#include "shell/FormInit.h"
-#include "shell/ShellRunFeedback.h"
+#include "shell/ui/FormInit.h"
+#include "shell/ui/ShellRunFeedback.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

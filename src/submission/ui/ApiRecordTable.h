@@ -1,7 +1,7 @@
 #pragma once
 // The read-only grids of the cancellation windows: whole rows selected, two-line bold titles,
 // widths in characters.
-#include "shell/LookupDialog.h"
+#include "shell/ui/LookupDialog.h"
 
 #include <QVariantMap>
 #include <vector>

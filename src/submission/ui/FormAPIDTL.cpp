@@ -2,7 +2,7 @@
 
 #include "platform/db/Query.h"
 #include "platform/ui/Ui.h"
-#include "shell/LookupDialog.h"
+#include "shell/ui/LookupDialog.h"
 #include "shell/WorkingContext.h"
 #include "submission/ApiCancellation.h"
 #include "submission/ui/ApiRecordTable.h"

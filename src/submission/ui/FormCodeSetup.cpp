@@ -2,7 +2,7 @@
 
 #include "platform/db/Query.h"
 #include "platform/ui/Ui.h"
-#include "shell/SearchDialog.h"
+#include "shell/ui/FormSearch2.h"
 #include "submission/IncomeTaxPreparation.h"
 #include "submission/ui/RowEditGrid.h"
 

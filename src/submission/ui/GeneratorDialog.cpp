@@ -3,7 +3,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Ui.h"
 #include "shell/EmployeeList.h"
-#include "shell/FormMsg.h"
+#include "shell/ui/FormMsg.h"
 #include "shell/WorkingContext.h"
 #include "submission/ui/FormCodeSetup.h"
 #include "submission/ui/FormCodeSetupNAT.h"

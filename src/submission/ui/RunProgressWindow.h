@@ -4,7 +4,7 @@
 // feedback and owns the run's modules for its lifetime; the modules' own messages go to the
 // message-list window.
 #include "common/RunFeedback.h"
-#include "shell/ShellRunFeedback.h"
+#include "shell/ui/ShellRunFeedback.h"
 
 #include <QDialog>
 #include <memory>

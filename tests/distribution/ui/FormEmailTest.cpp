@@ -9,7 +9,7 @@
 #include "distribution/ui/MailWindowFixture.h"
 #include "platform/paths/Paths.h"
 #include "platform/paths/PrivateFiles.h"
-#include "shell/InputBox.h"
+#include "shell/ui/InputBox.h"
 #include "shell/LoginTables.h"
 #include "support/RecordingRunFeedback.h"
 

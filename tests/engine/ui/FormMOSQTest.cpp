@@ -2,7 +2,7 @@
 // the other and staying through a rebuild, the row stored when the cursor leaves it, refused edits,
 // deleting after the question, navigation and search, and "Generate" rebuilding the year.
 #include "engine/CpfDemoFixture.h"
-#include "shell/FormInit.h"
+#include "shell/ui/FormInit.h"
 #include "engine/ui/FormMOSQ.h"
 #include "engine/ui/MosqGridModel.h"
 #include "engine/MosqSplitRebuild.h"

@@ -8,7 +8,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "shell/Connections.h"
-#include "shell/FormInit.h"
+#include "shell/ui/FormInit.h"
 #include "support/ScriptedUi.h"
 #include "support/SqlHelpers.h"
 

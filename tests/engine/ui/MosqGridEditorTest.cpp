@@ -8,7 +8,7 @@
 #include "platform/dataui/RecordGrid.h"
 #include "platform/db/RecordSet.h"
 #include "platform/db/Transaction.h"
-#include "shell/FormInit.h"
+#include "shell/ui/FormInit.h"
 #include "support/ScriptedUi.h"
 #include "support/SqlHelpers.h"
 

@@ -4,7 +4,7 @@
 #include "forms/ui/QrFormMenu.h"
 #include "platform/print/RawPrint.h"
 #include "platform/report/Report.h"
-#include "shell/FormViewer.h"
+#include "shell/ui/FormViewer.h"
 #include "support/RecordingRunFeedback.h"
 #include "support/ScriptedUi.h"
 

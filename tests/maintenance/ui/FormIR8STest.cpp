@@ -4,7 +4,7 @@
 #include "platform/dataui/RecordGrid.h"
 #include "platform/db/RecordSet.h"
 #include "maintenance/MaintenanceDemo.h"
-#include "shell/LookupDialog.h"
+#include "shell/ui/LookupDialog.h"
 #include "support/ScriptedUi.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "setup/ui/FormParam.h"
 
 #include "../SetupFixture.h"
-#include "shell/LookupDialog.h"
+#include "shell/ui/LookupDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 // and the confirmation.
 #include "../ApiReviewFixture.h"
 #include "platform/report/RecordingOutput.h"
-#include "shell/LookupDialog.h"
+#include "shell/ui/LookupDialog.h"
 #include "submission/ApiBatchPlan.h"
 #include "submission/ApiCancellation.h"
 #include "submission/ui/FormAPIDTL.h"

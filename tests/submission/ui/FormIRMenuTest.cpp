@@ -8,7 +8,7 @@
 #include "platform/report/RecordingOutput.h"
 #include "shell/EmployeeList.h"
 #include "shell/Connections.h"
-#include "shell/FormSearch2.h"
+#include "shell/ui/FormSearch2.h"
 #include "submission/ui/Form5.h"
 #include "submission/ui/FormCodeSetup.h"
 #include "submission/ui/FormCodeSetupNAT.h"

@@ -1,11 +1,11 @@
 #pragma once
 // The "System Update" window of the schema upgrade: a bold centred label above a bar from 0 to 100,
 // shown without modality for a group of steps and freed after it.
+#include "common/RunFeedback.h"
+
 #include <QDialog>
 #include <QStringList>
 #include <memory>
-
-class RunFeedback;
 
 class QLabel;
 class QProgressBar;
@@ -20,33 +20,33 @@ public:
 
     // Milliseconds StepUpdateProgress lets each step stand, so a person can read it; tests set 0.
     static int StepDelayMs;
-    // Every step text shown since the last clear, in order, across windows (read by tests and
-    // support, and the way the logon tells whether any upgrade work ran).
-    static QStringList& StepHistory();
 };
 
 // Shows the window (created by the caller) with the step text, moves the bar on by 10, lets window
 // messages run and waits StepDelayMs.
 void StepUpdateProgress(TFormUpdate& form, const QString& text);
 
-// The steps of one "System Update" window. A tool without a screen passes a run feedback: the step
-// texts then go to it and no window is made.
-class UpdateSteps {
+// The upgrade's steps in "System Update" windows: each progress gets a window of its own, shown
+// when it begins, stepped by each text and freed when it ends.
+class UpdateWindowFeedback : public RunFeedback {
 public:
-    explicit UpdateSteps(RunFeedback* headless = nullptr);
-    ~UpdateSteps();
-    UpdateSteps(const UpdateSteps&) = delete;
-    UpdateSteps& operator=(const UpdateSteps&) = delete;
+    UpdateWindowFeedback();
+    ~UpdateWindowFeedback() override;
 
-    // The window without a step text yet.
-    void Show();
+    void BeginProgress(int maximum, const QString& text) override;
     // As StepUpdateProgress.
-    void Step(const QString& text);
-    void Close();
+    void SetProgressText(const QString& text) override;
+    [[nodiscard]] bool StepProgress() override { return true; }
+    void EndProgress() override;
+
+    void ClearMessages() override { lines_.clear(); }
+    void AddMessage(const QString& line) override { lines_ << line; }
+    void ShowMessages(const QString&) override {}
+    QStringList Messages() const override { return lines_; }
 
 private:
     TFormUpdate& window();
 
-    RunFeedback* headless_;
     std::unique_ptr<TFormUpdate> window_;
+    QStringList lines_;
 };

@@ -1,7 +1,7 @@
 #include "ShellRunFeedback.h"
 
-#include "shell/FormInit.h"
-#include "shell/FormMsg.h"
+#include "shell/ui/FormInit.h"
+#include "shell/ui/FormMsg.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "shell/FormLogin.h"
+#include "shell/ui/FormLogin.h"
 
 #include "common/PasswordCipher.h"
 #include "platform/settings/PrivateSettings.h"
@@ -7,9 +7,11 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Ui.h"
 #include "shell/DbHelpers.h"
+#include "shell/EmpServRows.h"
 #include "shell/LoginTables.h"
 #include "shell/SelectionQuery.h"
 #include "shell/WorkingContext.h"
+#include "shell/ui/ShellRunFeedback.h"
 
 #include <QCloseEvent>
 #include <QDateEdit>
@@ -367,4 +369,17 @@ bool TFormLogin::FormCloseQuery()
     LoginOk = true;
     login::setSupportLoginVerified(false);
     return true;
+}
+
+bool RefreshLoginWorkRows(db::Connection& conn, const QString& userId, int processYear)
+{
+    if (!FormLogin) {
+        ui::showError(QStringLiteral("Application Error: Create Form Login"));
+        return false;
+    }
+    ShellRunFeedback feedback;
+    const RunResult result = RefreshUserEmpServ(conn, userId, processYear, feedback);
+    if (!result.IsOk())
+        ui::showError(result.Message);
+    return result.IsOk();
 }

@@ -1,6 +1,4 @@
-#include "shell/FormUpdate.h"
-
-#include "common/RunFeedback.h"
+#include "shell/ui/FormUpdate.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -10,12 +8,6 @@
 #include <QVBoxLayout>
 
 int TFormUpdate::StepDelayMs = 500;
-
-QStringList& TFormUpdate::StepHistory()
-{
-    static QStringList history;
-    return history;
-}
 
 TFormUpdate::TFormUpdate(QWidget* parent) : QDialog(parent)
 {
@@ -42,7 +34,6 @@ void StepUpdateProgress(TFormUpdate& form, const QString& text)
         form.show();
     form.Label1->setText(text);
     form.ProgressBar1->setValue(std::min(100, form.ProgressBar1->value() + 10));
-    TFormUpdate::StepHistory() << text;
     QCoreApplication::processEvents();
     if (TFormUpdate::StepDelayMs > 0) {
         QElapsedTimer timer;
@@ -54,37 +45,34 @@ void StepUpdateProgress(TFormUpdate& form, const QString& text)
     }
 }
 
-UpdateSteps::UpdateSteps(RunFeedback* headless) : headless_(headless) {}
+UpdateWindowFeedback::UpdateWindowFeedback() = default;
 
-UpdateSteps::~UpdateSteps() = default;
+UpdateWindowFeedback::~UpdateWindowFeedback() = default;
 
-TFormUpdate& UpdateSteps::window()
+TFormUpdate& UpdateWindowFeedback::window()
 {
     if (!window_)
         window_ = std::make_unique<TFormUpdate>();
     return *window_;
 }
 
-void UpdateSteps::Show()
+void UpdateWindowFeedback::BeginProgress(int, const QString& text)
 {
-    if (headless_)
-        return;
+    window_.reset();
     window().show();
     QCoreApplication::processEvents();
+    if (!text.isEmpty())
+        StepUpdateProgress(window(), text);
 }
 
-void UpdateSteps::Step(const QString& text)
+void UpdateWindowFeedback::SetProgressText(const QString& text)
 {
-    if (headless_) {
-        TFormUpdate::StepHistory() << text;
-        headless_->SetProgressText(text);
-        return;
-    }
     StepUpdateProgress(window(), text);
 }
 
-void UpdateSteps::Close()
+void UpdateWindowFeedback::EndProgress()
 {
     if (window_)
         window_->close();
+    window_.reset();
 }

@@ -2,6 +2,7 @@
 // The look-up dialog the shell's commands show over a query: chosen columns with their widths (in
 // characters) and titles, one highlighted row, OK or a double-click picks it.
 #include "platform/db/Query.h"
+#include "shell/LookupColumn.h"
 
 #include <QDialog>
 #include <QString>
@@ -14,12 +15,6 @@ class QPushButton;
 class QTableWidget;
 
 namespace shell {
-
-struct LookupColumn {
-    QString field;
-    int width = 10;
-    QString title;
-};
 
 class LookupDialog : public QDialog {
     Q_OBJECT

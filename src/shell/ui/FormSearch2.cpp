@@ -1,6 +1,7 @@
-#include "shell/FormSearch2.h"
+#include "shell/ui/FormSearch2.h"
 
 #include "platform/ui/Ui.h"
+#include "shell/Connections.h"
 #include "shell/SearchDialog.h"
 
 #include <QComboBox>
@@ -116,3 +117,19 @@ bool TFormSearch2::setCurrentRow(int row)
     Grid->setCurrentCell(row, 0);
     return true;
 }
+
+namespace shell {
+
+bool ShowSearchDialog(const QString& baseSql, const QString& resultColumn, const QStringList& columns, QString& value,
+                      const QStringList&, const QStringList&)
+{
+    value.clear();
+    TFormSearch2 form(AdsConnection1());
+    form.setBaseSql(baseSql);
+    form.setSearchColumns(columns);
+    const bool ok = ui::execDialog(form) == QDialog::Accepted;
+    value = form.currentValue(resultColumn);
+    return ok;
+}
+
+} // namespace shell

@@ -1,4 +1,4 @@
-#include "shell/InputBox.h"
+#include "shell/ui/InputBox.h"
 
 #include "platform/ui/Ui.h"
 

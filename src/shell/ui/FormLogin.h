@@ -106,3 +106,7 @@ private:
 
 // The dialog of the current logon; null outside one.
 extern TFormLogin* FormLogin;
+
+// The logon's refresh of the user's work rows (RefreshUserEmpServ) under the progress window, once
+// the login dialog exists; a failure's message is shown. False when nothing was refreshed.
+bool RefreshLoginWorkRows(db::Connection& conn, const QString& userId, int processYear);

@@ -1,4 +1,4 @@
-#include "shell/FormCalendar.h"
+#include "shell/ui/FormCalendar.h"
 
 #include <QCalendarWidget>
 #include <QTextCharFormat>
