@@ -17,13 +17,15 @@ bool forEachRow(db::Connection& conn, const QString& sql, const QVariantMap& bin
     db::Query q(conn);
     q.setSql(sql);
     q.bindAll(binds);
-    if (!q.open()) {
+    // Row by row: the whole year's pay rows are not held a second time while they become structures.
+    if (!q.openEach([&] {
+            fn(q);
+            return true;
+        })) {
         if (error)
             *error = q.lastError() + QStringLiteral(" SQL ") + sql;
         return false;
     }
-    for (bool more = q.first(); more && !q.eof(); more = q.next())
-        fn(q);
     return true;
 }
 
@@ -31,7 +33,24 @@ Currency money(const db::Query& q, const char* field) { return Currency::fromVar
 QString text(const db::Query& q, const char* field) { return q.asString(QString::fromLatin1(field)).trimmed(); }
 Currency::Rate rate(const db::Query& q, const char* field) { return Currency::Rate::fromDouble(q.asDouble(QString::fromLatin1(field))); }
 
-PayKey keyOf(const db::Query& q) { return {text(q, "PERIOD"), text(q, "CYCLE")}; }
+// The few periods, cycles and item codes of a run repeat on every employee's rows: each distinct
+// text is held once and shared.
+class TextPool {
+public:
+    QString operator()(const QString& text)
+    {
+        const auto it = texts_.constFind(text);
+        if (it != texts_.constEnd())
+            return *it;
+        texts_.insert(text);
+        return text;
+    }
+
+private:
+    QSet<QString> texts_;
+};
+
+PayKey keyOf(const db::Query& q, TextPool& pool) { return {pool(text(q, "PERIOD")), pool(text(q, "CYCLE"))}; }
 
 struct Column {
     const char* name;
@@ -116,6 +135,7 @@ bool LoadCpfRecalcData(db::Connection& conn, const QStringList& employees, const
     p = {};
     rows.clear();
     const QSet<QString> wanted(employees.begin(), employees.end());
+    TextPool pool;
     std::map<QString, std::size_t> index;
     const QVariantMap periods{{QStringLiteral("FIRST"), firstPeriod}, {QStringLiteral("LAST"), lastPeriod}};
     const QString inPeriods = QStringLiteral(" WHERE PERIOD >= :FIRST AND PERIOD <= :LAST");
@@ -159,7 +179,7 @@ bool LoadCpfRecalcData(db::Connection& conn, const QStringList& employees, const
                           [&](const db::Query& q) {
                               if (!find(q, "EMPCODE"))
                                   return;
-                              PayHeader& h = current->headers[keyOf(q)];
+                              PayHeader& h = current->headers[keyOf(q, pool)];
                               h.BASIC = money(q, "BASIC");
                               h.TOTAL_NPL = money(q, "TOTAL_NPL");
                               h.SHIFTAMT = money(q, "SHIFTAMT");
@@ -178,9 +198,9 @@ bool LoadCpfRecalcData(db::Connection& conn, const QStringList& employees, const
                           [&](const db::Query& q) {
                               if (!find(q, "EMPCODE"))
                                   return;
-                              const auto h = current->headers.find(keyOf(q));
+                              const auto h = current->headers.find(keyOf(q, pool));
                               if (h != current->headers.end())
-                                  (h->second.*items).push_back({codeField ? text(q, codeField) : QString(), money(q, amountField)});
+                                  (h->second.*items).push_back({codeField ? pool(text(q, codeField)) : QString(), money(q, amountField)});
                           },
                           error);
     };
@@ -200,7 +220,7 @@ bool LoadCpfRecalcData(db::Connection& conn, const QStringList& employees, const
                           [&](const db::Query& q) {
                               if (!find(q, "EMPCODE"))
                                   return;
-                              YtdRow& r = current->ytd[keyOf(q)];
+                              YtdRow& r = current->ytd[keyOf(q, pool)];
                               unsigned bit = 1;
                               for (const Column& c : ytdColumns) {
                                   r.*(c.ytd) = money(q, c.name);
@@ -213,14 +233,14 @@ bool LoadCpfRecalcData(db::Connection& conn, const QStringList& employees, const
     ok = ok && forEachRow(conn, QStringLiteral("SELECT * FROM EMPBONUS") + inPeriods, periods,
                           [&](const db::Query& q) {
                               if (find(q, "EMPCODE"))
-                                  current->bonus[keyOf(q)] = {money(q, "BONUS"), text(q, "BONUSP"), money(q, "ACT_AWCPFEMPEE"),
+                                  current->bonus[keyOf(q, pool)] = {money(q, "BONUS"), text(q, "BONUSP"), money(q, "ACT_AWCPFEMPEE"),
                                                               money(q, "ACT_AWCPFEMPER")};
                           },
                           error);
     ok = ok && forEachRow(conn, QStringLiteral("SELECT EMP_NO, PERIOD, EE_VOL, ER_VOL FROM EMPVOL") + inPeriods, periods,
                           [&](const db::Query& q) {
                               if (find(q, "EMP_NO"))
-                                  current->voluntary[text(q, "PERIOD")] = {rate(q, "EE_VOL"), rate(q, "ER_VOL")};
+                                  current->voluntary[pool(text(q, "PERIOD"))] = {rate(q, "EE_VOL"), rate(q, "ER_VOL")};
                           },
                           error);
     ok = ok && forEachRow(conn,
@@ -291,7 +311,28 @@ bool LoadCpfRecalcData(db::Connection& conn, const QStringList& employees, const
     return ok && LoadCpfRateTables(conn, p.rates, error);
 }
 
-bool WriteCpfRecalcChanges(db::Connection& conn, const CpfRecalcRows& before, const CpfRecalcRows& after, QString* error)
+CpfRecalcChangeable CpfRecalcChangeable::Of(const CpfRecalcRows& rows)
+{
+    CpfRecalcChangeable kept{rows.ytd, rows.bonus, {}, rows.memo};
+    for (const auto& [key, header] : rows.headers)
+        kept.cpfWages.emplace_hint(kept.cpfWages.end(), key, header.CPF_WAGE);
+    return kept;
+}
+
+void CpfRecalcChangeable::RestoreInto(CpfRecalcRows& rows) const
+{
+    rows.ytd = ytd;
+    rows.bonus = bonus;
+    rows.memo = memo;
+    for (auto& [key, header] : rows.headers) {
+        const auto wage = cpfWages.find(key);
+        if (wage != cpfWages.end())
+            header.CPF_WAGE = wage->second;
+    }
+}
+
+bool WriteCpfRecalcChanges(db::Connection& conn, const CpfRecalcChangeable& before, const CpfRecalcRows& after,
+                           QString* error)
 {
     const QString& emp = after.employee.EMP_NO;
     const bool ytdOk = writeKeyedTable<YtdRow>(
@@ -333,8 +374,8 @@ bool WriteCpfRecalcChanges(db::Connection& conn, const CpfRecalcRows& before, co
     if (!bonusOk)
         return false;
     for (const auto& [key, header] : after.headers) {
-        const auto old = before.headers.find(key);
-        if (old == before.headers.end() || old->second.CPF_WAGE == header.CPF_WAGE)
+        const auto old = before.cpfWages.find(key);
+        if (old == before.cpfWages.end() || old->second == header.CPF_WAGE)
             continue;
         QVariantMap binds = keyBinds(emp, key);
         binds.insert(QStringLiteral("CPF_WAGE"), stored(header.CPF_WAGE));
