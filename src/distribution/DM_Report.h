@@ -94,6 +94,8 @@ public:
     // The user's lines of this run (TableP_Hist1), written to P_HIST1 when the run ends.
     PayHistoryLines TableP_Hist1;
 
+    // Opens the employee's pay rows (QueryP_HTRX) and CPF wage rows (QueryYTDEMPL).
+    [[nodiscard]] RunResult OpenEmployeeRows(const QString& empNo);
     // The first QueryP_HTRX row of the employee, or -1.
     int FirstPayRow(const QString& empNo) const;
     // The first QueryHeadCount row of the employee, or -1.
@@ -119,7 +121,7 @@ private:
     TPayHistoryBuilder builder_;
     std::unique_ptr<db::Transaction> run_;
     QSet<QString> ir21_;
-    QHash<QString, int> firstPayRow_;
+    QString payRowsOf_;  // the employee whose rows QueryP_HTRX holds
     QHash<QString, int> firstHeadCountRow_;
     QHash<QString, int> ytdRows_;
     bool cancelled_ = false;
