@@ -282,8 +282,12 @@ bool TCountPayTrxObject::ProcessEmployee()
     }
     snapshot_ = CpfRecalcChangeable::Of(*rows_);
     if (takenBonus_)
-        snapshot_.bonus.insert(*takenBonus_);
-    lines_ << QStringLiteral("Employee Code [") + rows_->employee.EMP_NO + QStringLiteral(" ]  ok!");
+        snapshot_.KeepBonus(takenBonus_->first, takenBonus_->second);
+    // The same line at every step of the employee: one text shared by all of them.
+    QString& okLine = okLines_[rows_->employee.EMP_NO];
+    if (okLine.isEmpty())
+        okLine = QStringLiteral("Employee Code [") + rows_->employee.EMP_NO + QStringLiteral(" ]  ok!");
+    lines_ << okLine;
     totalWage_ = ordinaryWage_ = header->second.BASIC;
     additionalWage_ = {};
     if (!ClassifyWages()) {

@@ -6,6 +6,7 @@
 #include "engine/CpfCeilings.h"
 #include "engine/CpfRateTable.h"
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -120,6 +121,7 @@ private:
     bool blocked_ = false;
     QString error_;
     QStringList lines_, notices_;
+    QHash<QString, QString> okLines_;  // by EMP_NO
     QSet<QString> noticed_;
 
     QString fundClass_, rateClass_;

@@ -4,6 +4,7 @@
 #include "platform/db/Query.h"
 
 #include <QSet>
+#include <algorithm>
 #include <functional>
 
 namespace setup {
@@ -89,8 +90,22 @@ const QString keyWhere = QStringLiteral(" WHERE EMPCODE = :EMPCODE AND PERIOD = 
 // Deletes, inserts and column updates of a keyed table; `changed` lists the columns (with their new
 // values) in which the two rows differ.
 template <typename Row>
-bool writeKeyedTable(db::Connection& conn, const QString& table, const QString& emp, const std::map<PayKey, Row>& before,
-                     const std::map<PayKey, Row>& after,
+const Row* findKept(const CpfRecalcChangeable::Kept<Row>& kept, const PayKey& key)
+{
+    const auto it = std::lower_bound(kept.begin(), kept.end(), key,
+                                     [](const std::pair<PayKey, Row>& entry, const PayKey& k) { return entry.first < k; });
+    return it != kept.end() && it->first == key ? &it->second : nullptr;
+}
+
+template <typename Row>
+CpfRecalcChangeable::Kept<Row> keep(const std::map<PayKey, Row>& rows)
+{
+    return CpfRecalcChangeable::Kept<Row>(rows.begin(), rows.end());
+}
+
+template <typename Row>
+bool writeKeyedTable(db::Connection& conn, const QString& table, const QString& emp,
+                     const CpfRecalcChangeable::Kept<Row>& before, const std::map<PayKey, Row>& after,
                      const std::function<QVariantMap(const Row* old, const Row& now)>& changed, QString* error)
 {
     for (const auto& [key, row] : before) {
@@ -98,15 +113,15 @@ bool writeKeyedTable(db::Connection& conn, const QString& table, const QString& 
             return false;
     }
     for (const auto& [key, row] : after) {
-        const auto old = before.find(key);
-        const QVariantMap values = changed(old == before.end() ? nullptr : &old->second, row);
+        const Row* old = findKept(before, key);
+        const QVariantMap values = changed(old, row);
         QVariantMap binds = keyBinds(emp, key);
         QStringList parts;
         for (auto it = values.begin(); it != values.end(); ++it) {
             parts << it.key();
             binds.insert(QStringLiteral("V_") + it.key(), it.value());
         }
-        if (old == before.end()) {
+        if (!old) {
             QStringList marks;
             for (const QString& p : parts)
                 marks << QStringLiteral(":V_") + p;
@@ -313,22 +328,29 @@ bool LoadCpfRecalcData(db::Connection& conn, const QStringList& employees, const
 
 CpfRecalcChangeable CpfRecalcChangeable::Of(const CpfRecalcRows& rows)
 {
-    CpfRecalcChangeable kept{rows.ytd, rows.bonus, {}, rows.memo};
+    CpfRecalcChangeable kept{keep(rows.ytd), keep(rows.bonus), {}, rows.memo};
+    kept.cpfWages.reserve(rows.headers.size());
     for (const auto& [key, header] : rows.headers)
-        kept.cpfWages.emplace_hint(kept.cpfWages.end(), key, header.CPF_WAGE);
+        kept.cpfWages.emplace_back(key, header.CPF_WAGE);
     return kept;
 }
 
 void CpfRecalcChangeable::RestoreInto(CpfRecalcRows& rows) const
 {
-    rows.ytd = ytd;
-    rows.bonus = bonus;
+    rows.ytd = std::map<PayKey, YtdRow>(ytd.begin(), ytd.end());
+    rows.bonus = std::map<PayKey, BonusRow>(bonus.begin(), bonus.end());
     rows.memo = memo;
     for (auto& [key, header] : rows.headers) {
-        const auto wage = cpfWages.find(key);
-        if (wage != cpfWages.end())
-            header.CPF_WAGE = wage->second;
+        if (const Currency* wage = findKept(cpfWages, key))
+            header.CPF_WAGE = *wage;
     }
+}
+
+void CpfRecalcChangeable::KeepBonus(const PayKey& key, const BonusRow& row)
+{
+    const auto at = std::lower_bound(bonus.begin(), bonus.end(), key,
+                                     [](const std::pair<PayKey, BonusRow>& entry, const PayKey& k) { return entry.first < k; });
+    bonus.emplace(at, key, row);
 }
 
 bool WriteCpfRecalcChanges(db::Connection& conn, const CpfRecalcChangeable& before, const CpfRecalcRows& after,
@@ -374,8 +396,8 @@ bool WriteCpfRecalcChanges(db::Connection& conn, const CpfRecalcChangeable& befo
     if (!bonusOk)
         return false;
     for (const auto& [key, header] : after.headers) {
-        const auto old = before.cpfWages.find(key);
-        if (old == before.cpfWages.end() || old->second == header.CPF_WAGE)
+        const Currency* old = findKept(before.cpfWages, key);
+        if (!old || *old == header.CPF_WAGE)
             continue;
         QVariantMap binds = keyBinds(emp, key);
         binds.insert(QStringLiteral("CPF_WAGE"), stored(header.CPF_WAGE));

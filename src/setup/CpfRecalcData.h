@@ -82,15 +82,18 @@ struct CpfRecalcRows {
 };
 
 // The part of an employee's rows that a recalculation may change, kept to restore a step or to
-// find what the run changed.
+// find what the run changed. Kept for every employee of a run, the rows are held flat, in key order.
 struct CpfRecalcChangeable {
-    std::map<PayKey, YtdRow> ytd;
-    std::map<PayKey, BonusRow> bonus;
-    std::map<PayKey, Currency> cpfWages;  // the headers' CPF_WAGE
+    template <typename Row>
+    using Kept = std::vector<std::pair<PayKey, Row>>;
+    Kept<YtdRow> ytd;
+    Kept<BonusRow> bonus;
+    Kept<Currency> cpfWages;  // the headers' CPF_WAGE
     std::optional<QString> memo;
 
     static CpfRecalcChangeable Of(const CpfRecalcRows& rows);
     void RestoreInto(CpfRecalcRows& rows) const;
+    void KeepBonus(const PayKey& key, const BonusRow& row);
 };
 
 struct PayGroupDates {
