@@ -287,6 +287,9 @@ RunResult TDM_Report::ProcessPayHistory(const QString& fromPeriod, const QString
     if (const RunResult built = BuildPayHistoryQueries(); !built.IsOk())
         return Fail(built.Message);
 
+    if (const RunResult read = ReadDetailPayRows(fromPeriod, toPeriod); !read.IsOk())
+        return Fail(read.Message);
+
     QueryYTDEMPL.clear();
     for (const char* line :
          {"SELECT sum( YTDEMPL.\"CPFOWWAGE\" ) AS CPFOWWAGE, PERIOD,CYCLE,EMPCODE, ",
@@ -414,6 +417,36 @@ RunResult TDM_Report::OpenEmployeeRows(const QString& empNo)
         return RunResult::Failure(QueryP_HTRX.lastError());
     payRowsOf_ = empNo;
     return RunResult::Success();
+}
+
+RunResult TDM_Report::ReadDetailPayRows(const QString& fromPeriod, const QString& toPeriod)
+{
+    detailPayRows_.clear();
+    for (const auto& [table, name] : {std::pair{&TableDTrxNPLDay, "P_DTRXND"}, std::pair{&TableDtrxNPLHour, "P_DTRXNH"},
+                                      std::pair{&TableDtrxAbsent, "P_DTRXAS"}, std::pair{&TableDTrxOT, "P_DTRXOT"},
+                                      std::pair{&TableDtrxSF, "P_DTRXSF"}, std::pair{&TableDtrxRestDay, "P_DTRXRD"}}) {
+        db::Query q(conn_);
+        q.setSql(QStringLiteral("SELECT DISTINCT EMPCODE, PERIOD, CYCLE FROM %1 WHERE PERIOD >= :PERIOD1 AND "
+                                "PERIOD <= :PERIOD2")
+                     .arg(QLatin1String(name)));
+        q.bind(QStringLiteral("PERIOD1"), fromPeriod);
+        q.bind(QStringLiteral("PERIOD2"), toPeriod);
+        QSet<QString>& keys = detailPayRows_[table];
+        if (!q.openEach([&] {
+                keys.insert(PayRowKey(q.asString(QStringLiteral("EMPCODE")), q.asString(QStringLiteral("PERIOD")),
+                                      q.asString(QStringLiteral("CYCLE"))));
+                return true;
+            }))
+            return RunResult::Failure(q.lastError());
+    }
+    return RunResult::Success();
+}
+
+bool TDM_Report::MayHaveDetailRows(const db::Query& table, const QString& empCode, const QString& period,
+                                   const QString& cycle) const
+{
+    const auto keys = detailPayRows_.find(&table);
+    return keys == detailPayRows_.end() || keys->second.contains(PayRowKey(empCode, period, cycle));
 }
 
 int TDM_Report::FirstPayRow(const QString& empNo) const

@@ -716,6 +716,10 @@ bool TPayHistoryBuilder::AddIspLine()
 bool TPayHistoryBuilder::AddNumberedLines(db::Query& table, const QString& marker, const QString& typeColumn,
                                           const QString& quantityColumn)
 {
+    const db::Query& pay = module_.QueryP_HTRX;
+    if (!module_.MayHaveDetailRows(table, Text(pay, QStringLiteral("EMPCODE")), Text(pay, QStringLiteral("PERIOD")),
+                                   Text(pay, QStringLiteral("CYCLE"))))
+        return true;
     if (!OpenForPayRow(table))
         return false;
     int n = 0;
