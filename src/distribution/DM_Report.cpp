@@ -89,8 +89,8 @@ QString TDM_Report::CheckPeriodRange(const PayHistoryOptions& dialog)
 
 RunResult TDM_Report::Fail(const QString& message)
 {
-    run_.reset();
     TableP_Hist1.Clear();
+    run_.reset();
     return RunResult::Failure(message);
 }
 
@@ -191,9 +191,9 @@ PayHistoryResult TDM_Report::ProcessHistoryFile()
     }
 
     QString error;
-    if (!TableP_Hist1.Write(conn_, context_.UserId, &error))
+    if (!TableP_Hist1.Flush(conn_, context_.UserId, &error) || !TableP_Hist1.FinishWrite(&error))
         return failed(Fail(error));
-    result.Lines = TableP_Hist1.Count();
+    result.Lines = TableP_Hist1.Written();
     result.Employees = builtEmployees_;
     if (!run_->commit())
         return failed(Fail(conn_.lastError()));
@@ -253,6 +253,8 @@ RunResult TDM_Report::BuildPayHistoryQueries()
     shell::AppendUserEmployees(QueryP_HTRX, employees, {true, false},
                                QStringLiteral("INNER JOIN P_HTRX ON ( Employee.EMP_NO = P_HTRX.EMPCODE ) AND "
                                               "(P_HTRX.PERIOD >=:PERIOD1 AND P_HTRX.PERIOD <=:PERIOD2)"));
+    // Read per employee: the whole company's pay rows are never held at once.
+    QueryP_HTRX.addLine(QStringLiteral(" AND P_HTRX.EMPCODE = :EMPCODE "));
     QueryP_HTRX.addLine(QStringLiteral("GROUP BY "));
     QueryP_HTRX.addLine(QStringLiteral(" P_HTRX.\"EMPCODE\",P_HTRX.\"PERIOD\",P_HTRX.\"CYCLE\",P_HTRX.COMPANY "));
     QueryP_HTRX.addLine(QStringLiteral("ORDER BY "));
@@ -285,6 +287,9 @@ RunResult TDM_Report::ProcessPayHistory(const QString& fromPeriod, const QString
     if (const RunResult built = BuildPayHistoryQueries(); !built.IsOk())
         return Fail(built.Message);
 
+    if (const RunResult read = ReadDetailPayRows(fromPeriod, toPeriod); !read.IsOk())
+        return Fail(read.Message);
+
     QueryYTDEMPL.clear();
     for (const char* line :
          {"SELECT sum( YTDEMPL.\"CPFOWWAGE\" ) AS CPFOWWAGE, PERIOD,CYCLE,EMPCODE, ",
@@ -295,30 +300,10 @@ RunResult TDM_Report::ProcessPayHistory(const QString& fromPeriod, const QString
         QueryYTDEMPL.addLine(QString::fromLatin1(line));
     QueryYTDEMPL.bind(QStringLiteral("PERIOD1"), fromPeriod);
     QueryYTDEMPL.bind(QStringLiteral("PERIOD2"), toPeriod);
-    QueryYTDEMPL.bind(QStringLiteral("EMPNO1"), FromEmployee);
-    QueryYTDEMPL.bind(QStringLiteral("EMPNO2"), ToEmployee);
-    if (!QueryYTDEMPL.open())
-        return Fail(QueryYTDEMPL.lastError());
-    ytdRows_.clear();
-    for (int row = 0; row < QueryYTDEMPL.recordCount(); ++row) {
-        QueryYTDEMPL.seek(row);
-        ytdRows_.insert(PayRowKey(QueryYTDEMPL.asString(QStringLiteral("EMPCODE")),
-                                  QueryYTDEMPL.asString(QStringLiteral("PERIOD")),
-                                  QueryYTDEMPL.asString(QStringLiteral("CYCLE"))),
-                        row);
-    }
-
+    QueryYTDEMPL.setKeepPrepared(true);
     QueryP_HTRX.bind(QStringLiteral("PERIOD1"), fromPeriod);
     QueryP_HTRX.bind(QStringLiteral("PERIOD2"), toPeriod);
-    if (!QueryP_HTRX.open())
-        return Fail(QueryP_HTRX.lastError());
-    firstPayRow_.clear();
-    for (int row = 0; row < QueryP_HTRX.recordCount(); ++row) {
-        QueryP_HTRX.seek(row);
-        const QString empCode = QueryP_HTRX.asString(QStringLiteral("EMPCODE"));
-        if (!firstPayRow_.contains(empCode))
-            firstPayRow_.insert(empCode, row);
-    }
+    QueryP_HTRX.setKeepPrepared(true);
 
     if (UsesHeadCount()) {
         QueryHeadCount.bind(QStringLiteral("PERIOD1"), fromPeriod);
@@ -333,6 +318,10 @@ RunResult TDM_Report::ProcessPayHistory(const QString& fromPeriod, const QString
         }
     }
 
+    // One landscape pass touches only the employee it builds: the lines of those before are written
+    // as it goes, so the whole company's lines are never held at once.
+    const bool writeAsBuilt = dialog_.Landscape() && !ComparisonMode;
+    QString previous;
     const int employees = QueryEmp.recordCount();
     for (bool more = QueryEmp.first(); more && !QueryEmp.eof(); more = QueryEmp.next()) {
         const QString empNo = QueryEmp.asString(QStringLiteral("EMP_NO"));
@@ -347,6 +336,16 @@ RunResult TDM_Report::ProcessPayHistory(const QString& fromPeriod, const QString
         }
         if (ExcludeIr21 && IsIr21Employee(empNo))
             continue;
+        QString error;
+        if (writeAsBuilt && empNo != previous && !TableP_Hist1.Flush(conn_, context_.UserId, &error)) {
+            feedback_.EndProgress();
+            return Fail(error);
+        }
+        previous = empNo;
+        if (const RunResult opened = OpenEmployeeRows(empNo); !opened.IsOk()) {
+            feedback_.EndProgress();
+            return Fail(opened.Message);
+        }
         if (!builder_.BuildEmployeePayHistory() || (UsesHeadCount() && !builder_.AddHeadCountLines())) {
             feedback_.EndProgress();
             return Fail(builder_.LastError());
@@ -393,9 +392,67 @@ void TDM_Report::PrepareLineQueries()
     detail(TableDTrxOT, "OT_DESC, OTHRS", "P_DTRXOT", "");
     detail(TableDtrxSF, "SHIFT_DESC, SHIFT_NO", "P_DTRXSF", "");
     detail(TableDtrxRestDay, "RESTDAY_TYPE, FREQUENCY", "P_DTRXRD", "");
+    // Each runs once or more for every pay row: compiled once for the run.
+    for (db::Query* q : {&QueryP_HTRXBONUS, &AdsQueryYTD, &AdsQueryLEAVE, &adsqryAW, &TableDTrxAW, &TableDTrxNPLDay,
+                         &TableDtrxNPLHour, &TableDtrxAbsent, &TableDTrxOT, &TableDtrxSF, &TableDtrxRestDay})
+        q->setKeepPrepared(true);
 }
 
-int TDM_Report::FirstPayRow(const QString& empNo) const { return firstPayRow_.value(empNo, -1); }
+RunResult TDM_Report::OpenEmployeeRows(const QString& empNo)
+{
+    QueryYTDEMPL.bind(QStringLiteral("EMPNO1"), empNo);
+    QueryYTDEMPL.bind(QStringLiteral("EMPNO2"), empNo);
+    if (!QueryYTDEMPL.open())
+        return RunResult::Failure(QueryYTDEMPL.lastError());
+    ytdRows_.clear();
+    for (int row = 0; row < QueryYTDEMPL.recordCount(); ++row) {
+        QueryYTDEMPL.seek(row);
+        ytdRows_.insert(PayRowKey(QueryYTDEMPL.asString(QStringLiteral("EMPCODE")),
+                                  QueryYTDEMPL.asString(QStringLiteral("PERIOD")),
+                                  QueryYTDEMPL.asString(QStringLiteral("CYCLE"))),
+                        row);
+    }
+    QueryP_HTRX.bind(QStringLiteral("EMPCODE"), empNo);
+    if (!QueryP_HTRX.open())
+        return RunResult::Failure(QueryP_HTRX.lastError());
+    payRowsOf_ = empNo;
+    return RunResult::Success();
+}
+
+RunResult TDM_Report::ReadDetailPayRows(const QString& fromPeriod, const QString& toPeriod)
+{
+    detailPayRows_.clear();
+    for (const auto& [table, name] : {std::pair{&TableDTrxNPLDay, "P_DTRXND"}, std::pair{&TableDtrxNPLHour, "P_DTRXNH"},
+                                      std::pair{&TableDtrxAbsent, "P_DTRXAS"}, std::pair{&TableDTrxOT, "P_DTRXOT"},
+                                      std::pair{&TableDtrxSF, "P_DTRXSF"}, std::pair{&TableDtrxRestDay, "P_DTRXRD"}}) {
+        db::Query q(conn_);
+        q.setSql(QStringLiteral("SELECT DISTINCT EMPCODE, PERIOD, CYCLE FROM %1 WHERE PERIOD >= :PERIOD1 AND "
+                                "PERIOD <= :PERIOD2")
+                     .arg(QLatin1String(name)));
+        q.bind(QStringLiteral("PERIOD1"), fromPeriod);
+        q.bind(QStringLiteral("PERIOD2"), toPeriod);
+        QSet<QString>& keys = detailPayRows_[table];
+        if (!q.openEach([&] {
+                keys.insert(PayRowKey(q.asString(QStringLiteral("EMPCODE")), q.asString(QStringLiteral("PERIOD")),
+                                      q.asString(QStringLiteral("CYCLE"))));
+                return true;
+            }))
+            return RunResult::Failure(q.lastError());
+    }
+    return RunResult::Success();
+}
+
+bool TDM_Report::MayHaveDetailRows(const db::Query& table, const QString& empCode, const QString& period,
+                                   const QString& cycle) const
+{
+    const auto keys = detailPayRows_.find(&table);
+    return keys == detailPayRows_.end() || keys->second.contains(PayRowKey(empCode, period, cycle));
+}
+
+int TDM_Report::FirstPayRow(const QString& empNo) const
+{
+    return empNo == payRowsOf_ && QueryP_HTRX.recordCount() > 0 ? 0 : -1;
+}
 
 int TDM_Report::FirstHeadCountRow(const QString& empNo) const { return firstHeadCountRow_.value(empNo, -1); }
 

@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QSet>
 #include <array>
+#include <map>
 #include <memory>
 
 namespace db {
@@ -94,6 +95,12 @@ public:
     // The user's lines of this run (TableP_Hist1), written to P_HIST1 when the run ends.
     PayHistoryLines TableP_Hist1;
 
+    // Opens the employee's pay rows (QueryP_HTRX) and CPF wage rows (QueryYTDEMPL).
+    [[nodiscard]] RunResult OpenEmployeeRows(const QString& empNo);
+    // False when the detail table has no row of the pay row's key in the run's periods: most pay
+    // rows have no no-pay, absence, overtime, shift or rest-day rows, and need not ask.
+    bool MayHaveDetailRows(const db::Query& table, const QString& empCode, const QString& period,
+                           const QString& cycle) const;
     // The first QueryP_HTRX row of the employee, or -1.
     int FirstPayRow(const QString& empNo) const;
     // The first QueryHeadCount row of the employee, or -1.
@@ -109,6 +116,7 @@ public:
 
 private:
     bool UsesHeadCount() const;
+    [[nodiscard]] RunResult ReadDetailPayRows(const QString& fromPeriod, const QString& toPeriod);
     void PrepareLineQueries();
     RunResult Fail(const QString& message);
 
@@ -119,7 +127,9 @@ private:
     TPayHistoryBuilder builder_;
     std::unique_ptr<db::Transaction> run_;
     QSet<QString> ir21_;
-    QHash<QString, int> firstPayRow_;
+    // The pay-row keys that have rows in each of the sparse detail tables.
+    std::map<const db::Query*, QSet<QString>> detailPayRows_;
+    QString payRowsOf_;  // the employee whose rows QueryP_HTRX holds
     QHash<QString, int> firstHeadCountRow_;
     QHash<QString, int> ytdRows_;
     bool cancelled_ = false;

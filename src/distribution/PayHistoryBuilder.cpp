@@ -692,12 +692,15 @@ bool TPayHistoryBuilder::AddIspLine()
     LineCode = QStringLiteral("zzz30");
     LineText = QStringLiteral("Total ISP ");
     db::Query& isp = module_.adsqryAWISP;
-    isp.clear();
-    isp.addLine(QStringLiteral("SELECT EMPCODE,PERIOD,SUM(ABS(AMOUNT)) AS AMOUNT FROM P_DTRXAW "));
-    isp.addLine(
-        QStringLiteral("WHERE (ALLW_DED_CODE=:ALLW1 OR ALLW_DED_CODE=:ALLW2) AND PERIOD=:PERIOD AND EMPCODE=:EMPCODE"));
-    isp.addLine(QStringLiteral("AND   CYCLE=:CYCLE "));
-    isp.addLine(QStringLiteral("GROUP BY EMPCODE,PERIOD "));
+    // The same text for every pay row of the run: built and compiled once.
+    if (isp.lines().isEmpty()) {
+        isp.addLine(QStringLiteral("SELECT EMPCODE,PERIOD,SUM(ABS(AMOUNT)) AS AMOUNT FROM P_DTRXAW "));
+        isp.addLine(QStringLiteral(
+            "WHERE (ALLW_DED_CODE=:ALLW1 OR ALLW_DED_CODE=:ALLW2) AND PERIOD=:PERIOD AND EMPCODE=:EMPCODE"));
+        isp.addLine(QStringLiteral("AND   CYCLE=:CYCLE "));
+        isp.addLine(QStringLiteral("GROUP BY EMPCODE,PERIOD "));
+        isp.setKeepPrepared(true);
+    }
     isp.bind(QStringLiteral("ALLW1"), module_.IspEmployeeCode);
     isp.bind(QStringLiteral("ALLW2"), module_.IspEmployerCode);
     if (!OpenForPayRow(isp))
@@ -713,6 +716,10 @@ bool TPayHistoryBuilder::AddIspLine()
 bool TPayHistoryBuilder::AddNumberedLines(db::Query& table, const QString& marker, const QString& typeColumn,
                                           const QString& quantityColumn)
 {
+    const db::Query& pay = module_.QueryP_HTRX;
+    if (!module_.MayHaveDetailRows(table, Text(pay, QStringLiteral("EMPCODE")), Text(pay, QStringLiteral("PERIOD")),
+                                   Text(pay, QStringLiteral("CYCLE"))))
+        return true;
     if (!OpenForPayRow(table))
         return false;
     int n = 0;
@@ -774,7 +781,9 @@ bool TPayHistoryBuilder::AddPeriodCpfWageLines()
     const QString empNo = Text(module_.QueryEmp, QStringLiteral("EMP_NO"));
     const QString& cycles = module_.Dialog().CycleSelection;
     db::Query& wages = module_.AdsQuerySQL;
-    wages.clear();
+    // The same text for every employee of the run: built and compiled once.
+    if (!wages.lines().isEmpty())
+        return AddPeriodCpfWageRows(empNo);
     // The cycle's YTDEMPL rows are summed first and joined to one pay row of the cycle (the first by
     // company and pay day), so several pay rows of a cycle never multiply its wages.
     wages.addLine(QStringLiteral(
@@ -797,6 +806,13 @@ bool TPayHistoryBuilder::AddPeriodCpfWageLines()
                   + db::insertionOrder(wages.connection(), QStringLiteral("P_HTRX")) + QStringLiteral(")))))"));
     wages.addLine(QStringLiteral("GROUP BY P_HTRX.EMPCODE,P_HTRX.PERIOD,P_HTRX.DEPARTMENT,P_HTRX.COSTCENTE"));
     wages.addLine(QStringLiteral("ORDER BY P_HTRX.EMPCODE,P_HTRX.PERIOD"));
+    wages.setKeepPrepared(true);
+    return AddPeriodCpfWageRows(empNo);
+}
+
+bool TPayHistoryBuilder::AddPeriodCpfWageRows(const QString& empNo)
+{
+    db::Query& wages = module_.AdsQuerySQL;
     wages.bind(QStringLiteral("PERIOD1"), module_.FromPeriod);
     wages.bind(QStringLiteral("PERIOD2"), module_.ToPeriod);
     wages.bind(QStringLiteral("EMPCODE"), empNo);

@@ -128,6 +128,7 @@ private:
     bool AddShiftLines();
     bool AddRestDayLines();
     bool AddPeriodCpfWageLines();
+    bool AddPeriodCpfWageRows(const QString& empNo);
     bool AddBonusLines();
     bool SetPayRowGroup();
     // LineGroup of the grouped report kinds for an employee's period.

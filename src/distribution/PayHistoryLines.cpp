@@ -78,87 +78,126 @@ PayHistoryLine& PayHistoryLines::Insert(const QString& empCode, const QString& i
     return it->second;
 }
 
-int PayHistoryLines::Count() const
-{
-    int count = 0;
-    for (const auto& [empCode, lines] : employees_)
-        count += static_cast<int>(lines.size());
-    return count;
-}
-
 void PayHistoryLines::Clear()
 {
+    writer_.reset();
+    written_ = 0;
     employees_.clear();
     lastEmpCode_.clear();
     last_ = nullptr;
 }
 
-bool PayHistoryLines::Write(db::Connection& connection, const QString& userId, QString* error) const
-{
-    QStringList columns = {QStringLiteral("USERID"), QStringLiteral("EMPCODE"), QStringLiteral("ID"),
-                           QStringLiteral("ALW_CODE"), QStringLiteral("ALW_DESC"), QStringLiteral("DESC01")};
-    for (int column = 2; column <= 7; ++column)
-        columns << QStringLiteral("DESC%1").arg(column, 2, 10, QLatin1Char('0'));
-    for (int column = 1; column <= 12; ++column)
-        columns << QStringLiteral("YTD%1").arg(column, 2, 10, QLatin1Char('0'));
-    columns << QStringLiteral("DEC");
-    QStringList quoted;
-    for (const QString& c : columns)
-        quoted << '"' + c + '"';
-    const QString row = '(' + QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) + ')';
-    const QString insertInto = QStringLiteral("INSERT INTO P_HIST1 (%1) VALUES ").arg(quoted.join(QLatin1Char(',')));
+// Rows are sent RowsPerStatement to one statement prepared once; the rows left over go through a
+// statement of their own when the writing ends.
+class PayHistoryLines::Writer {
+public:
+    static constexpr int RowsPerStatement = 32;
 
-    const auto fail = [&](const QSqlQuery& query) {
-        const QString refusal = connection.takeRefusal();
+    Writer(db::Connection& connection, const QString& userId)
+        : connection_(connection), user_(db::toSqlValue(userId)), batch_(connection.database())
+    {
+        QStringList columns = {QStringLiteral("USERID"), QStringLiteral("EMPCODE"), QStringLiteral("ID"),
+                               QStringLiteral("ALW_CODE"), QStringLiteral("ALW_DESC"), QStringLiteral("DESC01")};
+        for (int column = 2; column <= 7; ++column)
+            columns << QStringLiteral("DESC%1").arg(column, 2, 10, QLatin1Char('0'));
+        for (int column = 1; column <= 12; ++column)
+            columns << QStringLiteral("YTD%1").arg(column, 2, 10, QLatin1Char('0'));
+        columns << QStringLiteral("DEC");
+        QStringList quoted;
+        for (const QString& c : columns)
+            quoted << '"' + c + '"';
+        row_ = '(' + QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) + ')';
+        insertInto_ = QStringLiteral("INSERT INTO P_HIST1 (%1) VALUES ").arg(quoted.join(QLatin1Char(',')));
+        pending_.reserve(RowsPerStatement);
+    }
+
+    bool Add(PayHistoryLine&& line, QString* error)
+    {
+        pending_.push_back(std::move(line));
+        if (static_cast<int>(pending_.size()) < RowsPerStatement)
+            return true;
+        if (!batchPrepared_) {
+            if (!prepare(batch_, RowsPerStatement))
+                return fail(batch_, error);
+            batchPrepared_ = true;
+        }
+        return send(batch_) || fail(batch_, error);
+    }
+
+    bool Finish(QString* error)
+    {
+        if (pending_.empty())
+            return true;
+        QSqlQuery rest(connection_.database());
+        return (prepare(rest, static_cast<int>(pending_.size())) && send(rest)) || fail(rest, error);
+    }
+
+private:
+    bool prepare(QSqlQuery& query, int rows)
+    {
+        connection_.setStatementPasswords(nullptr);
+        return query.prepare(insertInto_ + QStringList(rows, row_).join(QLatin1Char(',')));
+    }
+
+    bool send(QSqlQuery& query)
+    {
+        int i = 0;
+        for (const PayHistoryLine& line : pending_) {
+            query.bindValue(i++, user_);
+            query.bindValue(i++, db::toSqlValue(line.EMPCODE));
+            query.bindValue(i++, db::toSqlValue(line.ID));
+            query.bindValue(i++, db::toSqlValue(line.ALW_CODE));
+            query.bindValue(i++, db::toSqlValue(line.ALW_DESC));
+            query.bindValue(i++, db::toSqlValue(line.DESC01));
+            for (const QString& label : line.Labels)
+                query.bindValue(i++, db::toSqlValue(label));
+            for (int column = 1; column <= 12; ++column)
+                query.bindValue(i++, line.HasYtd(column) ? line.Ytd(column).toVariant() : QVariant());
+            query.bindValue(i++, line.HasDec() ? line.Dec().toVariant() : QVariant());
+        }
+        pending_.clear();
+        return query.exec();
+    }
+
+    bool fail(const QSqlQuery& query, QString* error)
+    {
+        const QString refusal = connection_.takeRefusal();
         const QString message = refusal.isEmpty() ? query.lastError().text() : refusal;
         if (error)
             *error = message;
-        connection.setLastError(message);
+        connection_.setLastError(message);
         return false;
-    };
-    // Tens of thousands of rows per run: a statement of several rows, prepared once, and one for the
-    // rows left over.
-    constexpr int RowsPerStatement = 32;
-    const auto prepare = [&](QSqlQuery& query, int rows) {
-        connection.setStatementPasswords(nullptr);
-        return query.prepare(insertInto + QStringList(rows, row).join(QLatin1Char(',')));
-    };
-    QSqlQuery batch(connection.database());
-    if (!prepare(batch, RowsPerStatement))
-        return fail(batch);
+    }
 
-    const QVariant user = db::toSqlValue(userId);
-    std::vector<const PayHistoryLine*> pending;
-    pending.reserve(RowsPerStatement);
-    const auto flush = [&](QSqlQuery& query) {
-        int i = 0;
-        for (const PayHistoryLine* line : pending) {
-            query.bindValue(i++, user);
-            query.bindValue(i++, db::toSqlValue(line->EMPCODE));
-            query.bindValue(i++, db::toSqlValue(line->ID));
-            query.bindValue(i++, db::toSqlValue(line->ALW_CODE));
-            query.bindValue(i++, db::toSqlValue(line->ALW_DESC));
-            query.bindValue(i++, db::toSqlValue(line->DESC01));
-            for (const QString& label : line->Labels)
-                query.bindValue(i++, db::toSqlValue(label));
-            for (int column = 1; column <= 12; ++column)
-                query.bindValue(i++, line->HasYtd(column) ? line->Ytd(column).toVariant() : QVariant());
-            query.bindValue(i++, line->HasDec() ? line->Dec().toVariant() : QVariant());
-        }
-        pending.clear();
-        return query.exec();
-    };
-    for (const auto& [empCode, lines] : employees_) {
-        for (const auto& [key, line] : lines) {
-            pending.push_back(&line);
-            if (static_cast<int>(pending.size()) == RowsPerStatement && !flush(batch))
-                return fail(batch);
+    db::Connection& connection_;
+    const QVariant user_;
+    QString row_;
+    QString insertInto_;
+    QSqlQuery batch_;
+    bool batchPrepared_ = false;
+    std::vector<PayHistoryLine> pending_;
+};
+
+bool PayHistoryLines::Flush(db::Connection& connection, const QString& userId, QString* error)
+{
+    if (!writer_)
+        writer_ = std::make_shared<Writer>(connection, userId);
+    for (auto& [empCode, lines] : employees_) {
+        for (auto& [key, line] : lines) {
+            if (!writer_->Add(std::move(line), error))
+                return false;
+            ++written_;
         }
     }
-    if (!pending.empty()) {
-        QSqlQuery rest(connection.database());
-        if (!prepare(rest, static_cast<int>(pending.size())) || !flush(rest))
-            return fail(rest);
-    }
+    employees_.clear();
+    lastEmpCode_.clear();
+    last_ = nullptr;
     return true;
+}
+
+bool PayHistoryLines::FinishWrite(QString* error)
+{
+    const bool finished = !writer_ || writer_->Finish(error);
+    writer_.reset();
+    return finished;
 }

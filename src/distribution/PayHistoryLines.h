@@ -8,6 +8,7 @@
 #include <QString>
 #include <array>
 #include <map>
+#include <memory>
 #include <tuple>
 
 namespace db {
@@ -61,7 +62,6 @@ public:
     // A new line with the key's columns set; an existing line of that key is returned as it is.
     PayHistoryLine& Insert(const QString& empCode, const QString& id, const QString& code, const QString& group);
 
-    int Count() const;
     bool IsEmpty() const { return employees_.empty(); }
     void Clear();
 
@@ -74,11 +74,19 @@ public:
                 visit(line);
     }
 
-    // Inserts every line for the user through one prepared statement, inside the caller's
-    // transaction. False with the driver's message.
-    bool Write(db::Connection& connection, const QString& userId, QString* error) const;
+    // Inserts every line held for the user, in key order, inside the caller's transaction, and lets
+    // them go: a run that is done with some employees writes theirs and goes on. Rows are sent
+    // several to a statement; FinishWrite sends the rest. False with the driver's message.
+    bool Flush(db::Connection& connection, const QString& userId, QString* error);
+    bool FinishWrite(QString* error);
+    // Lines written by Flush since the last Clear.
+    int Written() const { return written_; }
 
 private:
+    class Writer;
+    std::shared_ptr<Writer> writer_;
+    int written_ = 0;
+
     EmployeeLines& EmployeeOf(const QString& empCode);
     EmployeeLines* FindEmployee(const QString& empCode);
 

@@ -204,7 +204,7 @@ YtdRow* TCountPayTrxObject::ytd(const QString& cycle)
 void TCountPayTrxObject::LoadLevyParameters(CpfRecalcRows& rows, const QString& period, const QString& cycle)
 {
     rows_ = &rows;
-    snapshot_ = rows;
+    takenBonus_.reset();
     period_ = period;
     cycle_ = cycle;
     blocked_ = false;
@@ -228,8 +228,13 @@ void TCountPayTrxObject::LoadLevyParameters(CpfRecalcRows& rows, const QString& 
         blocked_ = true;
         return;
     }
-    if (!options_.noBonusInCpfMax)
-        rows.bonus.erase({period, cycle});
+    if (!options_.noBonusInCpfMax) {
+        const auto bonus = rows.bonus.find({period, cycle});
+        if (bonus != rows.bonus.end()) {
+            takenBonus_.emplace(*bonus);
+            rows.bonus.erase(bonus);
+        }
+    }
 }
 
 void TCountPayTrxObject::GetPayGroupDates()
@@ -270,16 +275,23 @@ bool TCountPayTrxObject::ProcessEmployee()
     const auto header = rows_->headers.find({period_, cycle_});
     if (header == rows_->headers.end())
         return true;
+    // Blocked before the step changed anything: nothing to restore.
     if (blocked_) {
         cannotRecompute(QStringLiteral("no fund class"));
-        *rows_ = snapshot_;
         return true;
     }
-    lines_ << QStringLiteral("Employee Code [") + rows_->employee.EMP_NO + QStringLiteral(" ]  ok!");
+    snapshot_ = CpfRecalcChangeable::Of(*rows_);
+    if (takenBonus_)
+        snapshot_.KeepBonus(takenBonus_->first, takenBonus_->second);
+    // The same line at every step of the employee: one text shared by all of them.
+    QString& okLine = okLines_[rows_->employee.EMP_NO];
+    if (okLine.isEmpty())
+        okLine = QStringLiteral("Employee Code [") + rows_->employee.EMP_NO + QStringLiteral(" ]  ok!");
+    lines_ << okLine;
     totalWage_ = ordinaryWage_ = header->second.BASIC;
     additionalWage_ = {};
     if (!ClassifyWages()) {
-        *rows_ = snapshot_;
+        snapshot_.RestoreInto(*rows_);
         return false;
     }
     ComputeEmployeeCpf();
@@ -290,7 +302,7 @@ bool TCountPayTrxObject::ProcessEmployee()
     ComputeEmployeeCpf();
     SplitOwAwCpf();
     if (blocked_)
-        *rows_ = snapshot_;
+        snapshot_.RestoreInto(*rows_);
     return true;
 }
 

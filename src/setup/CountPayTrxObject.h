@@ -6,6 +6,7 @@
 #include "engine/CpfCeilings.h"
 #include "engine/CpfRateTable.h"
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -112,11 +113,15 @@ private:
     const CpfRecalcParameters& p_;
     CpfRecalcOptions options_;
     CpfRecalcRows* rows_ = nullptr;
-    CpfRecalcRows snapshot_;
+    // The step's bonus row, taken out when the step began; a blocked step puts it back.
+    std::optional<std::pair<PayKey, BonusRow>> takenBonus_;
+    // What a blocked step restores, taken only when the step has a pay row to compute.
+    CpfRecalcChangeable snapshot_;
     QString period_, cycle_;
     bool blocked_ = false;
     QString error_;
     QStringList lines_, notices_;
+    QHash<QString, QString> okLines_;  // by EMP_NO
     QSet<QString> noticed_;
 
     QString fundClass_, rateClass_;

@@ -4,6 +4,7 @@
 #include "platform/db/Query.h"
 
 #include <QSet>
+#include <algorithm>
 #include <functional>
 
 namespace setup {
@@ -17,13 +18,15 @@ bool forEachRow(db::Connection& conn, const QString& sql, const QVariantMap& bin
     db::Query q(conn);
     q.setSql(sql);
     q.bindAll(binds);
-    if (!q.open()) {
+    // Row by row: the whole year's pay rows are not held a second time while they become structures.
+    if (!q.openEach([&] {
+            fn(q);
+            return true;
+        })) {
         if (error)
             *error = q.lastError() + QStringLiteral(" SQL ") + sql;
         return false;
     }
-    for (bool more = q.first(); more && !q.eof(); more = q.next())
-        fn(q);
     return true;
 }
 
@@ -31,7 +34,24 @@ Currency money(const db::Query& q, const char* field) { return Currency::fromVar
 QString text(const db::Query& q, const char* field) { return q.asString(QString::fromLatin1(field)).trimmed(); }
 Currency::Rate rate(const db::Query& q, const char* field) { return Currency::Rate::fromDouble(q.asDouble(QString::fromLatin1(field))); }
 
-PayKey keyOf(const db::Query& q) { return {text(q, "PERIOD"), text(q, "CYCLE")}; }
+// The few periods, cycles and item codes of a run repeat on every employee's rows: each distinct
+// text is held once and shared.
+class TextPool {
+public:
+    QString operator()(const QString& text)
+    {
+        const auto it = texts_.constFind(text);
+        if (it != texts_.constEnd())
+            return *it;
+        texts_.insert(text);
+        return text;
+    }
+
+private:
+    QSet<QString> texts_;
+};
+
+PayKey keyOf(const db::Query& q, TextPool& pool) { return {pool(text(q, "PERIOD")), pool(text(q, "CYCLE"))}; }
 
 struct Column {
     const char* name;
@@ -70,8 +90,22 @@ const QString keyWhere = QStringLiteral(" WHERE EMPCODE = :EMPCODE AND PERIOD = 
 // Deletes, inserts and column updates of a keyed table; `changed` lists the columns (with their new
 // values) in which the two rows differ.
 template <typename Row>
-bool writeKeyedTable(db::Connection& conn, const QString& table, const QString& emp, const std::map<PayKey, Row>& before,
-                     const std::map<PayKey, Row>& after,
+const Row* findKept(const CpfRecalcChangeable::Kept<Row>& kept, const PayKey& key)
+{
+    const auto it = std::lower_bound(kept.begin(), kept.end(), key,
+                                     [](const std::pair<PayKey, Row>& entry, const PayKey& k) { return entry.first < k; });
+    return it != kept.end() && it->first == key ? &it->second : nullptr;
+}
+
+template <typename Row>
+CpfRecalcChangeable::Kept<Row> keep(const std::map<PayKey, Row>& rows)
+{
+    return CpfRecalcChangeable::Kept<Row>(rows.begin(), rows.end());
+}
+
+template <typename Row>
+bool writeKeyedTable(db::Connection& conn, const QString& table, const QString& emp,
+                     const CpfRecalcChangeable::Kept<Row>& before, const std::map<PayKey, Row>& after,
                      const std::function<QVariantMap(const Row* old, const Row& now)>& changed, QString* error)
 {
     for (const auto& [key, row] : before) {
@@ -79,15 +113,15 @@ bool writeKeyedTable(db::Connection& conn, const QString& table, const QString& 
             return false;
     }
     for (const auto& [key, row] : after) {
-        const auto old = before.find(key);
-        const QVariantMap values = changed(old == before.end() ? nullptr : &old->second, row);
+        const Row* old = findKept(before, key);
+        const QVariantMap values = changed(old, row);
         QVariantMap binds = keyBinds(emp, key);
         QStringList parts;
         for (auto it = values.begin(); it != values.end(); ++it) {
             parts << it.key();
             binds.insert(QStringLiteral("V_") + it.key(), it.value());
         }
-        if (old == before.end()) {
+        if (!old) {
             QStringList marks;
             for (const QString& p : parts)
                 marks << QStringLiteral(":V_") + p;
@@ -116,6 +150,7 @@ bool LoadCpfRecalcData(db::Connection& conn, const QStringList& employees, const
     p = {};
     rows.clear();
     const QSet<QString> wanted(employees.begin(), employees.end());
+    TextPool pool;
     std::map<QString, std::size_t> index;
     const QVariantMap periods{{QStringLiteral("FIRST"), firstPeriod}, {QStringLiteral("LAST"), lastPeriod}};
     const QString inPeriods = QStringLiteral(" WHERE PERIOD >= :FIRST AND PERIOD <= :LAST");
@@ -159,7 +194,7 @@ bool LoadCpfRecalcData(db::Connection& conn, const QStringList& employees, const
                           [&](const db::Query& q) {
                               if (!find(q, "EMPCODE"))
                                   return;
-                              PayHeader& h = current->headers[keyOf(q)];
+                              PayHeader& h = current->headers[keyOf(q, pool)];
                               h.BASIC = money(q, "BASIC");
                               h.TOTAL_NPL = money(q, "TOTAL_NPL");
                               h.SHIFTAMT = money(q, "SHIFTAMT");
@@ -178,9 +213,9 @@ bool LoadCpfRecalcData(db::Connection& conn, const QStringList& employees, const
                           [&](const db::Query& q) {
                               if (!find(q, "EMPCODE"))
                                   return;
-                              const auto h = current->headers.find(keyOf(q));
+                              const auto h = current->headers.find(keyOf(q, pool));
                               if (h != current->headers.end())
-                                  (h->second.*items).push_back({codeField ? text(q, codeField) : QString(), money(q, amountField)});
+                                  (h->second.*items).push_back({codeField ? pool(text(q, codeField)) : QString(), money(q, amountField)});
                           },
                           error);
     };
@@ -200,7 +235,7 @@ bool LoadCpfRecalcData(db::Connection& conn, const QStringList& employees, const
                           [&](const db::Query& q) {
                               if (!find(q, "EMPCODE"))
                                   return;
-                              YtdRow& r = current->ytd[keyOf(q)];
+                              YtdRow& r = current->ytd[keyOf(q, pool)];
                               unsigned bit = 1;
                               for (const Column& c : ytdColumns) {
                                   r.*(c.ytd) = money(q, c.name);
@@ -213,14 +248,14 @@ bool LoadCpfRecalcData(db::Connection& conn, const QStringList& employees, const
     ok = ok && forEachRow(conn, QStringLiteral("SELECT * FROM EMPBONUS") + inPeriods, periods,
                           [&](const db::Query& q) {
                               if (find(q, "EMPCODE"))
-                                  current->bonus[keyOf(q)] = {money(q, "BONUS"), text(q, "BONUSP"), money(q, "ACT_AWCPFEMPEE"),
+                                  current->bonus[keyOf(q, pool)] = {money(q, "BONUS"), text(q, "BONUSP"), money(q, "ACT_AWCPFEMPEE"),
                                                               money(q, "ACT_AWCPFEMPER")};
                           },
                           error);
     ok = ok && forEachRow(conn, QStringLiteral("SELECT EMP_NO, PERIOD, EE_VOL, ER_VOL FROM EMPVOL") + inPeriods, periods,
                           [&](const db::Query& q) {
                               if (find(q, "EMP_NO"))
-                                  current->voluntary[text(q, "PERIOD")] = {rate(q, "EE_VOL"), rate(q, "ER_VOL")};
+                                  current->voluntary[pool(text(q, "PERIOD"))] = {rate(q, "EE_VOL"), rate(q, "ER_VOL")};
                           },
                           error);
     ok = ok && forEachRow(conn,
@@ -291,7 +326,35 @@ bool LoadCpfRecalcData(db::Connection& conn, const QStringList& employees, const
     return ok && LoadCpfRateTables(conn, p.rates, error);
 }
 
-bool WriteCpfRecalcChanges(db::Connection& conn, const CpfRecalcRows& before, const CpfRecalcRows& after, QString* error)
+CpfRecalcChangeable CpfRecalcChangeable::Of(const CpfRecalcRows& rows)
+{
+    CpfRecalcChangeable kept{keep(rows.ytd), keep(rows.bonus), {}, rows.memo};
+    kept.cpfWages.reserve(rows.headers.size());
+    for (const auto& [key, header] : rows.headers)
+        kept.cpfWages.emplace_back(key, header.CPF_WAGE);
+    return kept;
+}
+
+void CpfRecalcChangeable::RestoreInto(CpfRecalcRows& rows) const
+{
+    rows.ytd = std::map<PayKey, YtdRow>(ytd.begin(), ytd.end());
+    rows.bonus = std::map<PayKey, BonusRow>(bonus.begin(), bonus.end());
+    rows.memo = memo;
+    for (auto& [key, header] : rows.headers) {
+        if (const Currency* wage = findKept(cpfWages, key))
+            header.CPF_WAGE = *wage;
+    }
+}
+
+void CpfRecalcChangeable::KeepBonus(const PayKey& key, const BonusRow& row)
+{
+    const auto at = std::lower_bound(bonus.begin(), bonus.end(), key,
+                                     [](const std::pair<PayKey, BonusRow>& entry, const PayKey& k) { return entry.first < k; });
+    bonus.emplace(at, key, row);
+}
+
+bool WriteCpfRecalcChanges(db::Connection& conn, const CpfRecalcChangeable& before, const CpfRecalcRows& after,
+                           QString* error)
 {
     const QString& emp = after.employee.EMP_NO;
     const bool ytdOk = writeKeyedTable<YtdRow>(
@@ -333,8 +396,8 @@ bool WriteCpfRecalcChanges(db::Connection& conn, const CpfRecalcRows& before, co
     if (!bonusOk)
         return false;
     for (const auto& [key, header] : after.headers) {
-        const auto old = before.headers.find(key);
-        if (old == before.headers.end() || old->second.CPF_WAGE == header.CPF_WAGE)
+        const Currency* old = findKept(before.cpfWages, key);
+        if (!old || *old == header.CPF_WAGE)
             continue;
         QVariantMap binds = keyBinds(emp, key);
         binds.insert(QStringLiteral("CPF_WAGE"), stored(header.CPF_WAGE));

@@ -81,6 +81,21 @@ struct CpfRecalcRows {
     std::optional<QString> memo;                  // the employee's MEMO text
 };
 
+// The part of an employee's rows that a recalculation may change, kept to restore a step or to
+// find what the run changed. Kept for every employee of a run, the rows are held flat, in key order.
+struct CpfRecalcChangeable {
+    template <typename Row>
+    using Kept = std::vector<std::pair<PayKey, Row>>;
+    Kept<YtdRow> ytd;
+    Kept<BonusRow> bonus;
+    Kept<Currency> cpfWages;  // the headers' CPF_WAGE
+    std::optional<QString> memo;
+
+    static CpfRecalcChangeable Of(const CpfRecalcRows& rows);
+    void RestoreInto(CpfRecalcRows& rows) const;
+    void KeepBonus(const PayKey& key, const BonusRow& row);
+};
+
 struct PayGroupDates {
     QDate START_DATE, MID_DATE, END_DATE;
 };
@@ -118,7 +133,7 @@ bool LoadCpfRecalcData(db::Connection& conn, const QStringList& employees, const
 // Writes what differs between an employee's rows before and after the engine: deleted, added and
 // changed rows of YTDEMPL and EMPBONUS (only the changed columns), P_HTRX's CPF_WAGE and a new MEMO
 // row. Amounts are stored rounded to cents. Runs inside the caller's transaction.
-bool WriteCpfRecalcChanges(db::Connection& conn, const CpfRecalcRows& before, const CpfRecalcRows& after,
+bool WriteCpfRecalcChanges(db::Connection& conn, const CpfRecalcChangeable& before, const CpfRecalcRows& after,
                            QString* error);
 
 } // namespace setup

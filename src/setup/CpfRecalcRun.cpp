@@ -44,7 +44,10 @@ CpfRecalcResult RecalculateCpf(db::Connection& conn, const CpfRecalcOptions& opt
     QString error;
     if (!LoadCpfRecalcData(conn, employees, first, last, parameters, rows, &error))
         return failed(error);
-    const std::vector<CpfRecalcRows> before = rows;
+    std::vector<CpfRecalcChangeable> before;
+    before.reserve(rows.size());
+    for (const CpfRecalcRows& employee : rows)
+        before.push_back(CpfRecalcChangeable::Of(employee));
 
     TCountPayTrxObject engine(parameters, options);
     for (const CpfRecalcStep& step : steps) {
