@@ -3,6 +3,7 @@
 #include "RowAmounts.h"
 #include "platform/db/Query.h"
 
+#include <QSet>
 #include <functional>
 
 namespace {
@@ -33,6 +34,8 @@ bool ReadMonthRows(db::Query& q, const std::function<void(Ir8sMonthRow&&)>& take
     int period = -1;
     std::vector<std::pair<int, Currency Ir8sMonthRow::*>> amounts;
     bool located = false;
+    QString lastEmpNo;
+    QSet<QString> periods;
     return q.readEach([&](const db::Row& row) {
         if (!located) {
             const QStringList names = q.fieldNames();
@@ -44,9 +47,16 @@ bool ReadMonthRows(db::Query& q, const std::function<void(Ir8sMonthRow&&)>& take
             }
             located = true;
         }
+        // An employee's months come together and the periods are few: their texts are shared.
         Ir8sMonthRow month;
-        month.EMPCODE = empCode < 0 ? QString() : row.toString(empCode);
-        month.PERIOD = period < 0 ? QString() : row.toString(period);
+        if (empCode >= 0) {
+            const QString empNo = row.toString(empCode);
+            if (empNo != lastEmpNo)
+                lastEmpNo = empNo;
+            month.EMPCODE = lastEmpNo;
+        }
+        if (period >= 0)
+            month.PERIOD = *periods.insert(row.toString(period));
         for (const auto& [column, member] : amounts)
             month.*member = RowAmount(row, column);
         take(std::move(month));
