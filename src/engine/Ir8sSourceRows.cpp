@@ -4,6 +4,7 @@
 #include "platform/db/Query.h"
 
 #include <QSet>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -110,15 +111,16 @@ bool Ir8sSourceRows::Load(db::Connection& conn, const QString& incomeYear, const
     q.bind(QStringLiteral("PERIOD1"), first);
     q.bind(QStringLiteral("PERIOD2"), last);
     const bool ytdRead = ReadMonthRows(q, [&](Ir8sMonthRow&& row) {
-        MonthKey key{row.EMPCODE.toUpper(), row.PERIOD};
-        const auto at = ytd_.find(key);
-        if (at == ytd_.end()) {
-            ytd_.emplace(std::move(key), std::move(row));
+        // Employee numbers that differ only in case are one employee to the IR8S figures.
+        std::vector<Ir8sMonthRow>& months = ytd_[row.EMPCODE.toUpper()];
+        const auto at = std::find_if(months.begin(), months.end(),
+                                     [&](const Ir8sMonthRow& month) { return month.PERIOD == row.PERIOD; });
+        if (at == months.end()) {
+            months.push_back(std::move(row));
             return;
         }
-        // Employee numbers that differ only in case are one employee to the IR8S figures.
         for (const auto& [name, member] : MonthColumns)
-            at->second.*member += row.*member;
+            (*at).*member += row.*member;
     });
     if (!ytdRead)
         return Failed(q, error);
@@ -149,8 +151,11 @@ bool Ir8sSourceRows::HasIr8sJanuary(const QString& empNo) const
 
 const Ir8sMonthRow* Ir8sSourceRows::YtdSums(const QString& empNo, const QString& period) const
 {
-    const auto it = ytd_.find({empNo.toUpper(), period});
-    return it == ytd_.end() ? nullptr : &it->second;
+    const auto it = ytd_.constFind(empNo.toUpper());
+    if (it == ytd_.constEnd())
+        return nullptr;
+    const auto at = std::find_if(it->cbegin(), it->cend(), [&](const Ir8sMonthRow& month) { return month.PERIOD == period; });
+    return at == it->cend() ? nullptr : &*at;
 }
 
 const std::vector<EmployeeBonusRow>& Ir8sSourceRows::Bonuses(const QString& empNo) const
