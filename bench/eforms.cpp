@@ -55,11 +55,15 @@ int main(int argc, char** argv)
     if (!bench::Start(argc, argv, arguments, company))
         return 1;
     for (const bench::EForm& form : bench::EForms) {
+        if (!arguments.Wanted(QString::fromLatin1(form.Name)))
+            continue;
         bench::PagesInMemory pages;
         if (!bench::PreviewEForm(company, form.Mode, pages)
             || !Measure(form.Name, arguments.runs, [&] { return bench::StoreEForm(company, form.Mode); }, pages))
             return 1;
     }
+    if (!arguments.Wanted(QStringLiteral("E-Pay History")))
+        return 0;
     bench::PagesInMemory pages;
     if (!bench::Generate(company).IsOk() || !bench::BuildPayHistoryLines(company)
         || !bench::PreviewPayHistory(company, pages)
