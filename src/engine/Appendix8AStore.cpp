@@ -108,24 +108,30 @@ bool Appendix8AStore::readRows(const QString& empNo, QHash<QString, std::vector<
         q.addLine(QStringLiteral("AND EMPCODE = :EMPCODE"));
         q.bind(QStringLiteral("EMPCODE"), empNo);
     }
-    if (!q.open()) {
-        if (error)
-            *error = q.lastError();
-        return false;
-    }
+    // Read row by row: a year's rows are held once, as kept rows.
     QStringList names;
-    for (const QString& f : q.fieldNames())
-        names << f.toUpper();
-    const int empCode = static_cast<int>(names.indexOf(QStringLiteral("EMPCODE")));
-    for (bool more = q.first(); more && !q.eof(); more = q.next()) {
+    int empCode = -1;
+    const bool read = q.openEach([&] {
+        if (names.isEmpty()) {
+            for (const QString& f : q.fieldNames())
+                names << f.toUpper();
+            empCode = static_cast<int>(names.indexOf(QStringLiteral("EMPCODE")));
+        }
         KeptRow row;
         row.rowId = q.value(0).toLongLong();
         // A NULL column is left out: it reads as 0 or empty all the same, and most columns of a row are NULL.
         for (int i = 1; i < names.size(); ++i) {
-            if (!q.value(i).isNull())
-                row.values.insert(names[i], q.value(i));
+            const QVariant value = q.value(i);
+            if (!value.isNull())
+                row.values.insert(names[i], value);
         }
         rows[q.value(empCode).toString()].push_back(std::move(row));
+        return true;
+    });
+    if (!read) {
+        if (error)
+            *error = q.lastError();
+        return false;
     }
     for (std::vector<KeptRow>& employeeRows : rows)
         std::sort(employeeRows.begin(), employeeRows.end(), InKeyOrder);

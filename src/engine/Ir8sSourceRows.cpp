@@ -1,10 +1,13 @@
 #include "Ir8sSourceRows.h"
 
+#include "RowAmounts.h"
 #include "platform/db/Query.h"
 
-namespace {
+#include <QSet>
+#include <algorithm>
+#include <functional>
 
-Currency Amount(const db::Query& q, const char* column) { return Currency::fromVariant(q.value(QString::fromLatin1(column))); }
+namespace {
 
 // The amount columns of a month row, by their names in IR8S and YTDEMPL.
 const std::pair<const char*, Currency Ir8sMonthRow::*> MonthColumns[] = {
@@ -15,17 +18,51 @@ const std::pair<const char*, Currency Ir8sMonthRow::*> MonthColumns[] = {
     {"ACTUAL_AW_PAID", &Ir8sMonthRow::ACTUAL_AW_PAID},
 };
 
-Ir8sMonthRow MonthRowOf(const db::Query& q)
+int ColumnOf(const QStringList& names, const char* name)
 {
-    Ir8sMonthRow r;
-    r.EMPCODE = q.asString(QStringLiteral("EMPCODE"));
-    r.PERIOD = q.asString(QStringLiteral("PERIOD"));
-    for (const auto& [name, member] : MonthColumns) {
-        const QString column = QString::fromLatin1(name);
-        if (q.hasField(column))
-            r.*member = Amount(q, name);
+    for (int i = 0; i < names.size(); ++i) {
+        if (names[i].compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return i;
     }
-    return r;
+    return -1;
+}
+
+// Reads a month table row by row, each row's columns found by name once: the rows are many and
+// each is kept only as the month row it becomes.
+bool ReadMonthRows(db::Query& q, const std::function<void(Ir8sMonthRow&&)>& take)
+{
+    int empCode = -1;
+    int period = -1;
+    std::vector<std::pair<int, Currency Ir8sMonthRow::*>> amounts;
+    bool located = false;
+    QString lastEmpNo;
+    QSet<QString> periods;
+    return q.readEach([&](const db::Row& row) {
+        if (!located) {
+            const QStringList names = q.fieldNames();
+            empCode = ColumnOf(names, "EMPCODE");
+            period = ColumnOf(names, "PERIOD");
+            for (const auto& [name, member] : MonthColumns) {
+                if (const int column = ColumnOf(names, name); column >= 0)
+                    amounts.emplace_back(column, member);
+            }
+            located = true;
+        }
+        // An employee's months come together and the periods are few: their texts are shared.
+        Ir8sMonthRow month;
+        if (empCode >= 0) {
+            const QString empNo = row.toString(empCode);
+            if (empNo != lastEmpNo)
+                lastEmpNo = empNo;
+            month.EMPCODE = lastEmpNo;
+        }
+        if (period >= 0)
+            month.PERIOD = *periods.insert(row.toString(period));
+        for (const auto& [column, member] : amounts)
+            month.*member = RowAmount(row, column);
+        take(std::move(month));
+        return true;
+    });
 }
 
 bool Failed(const db::Query& q, QString* error)
@@ -59,12 +96,12 @@ bool Ir8sSourceRows::Load(db::Connection& conn, const QString& incomeYear, const
     q.setSql(QStringLiteral("SELECT * FROM IR8S WHERE PERIOD >= :PERIOD1 AND PERIOD <= :PERIOD2 ORDER BY EMPCODE, PERIOD"));
     q.bind(QStringLiteral("PERIOD1"), first);
     q.bind(QStringLiteral("PERIOD2"), last);
-    if (!q.open())
+    const bool formRead = ReadMonthRows(q, [&](Ir8sMonthRow&& row) {
+        MonthKey key{row.EMPCODE, row.PERIOD};
+        ir8s_.emplace(std::move(key), std::move(row));
+    });
+    if (!formRead)
         return Failed(q, error);
-    for (bool more = q.first(); more && !q.eof(); more = q.next()) {
-        Ir8sMonthRow row = MonthRowOf(q);
-        ir8s_.emplace(MonthKey{row.EMPCODE, row.PERIOD}, std::move(row));
-    }
 
     q.setSql(QStringLiteral("SELECT EMPCODE, PERIOD, SUM(ACTUAL_AW_PAID) AS ACTUAL_AW_PAID, SUM(CPFOWWAGE) AS CPFOWWAGE, "
                             "SUM(OWCPFEMPEE) AS OWCPFEMPEE, SUM(AWCPFEMPER) AS AWCPFEMPER, SUM(AWCPFEMPEE) AS AWCPFEMPEE, "
@@ -73,32 +110,32 @@ bool Ir8sSourceRows::Load(db::Connection& conn, const QString& incomeYear, const
                             "GROUP BY EMPCODE, PERIOD ORDER BY EMPCODE, PERIOD"));
     q.bind(QStringLiteral("PERIOD1"), first);
     q.bind(QStringLiteral("PERIOD2"), last);
-    if (!q.open())
-        return Failed(q, error);
-    for (bool more = q.first(); more && !q.eof(); more = q.next()) {
-        Ir8sMonthRow row = MonthRowOf(q);
-        const MonthKey key{row.EMPCODE.toUpper(), row.PERIOD};
-        auto [at, added] = ytd_.emplace(key, row);
-        if (!added) {
-            // Employee numbers that differ only in case are one employee to the IR8S figures.
-            for (const auto& [name, member] : MonthColumns)
-                at->second.*member += row.*member;
+    const bool ytdRead = ReadMonthRows(q, [&](Ir8sMonthRow&& row) {
+        // Employee numbers that differ only in case are one employee to the IR8S figures.
+        std::vector<Ir8sMonthRow>& months = ytd_[row.EMPCODE.toUpper()];
+        const auto at = std::find_if(months.begin(), months.end(),
+                                     [&](const Ir8sMonthRow& month) { return month.PERIOD == row.PERIOD; });
+        if (at == months.end()) {
+            months.push_back(std::move(row));
+            return;
         }
-    }
+        for (const auto& [name, member] : MonthColumns)
+            (*at).*member += row.*member;
+    });
+    if (!ytdRead)
+        return Failed(q, error);
 
     q.setSql(QStringLiteral("SELECT EMPCODE, PERIOD, CYCLE, BONUS, BONUSP FROM EMPBONUS WHERE PERIOD >= :PERIOD1 AND "
                             "PERIOD <= :PERIOD2 ORDER BY EMPCODE, PERIOD, CYCLE"));
     q.bind(QStringLiteral("PERIOD1"), first);
     q.bind(QStringLiteral("PERIOD2"), assessmentYear + QStringLiteral("12"));
-    if (!q.open())
-        return Failed(q, error);
-    for (bool more = q.first(); more && !q.eof(); more = q.next()) {
-        EmployeeBonusRow row{q.asString(QStringLiteral("EMPCODE")), q.asString(QStringLiteral("PERIOD")),
-                             q.asString(QStringLiteral("CYCLE")), Amount(q, "BONUS"),
-                             q.asString(QStringLiteral("BONUSP"))};
-        bonuses_[row.EMPCODE].push_back(std::move(row));
-    }
-    return true;
+    // The columns by their places in the select list above.
+    const bool bonusesRead = q.readEach([&](const db::Row& row) {
+        EmployeeBonusRow bonus{row.toString(0), row.toString(1), row.toString(2), RowAmount(row, 3), row.toString(4)};
+        bonuses_[bonus.EMPCODE].push_back(std::move(bonus));
+        return true;
+    });
+    return bonusesRead || Failed(q, error);
 }
 
 const Ir8sMonthRow* Ir8sSourceRows::Ir8sRow(const QString& empNo, const QString& period) const
@@ -114,8 +151,11 @@ bool Ir8sSourceRows::HasIr8sJanuary(const QString& empNo) const
 
 const Ir8sMonthRow* Ir8sSourceRows::YtdSums(const QString& empNo, const QString& period) const
 {
-    const auto it = ytd_.find({empNo.toUpper(), period});
-    return it == ytd_.end() ? nullptr : &it->second;
+    const auto it = ytd_.constFind(empNo.toUpper());
+    if (it == ytd_.constEnd())
+        return nullptr;
+    const auto at = std::find_if(it->cbegin(), it->cend(), [&](const Ir8sMonthRow& month) { return month.PERIOD == period; });
+    return at == it->cend() ? nullptr : &*at;
 }
 
 const std::vector<EmployeeBonusRow>& Ir8sSourceRows::Bonuses(const QString& empNo) const

@@ -56,6 +56,7 @@ private:
     using MonthKey = std::pair<QString, QString>;
     QString year_;
     std::map<MonthKey, Ir8sMonthRow> ir8s_;
-    std::map<MonthKey, Ir8sMonthRow> ytd_;  // employee number upper-cased
+    // By employee number upper-cased, each employee's months in a short list: the rows are many.
+    QHash<QString, std::vector<Ir8sMonthRow>> ytd_;
     QHash<QString, std::vector<EmployeeBonusRow>> bonuses_;
 };

@@ -21,6 +21,20 @@ Appendix8ARow RowOf(const db::Query& q)
     return Appendix8ARow(values);
 }
 
+// A row of a table read for every employee: a NULL column is left out, since it reads as 0 or
+// empty all the same and most columns of such a row are NULL.
+Appendix8ARow FilledColumnsOf(const db::Query& q)
+{
+    QVariantMap values;
+    const QStringList fields = q.fieldNames();
+    for (int i = 0; i < fields.size(); ++i) {
+        const QVariant value = q.value(i);
+        if (!value.isNull())
+            values.insert(fields[i], value);
+    }
+    return Appendix8ARow(values);
+}
+
 const QString ESOP = QStringLiteral("A_ESOP");
 const QString EESOP = QStringLiteral("B_EESOP");
 const QString CSOP = QStringLiteral("C_CSOP");
@@ -184,13 +198,8 @@ bool TDataModule4::EnsureIr8ar()
     db::Query q(conn_);
     q.setSql(QStringLiteral("SELECT * FROM IR8AR WHERE USERID = :USERID ORDER BY USERID, EMPCODE, TYPE"));
     q.bind(QStringLiteral("USERID"), context_.UserId);
-    if (!q.open()) {
-        if (lookupError_.isEmpty())
-            lookupError_ = q.lastError();
-        return false;
-    }
     Ir8aRecordSet set(context_.UserId);
-    for (bool more = q.first(); more && !q.eof(); more = q.next()) {
+    const bool read = q.openEach([&] {
         Ir8aRecord& r = set.FindOrAppend(q.asString(QStringLiteral("EMPCODE")), q.asString(QStringLiteral("TYPE")));
         r.BATCH_IND = q.asString(QStringLiteral("BATCH_IND"));
         r.REVISION = q.asInt(QStringLiteral("REVISION"));
@@ -202,6 +211,12 @@ bool TDataModule4::EnsureIr8ar()
         r.PAIDCPF = q.asString(QStringLiteral("PAIDCPF"));
         for (const QString& column : Ir8aRecord::AmountColumns())
             *r.Amount(column) = Currency::fromVariant(q.value(column));
+        return true;
+    });
+    if (!read) {
+        if (lookupError_.isEmpty())
+            lookupError_ = q.lastError();
+        return false;
     }
     ir8ar_.emplace(std::move(set));
     return true;
@@ -225,14 +240,17 @@ bool TDataModule4::EnsureIrdx8a()
     q.setSql(QStringLiteral("SELECT * FROM IRDX8A WHERE YEAR = :YEAR ORDER BY EMPCODE, YEAR, REC_ID, DOCUMENT, ")
              + db::insertionOrder(conn_));
     q.bind(QStringLiteral("YEAR"), context_.IncomeYear);
-    if (!q.open()) {
+    // Read row by row: the rows are kept once, as the module's own.
+    QHash<QString, std::vector<Appendix8ARow>> rows;
+    const bool read = q.openEach([&] {
+        rows[q.asString(QStringLiteral("EMPCODE"))].push_back(FilledColumnsOf(q));
+        return true;
+    });
+    if (!read) {
         if (lookupError_.isEmpty())
             lookupError_ = q.lastError();
         return false;
     }
-    QHash<QString, std::vector<Appendix8ARow>> rows;
-    for (bool more = q.first(); more && !q.eof(); more = q.next())
-        rows[q.asString(QStringLiteral("EMPCODE"))].push_back(RowOf(q));
     irdx8a_.emplace(std::move(rows));
     return true;
 }

@@ -124,14 +124,17 @@ void PrepareSubmissionEmployeeQuery(db::Query& q, TDataModule4& dm)
 bool ReadSubmissionEmployees(db::Query& q, std::vector<SubmissionEmployee>& employees, QString* error)
 {
     employees.clear();
-    if (!q.open()) {
+    // Row by row: the employees are held once, as the run's own.
+    const bool read = q.openEach([&] {
+        employees.push_back(SubmissionEmployee::FromQuery(q));
+        return true;
+    });
+    if (!read) {
+        employees.clear();
         if (error)
             *error = q.lastError();
-        return false;
     }
-    for (bool row = !q.eof(); row; row = q.next())
-        employees.push_back(SubmissionEmployee::FromQuery(q));
-    return true;
+    return read;
 }
 
 bool LoadIncomeTaxEmployees(TDataModule4& dm, const IncomeTaxRunOptions& options,
