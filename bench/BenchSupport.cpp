@@ -13,6 +13,7 @@
 #include <QSqlRecord>
 #include <algorithm>
 #include <cstdio>
+#include <malloc.h>
 #include <unistd.h>
 
 namespace bench {
@@ -72,6 +73,8 @@ double PeakMemoryMb()
 
 void ResetPeakMemory()
 {
+    // Memory freed by an earlier stage goes back to the system first, so that the peak is of what follows.
+    malloc_trim(0);
     // "5" resets the peak to the present size (Linux 4.0 and later).
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     if (clear.open(QIODevice::WriteOnly))

@@ -2,7 +2,8 @@
 // and E-Appendix 8B as the form dialog runs them (its generation included), and E-Pay History over
 // the year's pay-history lines, each against a floor that paints the same pages, rendered once by
 // the document's print preview and held in memory, into as many PDF files with the same PDF writer,
-// one thread and no database. Stage and floor run by turns; the fastest of each counts.
+// one thread and no database. Stage and floor run by turns; the fastest of each counts. The peak
+// memory is the stage's: the floor's pages are not held while the stage runs.
 //   bench_eforms [N | --quick] [--runs R] [FOLDER]
 #include "BenchStages.h"
 
@@ -10,19 +11,24 @@
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
 namespace {
 
-// Stage first (it tells how many PDFs), then the floor writing as many, `runs` times.
-bool Measure(const char* name, int runs, const std::function<int()>& store, const bench::PagesInMemory& pages)
+// Stage first (it tells how many PDFs), then the floor writing as many, `runs` times. The floor's pages
+// are rendered after each turn of the stage and dropped after the floor, so that the peak memory of
+// the stage is its own.
+bool Measure(const char* name, int runs, const std::function<int()>& store,
+             const std::function<bool(bench::PagesInMemory&)>& preview)
 {
-    bench::ResetPeakMemory();
     bench::Timing floor, stage;
-    int stored = 0;
+    int stored = 0, pageCount = 0;
+    double peak = 0;
     QTemporaryDir out;
     for (int i = 0; i < runs; ++i) {
+        bench::ResetPeakMemory();
         if (!bench::TimeRun(
                 [&] {
                     stored = store();
@@ -30,14 +36,19 @@ bool Measure(const char* name, int runs, const std::function<int()>& store, cons
                 },
                 stage, nullptr))
             return false;
+        peak = std::max(peak, bench::PeakMemoryMb());
+        bench::PagesInMemory pages;
+        if (!preview(pages))
+            return false;
+        pageCount = pages.PageCount();
         const QString folder = out.filePath(QString::number(i));
         if (!bench::TimeRun([&] { return pages.WriteAsFiles(stored, folder); }, floor, nullptr))
             return false;
         QDir(folder).removeRecursively();
     }
-    bench::PrintStage(name, floor, stage, bench::PeakMemoryMb());
+    bench::PrintStage(name, floor, stage, peak);
     std::printf("    %d PDFs, %d pages in the floor, cpu ms per PDF %.1f (floor %.1f), cores used %.2f\n", stored,
-                pages.PageCount(), stored ? stage.cpu * 1000 / stored : 0.0, stored ? floor.cpu * 1000 / stored : 0.0,
+                pageCount, stored ? stage.cpu * 1000 / stored : 0.0, stored ? floor.cpu * 1000 / stored : 0.0,
                 stage.cpu / stage.wall);
     std::fflush(stdout);
     return true;
@@ -55,15 +66,15 @@ int main(int argc, char** argv)
     if (!bench::Start(argc, argv, arguments, company))
         return 1;
     for (const bench::EForm& form : bench::EForms) {
-        bench::PagesInMemory pages;
-        if (!bench::PreviewEForm(company, form.Mode, pages)
-            || !Measure(form.Name, arguments.runs, [&] { return bench::StoreEForm(company, form.Mode); }, pages))
+        if (!Measure(
+                form.Name, arguments.runs, [&] { return bench::StoreEForm(company, form.Mode); },
+                [&](bench::PagesInMemory& pages) { return bench::PreviewEForm(company, form.Mode, pages); }))
             return 1;
     }
-    bench::PagesInMemory pages;
     if (!bench::Generate(company).IsOk() || !bench::BuildPayHistoryLines(company)
-        || !bench::PreviewPayHistory(company, pages)
-        || !Measure("E-Pay History", arguments.runs, [&] { return bench::StorePayHistoryPdfs(company); }, pages))
+        || !Measure(
+            "E-Pay History", arguments.runs, [&] { return bench::StorePayHistoryPdfs(company); },
+            [&](bench::PagesInMemory& pages) { return bench::PreviewPayHistory(company, pages); }))
         return 1;
     return 0;
 }

@@ -519,7 +519,7 @@ PdfRunResult TQRFormEmpYTD1::GeneratePayHistoryPdfs(const PayHistoryOptions& dia
     document.Employees = [this, &dialog](QStringList& employees) {
         return EmployeesWithRecords(dialog, employees);
     };
-    document.Render = [this, &feedback](const QString& empNo, const QString& path) {
+    document.Render = [this, &feedback](const QString& empNo, const QString& path, QByteArray& pdf) {
         if (const RunResult opened = OpenEmployeeLinesQuery(empNo); !opened.IsOk())
             return opened;
         // No lines: no file, so neither a stored row nor an archive entry.
@@ -527,7 +527,7 @@ PdfRunResult TQRFormEmpYTD1::GeneratePayHistoryPdfs(const PayHistoryOptions& dia
             return RunResult::Success();
         if (ArchiveMode)
             feedback.SetProgressText(QStringLiteral("Saving PDF file...") + empNo);
-        const report::WriteResult written = report::writePdf(ppReport2, path);
+        const report::WriteResult written = report::writePdf(ppReport2, pdf, path);
         return written.ok ? RunResult::Success() : RunResult::Failure(written.error);
     };
     if (!ArchiveMode) {

@@ -217,13 +217,13 @@ PdfDocument Appendix8bReport::Document(const FormRunOptions& options) {
             employees << q.asString(QStringLiteral("EMP_NO"));
         return RunResult::Success();
     };
-    document.Render = [this, &options](const QString& empNo, const QString& path) {
+    document.Render = [this, &options](const QString& empNo, const QString& path, QByteArray& pdf) {
         if (const RunResult opened = OpenEmployeeRows(empNo, options.SortIndex); !opened.IsOk())
             return opened;
         // No printable row: no file, so neither a stored row nor an archive entry.
         if (rows_.rowCount() == 0 || Row("EMP_NO").isEmpty())
             return RunResult::Success();
-        const report::WriteResult written = report::writePdf(ppReport1, path);
+        const report::WriteResult written = report::writePdf(ppReport1, pdf, path);
         return written.ok ? RunResult::Success() : RunResult::Failure(written.error);
     };
     return document;

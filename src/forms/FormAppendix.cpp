@@ -214,7 +214,7 @@ PdfDocument TFormAppendix::Document(bool store, PdfRunDiagnostics* diagnostics) 
     document.Employees = [this](QStringList& employees) {
         return EmployeesInRange(conn_, options_.EmpNo1, options_.EmpNo2, employees);
     };
-    document.Render = [this, store, diagnostics](const QString& empNo, const QString& path) {
+    document.Render = [this, store, diagnostics](const QString& empNo, const QString& path, QByteArray& pdf) {
         db::Query q(conn_);
         BuildPdfSql(q, empNo, store);
         const bool support = IsSupportAccount(context_);
@@ -226,15 +226,11 @@ PdfDocument TFormAppendix::Document(bool store, PdfRunDiagnostics* diagnostics) 
             return loaded;
         if (rows_.rowCount() == 0)
             return RunResult::Success();
-        const report::WriteResult written = report::writePdf(ppReport1, path);
+        const report::WriteResult written = report::writePdf(ppReport1, pdf, path);
         if (!written.ok)
             return RunResult::Failure(written.error);
-        if (store && support && diagnostics) {
-            QString shown = path;
-            if (shown.endsWith(QLatin1String(".part")))
-                shown.chop(5);
-            diagnostics->Tell(QStringLiteral("preparing PDF : ") + shown);
-        }
+        if (store && support && diagnostics)
+            diagnostics->Tell(QStringLiteral("preparing PDF : ") + path);
         return RunResult::Success();
     };
     return document;

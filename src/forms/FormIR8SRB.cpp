@@ -280,13 +280,13 @@ PdfDocument Ir8sDocument(TFormIR8SRB& form, db::Connection& conn, const FormRunO
     document.Employees = [&conn, &options](QStringList& employees) {
         return EmployeesInRange(conn, options.EmpNo1, options.EmpNo2, employees);
     };
-    document.Render = [&form](const QString& empNo, const QString& path) {
+    document.Render = [&form](const QString& empNo, const QString& path, QByteArray& pdf) {
         const RunResult opened = form.OpenEmployeeQuery(empNo);
         if (!opened.IsOk())
             return opened;
         if (form.RowCount() == 0)
             return RunResult::Success();
-        const report::WriteResult written = report::writePdf(form.ppReport1, path);
+        const report::WriteResult written = report::writePdf(form.ppReport1, pdf, path);
         return written.ok ? RunResult::Success() : RunResult::Failure(written.error);
     };
     return document;
