@@ -28,6 +28,8 @@ Arguments ParseArguments(int argc, char** argv)
             a.sizes << QuickEmployees;
         } else if (arg == "--runs" && i + 1 < argc) {
             a.runs = QByteArray(argv[++i]).toInt();
+        } else if (arg == "--stage" && i + 1 < argc) {
+            a.stages << QString::fromLocal8Bit(argv[++i]);
         } else if (bool number = false; arg.toInt(&number), number) {
             a.sizes << arg.toInt();
         } else {
@@ -38,7 +40,7 @@ Arguments ParseArguments(int argc, char** argv)
         a.sizes << a.employees;
     a.employees = a.sizes.front();
     if (std::any_of(a.sizes.begin(), a.sizes.end(), [](int n) { return n <= 0; }) || a.runs <= 0) {
-        std::fprintf(stderr, "usage: %s [N | --quick] [--runs R] [FOLDER]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [N | --quick] [--runs R] [--stage NAME]... [FOLDER]\n", argv[0]);
         a.ok = false;
     }
     return a;

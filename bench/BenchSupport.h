@@ -11,6 +11,7 @@
 #include <QList>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 namespace bench {
@@ -41,7 +42,9 @@ struct Arguments {
     QList<int> sizes{10000};
     int runs = 3;
     QString folder;  // empty: a temporary folder
+    QStringList stages;  // --stage NAME, repeatable: only these stages run (all when empty)
     bool ok = true;
+    bool Wanted(const QString& stage) const { return stages.isEmpty() || stages.contains(stage); }
 };
 Arguments ParseArguments(int argc, char** argv);
 

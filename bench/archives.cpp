@@ -105,10 +105,12 @@ int main(int argc, char** argv)
         return bench::Generate(company).IsOk() && bench::BuildPayHistoryLines(company)
                && bench::StorePayHistoryPdfs(company) >= 0;
     };
-    if (!Measure(company, "annual tax archive", arguments.runs, [&] { return bench::AnnualTaxStatementArchive(company); },
-                 eforms, {"1", "2", "3", "5"})
-        || !Measure(company, "pay-history archive", arguments.runs, [&] { return bench::PayHistoryArchive(company); },
-                    payHistory, {"4"}))
+    if ((arguments.Wanted(QStringLiteral("annual tax archive"))
+         && !Measure(company, "annual tax archive", arguments.runs, [&] { return bench::AnnualTaxStatementArchive(company); },
+                     eforms, {"1", "2", "3", "5"}))
+        || (arguments.Wanted(QStringLiteral("pay-history archive"))
+            && !Measure(company, "pay-history archive", arguments.runs,
+                        [&] { return bench::PayHistoryArchive(company); }, payHistory, {"4"})))
         return 1;
     return 0;
 }

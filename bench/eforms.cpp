@@ -4,7 +4,7 @@
 // the document's print preview and held in memory, into as many PDF files with the same PDF writer,
 // one thread and no database. Stage and floor run by turns; the fastest of each counts. The peak
 // memory is the stage's: the floor's pages are not held while the stage runs.
-//   bench_eforms [N | --quick] [--runs R] [FOLDER]
+//   bench_eforms [N | --quick] [--runs R] [--stage NAME]... [FOLDER]
 #include "BenchStages.h"
 
 
@@ -66,11 +66,15 @@ int main(int argc, char** argv)
     if (!bench::Start(argc, argv, arguments, company))
         return 1;
     for (const bench::EForm& form : bench::EForms) {
+        if (!arguments.Wanted(QString::fromLatin1(form.Name)))
+            continue;
         if (!Measure(
                 form.Name, arguments.runs, [&] { return bench::StoreEForm(company, form.Mode); },
                 [&](bench::PagesInMemory& pages) { return bench::PreviewEForm(company, form.Mode, pages); }))
             return 1;
     }
+    if (!arguments.Wanted(QStringLiteral("E-Pay History")))
+        return 0;
     if (!bench::Generate(company).IsOk() || !bench::BuildPayHistoryLines(company)
         || !Measure(
             "E-Pay History", arguments.runs, [&] { return bench::StorePayHistoryPdfs(company); },
