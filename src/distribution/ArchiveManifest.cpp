@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <limits>
 
 namespace distribution {
@@ -170,17 +169,9 @@ RunResult SaveManifest(const Manifest& manifest, const QString& path)
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
         return RunResult::Failure(QStringLiteral("Cannot create the folder %1.").arg(folder));
-    const paths::OutputScope scope;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return RunResult::Failure(QStringLiteral("Cannot create the file %1: %2").arg(path, file.errorString()));
     QString error;
-    if (file.write(manifest.Content) != manifest.Content.size()) {
-        error = file.errorString();
-        file.cancelWriting();
-    }
-    if (!error.isEmpty() || !paths::commitWhole(file, &error))
-        return RunResult::Failure(QStringLiteral("Cannot write the file %1: %2").arg(path, error));
+    if (!paths::writeWholeFile(manifest.Content, path, &error))
+        return RunResult::Failure(error);
     return RunResult::Success();
 }
 

@@ -449,15 +449,22 @@ RunResult TQRFormEmpYTD1::OpenQuery1(const PayHistoryOptions& dialog) {
 }
 
 RunResult TQRFormEmpYTD1::OpenEmployeeLinesQuery(const QString& empNo) {
-    db::Query q(conn_);
-    q.addLine(QStringLiteral("SELECT ") + Query1Columns(false).join(QStringLiteral(", ")));
-    // The access and selection conditions only: a PDF goes to the employee it describes.
-    shell::AppendUserEmployees(q, context_, {true, false},
-                               QStringLiteral("INNER JOIN P_HIST1 ON P_HIST1.EMPCODE = EMPLOYEE.EMP_NO"));
-    q.addLine(QStringLiteral("AND ( P_HIST1.EMPCODE = :EMPCODE1 )"));
-    q.addLine(QStringLiteral("AND ( P_HIST1.USERID = :USERID1 )"));
-    q.addLine(QStringLiteral("ORDER BY ") + (SortByName ? QStringLiteral("EMPLOYEE.EMP_NAME, ") : QString()) +
-              QStringLiteral("EMPLOYEE.EMP_NO, P_HIST1.ID, P_HIST1.ALW_CODE"));
+    const QString key = (SortByName ? QStringLiteral("N|") : QStringLiteral("E|")) + context_.UserId;
+    if (!linesQuery_ || linesQueryKey_ != key) {
+        linesQuery_ = std::make_shared<db::Query>(conn_);
+        linesQuery_->setKeepPrepared(true);
+        linesQueryKey_ = key;
+        db::Query& q = *linesQuery_;
+        q.addLine(QStringLiteral("SELECT ") + Query1Columns(false).join(QStringLiteral(", ")));
+        // The access and selection conditions only: a PDF goes to the employee it describes.
+        shell::AppendUserEmployees(q, context_, {true, false},
+                                   QStringLiteral("INNER JOIN P_HIST1 ON P_HIST1.EMPCODE = EMPLOYEE.EMP_NO"));
+        q.addLine(QStringLiteral("AND ( P_HIST1.EMPCODE = :EMPCODE1 )"));
+        q.addLine(QStringLiteral("AND ( P_HIST1.USERID = :USERID1 )"));
+        q.addLine(QStringLiteral("ORDER BY ") + (SortByName ? QStringLiteral("EMPLOYEE.EMP_NAME, ") : QString()) +
+                  QStringLiteral("EMPLOYEE.EMP_NO, P_HIST1.ID, P_HIST1.ALW_CODE"));
+    }
+    db::Query& q = *linesQuery_;
     q.bind(QStringLiteral("EMPCODE1"), empNo);
     q.bind(QStringLiteral("USERID1"), context_.UserId);
     const RunResult opened = ReadRows(q);
@@ -519,7 +526,7 @@ PdfRunResult TQRFormEmpYTD1::GeneratePayHistoryPdfs(const PayHistoryOptions& dia
     document.Employees = [this, &dialog](QStringList& employees) {
         return EmployeesWithRecords(dialog, employees);
     };
-    document.Render = [this, &feedback](const QString& empNo, const QString& path) {
+    document.Render = [this, &feedback](const QString& empNo, const QString& path, QByteArray& pdf) {
         if (const RunResult opened = OpenEmployeeLinesQuery(empNo); !opened.IsOk())
             return opened;
         // No lines: no file, so neither a stored row nor an archive entry.
@@ -527,7 +534,7 @@ PdfRunResult TQRFormEmpYTD1::GeneratePayHistoryPdfs(const PayHistoryOptions& dia
             return RunResult::Success();
         if (ArchiveMode)
             feedback.SetProgressText(QStringLiteral("Saving PDF file...") + empNo);
-        const report::WriteResult written = report::writePdf(ppReport2, path);
+        const report::WriteResult written = report::writePdf(ppReport2, pdf, path);
         return written.ok ? RunResult::Success() : RunResult::Failure(written.error);
     };
     if (!ArchiveMode) {

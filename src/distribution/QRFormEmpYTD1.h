@@ -11,6 +11,7 @@
 #include <QString>
 #include <array>
 #include <functional>
+#include <memory>
 
 namespace db {
 class Connection;
@@ -108,4 +109,8 @@ private:
     QString selectionCaption_;
     report::MemoryDataSource rows_;
     QString query1Sql_;
+    // One employee's lines after another through one prepared statement, made for the sort and user
+    // it was built with.
+    std::shared_ptr<db::Query> linesQuery_;
+    QString linesQueryKey_;
 };

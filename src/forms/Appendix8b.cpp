@@ -244,7 +244,7 @@ PdfDocument Appendix8bReport::Document(const FormRunOptions& options) {
             employees.removeIf([this](const QString& empNo) { return !pdfEmployees_.contains(empNo); });
         return loaded;
     };
-    document.Render = [this, &options](const QString& empNo, const QString& path) {
+    document.Render = [this, &options](const QString& empNo, const QString& path, QByteArray& pdf) {
         // Most employees have no row: one read of the range spares each of them a statement.
         if (!pdfEmployees_.contains(empNo))
             return RunResult::Success();
@@ -253,7 +253,7 @@ PdfDocument Appendix8bReport::Document(const FormRunOptions& options) {
         // No printable row: no file, so neither a stored row nor an archive entry.
         if (rows_.rowCount() == 0 || Row("EMP_NO").isEmpty())
             return RunResult::Success();
-        const report::WriteResult written = report::writePdf(ppReport1, path);
+        const report::WriteResult written = report::writePdf(ppReport1, pdf, path);
         return written.ok ? RunResult::Success() : RunResult::Failure(written.error);
     };
     return document;

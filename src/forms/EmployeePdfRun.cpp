@@ -1,8 +1,11 @@
 #include "EmployeePdfRun.h"
 
 #include "common/RunFeedback.h"
+#include "platform/db/PreparedQueries.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 #include "platform/paths/Paths.h"
+#include "platform/paths/WholeFile.h"
 #include "shell/WorkingContext.h"
 
 #include <QDateTime>
@@ -56,33 +59,54 @@ std::unique_ptr<QTemporaryDir> runFolder(const shell::WorkingContext& context, Q
 
 enum class Rendered { Written, Nothing, Failed };
 
-// Renders into a private file and moves it into place, so a path holds a complete PDF or nothing new.
-// A document may write nothing for an employee (no record of the run): no file, no row.
-Rendered renderTo(const PdfDocument& document, const QString& empNo, const QString& path, QString* error) {
-    const QString part = path + QStringLiteral(".part");
-    QFile::remove(part);
-    const RunResult rendered = document.Render(empNo, part);
-    if (rendered.IsOk() && !QFileInfo::exists(part))
-        return Rendered::Nothing;
+// One employee's PDF in memory; a document may make none for an employee (no record of the run): no
+// file, no row.
+Rendered render(const PdfDocument& document, const QString& empNo, const QString& path, QByteArray& pdf,
+                QString* error) {
+    pdf.clear();
+    const RunResult rendered = document.Render(empNo, path, pdf);
     if (!rendered.IsOk()) {
-        QFile::remove(part);
         *error = QStringLiteral("Employee %1: ").arg(empNo) +
                  (rendered.Message.isEmpty() ? QStringLiteral("The PDF file was not written.")
                                              : rendered.Message) +
                  QStringLiteral(" Filename : ") + path;
         return Rendered::Failed;
     }
-    QFile::remove(path);
-    if (!QFile::rename(part, path)) {
-        QFile::remove(part);
-        *error = QStringLiteral("Employee %1: the PDF file could not be moved into place. Filename : ").arg(empNo) +
-                 path;
-        return Rendered::Failed;
-    }
-    return Rendered::Written;
+    return pdf.isEmpty() ? Rendered::Nothing : Rendered::Written;
 }
 
-RunResult storeRow(db::Connection& conn, const shell::WorkingContext& context, const PdfDocumentKind& kind,
+// The rows of a store run are committed a batch of employees at a time: a commit is a disk sync, too
+// dear for every employee. Whatever ends the run commits the rows stored before it.
+class StoreBatch {
+public:
+    StoreBatch(db::Connection& connection, int size) : conn_(connection), size_(size) {}
+    RunResult Begin() {
+        if (open_)
+            return RunResult::Success();
+        open_ = std::make_unique<db::Transaction>(conn_);
+        if (!open_->isOpen()) {
+            open_.reset();
+            return RunResult::Failure(conn_.lastError());
+        }
+        return RunResult::Success();
+    }
+    RunResult Stored() { return ++rows_ % size_ == 0 ? Commit() : RunResult::Success(); }
+    RunResult Commit() {
+        if (!open_)
+            return RunResult::Success();
+        const bool committed = open_->commit();
+        open_.reset();
+        return committed ? RunResult::Success() : RunResult::Failure(conn_.lastError());
+    }
+
+private:
+    db::Connection& conn_;
+    const int size_;
+    int rows_ = 0;
+    std::unique_ptr<db::Transaction> open_;
+};
+
+RunResult storeRow(db::PreparedQueries& statements, const shell::WorkingContext& context, const PdfDocumentKind& kind,
                    const QString& empNo, const QByteArray& pdf) {
     const QVariantMap binds{{QStringLiteral("REPORT"), pdf},
                             {QStringLiteral("EMPNO"), empNo},
@@ -92,7 +116,7 @@ RunResult storeRow(db::Connection& conn, const shell::WorkingContext& context, c
                             {QStringLiteral("COMPANY_CODE"), context.SelectedCompany}};
     // An empty company code is stored either way by the programs that write E_IRAS.
     return UpdateOrInsertRow(
-        conn,
+        statements,
         QStringLiteral("UPDATE E_IRAS SET REPORT = :REPORT WHERE EMPNO = :EMPNO AND \"YEAR\" = :YEAR AND "
                        "TYPE = :TYPE AND COALESCE(COMPANY_CODE, '') = COALESCE(:COMPANY_CODE, '')"),
         QStringLiteral("INSERT INTO E_IRAS (EMPNO, \"YEAR\", TYPE, USERID, COMPANY_CODE, REPORT) "
@@ -125,15 +149,19 @@ RunResult logArchiveRow(db::Connection& conn, const shell::WorkingContext& conte
 
 RunResult UpdateOrInsertRow(db::Connection& connection, const QString& updateSql, const QString& insertSql,
                             const QVariantMap& binds) {
-    db::Query update(connection);
-    update.setSql(updateSql);
+    db::PreparedQueries statements(connection);
+    return UpdateOrInsertRow(statements, updateSql, insertSql, binds);
+}
+
+RunResult UpdateOrInsertRow(db::PreparedQueries& statements, const QString& updateSql, const QString& insertSql,
+                            const QVariantMap& binds) {
+    db::Query& update = statements.query(updateSql);
     update.bindAll(binds);
     if (!update.exec())
         return RunResult::Failure(update.lastError());
     if (update.rowsAffected() > 0)
         return RunResult::Success();
-    db::Query insert(connection);
-    insert.setSql(insertSql);
+    db::Query& insert = statements.query(insertSql);
     insert.bindAll(binds);
     if (!insert.exec())
         return RunResult::Failure(insert.lastError());
@@ -265,14 +293,11 @@ PdfRunResult eachEmployee(const shell::WorkingContext& context, const QStringLis
 // employee is rendered privately until the first one that gives a PDF.
 PdfRunResult withoutTemplate(const shell::WorkingContext& context, const PdfDocument& document,
                              const QStringList& employees, RunFeedback& feedback) {
-    QString error;
-    const std::unique_ptr<QTemporaryDir> temp = runFolder(context, &error);
-    if (!temp)
-        return failed(error);
     return eachEmployee(context, employees, nullptr, feedback, [&](const QString& empNo, EmployeeOutcome*) {
         QString renderError;
-        const QString probe = temp->filePath(empNo + QStringLiteral(".pdf"));
-        const Rendered rendered = renderTo(document, empNo, probe, &renderError);
+        QByteArray pdf;
+        const Rendered rendered =
+            render(document, empNo, empNo + QStringLiteral(".pdf"), pdf, &renderError);
         if (rendered == Rendered::Failed)
             return RunResult::Failure(renderError);
         if (rendered == Rendered::Written)
@@ -294,24 +319,31 @@ PdfRunResult StoreEmployeePdfs(db::Connection& connection, const shell::WorkingC
     if (!temp)
         return failed(error);
     const bool support = IsSupportAccount(context);
+    db::PreparedQueries statements(connection);
+    // The support account is asked about each employee: no batch stays open across its messages.
+    StoreBatch batch(connection, support ? 1 : 50);
+    QByteArray pdf;
 
     PdfRunResult result =
         eachEmployee(context, employees, diagnostics, feedback, [&](const QString& empNo, EmployeeOutcome* outcome) {
             const QString fileName = empNo + kind.FileKind + context.IncomeYear + QStringLiteral(".pdf");
             const QString path = temp->filePath(fileName);
             QString renderError;
-            const Rendered rendered = renderTo(document, empNo, path, &renderError);
+            const Rendered rendered = render(document, empNo, path, pdf, &renderError);
             if (rendered == Rendered::Failed)
                 return RunResult::Failure(renderError);
             if (rendered == Rendered::Nothing)
                 return RunResult::Success();
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly))
-                return RunResult::Failure(file.errorString() + QStringLiteral(" Filename : ") + path);
-            const QByteArray pdf = file.readAll();
-            file.close();
-            if (const RunResult stored = storeRow(connection, context, kind, empNo, pdf); !stored.IsOk())
+            // The PDF passes through the work folder as it always did, so that a work folder that is
+            // full stops the run before the stored row is touched; the file is only scratch, never synced.
+            if (!paths::writeScratchFile(pdf, path, &renderError))
+                return RunResult::Failure(QStringLiteral("Employee %1: ").arg(empNo) + renderError);
+            if (const RunResult begun = batch.Begin(); !begun.IsOk())
+                return begun;
+            if (const RunResult stored = storeRow(statements, context, kind, empNo, pdf); !stored.IsOk())
                 return stored;
+            if (const RunResult committed = batch.Stored(); !committed.IsOk())
+                return committed;
             if (support && kind.SupportKeepsFile) {
                 const QString kept = paths::mapWindowsPath(QStringLiteral("C:\\TEMP\\") + fileName);
                 QDir().mkpath(QFileInfo(kept).absolutePath());
@@ -322,6 +354,12 @@ PdfRunResult StoreEmployeePdfs(db::Connection& connection, const shell::WorkingC
             outcome->Written = true;
             return RunResult::Success();
         }, document.ProgressText);
+    if (const RunResult committed = batch.Commit(); !committed.IsOk()) {
+        // The batch's rows are gone with it: none of them is counted.
+        PdfRunResult lost = failed(committed.Message);
+        lost.Lines = result.Lines;
+        return lost;
+    }
     if (!result.IsError())
         result.Lines << QString::number(result.Count) + kind.StoreMessage;
     return result;
@@ -367,11 +405,14 @@ PdfRunResult ExportEmployeePdfs(db::Connection& connection, const shell::Working
                 QStringLiteral("Archive file %1 of employee %2 would replace that of employee %3.")
                     .arg(name, empNo, names.value(name.toLower())));
         const QString path = paths::join(target, name);
-        const Rendered rendered = renderTo(document, empNo, path, &error);
+        QByteArray pdf;
+        const Rendered rendered = render(document, empNo, path, pdf, &error);
         if (rendered == Rendered::Failed)
             return RunResult::Failure(error);
         if (rendered == Rendered::Nothing)
             return RunResult::Success();
+        if (!paths::writeWholeFile(pdf, path, &error))
+            return RunResult::Failure(QStringLiteral("Employee %1: ").arg(empNo) + error);
         names.insert(name.toLower(), empNo);
         const QString fileDate =
             QFileInfo(path).lastModified().date().toString(QStringLiteral("yyyy-MM-dd")) +

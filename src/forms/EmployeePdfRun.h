@@ -6,6 +6,7 @@
 // protocol (files, rows, names, progress, stop, the support account's diagnostics) is here.
 #include "common/RunResult.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -13,6 +14,7 @@
 
 namespace db {
 class Connection;
+class PreparedQueries;
 }
 namespace shell {
 class WorkingContext;
@@ -27,11 +29,12 @@ struct PdfDocumentKind {
     bool SupportKeepsFile = false; // the support account keeps its temporary PDF
 };
 
-// The document's side: the employees of the run in order, and one employee's PDF written to a path
-// (an Error carries the reason).
+// The document's side: the employees of the run in order, and one employee's PDF made in memory, left
+// empty when the employee has none (an Error carries the reason). `path` is the file the PDF is meant
+// for, for the document's messages; the protocol files it.
 struct PdfDocument {
     std::function<RunResult(QStringList& employees)> Employees;
-    std::function<RunResult(const QString& empNo, const QString& path)> Render;
+    std::function<RunResult(const QString& empNo, const QString& path, QByteArray& pdf)> Render;
     QString ProgressText = QStringLiteral("Generating PDF file..."); // followed by the employee number
 };
 
@@ -54,6 +57,9 @@ struct [[nodiscard]] PdfRunResult : RunResult {
 // update changed no row.
 RunResult UpdateOrInsertRow(db::Connection& connection, const QString& updateSql, const QString& insertSql,
                             const QVariantMap& binds);
+// The same with statements kept prepared for the next employee.
+RunResult UpdateOrInsertRow(db::PreparedQueries& statements, const QString& updateSql, const QString& insertSql,
+                            const QVariantMap& binds);
 
 // Empty when the employee number may be part of a file name; otherwise the message that names the
 // employee: a number with "/", "\\", ".." or a control character is refused (such a number would
@@ -64,7 +70,7 @@ QString UnsafeEmployeeNumberText(const QString& empNo);
 bool IsSupportAccount(const shell::WorkingContext& context);
 
 // The store run: each employee's PDF into E_IRAS, then the count message through the feedback's
-// message list. A confirmed stop ends the loop; rows written stay.
+// message list. A confirmed stop or a failed employee ends the loop; the rows stored before it stay.
 PdfRunResult StoreEmployeePdfs(db::Connection& connection, const shell::WorkingContext& context,
                                const PdfDocument& document, const PdfDocumentKind& kind,
                                RunFeedback& feedback, PdfRunDiagnostics* diagnostics = nullptr);

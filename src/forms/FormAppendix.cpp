@@ -245,7 +245,7 @@ PdfDocument TFormAppendix::Document(bool store, PdfRunDiagnostics* diagnostics) 
             employees.removeIf([this](const QString& empNo) { return !pdfEmployees_.contains(empNo); });
         return listed;
     };
-    document.Render = [this, store, diagnostics](const QString& empNo, const QString& path) {
+    document.Render = [this, store, diagnostics](const QString& empNo, const QString& path, QByteArray& pdf) {
         db::Query q(conn_);
         BuildPdfSql(q, empNo, store);
         const bool support = IsSupportAccount(context_);
@@ -260,15 +260,11 @@ PdfDocument TFormAppendix::Document(bool store, PdfRunDiagnostics* diagnostics) 
             return loaded;
         if (rows_.rowCount() == 0)
             return RunResult::Success();
-        const report::WriteResult written = report::writePdf(ppReport1, path);
+        const report::WriteResult written = report::writePdf(ppReport1, pdf, path);
         if (!written.ok)
             return RunResult::Failure(written.error);
-        if (store && support && diagnostics) {
-            QString shown = path;
-            if (shown.endsWith(QLatin1String(".part")))
-                shown.chop(5);
-            diagnostics->Tell(QStringLiteral("preparing PDF : ") + shown);
-        }
+        if (store && support && diagnostics)
+            diagnostics->Tell(QStringLiteral("preparing PDF : ") + path);
         return RunResult::Success();
     };
     return document;

@@ -160,6 +160,17 @@ RunResult TFormIR8A::LoadRows(db::Query& q) {
     return LoadQueryRows(q, rows_);
 }
 
+std::function<RunResult(const QString& empNo)> TFormIR8A::EmployeeLoader(bool typeFilterAlways) {
+    auto q = std::make_shared<db::Query>(conn_);
+    q->setKeepPrepared(true);
+    return [this, q, typeFilterAlways](const QString& empNo) {
+        if (q->lines().isEmpty())
+            BuildEmployeeSql(*q, empNo, typeFilterAlways);
+        q->bind(QStringLiteral("EMP_NO"), empNo);
+        return LoadRows(*q);
+    };
+}
+
 RunResult TFormIR8A::OpenEmployeeQuery() {
     db::Query q(conn_);
     BuildEmployeeSql(q, {}, false);
@@ -262,14 +273,14 @@ PdfDocument Ir8aDocument(TFormIR8A& form, db::Connection& conn, const shell::Wor
             employees << q.asString(QStringLiteral("EMP_NO"));
         return RunResult::Success();
     };
-    document.Render = [&form, loadEmployee](const QString& empNo, const QString& path) {
+    document.Render = [&form, loadEmployee](const QString& empNo, const QString& path, QByteArray& pdf) {
         const RunResult loaded = loadEmployee(empNo);
         if (!loaded.IsOk())
             return loaded;
         // An employee without a record of the run (the supplement export) gets no file.
         if (form.RowCount() == 0)
             return RunResult::Success();
-        const report::WriteResult written = report::writePdf(form.ppReport1, path);
+        const report::WriteResult written = report::writePdf(form.ppReport1, pdf, path);
         return written.ok ? form.ReadFailure() : RunResult::Failure(written.error);
     };
     return document;
@@ -279,12 +290,8 @@ PdfDocument Ir8aDocument(TFormIR8A& form, db::Connection& conn, const shell::Wor
 
 PdfRunResult TFormIR8A::StoreIr8aPdfs(RunFeedback& feedback, PdfRunDiagnostics* diagnostics) {
     PrepareRun(true);
-    const PdfDocument document = Ir8aDocument(*this, conn_, context_, options_, [this](const QString& empNo) {
-        db::Query q(conn_);
-        BuildEmployeeSql(q, empNo, false);
-        // The stored copy holds every record of the employee.
-        return LoadRows(q);
-    });
+    // The stored copy holds every record of the employee.
+    const PdfDocument document = Ir8aDocument(*this, conn_, context_, options_, EmployeeLoader(false));
     const PdfDocumentKind kind{QStringLiteral("1"), QStringLiteral("IR8A"),
                                QStringLiteral(" IR8A Documents generated."), true};
     PdfRunResult result = StoreEmployeePdfs(conn_, context_, document, kind, feedback, diagnostics);
@@ -296,11 +303,7 @@ PdfRunResult TFormIR8A::ExportIr8aPdfs(const QString& folder, const QString& fil
                                        const QString& reportName, RunFeedback& feedback,
                                        PdfRunDiagnostics* diagnostics) {
     PrepareRun(true);
-    const PdfDocument document = Ir8aDocument(*this, conn_, context_, options_, [this](const QString& empNo) {
-        db::Query q(conn_);
-        BuildEmployeeSql(q, empNo, true);
-        return LoadRows(q);
-    });
+    const PdfDocument document = Ir8aDocument(*this, conn_, context_, options_, EmployeeLoader(true));
     const int order = reportName == QLatin1String("EIR8A") ? 1 : 4;
     PdfRunResult result = ExportEmployeePdfs(conn_, context_, document, folder, fileTemplate, reportName,
                                              order, feedback, diagnostics);

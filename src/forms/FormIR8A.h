@@ -78,6 +78,8 @@ private:
     void ppDetailBand1BeforePrint();
     RunResult LoadRows(db::Query& query);
     void BuildEmployeeSql(db::Query& q, const QString& oneEmployee, bool typeFilterAlways) const;
+    // One employee's records after another through one statement, prepared for the whole run.
+    std::function<RunResult(const QString& empNo)> EmployeeLoader(bool typeFilterAlways);
     QString RecordTable() const;
 
     QVariantMap irdx_;

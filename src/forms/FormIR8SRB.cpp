@@ -209,6 +209,14 @@ Ir8sFilterFacts TFormIR8SRB::FilterFacts(const QString& empNo, Currency ow, Curr
 
 RunResult TFormIR8SRB::OpenEmployeeQuery(const QString& oneEmployee) {
     db::Query q(conn_);
+    return OpenEmployeeQuery(oneEmployee, q);
+}
+
+RunResult TFormIR8SRB::OpenEmployeeQuery(const QString& oneEmployee, db::Query& q) {
+    if (!q.lines().isEmpty()) {
+        q.bind(QStringLiteral("emp_no"), oneEmployee);
+        return LoadEmployeeRows(q);
+    }
     q.addLine(QStringLiteral(
         "SELECT EMPLOYEE.COST_CENTRE_CODE, EMPLOYEE.HIRED_DATE, EMPLOYEE.TERMINATION_DATE, "
         "EMPLOYEE.LAST_PAYMENT_DATE, EMPLOYEE.INCOME_TAX_AC_NO, EMPLOYEE.EMP_NO, EMPLOYEE.EMP_NAME, "
@@ -235,7 +243,10 @@ RunResult TFormIR8SRB::OpenEmployeeQuery(const QString& oneEmployee) {
     const int sort = options_.SortIndex;
     q.addLine(forms::EmployeeSortClause(sort >= 0 && sort < 8 ? sort : 6));
     employeeSql_ = q.sql();
+    return LoadEmployeeRows(q);
+}
 
+RunResult TFormIR8SRB::LoadEmployeeRows(db::Query& q) {
     const RunResult loaded = LoadQueryRows(q, rows_, [this](const QVariantMap& row) {
         const Ir8sFilterFacts facts = FilterFacts(row.value(QStringLiteral("EMP_NO")).toString(),
                                                   money(row.value(QStringLiteral("CPFOWWAGE"))),
@@ -280,13 +291,15 @@ PdfDocument Ir8sDocument(TFormIR8SRB& form, db::Connection& conn, const FormRunO
     document.Employees = [&conn, &options](QStringList& employees) {
         return EmployeesInRange(conn, options.EmpNo1, options.EmpNo2, employees);
     };
-    document.Render = [&form](const QString& empNo, const QString& path) {
-        const RunResult opened = form.OpenEmployeeQuery(empNo);
+    auto kept = std::make_shared<db::Query>(conn);
+    kept->setKeepPrepared(true);
+    document.Render = [&form, kept](const QString& empNo, const QString& path, QByteArray& pdf) {
+        const RunResult opened = form.OpenEmployeeQuery(empNo, *kept);
         if (!opened.IsOk())
             return opened;
         if (form.RowCount() == 0)
             return RunResult::Success();
-        const report::WriteResult written = report::writePdf(form.ppReport1, path);
+        const report::WriteResult written = report::writePdf(form.ppReport1, pdf, path);
         return written.ok ? RunResult::Success() : RunResult::Failure(written.error);
     };
     return document;

@@ -16,6 +16,9 @@
 #include <vector>
 
 class RunFeedback;
+namespace db {
+class Query;
+}
 
 class TFormIR8SRB : public FormReportHost {
 public:
@@ -39,10 +42,13 @@ public:
     RunResult PrepareRun(bool electronic);
     // The employee query over the dialog's range (or one employee), the filter applied.
     RunResult OpenEmployeeQuery(const QString& oneEmployee = {});
+    // The same through `q`, built on its first use and kept prepared for the next employee of a run.
+    RunResult OpenEmployeeQuery(const QString& oneEmployee, db::Query& q);
 
     report::Layout ppReport1;
 
 private:
+    RunResult LoadEmployeeRows(db::Query& q);
     void BuildLayout();
     void ppDetailBand2BeforePrint();
     // A PDF run after the preparation, its messages before the run's own lines.

@@ -46,14 +46,11 @@ protected:
             list = employees;
             return RunResult::Success();
         };
-        document.Render = [this](const QString& empNo, const QString& path) {
+        document.Render = [this](const QString& empNo, const QString&, QByteArray& pdf) {
             rendered << empNo;
             if (empNo == failOn)
                 return RunResult::Failure(QStringLiteral("The printer driver refused."));
-            QFile f(path);
-            if (!f.open(QIODevice::WriteOnly))
-                return RunResult::Failure(f.errorString());
-            f.write("%PDF-1.4 " + empNo.toUtf8() + " " + QByteArray::number(pass));
+            pdf = "%PDF-1.4 " + empNo.toUtf8() + " " + QByteArray::number(pass);
             return RunResult::Success();
         };
     }
@@ -215,14 +212,10 @@ TEST_F(EmployeePdfs, ExportSkipsANameThatLeavesTheFolderAndStopsBeforeReplacingA
 
 TEST_F(EmployeePdfs, AnEmptyTemplateStopsTheExportOnlyWhenSomeEmployeeHasADocument) {
     QStringList withDocument;
-    document.Render = [&](const QString& empNo, const QString& path) {
+    document.Render = [&](const QString& empNo, const QString&, QByteArray& pdf) {
         rendered << empNo;
-        if (withDocument.contains(empNo)) {
-            QFile f(path);
-            if (!f.open(QIODevice::WriteOnly))
-                return RunResult::Failure(f.errorString());
-            f.write("%PDF-1.4");
-        }
+        if (withDocument.contains(empNo))
+            pdf = "%PDF-1.4";
         return RunResult::Success();
     };
     QTemporaryDir archive;
@@ -312,4 +305,55 @@ TEST_F(EmployeePdfs, AnEmployeeNumberThatCannotNameAFileIsSkippedAndTheRunGoesOn
                   QStringList{QStringLiteral("out")});
         EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM P_HIST2")), QStringList{QStringLiteral("2")});
     }
+}
+
+// The stored rows are committed a batch of employees at a time, outside any transaction of the caller;
+// whatever ends a run (its end, a stop, a failed employee) commits the rows stored before it and
+// leaves no transaction open. The support account, asked about each employee, commits each row.
+TEST_F(EmployeePdfs, StoredRowsAreCommittedInBatchesAndKeptWhenTheRunEnds) {
+    undo.reset(); // the run's own commits, not a savepoint of the test's transaction
+    employees.clear();
+    for (int i = 1; i <= 120; ++i)
+        employees << QStringLiteral("B%1").arg(i, 5, 10, QLatin1Char('0'));
+    const struct {
+        const char* name;
+        const char* user;
+        int stopAtStep;   // 0: no stop
+        const char* fail; // the employee whose PDF fails, or none
+        RunStatus status;
+        int kept;
+        bool batched;
+    } cases[] = {
+        {"run to its end", "MASTER", 0, "", RunStatus::Ok, 120, true},
+        {"failed employee", "MASTER", 0, "B00075", RunStatus::Error, 74, true},
+        {"stop", "MASTER", 61, "", RunStatus::Cancelled, 60, true},
+        {"support account", "OVERLORD", 0, "B00075", RunStatus::Error, 74, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM E_IRAS"));
+        context.UserId = QString::fromLatin1(c.user);
+        feedback.stopAtStep = c.stopAtStep;
+        feedback.steps = 0;
+        failOn = QString::fromLatin1(c.fail);
+        int insideTransaction = 0;
+        document.Render = [&](const QString& empNo, const QString&, QByteArray& pdf) {
+            if (empNo == failOn)
+                return RunResult::Failure(QStringLiteral("The printer driver refused."));
+            insideTransaction += conn->inTransaction() ? 1 : 0;
+            pdf = "%PDF-1.4 " + empNo.toUtf8();
+            return RunResult::Success();
+        };
+        const PdfRunResult result = store();
+        EXPECT_EQ(result.Status, c.status) << result.Message.toStdString();
+        EXPECT_FALSE(conn->inTransaction());
+        EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM E_IRAS")), QStringList{QString::number(c.kept)});
+        EXPECT_EQ(rows(QStringLiteral("SELECT MAX(EMPNO) FROM E_IRAS")),
+                  QStringList{QStringLiteral("B%1").arg(c.kept, 5, 10, QLatin1Char('0'))});
+        if (c.batched)
+            EXPECT_GT(insideTransaction, c.kept / 2);
+        else
+            EXPECT_EQ(insideTransaction, 0);
+    }
+    exec(QStringLiteral("DELETE FROM E_IRAS"));
 }

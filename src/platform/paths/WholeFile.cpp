@@ -1,5 +1,6 @@
 #include "WholeFile.h"
 
+#include <QFile>
 #include <QSaveFile>
 #include <QString>
 
@@ -32,6 +33,42 @@ bool commitWhole(QSaveFile& file, QString* error)
         return false;
     }
     return true;
+}
+
+bool writeWholeFile(const QByteArray& bytes, const QString& path, QString* error)
+{
+    const OutputScope scope;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        *error = QStringLiteral("Cannot create the file %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    QString reason;
+    if (file.write(bytes) != bytes.size()) {
+        reason = file.errorString();
+        file.cancelWriting();
+    }
+    if (!reason.isEmpty() || !commitWhole(file, &reason)) {
+        *error = QStringLiteral("Cannot write the file %1: %2").arg(path, reason);
+        return false;
+    }
+    return true;
+}
+
+bool writeScratchFile(const QByteArray& bytes, const QString& path, QString* error)
+{
+    const OutputScope scope;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        *error = QStringLiteral("Cannot create the file %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    if (file.write(bytes) == bytes.size() && file.flush() && file.error() == QFileDevice::NoError)
+        return true;
+    *error = QStringLiteral("Cannot write the file %1: %2").arg(path, file.errorString());
+    file.close();
+    file.remove();
+    return false;
 }
 
 void setOutputSizeLimitForTests(qint64 bytes) { outputLimit = bytes > 0 ? bytes : 0; }

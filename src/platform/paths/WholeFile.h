@@ -4,6 +4,7 @@
 // can fail (a full disk, a file-size limit) and the cut-short file would still be renamed into place.
 #include <QtGlobal>
 
+class QByteArray;
 class QSaveFile;
 class QString;
 
@@ -12,6 +13,13 @@ namespace paths {
 // Flushes `file`, and commits it only when nothing failed; otherwise the temporary file is dropped and
 // the final path keeps what it held. False with the file's error text in *error.
 bool commitWhole(QSaveFile& file, QString* error = nullptr);
+
+// `bytes` as the whole content of `path` (under an OutputScope), replacing what the path held only
+// when every byte was written. False with the message that names the file in *error.
+bool writeWholeFile(const QByteArray& bytes, const QString& path, QString* error);
+// The same for a scratch file that only this run reads back: written in place, not synced to disk, and
+// removed again when not every byte was written.
+bool writeScratchFile(const QByteArray& bytes, const QString& path, QString* error);
 
 // A full device cannot be arranged in a test that also writes a database, so tests give the output
 // writers a file-size limit of their own: while an OutputScope lives, the process may not write

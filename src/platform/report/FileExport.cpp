@@ -4,6 +4,7 @@
 #include "RenderedReport.h"
 #include "platform/paths/WholeFile.h"
 
+#include <QBuffer>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
@@ -25,34 +26,52 @@ WriteResult committed(QSaveFile& file, const QString& path)
 
 WriteResult writePdf(Layout& layout, const QString& path) { return writePdf(layout.render(), path); }
 
+namespace {
+
+// Paints the pages as one PDF into `device`; false when the painter could not start or a page failed.
+bool paintPdf(const RenderedReport& rendered, QIODevice* device)
+{
+    QPdfWriter writer(device);
+    writer.setResolution(1200);
+    writer.setTitle(rendered.documentName);
+    writer.setCreator(QStringLiteral("kovra-iras"));
+    writer.setPageSize(rendered.page.qtPageSize());
+    writer.setPageOrientation(rendered.page.orientation() == Orientation::Landscape ? QPageLayout::Landscape
+                                                                                    : QPageLayout::Portrait);
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    QPainter painter;
+    if (!painter.begin(&writer))
+        return false;
+    const bool painted = PagePainter::paintAll(painter, rendered, writer);
+    painter.end();
+    return painted;
+}
+
+} // namespace
+
 WriteResult writePdf(const RenderedReport& rendered, const QString& path)
 {
     const paths::OutputScope scope;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return {false, QStringLiteral("Cannot create the file %1: %2").arg(path, file.errorString())};
-    {
-        QPdfWriter writer(&file);
-        writer.setResolution(1200);
-        writer.setTitle(rendered.documentName);
-        writer.setCreator(QStringLiteral("kovra-iras"));
-        writer.setPageSize(rendered.page.qtPageSize());
-        writer.setPageOrientation(rendered.page.orientation() == Orientation::Landscape ? QPageLayout::Landscape
-                                                                                        : QPageLayout::Portrait);
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-        QPainter painter;
-        if (!painter.begin(&writer)) {
-            file.cancelWriting();
-            return {false, QStringLiteral("Cannot write the PDF file %1.").arg(path)};
-        }
-        const bool painted = PagePainter::paintAll(painter, rendered, writer);
-        painter.end();
-        if (!painted) {
-            file.cancelWriting();
-            return {false, QStringLiteral("Cannot write the PDF file %1.").arg(path)};
-        }
+    if (!paintPdf(rendered, &file)) {
+        file.cancelWriting();
+        return {false, QStringLiteral("Cannot write the PDF file %1.").arg(path)};
     }
     return committed(file, path);
+}
+
+WriteResult writePdf(Layout& layout, QByteArray& pdf, const QString& name)
+{
+    pdf.clear();
+    QBuffer buffer(&pdf);
+    buffer.open(QIODevice::WriteOnly);
+    if (!paintPdf(layout.render(), &buffer)) {
+        pdf.clear();
+        return {false, QStringLiteral("Cannot write the PDF file %1.").arg(name)};
+    }
+    return {true, QString()};
 }
 
 QImage renderPageImage(const RenderedReport& rendered, int pageIndex, int dpi)
