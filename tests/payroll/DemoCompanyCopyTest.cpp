@@ -43,7 +43,7 @@ TEST_P(DemoCompanyCopies, AreAtTheProgramsSchemaLevelSoTheUpgradeChangesNothing)
     EXPECT_EQ(shell::ReadUpgradeLevel(*conn), shell::LevelCurrent);
     const QStringList before = schemaOf(*conn);
     RecordingRunFeedback feedback;
-    ASSERT_TRUE(shell::UpgradeCompanyDatabase(*conn, &feedback).complete);
+    ASSERT_TRUE(shell::UpgradeCompanyDatabase(*conn, feedback).complete);
     conn = open(demo);
     EXPECT_EQ(schemaOf(*conn), before);
 }

@@ -3,16 +3,19 @@
 // server are byte for byte the files written from the file.
 #include "TestServer.h"
 
+#include "common/RunFeedback.h"
 #include "engine/GenerationDump.h"
 #include "engine/GenerationFixture.h"
 #include "payroll/DemoCompanyWriter.h"
-#include "platform/db/Admin.h"
+#include "payroll/DemoSecrets.h"
 #include "payroll/DemoStaff.h"
 #include "platform/db/ServerAdmin.h"
+#include "shell/SchemaUpgrade.h"
 #include "submission/DataModule4.h"
 #include "submission/GenerateIncomeTaxFiles.h"
 #include "submission/IncomeTaxErrorLog.h"
 #include "support/GoldenFile.h"
+#include "support/RecordingRunFeedback.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,25 +23,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// The upgrade's columns of the tax tables, added when the demo lacks them: the server's demo is built
-// as the payroll application leaves it.
-void AddUpgradeColumns(db::Connection& conn)
-{
-    const struct {
-        const char* table;
-        const char* column;
-        const char* type;
-    } columns[] = {{"IR8AR", "REVISION", "INTEGER"},         {"IRDX8A", "COMPANY_CODE", "CHAR(12)"},
-                   {"IRDX8A", "REC_COUNT_ID", "INTEGER"},    {"IRDX8A", "REVISION", "INTEGER"},
-                   {"IRDX8A", "RECORDID", "INTEGER"},        {"IR8A_ADJ", "REVISION", "INTEGER"},
-                   {"APPD8B", "COMPANY_CODE", "CHAR(12)"}};
-    for (const auto& c : columns) {
-        if (!db::hasColumn(conn, QLatin1String(c.table), QLatin1String(c.column)))
-            testing_support::exec(conn, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
-                                            .arg(QLatin1String(c.table), QLatin1String(c.column), QLatin1String(c.type)));
-    }
-}
 
 struct WrittenFiles {
     QString error;  // the run's message when it did not end well
@@ -58,9 +42,19 @@ protected:
         files = new testing_payroll::DemoInstall();
         for (testing_payroll::DemoInstall* demo : {server, files}) {
             ASSERT_TRUE(demo->ok()) << demo->error().toStdString();
+            // The program's own upgrade, as the first logon runs it (a no-op where the demo is at its level).
+            {
+                auto conn = demo->open(QStringLiteral("DEMO"), db::Kind::Dictionary, QString::fromLatin1(db::PayrollUser),
+                                       payroll::demoPasswords().payrollUser);
+                ASSERT_TRUE(conn->isConnected()) << conn->lastError().toStdString();
+                testing_support::DemoScope scope(*demo);
+                RecordingRunFeedback steps;
+                const shell::UpgradeResult upgraded = shell::UpgradeCompanyDatabase(*conn, steps);
+                ASSERT_TRUE(upgraded.complete) << upgraded.error.toStdString() << ' '
+                                                << steps.Messages().join(QLatin1Char('\n')).toStdString();
+            }
             auto admin = demo->openAsAdmin(QStringLiteral("DEMO"));
             ASSERT_TRUE(admin->isConnected()) << admin->lastError().toStdString();
-            AddUpgradeColumns(*admin);
             QString error;
             ASSERT_TRUE(payroll::completeDemoCastAfterUpgrade(*admin, &error)) << error.toStdString();
         }
