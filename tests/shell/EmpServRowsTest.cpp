@@ -241,11 +241,19 @@ TEST_F(EmpServRowsTest, WithoutWindowsTheResultAndTheFeedbackCarryTheRun)
     EXPECT_EQ(rowCount(), 1);
     EXPECT_EQ(stopAtSecond.events, (QStringList{"begin Initialing login....", "end"}));
 
-    exec("CREATE TRIGGER NO_E2 BEFORE INSERT ON EMPSERV WHEN NEW.EMP_NO = 'E2' BEGIN SELECT RAISE(ABORT, 'E2 refused'); END");
+    // The employee the stopped run did not reach is refused: which one that is rests on the engine's order.
+    db::Query kept(*conn);
+    kept.setSql("SELECT EMP_NO FROM EMPSERV");
+    ASSERT_TRUE(kept.open() && kept.first());
+    const QString refused = kept.asString(QStringLiteral("EMP_NO")) == "E1" ? "E2" : "E1";
+    kept.close();
+    exec(QStringLiteral("CREATE TRIGGER REFUSED BEFORE INSERT ON EMPSERV WHEN NEW.EMP_NO = '%1' "
+                        "BEGIN SELECT RAISE(ABORT, '%1 refused'); END")
+             .arg(refused));
     StoppingFeedback all(100);
     const RunResult failed = RefreshUserEmpServ(*conn, "CLERK", 2022, all);
     EXPECT_TRUE(failed.IsError());
-    EXPECT_TRUE(failed.Message.contains("E2 refused")) << failed.Message.toStdString();
+    EXPECT_TRUE(failed.Message.contains(refused + " refused")) << failed.Message.toStdString();
     EXPECT_EQ(all.events.last(), "end");
     EXPECT_TRUE(ui->texts().isEmpty()) << ui->texts().join('|').toStdString();
     EXPECT_EQ(rowCount(), 1);
