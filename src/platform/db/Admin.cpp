@@ -374,6 +374,8 @@ bool setUserPassword(Connection& conn, const QString& user, const QString& passw
 {
     if (!needConnection(conn, error))
         return false;
+    if (conn.isServer())
+        return setServerUserPassword(conn, user, password, error);
     const QString salt = newSalt();
     Query q(conn);
     q.setSql(QStringLiteral("UPDATE _ads_users SET salt = :SALT, hash = :HASH WHERE name = :NAME"));

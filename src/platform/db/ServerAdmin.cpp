@@ -213,6 +213,23 @@ bool createServerCompanyDatabase(const ServerAddress& address, Kind kind, const 
                               {payroll});
         failure = company.error();
     }
+    if (failure.isEmpty()) {
+        // The company's administrator changes the passwords of the company's two roles, and only
+        // those: a function of the server's administrator does it for him, so his own role needs no
+        // right over roles of the server. The function itself checks who calls it (a copy of the
+        // database under other roles keeps working).
+        Session owner(address, address.database, {}, {});
+        owner.exec(QStringLiteral(
+            "CREATE FUNCTION _kovra_set_password(user_name text, new_password text) RETURNS boolean LANGUAGE plpgsql "
+            "SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$ DECLARE target text := current_database() "
+            "|| '_' || lower(btrim(user_name)); BEGIN IF session_user::text <> current_database() || '_adssys' THEN "
+            "RAISE EXCEPTION 'User % has no right to change the password of a database user.', "
+            "upper(substr(session_user::text, length(current_database()) + 2)) USING ERRCODE = '42501'; END IF; IF "
+            "lower(btrim(user_name)) NOT IN ('adssys', 'pendra8') OR NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname "
+            "= target) THEN RETURN false; END IF; EXECUTE format('ALTER ROLE %I PASSWORD %L', target, new_password); "
+            "RETURN true; END $$"));
+        failure = owner.error();
+    }
     if (failure.isEmpty())
         return true;
     {
@@ -234,6 +251,19 @@ bool dropServerCompanyDatabase(const ServerAddress& address, QString* error)
     for (const QString& role : {payrollRole(address), adminRole(address)})
         server.execFormatted(QStringLiteral("DROP ROLE IF EXISTS %I"), {role});
     return server.ok() || setError(error, server.error());
+}
+
+bool setServerUserPassword(Connection& conn, const QString& user, const QString& password, QString* error)
+{
+    QSqlQuery q(conn.database());
+    q.prepare(QStringLiteral("SELECT _kovra_set_password(?, ?)"));
+    q.addBindValue(user.trimmed());
+    q.addBindValue(password);
+    if (!q.exec() || !q.next())
+        return setError(error, conn.errorText(q.lastError()));
+    if (!q.value(0).toBool())
+        return setError(error, QStringLiteral("There is no database user %1.").arg(user.trimmed().toUpper()));
+    return true;
 }
 
 bool grantServerTableRights(Connection& conn, const QString& table, const TableRights& rights, const QString& grantee,

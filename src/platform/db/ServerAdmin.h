@@ -17,6 +17,10 @@ bool createServerCompanyDatabase(const ServerAddress& address, Kind kind, const 
 // Drops the database of `address` and its two roles, if they exist (tests and failed builds).
 bool dropServerCompanyDatabase(const ServerAddress& address, QString* error = nullptr);
 
+// The new password of a database user (PENDRA8, ADSSYS) of the company: its role's password on the
+// server. Only the company's administrator may change it.
+bool setServerUserPassword(Connection& conn, const QString& user, const QString& password, QString* error = nullptr);
+
 // The server's grants of a table to the role of `grantee`, as the data dictionary records them.
 bool grantServerTableRights(Connection& conn, const QString& table, const TableRights& rights, const QString& grantee,
                             QString* error = nullptr);
