@@ -3,6 +3,7 @@
 // pg-cluster.sh): where it listens and the administrator the provisioning connects as. A cluster
 // that is not there fails the test, it never skips it.
 #include "platform/db/ServerAddress.h"
+#include "platform/db/ServerAdmin.h"
 
 #include <QString>
 
@@ -24,5 +25,15 @@ db::ServerAddress serverAddress(const QString& database);
 
 // A database name no other test process uses at the same time.
 QString uniqueDatabaseName(const QString& stem);
+
+// Drops the company databases of a demo built on the test server, and its company list.
+template <typename Demo>
+void dropDemo(const Demo* demo, const QString& listDatabase)
+{
+    if (demo && demo->ok())
+        for (const QString& code : demo->summary().companies)
+            db::dropServerCompanyDatabase(*db::parseServerAddress(demo->connectPath(code)));
+    db::dropServerCompanyDatabase(serverAddress(listDatabase));
+}
 
 } // namespace servertest

@@ -554,11 +554,18 @@ QString Connection::takeRefusal()
 void Connection::setLayerOperation(bool on) { d->layerOperation += on ? 1 : -1; }
 
 namespace {
+// lock_not_available, deadlock_detected, serialization_failure: another user holds the company.
+bool isServerLockError(const QSqlError& error)
+{
+    const QString state = error.nativeErrorCode();
+    return state == QLatin1String("55P03") || state == QLatin1String("40P01") || state == QLatin1String("40001");
+}
+
 bool execRaw(Connection& c, const QString& sql)
 {
     QSqlQuery q(c.database());
     if (!q.exec(sql)) {
-        c.setLastError(c.errorText(q.lastError()), isLockError(q.lastError()));
+        c.setLastError(c.errorText(q.lastError()), c.isServer() ? isServerLockError(q.lastError()) : isLockError(q.lastError()));
         return false;
     }
     return true;
@@ -602,6 +609,23 @@ bool Connection::rollback()
     return ok;
 }
 
+std::optional<bool> Connection::tryRunLock(const QString& name)
+{
+    if (!isServer() || !isConnected()) {
+        setLastError(QStringLiteral("A run lock is taken only on a connected database server."));
+        return std::nullopt;
+    }
+    // The two-key form: its keys never meet the one-key write lock of the company.
+    QSqlQuery q(database());
+    q.prepare(QStringLiteral("SELECT pg_try_advisory_lock(hashtext('kovra-run'), hashtext(?))"));
+    q.addBindValue(name);
+    if (!q.exec() || !q.next()) {
+        setLastError(errorText(q.lastError()));
+        return std::nullopt;
+    }
+    return q.value(0).toBool();
+}
+
 bool Connection::inTransaction() const
 {
     if (d->server)
@@ -616,8 +640,7 @@ QString Connection::errorText(const QSqlError& error) const
     const QString driver = (error.databaseText().isEmpty() ? error.driverText() : error.databaseText()).trimmed();
     const QString state = error.nativeErrorCode();
     const QString server = d->server ? d->server->serverName() : d->connectPath;
-    // lock_not_available, deadlock_detected, serialization_failure: another user holds the company.
-    if (state == QLatin1String("55P03") || state == QLatin1String("40P01") || state == QLatin1String("40001"))
+    if (isServerLockError(error))
         return QStringLiteral("The company database %1 is locked: another user is writing to this company, for example "
                               "a Period Initialize or a generation; try again when it has finished. (%2)")
             .arg(d->connectPath.trimmed(), driver);

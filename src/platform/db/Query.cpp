@@ -1,5 +1,6 @@
 #include "platform/db/Query.h"
 #include "platform/db/ServerSql.h"
+#include "platform/db/Transaction.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -137,6 +138,19 @@ bool isPlainInsert(const QString& statement)
     static const QRegularExpression insert(QStringLiteral("^\\s*INSERT\\s"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression returning(QStringLiteral("\\bRETURNING\\b"), QRegularExpression::CaseInsensitiveOption);
     return insert.match(statement).hasMatch() && !returning.match(statement).hasMatch();
+}
+
+// A statement that changes the database: anything but a query or the session's own settings.
+bool changesDatabase(const QString& statement)
+{
+    static const QRegularExpression reading(
+        QStringLiteral("^\\s*(SELECT|VALUES|SHOW|EXPLAIN|SET|BEGIN|START|COMMIT|END|ROLLBACK|SAVEPOINT|RELEASE)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression with(QStringLiteral("^\\s*WITH\\b"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression writes(QStringLiteral("\\b(INSERT|UPDATE|DELETE)\\b"), QRegularExpression::CaseInsensitiveOption);
+    if (with.match(statement).hasMatch())
+        return writes.match(statement).hasMatch();
+    return !reading.match(statement).hasMatch();
 }
 
 // Binds one value as Qt Sql's SQLite driver does, so both read paths see the same parameters.
@@ -575,6 +589,20 @@ bool Query::run(bool select, const std::function<bool()>* each)
     if (returnsId)
         serverText.statement += QStringLiteral(" RETURNING \"%1\"").arg(QLatin1String(ServerRowIdColumn));
     const QString serverRefusal = server ? conn_->serverRefusal(serverText.statement) : QString();
+    // SQLite takes the file's write lock for a change outside a transaction too: on the server such a
+    // change runs in a transaction of its own that takes the company's write lock, so it waits for a
+    // generation or a Period Initialize as it would on SQLite and never lands in the middle of one.
+    std::optional<Transaction> ownTransaction;
+    if (server && serverRefusal.isEmpty() && !conn_->inTransaction() && !conn_->isReadOnly()
+        && changesDatabase(serverText.statement)) {
+        ownTransaction.emplace(*conn_);
+        if (!ownTransaction->isOpen()) {
+            error_ = conn_->lastError();
+            conn_->setStatementPasswords(nullptr);
+            dropPrepared();
+            return false;
+        }
+    }
     // The server prepares no statement of its own administration (CREATE, ALTER, ...): a statement
     // without parameters runs as it is.
     const bool direct = server && st.params.isEmpty();
@@ -664,6 +692,12 @@ bool Query::run(bool select, const std::function<bool()>* each)
         }
     }
     q.finish();
+    if (ownTransaction && !ownTransaction->commit()) {
+        error_ = conn_->lastError();
+        close();
+        dropPrepared();
+        return false;
+    }
     if (keepPrepared_ && !reuse) {
         prepared_.statement = std::move(fresh);
         prepared_.text = st.text;
