@@ -3,6 +3,7 @@
 #include "common/GlobalFunctions.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "platform/db/ServerAddress.h"
 #include "platform/paths/Paths.h"
 #include "shell/WorkingContext.h"
 
@@ -90,6 +91,9 @@ bool WriteSubmitLog(db::Connection& conn, const QString& userId, const QString& 
 QString CompanyDatabaseFolder(const db::Connection& conn)
 {
     QString path = conn.connectPath();
+    // A server address is passed as the layer writes it, so its last part is the database.
+    if (const std::optional<db::ServerAddress> server = conn.isServer() ? db::parseServerAddress(path) : std::nullopt)
+        return server->text();
     if (path.endsWith(QLatin1String(".ADD"), Qt::CaseInsensitive)) {
         const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
         path = cut < 0 ? QString() : path.left(cut);

@@ -43,7 +43,8 @@ struct SubmitterCall {
     QString ProxySetting;      // the picker's proxy, empty for none
 };
 
-// The company database folder: the connect path less a dictionary file name ending in ".ADD".
+// The company database folder: the connect path less a dictionary file name ending in ".ADD"; for a
+// company on a server, its address.
 QString CompanyDatabaseFolder(const db::Connection& conn);
 // The submitter's 15 arguments; the 15th is there even when empty.
 QStringList SubmitterArguments(const db::Connection& conn, const shell::WorkingContext& context, const SubmitterCall& call);

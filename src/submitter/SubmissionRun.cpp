@@ -407,11 +407,17 @@ int Run::execute(const QStringList& rawArgs)
     }
     args_ = *parsed;
 
-    QLockFile lock(paths::join(paths::mapWindowsPath(args_.databaseFolder), QStringLiteral("IRASAPI.lock")));
-    const bool locked = lock.tryLock(0);
-    if (!locked && lock.error() != QLockFile::LockFailedError) {
-        err_ << "The lock file IRASAPI.lock could not be made in " << args_.databaseFolder << "." << Qt::endl;
-        return ExitDatabase;
+    // One run per company: a lock file beside a company file; on a server, where the runs may come
+    // from several machines, a lock of the server held by this run's connection.
+    std::optional<QLockFile> lock;
+    bool locked = true;
+    if (!args_.onServer()) {
+        lock.emplace(paths::join(paths::mapWindowsPath(args_.databaseFolder), QStringLiteral("IRASAPI.lock")));
+        locked = lock->tryLock(0);
+        if (!locked && lock->error() != QLockFile::LockFailedError) {
+            err_ << "The lock file IRASAPI.lock could not be made in " << args_.databaseFolder << "." << Qt::endl;
+            return ExitDatabase;
+        }
     }
     const auto password = ReadPayrollPassword(&error);
     if (!password) {
@@ -421,6 +427,14 @@ int Run::execute(const QStringList& rawArgs)
     if (!connect(*password, &error)) {
         err_ << error << Qt::endl;
         return ExitDatabase;
+    }
+    if (args_.onServer()) {
+        const std::optional<bool> held = conn_.tryRunLock(QStringLiteral("IRASAPI"));
+        if (!held) {
+            err_ << "The run lock could not be taken on " << args_.databaseFolder << ": " << conn_.lastError() << Qt::endl;
+            return ExitDatabase;
+        }
+        locked = *held;
     }
     if (const int check = checkLogRow(); check != ExitAccepted)
         return check;

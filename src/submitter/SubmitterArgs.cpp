@@ -1,13 +1,21 @@
 #include "SubmitterArgs.h"
 
 #include "common/GlobalFunctions.h"
+#include "platform/db/ServerAddress.h"
 #include "platform/paths/Paths.h"
 
 #include <QRegularExpression>
 
 namespace submitter {
 
-QString Arguments::databasePath() const { return paths::join(paths::mapWindowsPath(databaseFolder), databaseName + ".ADD"); }
+bool Arguments::onServer() const { return db::isServerAddress(databaseFolder); }
+
+QString Arguments::databasePath() const
+{
+    if (onServer())
+        return databaseFolder;
+    return paths::join(paths::mapWindowsPath(databaseFolder), databaseName + ".ADD");
+}
 
 namespace {
 
@@ -56,6 +64,17 @@ std::optional<Arguments> ParseArguments(const QStringList& raw, QString* error)
 
     if (r.databaseFolder.isEmpty() || r.databaseName.isEmpty())
         return fail(QStringLiteral("Argument 1 or 2: the company database folder and name must not be empty."));
+    // The console passes "1" for a company on a database server, "2" for a company in a file.
+    if (r.onServer() != (r.connectionType == QLatin1String("1")))
+        return fail(r.onServer() ? QStringLiteral("Argument 5: a company on a database server is reached with \"1\", not \"%1\".")
+                                       .arg(r.connectionType)
+                                 : QStringLiteral("Argument 5: \"1\" names a company on a database server, but argument 1 is "
+                                                  "no server address."));
+    if (r.onServer()) {
+        QString error;
+        if (!db::parseServerAddress(r.databaseFolder, &error))
+            return fail(QStringLiteral("Argument 1: ") + error);
+    }
     if (r.userId.isEmpty())
         return fail(QStringLiteral("Argument 3: the user id must not be empty."));
     bool ok = false;

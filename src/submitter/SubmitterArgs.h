@@ -8,11 +8,11 @@
 namespace submitter {
 
 struct Arguments {
-    QString databaseFolder;  // 1: the company database folder
+    QString databaseFolder;  // 1: the company database folder, or its server address
     QString databaseName;    // 2: the dictionary's name in it, normally the company code
     QString userId;          // 3
     qint64 logId = 0;        // 4: the IRASAPI_LOG row of this run
-    QString connectionType;  // 5: "1" remote, "2" local; nothing depends on it here
+    QString connectionType;  // 5: "1" remote (a server address in 1), "2" local
     QString version;         // 6
     QString selection;       // 7: the user's selection text; never executed
     QString batchInd;        // 8: "O" or "A"
@@ -24,7 +24,9 @@ struct Arguments {
     QString taxAgent;        // 14: "true" or "false"
     QString proxy;           // 15: empty for none
 
-    // <folder>/<name>.ADD
+    // True when argument 1 is a server address ("postgresql://host[:port]/database").
+    bool onServer() const;
+    // <folder>/<name>.ADD, or the server address itself.
     QString databasePath() const;
 };
 
