@@ -85,16 +85,24 @@ void ResetPeakMemory()
 
 bool Company::Open(const Arguments& arguments, const QString& connectionName)
 {
+    if (!temporary_.isValid())
+        return false;
+    folder = arguments.folder.isEmpty() ? temporary_.filePath(QStringLiteral("data")) : arguments.folder;
+    if (!BuildScaledDemo(folder, arguments.employees))
+        return false;
+    return OpenAt(payroll::DemoCompanyWriter::connectPath(folder, QStringLiteral("DEMO"), db::Kind::Dictionary),
+                  folder + QStringLiteral("/program"), connectionName);
+}
+
+bool Company::OpenAt(const QString& connectPath, const QString& programFolder, const QString& connectionName)
+{
     if (!temporary_.isValid() || !userData_.isValid())
         return false;
     // Archives go under the user-data root's drive folders: a private one, removed at the end.
     qputenv("XDG_DATA_HOME", userData_.path().toUtf8());
-    folder = arguments.folder.isEmpty() ? temporary_.filePath(QStringLiteral("data")) : arguments.folder;
-    if (!BuildScaledDemo(folder, arguments.employees))
-        return false;
-    paths::setProgramFolder(folder + QStringLiteral("/program"));
+    paths::setProgramFolder(programFolder);
     conn_ = std::make_unique<db::Connection>(connectionName);
-    if (!ConnectDemo(*conn_, folder))
+    if (!ConnectDemoAt(*conn_, connectPath))
         return false;
     context.IncomeYear = QStringLiteral("2022");
     context.AssessmentYear = QStringLiteral("2023");

@@ -63,6 +63,9 @@ void ResetPeakMemory();
 class Company {
 public:
     bool Open(const Arguments& arguments, const QString& connectionName = QStringLiteral("bench"));
+    // The DEMO company at `connectPath` (a file or a server address) of an installation whose
+    // program folder is `programFolder`.
+    bool OpenAt(const QString& connectPath, const QString& programFolder, const QString& connectionName);
     db::Connection& conn() { return *conn_; }
     shell::WorkingContext context;
     QString folder;

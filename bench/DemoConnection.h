@@ -10,9 +10,9 @@
 #include <QProcess>
 #include <cstdio>
 
-inline bool ConnectDemo(db::Connection& conn, const QString& dataFolder)
+inline bool ConnectDemoAt(db::Connection& conn, const QString& connectPath)
 {
-    conn.setConnectPath(payroll::DemoCompanyWriter::connectPath(dataFolder, QStringLiteral("DEMO"), db::Kind::Dictionary));
+    conn.setConnectPath(connectPath);
     conn.setKind(db::Kind::Dictionary);
     conn.setUserName(QString::fromLatin1(db::AdminUser));
     conn.setPassword(payroll::demoPasswords().admin);
@@ -20,6 +20,11 @@ inline bool ConnectDemo(db::Connection& conn, const QString& dataFolder)
         return true;
     std::fprintf(stderr, "cannot connect: %s\n", qPrintable(conn.lastError()));
     return false;
+}
+
+inline bool ConnectDemo(db::Connection& conn, const QString& dataFolder)
+{
+    return ConnectDemoAt(conn, payroll::DemoCompanyWriter::connectPath(dataFolder, QStringLiteral("DEMO"), db::Kind::Dictionary));
 }
 
 // The demo data folder with DEMO scaled to `employees` staff, built with kovra-demo beside the

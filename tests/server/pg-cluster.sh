@@ -2,9 +2,12 @@
 # A throwaway PostgreSQL cluster for the server tests: `start STATEFILE` creates it in a new temporary
 # folder, listening on a Unix socket only, and writes the connection settings the tests read into
 # STATEFILE; `stop STATEFILE` stops it and removes the folder. A cluster that cannot start fails.
+# `start STATEFILE defaults` keeps every setting of the server at its default (fsync on), for the
+# benchmarks; the tests' cluster does not sync to disk.
 set -euo pipefail
 action=${1:?start or stop}
 state=${2:?state file}
+settings=${3:-tests}
 
 pgbin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n1)
 [ -x "$pgbin/initdb" ] || { echo "pg-cluster: PostgreSQL's initdb is not installed (package postgresql)" >&2; exit 1; }
@@ -37,8 +40,10 @@ start)
     --auth=scram-sha-256 -E UTF8 --locale=C.UTF-8 >"$folder/initdb.log" 2>&1 \
     || { cat "$folder/initdb.log" >&2; exit 1; }
   port=$((20000 + RANDOM % 20000))
+  fsync=" -c fsync=off"
+  [ "$settings" = defaults ] && fsync=""
   as_server "$pgbin/pg_ctl" -D "$folder/data" -l "$folder/server.log" -w -t 60 \
-    -o "-c listen_addresses='' -c unix_socket_directories='$folder' -p $port -c fsync=off" start >/dev/null \
+    -o "-c listen_addresses='' -c unix_socket_directories='$folder' -p $port$fsync" start >/dev/null \
     || { cat "$folder/server.log" >&2; exit 1; }
   {
     echo "folder=$folder"
