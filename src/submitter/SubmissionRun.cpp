@@ -6,6 +6,7 @@
 #include "SubmitterSettings.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "platform/db/ServerAdmin.h"
 #include "platform/db/Transaction.h"
 #include "platform/paths/Paths.h"
 
@@ -429,9 +430,9 @@ int Run::execute(const QStringList& rawArgs)
         return ExitDatabase;
     }
     if (args_.onServer()) {
-        const std::optional<bool> held = conn_.tryRunLock(QStringLiteral("IRASAPI"));
+        const std::optional<bool> held = db::tryServerRunLock(conn_, QStringLiteral("IRASAPI"), &error);
         if (!held) {
-            err_ << "The run lock could not be taken on " << args_.databaseFolder << ": " << conn_.lastError() << Qt::endl;
+            err_ << "The run lock could not be taken on " << args_.databaseFolder << ": " << error << Qt::endl;
             return ExitDatabase;
         }
         locked = *held;

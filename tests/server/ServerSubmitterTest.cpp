@@ -208,7 +208,8 @@ TEST_F(ServerSubmitter, ASecondRunOnTheSameCompanyIsTurnedAwayWhereverItRuns)
     {
         // Another machine's run holds the company's submitter lock on the server.
         auto running = demo->connect();
-        ASSERT_EQ(running->tryRunLock(QStringLiteral("IRASAPI")), std::optional<bool>(true)) << running->lastError().toStdString();
+        QString error;
+        ASSERT_EQ(db::tryServerRunLock(*running, QStringLiteral("IRASAPI"), &error), std::optional<bool>(true)) << error.toStdString();
         const Finished turnedAway = run(arguments(logId));
         EXPECT_EQ(turnedAway.exitCode, submitter::ExitAnotherRun) << turnedAway.err.toStdString();
         EXPECT_EQ(one(QStringLiteral("SELECT MSG FROM IRASAPI_LOG WHERE ID = :ID"), {{"ID", logId}}), submitter::AnotherRunMessage);

@@ -609,23 +609,6 @@ bool Connection::rollback()
     return ok;
 }
 
-std::optional<bool> Connection::tryRunLock(const QString& name)
-{
-    if (!isServer() || !isConnected()) {
-        setLastError(QStringLiteral("A run lock is taken only on a connected database server."));
-        return std::nullopt;
-    }
-    // The two-key form: its keys never meet the one-key write lock of the company.
-    QSqlQuery q(database());
-    q.prepare(QStringLiteral("SELECT pg_try_advisory_lock(hashtext('kovra-run'), hashtext(?))"));
-    q.addBindValue(name);
-    if (!q.exec() || !q.next()) {
-        setLastError(errorText(q.lastError()));
-        return std::nullopt;
-    }
-    return q.value(0).toBool();
-}
-
 bool Connection::inTransaction() const
 {
     if (d->server)

@@ -8,7 +8,6 @@
 #include <QString>
 #include <functional>
 #include <memory>
-#include <optional>
 
 struct sqlite3;
 class QSqlError;
@@ -84,11 +83,6 @@ public:
     bool commit();
     bool rollback();
     bool inTransaction() const;
-    // Server only: a lock of one kind of run on the company database (`name`), held by this
-    // connection until it closes, so a second run of that kind on any machine is turned away. True
-    // when taken, false when another connection holds it; nothing with lastError() when the server
-    // could not be asked.
-    std::optional<bool> tryRunLock(const QString& name);
 
     // The Qt connection, for code that needs it directly (the authorizer still applies).
     QSqlDatabase database() const;

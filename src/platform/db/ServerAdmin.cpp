@@ -266,6 +266,23 @@ bool setServerUserPassword(Connection& conn, const QString& user, const QString&
     return true;
 }
 
+std::optional<bool> tryServerRunLock(Connection& conn, const QString& name, QString* error)
+{
+    if (!conn.isServer() || !conn.isConnected()) {
+        setError(error, QStringLiteral("A run lock is taken only on a connected database server."));
+        return std::nullopt;
+    }
+    // The two-key form: its keys never meet the one-key write lock of the company.
+    QSqlQuery q(conn.database());
+    q.prepare(QStringLiteral("SELECT pg_try_advisory_lock(hashtext('kovra-run'), hashtext(?))"));
+    q.addBindValue(name);
+    if (!q.exec() || !q.next()) {
+        setError(error, conn.errorText(q.lastError()));
+        return std::nullopt;
+    }
+    return q.value(0).toBool();
+}
+
 bool grantServerTableRights(Connection& conn, const QString& table, const TableRights& rights, const QString& grantee,
                             QString* error)
 {

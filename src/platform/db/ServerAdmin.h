@@ -6,6 +6,8 @@
 #include "platform/db/Admin.h"
 #include "platform/db/ServerAddress.h"
 
+#include <optional>
+
 namespace db {
 
 // Creates the database of `address` with the layer's tables, its two roles and their grants; the
@@ -20,6 +22,11 @@ bool dropServerCompanyDatabase(const ServerAddress& address, QString* error = nu
 // The new password of a database user (PENDRA8, ADSSYS) of the company: its role's password on the
 // server. Only the company's administrator may change it.
 bool setServerUserPassword(Connection& conn, const QString& user, const QString& password, QString* error = nullptr);
+
+// A lock of one kind of run on the company database (`name`), held by the connection until it
+// closes, so a second run of that kind on any machine is turned away. True when taken, false when
+// another connection holds it; nothing (and `error`) when the server could not be asked.
+std::optional<bool> tryServerRunLock(Connection& conn, const QString& name, QString* error = nullptr);
 
 // The server's grants of a table to the role of `grantee`, as the data dictionary records them.
 bool grantServerTableRights(Connection& conn, const QString& table, const TableRights& rights, const QString& grantee,
