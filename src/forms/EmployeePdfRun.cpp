@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -124,26 +125,88 @@ RunResult storeRow(db::PreparedQueries& statements, const shell::WorkingContext&
         binds);
 }
 
-RunResult logArchiveRow(db::Connection& conn, const shell::WorkingContext& context, const QString& reportName,
-                        const QString& empNo, const QString& fileDate, const QString& fileName,
-                        const QString& gpid, int manifestOrder) {
-    const QVariantMap binds{{QStringLiteral("USERID"), context.UserId},
-                            {QStringLiteral("RPTNAME"), reportName},
-                            {QStringLiteral("EMP_NO"), empNo},
-                            {QStringLiteral("COL_DESC1"), fileDate},
-                            {QStringLiteral("COL_DESC2"), fileName},
-                            {QStringLiteral("COL_DESC3"), gpid},
-                            {QStringLiteral("COL_VAL1"), manifestOrder}};
-    return UpdateOrInsertRow(
-        conn,
-        QStringLiteral("UPDATE P_HIST2 SET COL_DESC1 = :COL_DESC1, COL_DESC2 = :COL_DESC2, "
-                       "COL_DESC3 = :COL_DESC3, COL_VAL1 = :COL_VAL1 WHERE UPPER(USERID) = UPPER(:USERID) AND "
-                       "UPPER(DEPT_CODE) = UPPER(:RPTNAME) AND UPPER(EMP_NO) = UPPER(:EMP_NO)"),
-        QStringLiteral("INSERT INTO P_HIST2 (USERID, DEPT_CODE, EMP_NO, COL_DESC1, COL_DESC2, COL_DESC3, "
-                       "COL_VAL1) VALUES (:USERID, :RPTNAME, :EMP_NO, :COL_DESC1, :COL_DESC2, :COL_DESC3, "
-                       ":COL_VAL1)"),
-        binds);
+bool isAscii(const QString& text) {
+    for (const QChar c : text)
+        if (c.unicode() > 0x7F)
+            return false;
+    return true;
 }
+
+// The archive log of one report: a row per employee, found again case-insensitively. No index serves
+// that comparison, so the employees that already have a row are read once for the run, and the
+// update that would scan the whole log runs only for them. The keys are upper-cased as the database
+// does for ASCII text; any other text takes the update as before.
+class ArchiveLogRows {
+public:
+    ArchiveLogRows(db::Connection& conn, const shell::WorkingContext& context, const QString& reportName)
+        : statements_(conn), userId_(context.UserId), reportName_(reportName) {}
+
+    RunResult Log(const QString& empNo, const QString& fileDate, const QString& fileName, const QString& gpid,
+                  int manifestOrder) {
+        if (!read_) {
+            if (const RunResult r = readKeys(); !r.IsOk())
+                return r;
+        }
+        const QVariantMap binds{{QStringLiteral("USERID"), userId_},
+                                {QStringLiteral("RPTNAME"), reportName_},
+                                {QStringLiteral("EMP_NO"), empNo},
+                                {QStringLiteral("COL_DESC1"), fileDate},
+                                {QStringLiteral("COL_DESC2"), fileName},
+                                {QStringLiteral("COL_DESC3"), gpid},
+                                {QStringLiteral("COL_VAL1"), manifestOrder}};
+        const bool known = exact_ && isAscii(empNo);
+        const QString key = empNo.toUpper();
+        const RunResult logged = known && !keys_.contains(key)
+                                     ? run(statements_.query(InsertSql), binds)
+                                     : UpdateOrInsertRow(statements_, UpdateSql, InsertSql, binds);
+        if (logged.IsOk()) {
+            if (isAscii(empNo))
+                keys_.insert(key);
+            else
+                exact_ = false;
+        }
+        return logged;
+    }
+
+private:
+    static RunResult run(db::Query& q, const QVariantMap& binds) {
+        q.bindAll(binds);
+        return q.exec() ? RunResult::Success() : RunResult::Failure(q.lastError());
+    }
+
+    RunResult readKeys() {
+        db::Query q(statements_.connection());
+        q.setSql(QStringLiteral("SELECT UPPER(EMP_NO) FROM P_HIST2 WHERE UPPER(USERID) = UPPER(:USERID) AND "
+                                "UPPER(DEPT_CODE) = UPPER(:RPTNAME) AND EMP_NO IS NOT NULL"));
+        q.bind(QStringLiteral("USERID"), userId_);
+        q.bind(QStringLiteral("RPTNAME"), reportName_);
+        if (!q.readEach([this](const db::Row& row) {
+                const QString key = row.toString(0);
+                exact_ = exact_ && isAscii(key);
+                keys_.insert(key);
+                return true;
+            }))
+            return RunResult::Failure(q.lastError());
+        read_ = true;
+        return RunResult::Success();
+    }
+
+    static inline const QString UpdateSql = QStringLiteral(
+        "UPDATE P_HIST2 SET COL_DESC1 = :COL_DESC1, COL_DESC2 = :COL_DESC2, "
+        "COL_DESC3 = :COL_DESC3, COL_VAL1 = :COL_VAL1 WHERE UPPER(USERID) = UPPER(:USERID) AND "
+        "UPPER(DEPT_CODE) = UPPER(:RPTNAME) AND UPPER(EMP_NO) = UPPER(:EMP_NO)");
+    static inline const QString InsertSql = QStringLiteral(
+        "INSERT INTO P_HIST2 (USERID, DEPT_CODE, EMP_NO, COL_DESC1, COL_DESC2, COL_DESC3, "
+        "COL_VAL1) VALUES (:USERID, :RPTNAME, :EMP_NO, :COL_DESC1, :COL_DESC2, :COL_DESC3, "
+        ":COL_VAL1)");
+
+    db::PreparedQueries statements_;
+    QString userId_;
+    QString reportName_;
+    bool read_ = false;
+    bool exact_ = true;  // every key read is ASCII, so that no other text can match an ASCII one
+    QSet<QString> keys_;
+};
 
 } // namespace
 
@@ -369,10 +432,9 @@ PdfRunResult ExportEmployeePdfs(db::Connection& connection, const shell::Working
                                 const PdfDocument& document, const QString& folder,
                                 const QString& fileTemplate, const QString& reportName, int manifestOrder,
                                 RunFeedback& feedback, PdfRunDiagnostics* diagnostics) {
+    ArchiveLogRows rows(connection, context, reportName);
     const ArchiveLog log = [&](const QString& empNo, const QString& gpid, const QString& fileName,
-                               const QString& fileDate) {
-        return logArchiveRow(connection, context, reportName, empNo, fileDate, fileName, gpid, manifestOrder);
-    };
+                               const QString& fileDate) { return rows.Log(empNo, fileDate, fileName, gpid, manifestOrder); };
     return ExportEmployeePdfs(connection, context, document, folder, fileTemplate, log, feedback, diagnostics);
 }
 
