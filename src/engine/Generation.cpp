@@ -517,6 +517,9 @@ GenerationResult RunIR8AGeneration(GenerationModules& modules, const std::option
     }
     if (!tx.commit())
         return rolledBack(RunStatus::Error, conn.lastError());
+    // The table holds the records now, and every later step reads them from there: the copy in
+    // memory would only add its size to whatever follows the run.
+    dm.Records().Clear();
     feedback.EndProgress();
 
     GenerationResult result;
