@@ -18,7 +18,8 @@ protected:
         if (HasFatalFailure()) return;
         // Periods far from the demo's own pay history, so only these rows fall in the range; the suite
         // shares one company, so each test starts from the same rows. The rows of one employee are
-        // not stored together, as a payroll that adds a period's rows at a time stores them.
+        // not stored together, as a payroll that adds a period's rows at a time stores them, nor in
+        // code or period order.
         for (const char* table : {"P_HTRX", "P_DTRXAW", "YTDEMPL"})
             exec(*conn, QStringLiteral("DELETE FROM %1 WHERE PERIOD LIKE '2099%'").arg(QString::fromLatin1(table)));
         exec(*conn, QStringLiteral("DELETE FROM ALLOWNCE WHERE YEAR = '2099'"));
@@ -26,9 +27,9 @@ protected:
                                 "('Z1','209902','1','C2')", "('Z1','209912','1','C1')"})
             exec(*conn, QStringLiteral("INSERT INTO P_HTRX (EMPCODE, PERIOD, CYCLE, COMPANY) VALUES ") +
                             QString::fromLatin1(row));
-        for (const char* row : {"('Z1','209901','1','A1',10)", "('Z2','209901','1','A1',1)",
-                                "('Z1','209901','1','B2',7)", "('Z2','209901','2','A1',2)",
-                                "('Z1','209902','1','A1',100)", "('Z1','209901','1','A1',5)",
+        for (const char* row : {"('Z1','209901','1','B2',7)", "('Z1','209902','1','A1',100)",
+                                "('Z2','209901','1','A1',1)", "('Z1','209901','1','A1',10)",
+                                "('Z2','209901','2','A1',2)", "('Z1','209901','1','A1',5)",
                                 "('Z1','209912','1','A1',999)"})
             exec(*conn, QStringLiteral("INSERT INTO P_DTRXAW (EMPCODE, PERIOD, CYCLE, ALLW_DED_CODE, AMOUNT) VALUES ") +
                             QString::fromLatin1(row));
