@@ -89,6 +89,7 @@ private:
     // Failed leaves its reason in failure_; the caller rolls the line back.
     Outcome importLine(const QStringList& columns, QStringList& notes);
     bool loadEmployees(QString* error);
+    bool loadRecordFacts(QString* error);
     BenefitRecordKey key(const QString& empNo) const
     {
         return {empNo, context_.IncomeYear, editor_.RecordRevision, editor_.RecordCompanyCode, editor_.DocumentType};
@@ -117,6 +118,7 @@ private:
     // The employees with a record of the year, and those this run gave one: no other has a record to
     // read (the run holds the write lock), which spares a new employee's line its read.
     QSet<QString> withRecords_;
+    BenefitRevisions revisions_;  // the revision rule's facts: the run writes no adjustment row
     QHash<QString, int> index_;  // employee number -> its place in lookup_
     QString failure_;
     QString unchanged_;  // why the last line changed nothing
@@ -149,9 +151,9 @@ ValueInKindImportResult Importer::run(const QString& fileName)
     // One transaction for the run, each line a savepoint in it: a failing line is rolled back alone,
     // and a large file is not written line by line to disk.
     db::Transaction whole(conn_);
-    if (!whole.isOpen()) {
+    if (!whole.isOpen() || !loadRecordFacts(&error)) {
         result.Status = RunStatus::Error;
-        result.Message = conn_.lastError();
+        result.Message = whole.isOpen() ? error : conn_.lastError();
         return result;
     }
     QTextStream in(&file);
@@ -229,6 +231,12 @@ bool Importer::loadEmployees(QString* error)
     }
     for (int i = 0; i < lookup_.Employees.size(); ++i)
         index_.insert(lookup_.Employees[i].EmpNo, i);
+    return true;
+}
+
+// Read inside the run's transaction, whose write lock keeps them true while the run goes.
+bool Importer::loadRecordFacts(QString* error)
+{
     db::Query withRecords(conn_);
     withRecords.setSql(QStringLiteral("SELECT DISTINCT EMPCODE FROM IRDX8A WHERE YEAR =:YEAR"));
     withRecords.bind(QStringLiteral("YEAR"), context_.IncomeYear);
@@ -239,7 +247,9 @@ bool Importer::loadEmployees(QString* error)
         *error = withRecords.lastError();
         return false;
     }
-    return true;
+    revisions_ = ReadBenefitRevisions(conn_, context_, editor_.DocumentType);
+    *error = revisions_.Message;
+    return revisions_.IsOk();
 }
 
 // An employee of the list without a first-address record gets both records, with the editor's
@@ -251,8 +261,7 @@ bool Importer::appendNewRecords(const QString& empNo, BenefitRecords& records, Q
     if (records.First)
         return true;
     withRecords_.insert(empNo);
-    const BenefitRevision revision =
-        NewBenefitRevision(queries_, context_, empNo, editor_.DocumentType, editor_.RecordCompanyCode);
+    const BenefitRevision revision = revisions_.Revision(empNo, editor_.RecordCompanyCode);
     const int readRevision = editor_.RecordRevision;
     for (const BenefitAddress address : {BenefitAddress::First, BenefitAddress::Second}) {
         if (address == BenefitAddress::Second && records.Second)
