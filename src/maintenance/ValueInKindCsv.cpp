@@ -175,7 +175,6 @@ ValueInKindImportResult Importer::run(const QString& fileName)
             report(QStringLiteral("Line %1: Employee#").arg(lineNo) + empNo + QStringLiteral(" Exceeds Max Columns!"));
         feedback_.BeginProgress(kind_ == ValueInKindImportKind::BenInKind ? 10 : 58,
                                 QStringLiteral("Update Value In Kind record :") + empNo);
-        const QString where = QStringLiteral("Line %1, Employee# %2: ").arg(lineNo).arg(empNo);
         QStringList notes;
         Outcome outcome = Outcome::Failed;
         {
@@ -198,7 +197,7 @@ ValueInKindImportResult Importer::run(const QString& fileName)
             result.Summary.Skip(unchanged_);
         }
         for (const QString& note : notes)
-            report(where + note);
+            report(QStringLiteral("Line %1, Employee# %2: ").arg(lineNo).arg(empNo) + note);
     }
     if (!whole.commit()) {
         result.Status = RunStatus::Error;
