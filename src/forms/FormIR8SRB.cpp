@@ -217,14 +217,16 @@ RunResult TFormIR8SRB::OpenEmployeeQuery(const QString& oneEmployee, db::Query& 
         q.bind(QStringLiteral("emp_no"), oneEmployee);
         return LoadEmployeeRows(q);
     }
-    q.addLine(QStringLiteral(
-        "SELECT EMPLOYEE.COST_CENTRE_CODE, EMPLOYEE.HIRED_DATE, EMPLOYEE.TERMINATION_DATE, "
+    // Every employee column is grouped on as well: one employee is one group either way, and a
+    // database server takes no column outside the GROUP BY.
+    const QString employeeColumns = QStringLiteral(
+        "EMPLOYEE.COST_CENTRE_CODE, EMPLOYEE.HIRED_DATE, EMPLOYEE.TERMINATION_DATE, "
         "EMPLOYEE.LAST_PAYMENT_DATE, EMPLOYEE.INCOME_TAX_AC_NO, EMPLOYEE.EMP_NO, EMPLOYEE.EMP_NAME, "
         "EMPLOYEE.NEW_IC, EMPLOYEE.EMP_PASS_AC_NO, EMPLOYEE.PASSPORT_NO, EMPLOYEE.FUND_AC_NO, "
         "EMPLOYEE.SECTION_CODE, EMPLOYEE.DOB, EMPLOYEE.PR_APPROVE_DATE, EMPLOYEE.SEX, "
-        "EMPLOYEE.CATEGORY_CODE, "
-        "EMPLOYEE.DEPARTMENT_CODE, SUM(YTDEMPL.CPFOWWAGE) AS CPFOWWAGE, SUM(YTDEMPL.CPFAWWAGE) AS "
-        "CPFAWWAGE"));
+        "EMPLOYEE.CATEGORY_CODE, EMPLOYEE.DEPARTMENT_CODE");
+    q.addLine(QStringLiteral("SELECT ") + employeeColumns +
+              QStringLiteral(", SUM(YTDEMPL.CPFOWWAGE) AS CPFOWWAGE, SUM(YTDEMPL.CPFAWWAGE) AS CPFAWWAGE"));
     shell::AppendUserEmployees(q, context_, {true, false},
                                QStringLiteral("INNER JOIN YTDEMPL ON YTDEMPL.EMPCODE = EMPLOYEE.EMP_NO"));
     if (oneEmployee.isEmpty()) {
@@ -239,7 +241,7 @@ RunResult TFormIR8SRB::OpenEmployeeQuery(const QString& oneEmployee, db::Query& 
     q.bind(QStringLiteral("period1"), context_.IncomeYear + QStringLiteral("01"));
     q.bind(QStringLiteral("period2"), context_.IncomeYear + QStringLiteral("12"));
     forms::AddGridSelections(q, options_);
-    q.addLine(QStringLiteral("group by EMPLOYEE.EMP_NO"));
+    q.addLine(QStringLiteral("group by ") + employeeColumns);
     const int sort = options_.SortIndex;
     q.addLine(forms::EmployeeSortClause(sort >= 0 && sort < 8 ? sort : 6));
     employeeSql_ = q.sql();

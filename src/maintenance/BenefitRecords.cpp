@@ -183,7 +183,7 @@ BenefitRecords OpenEmployeeRecords(db::PreparedQueries& queries, const shell::Wo
     // older first record without REC_COUNT_ID and a newer one may both be there), as for the engine.
     const BenefitRecordFilter both =
         recordCondition(context, key, QStringLiteral("(REC_COUNT_ID IN (1, 2) OR REC_COUNT_ID IS NULL)"));
-    db::Query& q = queries.query(QStringLiteral("SELECT COALESCE(REC_COUNT_ID = 2, 0) AS KOVRA_SECOND_, * FROM IRDX8A WHERE ") +
+    db::Query& q = queries.query(QStringLiteral("SELECT CASE WHEN REC_COUNT_ID = 2 THEN 1 ELSE 0 END AS KOVRA_SECOND_, * FROM IRDX8A WHERE ") +
                                  both.Condition +
                                  QStringLiteral(" ORDER BY REC_ID, COALESCE(REC_COUNT_ID, 0), ") +
                                  db::insertionOrder(queries.connection()));

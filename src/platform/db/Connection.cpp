@@ -629,6 +629,18 @@ QString Connection::errorText(const QSqlError& error) const
     return driver;
 }
 
+QString Connection::engineStatement(const QString& sql)
+{
+    if (!isServer())
+        return sql;
+    const QString statement = serverStatements(sql).statement;
+    const QString refusal = serverRefusal(statement);
+    if (refusal.isEmpty())
+        return statement;
+    d->refusal = refusal;
+    return {};
+}
+
 QString Connection::serverRefusal(const QString& statement)
 {
     if (!isServer() || d->dictionary() || d->encrypted.isEmpty() || d->layerOperation > 0)

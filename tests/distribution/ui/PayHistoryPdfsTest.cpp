@@ -17,7 +17,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -25,6 +24,7 @@
 
 namespace {
 
+using archive_test::checkedPdfText;
 using archive_test::fileBytes;
 using archive_test::zipEntries;
 
@@ -35,26 +35,6 @@ QStringList filesUnder(const QString& folder) {
         files << QDir(folder).relativeFilePath(it.next());
     files.sort();
     return files;
-}
-
-// qpdf's check and pdftotext's text of a PDF; the text is empty when either tool refuses it.
-QString checkedPdfText(const QByteArray& pdf, const QString& folder) {
-    const QString path = folder + QStringLiteral("/check.pdf");
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return {};
-    f.write(pdf);
-    f.close();
-    QProcess qpdf;
-    qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), path});
-    if (!qpdf.waitForFinished() || qpdf.exitCode() != 0)
-        return {};
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!text.waitForFinished() || text.exitCode() != 0)
-        return {};
-    QFile::remove(path);
-    return QString::fromUtf8(text.readAllStandardOutput());
 }
 
 class PayHistoryPdfs : public generation_test::GenerationDemo {
