@@ -264,7 +264,18 @@ PdfRunResult Appendix8bReport::Button1Click(const FormRunOptions& options, RunFe
     PrepareStatement(true);
     const PdfDocumentKind kind{QStringLiteral("5"), QStringLiteral("A8B"),
                                QStringLiteral(" Appendix 8B Documents generated."), false};
-    return StoreEmployeePdfs(conn_, context_, Document(options), kind, feedback, diagnostics);
+    PdfDocument document = Document(options);
+    document.OnConnection = [this, &options](db::Connection& connection, PdfDocument& copy) {
+        auto twin = std::make_shared<Appendix8bReport>(connection, context_);
+        twin->Switches = Switches;
+        twin->PrepareStatement(true);
+        if (!twin->readError_.isEmpty())
+            return RunResult::Failure(twin->readError_);
+        twin->pdfEmployees_ = pdfEmployees_;
+        copy = KeptWith(twin, twin->Document(options));
+        return RunResult::Success();
+    };
+    return StoreEmployeePdfs(conn_, context_, document, kind, feedback, diagnostics);
 }
 
 PdfRunResult Appendix8bReport::ExportAppendix8bPdfs(const FormRunOptions& options, const QString& folder,

@@ -279,8 +279,19 @@ PdfRunResult TFormAppendix::StoreAppendix8aPdfs(RunFeedback& feedback, PdfRunDia
         return SetUpFailed(set);
     const PdfDocumentKind kind{QStringLiteral("3"), QStringLiteral("A8A"),
                                QStringLiteral(" Appendix Documents generated."), false};
-    PdfRunResult result =
-        StoreEmployeePdfs(conn_, context_, Document(true, diagnostics), kind, feedback, diagnostics);
+    PdfDocument document = Document(true, diagnostics);
+    document.OnConnection = [this](db::Connection& connection, PdfDocument& copy) {
+        auto twin = std::make_shared<TFormAppendix>(connection, context_, options_);
+        twin->RoundDown = RoundDown;
+        twin->BatchLetter = BatchLetter;
+        twin->BatchRevision = BatchRevision;
+        if (const RunResult set = twin->ReportSetUp(true); !set.IsOk())
+            return set;
+        twin->pdfEmployees_ = pdfEmployees_;
+        copy = KeptWith(twin, twin->Document(true, nullptr));
+        return RunResult::Success();
+    };
+    PdfRunResult result = StoreEmployeePdfs(conn_, context_, document, kind, feedback, diagnostics);
     result.Lines = Messages + result.Lines;
     return result;
 }

@@ -246,6 +246,17 @@ RunResult TFormIR8SRB::OpenEmployeeQuery(const QString& oneEmployee, db::Query& 
     return LoadEmployeeRows(q);
 }
 
+RunResult TFormIR8SRB::KeepEmployeesWithPages(QStringList& employees) {
+    const RunResult opened = OpenEmployeeQuery();
+    if (!opened.IsOk())
+        return opened;
+    QSet<QString> withPage;
+    for (int i = 0; i < rows_.rowCount(); ++i)
+        withPage.insert(rows_.valueAt(i, QStringLiteral("EMP_NO")).toString());
+    employees.removeIf([&withPage](const QString& empNo) { return !withPage.contains(empNo); });
+    return RunResult::Success();
+}
+
 RunResult TFormIR8SRB::LoadEmployeeRows(db::Query& q) {
     const RunResult loaded = LoadQueryRows(q, rows_, [this](const QVariantMap& row) {
         const Ir8sFilterFacts facts = FilterFacts(row.value(QStringLiteral("EMP_NO")).toString(),
@@ -288,8 +299,13 @@ namespace {
 PdfDocument Ir8sDocument(TFormIR8SRB& form, db::Connection& conn, const FormRunOptions& options) {
     PdfDocument document;
     document.ProgressText = QStringLiteral("Generating PDF file for: ");
-    document.Employees = [&conn, &options](QStringList& employees) {
-        return EmployeesInRange(conn, options.EmpNo1, options.EmpNo2, employees);
+    document.Employees = [&form, &conn, &options](QStringList& employees) {
+        RunResult listed = EmployeesInRange(conn, options.EmpNo1, options.EmpNo2, employees);
+        // One read of the range finds the few employees with a page; the support account's lookup and
+        // messages still go through every employee.
+        if (listed.IsOk() && !IsSupportAccount(form.Context()))
+            listed = form.KeepEmployeesWithPages(employees);
+        return listed;
     };
     auto kept = std::make_shared<db::Query>(conn);
     kept->setKeepPrepared(true);
@@ -328,7 +344,22 @@ PdfRunResult TFormIR8SRB::StoreIr8sPdfs(PdfRunDiagnostics* diagnostics) {
     const PdfDocumentKind kind{QStringLiteral("2"), QStringLiteral("IR8S"),
                                QStringLiteral(" IR8S Documents generated."), false};
     return PdfRun([&](const PdfDocument& document) {
-        return StoreEmployeePdfs(conn_, context_, document, kind, feedback_, diagnostics);
+        PdfDocument threaded = document;
+        threaded.OnConnection = [this](db::Connection& connection, PdfDocument& copy) {
+            // A worker's form reports its preparation to no one.
+            struct Twin {
+                Twin(db::Connection& c, const shell::WorkingContext& context, const FormRunOptions& options)
+                    : form(c, context, options, feedback) {}
+                SilentRunFeedback feedback;
+                TFormIR8SRB form;
+            };
+            auto twin = std::make_shared<Twin>(connection, context_, options_);
+            if (const RunResult ready = twin->form.PrepareRun(true); !ready.IsOk())
+                return ready;
+            copy = KeptWith(twin, Ir8sDocument(twin->form, connection, options_));
+            return RunResult::Success();
+        };
+        return StoreEmployeePdfs(conn_, context_, threaded, kind, feedback_, diagnostics);
     });
 }
 

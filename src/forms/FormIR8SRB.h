@@ -45,6 +45,10 @@ public:
     // The same through `q`, built on its first use and kept prepared for the next employee of a run.
     RunResult OpenEmployeeQuery(const QString& oneEmployee, db::Query& q);
 
+    // Leaves in `employees` those the range query gives a page.
+    RunResult KeepEmployeesWithPages(QStringList& employees);
+    const shell::WorkingContext& Context() const { return context_; }
+
     report::Layout ppReport1;
 
 private:
