@@ -108,34 +108,7 @@ RunResult TFormIR8SRB::LoadRunRows() {
                 });
 }
 
-RunResult TFormIR8SRB::PrepareRun(bool electronic) {
-    Messages.clear();
-    feedback_.BeginProgress(10, QStringLiteral("Opening EmpMerge Table..."));
-    for (const char* text : {"Opening TableEMPBONUS Table...", "Opening wwTableIR8S Table...",
-                             "Opening wwTablePara Table...", "Opening wwTableIR8Apara Table..."})
-        feedback_.SetProgressText(QString::fromLatin1(text));
-    QString error;
-    payPara1_ = ReadRow(QStringLiteral("SELECT * FROM PAYPARA1 WHERE \"YEAR\" = :YEAR LIMIT 1"),
-                        {{QStringLiteral("YEAR"), context_.IncomeYear}}, error);
-    if (!error.isEmpty())
-        return RunResult::Failure(error);
-    if (payPara1_.isEmpty())
-        Messages << QStringLiteral("Unable to locate Company Year Database!");
-    ir8aPara_ = ReadRow(
-        QStringLiteral("SELECT * FROM IR8APARA WHERE \"YEAR\" = :YEAR AND CO_REG = :CO_REG "
-                       "ORDER BY \"YEAR\", CO_REG, COMPANY_CODE LIMIT 1"),
-        {{QStringLiteral("YEAR"), context_.IncomeYear}, {QStringLiteral("CO_REG"), context_.CoReg}}, error);
-    if (!error.isEmpty())
-        return RunResult::Failure(error);
-    if (ir8aPara_.isEmpty())
-        Messages << QStringLiteral("Unable to locate IR8Apara Year Database!");
-    switches_ = {ir8aPara_.value(QStringLiteral("PAID_1997_1998")).toString(),
-                 ir8aPara_.value(QStringLiteral("BONUS_PERIOD")).toString(),
-                 ir8aPara_.value(QStringLiteral("BONUS_PAID_1999")).toString()};
-    for (const char* text :
-         {"Opening wwTableir8a Table...", "Opening IR8A Table...", "Opening Refund Table..."})
-        feedback_.SetProgressText(QString::fromLatin1(text));
-
+void TFormIR8SRB::SetCaptions(bool electronic) {
     const QString assessment = context_.AssessmentYear;
     const QString income = context_.IncomeYear;
     ppReport1.element(QStringLiteral("ppLabel95")).setCaption(assessment);
@@ -173,6 +146,53 @@ RunResult TFormIR8SRB::PrepareRun(bool electronic) {
     ppReport1.element(QStringLiteral("lblPrGranted4"))
         .setCaption(QStringLiteral("1 Jan ") + QString::number(context_.IncomeYearNo() - 2) +
                     QLatin1Char(')'));
+}
+
+void TFormIR8SRB::PrepareLike(const TFormIR8SRB& prepared, bool electronic) {
+    Messages = prepared.Messages;
+    payPara1_ = prepared.payPara1_;
+    ir8aPara_ = prepared.ir8aPara_;
+    company_ = prepared.company_;
+    switches_ = prepared.switches_;
+    ReportYear = prepared.ReportYear;
+    ceiling_ = prepared.ceiling_;
+    source_ = prepared.source_;
+    sectionB_ = prepared.sectionB_;
+    irdx_ = prepared.irdx_;
+    refunds_ = prepared.refunds_;
+    merged_ = prepared.merged_;
+    SetCaptions(electronic);
+}
+
+RunResult TFormIR8SRB::PrepareRun(bool electronic) {
+    Messages.clear();
+    feedback_.BeginProgress(10, QStringLiteral("Opening EmpMerge Table..."));
+    for (const char* text : {"Opening TableEMPBONUS Table...", "Opening wwTableIR8S Table...",
+                             "Opening wwTablePara Table...", "Opening wwTableIR8Apara Table..."})
+        feedback_.SetProgressText(QString::fromLatin1(text));
+    QString error;
+    payPara1_ = ReadRow(QStringLiteral("SELECT * FROM PAYPARA1 WHERE \"YEAR\" = :YEAR LIMIT 1"),
+                        {{QStringLiteral("YEAR"), context_.IncomeYear}}, error);
+    if (!error.isEmpty())
+        return RunResult::Failure(error);
+    if (payPara1_.isEmpty())
+        Messages << QStringLiteral("Unable to locate Company Year Database!");
+    ir8aPara_ = ReadRow(
+        QStringLiteral("SELECT * FROM IR8APARA WHERE \"YEAR\" = :YEAR AND CO_REG = :CO_REG "
+                       "ORDER BY \"YEAR\", CO_REG, COMPANY_CODE LIMIT 1"),
+        {{QStringLiteral("YEAR"), context_.IncomeYear}, {QStringLiteral("CO_REG"), context_.CoReg}}, error);
+    if (!error.isEmpty())
+        return RunResult::Failure(error);
+    if (ir8aPara_.isEmpty())
+        Messages << QStringLiteral("Unable to locate IR8Apara Year Database!");
+    switches_ = {ir8aPara_.value(QStringLiteral("PAID_1997_1998")).toString(),
+                 ir8aPara_.value(QStringLiteral("BONUS_PERIOD")).toString(),
+                 ir8aPara_.value(QStringLiteral("BONUS_PAID_1999")).toString()};
+    for (const char* text :
+         {"Opening wwTableir8a Table...", "Opening IR8A Table...", "Opening Refund Table..."})
+        feedback_.SetProgressText(QString::fromLatin1(text));
+
+    SetCaptions(electronic);
 
     company_ = payPara1_;
     if (context_.MultiCompany && !context_.SelectedCompany.isEmpty()) {
@@ -354,8 +374,7 @@ PdfRunResult TFormIR8SRB::StoreIr8sPdfs(PdfRunDiagnostics* diagnostics) {
                 TFormIR8SRB form;
             };
             auto twin = std::make_shared<Twin>(connection, context_, options_);
-            if (const RunResult ready = twin->form.PrepareRun(true); !ready.IsOk())
-                return ready;
+            twin->form.PrepareLike(*this, true);
             copy = KeptWith(twin, Ir8sDocument(twin->form, connection, options_));
             return RunResult::Success();
         };

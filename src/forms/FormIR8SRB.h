@@ -40,6 +40,9 @@ public:
     // The preparation shared by the three runs: the year's rows and the captions (its messages,
     // "Unable to locate Company Year Database!", ..., go to Messages).
     RunResult PrepareRun(bool electronic);
+    // The same preparation from a form that made it, read from that form instead of the database: a
+    // worker thread's form reads its rows while that form's thread goes on.
+    void PrepareLike(const TFormIR8SRB& prepared, bool electronic);
     // The employee query over the dialog's range (or one employee), the filter applied.
     RunResult OpenEmployeeQuery(const QString& oneEmployee = {});
     // The same through `q`, built on its first use and kept prepared for the next employee of a run.
@@ -52,6 +55,7 @@ public:
     report::Layout ppReport1;
 
 private:
+    void SetCaptions(bool electronic);
     RunResult LoadEmployeeRows(db::Query& q);
     void BuildLayout();
     void ppDetailBand2BeforePrint();
