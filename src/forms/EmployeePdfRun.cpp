@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <map>
@@ -344,6 +345,13 @@ RunResult EmployeesInRange(db::Connection& connection, const QString& empNo1, co
     for (bool more = q.first(); more && !q.eof(); more = q.next())
         employees << q.asString(QStringLiteral("EMP_NO"));
     return RunResult::Success();
+}
+
+QStringList SortedEmployees(const QSet<QString>& employees) {
+    QStringList sorted(employees.cbegin(), employees.cend());
+    // The database's order of employee numbers: by their bytes, not the locale's.
+    std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) { return a.toUtf8() < b.toUtf8(); });
+    return sorted;
 }
 
 QString EmployeeGpid(db::Connection& connection, const QString& empNo, QString* error) {

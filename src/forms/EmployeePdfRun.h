@@ -7,6 +7,7 @@
 #include "common/RunResult.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -120,6 +121,8 @@ RunResult DeleteEIrasRowsWithoutEmployee(db::Connection& connection);
 // own per-employee statement picks the user's employees go through.
 RunResult EmployeesInRange(db::Connection& connection, const QString& empNo1, const QString& empNo2,
                            QStringList& employees);
+// The employees of a set in number order, as EmployeesInRange lists them.
+QStringList SortedEmployees(const QSet<QString>& employees);
 // The GPID of an employee: EMPMISC.CHAR10 when not blank, else the employee number.
 QString EmployeeGpid(db::Connection& connection, const QString& empNo, QString* error);
 // The archive name of the template: every "<GPID>", then "<IRASYEAR>" (the income year), then

@@ -237,12 +237,11 @@ PdfDocument TFormAppendix::Document(bool store, PdfRunDiagnostics* diagnostics) 
     PdfDocument document;
     document.ProgressText = QStringLiteral("Generating PDF file for: ");
     document.Employees = [this, store](QStringList& employees) {
-        RunResult listed = EmployeesInRange(conn_, options_.EmpNo1, options_.EmpNo2, employees);
-        if (listed.IsOk())
-            listed = LoadPdfEmployees(store);
+        const RunResult listed = LoadPdfEmployees(store);
         // The support account's lookup and messages still go through every employee of the range.
-        if (listed.IsOk() && !IsSupportAccount(context_))
-            employees.removeIf([this](const QString& empNo) { return !pdfEmployees_.contains(empNo); });
+        if (!listed.IsOk() || IsSupportAccount(context_))
+            return listed.IsOk() ? EmployeesInRange(conn_, options_.EmpNo1, options_.EmpNo2, employees) : listed;
+        employees = SortedEmployees(pdfEmployees_);
         return listed;
     };
     document.Render = [this, store, diagnostics](const QString& empNo, const QString& path, QByteArray& pdf) {
