@@ -16,7 +16,14 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -75,6 +82,125 @@ Rendered render(const PdfDocument& document, const QString& empNo, const QString
     }
     return pdf.isEmpty() ? Rendered::Nothing : Rendered::Written;
 }
+
+std::atomic<int> renderThreads{2};
+
+// The PDFs of a store run rendered by worker threads, each with its own connection and its own copy
+// of the document, and taken by the storing thread in the employees' order. A worker keeps at most a
+// few employees ahead of the last one taken, so that the memory held does not grow with the company.
+// A connection like `connection`, to be connected by the thread that uses it; made on the thread of
+// `connection`, which alone may read its Qt connection.
+std::unique_ptr<db::Connection> SecondConnection(const db::Connection& connection) {
+    auto second = std::make_unique<db::Connection>(connection.name() + QStringLiteral("-pdf"));
+    second->setConnectPath(connection.connectPath());
+    second->setKind(connection.kind());
+    second->setUserName(connection.userName());
+    second->setPassword(connection.database().password());
+    second->setReadOnly(connection.isReadOnly());
+    second->setBusyTimeout(connection.busyTimeout());
+    return second;
+}
+
+class RenderAhead {
+public:
+    RenderAhead(const db::Connection& connection, const PdfDocument& document, const QStringList& employees,
+                int start, int threads, std::function<QString(const QString&)> pathOf)
+        : document_(document), employees_(employees), pathOf_(std::move(pathOf)), next_(start),
+          taken_(start), window_(4 * threads), running_(threads) {
+        for (int t = 0; t < threads; ++t)
+            workers_.emplace_back([this, c = SecondConnection(connection)]() mutable { work(std::move(c)); });
+    }
+    ~RenderAhead() {
+        {
+            const std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        ready_.notify_all();
+        for (std::thread& worker : workers_)
+            worker.join();
+    }
+    RenderAhead(const RenderAhead&) = delete;
+    RenderAhead& operator=(const RenderAhead&) = delete;
+
+    // The employee's PDF as its worker rendered it; false when no worker could start (no connection or
+    // document copy), so that the caller renders it itself.
+    bool Take(const QString& empNo, Rendered* rendered, QByteArray& pdf, QString* error) {
+        while (cursor_ < employees_.size() && employees_[cursor_] != empNo)
+            ++cursor_;
+        const int i = int(cursor_);
+        std::unique_lock lock(mutex_);
+        ready_.wait(lock, [&] { return done_.count(i) > 0 || running_ == 0; });
+        const auto it = done_.find(i);
+        taken_ = i + 1;
+        if (it == done_.end()) {
+            ready_.notify_all();
+            return false;
+        }
+        *rendered = it->second.rendered;
+        pdf = std::move(it->second.pdf);
+        *error = it->second.error;
+        done_.erase(done_.begin(), std::next(it));
+        lock.unlock();
+        ready_.notify_all();
+        return true;
+    }
+
+private:
+    struct Slot {
+        Rendered rendered = Rendered::Nothing;
+        QByteArray pdf;
+        QString error;
+    };
+
+    void work(std::unique_ptr<db::Connection> connection) {
+        PdfDocument copy;
+        const bool started = connection->connect() && document_.OnConnection(*connection, copy).IsOk();
+        for (;;) {
+            int i = 0;
+            {
+                std::unique_lock lock(mutex_);
+                ready_.wait(lock, [&] {
+                    return !started || stop_ || next_ >= employees_.size() || next_ < taken_ + window_;
+                });
+                if (!started || stop_ || next_ >= employees_.size())
+                    break;
+                i = int(next_++);
+            }
+            // The storing thread skips such an employee without taking a PDF.
+            if (!UnsafeEmployeeNumberText(employees_[i]).isEmpty())
+                continue;
+            Slot slot;
+            slot.rendered = render(copy, employees_[i], pathOf_(employees_[i]), slot.pdf, &slot.error);
+            {
+                const std::lock_guard lock(mutex_);
+                done_[i] = std::move(slot);
+            }
+            ready_.notify_all();
+        }
+        // The copy's statements go before their connection.
+        copy = {};
+        connection.reset();
+        {
+            const std::lock_guard lock(mutex_);
+            --running_;
+        }
+        ready_.notify_all();
+    }
+
+    const PdfDocument& document_;
+    const QStringList& employees_;
+    const std::function<QString(const QString&)> pathOf_;
+    qsizetype cursor_ = 0;
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    qsizetype next_;
+    qsizetype taken_;
+    const qsizetype window_;
+    int running_;
+    bool stop_ = false;
+    std::map<int, Slot> done_;
+    std::vector<std::thread> workers_;
+};
 
 // The rows of a store run are committed a batch of employees at a time: a commit is a disk sync, too
 // dear for every employee. Whatever ends the run commits the rows stored before it.
@@ -210,6 +336,14 @@ private:
 
 } // namespace
 
+void SetPdfRenderThreads(int threads) {
+    renderThreads = qMax(1, threads);
+}
+
+int PdfRenderThreads() {
+    return renderThreads;
+}
+
 RunResult UpdateOrInsertRow(db::Connection& connection, const QString& updateSql, const QString& insertSql,
                             const QVariantMap& binds) {
     db::PreparedQueries statements(connection);
@@ -274,6 +408,13 @@ RunResult EmployeesInRange(db::Connection& connection, const QString& empNo1, co
     for (bool more = q.first(); more && !q.eof(); more = q.next())
         employees << q.asString(QStringLiteral("EMP_NO"));
     return RunResult::Success();
+}
+
+QStringList SortedEmployees(const QSet<QString>& employees) {
+    QStringList sorted(employees.cbegin(), employees.cend());
+    // The database's order of employee numbers: by their bytes, not the locale's.
+    std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) { return a.toUtf8() < b.toUtf8(); });
+    return sorted;
 }
 
 QString EmployeeGpid(db::Connection& connection, const QString& empNo, QString* error) {
@@ -386,13 +527,28 @@ PdfRunResult StoreEmployeePdfs(db::Connection& connection, const shell::WorkingC
     // The support account is asked about each employee: no batch stays open across its messages.
     StoreBatch batch(connection, support ? 1 : 50);
     QByteArray pdf;
+    const QString folder = temp->path();
+    const auto fileNameOf = [&kind, year = context.IncomeYear](const QString& empNo) {
+        return empNo + kind.FileKind + year + QStringLiteral(".pdf");
+    };
+    // The support account's messages come between the renders, in its order; and another connection
+    // would not see what a transaction of the caller has written: both render on this thread.
+    const int threads = support || !document.OnConnection || connection.inTransaction() ? 1 : PdfRenderThreads();
+    std::unique_ptr<RenderAhead> ahead;
+    if (threads > 1)
+        ahead = std::make_unique<RenderAhead>(connection, document, employees, 0,
+                                              threads, [folder, fileNameOf](const QString& empNo) {
+                                                  return paths::join(folder, fileNameOf(empNo));
+                                              });
 
     PdfRunResult result =
         eachEmployee(context, employees, diagnostics, feedback, [&](const QString& empNo, EmployeeOutcome* outcome) {
-            const QString fileName = empNo + kind.FileKind + context.IncomeYear + QStringLiteral(".pdf");
+            const QString fileName = fileNameOf(empNo);
             const QString path = temp->filePath(fileName);
             QString renderError;
-            const Rendered rendered = render(document, empNo, path, pdf, &renderError);
+            Rendered rendered = Rendered::Nothing;
+            if (!ahead || !ahead->Take(empNo, &rendered, pdf, &renderError))
+                rendered = render(document, empNo, path, pdf, &renderError);
             if (rendered == Rendered::Failed)
                 return RunResult::Failure(renderError);
             if (rendered == Rendered::Nothing)

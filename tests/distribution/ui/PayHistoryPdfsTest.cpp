@@ -9,6 +9,7 @@
 #include "platform/paths/Paths.h"
 #include "platform/paths/WholeFile.h"
 #include "shell/SchemaUpgrade.h"
+#include "support/PdfWords.h"
 #include "support/RecordingRunFeedback.h"
 #include "support/ScriptedUi.h"
 
@@ -297,4 +298,47 @@ TEST_F(PayHistoryPdfs, ARefusedRangeOrAMissingNameEndsTheArchiveRunWithNothingZi
     EXPECT_TRUE(ui->messages().first().contains(QStringLiteral("ZIPFILE"))) << ui->messages().first().toStdString();
     EXPECT_TRUE(dialogShown.size() == 1) << "no dialog once a name is missing";
     EXPECT_EQ(rows(QStringLiteral("SELECT EMP_CODE FROM P_HIST4 WHERE USERID = 'MASTER'")), QStringList{"E00001"});
+}
+
+namespace {
+
+// E - Pay History as the program runs it, committing as it goes, so that the worker threads'
+// connections see the lines; the suite's demo company is its own.
+class PayHistoryRenderThreads : public PayHistoryPdfs {
+protected:
+    void SetUp() override {
+        PayHistoryPdfs::SetUp();
+        undo.reset();
+    }
+    void TearDown() override {
+        SetPdfRenderThreads(threadsBefore);
+        PayHistoryPdfs::TearDown();
+    }
+    const int threadsBefore = PdfRenderThreads();
+};
+
+} // namespace
+
+TEST_F(PayHistoryRenderThreads, TwoThreadsStoreThePdfsOfOneInTextAndPositions) {
+    QMap<QString, QString> words[2];
+    for (const int threads : {1, 2}) {
+        SCOPED_TRACE(threads);
+        SetPdfRenderThreads(threads);
+        exec(QStringLiteral("DELETE FROM E_IRAS"));
+        pressGenerate(QStringLiteral("202201"), QStringLiteral("202212"));
+        RunEPayHistory(*conn, context, QString(), &feedback);
+        db::Query q(*conn);
+        q.setSql(QStringLiteral("SELECT EMPNO, REPORT FROM E_IRAS WHERE TYPE = '4' ORDER BY 1"));
+        ASSERT_TRUE(q.open()) << q.lastError().toStdString();
+        for (bool more = q.first(); more && !q.eof(); more = q.next())
+            words[threads - 1].insert(q.value(0).toString(),
+                                      testing_support::PdfWords(q.value(1).toByteArray(), work.path()));
+    }
+    EXPECT_EQ(words[0].keys(), employeesWithLines());
+    EXPECT_EQ(words[0].keys(), words[1].keys());
+    for (auto it = words[0].cbegin(); it != words[0].cend(); ++it) {
+        EXPECT_TRUE(it.value().contains(QStringLiteral("<word"))) << it.key().toStdString();
+        EXPECT_EQ(it.value(), words[1].value(it.key())) << it.key().toStdString();
+    }
+    exec(QStringLiteral("DELETE FROM E_IRAS"));
 }
