@@ -247,6 +247,7 @@ ReportStepResult TFormIR8A::ButtonPrintClick() {
         if (!exported.IsOk())
             return exported;
         done.Lines += exported.Lines;
+        done.ExcelFile = exported.ExcelFile;
     }
     return done;
 }
