@@ -21,6 +21,7 @@
 
 #include <QDir>
 #include <cstdio>
+#include <memory>
 
 namespace bench {
 
@@ -105,20 +106,33 @@ int GenerateIncomeTaxFiles(Company& company, const QString& folder)
     return static_cast<int>(result.FilesWritten.size());
 }
 
-int StoreEForm(Company& company, int mode, double* generationCpu)
+int StoreEForm(Company& company, int mode, Timing* generation, Timing* opening)
 {
     SilentRunFeedback feedback;
-    TQrFormMenu dialog(company.conn(), company.context, &feedback);
-    PrepareFormMenu(dialog, mode);
-    if (generationCpu)
-        dialog.Generator = [generationCpu](db::Connection& conn, const shell::WorkingContext& context,
-                                           const GenerationOptions& options, RunFeedback& runFeedback) {
-            const double start = CpuSeconds();
-            GenerationResult generated = RunDialogGeneration(conn, context, options, runFeedback);
-            *generationCpu = CpuSeconds() - start;
+    std::unique_ptr<TQrFormMenu> opened;
+    const auto open = [&] {
+        opened = std::make_unique<TQrFormMenu>(company.conn(), company.context, &feedback);
+        PrepareFormMenu(*opened, mode);
+        opened->FormShow();
+        return true;
+    };
+    Timing openingTime;
+    TimeRun(open, openingTime);
+    if (opening)
+        *opening = openingTime;
+    TQrFormMenu& dialog = *opened;
+    if (generation)
+        dialog.Generator = [generation](db::Connection& conn, const shell::WorkingContext& context,
+                                        const GenerationOptions& options, RunFeedback& runFeedback) {
+            GenerationResult generated;
+            const auto run = [&] {
+                generated = RunDialogGeneration(conn, context, options, runFeedback);
+                return true;
+            };
+            *generation = Timing();
+            TimeRun(run, *generation);
             return generated;
         };
-    dialog.FormShow();
     dialog.ActionCode = QStringLiteral("G");
     dialog.Button1Click();
     const FormRunResult& run = dialog.LastRun();

@@ -29,9 +29,10 @@ struct EForm {
 };
 inline constexpr EForm EForms[] = {{"E-IR8A", 555}, {"E-IR8S", 101}, {"E-Appendix 8A", 102}, {"E-Appendix 8B", 103}};
 
-// One E-form command: its generation, then every employee's PDF stored. The PDFs stored; the CPU
-// seconds of its generation in `generationCpu` when given.
-int StoreEForm(Company& company, int mode, double* generationCpu = nullptr);
+// One E-form command: its generation, then every employee's PDF stored. The PDFs stored; when given,
+// the time of its generation in `generation`, and in `opening` that of opening the dialog (its lookup
+// of every employee) before the command runs.
+int StoreEForm(Company& company, int mode, Timing* generation = nullptr, Timing* opening = nullptr);
 // The same documents' pages as its print run previews them, kept in memory (no store).
 class PagesInMemory;
 bool PreviewEForm(Company& company, int mode, PagesInMemory& pages);

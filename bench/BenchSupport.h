@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <algorithm>
 
 namespace bench {
 
@@ -57,6 +58,24 @@ int Cores();
 // its own peak.
 double PeakMemoryMb();
 void ResetPeakMemory();
+
+// A stage's own peak when a floor runs by turns beside it: the peak is reset before each turn of the
+// stage and read after it, so that what the floor holds never counts; the highest of the turns.
+class StagePeak {
+public:
+    template <typename Run>
+    bool operator()(Run run)
+    {
+        ResetPeakMemory();
+        const bool ok = run();
+        mb_ = std::max(mb_, PeakMemoryMb());
+        return ok;
+    }
+    double Mb() const { return mb_; }
+
+private:
+    double mb_ = 0;
+};
 
 // The demo company scaled to N employees for user MASTER in income year 2022, with a work folder
 // and a private user-data root (archives and mapped drive paths land there).

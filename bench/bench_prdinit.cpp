@@ -100,22 +100,24 @@ int main(int argc, char** argv)
     if (!bench::Start(argc, argv, arguments, company))
         return 1;
     db::Connection& conn = company.conn();
-    bench::ResetPeakMemory();
     setup::PeriodInitializeResult result;
+    bench::StagePeak peak;
     const auto [floor, run] = BestOfEach(
         arguments.runs, [&] { return FloorRun(conn); },
         [&] {
-            db::Transaction tx(conn);
-            SilentRunFeedback feedback;
-            result = setup::RunPeriodInitialize(conn, company.context, {}, feedback);
-            tx.rollback();
-            return result.IsOk();
+            return peak([&] {
+                db::Transaction tx(conn);
+                SilentRunFeedback feedback;
+                result = setup::RunPeriodInitialize(conn, company.context, {}, feedback);
+                tx.rollback();
+                return result.IsOk();
+            });
         });
     if (!result.IsOk()) {
         std::fprintf(stderr, "run failed: %s\n", qPrintable(result.Message));
         return 1;
     }
     std::printf("employees processed %d, steps %d\n", result.Employees, result.Steps);
-    bench::PrintStage("Period Initialize", floor, run, bench::PeakMemoryMb());
+    bench::PrintStage("Period Initialize", floor, run, peak.Mb());
     return 0;
 }

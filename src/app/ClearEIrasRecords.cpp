@@ -6,13 +6,15 @@
 #include "shell/EmployeeList.h"
 #include "shell/FreeTablePassword.h"
 #include "shell/UserEmployees.h"
+#include "shell/ui/ShowNotices.h"
 
-ClearEIrasOutcome DeleteEIrasRecords(db::Connection& conn, const shell::WorkingContext& context)
+ClearEIrasOutcome DeleteEIrasRecords(db::Connection& conn, const shell::WorkingContext& context,
+                                     shell::Notices& notices)
 {
     // Counted first: with nobody selected the deletion must not lose its employee condition.
     db::Query employees(conn);
     QStringList numbers;
-    if (!shell::SelectUserEmployeeNumbers(employees, false, context, numbers))
+    if (!shell::SelectUserEmployeeNumbers(employees, false, context, numbers, notices))
         return ClearEIrasOutcome::Failed;
     if (numbers.isEmpty())
         return ClearEIrasOutcome::NobodySelected;
@@ -27,7 +29,7 @@ ClearEIrasOutcome DeleteEIrasRecords(db::Connection& conn, const shell::WorkingC
     QVariantMap binds{{QStringLiteral("YEAR"), context.IncomeYear}};
     if (!context.SelectedCompany.isEmpty())
         binds.insert(QStringLiteral("COMPANY_CODE"), context.SelectedCompany);
-    return shell::ExecSqlWithParams(remove, remove.sql(), shell::SqlExecute, binds, context.WorkFolder)
+    return shell::ExecSqlWithParams(remove, remove.sql(), shell::SqlExecute, binds, context.WorkFolder, notices)
                ? ClearEIrasOutcome::Deleted
                : ClearEIrasOutcome::Failed;
 }
@@ -37,7 +39,10 @@ void ClearAllEIrasRecords(db::Connection& conn, const shell::WorkingContext& con
     if (ui::ask(QString::fromLatin1(ClearEIrasQuestion), ui::Buttons::OkCancel, ui::Answer::Cancel,
                 ui::Icon::Question, QString::fromLatin1(ClearEIrasCaption)) != ui::Answer::Ok)
         return;
-    switch (DeleteEIrasRecords(conn, context)) {
+    shell::Notices notices;
+    const ClearEIrasOutcome outcome = DeleteEIrasRecords(conn, context, notices);
+    shell::ShowNotices(notices);
+    switch (outcome) {
     case ClearEIrasOutcome::Deleted:
         ui::showMessage(QStringLiteral("Success"));
         break;

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Ui.h"
 #include "shell/AdhocSelection.h"
+#include "shell/ui/ShowNotices.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -124,8 +125,9 @@ void TFormACQuery::UseQueryClick()
     const QStringList values = highlightedValues();
     if (values.isEmpty())
         return;
-    const shell::AdhocOutcome outcome =
+    shell::AdhocOutcome outcome =
         shell::ApplyAdhocSelection(list_.connection(), context_, fieldValue(), values, CheckExclusion->isChecked());
+    shell::ShowNotices(outcome.notices);
     if (!outcome.applied)
         return;
     StatusText = outcome.statusText;

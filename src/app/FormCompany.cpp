@@ -14,6 +14,7 @@
 #include "app/LogonSequence.h"
 #include "app/PickerGlobals.h"
 #include "shell/SchemaUpgrade.h"
+#include "shell/ui/ShowNotices.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -384,7 +385,10 @@ void TFormCompany::runReindex()
         endBusy();
         return;
     }
-    shell::ReindexCompany(AdsConnection1, CompanyDbPath);
+    ui::showMessage(QStringLiteral("System update require! Please ensure all users logout."));
+    const bool confirmed =
+        ui::ask(QStringLiteral("Re-indexing tables ?"), ui::Buttons::YesCancel, ui::Answer::Yes) == ui::Answer::Yes;
+    shell::ShowNotices(shell::ReindexCompany(AdsConnection1, CompanyDbPath, confirmed).notices);
     endBusy();
 }
 

@@ -10,6 +10,7 @@
 #include "app/FormQueryOp.h"
 #include "app/FormQueryRpt.h"
 #include "shell/ui/InputBox.h"
+#include "shell/ui/ShowNotices.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -437,7 +438,9 @@ bool TFormQuery::CheckQuery()
         return true;
     // Only the lines on screen are cleaned: a typed code that is not one of the listed headers may
     // be another user's selection, which is test-run but left as it is.
-    const bool ok = shell::CheckQuery(conn_, context_, code, headerStored_);
+    shell::Notices notices;
+    const bool ok = shell::CheckQuery(conn_, context_, code, notices, headerStored_);
+    shell::ShowNotices(notices);
     // The clean-up may have dropped lines; show what is stored now.
     if (linesCode_ == code)
         openLines(code, linesReadOnly_);
@@ -451,7 +454,10 @@ void TFormQuery::SaveAsClick()
     QString answer;
     if (!InputBox::ask(QStringLiteral("Input Box"), QStringLiteral("Query Code"), answer))
         return;
-    if (!shell::SaveQueryAs(conn_, header_.code, answer).isEmpty())
+    shell::Notices notices;
+    const QString copied = shell::SaveQueryAs(conn_, header_.code, answer, notices);
+    shell::ShowNotices(notices);
+    if (!copied.isEmpty())
         reloadHeaders();
 }
 
@@ -460,7 +466,9 @@ void TFormQuery::DeleteClick()
     discardPendingLine();
     if (headerStored_) {
         if (!EditCode->text().trimmed().isEmpty()) {
-            shell::DeleteQuery(conn_, header_.code);
+            shell::Notices notices;
+            (void)shell::DeleteQuery(conn_, header_.code, notices);
+            shell::ShowNotices(notices);
         } else {
             QString error;
             for (const shell::QueryLine& line : lines_)
@@ -554,8 +562,11 @@ bool TFormQuery::FormCloseQuery()
             return false;
         TFormQueryOp question;
         ui::execDialog(question);
-        if (question.useQuery())
-            StatusText = shell::UseQuery(conn_, context_, code, EditDescription->text());
+        if (question.useQuery()) {
+            shell::Notices notices;
+            StatusText = shell::UseQuery(conn_, context_, code, EditDescription->text(), notices);
+            shell::ShowNotices(notices);
+        }
     }
     OpenTables(false);
     return true;
@@ -757,11 +768,12 @@ void TFormQuery::PickValue()
     }
     const bool employees = pick.kind == shell::ValuePick::Kind::EmployeesByNo
                            || pick.kind == shell::ValuePick::Kind::EmployeesByName;
-    const shell::PayGroupYearFilter year(conn_, context_);
+    shell::PayGroupYearFilter year(conn_, context_);
     shell::LookupDialog dialog(line.description);
     dialog.load(q, shell::ValuePickColumns(pick),
                 employees ? std::function<bool(const db::Query&)>([&year](const db::Query& e) { return year.accepts(e); })
                           : std::function<bool(const db::Query&)>());
+    shell::ShowNotices(year.TakeNotices());
     dialog.selectWhere(pick.resultField, line.value);
     if (ui::execDialog(dialog) == QDialog::Accepted && dialog.Grid->currentRow() >= 0)
         setLineValue(row, dialog.text(pick.resultField));

@@ -6,6 +6,7 @@
 #include "platform/ui/Ui.h"
 #include "shell/LoginTables.h"
 #include "shell/QueryValuePick.h"
+#include "shell/ui/ShowNotices.h"
 #include "shell/SelectionQuery.h"
 #include "shell/UserEmployees.h"
 
@@ -115,7 +116,7 @@ bool LoadQueryListing(db::Query& query, const shell::WorkingContext& context, re
         ui::showError(query.lastError());
         return false;
     }
-    const shell::PayGroupYearFilter year(query.connection(), context);
+    shell::PayGroupYearFilter year(query.connection(), context);
     rows.clear();
     for (bool on = query.first(); on && !query.eof(); on = query.next()) {
         if (!year.accepts(query))
@@ -127,6 +128,7 @@ bool LoadQueryListing(db::Query& query, const shell::WorkingContext& context, re
         }
         rows.addRow(row);
     }
+    shell::ShowNotices(year.TakeNotices());
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "shell/ui/FormLogin.h"
 #include "shell/ui/FormUpdate.h"
 #include "shell/SchemaUpgrade.h"
+#include "shell/ui/ShowNotices.h"
 #include "app/FormCompany.h"
 #include "app/FormMain.h"
 #include "app/PickerGlobals.h"
@@ -131,12 +132,19 @@ bool DecideMultiCompany(db::Connection& conn)
 
 bool UserMayRunProgram(const QString& userId)
 {
-    if (FormLogin && FormLogin->RightsChecker && FormLogin->RightsChecker->RightsConnected)
-        return FormLogin->RightsChecker->HasAccess(userId, QStringLiteral("PayHistory1")) ||
-               FormLogin->RightsChecker->HasAccess(userId, QStringLiteral("Processitem"));
+    if (FormLogin && FormLogin->RightsChecker && FormLogin->RightsChecker->RightsConnected) {
+        TACCESSRIGHT_UTIL& rights = *FormLogin->RightsChecker;
+        const bool may = rights.HasAccess(userId, QStringLiteral("PayHistory1")) ||
+                         rights.HasAccess(userId, QStringLiteral("Processitem"));
+        shell::ShowNotices(rights.TakeNotices());
+        return may;
+    }
     db::Connection& company = AdsConnection1();
-    return HasMenuAccess(company, userId, QStringLiteral("PayHistory1")) ||
-           HasMenuAccess(company, userId, QStringLiteral("Processitem"));
+    shell::Notices notices;
+    const bool may = HasMenuAccess(company, userId, QStringLiteral("PayHistory1"), notices) ||
+                     HasMenuAccess(company, userId, QStringLiteral("Processitem"), notices);
+    shell::ShowNotices(notices);
+    return may;
 }
 
 std::optional<QString> RequireLogonSecrets(QString* error)
@@ -153,10 +161,13 @@ std::optional<QString> RequireLogonSecrets(QString* error)
 bool ClearFurnitureOfEmptyResidences(db::Connection& conn)
 {
     db::Query support(conn);
-    return shell::RunSql(support,
-                         QStringLiteral("UPDATE IRDX8A SET FURNITURE_INDICATOR = ''\n"
-                                        "WHERE (RESIDENCE_VALUE = 0 OR RESIDENCE_VALUE IS NULL)"),
-                         shell::SqlExecute);
+    shell::Notices notices;
+    const bool ok = shell::RunSql(support,
+                                  QStringLiteral("UPDATE IRDX8A SET FURNITURE_INDICATOR = ''\n"
+                                                 "WHERE (RESIDENCE_VALUE = 0 OR RESIDENCE_VALUE IS NULL)"),
+                                  shell::SqlExecute, notices);
+    shell::ShowNotices(notices);
+    return ok;
 }
 
 void RunLogonSequence(TFormCompany& picker)
@@ -192,7 +203,9 @@ void RunLogonSequence(TFormCompany& picker)
         return;
     }
     UpdateWindowFeedback upgradeSteps;
-    if (!shell::UpgradeCompanyDatabase(conn, upgradeSteps).ok)
+    shell::UpgradeResult upgraded = shell::UpgradeCompanyDatabase(conn, upgradeSteps);
+    shell::ShowNotices(upgraded.notices);
+    if (!upgraded.ok)
         return;
     if (!UpsertApiSetup(conn, &error)) {
         ui::showError(error);

@@ -29,6 +29,7 @@
 #include "submission/ui/FormIrasApiReport.h"
 #include "platform/ui/Ui.h"
 #include "shell/CompanySelection.h"
+#include "shell/ui/ShowNotices.h"
 #include "app/ClearEIrasRecords.h"
 #include "app/FormCompany.h"
 #include "app/FormMain.h"
@@ -56,6 +57,18 @@ struct TMainCommands::Widgets {
 namespace {
 
 QString plain(QString caption) { return caption.remove(QLatin1Char('&')).trimmed(); }
+
+// The submissions of a multi-company database run only when the selected employees share the
+// registration number; otherwise the user is told which companies differ.
+bool SelectionSharesCoReg(db::Connection& conn, const shell::WorkingContext& context)
+{
+    if (!context.MultiCompany)
+        return true;
+    shell::Notices notices;
+    const bool same = shell::CheckSameCoReg(conn, context, notices);
+    shell::ShowNotices(notices);
+    return same;
+}
 
 QString parentOf(const QString& path)
 {
@@ -223,13 +236,13 @@ void TMainCommands::build(QGridLayout& grid)
         [this] { RunCompanyCheckingReport(form_.connection(), form_.Context); });
     const QString submission = add({}, QStringLiteral("4.) e-Submission"), K::Menu, S::Always, {});
     add(submission, QStringLiteral("Income Tax Format"), K::Item, S::Always, [this] {
-        if (form_.Context.MultiCompany && !shell::CheckSameCoReg(form_.connection(), form_.Context, true))
+        if (!SelectionSharesCoReg(form_.connection(), form_.Context))
             return;
         RunIncomeTaxFormat(form_.connection(), form_.Context);
     });
     add(submission, QStringLiteral("IRAS AIS API Submission"), K::Item, S::ApiRight, [this] {
         shell::WorkingContext& c = form_.Context;
-        if (c.MultiCompany && !shell::CheckSameCoReg(form_.connection(), c, true))
+        if (!SelectionSharesCoReg(form_.connection(), c))
             return;
         db::Query q(form_.connection());
         q.setSql(QStringLiteral("SELECT EMAIL_ADDR FROM IR8APARA WHERE YEAR = :YEAR AND CO_REG = :CO_REG "
@@ -255,7 +268,7 @@ void TMainCommands::build(QGridLayout& grid)
                           FormCompany ? FormCompany->ProxySetting : QString());
     });
     add(submission, QStringLiteral("Crimson Logic Format"), K::Item, S::Always, [this] {
-        if (form_.Context.MultiCompany && !shell::CheckSameCoReg(form_.connection(), form_.Context, true))
+        if (!SelectionSharesCoReg(form_.connection(), form_.Context))
             return;
         RunCrimsonLogicFormat(form_.connection(), form_.Context, form_.GetPaperName());
     });

@@ -3,6 +3,7 @@
 #include "platform/ui/Ui.h"
 #include "shell/CompanySelection.h"
 #include "shell/ui/LookupDialog.h"
+#include "shell/ui/ShowNotices.h"
 #include "shell/SelectedEmployees.h"
 #include "app/FormACQuery.h"
 #include "app/FormQuery.h"
@@ -85,7 +86,8 @@ SelectionCommandResult RunSelectCompany(db::Connection& conn, shell::WorkingCont
         if (ui::execDialog(dialog) == QDialog::Accepted && dialog.Grid->currentRow() >= 0)
             chosen = shell::PayCompanyRow{dialog.text(QStringLiteral("CODE")), dialog.text(QStringLiteral("COMPANY")),
                                           dialog.text(QStringLiteral("CO_REG"))};
-        const shell::CompanySelectionOutcome outcome = shell::ApplyCompanySelection(conn, context, chosen);
+        shell::CompanySelectionOutcome outcome = shell::ApplyCompanySelection(conn, context, chosen);
+        shell::ShowNotices(outcome.notices);
         result.selectionChanged = true;
         result.caption = outcome.caption;
         result.statusEmpSize = RecountEmpSize(conn, context, &result.employeeCount);

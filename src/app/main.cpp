@@ -1,6 +1,7 @@
 // The program: reads no command-line parameters; starts on the company picker.
 #include "shell/Connections.h"
 #include "shell/DbHelpers.h"
+#include "shell/ui/ShowNotices.h"
 #include "app/FormCompany.h"
 #include "platform/report/QtOutput.h"
 #include "platform/ui/QtUi.h"
@@ -14,7 +15,7 @@ int main(int argc, char** argv)
     ui::install(std::make_unique<ui::QtService>());
     report::installOutput(std::make_unique<report::QtOutput>());
     // Encrypted free tables open with the stored table passwords.
-    shell::InstallTablePasswords();
+    shell::InstallTablePasswords({}, [](shell::Notices&& notices) { shell::ShowNotices(std::move(notices)); });
     FormCompany = new TFormCompany;
     FormCompany->show();
     const int exitCode = app.exec();

@@ -41,7 +41,7 @@ bool upgradeCompanies(const payroll::DemoSummary& summary, bool freeTables, QStr
         }
         const shell::UpgradeResult result = shell::UpgradeCompanyDatabase(conn, feedback);
         if (!result.complete) {
-            *error = code + ": the schema upgrade did not complete. " + result.error;
+            *error = code + ": the schema upgrade did not complete. " + result.notices.Texts().join(QLatin1Char(' '));
             return false;
         }
         QString castError;

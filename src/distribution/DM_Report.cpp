@@ -422,15 +422,26 @@ RunResult TDM_Report::OpenEmployeeRows(const QString& empNo)
 RunResult TDM_Report::ReadDetailPayRows(const QString& fromPeriod, const QString& toPeriod)
 {
     detailPayRows_.clear();
+    // The ISP items are as sparse among the allowance rows, and asked for on every pay row.
+    const QString isp = QStringLiteral(" AND (ALLW_DED_CODE = :ALLW1 OR ALLW_DED_CODE = :ALLW2)");
+    const bool withIsp = !IspEmployeeCode.isEmpty();
     for (const auto& [table, name] : {std::pair{&TableDTrxNPLDay, "P_DTRXND"}, std::pair{&TableDtrxNPLHour, "P_DTRXNH"},
                                       std::pair{&TableDtrxAbsent, "P_DTRXAS"}, std::pair{&TableDTrxOT, "P_DTRXOT"},
-                                      std::pair{&TableDtrxSF, "P_DTRXSF"}, std::pair{&TableDtrxRestDay, "P_DTRXRD"}}) {
+                                      std::pair{&TableDtrxSF, "P_DTRXSF"}, std::pair{&TableDtrxRestDay, "P_DTRXRD"},
+                                      std::pair{&adsqryAWISP, "P_DTRXAW"}}) {
+        const bool isIsp = table == &adsqryAWISP;
+        if (isIsp && !withIsp)
+            continue;
         db::Query q(conn_);
         q.setSql(QStringLiteral("SELECT DISTINCT EMPCODE, PERIOD, CYCLE FROM %1 WHERE PERIOD >= :PERIOD1 AND "
-                                "PERIOD <= :PERIOD2")
-                     .arg(QLatin1String(name)));
+                                "PERIOD <= :PERIOD2%2")
+                     .arg(QLatin1String(name), isIsp ? isp : QString()));
         q.bind(QStringLiteral("PERIOD1"), fromPeriod);
         q.bind(QStringLiteral("PERIOD2"), toPeriod);
+        if (isIsp) {
+            q.bind(QStringLiteral("ALLW1"), IspEmployeeCode);
+            q.bind(QStringLiteral("ALLW2"), IspEmployerCode);
+        }
         QSet<QString>& keys = detailPayRows_[table];
         if (!q.openEach([&] {
                 keys.insert(PayRowKey(q.asString(QStringLiteral("EMPCODE")), q.asString(QStringLiteral("PERIOD")),

@@ -98,7 +98,7 @@ public:
     // Opens the employee's pay rows (QueryP_HTRX) and CPF wage rows (QueryYTDEMPL).
     [[nodiscard]] RunResult OpenEmployeeRows(const QString& empNo);
     // False when the detail table has no row of the pay row's key in the run's periods: most pay
-    // rows have no no-pay, absence, overtime, shift or rest-day rows, and need not ask.
+    // rows have no no-pay, absence, overtime, shift, rest-day or ISP rows, and need not ask.
     bool MayHaveDetailRows(const db::Query& table, const QString& empCode, const QString& period,
                            const QString& cycle) const;
     // The first QueryP_HTRX row of the employee, or -1.
@@ -127,7 +127,7 @@ private:
     TPayHistoryBuilder builder_;
     std::unique_ptr<db::Transaction> run_;
     QSet<QString> ir21_;
-    // The pay-row keys that have rows in each of the sparse detail tables.
+    // The pay-row keys that have rows in each of the sparse detail tables (and ISP items).
     std::map<const db::Query*, QSet<QString>> detailPayRows_;
     QString payRowsOf_;  // the employee whose rows QueryP_HTRX holds
     QHash<QString, int> firstHeadCountRow_;

@@ -1,6 +1,7 @@
 #include "distribution/ExchangeMailRun.h"
 
 #include "distribution/MailRunSteps.h"
+#include "platform/db/PreparedQueries.h"
 #include "platform/mail/MapiMail.h"
 #include "platform/paths/PrivateFiles.h"
 #include "shell/WorkingContext.h"
@@ -24,6 +25,7 @@ ExchangeRunResult SendByExchange(db::Connection& conn, const shell::WorkingConte
     if (!mailrun::PrepareTexts(profile, options, ui, &texts))
         return result;
     const QDate today = QDate::currentDate();
+    db::PreparedQueries statements(conn);
     QString error;
 
     const auto sendOne = [&](const MailEmployee& employee, const QString& number) -> Next {
@@ -58,7 +60,7 @@ ExchangeRunResult SendByExchange(db::Connection& conn, const shell::WorkingConte
                 return *answer;
             ui.Status(mailrun::EmployeeStatus("Sending To Employee", number));
             std::vector<mailrun::LockedDocument> documents;
-            if (!mailrun::LockStoredDocuments(conn, context, employee, number, texts, false, ui, &documents))
+            if (!mailrun::LockStoredDocuments(statements, context, employee, number, texts, false, ui, &documents))
                 return Next::Stop;
             if (documents.empty()) {
                 ui.Status(mailrun::EmployeeStatus("No document for Employee", number));
@@ -97,7 +99,7 @@ ExchangeRunResult SendByExchange(db::Connection& conn, const shell::WorkingConte
         return Next::Continue;
     };
 
-    const bool ranToEnd = mailrun::RunLoop(conn, rows, options, ui, sendOne, result.SentList);
+    const bool ranToEnd = mailrun::RunLoop(statements, rows, options, ui, sendOne, result.SentList);
     if (ranToEnd) {
         ui.Inform(QStringLiteral("IRAS Sending completed."));
         result.Completed = true;

@@ -1,6 +1,7 @@
 #include "distribution/MailMerge.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/PreparedQueries.h"
 #include "platform/db/Query.h"
 
 #include <QLocale>
@@ -9,9 +10,14 @@ namespace distribution {
 
 MailEmployeeRead LocateMailEmployee(db::Connection& conn, const QString& empNo)
 {
+    db::PreparedQueries statements(conn);
+    return LocateMailEmployee(statements, empNo);
+}
+
+MailEmployeeRead LocateMailEmployee(db::PreparedQueries& statements, const QString& empNo)
+{
     MailEmployeeRead read;
-    db::Query q(conn);
-    q.setSql(QStringLiteral("SELECT * FROM EMPLOYEE WHERE EMP_NO = :EMP_NO"));
+    db::Query& q = statements.query(QStringLiteral("SELECT * FROM EMPLOYEE WHERE EMP_NO = :EMP_NO"));
     q.bind(QStringLiteral("EMP_NO"), empNo);
     if (!q.open()) {
         read.Error = q.lastError();

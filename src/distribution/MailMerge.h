@@ -7,6 +7,7 @@
 
 namespace db {
 class Connection;
+class PreparedQueries;
 }
 
 namespace distribution {
@@ -28,6 +29,8 @@ struct [[nodiscard]] MailEmployeeRead {
 };
 
 MailEmployeeRead LocateMailEmployee(db::Connection& conn, const QString& empNo);
+// The same through statements kept prepared for a run.
+MailEmployeeRead LocateMailEmployee(db::PreparedQueries& statements, const QString& empNo);
 
 // Replaces every "<#NAME ...>" tag (name in any case, anything after it up to ">" ignored) by the
 // employee's value; an unknown name by nothing. DATEFORMAT is `today` as "dd mmmm yyyy" in English.

@@ -4,6 +4,7 @@
 #include "platform/db/Admin.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Db.h"
+#include "platform/db/PreparedQueries.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/mail/MailMessage.h"
@@ -65,6 +66,16 @@ bool ClearEmailMarks(db::Connection& conn, const QString& userId, QString* error
 bool MarkEmailSent(db::Connection& conn, const shell::WorkingContext& context, const QString& empNo,
                    const QStringList& types, QString* error)
 {
+    db::PreparedQueries statements(conn);
+    return MarkEmailSent(statements, context, empNo, types,
+                         !types.isEmpty() && db::hasColumn(conn, QStringLiteral("E_IRAS"), QStringLiteral("SEND_DATE")),
+                         error);
+}
+
+bool MarkEmailSent(db::PreparedQueries& statements, const shell::WorkingContext& context, const QString& empNo,
+                   const QStringList& types, bool hasSendDate, QString* error)
+{
+    db::Connection& conn = statements.connection();
     const auto fail = [error](const QString& text) {
         if (error)
             *error = text;
@@ -74,22 +85,22 @@ bool MarkEmailSent(db::Connection& conn, const shell::WorkingContext& context, c
     if (!tx.isOpen())
         return fail(conn.lastError());
     // Only the existing row: a new EMPSERV row would give the user an employee not granted.
-    db::Query mark(conn);
-    mark.setSql(QStringLiteral("UPDATE EMPSERV SET EMPSTATUS = 'I' WHERE EMP_NO = :EMP_NO AND USERID = :USERID"));
+    db::Query& mark =
+        statements.query(QStringLiteral("UPDATE EMPSERV SET EMPSTATUS = 'I' WHERE EMP_NO = :EMP_NO AND USERID = :USERID"));
     mark.bind(QStringLiteral("EMP_NO"), empNo);
     mark.bind(QStringLiteral("USERID"), context.UserId);
     if (!mark.exec())
         return fail(mark.lastError());
-    if (!types.isEmpty() && db::hasColumn(conn, QStringLiteral("E_IRAS"), QStringLiteral("SEND_DATE"))) {
+    if (!types.isEmpty() && hasSendDate) {
         QVariantMap binds{{QStringLiteral("DATE"), QDate::currentDate().toString(Qt::ISODate)},
                           {QStringLiteral("EMP_NO"), empNo},
                           {QStringLiteral("YEAR"), context.IncomeYear},
                           {QStringLiteral("COMPANY"), companyOf(context)}};
         const QString typeList = db::inListPlaceholders(QStringLiteral("T"), QVariantList(types.begin(), types.end()), binds);
-        db::Query date(conn);
-        date.setSql(QStringLiteral("UPDATE E_IRAS SET SEND_DATE = :DATE WHERE EMPNO = :EMP_NO AND YEAR = :YEAR "
-                                   "AND COALESCE(COMPANY_CODE, '') = COALESCE(:COMPANY, '') AND TYPE IN (%1)")
-                        .arg(typeList));
+        db::Query& date =
+            statements.query(QStringLiteral("UPDATE E_IRAS SET SEND_DATE = :DATE WHERE EMPNO = :EMP_NO AND YEAR = :YEAR "
+                                            "AND COALESCE(COMPANY_CODE, '') = COALESCE(:COMPANY, '') AND TYPE IN (%1)")
+                                 .arg(typeList));
         date.bindAll(binds);
         if (!date.exec())
             return fail(date.lastError());
@@ -101,10 +112,17 @@ bool MarkEmailSent(db::Connection& conn, const shell::WorkingContext& context, c
 
 StoredDocuments ReadStoredDocuments(db::Connection& conn, const shell::WorkingContext& context, const QString& empNo)
 {
+    db::PreparedQueries statements(conn);
+    return ReadStoredDocuments(statements, context, empNo);
+}
+
+StoredDocuments ReadStoredDocuments(db::PreparedQueries& statements, const shell::WorkingContext& context,
+                                    const QString& empNo)
+{
     StoredDocuments docs;
-    db::Query q(conn);
-    q.setSql(QStringLiteral("SELECT EMPNO, TYPE, REPORT FROM E_IRAS WHERE EMPNO = :EMP_NO AND YEAR = :YEAR "
-                            "AND COALESCE(COMPANY_CODE, '') = COALESCE(:COMPANY, '') ORDER BY EMPNO, YEAR, TYPE, COMPANY_CODE"));
+    db::Query& q = statements.query(
+        QStringLiteral("SELECT EMPNO, TYPE, REPORT FROM E_IRAS WHERE EMPNO = :EMP_NO AND YEAR = :YEAR "
+                       "AND COALESCE(COMPANY_CODE, '') = COALESCE(:COMPANY, '') ORDER BY EMPNO, YEAR, TYPE, COMPANY_CODE"));
     q.bind(QStringLiteral("EMP_NO"), empNo);
     q.bind(QStringLiteral("YEAR"), context.IncomeYear);
     q.bind(QStringLiteral("COMPANY"), companyOf(context));
@@ -156,6 +174,9 @@ MailRunResult SendBySmtp(db::Connection& conn, const shell::WorkingContext& cont
     const bool clientNaming =
         shell::GetCustomParameter(custom, QStringLiteral("CUSTOMID1"), QStringLiteral("QDX")).trimmed() == QLatin1String("QDX");
     const mail::SmtpTransport transport(setup.Settings);
+    // Every employee asks the same statements: compiled once for the run.
+    db::PreparedQueries statements(conn);
+    const bool hasSendDate = db::hasColumn(conn, QStringLiteral("E_IRAS"), QStringLiteral("SEND_DATE"));
     const QDate today = QDate::currentDate();
     const QString lastNumber = rows.empty() ? QString() : rows.back().EmpNo;
     enum class ConnectionQuestion { NotAsked, GoOn } connectionQuestion = ConnectionQuestion::NotAsked;
@@ -177,7 +198,7 @@ MailRunResult SendBySmtp(db::Connection& conn, const shell::WorkingContext& cont
             if (const std::optional<Next> answer = mailrun::BlankPasswordAnswer(employee, number, texts, ui))
                 return *answer;
             std::vector<mailrun::LockedDocument> documents;
-            if (!mailrun::LockStoredDocuments(conn, context, employee, number, texts, clientNaming, ui, &documents))
+            if (!mailrun::LockStoredDocuments(statements, context, employee, number, texts, clientNaming, ui, &documents))
                 return Next::Stop;
             if (documents.empty()) {
                 ui.Status(mailrun::EmployeeStatus("No document for Employee", number));
@@ -205,7 +226,7 @@ MailRunResult SendBySmtp(db::Connection& conn, const shell::WorkingContext& cont
         const mail::SmtpResult sent =
             ui.Send([&] { return transport.send(profile.Email, employee.EmailAcNo, composed.bytes); });
         if (sent.accepted) {
-            if (!MarkEmailSent(conn, context, number, typesSent, &error)) {
+            if (!MarkEmailSent(statements, context, number, typesSent, hasSendDate, &error)) {
                 ui.Error(error);
                 return Next::Stop;
             }
@@ -226,7 +247,7 @@ MailRunResult SendBySmtp(db::Connection& conn, const shell::WorkingContext& cont
         return Next::Continue;
     };
 
-    const bool ranToEnd = mailrun::RunLoop(conn, rows, options, ui, sendOne, result.SentList);
+    const bool ranToEnd = mailrun::RunLoop(statements, rows, options, ui, sendOne, result.SentList);
     if (ui.StopRequested()) {
         result.Cancelled = true;
         ui.Status(QStringLiteral("Send Cancelled"));

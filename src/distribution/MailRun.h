@@ -14,6 +14,7 @@
 
 namespace db {
 class Connection;
+class PreparedQueries;
 }
 namespace shell {
 class WorkingContext;
@@ -75,6 +76,10 @@ bool ClearEmailMarks(db::Connection& conn, const QString& userId, QString* error
 // on the employee's E_IRAS rows of the year and selected company of those types. One transaction.
 bool MarkEmailSent(db::Connection& conn, const shell::WorkingContext& context, const QString& empNo,
                    const QStringList& types, QString* error);
+// The same through statements kept prepared for a run that has looked once whether E_IRAS has
+// SEND_DATE.
+bool MarkEmailSent(db::PreparedQueries& statements, const shell::WorkingContext& context, const QString& empNo,
+                   const QStringList& types, bool hasSendDate, QString* error);
 
 struct StoredDocument {
     QString Type;  // as stored
@@ -89,6 +94,8 @@ struct [[nodiscard]] StoredDocuments {
 
 // The employee's E_IRAS rows of the income year and the selected company (NULL and '' alike).
 StoredDocuments ReadStoredDocuments(db::Connection& conn, const shell::WorkingContext& context, const QString& empNo);
+StoredDocuments ReadStoredDocuments(db::PreparedQueries& statements, const shell::WorkingContext& context,
+                                    const QString& empNo);
 
 // The attachment name of a stored document: KeepAlphanumeric(number) + type name + ".pdf", or under
 // the client naming switch "WQR_YA" + assessment year + "_" + type name + "_" + number + ".pdf".

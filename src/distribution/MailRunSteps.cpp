@@ -11,7 +11,7 @@ namespace distribution::mailrun {
 namespace {
 
 // The row's skip test, then `one` for its employee once located.
-Next RunRow(db::Connection& conn, const EmailGridRow& row, const MailRunChoices& options, MailRunUi& ui,
+Next RunRow(db::PreparedQueries& statements, const EmailGridRow& row, const MailRunChoices& options, MailRunUi& ui,
             const std::function<Next(const MailEmployee&, const QString&)>& one)
 {
     if (options.SkipEmailed && row.SendDate.isValid()) {
@@ -20,7 +20,7 @@ Next RunRow(db::Connection& conn, const EmailGridRow& row, const MailRunChoices&
         ui.Pause(options.PauseMilliseconds);
         return Next::Continue;
     }
-    const MailEmployeeRead located = LocateMailEmployee(conn, row.EmpNo);
+    const MailEmployeeRead located = LocateMailEmployee(statements, row.EmpNo);
     if (!located.Error.isEmpty() || !located.Employee.Found) {
         ui.Error(!located.Error.isEmpty()
                      ? located.Error
@@ -32,7 +32,7 @@ Next RunRow(db::Connection& conn, const EmailGridRow& row, const MailRunChoices&
 
 } // namespace
 
-bool RunLoop(db::Connection& conn, const std::vector<EmailGridRow>& rows, const MailRunChoices& options,
+bool RunLoop(db::PreparedQueries& statements, const std::vector<EmailGridRow>& rows, const MailRunChoices& options,
              MailRunUi& ui, const std::function<Next(const MailEmployee& employee, const QString& number)>& one,
              QStringList& sentList)
 {
@@ -42,7 +42,7 @@ bool RunLoop(db::Connection& conn, const std::vector<EmailGridRow>& rows, const 
             ranToEnd = false;
             break;
         }
-        const Next next = RunRow(conn, row, options, ui, one);
+        const Next next = RunRow(statements, row, options, ui, one);
         if (next == Next::Stop)
             ranToEnd = false;
         if (next != Next::Continue)
@@ -88,7 +88,7 @@ std::optional<Next> BlankPasswordAnswer(const MailEmployee& employee, const QStr
     return cancel ? Next::EndLoop : Next::Continue;
 }
 
-bool LockStoredDocuments(db::Connection& conn, const shell::WorkingContext& context, const MailEmployee& employee,
+bool LockStoredDocuments(db::PreparedQueries& statements, const shell::WorkingContext& context, const MailEmployee& employee,
                          const QString& number, const Texts& texts, bool clientNaming, MailRunUi& ui,
                          std::vector<LockedDocument>* documents)
 {
@@ -96,7 +96,7 @@ bool LockStoredDocuments(db::Connection& conn, const shell::WorkingContext& cont
         ui.Error(QStringLiteral("ERR1001 Internal Error. Employee : ") + number);
         return false;
     }
-    const StoredDocuments docs = ReadStoredDocuments(conn, context, number);
+    const StoredDocuments docs = ReadStoredDocuments(statements, context, number);
     if (!docs.Error.isEmpty()) {
         ui.Error(docs.Error);
         return false;

@@ -9,6 +9,10 @@
 #include <functional>
 #include <optional>
 
+namespace db {
+class PreparedQueries;
+}
+
 namespace distribution::mailrun {
 
 enum class Next { Continue, EndLoop, Stop };
@@ -16,7 +20,7 @@ enum class Next { Continue, EndLoop, Stop };
 // Each row in turn: the skip test and the employee located, then `one` for the employee and the
 // row's number. `sentList`, which `one` fills, comes back sorted without repeats. True when the loop
 // ran to its end (an EndLoop ends it normally too); false after a Stop.
-bool RunLoop(db::Connection& conn, const std::vector<EmailGridRow>& rows, const MailRunChoices& options,
+bool RunLoop(db::PreparedQueries& statements, const std::vector<EmailGridRow>& rows, const MailRunChoices& options,
              MailRunUi& ui, const std::function<Next(const MailEmployee& employee, const QString& number)>& one,
              QStringList& sentList);
 
@@ -42,7 +46,7 @@ struct LockedDocument {
 
 // The employee's stored documents of the year and company, each encrypted with the mail password.
 // False after the stop's box (ERR1001, ERR101, a database or PDF error).
-bool LockStoredDocuments(db::Connection& conn, const shell::WorkingContext& context, const MailEmployee& employee,
+bool LockStoredDocuments(db::PreparedQueries& statements, const shell::WorkingContext& context, const MailEmployee& employee,
                          const QString& number, const Texts& texts, bool clientNaming, MailRunUi& ui,
                          std::vector<LockedDocument>* documents);
 

@@ -502,6 +502,13 @@ bool TPayHistoryBuilder::Fail(const db::Query& query)
     return false;
 }
 
+bool TPayHistoryBuilder::PayRowMayHave(const db::Query& table)
+{
+    const db::Query& pay = module_.QueryP_HTRX;
+    return module_.MayHaveDetailRows(table, Text(pay, QStringLiteral("EMPCODE")), Text(pay, QStringLiteral("PERIOD")),
+                                     Text(pay, QStringLiteral("CYCLE")));
+}
+
 bool TPayHistoryBuilder::OpenForPayRow(db::Query& table)
 {
     const db::Query& pay = module_.QueryP_HTRX;
@@ -701,6 +708,8 @@ bool TPayHistoryBuilder::AddIspLine()
         isp.addLine(QStringLiteral("GROUP BY EMPCODE,PERIOD "));
         isp.setKeepPrepared(true);
     }
+    if (!PayRowMayHave(isp))
+        return true;
     isp.bind(QStringLiteral("ALLW1"), module_.IspEmployeeCode);
     isp.bind(QStringLiteral("ALLW2"), module_.IspEmployerCode);
     if (!OpenForPayRow(isp))
@@ -716,9 +725,7 @@ bool TPayHistoryBuilder::AddIspLine()
 bool TPayHistoryBuilder::AddNumberedLines(db::Query& table, const QString& marker, const QString& typeColumn,
                                           const QString& quantityColumn)
 {
-    const db::Query& pay = module_.QueryP_HTRX;
-    if (!module_.MayHaveDetailRows(table, Text(pay, QStringLiteral("EMPCODE")), Text(pay, QStringLiteral("PERIOD")),
-                                   Text(pay, QStringLiteral("CYCLE"))))
+    if (!PayRowMayHave(table))
         return true;
     if (!OpenForPayRow(table))
         return false;

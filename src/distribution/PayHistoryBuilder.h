@@ -142,6 +142,8 @@ private:
                           const QString& quantityColumn);
     bool AddEmployeeBonusLines(db::Query& source, const QString& year, const QString& code, const QString& text,
                                const QString& column);
+    // False when the pay row has no rows in the sparse table (the module's read of its keys).
+    bool PayRowMayHave(const db::Query& table);
     // Binds the current pay row's key and opens the table.
     bool OpenForPayRow(db::Query& table);
     bool LoadAllowanceCodes();

@@ -136,7 +136,7 @@ private:
     bool prepare(QSqlQuery& query, int rows)
     {
         connection_.setStatementPasswords(nullptr);
-        return query.prepare(insertInto_ + QStringList(rows, row_).join(QLatin1Char(',')));
+        return query.prepare(connection_.engineStatement(insertInto_ + QStringList(rows, row_).join(QLatin1Char(','))));
     }
 
     bool send(QSqlQuery& query)

@@ -518,6 +518,19 @@ RunResult TQRFormEmpYTD1::SavePayHistoryArchiveFile(const QString& empNo, const 
         binds);
 }
 
+RunResult TQRFormEmpYTD1::RenderEmployeePdf(const QString& empNo, const QString& path, QByteArray& pdf,
+                                            RunFeedback* saving) {
+    if (const RunResult opened = OpenEmployeeLinesQuery(empNo); !opened.IsOk())
+        return opened;
+    // No lines: no file, so neither a stored row nor an archive entry.
+    if (rows_.rowCount() == 0)
+        return RunResult::Success();
+    if (saving)
+        saving->SetProgressText(QStringLiteral("Saving PDF file...") + empNo);
+    const report::WriteResult written = report::writePdf(ppReport2, pdf, path);
+    return written.ok ? RunResult::Success() : RunResult::Failure(written.error);
+}
+
 PdfRunResult TQRFormEmpYTD1::GeneratePayHistoryPdfs(const PayHistoryOptions& dialog, RunFeedback& feedback) {
     if (!paperName_.isEmpty())
         ppReport1.page().setPaperName(paperName_);
@@ -527,17 +540,23 @@ PdfRunResult TQRFormEmpYTD1::GeneratePayHistoryPdfs(const PayHistoryOptions& dia
         return EmployeesWithRecords(dialog, employees);
     };
     document.Render = [this, &feedback](const QString& empNo, const QString& path, QByteArray& pdf) {
-        if (const RunResult opened = OpenEmployeeLinesQuery(empNo); !opened.IsOk())
-            return opened;
-        // No lines: no file, so neither a stored row nor an archive entry.
-        if (rows_.rowCount() == 0)
-            return RunResult::Success();
-        if (ArchiveMode)
-            feedback.SetProgressText(QStringLiteral("Saving PDF file...") + empNo);
-        const report::WriteResult written = report::writePdf(ppReport2, pdf, path);
-        return written.ok ? RunResult::Success() : RunResult::Failure(written.error);
+        return RenderEmployeePdf(empNo, path, pdf, ArchiveMode ? &feedback : nullptr);
     };
     if (!ArchiveMode) {
+        document.OnConnection = [this, &dialog](db::Connection& connection, PdfDocument& copy) {
+            auto twin = std::make_shared<TQRFormEmpYTD1>(connection, context_, printerName_, paperName_);
+            twin->NewPageForSecondHalf = NewPageForSecondHalf;
+            twin->SortByName = SortByName;
+            twin->HideEmployeeHeader = HideEmployeeHeader;
+            if (!paperName_.isEmpty())
+                twin->ppReport1.page().setPaperName(paperName_);
+            twin->SetRunTexts(dialog);
+            copy.Render = [form = twin.get()](const QString& empNo, const QString& path, QByteArray& pdf) {
+                return form->RenderEmployeePdf(empNo, path, pdf, nullptr);
+            };
+            copy = KeptWith(twin, std::move(copy));
+            return RunResult::Success();
+        };
         const PdfDocumentKind kind{QStringLiteral("4"), QStringLiteral("PAYHIST"),
                                    QStringLiteral(" Pay History Documents generated!"), true};
         return StoreEmployeePdfs(conn_, context_, document, kind, feedback);

@@ -2,15 +2,16 @@
 
 #include "Appendix8AStore.h"
 #include "DataModule3.h"
+#include "EmployeeSums.h"
 #include "Ir8aRecord.h"
-#include "NextYearQuery.h"
 #include "ResidenceApply.h"
 #include "RowAmounts.h"
 #include "common/RunFeedback.h"
+#include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
 #include "shell/WorkingContext.h"
 
-#include <map>
+#include <tuple>
 
 const char* const BonusCpfOptionMissing = "Please define the BONUSP's CPF Contribution option in the IRAS Parameter!";
 
@@ -25,14 +26,53 @@ bool fail(const db::Query& q, QString* error)
     return false;
 }
 
-void setPeriodQuery(db::Query& q, QChar kind, const BonusQueryRange& range, const QString& last)
+// The rows of a pay table in the run's periods up to `last`, in a multi-company run only those of the
+// company's pay periods; no grouping or order, the caller sums them in its one pass.
+void SetPayRowsRead(db::Query& q, const QString& table, const QString& columns, const BonusQueryRange& range,
+                    const QString& last)
 {
-    const PeriodQueryText text = BuildNextYearQuery(kind, range.companyCode);
-    q.setSql(text.lines.join(QLatin1Char('\n')));
-    for (auto it = text.binds.cbegin(); it != text.binds.cend(); ++it)
-        q.bind(it.key(), it.value());
+    q.setSql(QStringLiteral("SELECT %1 FROM %2").arg(columns, table));
+    if (!range.companyCode.isEmpty())
+        q.addLine(QStringLiteral("JOIN P_HTRX ON P_HTRX.EMPCODE = %1.EMPCODE AND P_HTRX.CYCLE = %1.CYCLE AND "
+                                 "P_HTRX.PERIOD = %1.PERIOD AND P_HTRX.COMPANY = :COMPANY_CODE")
+                      .arg(table));
+    const QString period = db::scanTerm(q.connection(), table + QStringLiteral(".PERIOD"));
+    q.addLine(QStringLiteral("WHERE %1 >= :PERIOD1 AND %1 <= :PERIOD2").arg(period));
     q.bind(QStringLiteral("PERIOD1"), range.period1);
     q.bind(QStringLiteral("PERIOD2"), last);
+    if (!range.companyCode.isEmpty())
+        q.bind(QStringLiteral("COMPANY_CODE"), range.companyCode);
+}
+
+// The year-to-date bonus sums by employee and period, from the run's first period to `last`. A
+// period whose sums are all nil adds nothing to the accumulators, so only the others are kept.
+bool ReadYtdBonuses(db::Query& q, const BonusQueryRange& range, const QString& last, BonusData& data)
+{
+    SetPayRowsRead(q, QStringLiteral("YTDEMPL"),
+                   QStringLiteral("YTDEMPL.EMPCODE, YTDEMPL.PERIOD, YTDEMPL.BONUSP, YTDEMPL.BONUSPEE, YTDEMPL.BONUSPER"),
+                   range, last);
+    EmployeeSums<std::vector<YtdBonusRow>> employees;
+    const bool read = q.readEach([&](const db::Row& row) {
+        const Currency bonus = RowAmount(row, 2), employeeCpf = RowAmount(row, 3), employerCpf = RowAmount(row, 4);
+        std::vector<YtdBonusRow>& rows = employees.Of(row, 0);
+        const QString rowPeriod = row.toString(1);
+        YtdBonusRow& sums =
+            FindOrAppend(rows, [&](const YtdBonusRow& r) { return r.period == rowPeriod; }, YtdBonusRow{rowPeriod, {}, {}, {}});
+        sums.BONUSP += bonus;
+        sums.BONUSPEE += employeeCpf;
+        sums.BONUSPER += employerCpf;
+        return true;
+    });
+    if (!read)
+        return false;
+    for (auto& [employee, rows] : employees.TakeInEmployeeOrder()) {
+        std::erase_if(rows, [](const YtdBonusRow& r) { return r.BONUSP.isZero() && r.BONUSPEE.isZero() && r.BONUSPER.isZero(); });
+        if (rows.empty())
+            continue;
+        std::sort(rows.begin(), rows.end(), [](const YtdBonusRow& a, const YtdBonusRow& b) { return a.period < b.period; });
+        data.ytd.insert(employee, std::move(rows));
+    }
+    return true;
 }
 
 bool IsIncomeYearBonusCode(const QString& code, const QHash<QString, QString>& isTax)
@@ -42,49 +82,53 @@ bool IsIncomeYearBonusCode(const QString& code, const QHash<QString, QString>& i
            code.left(6).compare(QLatin1String("BONUSP"), Qt::CaseInsensitive) != 0;
 }
 
-// The year's pay-item sums by employee, period and code, read once for two uses: the items of
-// income-year bonus codes by employee (the only ones the bonus counts), and every code's sum over
-// the periods by employee for the tax-line mapping, in code order. An employee number or code is
-// trimmed for the mapping as its own reads do; the rows of one employee come together.
+// The year's pay items, read once for two uses: the sums of income-year bonus codes by employee,
+// period and code (the only items the bonus counts), and every code's sum over the periods by
+// employee for the tax-line mapping, in code order. An employee number or code is trimmed for the
+// mapping as its own reads do. One pass over the rows of the periods, summed here.
 bool ReadPayItems(db::Query& q, const BonusQueryRange& range, BonusData& data,
                   QHash<QString, std::vector<PayItemSum>>& allowanceSums)
 {
-    setPeriodQuery(q, QLatin1Char('0'), range, range.period2);
-    int empCode = -1, period = -1, code = -1, amount = -1;
-    QString current;
-    std::map<QString, Currency> byCode;
-    auto closeEmployee = [&] {
-        if (byCode.empty())
-            return;
-        std::vector<PayItemSum>& sums = allowanceSums[current.trimmed()];
-        for (const auto& [itemCode, sum] : byCode)
-            sums.push_back({itemCode.trimmed(), sum});
-        byCode.clear();
+    SetPayRowsRead(q, QStringLiteral("P_DTRXAW"),
+                   QStringLiteral("P_DTRXAW.EMPCODE, P_DTRXAW.PERIOD, P_DTRXAW.ALLW_DED_CODE, P_DTRXAW.AMOUNT"), range,
+                   range.period2);
+
+    struct Items {
+        std::vector<PayItemSum> byCode;
+        std::vector<BonusPayItem> bonus;
     };
+    EmployeeSums<Items> employees;
     const bool read = q.readEach([&](const db::Row& row) {
-        if (empCode < 0) {
-            // The names as the statement spells them.
-            const QStringList names = q.fieldNames();
-            const auto at = [&](const char* name) { return static_cast<int>(names.indexOf(QLatin1String(name))); };
-            empCode = at("EMPCODE");
-            period = at("PERIOD");
-            code = at("ALLW_DED_CODE");
-            amount = at("AMOUNT");
+        Items& items = employees.Of(row, 0);
+        const QString code = row.toString(2);
+        const Currency amount = RowAmount(row, 3);
+        FindOrAppend(items.byCode, [&](const PayItemSum& s) { return s.code == code; }, PayItemSum{code, {}}).amount +=
+            amount;
+        if (IsIncomeYearBonusCode(code, data.isTax)) {
+            const QString itemPeriod = row.toString(1);
+            FindOrAppend(
+                items.bonus, [&](const BonusPayItem& b) { return b.period == itemPeriod && b.code == code; },
+                BonusPayItem{itemPeriod, code, {}})
+                .amount += amount;
         }
-        const QString employee = row.toString(empCode);
-        if (employee != current) {
-            closeEmployee();
-            current = employee;
-        }
-        const QString itemCode = row.toString(code);
-        const Currency sum = RowAmount(row, amount);
-        byCode[itemCode] += sum;
-        if (IsIncomeYearBonusCode(itemCode, data.isTax))
-            data.payItems[employee].push_back({row.toString(period), itemCode, sum});
         return true;
     });
-    closeEmployee();
-    return read;
+    if (!read)
+        return false;
+    for (auto& [employee, items] : employees.TakeInEmployeeOrder()) {
+        std::sort(items.byCode.begin(), items.byCode.end(),
+                  [](const PayItemSum& a, const PayItemSum& b) { return a.code < b.code; });
+        std::vector<PayItemSum>& sums = allowanceSums[employee.trimmed()];
+        for (const PayItemSum& item : items.byCode)
+            sums.push_back({item.code.trimmed(), item.amount});
+        if (items.bonus.empty())
+            continue;
+        std::sort(items.bonus.begin(), items.bonus.end(), [](const BonusPayItem& a, const BonusPayItem& b) {
+            return std::tie(a.period, a.code) < std::tie(b.period, b.code);
+        });
+        data.payItems.insert(employee, std::move(items.bonus));
+    }
+    return true;
 }
 
 } // namespace
@@ -196,17 +240,8 @@ bool LoadBonusData(db::Connection& conn, const BonusQueryRange& range, BonusData
         return fail(q, error);
 
     const QString nextYear = QString::number(range.year.toInt() + 1);
-    // A period without bonus amounts adds nothing to the accumulators, so only the others are read.
-    setPeriodQuery(q, QLatin1Char('1'), range, nextYear + QStringLiteral("12"));
-    q.setSql(QStringLiteral("SELECT * FROM (") + q.sql() +
-             QStringLiteral(") WHERE BONUSP <> 0 OR BONUSPEE <> 0 OR BONUSPER <> 0"));
-    if (!q.open())
+    if (!ReadYtdBonuses(q, range, nextYear + QStringLiteral("12"), data))
         return fail(q, error);
-    for (bool more = q.first(); more && !q.eof(); more = q.next())
-        data.ytd[q.asString(QStringLiteral("EMPCODE"))].push_back(
-            {q.asString(QStringLiteral("PERIOD")), Currency::fromVariant(q.value(QStringLiteral("BONUSP"))),
-             Currency::fromVariant(q.value(QStringLiteral("BONUSPEE"))),
-             Currency::fromVariant(q.value(QStringLiteral("BONUSPER")))});
 
     q.setSql(QStringLiteral("SELECT P_DTRXAW.EMPCODE, SUM(P_DTRXAW.AMOUNT) AS AMOUNT FROM P_DTRXAW JOIN ALLOWNCE ON "
                             "ALLOWNCE.ALLOW_CODE = P_DTRXAW.ALLW_DED_CODE AND ALLOWNCE.YEAR = :YEAR AND "

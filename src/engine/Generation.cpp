@@ -6,6 +6,7 @@
 #include "ClaimBenefits.h"
 #include "DataModule3.h"
 #include "EmployeeMerge.h"
+#include "EmployeeSums.h"
 #include "GenerationLog.h"
 #include "GenerationModules.h"
 #include "RecordCompletion.h"
@@ -17,6 +18,7 @@
 #include "TaxLineMapping.h"
 #include "common/RunFeedback.h"
 #include "platform/db/Admin.h"
+#include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "shell/UserEmployees.h"
@@ -105,26 +107,32 @@ bool LoadRunData(TDataModule3& dm, const Appendix8AStore& store, RunData& data, 
     const bool company = !dm.FCompanyCode.isEmpty();
 
     // The pay-history sums of the periods: the employees paid in them with their CPF, and the
-    // tax-line mapping's gross-salary inputs, from one read of P_HTRX.
+    // tax-line mapping's gross-salary inputs, from one pass over P_HTRX.
     db::Query q(conn);
-    q.addLine(QStringLiteral("SELECT EMPCODE, SUM(BASIC), SUM(TOTAL_NPL), SUM(CPFEMPEE) FROM P_HTRX WHERE PERIOD >= "
-                             ":PERIOD1 AND PERIOD <= :PERIOD2"));
+    const QString period = db::scanTerm(conn, QStringLiteral("PERIOD"));
+    q.addLine(QStringLiteral("SELECT EMPCODE, BASIC, TOTAL_NPL, CPFEMPEE FROM P_HTRX WHERE %1 >= :PERIOD1 AND %1 <= "
+                             ":PERIOD2")
+                  .arg(period));
     if (company)
         q.addLine(QStringLiteral("AND COMPANY = :COMPANY"));
-    q.addLine(QStringLiteral("GROUP BY EMPCODE ORDER BY EMPCODE"));
     q.bind(QStringLiteral("PERIOD1"), dm.FPeriod1);
     q.bind(QStringLiteral("PERIOD2"), dm.FPeriod2);
     if (company)
         q.bind(QStringLiteral("COMPANY"), dm.FCompanyCode);
+    EmployeeSums<PayHistorySums> history;
     const bool historyRead = q.readEach([&](const db::Row& row) {
-        const QString empCode = row.toString(0);
-        const PayHistorySums sums{RowAmount(row, 1), RowAmount(row, 2), RowAmount(row, 3)};
-        data.payCpfEmpee.insert(empCode, sums.CPFEMPEE);
-        data.taxLines.history.insert(empCode.trimmed(), sums);
+        PayHistorySums& sums = history.Of(row, 0);
+        sums.BASIC += RowAmount(row, 1);
+        sums.TOTAL_NPL += RowAmount(row, 2);
+        sums.CPFEMPEE += RowAmount(row, 3);
         return true;
     });
     if (!historyRead)
         return fail(q, error);
+    for (const auto& [empCode, sums] : history.TakeInEmployeeOrder()) {
+        data.payCpfEmpee.insert(empCode, sums.CPFEMPEE);
+        data.taxLines.history.insert(empCode.trimmed(), sums);
+    }
 
     q.setSql(QStringLiteral("SELECT YTDEMPL.EMPCODE, SUM(YTDEMPL.NSPDAILY) AS VOLEMPEE, SUM(YTDEMPL.NSPRATE) AS VOLEMPER "
                             "FROM YTDEMPL") +
@@ -509,6 +517,9 @@ GenerationResult RunIR8AGeneration(GenerationModules& modules, const std::option
     }
     if (!tx.commit())
         return rolledBack(RunStatus::Error, conn.lastError());
+    // The table holds the records now, and every later step reads them from there: the copy in
+    // memory would only add its size to whatever follows the run.
+    dm.Records().Clear();
     feedback.EndProgress();
 
     GenerationResult result;

@@ -1,6 +1,7 @@
 #include "Ir8sSourceRows.h"
 
 #include "RowAmounts.h"
+#include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
 
 #include <QSet>
@@ -103,16 +104,22 @@ bool Ir8sSourceRows::Load(db::Connection& conn, const QString& incomeYear, const
     if (!formRead)
         return Failed(q, error);
 
-    q.setSql(QStringLiteral("SELECT EMPCODE, PERIOD, SUM(ACTUAL_AW_PAID) AS ACTUAL_AW_PAID, SUM(CPFOWWAGE) AS CPFOWWAGE, "
-                            "SUM(OWCPFEMPEE) AS OWCPFEMPEE, SUM(AWCPFEMPER) AS AWCPFEMPER, SUM(AWCPFEMPEE) AS AWCPFEMPEE, "
-                            "SUM(OWCPFEMPER) AS OWCPFEMPER, SUM(CPFAWWAGE) AS CPFAWWAGE, SUM(EMPLOYERCPF) AS EMPLOYERCPF, "
-                            "SUM(EMPLOYEECPF) AS EMPLOYEECPF FROM YTDEMPL WHERE PERIOD >= :PERIOD1 AND PERIOD <= :PERIOD2 "
-                            "GROUP BY EMPCODE, PERIOD ORDER BY EMPCODE, PERIOD"));
+    // Each row as it is stored: the months are summed below, where employee numbers that differ only
+    // in case come together, so a grouping in SQL would only add its lookups and sorting.
+    const QString period = db::scanTerm(conn, QStringLiteral("PERIOD"));
+    q.setSql(QStringLiteral("SELECT EMPCODE, PERIOD, ACTUAL_AW_PAID, CPFOWWAGE, OWCPFEMPEE, AWCPFEMPER, AWCPFEMPEE, "
+                            "OWCPFEMPER, CPFAWWAGE, EMPLOYERCPF, EMPLOYEECPF FROM YTDEMPL WHERE %1 >= :PERIOD1 AND %1 <= "
+                            ":PERIOD2")
+                 .arg(period));
     q.bind(QStringLiteral("PERIOD1"), first);
     q.bind(QStringLiteral("PERIOD2"), last);
     const bool ytdRead = ReadMonthRows(q, [&](Ir8sMonthRow&& row) {
         // Employee numbers that differ only in case are one employee to the IR8S figures.
         std::vector<Ir8sMonthRow>& months = ytd_[row.EMPCODE.toUpper()];
+        // At most the twelve periods of the year: grown by doubling, the lists of all employees would
+        // hold a third more than their rows.
+        if (months.empty())
+            months.reserve(12);
         const auto at = std::find_if(months.begin(), months.end(),
                                      [&](const Ir8sMonthRow& month) { return month.PERIOD == row.PERIOD; });
         if (at == months.end()) {

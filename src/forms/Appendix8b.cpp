@@ -229,19 +229,11 @@ RunResult Appendix8bReport::LoadPdfEmployees(const FormRunOptions& options) {
 PdfDocument Appendix8bReport::Document(const FormRunOptions& options) {
     PdfDocument document;
     document.Employees = [this, &options](QStringList& employees) {
-        db::Query q(conn_);
-        q.setSql(QStringLiteral("select emp_no from employee where emp_no>=:emp_no1 and emp_no<=:emp_no2 "
-                                "order by emp_no"));
-        q.bind(QStringLiteral("emp_no1"), options.EmpNo1);
-        q.bind(QStringLiteral("emp_no2"), options.EmpNo2);
-        if (!q.open())
-            return RunResult::Failure(q.lastError());
-        for (bool more = q.first(); more && !q.eof(); more = q.next())
-            employees << q.asString(QStringLiteral("EMP_NO"));
         const RunResult loaded = LoadPdfEmployees(options);
         // The support account's lookup and messages still go through every employee of the range.
-        if (loaded.IsOk() && !IsSupportAccount(context_))
-            employees.removeIf([this](const QString& empNo) { return !pdfEmployees_.contains(empNo); });
+        if (!loaded.IsOk() || IsSupportAccount(context_))
+            return loaded.IsOk() ? EmployeesInRange(conn_, options.EmpNo1, options.EmpNo2, employees) : loaded;
+        employees = SortedEmployees(pdfEmployees_);
         return loaded;
     };
     document.Render = [this, &options](const QString& empNo, const QString& path, QByteArray& pdf) {
@@ -264,7 +256,18 @@ PdfRunResult Appendix8bReport::Button1Click(const FormRunOptions& options, RunFe
     PrepareStatement(true);
     const PdfDocumentKind kind{QStringLiteral("5"), QStringLiteral("A8B"),
                                QStringLiteral(" Appendix 8B Documents generated."), false};
-    return StoreEmployeePdfs(conn_, context_, Document(options), kind, feedback, diagnostics);
+    PdfDocument document = Document(options);
+    document.OnConnection = [this, &options](db::Connection& connection, PdfDocument& copy) {
+        auto twin = std::make_shared<Appendix8bReport>(connection, context_);
+        twin->Switches = Switches;
+        twin->PrepareStatement(true);
+        if (!twin->readError_.isEmpty())
+            return RunResult::Failure(twin->readError_);
+        twin->pdfEmployees_ = pdfEmployees_;
+        copy = KeptWith(twin, twin->Document(options));
+        return RunResult::Success();
+    };
+    return StoreEmployeePdfs(conn_, context_, document, kind, feedback, diagnostics);
 }
 
 PdfRunResult Appendix8bReport::ExportAppendix8bPdfs(const FormRunOptions& options, const QString& folder,

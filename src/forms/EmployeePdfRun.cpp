@@ -14,8 +14,16 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -75,6 +83,125 @@ Rendered render(const PdfDocument& document, const QString& empNo, const QString
     return pdf.isEmpty() ? Rendered::Nothing : Rendered::Written;
 }
 
+std::atomic<int> renderThreads{2};
+
+// The PDFs of a store run rendered by worker threads, each with its own connection and its own copy
+// of the document, and taken by the storing thread in the employees' order. A worker keeps at most a
+// few employees ahead of the last one taken, so that the memory held does not grow with the company.
+// A connection like `connection`, to be connected by the thread that uses it; made on the thread of
+// `connection`, which alone may read its Qt connection.
+std::unique_ptr<db::Connection> SecondConnection(const db::Connection& connection) {
+    auto second = std::make_unique<db::Connection>(connection.name() + QStringLiteral("-pdf"));
+    second->setConnectPath(connection.connectPath());
+    second->setKind(connection.kind());
+    second->setUserName(connection.userName());
+    second->setPassword(connection.database().password());
+    second->setReadOnly(connection.isReadOnly());
+    second->setBusyTimeout(connection.busyTimeout());
+    return second;
+}
+
+class RenderAhead {
+public:
+    RenderAhead(const db::Connection& connection, const PdfDocument& document, const QStringList& employees,
+                int start, int threads, std::function<QString(const QString&)> pathOf)
+        : document_(document), employees_(employees), pathOf_(std::move(pathOf)), next_(start),
+          taken_(start), window_(4 * threads), running_(threads) {
+        for (int t = 0; t < threads; ++t)
+            workers_.emplace_back([this, c = SecondConnection(connection)]() mutable { work(std::move(c)); });
+    }
+    ~RenderAhead() {
+        {
+            const std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        ready_.notify_all();
+        for (std::thread& worker : workers_)
+            worker.join();
+    }
+    RenderAhead(const RenderAhead&) = delete;
+    RenderAhead& operator=(const RenderAhead&) = delete;
+
+    // The employee's PDF as its worker rendered it; false when no worker could start (no connection or
+    // document copy), so that the caller renders it itself.
+    bool Take(const QString& empNo, Rendered* rendered, QByteArray& pdf, QString* error) {
+        while (cursor_ < employees_.size() && employees_[cursor_] != empNo)
+            ++cursor_;
+        const int i = int(cursor_);
+        std::unique_lock lock(mutex_);
+        ready_.wait(lock, [&] { return done_.count(i) > 0 || running_ == 0; });
+        const auto it = done_.find(i);
+        taken_ = i + 1;
+        if (it == done_.end()) {
+            ready_.notify_all();
+            return false;
+        }
+        *rendered = it->second.rendered;
+        pdf = std::move(it->second.pdf);
+        *error = it->second.error;
+        done_.erase(done_.begin(), std::next(it));
+        lock.unlock();
+        ready_.notify_all();
+        return true;
+    }
+
+private:
+    struct Slot {
+        Rendered rendered = Rendered::Nothing;
+        QByteArray pdf;
+        QString error;
+    };
+
+    void work(std::unique_ptr<db::Connection> connection) {
+        PdfDocument copy;
+        const bool started = connection->connect() && document_.OnConnection(*connection, copy).IsOk();
+        for (;;) {
+            int i = 0;
+            {
+                std::unique_lock lock(mutex_);
+                ready_.wait(lock, [&] {
+                    return !started || stop_ || next_ >= employees_.size() || next_ < taken_ + window_;
+                });
+                if (!started || stop_ || next_ >= employees_.size())
+                    break;
+                i = int(next_++);
+            }
+            // The storing thread skips such an employee without taking a PDF.
+            if (!UnsafeEmployeeNumberText(employees_[i]).isEmpty())
+                continue;
+            Slot slot;
+            slot.rendered = render(copy, employees_[i], pathOf_(employees_[i]), slot.pdf, &slot.error);
+            {
+                const std::lock_guard lock(mutex_);
+                done_[i] = std::move(slot);
+            }
+            ready_.notify_all();
+        }
+        // The copy's statements go before their connection.
+        copy = {};
+        connection.reset();
+        {
+            const std::lock_guard lock(mutex_);
+            --running_;
+        }
+        ready_.notify_all();
+    }
+
+    const PdfDocument& document_;
+    const QStringList& employees_;
+    const std::function<QString(const QString&)> pathOf_;
+    qsizetype cursor_ = 0;
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    qsizetype next_;
+    qsizetype taken_;
+    const qsizetype window_;
+    int running_;
+    bool stop_ = false;
+    std::map<int, Slot> done_;
+    std::vector<std::thread> workers_;
+};
+
 // The rows of a store run are committed a batch of employees at a time: a commit is a disk sync, too
 // dear for every employee. Whatever ends the run commits the rows stored before it.
 class StoreBatch {
@@ -124,28 +251,98 @@ RunResult storeRow(db::PreparedQueries& statements, const shell::WorkingContext&
         binds);
 }
 
-RunResult logArchiveRow(db::Connection& conn, const shell::WorkingContext& context, const QString& reportName,
-                        const QString& empNo, const QString& fileDate, const QString& fileName,
-                        const QString& gpid, int manifestOrder) {
-    const QVariantMap binds{{QStringLiteral("USERID"), context.UserId},
-                            {QStringLiteral("RPTNAME"), reportName},
-                            {QStringLiteral("EMP_NO"), empNo},
-                            {QStringLiteral("COL_DESC1"), fileDate},
-                            {QStringLiteral("COL_DESC2"), fileName},
-                            {QStringLiteral("COL_DESC3"), gpid},
-                            {QStringLiteral("COL_VAL1"), manifestOrder}};
-    return UpdateOrInsertRow(
-        conn,
-        QStringLiteral("UPDATE P_HIST2 SET COL_DESC1 = :COL_DESC1, COL_DESC2 = :COL_DESC2, "
-                       "COL_DESC3 = :COL_DESC3, COL_VAL1 = :COL_VAL1 WHERE UPPER(USERID) = UPPER(:USERID) AND "
-                       "UPPER(DEPT_CODE) = UPPER(:RPTNAME) AND UPPER(EMP_NO) = UPPER(:EMP_NO)"),
-        QStringLiteral("INSERT INTO P_HIST2 (USERID, DEPT_CODE, EMP_NO, COL_DESC1, COL_DESC2, COL_DESC3, "
-                       "COL_VAL1) VALUES (:USERID, :RPTNAME, :EMP_NO, :COL_DESC1, :COL_DESC2, :COL_DESC3, "
-                       ":COL_VAL1)"),
-        binds);
+bool isAscii(const QString& text) {
+    for (const QChar c : text)
+        if (c.unicode() > 0x7F)
+            return false;
+    return true;
 }
 
+// The archive log of one report: a row per employee, found again case-insensitively. No index serves
+// that comparison, so the employees that already have a row are read once for the run, and the
+// update that would scan the whole log runs only for them. The keys are upper-cased as the database
+// does for ASCII text; any other text takes the update as before.
+class ArchiveLogRows {
+public:
+    ArchiveLogRows(db::Connection& conn, const shell::WorkingContext& context, const QString& reportName)
+        : statements_(conn), userId_(context.UserId), reportName_(reportName) {}
+
+    RunResult Log(const QString& empNo, const QString& fileDate, const QString& fileName, const QString& gpid,
+                  int manifestOrder) {
+        if (!read_) {
+            if (const RunResult r = readKeys(); !r.IsOk())
+                return r;
+        }
+        const QVariantMap binds{{QStringLiteral("USERID"), userId_},
+                                {QStringLiteral("RPTNAME"), reportName_},
+                                {QStringLiteral("EMP_NO"), empNo},
+                                {QStringLiteral("COL_DESC1"), fileDate},
+                                {QStringLiteral("COL_DESC2"), fileName},
+                                {QStringLiteral("COL_DESC3"), gpid},
+                                {QStringLiteral("COL_VAL1"), manifestOrder}};
+        const bool known = exact_ && isAscii(empNo);
+        const QString key = empNo.toUpper();
+        const RunResult logged = known && !keys_.contains(key)
+                                     ? run(statements_.query(InsertSql), binds)
+                                     : UpdateOrInsertRow(statements_, UpdateSql, InsertSql, binds);
+        if (logged.IsOk()) {
+            if (isAscii(empNo))
+                keys_.insert(key);
+            else
+                exact_ = false;
+        }
+        return logged;
+    }
+
+private:
+    static RunResult run(db::Query& q, const QVariantMap& binds) {
+        q.bindAll(binds);
+        return q.exec() ? RunResult::Success() : RunResult::Failure(q.lastError());
+    }
+
+    RunResult readKeys() {
+        db::Query q(statements_.connection());
+        q.setSql(QStringLiteral("SELECT UPPER(EMP_NO) FROM P_HIST2 WHERE UPPER(USERID) = UPPER(:USERID) AND "
+                                "UPPER(DEPT_CODE) = UPPER(:RPTNAME) AND EMP_NO IS NOT NULL"));
+        q.bind(QStringLiteral("USERID"), userId_);
+        q.bind(QStringLiteral("RPTNAME"), reportName_);
+        if (!q.readEach([this](const db::Row& row) {
+                const QString key = row.toString(0);
+                exact_ = exact_ && isAscii(key);
+                keys_.insert(key);
+                return true;
+            }))
+            return RunResult::Failure(q.lastError());
+        read_ = true;
+        return RunResult::Success();
+    }
+
+    static inline const QString UpdateSql = QStringLiteral(
+        "UPDATE P_HIST2 SET COL_DESC1 = :COL_DESC1, COL_DESC2 = :COL_DESC2, "
+        "COL_DESC3 = :COL_DESC3, COL_VAL1 = :COL_VAL1 WHERE UPPER(USERID) = UPPER(:USERID) AND "
+        "UPPER(DEPT_CODE) = UPPER(:RPTNAME) AND UPPER(EMP_NO) = UPPER(:EMP_NO)");
+    static inline const QString InsertSql = QStringLiteral(
+        "INSERT INTO P_HIST2 (USERID, DEPT_CODE, EMP_NO, COL_DESC1, COL_DESC2, COL_DESC3, "
+        "COL_VAL1) VALUES (:USERID, :RPTNAME, :EMP_NO, :COL_DESC1, :COL_DESC2, :COL_DESC3, "
+        ":COL_VAL1)");
+
+    db::PreparedQueries statements_;
+    QString userId_;
+    QString reportName_;
+    bool read_ = false;
+    bool exact_ = true;  // every key read is ASCII, so that no other text can match an ASCII one
+    QSet<QString> keys_;
+};
+
 } // namespace
+
+void SetPdfRenderThreads(int threads) {
+    renderThreads = qMax(1, threads);
+}
+
+int PdfRenderThreads() {
+    return renderThreads;
+}
 
 RunResult UpdateOrInsertRow(db::Connection& connection, const QString& updateSql, const QString& insertSql,
                             const QVariantMap& binds) {
@@ -211,6 +408,13 @@ RunResult EmployeesInRange(db::Connection& connection, const QString& empNo1, co
     for (bool more = q.first(); more && !q.eof(); more = q.next())
         employees << q.asString(QStringLiteral("EMP_NO"));
     return RunResult::Success();
+}
+
+QStringList SortedEmployees(const QSet<QString>& employees) {
+    QStringList sorted(employees.cbegin(), employees.cend());
+    // The database's order of employee numbers: by their bytes, not the locale's.
+    std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) { return a.toUtf8() < b.toUtf8(); });
+    return sorted;
 }
 
 QString EmployeeGpid(db::Connection& connection, const QString& empNo, QString* error) {
@@ -323,13 +527,28 @@ PdfRunResult StoreEmployeePdfs(db::Connection& connection, const shell::WorkingC
     // The support account is asked about each employee: no batch stays open across its messages.
     StoreBatch batch(connection, support ? 1 : 50);
     QByteArray pdf;
+    const QString folder = temp->path();
+    const auto fileNameOf = [&kind, year = context.IncomeYear](const QString& empNo) {
+        return empNo + kind.FileKind + year + QStringLiteral(".pdf");
+    };
+    // The support account's messages come between the renders, in its order; and another connection
+    // would not see what a transaction of the caller has written: both render on this thread.
+    const int threads = support || !document.OnConnection || connection.inTransaction() ? 1 : PdfRenderThreads();
+    std::unique_ptr<RenderAhead> ahead;
+    if (threads > 1)
+        ahead = std::make_unique<RenderAhead>(connection, document, employees, 0,
+                                              threads, [folder, fileNameOf](const QString& empNo) {
+                                                  return paths::join(folder, fileNameOf(empNo));
+                                              });
 
     PdfRunResult result =
         eachEmployee(context, employees, diagnostics, feedback, [&](const QString& empNo, EmployeeOutcome* outcome) {
-            const QString fileName = empNo + kind.FileKind + context.IncomeYear + QStringLiteral(".pdf");
+            const QString fileName = fileNameOf(empNo);
             const QString path = temp->filePath(fileName);
             QString renderError;
-            const Rendered rendered = render(document, empNo, path, pdf, &renderError);
+            Rendered rendered = Rendered::Nothing;
+            if (!ahead || !ahead->Take(empNo, &rendered, pdf, &renderError))
+                rendered = render(document, empNo, path, pdf, &renderError);
             if (rendered == Rendered::Failed)
                 return RunResult::Failure(renderError);
             if (rendered == Rendered::Nothing)
@@ -369,10 +588,9 @@ PdfRunResult ExportEmployeePdfs(db::Connection& connection, const shell::Working
                                 const PdfDocument& document, const QString& folder,
                                 const QString& fileTemplate, const QString& reportName, int manifestOrder,
                                 RunFeedback& feedback, PdfRunDiagnostics* diagnostics) {
+    ArchiveLogRows rows(connection, context, reportName);
     const ArchiveLog log = [&](const QString& empNo, const QString& gpid, const QString& fileName,
-                               const QString& fileDate) {
-        return logArchiveRow(connection, context, reportName, empNo, fileDate, fileName, gpid, manifestOrder);
-    };
+                               const QString& fileDate) { return rows.Log(empNo, fileDate, fileName, gpid, manifestOrder); };
     return ExportEmployeePdfs(connection, context, document, folder, fileTemplate, log, feedback, diagnostics);
 }
 

@@ -7,10 +7,12 @@
 #include "common/RunResult.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
 #include <functional>
+#include <memory>
 
 namespace db {
 class Connection;
@@ -36,7 +38,24 @@ struct PdfDocument {
     std::function<RunResult(QStringList& employees)> Employees;
     std::function<RunResult(const QString& empNo, const QString& path, QByteArray& pdf)> Render;
     QString ProgressText = QStringLiteral("Generating PDF file..."); // followed by the employee number
+    // The same document on another connection, made and used by one worker thread of a store run:
+    // its Render gives the PDFs that Render gives, from statements of its own. Without it the run
+    // renders on its own thread.
+    std::function<RunResult(db::Connection& connection, PdfDocument& copy)> OnConnection;
 };
+
+// A document of `form`, made for another connection, that keeps the form alive as long as it renders.
+template <class Form>
+PdfDocument KeptWith(std::shared_ptr<Form> form, PdfDocument document) {
+    document.Render = [form, render = std::move(document.Render)](const QString& empNo, const QString& path,
+                                                                  QByteArray& pdf) { return render(empNo, path, pdf); };
+    return document;
+}
+
+// The worker threads that render the PDFs of a store run, ahead of the thread that stores them (the
+// thread of the run's feedback); 1 renders them on that thread. Two by default.
+void SetPdfRenderThreads(int threads);
+int PdfRenderThreads();
 
 // The support account's diagnostics, answered by the program's windows (src/forms/ui).
 class PdfRunDiagnostics {
@@ -71,6 +90,8 @@ bool IsSupportAccount(const shell::WorkingContext& context);
 
 // The store run: each employee's PDF into E_IRAS, then the count message through the feedback's
 // message list. A confirmed stop or a failed employee ends the loop; the rows stored before it stay.
+// A document with OnConnection is rendered by the worker threads, each on its own connection to the
+// database; progress, stop, files and rows stay on the calling thread, in the employees' order.
 PdfRunResult StoreEmployeePdfs(db::Connection& connection, const shell::WorkingContext& context,
                                const PdfDocument& document, const PdfDocumentKind& kind,
                                RunFeedback& feedback, PdfRunDiagnostics* diagnostics = nullptr);
@@ -100,6 +121,8 @@ RunResult DeleteEIrasRowsWithoutEmployee(db::Connection& connection);
 // own per-employee statement picks the user's employees go through.
 RunResult EmployeesInRange(db::Connection& connection, const QString& empNo1, const QString& empNo2,
                            QStringList& employees);
+// The employees of a set in number order, as EmployeesInRange lists them.
+QStringList SortedEmployees(const QSet<QString>& employees);
 // The GPID of an employee: EMPMISC.CHAR10 when not blank, else the employee number.
 QString EmployeeGpid(db::Connection& connection, const QString& empNo, QString* error);
 // The archive name of the template: every "<GPID>", then "<IRASYEAR>" (the income year), then

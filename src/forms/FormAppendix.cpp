@@ -237,12 +237,11 @@ PdfDocument TFormAppendix::Document(bool store, PdfRunDiagnostics* diagnostics) 
     PdfDocument document;
     document.ProgressText = QStringLiteral("Generating PDF file for: ");
     document.Employees = [this, store](QStringList& employees) {
-        RunResult listed = EmployeesInRange(conn_, options_.EmpNo1, options_.EmpNo2, employees);
-        if (listed.IsOk())
-            listed = LoadPdfEmployees(store);
+        const RunResult listed = LoadPdfEmployees(store);
         // The support account's lookup and messages still go through every employee of the range.
-        if (listed.IsOk() && !IsSupportAccount(context_))
-            employees.removeIf([this](const QString& empNo) { return !pdfEmployees_.contains(empNo); });
+        if (!listed.IsOk() || IsSupportAccount(context_))
+            return listed.IsOk() ? EmployeesInRange(conn_, options_.EmpNo1, options_.EmpNo2, employees) : listed;
+        employees = SortedEmployees(pdfEmployees_);
         return listed;
     };
     document.Render = [this, store, diagnostics](const QString& empNo, const QString& path, QByteArray& pdf) {
@@ -279,8 +278,19 @@ PdfRunResult TFormAppendix::StoreAppendix8aPdfs(RunFeedback& feedback, PdfRunDia
         return SetUpFailed(set);
     const PdfDocumentKind kind{QStringLiteral("3"), QStringLiteral("A8A"),
                                QStringLiteral(" Appendix Documents generated."), false};
-    PdfRunResult result =
-        StoreEmployeePdfs(conn_, context_, Document(true, diagnostics), kind, feedback, diagnostics);
+    PdfDocument document = Document(true, diagnostics);
+    document.OnConnection = [this](db::Connection& connection, PdfDocument& copy) {
+        auto twin = std::make_shared<TFormAppendix>(connection, context_, options_);
+        twin->RoundDown = RoundDown;
+        twin->BatchLetter = BatchLetter;
+        twin->BatchRevision = BatchRevision;
+        if (const RunResult set = twin->ReportSetUp(true); !set.IsOk())
+            return set;
+        twin->pdfEmployees_ = pdfEmployees_;
+        copy = KeptWith(twin, twin->Document(true, nullptr));
+        return RunResult::Success();
+    };
+    PdfRunResult result = StoreEmployeePdfs(conn_, context_, document, kind, feedback, diagnostics);
     result.Lines = Messages + result.Lines;
     return result;
 }

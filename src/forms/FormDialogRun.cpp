@@ -47,5 +47,6 @@ FormRunResult RunFormDialog(db::Connection& connection, const shell::WorkingCont
     result.StepRan = factory.Supports(step, options.ReportMode);
     result.Documents = stepResult.Documents;
     result.Lines = stepResult.Lines;
+    result.ExcelFile = stepResult.ExcelFile;
     return fail(stepResult.Status, stepResult.Message);
 }

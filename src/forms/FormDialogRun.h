@@ -26,6 +26,7 @@ struct [[nodiscard]] FormRunResult : RunResult {
     GenerationResult Generation;
     bool StepRan = false; // the report step ran and returned (its outcome is the run's)
     int Documents = 0;
+    QString ExcelFile; // the report step's workbook, to be opened before its lines are shown
 };
 
 // Called after a successful generation, before the generation modules are freed and the report step

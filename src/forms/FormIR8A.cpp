@@ -247,6 +247,7 @@ ReportStepResult TFormIR8A::ButtonPrintClick() {
         if (!exported.IsOk())
             return exported;
         done.Lines += exported.Lines;
+        done.ExcelFile = exported.ExcelFile;
     }
     return done;
 }
@@ -291,7 +292,17 @@ PdfDocument Ir8aDocument(TFormIR8A& form, db::Connection& conn, const shell::Wor
 PdfRunResult TFormIR8A::StoreIr8aPdfs(RunFeedback& feedback, PdfRunDiagnostics* diagnostics) {
     PrepareRun(true);
     // The stored copy holds every record of the employee.
-    const PdfDocument document = Ir8aDocument(*this, conn_, context_, options_, EmployeeLoader(false));
+    PdfDocument document = Ir8aDocument(*this, conn_, context_, options_, EmployeeLoader(false));
+    document.OnConnection = [this](db::Connection& connection, PdfDocument& copy) {
+        auto twin = std::make_shared<TFormIR8A>(connection, context_, options_);
+        twin->BatchLetter = BatchLetter;
+        twin->BatchRevision = BatchRevision;
+        twin->RoundDown = RoundDown;
+        twin->ApplyStatementLayout();
+        twin->PrepareRun(true);
+        copy = KeptWith(twin, Ir8aDocument(*twin, connection, context_, options_, twin->EmployeeLoader(false)));
+        return RunResult::Success();
+    };
     const PdfDocumentKind kind{QStringLiteral("1"), QStringLiteral("IR8A"),
                                QStringLiteral(" IR8A Documents generated."), true};
     PdfRunResult result = StoreEmployeePdfs(conn_, context_, document, kind, feedback, diagnostics);

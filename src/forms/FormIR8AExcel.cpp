@@ -156,8 +156,8 @@ ReportStepResult TFormIR8A::Button1Click() {
     }
     if (!writer.close())
         return ReportStepResult::From(RunResult::Failure(writer.errorString()));
-    shell::OpenInExcel(fileName);
     ReportStepResult done = ReportStepResult::From(RunResult::Success(), rows.rowCount());
+    done.ExcelFile = fileName;
     done.Lines << QStringLiteral("Excel file is exported. Filename : ") + fileName;
     return done;
 }

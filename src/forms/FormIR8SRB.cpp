@@ -108,34 +108,7 @@ RunResult TFormIR8SRB::LoadRunRows() {
                 });
 }
 
-RunResult TFormIR8SRB::PrepareRun(bool electronic) {
-    Messages.clear();
-    feedback_.BeginProgress(10, QStringLiteral("Opening EmpMerge Table..."));
-    for (const char* text : {"Opening TableEMPBONUS Table...", "Opening wwTableIR8S Table...",
-                             "Opening wwTablePara Table...", "Opening wwTableIR8Apara Table..."})
-        feedback_.SetProgressText(QString::fromLatin1(text));
-    QString error;
-    payPara1_ = ReadRow(QStringLiteral("SELECT * FROM PAYPARA1 WHERE \"YEAR\" = :YEAR LIMIT 1"),
-                        {{QStringLiteral("YEAR"), context_.IncomeYear}}, error);
-    if (!error.isEmpty())
-        return RunResult::Failure(error);
-    if (payPara1_.isEmpty())
-        Messages << QStringLiteral("Unable to locate Company Year Database!");
-    ir8aPara_ = ReadRow(
-        QStringLiteral("SELECT * FROM IR8APARA WHERE \"YEAR\" = :YEAR AND CO_REG = :CO_REG "
-                       "ORDER BY \"YEAR\", CO_REG, COMPANY_CODE LIMIT 1"),
-        {{QStringLiteral("YEAR"), context_.IncomeYear}, {QStringLiteral("CO_REG"), context_.CoReg}}, error);
-    if (!error.isEmpty())
-        return RunResult::Failure(error);
-    if (ir8aPara_.isEmpty())
-        Messages << QStringLiteral("Unable to locate IR8Apara Year Database!");
-    switches_ = {ir8aPara_.value(QStringLiteral("PAID_1997_1998")).toString(),
-                 ir8aPara_.value(QStringLiteral("BONUS_PERIOD")).toString(),
-                 ir8aPara_.value(QStringLiteral("BONUS_PAID_1999")).toString()};
-    for (const char* text :
-         {"Opening wwTableir8a Table...", "Opening IR8A Table...", "Opening Refund Table..."})
-        feedback_.SetProgressText(QString::fromLatin1(text));
-
+void TFormIR8SRB::SetCaptions(bool electronic) {
     const QString assessment = context_.AssessmentYear;
     const QString income = context_.IncomeYear;
     ppReport1.element(QStringLiteral("ppLabel95")).setCaption(assessment);
@@ -173,6 +146,53 @@ RunResult TFormIR8SRB::PrepareRun(bool electronic) {
     ppReport1.element(QStringLiteral("lblPrGranted4"))
         .setCaption(QStringLiteral("1 Jan ") + QString::number(context_.IncomeYearNo() - 2) +
                     QLatin1Char(')'));
+}
+
+void TFormIR8SRB::PrepareLike(const TFormIR8SRB& prepared, bool electronic) {
+    Messages = prepared.Messages;
+    payPara1_ = prepared.payPara1_;
+    ir8aPara_ = prepared.ir8aPara_;
+    company_ = prepared.company_;
+    switches_ = prepared.switches_;
+    ReportYear = prepared.ReportYear;
+    ceiling_ = prepared.ceiling_;
+    source_ = prepared.source_;
+    sectionB_ = prepared.sectionB_;
+    irdx_ = prepared.irdx_;
+    refunds_ = prepared.refunds_;
+    merged_ = prepared.merged_;
+    SetCaptions(electronic);
+}
+
+RunResult TFormIR8SRB::PrepareRun(bool electronic) {
+    Messages.clear();
+    feedback_.BeginProgress(10, QStringLiteral("Opening EmpMerge Table..."));
+    for (const char* text : {"Opening TableEMPBONUS Table...", "Opening wwTableIR8S Table...",
+                             "Opening wwTablePara Table...", "Opening wwTableIR8Apara Table..."})
+        feedback_.SetProgressText(QString::fromLatin1(text));
+    QString error;
+    payPara1_ = ReadRow(QStringLiteral("SELECT * FROM PAYPARA1 WHERE \"YEAR\" = :YEAR LIMIT 1"),
+                        {{QStringLiteral("YEAR"), context_.IncomeYear}}, error);
+    if (!error.isEmpty())
+        return RunResult::Failure(error);
+    if (payPara1_.isEmpty())
+        Messages << QStringLiteral("Unable to locate Company Year Database!");
+    ir8aPara_ = ReadRow(
+        QStringLiteral("SELECT * FROM IR8APARA WHERE \"YEAR\" = :YEAR AND CO_REG = :CO_REG "
+                       "ORDER BY \"YEAR\", CO_REG, COMPANY_CODE LIMIT 1"),
+        {{QStringLiteral("YEAR"), context_.IncomeYear}, {QStringLiteral("CO_REG"), context_.CoReg}}, error);
+    if (!error.isEmpty())
+        return RunResult::Failure(error);
+    if (ir8aPara_.isEmpty())
+        Messages << QStringLiteral("Unable to locate IR8Apara Year Database!");
+    switches_ = {ir8aPara_.value(QStringLiteral("PAID_1997_1998")).toString(),
+                 ir8aPara_.value(QStringLiteral("BONUS_PERIOD")).toString(),
+                 ir8aPara_.value(QStringLiteral("BONUS_PAID_1999")).toString()};
+    for (const char* text :
+         {"Opening wwTableir8a Table...", "Opening IR8A Table...", "Opening Refund Table..."})
+        feedback_.SetProgressText(QString::fromLatin1(text));
+
+    SetCaptions(electronic);
 
     company_ = payPara1_;
     if (context_.MultiCompany && !context_.SelectedCompany.isEmpty()) {
@@ -217,14 +237,16 @@ RunResult TFormIR8SRB::OpenEmployeeQuery(const QString& oneEmployee, db::Query& 
         q.bind(QStringLiteral("emp_no"), oneEmployee);
         return LoadEmployeeRows(q);
     }
-    q.addLine(QStringLiteral(
-        "SELECT EMPLOYEE.COST_CENTRE_CODE, EMPLOYEE.HIRED_DATE, EMPLOYEE.TERMINATION_DATE, "
+    // Every employee column is grouped on as well: one employee is one group either way, and a
+    // database server takes no column outside the GROUP BY.
+    const QString employeeColumns = QStringLiteral(
+        "EMPLOYEE.COST_CENTRE_CODE, EMPLOYEE.HIRED_DATE, EMPLOYEE.TERMINATION_DATE, "
         "EMPLOYEE.LAST_PAYMENT_DATE, EMPLOYEE.INCOME_TAX_AC_NO, EMPLOYEE.EMP_NO, EMPLOYEE.EMP_NAME, "
         "EMPLOYEE.NEW_IC, EMPLOYEE.EMP_PASS_AC_NO, EMPLOYEE.PASSPORT_NO, EMPLOYEE.FUND_AC_NO, "
         "EMPLOYEE.SECTION_CODE, EMPLOYEE.DOB, EMPLOYEE.PR_APPROVE_DATE, EMPLOYEE.SEX, "
-        "EMPLOYEE.CATEGORY_CODE, "
-        "EMPLOYEE.DEPARTMENT_CODE, SUM(YTDEMPL.CPFOWWAGE) AS CPFOWWAGE, SUM(YTDEMPL.CPFAWWAGE) AS "
-        "CPFAWWAGE"));
+        "EMPLOYEE.CATEGORY_CODE, EMPLOYEE.DEPARTMENT_CODE");
+    q.addLine(QStringLiteral("SELECT ") + employeeColumns +
+              QStringLiteral(", SUM(YTDEMPL.CPFOWWAGE) AS CPFOWWAGE, SUM(YTDEMPL.CPFAWWAGE) AS CPFAWWAGE"));
     shell::AppendUserEmployees(q, context_, {true, false},
                                QStringLiteral("INNER JOIN YTDEMPL ON YTDEMPL.EMPCODE = EMPLOYEE.EMP_NO"));
     if (oneEmployee.isEmpty()) {
@@ -239,11 +261,22 @@ RunResult TFormIR8SRB::OpenEmployeeQuery(const QString& oneEmployee, db::Query& 
     q.bind(QStringLiteral("period1"), context_.IncomeYear + QStringLiteral("01"));
     q.bind(QStringLiteral("period2"), context_.IncomeYear + QStringLiteral("12"));
     forms::AddGridSelections(q, options_);
-    q.addLine(QStringLiteral("group by EMPLOYEE.EMP_NO"));
+    q.addLine(QStringLiteral("group by ") + employeeColumns);
     const int sort = options_.SortIndex;
     q.addLine(forms::EmployeeSortClause(sort >= 0 && sort < 8 ? sort : 6));
     employeeSql_ = q.sql();
     return LoadEmployeeRows(q);
+}
+
+RunResult TFormIR8SRB::KeepEmployeesWithPages(QStringList& employees) {
+    const RunResult opened = OpenEmployeeQuery();
+    if (!opened.IsOk())
+        return opened;
+    QSet<QString> withPage;
+    for (int i = 0; i < rows_.rowCount(); ++i)
+        withPage.insert(rows_.valueAt(i, QStringLiteral("EMP_NO")).toString());
+    employees.removeIf([&withPage](const QString& empNo) { return !withPage.contains(empNo); });
+    return RunResult::Success();
 }
 
 RunResult TFormIR8SRB::LoadEmployeeRows(db::Query& q) {
@@ -288,8 +321,13 @@ namespace {
 PdfDocument Ir8sDocument(TFormIR8SRB& form, db::Connection& conn, const FormRunOptions& options) {
     PdfDocument document;
     document.ProgressText = QStringLiteral("Generating PDF file for: ");
-    document.Employees = [&conn, &options](QStringList& employees) {
-        return EmployeesInRange(conn, options.EmpNo1, options.EmpNo2, employees);
+    document.Employees = [&form, &conn, &options](QStringList& employees) {
+        RunResult listed = EmployeesInRange(conn, options.EmpNo1, options.EmpNo2, employees);
+        // One read of the range finds the few employees with a page; the support account's lookup and
+        // messages still go through every employee.
+        if (listed.IsOk() && !IsSupportAccount(form.Context()))
+            listed = form.KeepEmployeesWithPages(employees);
+        return listed;
     };
     auto kept = std::make_shared<db::Query>(conn);
     kept->setKeepPrepared(true);
@@ -328,7 +366,21 @@ PdfRunResult TFormIR8SRB::StoreIr8sPdfs(PdfRunDiagnostics* diagnostics) {
     const PdfDocumentKind kind{QStringLiteral("2"), QStringLiteral("IR8S"),
                                QStringLiteral(" IR8S Documents generated."), false};
     return PdfRun([&](const PdfDocument& document) {
-        return StoreEmployeePdfs(conn_, context_, document, kind, feedback_, diagnostics);
+        PdfDocument threaded = document;
+        threaded.OnConnection = [this](db::Connection& connection, PdfDocument& copy) {
+            // A worker's form reports its preparation to no one.
+            struct Twin {
+                Twin(db::Connection& c, const shell::WorkingContext& context, const FormRunOptions& options)
+                    : form(c, context, options, feedback) {}
+                SilentRunFeedback feedback;
+                TFormIR8SRB form;
+            };
+            auto twin = std::make_shared<Twin>(connection, context_, options_);
+            twin->form.PrepareLike(*this, true);
+            copy = KeptWith(twin, Ir8sDocument(twin->form, connection, options_));
+            return RunResult::Success();
+        };
+        return StoreEmployeePdfs(conn_, context_, threaded, kind, feedback_, diagnostics);
     });
 }
 

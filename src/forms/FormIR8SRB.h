@@ -40,14 +40,22 @@ public:
     // The preparation shared by the three runs: the year's rows and the captions (its messages,
     // "Unable to locate Company Year Database!", ..., go to Messages).
     RunResult PrepareRun(bool electronic);
+    // The same preparation from a form that made it, read from that form instead of the database: a
+    // worker thread's form reads its rows while that form's thread goes on.
+    void PrepareLike(const TFormIR8SRB& prepared, bool electronic);
     // The employee query over the dialog's range (or one employee), the filter applied.
     RunResult OpenEmployeeQuery(const QString& oneEmployee = {});
     // The same through `q`, built on its first use and kept prepared for the next employee of a run.
     RunResult OpenEmployeeQuery(const QString& oneEmployee, db::Query& q);
 
+    // Leaves in `employees` those the range query gives a page.
+    RunResult KeepEmployeesWithPages(QStringList& employees);
+    const shell::WorkingContext& Context() const { return context_; }
+
     report::Layout ppReport1;
 
 private:
+    void SetCaptions(bool electronic);
     RunResult LoadEmployeeRows(db::Query& q);
     void BuildLayout();
     void ppDetailBand2BeforePrint();

@@ -27,6 +27,7 @@ struct ReportStepInput {
 
 struct [[nodiscard]] ReportStepResult : RunResult {
     int Documents = 0; // pages or PDFs the step produced
+    QString ExcelFile; // a workbook the step wrote, for the caller to open with the spreadsheet program
 
     static ReportStepResult From(const RunResult& r, int documents = 0) {
         ReportStepResult out;

@@ -6,6 +6,9 @@
 #include "maintenance/AdjustmentList.h"
 #include "platform/db/PreparedQueries.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace maintenance {
 
 void RecomputeResidence(QVariantMap& record, bool overwrite, int daysInYear)
@@ -70,10 +73,28 @@ RunResult PostValueInKindAdjustment(db::Connection& connection, const shell::Wor
     return q.exec() ? RunResult::Success() : RunResult::Failure(q.lastError());
 }
 
+namespace {
+
+// The revision rule over the employee's rows of the batch.
+BenefitRevision revisionFrom(const BenefitRevisionFacts& facts, const QString& document)
+{
+    BenefitRevision revision;
+    if (facts.Rows > 0)
+        revision.RecordRevision = facts.OpenAtHighest > 0 ? facts.Highest : facts.Highest + 1;
+    revision.RowRevision = document == QLatin1String("O") ? 1 : revision.RecordRevision;
+    return revision;
+}
+
+QString revisionKey(const QString& empNo, const QString& company)
+{
+    return empNo + QChar(u'\x1f') + company;
+}
+
+} // namespace
+
 BenefitRevision NewBenefitRevision(db::PreparedQueries& queries, const shell::WorkingContext& context, const QString& empNo,
                                    const QString& document, const QString& company)
 {
-    BenefitRevision revision;
     const QString rows = QStringLiteral("FROM IR8A_ADJ WHERE EMPCODE =:EMPCODE AND IRYEAR =:IRYEAR AND BATCH_IND =:BATCH_IND") +
                          AdjustmentCompanyCondition(context);
     db::Query& q = queries.query(QStringLiteral("SELECT COUNT(*) AS N, MAX(Revision) AS M, (SELECT COUNT(*) ") + rows +
@@ -84,22 +105,75 @@ BenefitRevision NewBenefitRevision(db::PreparedQueries& queries, const shell::Wo
     q.bind(QStringLiteral("BATCH_IND"), document);
     if (context.MultiCompany)
         q.bind(QStringLiteral("Company_Code"), company);
+    BenefitRevisionFacts facts;
     bool read = false;
     const bool ran = q.readEach([&](const db::Row& row) {
         read = true;
-        if (row.toInt64(0) > 0) {
-            const int highest = int(row.toInt64(1));
-            revision.RecordRevision = row.toInt64(2) > 0 ? highest : highest + 1;
-        }
+        facts = {row.toInt64(0), int(row.toInt64(1)), row.toInt64(2)};
         return false;
     });
     if (!ran || !read) {
+        BenefitRevision revision;
         revision.Status = RunStatus::Error;
         revision.Message = q.lastError();
         return revision;
     }
-    revision.RowRevision = document == QLatin1String("O") ? 1 : revision.RecordRevision;
-    return revision;
+    return revisionFrom(facts, document);
+}
+
+BenefitRevisions ReadBenefitRevisions(db::Connection& connection, const shell::WorkingContext& context, const QString& document)
+{
+    BenefitRevisions result;
+    result.Document = document;
+    result.MultiCompany = context.MultiCompany;
+    db::Query q(connection);
+    q.setSql(QStringLiteral("SELECT EMPCODE, COALESCE(Company_Code, ''), Revision, Recordid FROM IR8A_ADJ WHERE IRYEAR =:IRYEAR "
+                            "AND BATCH_IND =:BATCH_IND"));
+    q.bind(QStringLiteral("IRYEAR"), context.IncomeYear);
+    q.bind(QStringLiteral("BATCH_IND"), document);
+    // As the single read's subqueries: the rows and the highest revision first, then the unsubmitted
+    // rows of that revision.
+    struct Tally {
+        BenefitRevisionFacts facts;
+        bool hasRevision = false;
+    };
+    QHash<QString, Tally> tallies;
+    std::vector<std::pair<QString, int>> open;  // unsubmitted rows: key, revision
+    const bool read = q.readEach([&](const db::Row& row) {
+        const QString key = revisionKey(row.toString(0), context.MultiCompany ? row.toString(1) : QString());
+        Tally& tally = tallies[key];
+        ++tally.facts.Rows;
+        if (row.isNull(2))
+            return true;
+        const int revision = int(row.toInt64(2));
+        tally.facts.Highest = tally.hasRevision ? std::max(tally.facts.Highest, revision) : revision;
+        tally.hasRevision = true;
+        if (!row.isNull(3) && row.toInt64(3) == 0)
+            open.emplace_back(key, revision);
+        return true;
+    });
+    if (!read) {
+        result.Status = RunStatus::Error;
+        result.Message = q.lastError();
+        return result;
+    }
+    for (const auto& [key, revision] : open) {
+        Tally& tally = tallies[key];
+        if (revision == tally.facts.Highest)
+            ++tally.facts.OpenAtHighest;
+    }
+    result.Facts.reserve(tallies.size());
+    for (auto it = tallies.cbegin(); it != tallies.cend(); ++it)
+        result.Facts.insert(it.key(), it.value().facts);
+    return result;
+}
+
+BenefitRevision BenefitRevisions::Revision(const QString& empNo, const QString& company) const
+{
+    // An empty company binds as NULL, which no row's company equals.
+    if (MultiCompany && company.isEmpty())
+        return revisionFrom({}, Document);
+    return revisionFrom(Facts.value(revisionKey(empNo, MultiCompany ? company : QString())), Document);
 }
 
 BenefitRevision NewBenefitRevision(db::Connection& connection, const shell::WorkingContext& context, const QString& empNo,

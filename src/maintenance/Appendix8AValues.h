@@ -5,6 +5,7 @@
 #include "common/RunResult.h"
 #include "shell/WorkingContext.h"
 
+#include <QHash>
 #include <QList>
 #include <QVariantMap>
 
@@ -44,5 +45,22 @@ BenefitRevision NewBenefitRevision(db::Connection& connection, const shell::Work
                                    const QString& document, const QString& company);
 BenefitRevision NewBenefitRevision(db::PreparedQueries& queries, const shell::WorkingContext& context, const QString& empNo,
                                    const QString& document, const QString& company);
+
+// The facts of the revision rule over an employee's rows of the batch.
+struct BenefitRevisionFacts {
+    qint64 Rows = 0;
+    int Highest = 0;  // the highest revision; 0 when no row has one
+    qint64 OpenAtHighest = 0;  // unsubmitted rows of the highest revision
+};
+
+// Every employee's facts of one batch, read at once: a run over many employees that changes no
+// IR8A_ADJ row asks Revision instead of NewBenefitRevision, with the same answer.
+struct [[nodiscard]] BenefitRevisions : RunResult {
+    QString Document;
+    bool MultiCompany = false;
+    QHash<QString, BenefitRevisionFacts> Facts;  // by employee and, in multi-company mode, company
+    BenefitRevision Revision(const QString& empNo, const QString& company) const;
+};
+BenefitRevisions ReadBenefitRevisions(db::Connection& connection, const shell::WorkingContext& context, const QString& document);
 
 } // namespace maintenance

@@ -131,24 +131,25 @@ BenefitEmployees ReloadEmployeeLookup(db::Connection& connection, const shell::W
     BenefitEmployees result;
     db::Query q(connection);
     PrepareBenefitEmployeeLookup(q, context, lookup, document, company);
-    const bool read = q.openEach([&] {
+    // An import looks up every employee of the user: the rows are read without a variant per value.
+    const bool read = q.readEach([&](const db::Row& row) {
         BenefitEmployee e;
-        e.EmpNo = q.asString(QStringLiteral("EMP_NO"));
-        e.EmpName = q.asString(QStringLiteral("EMP_NAME"));
-        e.LastPaymentDate = q.asDate(QStringLiteral("LAST_PAYMENT_DATE"));
-        e.TerminationDate = q.asDate(QStringLiteral("TERMINATION_DATE"));
-        e.HiredDate = q.asDate(QStringLiteral("HIRED_DATE"));
-        e.CompanyCode = q.asString(QStringLiteral("COMPANY_CODE"));
-        e.PayGroup = q.asString(QStringLiteral("PAY_GROUP"));
-        e.DepartmentCode = q.asString(QStringLiteral("DEPARTMENT_CODE"));
-        e.Addr1 = q.asString(QStringLiteral("ADDR1"));
-        e.Addr2 = q.asString(QStringLiteral("ADDR2"));
-        e.Addr3 = q.asString(QStringLiteral("ADDR3"));
-        e.PostalCode = q.asString(QStringLiteral("POSTAL_CODE"));
-        e.Occupation = q.asString(QStringLiteral("OCCUPATION"));
-        e.NationalCode = q.asString(QStringLiteral("NATIONAL_CODE"));
-        e.PassportNo = q.asString(QStringLiteral("PASSPORT_NO"));
-        e.NewIc = q.asString(QStringLiteral("NEW_IC"));
+        e.EmpNo = row.toString(0);
+        e.EmpName = row.toString(1);
+        e.LastPaymentDate = row.toDate(2);
+        e.TerminationDate = row.toDate(3);
+        e.HiredDate = row.toDate(4);
+        e.CompanyCode = row.toString(5);
+        e.PayGroup = row.toString(6);
+        e.DepartmentCode = row.toString(7);
+        e.Addr1 = row.toString(8);
+        e.Addr2 = row.toString(9);
+        e.Addr3 = row.toString(10);
+        e.PostalCode = row.toString(11);
+        e.Occupation = row.toString(12);
+        e.NationalCode = row.toString(13);
+        e.PassportNo = row.toString(14);
+        e.NewIc = row.toString(15);
         result.Employees.append(std::move(e));
         return true;
     });
@@ -182,7 +183,7 @@ BenefitRecords OpenEmployeeRecords(db::PreparedQueries& queries, const shell::Wo
     // older first record without REC_COUNT_ID and a newer one may both be there), as for the engine.
     const BenefitRecordFilter both =
         recordCondition(context, key, QStringLiteral("(REC_COUNT_ID IN (1, 2) OR REC_COUNT_ID IS NULL)"));
-    db::Query& q = queries.query(QStringLiteral("SELECT COALESCE(REC_COUNT_ID = 2, 0) AS KOVRA_SECOND_, * FROM IRDX8A WHERE ") +
+    db::Query& q = queries.query(QStringLiteral("SELECT CASE WHEN REC_COUNT_ID = 2 THEN 1 ELSE 0 END AS KOVRA_SECOND_, * FROM IRDX8A WHERE ") +
                                  both.Condition +
                                  QStringLiteral(" ORDER BY REC_ID, COALESCE(REC_COUNT_ID, 0), ") +
                                  db::insertionOrder(queries.connection()));

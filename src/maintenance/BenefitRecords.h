@@ -60,6 +60,13 @@ struct BenefitEmployee {
     QString NewIc;
 };
 
+} // namespace maintenance
+
+// Texts and dates only: a lookup of every employee grows its list by moving the bytes.
+Q_DECLARE_TYPEINFO(maintenance::BenefitEmployee, Q_RELOCATABLE_TYPE);
+
+namespace maintenance {
+
 struct [[nodiscard]] BenefitEmployees : RunResult {
     QList<BenefitEmployee> Employees;
     // The employee of that number; null when the lookup does not hold it.

@@ -89,6 +89,7 @@ private:
     // Failed leaves its reason in failure_; the caller rolls the line back.
     Outcome importLine(const QStringList& columns, QStringList& notes);
     bool loadEmployees(QString* error);
+    bool loadRecordFacts(QString* error);
     BenefitRecordKey key(const QString& empNo) const
     {
         return {empNo, context_.IncomeYear, editor_.RecordRevision, editor_.RecordCompanyCode, editor_.DocumentType};
@@ -98,6 +99,7 @@ private:
     bool writeColumns(QVariantMap& record, const QStringList& columns, const BenefitEmployee& employee, bool listed,
                       QStringList& notes);
     bool checkFirstAddress(QVariantMap& record, const QString& empNo, QStringList& notes);
+    QVariantMap newRowValues(const QVariantMap& values);
     bool fail(const QString& reason)
     {
         failure_ = reason;
@@ -113,9 +115,14 @@ private:
     QHash<QString, db::ColumnInfo> fields_;
     BenefitEmployees lookup_;
     QSet<QString> listed_;
+    // The employees with a record of the year, and those this run gave one: no other has a record to
+    // read (the run holds the write lock), which spares a new employee's line its read.
+    QSet<QString> withRecords_;
+    BenefitRevisions revisions_;  // the revision rule's facts: the run writes no adjustment row
     QHash<QString, int> index_;  // employee number -> its place in lookup_
     QString failure_;
     QString unchanged_;  // why the last line changed nothing
+    QSet<size_t> newRowShapes_;  // the column sets newRowValues has left, each an INSERT kept prepared
 };
 
 ValueInKindImportResult Importer::run(const QString& fileName)
@@ -144,9 +151,9 @@ ValueInKindImportResult Importer::run(const QString& fileName)
     // One transaction for the run, each line a savepoint in it: a failing line is rolled back alone,
     // and a large file is not written line by line to disk.
     db::Transaction whole(conn_);
-    if (!whole.isOpen()) {
+    if (!whole.isOpen() || !loadRecordFacts(&error)) {
         result.Status = RunStatus::Error;
-        result.Message = conn_.lastError();
+        result.Message = whole.isOpen() ? error : conn_.lastError();
         return result;
     }
     QTextStream in(&file);
@@ -168,7 +175,6 @@ ValueInKindImportResult Importer::run(const QString& fileName)
             report(QStringLiteral("Line %1: Employee#").arg(lineNo) + empNo + QStringLiteral(" Exceeds Max Columns!"));
         feedback_.BeginProgress(kind_ == ValueInKindImportKind::BenInKind ? 10 : 58,
                                 QStringLiteral("Update Value In Kind record :") + empNo);
-        const QString where = QStringLiteral("Line %1, Employee# %2: ").arg(lineNo).arg(empNo);
         QStringList notes;
         Outcome outcome = Outcome::Failed;
         {
@@ -191,7 +197,7 @@ ValueInKindImportResult Importer::run(const QString& fileName)
             result.Summary.Skip(unchanged_);
         }
         for (const QString& note : notes)
-            report(where + note);
+            report(QStringLiteral("Line %1, Employee# %2: ").arg(lineNo).arg(empNo) + note);
     }
     if (!whole.commit()) {
         result.Status = RunStatus::Error;
@@ -227,6 +233,24 @@ bool Importer::loadEmployees(QString* error)
     return true;
 }
 
+// Read inside the run's transaction, whose write lock keeps them true while the run goes.
+bool Importer::loadRecordFacts(QString* error)
+{
+    db::Query withRecords(conn_);
+    withRecords.setSql(QStringLiteral("SELECT DISTINCT EMPCODE FROM IRDX8A WHERE YEAR =:YEAR"));
+    withRecords.bind(QStringLiteral("YEAR"), context_.IncomeYear);
+    if (!withRecords.readEach([this](const db::Row& row) {
+            withRecords_.insert(row.toString(0));
+            return true;
+        })) {
+        *error = withRecords.lastError();
+        return false;
+    }
+    revisions_ = ReadBenefitRevisions(conn_, context_, editor_.DocumentType);
+    *error = revisions_.Message;
+    return revisions_.IsOk();
+}
+
 // An employee of the list without a first-address record gets both records, with the editor's
 // new-record values; the revision rule may move the editor to another revision. While it does not,
 // the records read stand for what the new ones would read back, and they are written with the line's
@@ -235,8 +259,8 @@ bool Importer::appendNewRecords(const QString& empNo, BenefitRecords& records, Q
 {
     if (records.First)
         return true;
-    const BenefitRevision revision =
-        NewBenefitRevision(queries_, context_, empNo, editor_.DocumentType, editor_.RecordCompanyCode);
+    withRecords_.insert(empNo);
+    const BenefitRevision revision = revisions_.Revision(empNo, editor_.RecordCompanyCode);
     const int readRevision = editor_.RecordRevision;
     for (const BenefitAddress address : {BenefitAddress::First, BenefitAddress::Second}) {
         if (address == BenefitAddress::Second && records.Second)
@@ -271,7 +295,8 @@ bool Importer::setText(QVariantMap& record, const char* field, const QString& va
 {
     const QString name = QLatin1String(field);
     const auto column = fields_.constFind(name);
-    const db::ColumnInfo info = column == fields_.cend() ? db::ColumnInfo() : *column;
+    static const db::ColumnInfo none;
+    const db::ColumnInfo& info = column == fields_.cend() ? none : *column;
     if (value.trimmed().isEmpty() && info.type != db::FieldType::String) {
         // A field the table lacks stays out of the record: nothing to clear.
         if (column != fields_.cend())
@@ -347,10 +372,13 @@ Importer::Outcome Importer::importLine(const QStringList& columns, QStringList& 
     const bool listed = listed_.contains(empNo);
     if (listed)
         editor_.RecordCompanyCode = employee->CompanyCode;
-    BenefitRecords records = OpenEmployeeRecords(queries_, context_, key(empNo));
-    if (!records.IsOk()) {
-        fail(records.Message);
-        return Outcome::Failed;
+    BenefitRecords records;
+    if (withRecords_.contains(empNo)) {
+        records = OpenEmployeeRecords(queries_, context_, key(empNo));
+        if (!records.IsOk()) {
+            fail(records.Message);
+            return Outcome::Failed;
+        }
     }
     QList<QVariantMap> toInsert;  // the new records, first address first
     if (listed && !appendNewRecords(empNo, records, toInsert))
@@ -369,7 +397,7 @@ Importer::Outcome Importer::importLine(const QStringList& columns, QStringList& 
     if (!toInsert.isEmpty()) {
         toInsert.first() = std::move(record);
         for (const QVariantMap& values : std::as_const(toInsert))
-            if (const RunResult stored = InsertBenefitRecord(queries_, values); !stored.IsOk()) {
+            if (const RunResult stored = InsertBenefitRecord(queries_, newRowValues(values)); !stored.IsOk()) {
                 fail(stored.Message);
                 return Outcome::Failed;
             }
@@ -385,6 +413,29 @@ Importer::Outcome Importer::importLine(const QStringList& columns, QStringList& 
         return Outcome::Failed;
     }
     return Outcome::Written;
+}
+
+// A new row leaves out the NULLs of the columns whose default is NULL: it reads back the same, and a
+// line of a few amounts binds a third fewer values. Each column set is a statement of its own, so
+// once a file's lines have left out a few dozen different sets, a new set is written whole.
+QVariantMap Importer::newRowValues(const QVariantMap& values)
+{
+    constexpr qsizetype MaxShapes = 32;
+    QVariantMap kept;
+    size_t shape = 0;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const auto column = fields_.constFind(it.key());
+        if (column != fields_.cend() && column->defaultValue.isNull() && db::toSqlValue(it.value()).isNull())
+            continue;
+        kept.insert(kept.cend(), it.key(), it.value());
+        shape = qHashMulti(shape, it.key());
+    }
+    if (kept.size() == values.size() || newRowShapes_.contains(shape))
+        return kept;
+    if (newRowShapes_.size() >= MaxShapes)
+        return values;
+    newRowShapes_.insert(shape);
+    return kept;
 }
 
 bool Importer::writeColumns(QVariantMap& record, const QStringList& columns, const BenefitEmployee& employee, bool listed,

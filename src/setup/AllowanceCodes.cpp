@@ -22,8 +22,6 @@ QString text(const AllowanceRow& row, const QString& column)
 QString code(const AllowanceRow& row) { return text(row, QStringLiteral("ALLOW_CODE")).trimmed(); }
 
 // An audit failure has already been shown by the audit routine; the store stops without a second box.
-RunResult auditFailure() { return RunResult::Failure({}); }
-
 bool exec(db::Connection& conn, const QString& sql, const QVariantMap& binds, QString* error)
 {
     db::Query q(conn);
@@ -249,8 +247,8 @@ CodeStoreResult AllowanceCodeStore::Add(AllowanceRow row)
     const int trnno = (number.eof() ? 0 : number.asInt(QStringLiteral("TRNNO"))) + 1;
     row.insert(QStringLiteral("TRNNO"), trnno);
 
-    if (!WriteAllowanceAudit(AuditState::Inserting, {}, row))
-        return {auditFailure(), {}};
+    if (RunResult audited = WriteAllowanceAudit(AuditState::Inserting, {}, row); !audited.IsOk())
+        return {audited, {}};
     QString error;
     const QVariantMap numberBinds = {{QStringLiteral("N"), trnno},
                                      {QStringLiteral("RID"), number.eof() ? QVariant() : number.value(QStringLiteral("RID"))}};
@@ -278,8 +276,8 @@ CodeStoreResult AllowanceCodeStore::Change(const AllowanceRow& original, const A
     db::Transaction t(conn_);
     if (!t.isOpen())
         return {RunResult::Failure(conn_.lastError()), {}};
-    if (!WriteAllowanceAudit(AuditState::Editing, original, row))
-        return {auditFailure(), {}};
+    if (RunResult audited = WriteAllowanceAudit(AuditState::Editing, original, row); !audited.IsOk())
+        return {audited, {}};
     QString error;
     AllowanceRow target = row;
     target.insert(Rid, original.value(Rid));
@@ -296,17 +294,19 @@ CodeStoreResult AllowanceCodeStore::Change(const AllowanceRow& original, const A
     return out;
 }
 
-bool AllowanceCodeStore::WriteAllowanceAudit(AuditState state, const AllowanceRow& stored, const AllowanceRow& row)
+RunResult AllowanceCodeStore::WriteAllowanceAudit(AuditState state, const AllowanceRow& stored, const AllowanceRow& row)
 {
     db::Table audit(conn_, QStringLiteral("USERAUDIT"));
+    shell::Notices notices;
     auto log = [&](const char* operation, const QString& field, const QString& newValue, const QString& oldValue) {
         return shell::LogAuditChange(ctx_.UserId, QString::fromLatin1(operation), QStringLiteral("ALLOWNCE"), nullptr,
-                                     audit, newValue, oldValue, field);
+                                     audit, newValue, oldValue, field, notices);
     };
+    const auto failed = [&notices] { return RunResult::Failure(notices.Texts().join(QLatin1Char('\n'))); };
     if (state == AuditState::Editing) {
         const QString code = text(stored, QStringLiteral("ALLOW_CODE"));
         if (!log("CHANGE", code, QString(), code))
-            return false;
+            return failed();
     }
     for (const QString& c : columns_) {
         const QString column = c.toUpper();
@@ -314,9 +314,9 @@ bool AllowanceCodeStore::WriteAllowanceAudit(AuditState state, const AllowanceRo
                         : state == AuditState::Editing ? log("CHANGE", c, text(row, column), text(stored, column))
                                                        : log("DELETE", c, QString(), text(stored, column));
         if (!ok)
-            return false;
+            return failed();
     }
-    return true;
+    return RunResult::Success();
 }
 
 bool AllowanceCodeStore::usedBetween(const QString& c, const QString& from, const QString& to) const
@@ -354,8 +354,8 @@ RunResult AllowanceCodeStore::Delete(const AllowanceRow& row, bool keepReportCol
     db::Transaction t(conn_);
     if (!t.isOpen())
         return RunResult::Failure(conn_.lastError());
-    if (!WriteAllowanceAudit(AuditState::Deleting, row, {}))
-        return auditFailure();
+    if (RunResult audited = WriteAllowanceAudit(AuditState::Deleting, row, {}); !audited.IsOk())
+        return audited;
     QString error;
     bool ok = exec(conn_, QStringLiteral("DELETE FROM ALLOWNCE WHERE ") + db::rowId(conn_) + QStringLiteral(" = :RID"),
                    {{QStringLiteral("RID"), row.value(Rid)}}, &error);

@@ -64,8 +64,9 @@ public:
 private:
     enum class AuditState { Inserting, Editing, Deleting };
     // The audit rows of a row being inserted (every column), edited (the code, then each changed
-    // column) or deleted (each column holding text).
-    bool WriteAllowanceAudit(AuditState state, const AllowanceRow& stored, const AllowanceRow& row);
+    // column) or deleted (each column holding text); a row that cannot be written fails the run with
+    // its message.
+    RunResult WriteAllowanceAudit(AuditState state, const AllowanceRow& stored, const AllowanceRow& row);
     bool usedBetween(const QString& code, const QString& from, const QString& to) const;
 
     db::Connection& conn_;

@@ -1,6 +1,5 @@
 #include "shell/ADLogonUtil.h"
 
-#include "platform/ui/Ui.h"
 #include "shell/DbHelpers.h"
 #include "shell/DirectoryClient.h"
 
@@ -17,7 +16,7 @@ bool TADLogonUtil::findPassRow(const QString& id)
     if (id.isEmpty())
         return false;
     if (!passQuery_.open()) {
-        ui::showError(passQuery_.lastError());
+        notices_.Error(passQuery_.lastError());
         return false;
     }
     found_ = !passQuery_.eof();
@@ -47,7 +46,7 @@ QString TADLogonUtil::FindUserByWindowsId(const QString& companyCode, const QStr
     q.bind(QStringLiteral("WIN_ID"), windowsId.toUpper());
     q.bind(QStringLiteral("COMPANY_CODE"), companyCode);
     if (!q.open()) {
-        ui::showError(q.lastError() + QStringLiteral(" SQL ") + sql);
+        notices_.Error(q.lastError() + QStringLiteral(" SQL ") + sql);
         return {};
     }
     // Walked in UID order: an active row wins at once; a row deactivated in the future is used while

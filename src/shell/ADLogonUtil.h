@@ -1,6 +1,7 @@
 #pragma once
 // Finds the payroll user (PASS row) of a login, directly by id or through the Windows user name of
 // USER_ENTITY, and checks a password against the directory.
+#include "shell/Notices.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 
@@ -15,7 +16,7 @@ public:
     // True when that PASS row exists; its rights are then read with passValue().
     bool LocateUser(bool byWindowsId, const QString& companyCode, const QString& id);
     // The PASS id mapped from a Windows user name for the company; empty when none matches or the
-    // look-up failed (its message shown).
+    // look-up failed (its message in the notices).
     QString FindUserByWindowsId(const QString& companyCode, const QString& windowsId);
 
     // A simple bind of user@domain. False, with `result` "Invalid blank password!", for an empty
@@ -28,6 +29,8 @@ public:
     bool passHasColumn(const QString& column) const;
 
     db::Connection& connection() const { return conn_; }
+    // The look-ups' errors since the last call, for the login window to show.
+    shell::Notices TakeNotices() { return notices_.Take(); }
 
     QString FoundUserId;
     QString LoginName;
@@ -38,4 +41,5 @@ private:
     db::Connection& conn_;
     db::Query passQuery_;
     bool found_ = false;
+    shell::Notices notices_;
 };

@@ -2,13 +2,12 @@
 
 #include "shell/StoredSecrets.h"
 #include "platform/db/Query.h"
-#include "platform/ui/Ui.h"
 #include "shell/DbHelpers.h"
 #include "shell/LoginTables.h"
 
 namespace {
 
-bool passtblAccess(db::Connection& conn, const QString& userId, const QString& menu)
+bool passtblAccess(db::Connection& conn, const QString& userId, const QString& menu, shell::Notices& notices)
 {
     if (login::isBuiltInAccount(userId))
         return true;
@@ -17,7 +16,7 @@ bool passtblAccess(db::Connection& conn, const QString& userId, const QString& m
     q.bind(QStringLiteral("ID"), userId);
     q.bind(QStringLiteral("MENU"), menu);
     if (!q.open()) {
-        ui::showError(q.lastError());
+        notices.Error(q.lastError());
         return false;
     }
     return !q.eof() && q.asBool(QStringLiteral("ACCESS"));
@@ -34,12 +33,12 @@ TACCESSRIGHT_UTIL::TACCESSRIGHT_UTIL(db::Connection& companyConnection, const QS
     conn_->setConnectPath(consolidatedPath);
     conn_->setUserName(QString::fromLatin1(db::AdminUser));
     conn_->setReadOnly(true);
-    const auto password = GetAdsSysPassword();
+    const auto password = GetAdsSysPassword(notices_);
     if (!password)
         return;
     conn_->setPassword(*password);
     if (!conn_->connect()) {
-        ui::showError(conn_->lastError());
+        notices_.Error(conn_->lastError());
         return;
     }
     RightsConnected = true;
@@ -52,10 +51,11 @@ TACCESSRIGHT_UTIL::~TACCESSRIGHT_UTIL()
 
 bool TACCESSRIGHT_UTIL::HasAccess(const QString& userId, const QString& menu)
 {
-    return passtblAccess(RightsConnected ? *conn_ : company_, userId, menu);
+    return passtblAccess(RightsConnected ? *conn_ : company_, userId, menu, notices_);
 }
 
-bool HasMenuAccess(db::Connection& companyConnection, const QString& userId, const QString& menu)
+bool HasMenuAccess(db::Connection& companyConnection, const QString& userId, const QString& menu,
+                   shell::Notices& notices)
 {
-    return passtblAccess(companyConnection, userId, menu);
+    return passtblAccess(companyConnection, userId, menu, notices);
 }

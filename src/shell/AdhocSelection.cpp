@@ -1,6 +1,5 @@
 #include "shell/AdhocSelection.h"
 
-#include "platform/ui/Ui.h"
 #include "shell/SqlText.h"
 #include "shell/UserEmployees.h"
 
@@ -139,8 +138,9 @@ AdhocOutcome ApplyAdhocSelection(db::Connection& conn, WorkingContext& context, 
 {
     for (const QString& v : values)
         if (HasControlCharacter(v)) {
-            ui::showError(QStringLiteral("A highlighted value holds a control character and cannot be selected."));
-            return {};
+            AdhocOutcome refused;
+            refused.notices.Error(QStringLiteral("A highlighted value holds a control character and cannot be selected."));
+            return refused;
         }
     const QString condition = AdhocCondition(field, values, exclude);
     if (condition.isEmpty())
@@ -156,12 +156,16 @@ AdhocOutcome ApplyAdhocSelection(db::Connection& conn, WorkingContext& context, 
         ok = q.exec();
     }
     if (!ok) {
-        ui::showError(q.lastError());
-        return {};
+        AdhocOutcome failed;
+        failed.notices.Error(q.lastError());
+        return failed;
     }
     context.QueryName = QStringLiteral("AD-HOC");
     context.SelectionFilter = condition;
-    return {true, QStringLiteral("Query : ") + context.QueryName};
+    AdhocOutcome applied;
+    applied.applied = true;
+    applied.statusText = QStringLiteral("Query : ") + context.QueryName;
+    return applied;
 }
 
 QString StoredAdhocCondition(db::Connection& conn, const QString& userId)

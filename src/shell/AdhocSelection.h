@@ -3,6 +3,7 @@
 // codes of one code table) and makes those employees, or all but those, the current selection
 // without storing a query. The condition is built from a known column phrase and quoted literals.
 #include "platform/db/Query.h"
+#include "shell/Notices.h"
 #include "shell/WorkingContext.h"
 
 #include <QString>
@@ -40,11 +41,12 @@ QString AdhocCondition(const QString& field, const QStringList& values, bool exc
 struct AdhocOutcome {
     bool applied = false;
     QString statusText;  // status panel 3
+    Notices notices;     // why it was not applied
 };
 
 // "Use Query" for the highlighted values: QueryName "AD-HOC", SelectionFilter := the condition alone,
 // and the condition stored in the user's ADHOC row. Nothing changes without values; a value holding a
-// control character or a failed write shows its message and leaves the working context as it was.
+// control character or a failed write gives its message and leaves the working context as it was.
 AdhocOutcome ApplyAdhocSelection(db::Connection& conn, WorkingContext& context, const QString& field,
                                  const QStringList& values, bool exclude);
 

@@ -1,7 +1,6 @@
 #include "shell/CompanySelection.h"
 
 #include "platform/db/Query.h"
-#include "platform/ui/Ui.h"
 #include "shell/SqlText.h"
 #include "shell/UserEmployees.h"
 
@@ -20,7 +19,7 @@ QString SelectionBase(const WorkingContext& context)
     return filter;
 }
 
-bool UpdateEmpServCompany(db::Connection& conn, const WorkingContext& context, const QString& code)
+bool UpdateEmpServCompany(db::Connection& conn, const WorkingContext& context, const QString& code, Notices& notices)
 {
     db::Query q(conn);
     q.setSql(QStringLiteral("UPDATE EMPSERV SET COMPANY=:COMPANY FROM P_HTRX WHERE PERIOD>=:PERIOD1 AND "
@@ -32,7 +31,7 @@ bool UpdateEmpServCompany(db::Connection& conn, const WorkingContext& context, c
     q.bind(QStringLiteral("USERID"), context.UserId);
     if (q.exec())
         return true;
-    ui::showError(q.lastError() + QStringLiteral(" SQL : ") + q.sql());
+    notices.Error(q.lastError() + QStringLiteral(" SQL : ") + q.sql());
     return false;
 }
 
@@ -74,7 +73,7 @@ CompanySelectionOutcome ApplyCompanySelection(db::Connection& conn, WorkingConte
     context.SelectedCompanyName.clear();
     CompanySelectionOutcome outcome;
     if (company) {
-        if (!UpdateEmpServCompany(conn, context, company->code)) {
+        if (!UpdateEmpServCompany(conn, context, company->code, outcome.notices)) {
             outcome.ok = false;
             context.SelectionFilter = base;
             return outcome;
@@ -111,7 +110,7 @@ IrasParameterState CheckIrasParameter(db::Connection& conn, const QString& year,
     return noContact ? IrasParameterState::NoContact : IrasParameterState::Defined;
 }
 
-bool CheckSameCoReg(db::Connection& conn, const WorkingContext& context, bool showMessage)
+bool CheckSameCoReg(db::Connection& conn, const WorkingContext& context, Notices& notices)
 {
     db::Query a(conn);
     a.setSql(QStringLiteral("SELECT CODE FROM PAYPARA2 WHERE CO_REG = :CO_REG"));
@@ -125,8 +124,7 @@ bool CheckSameCoReg(db::Connection& conn, const WorkingContext& context, bool sh
     b.bind(QStringLiteral("YEAREND"), context.YearEnd());
     b.bind(QStringLiteral("YEARSTART"), context.YearStart());
     if (!a.open() || !b.open()) {
-        if (showMessage)
-            ui::showError(a.lastError().isEmpty() ? b.lastError() : a.lastError());
+        notices.Error(a.lastError().isEmpty() ? b.lastError() : a.lastError());
         return false;
     }
     QStringList sameReg;
@@ -140,10 +138,9 @@ bool CheckSameCoReg(db::Connection& conn, const WorkingContext& context, bool sh
     }
     if (others.isEmpty())
         return true;
-    if (showMessage)
-        ui::showMessage(QStringLiteral("Company : ") + others.join(QStringLiteral(", "))
-                        + QStringLiteral(" with different company registration number") + QLatin1Char('\n')
-                        + QStringLiteral("Please check your Query Selected!"));
+    notices.Message(QStringLiteral("Company : ") + others.join(QStringLiteral(", "))
+                    + QStringLiteral(" with different company registration number") + QLatin1Char('\n')
+                    + QStringLiteral("Please check your Query Selected!"));
     return false;
 }
 

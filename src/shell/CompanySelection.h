@@ -3,6 +3,7 @@
 // each with its registration number). Restricting the work to one company, the registration number
 // whose IRAS parameters apply, and the check that the selected employees share it.
 #include "platform/db/Connection.h"
+#include "shell/Notices.h"
 #include "shell/WorkingContext.h"
 
 #include <QString>
@@ -24,8 +25,9 @@ QString CompanyFilterFor(const QString& code);
 QString SelectionBase(const WorkingContext& context);
 
 // Gives every employee of the user who was paid by the company in some period of the income year
-// that company in EMPSERV.COMPANY; other rows keep theirs. False after a message when it fails.
-bool UpdateEmpServCompany(db::Connection& conn, const WorkingContext& context, const QString& code);
+// that company in EMPSERV.COMPANY; other rows keep theirs. False with the error in `notices` when it
+// fails.
+bool UpdateEmpServCompany(db::Connection& conn, const WorkingContext& context, const QString& code, Notices& notices);
 
 // AssessmentYear + " ASSESSMENT FOR YEAR " + IncomeYear + " INCOME.  [" + company + "]".
 QString MainWindowCaption(const WorkingContext& context, const QString& companyName);
@@ -40,6 +42,7 @@ struct CompanySelectionOutcome {
     bool ok = true;        // false when the work rows could not be updated
     QString caption;       // the main window's new caption
     QString rememberedCoReg;  // the chosen company's number; empty for all companies
+    Notices notices;          // why the work rows could not be updated
 };
 
 // Select Company after the look-up: a company restricts the selection to it (work rows updated
@@ -55,7 +58,7 @@ enum class IrasParameterState { Missing, NoContact, Defined };
 IrasParameterState CheckIrasParameter(db::Connection& conn, const QString& year, const QString& coReg);
 
 // True when every company of the user's selected employees of the year has the registration number
-// CoReg. Otherwise, when `showMessage`, names the other companies.
-bool CheckSameCoReg(db::Connection& conn, const WorkingContext& context, bool showMessage);
+// CoReg. Otherwise `notices` names the other companies (or holds the query's error).
+bool CheckSameCoReg(db::Connection& conn, const WorkingContext& context, Notices& notices);
 
 } // namespace shell

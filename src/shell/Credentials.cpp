@@ -3,7 +3,6 @@
 #include "shell/StoredSecrets.h"
 #include "platform/db/Db.h"
 #include "platform/db/Query.h"
-#include "platform/ui/Ui.h"
 
 namespace shell {
 
@@ -11,19 +10,19 @@ namespace {
 
 const QString Version2019 = QStringLiteral("@2019");
 
-bool connectOrReport(db::Connection& conn, QString* error)
+bool connectOrReport(db::Connection& conn, Notices& notices, QString* error)
 {
     if (conn.connect())
         return true;
     if (error)
         *error = conn.lastError();
-    ui::showError(conn.lastError());
+    notices.Error(conn.lastError());
     return false;
 }
 
 } // namespace
 
-std::optional<QString> GETUSERPASSWORD() { return GetUserPassword(); }
+std::optional<QString> GETUSERPASSWORD(Notices& notices) { return GetUserPassword(notices); }
 
 bool IsDictionaryVersion2019(db::Connection& conn)
 {
@@ -34,18 +33,18 @@ bool IsDictionaryVersion2019(db::Connection& conn)
     return q.asString(QStringLiteral("DBVERSION")).trimmed() == Version2019;
 }
 
-std::optional<QString> GETADMINPASSWORD(db::Connection& conn)
+std::optional<QString> GETADMINPASSWORD(db::Connection& conn, Notices& notices)
 {
-    const std::optional<QString> userPassword = GETUSERPASSWORD();
+    const std::optional<QString> userPassword = GETUSERPASSWORD(notices);
     if (!userPassword)
         return std::nullopt;
     conn.disconnect();
     conn.setUserName(QString::fromLatin1(db::PayrollUser));
     conn.setPassword(*userPassword);
-    if (!connectOrReport(conn, nullptr))
+    if (!connectOrReport(conn, notices, nullptr))
         return std::nullopt;
     const bool version2019 = IsDictionaryVersion2019(conn);
-    const std::optional<QString> adminPassword = GetAdminPassword(version2019);
+    const std::optional<QString> adminPassword = GetAdminPassword(version2019, notices);
     conn.disconnect();
     if (!adminPassword)
         return std::nullopt;
@@ -54,20 +53,20 @@ std::optional<QString> GETADMINPASSWORD(db::Connection& conn)
     return adminPassword;
 }
 
-bool SwitchToAdmin(db::Connection& conn, QString* error)
+bool SwitchToAdmin(db::Connection& conn, Notices& notices, QString* error)
 {
-    if (!GETADMINPASSWORD(conn)) {
+    if (!GETADMINPASSWORD(conn, notices)) {
         if (error)
             *error = conn.lastError().isEmpty() ? QStringLiteral("The administrator password is not available.")
                                                 : conn.lastError();
         return false;
     }
-    return connectOrReport(conn, error);
+    return connectOrReport(conn, notices, error);
 }
 
-bool SwitchToPayrollUser(db::Connection& conn, QString* error)
+bool SwitchToPayrollUser(db::Connection& conn, Notices& notices, QString* error)
 {
-    const std::optional<QString> password = GETUSERPASSWORD();
+    const std::optional<QString> password = GETUSERPASSWORD(notices);
     if (!password) {
         if (error)
             *error = QStringLiteral("The database user password is not available.");
@@ -76,7 +75,7 @@ bool SwitchToPayrollUser(db::Connection& conn, QString* error)
     conn.disconnect();
     conn.setUserName(QString::fromLatin1(db::PayrollUser));
     conn.setPassword(*password);
-    return connectOrReport(conn, error);
+    return connectOrReport(conn, notices, error);
 }
 
 } // namespace shell

@@ -4,7 +4,6 @@
 #include "platform/db/Admin.h"
 #include "platform/paths/Paths.h"
 #include "platform/paths/PrivateFiles.h"
-#include "platform/ui/Ui.h"
 #include "shell/Connections.h"
 #include "shell/FreeTablePassword.h"
 
@@ -53,14 +52,26 @@ QSet<QString> columnSet(db::Connection& conn, const QString& table)
 
 } // namespace
 
-QString GetTablePassword() { return ::GetTablePassword().value_or(QString()); }
-QString GetAdsTablePassword() { return GetTablePassword(); }
+QString GetTablePassword(Notices& notices) { return ::GetTablePassword(notices).value_or(QString()); }
+QString GetAdsTablePassword(Notices& notices) { return GetTablePassword(notices); }
 
-void InstallTablePasswords(std::function<QString()> securityTablePassword)
+void InstallTablePasswords(std::function<QString()> securityTablePassword, std::function<void(Notices&&)> report)
 {
+    // The layer asks without anyone to tell, so what a provider has to say goes to `report`.
+    auto reported = [report](auto read) {
+        return [report, read] {
+            Notices notices;
+            const QString password = read(notices);
+            if (report && !notices.empty())
+                report(std::move(notices));
+            return password;
+        };
+    };
     if (!securityTablePassword)
-        securityTablePassword = [] { return ::GetSecurityTablePassword().value_or(QString()); };
-    db::setPasswordProviders({[] { return GetTablePassword(); }, std::move(securityTablePassword)});
+        securityTablePassword =
+            reported([](Notices& notices) { return ::GetSecurityTablePassword(notices).value_or(QString()); });
+    db::setPasswordProviders(
+        {reported([](Notices& notices) { return GetTablePassword(notices); }), std::move(securityTablePassword)});
     InstallFreeTablePasswordRule();
 }
 
@@ -76,7 +87,7 @@ bool TableHasField(db::Connection& conn, const QString& table, const QString& co
     return q.hasField(column.trimmed());
 }
 
-bool RunSql(db::Query& query, const QString& sql, int mode)
+bool RunSql(db::Query& query, const QString& sql, int mode, Notices& notices)
 {
     query.close();
     query.setSql(sql);
@@ -86,7 +97,7 @@ bool RunSql(db::Query& query, const QString& sql, int mode)
     if (!ok) {
         const QString error = query.lastError();
         query.close();
-        ui::showError(error + QStringLiteral(" SQL : ") + sql);
+        notices.Error(error + QStringLiteral(" SQL : ") + sql);
     }
     return ok;
 }
@@ -97,7 +108,7 @@ QString sqlFailureFile(const QString& workFolder)
 }
 
 bool ExecSqlWithParams(db::Query& query, const QString& sql, int mode, const QVariantMap& params,
-                       const QString& workFolder)
+                       const QString& workFolder, Notices& notices)
 {
     query.close();
     query.setSql(sql);
@@ -109,12 +120,12 @@ bool ExecSqlWithParams(db::Query& query, const QString& sql, int mode, const QVa
         return true;
     const QString error = query.lastError();
     query.close();
-    ui::showError(error);
+    notices.Error(error);
     const QString file = sqlFailureFile(workFolder);
     QString saveError;
     if (!paths::makePrivateFolder(QFileInfo(file).path(), &saveError)
         || !paths::writePrivateFile(file, sql.toUtf8(), &saveError))
-        ui::showError(saveError);
+        notices.Error(saveError);
     return false;
 }
 
@@ -181,7 +192,8 @@ void PrepareEmployeeQuery(db::Query& query, const WorkingContext& context, UserE
 }
 
 bool LogAuditChange(const QString& userId, const QString& operation, const QString& tableName, const db::Query* employee,
-                    db::Table& auditTable, const QVariant& newValue, const QVariant& oldValue, const QString& fieldName)
+                    db::Table& auditTable, const QVariant& newValue, const QVariant& oldValue, const QString& fieldName,
+                    Notices& notices)
 {
     const QString oldText = oldValue.isNull() ? QString() : oldValue.toString();
     const QString newText = newValue.isNull() ? QString() : newValue.toString();
@@ -190,7 +202,7 @@ bool LogAuditChange(const QString& userId, const QString& operation, const QStri
         return true;
     auto fail = [&](const QString& error) {
         auditTable.cancel();
-        ui::showError(error + QStringLiteral(" Field : ") + fieldName);
+        notices.Error(error + QStringLiteral(" Field : ") + fieldName);
         return false;
     };
     if (!auditTable.isOpen() && !auditTable.open())
@@ -242,17 +254,6 @@ bool LogAuditChange(const QString& userId, const QString& operation, const QStri
     if (!auditTable.post())
         return fail(auditTable.lastError());
     return true;
-}
-
-bool OpenInExcel(const QString& path)
-{
-    const QString file = paths::mapWindowsPath(path);
-    if (ui::openDocument(file))
-        return true;
-    // Without a desktop program for the file the user still has to find it, so say where it is.
-    ui::showMessage(QStringLiteral("The file is saved as %1. No program on this computer could open it.")
-                        .arg(QDir::toNativeSeparators(file)));
-    return false;
 }
 
 } // namespace shell

@@ -5,6 +5,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
+#include "shell/Notices.h"
 #include "shell/UserEmployees.h"
 #include "shell/WorkingContext.h"
 
@@ -16,14 +17,17 @@
 namespace shell {
 
 // The free-table password (the administrator password of the private settings); empty when it is
-// not configured. GetAdsTablePassword is its twin.
-QString GetTablePassword();
-QString GetAdsTablePassword();
+// not configured (the reason in `notices`). GetAdsTablePassword is its twin.
+QString GetTablePassword(Notices& notices);
+QString GetAdsTablePassword(Notices& notices);
 
 // Makes the layer expect GetTablePassword for encrypted tables and `securityTablePassword` for PASS
 // and PASSTBL (by default the stored security-table password), and give every statement its
-// passwords by the one rule (FreeTablePassword); the program calls it once at start.
-void InstallTablePasswords(std::function<QString()> securityTablePassword = {});
+// passwords by the one rule (FreeTablePassword); the program calls it once at start. A password the
+// layer asks for and cannot have is explained to `report` (the program shows it; without one the
+// layer just goes on without the password).
+void InstallTablePasswords(std::function<QString()> securityTablePassword = {},
+                           std::function<void(Notices&&)> report = {});
 
 // True when the table has the column. An error opening the table is returned in `error` (and the
 // result is false). `usePassword` is kept for the callers; the layer gives the password itself.
@@ -33,15 +37,15 @@ bool TableHasField(db::Connection& conn, const QString& table, const QString& co
 enum SqlMode { SqlOpen = 0, SqlExecute = 1 };
 
 // Replaces the query's SQL by `sql` and opens (0) or executes (1) it; another mode only sets the
-// text. On error: a dialog "<driver's text> SQL : <sql>", the query closed, false.
-bool RunSql(db::Query& query, const QString& sql, int mode);
+// text. On error: the notice "<driver's text> SQL : <sql>", the query closed, false.
+bool RunSql(db::Query& query, const QString& sql, int mode, Notices& notices);
 
-// As RunSql with the parameters bound first. On error: a dialog with the driver's text alone, the
+// As RunSql with the parameters bound first. On error: a notice with the driver's text alone, the
 // statement saved as SQL.txt in the picker's work folder `workFolder` (the working context's
 // WorkFolder, "C:\TEMP" or "C:\KOVRATMP"), false. The folder, when missing, is created 0700 and
-// the file 0600: the statement may name employees.
+// the file 0600: the statement may name employees (a failure to save it is a second notice).
 bool ExecSqlWithParams(db::Query& query, const QString& sql, int mode, const QVariantMap& params,
-                       const QString& workFolder);
+                       const QString& workFolder, Notices& notices);
 // The mapped path of SQL.txt in the work folder.
 QString sqlFailureFile(const QString& workFolder);
 
@@ -67,13 +71,11 @@ QString SelectedCodesColumn(const QString& kind);
 void PrepareEmployeeQuery(db::Query& query, const WorkingContext& context, UserEmployeeFilters filters);
 
 // Appends an audit row to `auditTable` (USERAUDIT for the allowance-code setup). `employee`, when
-// given, supplies EMP_NAME and emp_no of its current row. Shows "<error> Field : <field>" and
-// returns false when the row cannot be written.
+// given, supplies EMP_NAME and emp_no of its current row. False with the notice
+// "<error> Field : <field>" when the row cannot be written.
 bool LogAuditChange(const QString& userId, const QString& operation, const QString& tableName,
                     const db::Query* employee, db::Table& auditTable, const QVariant& newValue,
-                    const QVariant& oldValue, const QString& fieldName);
+                    const QVariant& oldValue, const QString& fieldName, Notices& notices);
 
-// Opens the file with the desktop's default application (the spreadsheet program for .xls/.xlsx).
-bool OpenInExcel(const QString& path);
 
 } // namespace shell

@@ -1,14 +1,14 @@
 #include "shell/EmployeeList.h"
 
 #include "platform/db/Db.h"
-#include "platform/ui/Ui.h"
 #include "shell/UserEmployees.h"
 
 #include <QStringList>
 
 namespace shell {
 
-bool SelectUserEmployeeNumbers(db::Query& query, bool excludeIr21, const WorkingContext& context, QStringList& numbers)
+bool SelectUserEmployeeNumbers(db::Query& query, bool excludeIr21, const WorkingContext& context, QStringList& numbers,
+                               Notices& notices)
 {
     query.clear();
     query.addLine(QStringLiteral("SELECT EMPLOYEE.EMP_NO"));
@@ -17,7 +17,7 @@ bool SelectUserEmployeeNumbers(db::Query& query, bool excludeIr21, const Working
     if (excludeIr21)
         query.addLine(QStringLiteral("AND (EMPMISC.IR21 <> 'T' OR EMPMISC.IR21 IS NULL) "));
     if (!query.open()) {
-        ui::showError(query.lastError() + QStringLiteral(" SQL : ") + query.sql());
+        notices.Error(query.lastError() + QStringLiteral(" SQL : ") + query.sql());
         return false;
     }
     for (bool on = query.first(); on && !query.eof(); on = query.next())
@@ -27,11 +27,11 @@ bool SelectUserEmployeeNumbers(db::Query& query, bool excludeIr21, const Working
 }
 
 bool BuildEmployeeInList(db::Query& query, bool excludeIr21, QString& condition, QVariantMap& binds,
-                         const WorkingContext& context)
+                         const WorkingContext& context, Notices& notices)
 {
     condition.clear();
     QStringList numbers;
-    if (!SelectUserEmployeeNumbers(query, excludeIr21, context, numbers))
+    if (!SelectUserEmployeeNumbers(query, excludeIr21, context, numbers, notices))
         return false;
     if (numbers.isEmpty())
         return true;

@@ -1,6 +1,7 @@
 #pragma once
 // The IN-list of the user's selected employees that the file generators put into their queries.
 #include "platform/db/Query.h"
+#include "shell/Notices.h"
 #include "shell/WorkingContext.h"
 
 #include <QString>
@@ -11,14 +12,15 @@ namespace shell {
 
 // The employee numbers of the user's selected employees (AppendUserEmployees without the hide-wage
 // filter; with `excludeIr21`, only employees with an EMPMISC row whose IR21 is not 'T'), in the rows'
-// order. False after a message when the query fails.
+// order. False with the query's error in `notices` when it fails.
 bool SelectUserEmployeeNumbers(db::Query& query, bool excludeIr21, const WorkingContext& context,
-                               QStringList& numbers);
+                               QStringList& numbers, Notices& notices);
 
 // Runs the user's employee query on `query` and sets `condition` to
 // "AND EMPLOYEE.EMP_NO IN(:EMP1, :EMP2)" with one placeholder per employee, in the rows' order, and
-// the numbers in `binds`; empty when there is nobody. False after a message when the query fails.
+// the numbers in `binds`; empty when there is nobody. False with the query's error in `notices` when
+// it fails.
 bool BuildEmployeeInList(db::Query& query, bool excludeIr21, QString& condition, QVariantMap& binds,
-                         const WorkingContext& context);
+                         const WorkingContext& context, Notices& notices);
 
 } // namespace shell

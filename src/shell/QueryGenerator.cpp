@@ -2,7 +2,6 @@
 
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
-#include "platform/ui/Ui.h"
 #include "shell/SelectionQuery.h"
 #include "shell/SqlText.h"
 #include "shell/UserEmployees.h"
@@ -48,13 +47,13 @@ bool DeleteEmptyQueryLines(db::Connection& conn, const QString& code)
                {{QStringLiteral("CODE"), code}});
 }
 
-bool CheckQuery(db::Connection& conn, const WorkingContext& context, const QString& code, bool cleanUp)
+bool CheckQuery(db::Connection& conn, const WorkingContext& context, const QString& code, Notices& notices, bool cleanUp)
 {
     if (cleanUp && !DeleteEmptyQueryLines(conn, code))
         return false;
     const SqlFragment fragment = StoredQueryToSql(conn, QStringLiteral("QUERY"), code, context);
     if (!fragment.ok()) {
-        ui::showError(fragment.error);
+        notices.Error(fragment.error);
         return false;
     }
     // The candidate condition stands in for the current selection.
@@ -66,28 +65,28 @@ bool CheckQuery(db::Connection& conn, const WorkingContext& context, const QStri
     AppendUserEmployees(test, candidate, {true, false});
     if (test.open())
         return true;
-    ui::showError(test.lastError() + QStringLiteral(" Invalid Query String Found ! ") + test.sql());
+    notices.Error(test.lastError() + QStringLiteral(" Invalid Query String Found ! ") + test.sql());
     return false;
 }
 
-QString SaveQueryAs(db::Connection& conn, const QString& code, const QString& answer)
+QString SaveQueryAs(db::Connection& conn, const QString& code, const QString& answer, Notices& notices)
 {
     const QString newCode = answer.left(8).toUpper();
     // The copy stores lines under the new code, so it is held to the rules of a new query.
     const QString refusal = NewQueryCodeRefusal(newCode);
     if (!refusal.isEmpty()) {
-        ui::showMessage(refusal);
+        notices.Message(refusal);
         return {};
     }
     db::Query q(conn);
     q.setSql(QStringLiteral("SELECT CODE FROM QUERYHD WHERE CODE = :CODE"));
     q.bind(QStringLiteral("CODE"), newCode);
     if (!q.open()) {
-        ui::showError(q.lastError());
+        notices.Error(q.lastError());
         return {};
     }
     if (!q.eof()) {
-        ui::showMessage(QStringLiteral("Duplicated Query Code!"));
+        notices.Message(QStringLiteral("Duplicated Query Code!"));
         return {};
     }
     const QString lineColumns = LineColumns.join(QLatin1Char(','));
@@ -104,11 +103,11 @@ QString SaveQueryAs(db::Connection& conn, const QString& code, const QString& an
         return newCode;
     const QString error = q.lastError().isEmpty() ? conn.lastError() : q.lastError();
     tx.rollback();
-    ui::showError(error);
+    notices.Error(error);
     return {};
 }
 
-bool DeleteQuery(db::Connection& conn, const QString& code)
+bool DeleteQuery(db::Connection& conn, const QString& code, Notices& notices)
 {
     db::Query q(conn);
     const QVariantMap binds{{QStringLiteral("CODE"), code}};
@@ -119,15 +118,16 @@ bool DeleteQuery(db::Connection& conn, const QString& code)
         return true;
     const QString error = q.lastError().isEmpty() ? conn.lastError() : q.lastError();
     tx.rollback();
-    ui::showError(error);
+    notices.Error(error);
     return false;
 }
 
-QString UseQuery(db::Connection& conn, WorkingContext& context, const QString& code, const QString& description)
+QString UseQuery(db::Connection& conn, WorkingContext& context, const QString& code, const QString& description,
+                 Notices& notices)
 {
     const SqlFragment fragment = StoredQueryToSql(conn, QStringLiteral("QUERY"), code, context);
     if (!fragment.ok()) {
-        ui::showError(fragment.error);
+        notices.Error(fragment.error);
         return {};
     }
     context.QueryName = code + (context.AccessFilter.isEmpty() ? QString() : QStringLiteral(" (AR)"));

@@ -1,6 +1,5 @@
 #include "shell/QueryValuePick.h"
 
-#include "platform/ui/Ui.h"
 #include "shell/UserEmployees.h"
 
 namespace shell {
@@ -161,7 +160,7 @@ bool PayGroupYearFilter::accepts(const QString& empNo, const QString& payGroup, 
     if (starts_.contains(group))
         start = starts_.value(group);
     else
-        ui::showMessage(QStringLiteral("Employee#") + empNo + QStringLiteral(" undefined PAY GROUP : ") + payGroup);
+        notices_.Message(QStringLiteral("Employee#") + empNo + QStringLiteral(" undefined PAY GROUP : ") + payGroup);
     const QDate end = ends_.value(group, ZeroDate);
     if (lastPayment.isValid() && lastPayment < start)
         return false;

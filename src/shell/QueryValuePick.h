@@ -3,6 +3,7 @@
 // that fills the list and the column whose value the line takes. Employee lists keep only those
 // employed in the income year by their pay group's dates.
 #include "platform/db/Query.h"
+#include "shell/Notices.h"
 #include "shell/LookupColumn.h"
 #include "shell/WorkingContext.h"
 
@@ -31,17 +32,21 @@ bool OpenValuePick(db::Query& query, const ValuePick& pick, const WorkingContext
 
 // The pay-group year filter of the employee lists and the query listing: an employee counts unless
 // the last payment lies before the start of the pay group's first period of the year or the hire
-// after the end of its last period. A pay group without a first period is named each time it is met.
+// after the end of its last period. A pay group without a first period is named in a notice each time
+// it is met; the caller shows them once the rows are filtered.
 class PayGroupYearFilter {
 public:
     PayGroupYearFilter(db::Connection& conn, const WorkingContext& context);
     bool accepts(const QString& empNo, const QString& payGroup, const QDate& hired, const QDate& lastPayment) const;
     // Over a row with EMP_NO, PAY_GROUP, HIRED_DATE and LAST_PAYMENT_DATE.
     bool accepts(const db::Query& employee) const;
+    Notices TakeNotices() { return notices_.Take(); }
 
 private:
     QHash<QString, QDate> starts_;
     QHash<QString, QDate> ends_;
+    // Filtering is a read of the rows; naming what it met does not change the filter.
+    mutable Notices notices_;
 };
 
 } // namespace shell

@@ -6,7 +6,6 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "common/RunFeedback.h"
-#include "platform/ui/Ui.h"
 #include "shell/Credentials.h"
 
 #include <QCoreApplication>
@@ -251,7 +250,7 @@ bool knownCode(const QString& code)
 }
 
 // A separate connection to the company database for index work, logged in as ADSSYS on a dictionary.
-std::unique_ptr<db::Connection> indexConnection(db::Connection& company, QString* error)
+std::unique_ptr<db::Connection> indexConnection(db::Connection& company, Notices& notices, QString* error)
 {
     auto c = std::make_unique<db::Connection>(QStringLiteral("AdsIndexConnection"));
     c->setKind(company.kind());
@@ -259,7 +258,7 @@ std::unique_ptr<db::Connection> indexConnection(db::Connection& company, QString
     c->setBusyTimeout(company.busyTimeout());
     c->setUserName(QString::fromLatin1(db::AdminUser));
     if (company.isDictionary()) {
-        const std::optional<QString> password = GETADMINPASSWORD(company);
+        const std::optional<QString> password = GETADMINPASSWORD(company, notices);
         if (!password) {
             if (error)
                 *error = QStringLiteral("The administrator password is not available.");
@@ -285,9 +284,9 @@ void SetInit(db::Connection& conn, const QString& table, bool on)
 }
 
 bool runIndexRoutine(db::Connection& company, const QString& table, const std::vector<ProgramIndex>& indexes,
-                     QString* error)
+                     Notices& notices, QString* error)
 {
-    auto conn = indexConnection(company, error);
+    auto conn = indexConnection(company, notices, error);
     if (!conn)
         return false;
     SetInit(*conn, table, false);
@@ -302,15 +301,15 @@ bool runIndexRoutine(db::Connection& company, const QString& table, const std::v
     return ok;
 }
 
-// Runs one statement; on error the message "<error> SQL : <statement>" is shown and false returned.
-bool runStatement(db::Connection& conn, const QString& sql, QString* error)
+// Runs one statement; on error the message "<error> SQL : <statement>" is the notice and false returned.
+bool runStatement(db::Connection& conn, const QString& sql, Notices& notices, QString* error)
 {
     db::Query q(conn);
     q.setSql(sql);
     if (q.exec())
         return true;
     const QString text = q.lastError() + QStringLiteral(" SQL : ") + sql;
-    ui::showError(text);
+    notices.Error(text);
     if (error)
         *error = text;
     return false;
@@ -415,7 +414,7 @@ bool CreateIrasTables(db::Connection& conn, const QString& group, QString* error
 }
 
 AddFieldResult AddField(db::Connection& conn, const QString& table, const QString& field, bool encrypted,
-                        const QString& size, const QString& code)
+                        const QString& size, const QString& code, Notices& notices)
 {
     QCoreApplication::processEvents();
     const QString t = db::normaliseTableName(table);
@@ -427,8 +426,7 @@ AddFieldResult AddField(db::Connection& conn, const QString& table, const QStrin
 
     const std::vector<db::ColumnInfo> columns = db::columns(conn, t);
     if (columns.empty()) {
-        const QString text = conn.lastError() + QStringLiteral(" Table Name ") + t;
-        ui::showError(text);
+        notices.Error(conn.lastError() + QStringLiteral(" Table Name ") + t);
         return AddFieldResult::OpenFailed;
     }
     const db::ColumnInfo* existing = nullptr;
@@ -468,43 +466,43 @@ AddFieldResult AddField(db::Connection& conn, const QString& table, const QStrin
         return AddFieldResult::Unchanged;
     }
     if (!ok) {
-        ui::showError(why + QStringLiteral(" Table Name ") + t + QStringLiteral("\n") + QStringLiteral(" SQL ") + statement);
+        notices.Error(why + QStringLiteral(" Table Name ") + t + QStringLiteral("\n") + QStringLiteral(" SQL ") + statement);
         return AddFieldResult::Failed;
     }
     return done;
 }
 
-bool CreateINDEXIRDX8A(db::Connection& company)
+bool CreateINDEXIRDX8A(db::Connection& company, Notices& notices)
 {
     const QString expression = QStringLiteral("EMPCODE;YEAR;REC_ID;DOCUMENT;REVISION;COMPANY_CODE;REC_COUNT_ID");
     QString error;
-    if (runIndexRoutine(company, QStringLiteral("IRDX8A"), {{QStringLiteral("PRIMARY"), expression}}, &error))
+    if (runIndexRoutine(company, QStringLiteral("IRDX8A"), {{QStringLiteral("PRIMARY"), expression}}, notices, &error))
         return true;
-    ui::showError(error + QStringLiteral("\n\r") + QStringLiteral(" index : ") + expression);
+    notices.Error(error + QStringLiteral("\n\r") + QStringLiteral(" index : ") + expression);
     return false;
 }
 
-bool CreateINDEXIRDX8A_CHECK(db::Connection& company, QString* error)
+bool CreateINDEXIRDX8A_CHECK(db::Connection& company, Notices& notices, QString* error)
 {
     return runIndexRoutine(company, QStringLiteral("IRDX8A"),
                            {{QStringLiteral("PRIMARYKEY"), QStringLiteral("EMPCODE;YEAR;REC_ID;DOCUMENT;Revision;COMPANY_CODE")}},
-                           error);
+                           notices, error);
 }
 
-bool CreateINDEXIR8A_ADJ_CHECK(db::Connection& company, QString* error)
+bool CreateINDEXIR8A_ADJ_CHECK(db::Connection& company, Notices& notices, QString* error)
 {
     return runIndexRoutine(company, QStringLiteral("IR8A_ADJ"),
                            {{QStringLiteral("IR8A_ADJ"), QStringLiteral("IRYEAR;EMPCODE;TYPE")},
                             {QStringLiteral("IR8A_ADJ_REVISION"), QStringLiteral("IRYEAR;EMPCODE;TYPE;BATCH_IND")}},
-                           error);
+                           notices, error);
 }
 
-bool CreateINDEXIRASAPI_TEMP(db::Connection& company, QString* error)
+bool CreateINDEXIRASAPI_TEMP(db::Connection& company, Notices& notices, QString* error)
 {
     return runIndexRoutine(company, QStringLiteral("IRASAPI_TEMP"),
                            {{QStringLiteral("IR8ATYPE"), QStringLiteral("EMPCODE;USERID;BATCH_IND;IR8ATYPE")},
                             {QStringLiteral("BATCH_IND"), QStringLiteral("BATCH_NO;USERID;EMPCODE;BATCH_IND;IR8ATYPE")}},
-                           error);
+                           notices, error);
 }
 
 UpgradeResult RunSchemaUpgrade(db::Connection& conn, RunFeedback& steps)
@@ -512,7 +510,7 @@ UpgradeResult RunSchemaUpgrade(db::Connection& conn, RunFeedback& steps)
     UpgradeResult result;
     auto endLogon = [&](const QString& error, bool alreadyShown) {
         if (!alreadyShown)
-            ui::showError(error);
+            result.notices.Error(error);
         result.ok = false;
         result.error = error;
         result.level = ReadUpgradeLevel(conn);
@@ -523,7 +521,8 @@ UpgradeResult RunSchemaUpgrade(db::Connection& conn, RunFeedback& steps)
     auto addFields = [&](std::initializer_list<FieldCall> calls) {
         for (const FieldCall& call : calls) {
             const AddFieldResult r = AddField(conn, QString::fromLatin1(call.table), QString::fromLatin1(call.field),
-                                              call.encrypted, QString::fromLatin1(call.size), QString::fromLatin1(call.code));
+                                              call.encrypted, QString::fromLatin1(call.size), QString::fromLatin1(call.code),
+                                              result.notices);
             if (r == AddFieldResult::OpenFailed)
                 return false;
             if (r == AddFieldResult::Failed)
@@ -535,28 +534,28 @@ UpgradeResult RunSchemaUpgrade(db::Connection& conn, RunFeedback& steps)
 
     // 1. The level column itself.
     if (!db::hasColumn(conn, Paypara, VersionColumn)) {
-        if (!SwitchToAdmin(conn, &error))
+        if (!SwitchToAdmin(conn, result.notices, &error))
             return endLogon(error, true);
-        const AddFieldResult r = AddField(conn, Paypara, VersionColumn, false, QStringLiteral("1"), QStringLiteral("$"));
+        const AddFieldResult r = AddField(conn, Paypara, VersionColumn, false, QStringLiteral("1"), QStringLiteral("$"), result.notices);
         if (r != AddFieldResult::Added)
             return endLogon(QStringLiteral("The column IR8A_VERSION could not be added to PAYPARA."), r == AddFieldResult::Failed);
     }
 
     // 2. E_IRAS; its errors are shown and the logon goes on.
-    if (!SwitchToAdmin(conn, &error))
+    if (!SwitchToAdmin(conn, result.notices, &error))
         return endLogon(error, true);
     if (!CreateIrasTables(conn, GroupEIras, &error, steps))
-        ui::showError(error);
+        result.notices.Error(error);
 
     // 3. The level 2.4 / 2.5 work.
     Currency level = ReadUpgradeLevel(conn);
     if (level < Level25) {
         result.worked = true;
-        if (!SwitchToAdmin(conn, &error))
+        if (!SwitchToAdmin(conn, result.notices, &error))
             return endLogon(error, true);
         if (!CreateIrasTables(conn, GroupIrasApi2019, &error, steps))
             return endLogon(error, false);
-        if (!SwitchToAdmin(conn, &error))
+        if (!SwitchToAdmin(conn, result.notices, &error))
             return endLogon(error, true);
         UpdateSteps window(steps);
         window.Step(QStringLiteral("Updating Tables column"));
@@ -591,7 +590,7 @@ UpgradeResult RunSchemaUpgrade(db::Connection& conn, RunFeedback& steps)
             && !runStatement(conn,
                              QStringLiteral("UPDATE IR8APARA SET DATEOFCOMMENCEMENT = 'F' "
                                             "WHERE DATEOFCOMMENCEMENT IS NULL OR TRIM(DATEOFCOMMENCEMENT) = ''"),
-                             nullptr))
+                             result.notices, nullptr))
             stepsFailed = true;
         const bool rest = addFields({
             {"IRASAPI_DTL", "Type", false, "1", "C"},
@@ -648,17 +647,17 @@ UpgradeResult RunSchemaUpgrade(db::Connection& conn, RunFeedback& steps)
             return endLogon(QStringLiteral("The upgrade could not read a table."), true);
 
         window.Step(QStringLiteral("Creating Index - IRASAPI_TEMP"));
-        if (!CreateINDEXIRASAPI_TEMP(conn, &error))
+        if (!CreateINDEXIRASAPI_TEMP(conn, result.notices, &error))
             return endLogon(error, false);
         window.Step(QStringLiteral("Creating Index - IR8A_ADJ_CHECK"));
-        if (!CreateINDEXIR8A_ADJ_CHECK(conn, &error))
+        if (!CreateINDEXIR8A_ADJ_CHECK(conn, result.notices, &error))
             return endLogon(error, false);
 
         window.Step(QStringLiteral("Update IR8A_ADJ  - Revision "));
-        if (!runStatement(conn, RevisionFixIr8aAdj, &error))
+        if (!runStatement(conn, RevisionFixIr8aAdj, result.notices, &error))
             return endLogon(error, true);
         window.Step(QStringLiteral("Update IRDX8A  - Revision "));
-        if (!runStatement(conn, RevisionFixIrdx8a, &error))
+        if (!runStatement(conn, RevisionFixIrdx8a, result.notices, &error))
             return endLogon(error, true);
         window.Close();
 
@@ -680,11 +679,12 @@ UpgradeResult RunSchemaUpgrade(db::Connection& conn, RunFeedback& steps)
         UpdateSteps window(steps);
         window.Show();
         const AddFieldResult r =
-            AddField(conn, QStringLiteral("IRDX8A"), QStringLiteral("REC_COUNT_ID"), true, QStringLiteral("1"), QStringLiteral("I"));
+            AddField(conn, QStringLiteral("IRDX8A"), QStringLiteral("REC_COUNT_ID"), true, QStringLiteral("1"), QStringLiteral("I"),
+                     result.notices);
         if (r == AddFieldResult::OpenFailed)
             return endLogon(QStringLiteral("The upgrade could not read a table."), true);
         window.Step(QStringLiteral("Creating Index - IRDX8A"));
-        const bool indexed = CreateINDEXIRDX8A(conn);
+        const bool indexed = CreateINDEXIRDX8A(conn, result.notices);
         window.Close();
         if (r == AddFieldResult::Failed || !indexed) {
             result.level = ReadUpgradeLevel(conn);
@@ -702,42 +702,44 @@ UpgradeResult UpgradeCompanyDatabase(db::Connection& conn, RunFeedback& steps)
 {
     UpgradeResult result = RunSchemaUpgrade(conn, steps);
     QString error;
-    if (!SwitchToPayrollUser(conn, &error) && result.ok) {
+    if (!SwitchToPayrollUser(conn, result.notices, &error) && result.ok) {
         result.ok = false;
         result.error = error;
     }
     return result;
 }
 
-bool ReindexCompany(db::Connection& conn, const QString& companyDbPath)
+ReindexResult ReindexCompany(db::Connection& conn, const QString& companyDbPath, bool confirmed)
 {
-    ui::showMessage(QStringLiteral("System update require! Please ensure all users logout."));
+    ReindexResult result;
     conn.disconnect();
     conn.setConnectPath(companyDbPath);
-    if (ui::ask(QStringLiteral("Re-indexing tables ?"), ui::Buttons::YesCancel, ui::Answer::Yes) != ui::Answer::Yes)
-        return false;
+    if (!confirmed)
+        return result;
+    Notices& notices = result.notices;
     QString error;
     // Whatever step fails, the connection goes back to the payroll user, as after the logon's upgrade.
-    auto failed = [&conn] {
-        SwitchToPayrollUser(conn);
-        return false;
+    auto failed = [&] {
+        SwitchToPayrollUser(conn, notices);
+        return std::move(result);
     };
-    if (!SwitchToAdmin(conn, &error))
+    if (!SwitchToAdmin(conn, notices, &error))
         return failed();
-    if (!CreateINDEXIR8A_ADJ_CHECK(conn, &error) || !CreateINDEXIRDX8A_CHECK(conn, &error)) {
-        ui::showError(error);
+    if (!CreateINDEXIR8A_ADJ_CHECK(conn, notices, &error) || !CreateINDEXIRDX8A_CHECK(conn, notices, &error)) {
+        notices.Error(error);
         return failed();
     }
-    if (!runStatement(conn, RevisionFixIrdx8a, &error))
+    if (!runStatement(conn, RevisionFixIrdx8a, notices, &error))
         return failed();
-    if (!SwitchToPayrollUser(conn, &error))
-        return false;
+    if (!SwitchToPayrollUser(conn, notices, &error))
+        return result;
     if (!WriteUpgradeLevel(conn, LevelReindexed, &error)) {
-        ui::showError(error);
-        return false;
+        notices.Error(error);
+        return result;
     }
-    ui::showMessage(QStringLiteral("Re-indexing tables completed ."));
-    return true;
+    notices.Message(QStringLiteral("Re-indexing tables completed ."));
+    result.ok = true;
+    return result;
 }
 
 } // namespace shell

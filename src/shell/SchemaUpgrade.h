@@ -4,6 +4,7 @@
 // picker re-indexes two tables and sets the level back to 2.0 so the next logon runs it again.
 #include "common/Currency.h"
 #include "platform/db/Connection.h"
+#include "shell/Notices.h"
 
 #include <QString>
 #include <QStringList>
@@ -70,31 +71,33 @@ enum class AddFieldResult {
     Unchanged,   // the column is there and compares equal, or the code has no clause for the case
     Added,
     Altered,     // a table rebuild with the new declared type, data kept
-    Failed,      // message shown; the table is as it was; the upgrade goes on
-    OpenFailed,  // the table could not be read: message shown, the logon ends
+    Failed,      // message in `notices`; the table is as it was; the upgrade goes on
+    OpenFailed,  // the table could not be read: message in `notices`, the logon ends
 };
 
 // The add-or-alter of one column (table t, column f, encrypted e, size text n, type code c):
 // a missing column is added; an existing one is compared (type, and size for strings) when c is
 // "AS" or "IC" or n is "0", and rebuilt with the code's type when it differs.
 AddFieldResult AddField(db::Connection& conn, const QString& table, const QString& field, bool encrypted,
-                        const QString& size, const QString& code);
+                        const QString& size, const QString& code, Notices& notices);
 
 // The index routines. Each works on a connection of its own to the company database (as ADSSYS on a
 // dictionary), prepares the table (SetInit) and (re)creates its indexes, dropping only those.
-// CreateINDEXIRDX8A reports its own error and returns false; the others return false with the
-// error in `error` for the caller to end the logon with.
-bool CreateINDEXIRDX8A(db::Connection& company);
-bool CreateINDEXIRDX8A_CHECK(db::Connection& company, QString* error = nullptr);
-bool CreateINDEXIR8A_ADJ_CHECK(db::Connection& company, QString* error = nullptr);
-bool CreateINDEXIRASAPI_TEMP(db::Connection& company, QString* error = nullptr);
+// CreateINDEXIRDX8A puts its own error in `notices` and returns false; the others return false with
+// the error in `error` for the caller to end the logon with (`notices` holds what the administrator
+// switch had to say).
+bool CreateINDEXIRDX8A(db::Connection& company, Notices& notices);
+bool CreateINDEXIRDX8A_CHECK(db::Connection& company, Notices& notices, QString* error = nullptr);
+bool CreateINDEXIR8A_ADJ_CHECK(db::Connection& company, Notices& notices, QString* error = nullptr);
+bool CreateINDEXIRASAPI_TEMP(db::Connection& company, Notices& notices, QString* error = nullptr);
 
 struct UpgradeResult {
-    bool ok = true;          // false: the logon ends (the message was shown)
+    bool ok = true;          // false: the logon ends (its message is in `notices`)
     bool complete = false;   // every step succeeded and the level is 2.6
     bool worked = false;     // some level's work ran
     Currency level;          // the level recorded at the end
     QString error;           // the text of the message that ended the logon
+    Notices notices;         // every message of the run, in order, for the caller to show
 };
 
 // The ladder, steps 1-4: IR8A_VERSION, E_IRAS, the level 2.4/2.5 work and the level 2.6 work. Runs
@@ -106,11 +109,16 @@ UpgradeResult RunSchemaUpgrade(db::Connection& conn, RunFeedback& steps);
 // The logon's steps 4 and 5: the ladder, then back to PENDRA8 (also after a failure).
 UpgradeResult UpgradeCompanyDatabase(db::Connection& conn, RunFeedback& steps);
 
-// F10 in the picker's company grid for the company at `companyDbPath`: the warning, the question
-// "Re-indexing tables ?" (Cancel leaves the connection disconnected on that path), the two index
-// rebuilds and the revision fix as ADSSYS, then IR8A_VERSION := 2.0 as PENDRA8 and the completion
-// message. False when cancelled or failed (the driver's message shown); after a failed step the
-// connection is switched back to the payroll user.
-bool ReindexCompany(db::Connection& conn, const QString& companyDbPath);
+struct [[nodiscard]] ReindexResult {
+    bool ok = false;  // false when cancelled or failed
+    Notices notices;  // the driver's message of a failed step, or the completion message
+};
+
+// F10 in the picker's company grid for the company at `companyDbPath`, after the caller showed the
+// warning and asked "Re-indexing tables ?" (`confirmed`: Yes). The connection is left disconnected on
+// that path; when confirmed, the two index rebuilds and the revision fix run as ADSSYS, then
+// IR8A_VERSION := 2.0 as PENDRA8. After a failed step the connection is switched back to the payroll
+// user.
+ReindexResult ReindexCompany(db::Connection& conn, const QString& companyDbPath, bool confirmed);
 
 } // namespace shell

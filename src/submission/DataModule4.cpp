@@ -131,17 +131,21 @@ void TDataModule4::DataModule4Create()
         refunds_[q.asString(QStringLiteral("EMPCODE"))].push_back(RowOf(q));
 
     // As the generation reads the pay history: of the selected company only when there is one.
-    q.setSql(QStringLiteral("SELECT DISTINCT EMPCODE FROM P_HTRX WHERE PERIOD >= :PERIOD1 AND PERIOD <= :PERIOD2"));
+    // One pass over the periods' rows; the set keeps each employee once.
+    q.setSql(QStringLiteral("SELECT EMPCODE FROM P_HTRX WHERE %1 >= :PERIOD1 AND %1 <= :PERIOD2")
+                 .arg(db::scanTerm(conn_, QStringLiteral("PERIOD"))));
     if (UsesSelectedCompany())
         q.addLine(QStringLiteral("AND COMPANY = :COMPANY"));
     q.bind(QStringLiteral("PERIOD1"), context_.FirstPeriod());
     q.bind(QStringLiteral("PERIOD2"), context_.LastPeriod());
     if (UsesSelectedCompany())
         q.bind(QStringLiteral("COMPANY"), context_.SelectedCompany);
-    if (!q.open())
+    const bool paidRead = q.readEach([&](const db::Row& row) {
+        paid_.insert(row.toString(0).toUpper());
+        return true;
+    });
+    if (!paidRead)
         return fail(q.lastError());
-    for (bool more = q.first(); more && !q.eof(); more = q.next())
-        paid_.insert(q.asString(QStringLiteral("EMPCODE")).toUpper());
 
     if (!RestrictShareQueriesToCompany())
         fail(lookupError_);

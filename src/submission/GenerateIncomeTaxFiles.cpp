@@ -153,6 +153,19 @@ bool LoadIncomeTaxEmployees(TDataModule4& dm, const IncomeTaxRunOptions& options
         q.bind(QStringLiteral("BATCH_IND"), options.Batch);
     }
     q.addLine(QStringLiteral("ORDER BY EMPLOYEE.EMP_NO"));
+    // The run's records bound the employees read: the list is made that large at once, where growing
+    // it row by row would hold up to three times its size while the last growth copies it.
+    db::Query records(dm.Connection());
+    records.setSql(QStringLiteral("SELECT COUNT(*) FROM IR8AR WHERE TYPE = :IR8ATYPE AND USERID = :IR8AUSERID"));
+    records.bind(QStringLiteral("IR8ATYPE"), options.Kind);
+    records.bind(QStringLiteral("IR8AUSERID"), dm.Context().UserId);
+    if (!records.open()) {
+        if (error)
+            *error = records.lastError();
+        return false;
+    }
+    employees.clear();
+    employees.reserve(static_cast<std::size_t>(records.value(0).toLongLong()));
     return ReadSubmissionEmployees(q, employees, error);
 }
 

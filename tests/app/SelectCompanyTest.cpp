@@ -145,16 +145,17 @@ TEST_F(SelectCompanyTest, RegistrationCheckNamesTheCompaniesWithAnotherNumber)
     };
     exec("UPDATE EMPSERV SET COMPANY = NULL WHERE USERID = 'ADMIN' AND EMP_NO = (SELECT MIN(EMP_NO) FROM EMPSERV)");
     for (const Case& c : cases) {
-        ui->clear();
+        shell::Notices notices;
         context.SelectionFilter = c.selection;
         context.CoReg = c.coReg;
-        EXPECT_EQ(shell::CheckSameCoReg(conn(), context, true), c.same) << c.selection;
-        EXPECT_EQ(ui->messages().join('|'), QString(c.message)) << c.selection;
+        EXPECT_EQ(shell::CheckSameCoReg(conn(), context, notices), c.same) << c.selection;
+        EXPECT_EQ(notices.Texts().join('|'), QString(c.message)) << c.selection;
     }
-    // All companies: the other two are named, and nothing is shown when no message is wanted.
-    ui->clear();
+    // All companies: the other two are named; the check itself shows nothing.
+    shell::Notices notices;
     context.SelectionFilter.clear();
-    EXPECT_FALSE(shell::CheckSameCoReg(conn(), context, false));
+    EXPECT_FALSE(shell::CheckSameCoReg(conn(), context, notices));
+    EXPECT_EQ(notices.items().size(), 1u);
     EXPECT_TRUE(ui->messages().isEmpty());
 }
 

@@ -10,6 +10,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <set>
+#include <thread>
 
 namespace {
 
@@ -355,5 +358,98 @@ TEST_F(EmployeePdfs, StoredRowsAreCommittedInBatchesAndKeptWhenTheRunEnds) {
         else
             EXPECT_EQ(insideTransaction, 0);
     }
+    exec(QStringLiteral("DELETE FROM E_IRAS"));
+}
+
+// Rendered by two worker threads, each on a connection of its own, a run stores what a run on one
+// thread stores: the same rows, the same end at a stop or a failed employee, the rows before it kept
+// and a failed employee's document of the previous run left as it was. Inside a transaction of the
+// caller, which other connections cannot see, the run renders on its own thread.
+TEST_F(EmployeePdfs, WorkerThreadsStoreWhatOneThreadStores) {
+    undo.reset(); // the worker connections see committed rows only
+    employees = rows(QStringLiteral("SELECT EMP_NO FROM EMPLOYEE ORDER BY EMP_NO LIMIT 30"));
+    ASSERT_EQ(employees.size(), 30);
+    employees.insert(7, QStringLiteral("X/1"));
+    std::mutex mutex;
+    std::set<std::thread::id> renderers;
+    const auto renderOn = [&](db::Connection& c) {
+        auto name = std::make_shared<db::Query>(c);
+        name->setSql(QStringLiteral("SELECT EMP_NAME FROM EMPLOYEE WHERE EMP_NO = :E"));
+        name->setKeepPrepared(true);
+        return [&, name](const QString& empNo, const QString&, QByteArray& pdf) {
+            {
+                const std::lock_guard lock(mutex);
+                renderers.insert(std::this_thread::get_id());
+            }
+            if (empNo == failOn)
+                return RunResult::Failure(QStringLiteral("The printer driver refused."));
+            name->bind(QStringLiteral("E"), empNo);
+            if (!name->open() || name->eof())
+                return RunResult::Failure(name->lastError());
+            pdf = "%PDF-1.4 " + empNo.toUtf8() + " " + name->value(0).toString().toUtf8() + " " +
+                  QByteArray::number(pass);
+            return RunResult::Success();
+        };
+    };
+    document.Render = renderOn(*conn);
+    document.OnConnection = [&](db::Connection& c, PdfDocument& copy) {
+        copy.Render = renderOn(c);
+        return RunResult::Success();
+    };
+    const int threadsBefore = PdfRenderThreads();
+    const struct {
+        const char* name;
+        int stopAtStep;
+        int failAt; // the index of the employee whose PDF fails, or -1
+        RunStatus status;
+        int renewed; // the employees whose document is of the second run
+    } cases[] = {
+        {"run to its end", 0, -1, RunStatus::Ok, 30},
+        {"stop", 12, -1, RunStatus::Cancelled, 10},
+        {"failed employee", 0, 21, RunStatus::Error, 20},
+    };
+    for (const auto& c : cases) {
+        QStringList stored[2];
+        for (const int threads : {1, 2}) {
+            SCOPED_TRACE(std::string(c.name) + ", threads " + std::to_string(threads));
+            exec(QStringLiteral("DELETE FROM E_IRAS"));
+            SetPdfRenderThreads(1);
+            pass = 1;
+            failOn.clear();
+            feedback.stopAtStep = 0;
+            ASSERT_TRUE(store().IsOk());
+            const QStringList before = storedRows();
+            ASSERT_EQ(before.size(), 30);
+
+            SetPdfRenderThreads(threads);
+            pass = 2;
+            failOn = c.failAt < 0 ? QString() : employees[c.failAt];
+            feedback.stopAtStep = c.stopAtStep;
+            feedback.steps = 0;
+            renderers.clear();
+            const PdfRunResult result = store();
+            EXPECT_EQ(result.Status, c.status) << result.Message.toStdString();
+            EXPECT_FALSE(conn->inTransaction());
+            stored[threads - 1] = storedRows();
+            ASSERT_EQ(stored[threads - 1].size(), 30);
+            for (int i = 0; i < 30; ++i)
+                EXPECT_TRUE(stored[threads - 1][i].endsWith(i < c.renewed ? " 2" : " 1"))
+                    << stored[threads - 1][i].toStdString();
+            EXPECT_GE(renderers.size(), size_t(1));
+            EXPECT_LE(renderers.size(), size_t(threads));
+            EXPECT_EQ(renderers.count(std::this_thread::get_id()), size_t(threads == 1 ? 1 : 0));
+        }
+        EXPECT_EQ(stored[0], stored[1]) << c.name;
+    }
+
+    SetPdfRenderThreads(2);
+    undo = std::make_unique<db::Transaction>(*conn);
+    renderers.clear();
+    feedback.stopAtStep = 0;
+    failOn.clear();
+    ASSERT_TRUE(store().IsOk());
+    EXPECT_EQ(renderers, std::set<std::thread::id>{std::this_thread::get_id()});
+    undo.reset();
+    SetPdfRenderThreads(threadsBefore);
     exec(QStringLiteral("DELETE FROM E_IRAS"));
 }

@@ -8,6 +8,7 @@
 #include "forms/FormIR8SRB.h"
 #include "payroll/DemoStaff.h"
 #include "platform/report/Report.h"
+#include "support/StatementCounter.h"
 
 #include <QDir>
 #include <QFile>
@@ -248,6 +249,22 @@ TEST_F(Ir8sForm, StoreRunKeepsOnePdfForTheEmployeeThatPassesAndARerunReplacesIt)
     ASSERT_TRUE(result.IsOk()) << result.Message.toStdString();
     EXPECT_EQ(rows(QStringLiteral("SELECT USERID || '|' || substr(CAST(REPORT AS TEXT), 1, 5) FROM E_IRAS")),
               QStringList{QStringLiteral("CLERK|%PDF-")});
+}
+
+TEST_F(Ir8sForm, TheWholeCompanysStoreReadsAloneOnlyTheEmployeesWithAPage) {
+    // Every employee of the demo in range: only those the range's read gives a page cost the run a
+    // statement of their own.
+    options.ReportMode = 101;
+    options.EmpNo1 = QStringLiteral("0");
+    options.EmpNo2 = QStringLiteral("ZZZZZZZZ");
+    TFormIR8SRB form(*conn, context, options, feedback);
+    testing_support::StatementCounter perEmployee(*conn, "EMPLOYEE.EMP_NO = :");
+    const PdfRunResult result = form.StoreIr8sPdfs();
+    ASSERT_TRUE(result.IsOk()) << result.Message.toStdString();
+    ASSERT_GE(result.Count, 1);
+    EXPECT_EQ(perEmployee.count(), result.Count);
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM E_IRAS")), QStringList{QString::number(result.Count)});
+    EXPECT_GT(rows(QStringLiteral("SELECT COUNT(*) FROM EMPLOYEE")).value(0).toInt(), result.Count + 10);
 }
 
 TEST_F(Ir8sForm, AnEmptySelectionPreviewsNoForm) {

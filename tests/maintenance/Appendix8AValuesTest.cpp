@@ -110,6 +110,8 @@ TEST_P(ValueInKindAdjustment, ANewBenefitsRecordTakesTheRevisionOfItsAdjustmentR
         {"revision 2 unsubmitted", "A", {{1, 3}, {2, 0}}, 2, 2},
         {"revision 2 submitted", "A", {{1, 3}, {2, 5}}, 3, 3},
         {"an original after a submitted one", "O", {{1, 4}}, 2, 1},
+        {"revision 1 unsubmitted, revision 2 submitted", "A", {{1, 0}, {2, 5}}, 3, 3},
+        {"two unsubmitted rows of revision 2", "A", {{2, 0}, {1, 3}, {2, 0}}, 2, 2},
     };
     for (const auto& c : cases) {
         exec("DELETE FROM IR8A_ADJ");
@@ -122,6 +124,45 @@ TEST_P(ValueInKindAdjustment, ANewBenefitsRecordTakesTheRevisionOfItsAdjustmentR
         ASSERT_TRUE(revision.IsOk()) << revision.Message.toStdString();
         EXPECT_EQ(revision.RecordRevision, c.record) << c.name;
         EXPECT_EQ(revision.RowRevision, c.row) << c.name;
+
+        // A run over many employees reads every employee's rows at once, with the same answers.
+        const maintenance::BenefitRevisions all = maintenance::ReadBenefitRevisions(*conn, context, c.document);
+        ASSERT_TRUE(all.IsOk()) << all.Message.toStdString();
+        for (const QString& e : {emp, other, QStringLiteral("NOBODY")}) {
+            const maintenance::BenefitRevision one = maintenance::NewBenefitRevision(*conn, context, e, c.document, {});
+            EXPECT_EQ(all.Revision(e, {}).RecordRevision, one.RecordRevision) << c.name << " " << e.toStdString();
+            EXPECT_EQ(all.Revision(e, {}).RowRevision, one.RowRevision) << c.name << " " << e.toStdString();
+        }
+    }
+}
+
+// In multi-company mode each company's rows count apart, and an empty company matches none.
+TEST_P(ValueInKindAdjustment, TheRevisionsOfEveryEmployeeReadAtOnceAnswerAsEachReadAlone)
+{
+    context.MultiCompany = true;
+    exec("DELETE FROM IR8A_ADJ");
+    const struct {
+        const char* company;
+        int revision;
+        int recordId;
+    } rows[] = {{"CO1", 1, 3}, {"CO2", 1, 0}, {"CO2", 2, 0}, {nullptr, 4, 7}};
+    for (const auto& r : rows)
+        exec("INSERT INTO IR8A_ADJ (EMPCODE, IRYEAR, TYPE, BATCH_IND, Revision, Recordid, COMPANY_CODE) "
+             "VALUES (:E, '2022', 'C', 'A', :R, :I, :C)",
+             {{"E", emp}, {"R", r.revision}, {"I", r.recordId}, {"C", r.company ? QVariant(QString::fromLatin1(r.company)) : QVariant()}});
+    const maintenance::BenefitRevisions all = maintenance::ReadBenefitRevisions(*conn, context, QStringLiteral("A"));
+    ASSERT_TRUE(all.IsOk()) << all.Message.toStdString();
+    const struct {
+        const char* company;
+        int record;
+    } cases[] = {{"CO1", 2}, {"CO2", 2}, {"CO3", 1}, {"", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.company);
+        const QString company = QString::fromLatin1(c.company);
+        const maintenance::BenefitRevision one = maintenance::NewBenefitRevision(*conn, context, emp, QStringLiteral("A"), company);
+        ASSERT_TRUE(one.IsOk()) << one.Message.toStdString();
+        EXPECT_EQ(one.RecordRevision, c.record);
+        EXPECT_EQ(all.Revision(emp, company).RecordRevision, c.record);
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -247,6 +248,67 @@ TEST_P(ValueInKindCsvTest, NewRecordsAreWrittenWithTheirLineOrNotAtAll)
         EXPECT_EQ(rows("SELECT COUNT(*) FROM IRDX8A"), QStringList{"2"});
         EXPECT_EQ(record(emp, {"RESIDENCE_VALUE", "AVRENT_EMPLOYEE1", "AV/RENT_EMPLOYER", "NO_OF_DAY", "ADDR1", "REMARK"}),
                   "null|5.00|null|null|null|NA");
+    }
+}
+
+// Within one file: a later line of an employee whose records an earlier line wrote changes them,
+// and one after a failed line of an employee without records writes them.
+TEST_P(ValueInKindCsvTest, ALaterLineOfTheSameFileFindsTheRecordsAnEarlierLineWrote)
+{
+    const struct {
+        const char* name;
+        QStringList lines;
+        int written;
+        const char* values;  // RESIDENCE_VALUE, AVRENT_EMPLOYEE1, AV/RENT_EMPLOYER, NO_OF_DAY
+    } cases[] = {
+        {"written, then changed", {emp + ",3000,100,24000", emp + ",,5"}, 2, "null|5.00|null|null"},
+        {"failed, then written", {emp + ",abc", emp + ",700"}, 1, "700.00|null|null|365.00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("DELETE FROM IRDX8A");
+        editor = maintenance::ValueInKindEditorState();
+        const maintenance::ValueInKindImportResult result = importCsv(c.lines);
+        ASSERT_TRUE(result.IsOk()) << result.Message.toStdString();
+        EXPECT_EQ(result.LinesWritten, c.written);
+        EXPECT_EQ(rows("SELECT REC_ID || '|' || REC_COUNT_ID FROM IRDX8A ORDER BY REC_COUNT_ID"), (QStringList{"O|1", "P|2"}));
+        EXPECT_EQ(record(emp, {"RESIDENCE_VALUE", "AVRENT_EMPLOYEE1", "AV/RENT_EMPLOYER", "NO_OF_DAY"}), c.values);
+    }
+}
+
+// New records of lines that leave different columns empty: each column holds its line's amount and
+// every other one is empty, as the new record's own values are kept.
+TEST_P(ValueInKindCsvTest, NewRecordsHoldTheirLinesAmountsWhicheverColumnsAreEmpty)
+{
+    const QStringList employees = rows("SELECT EMP_NO FROM EMPSERV WHERE USERID = 'MASTER' ORDER BY EMP_NO");
+    const QStringList amounts{"AVRENT_EMPLOYEE1", "AV/RENT_EMPLOYER", "PUBLICUTILITIES", "TEL", "PAGER", "SUITCASE", "GOLFBAG",
+                              "CAMERA", "SERVANT", "DRIVER", "UPKEEP"};  // columns 3 to 13
+    QStringList lines;
+    const int count = int(std::min<qsizetype>(employees.size(), 3 * amounts.size()));
+    for (int i = 0; i < count; ++i) {
+        QStringList c(14);
+        c[0] = employees[i];
+        c[2 + i % amounts.size()] = QString::number(i + 1);
+        if (i % 3 == 1)
+            c[2 + (i + 5) % amounts.size()] = QStringLiteral("0");
+        lines << (i % 3 == 2 ? c.mid(0, 3 + i % amounts.size()) : c).join(QLatin1Char(','));
+    }
+    const maintenance::ValueInKindImportResult result = importCsv(lines);
+    ASSERT_TRUE(result.IsOk()) << result.Message.toStdString();
+    ASSERT_GT(result.LinesWritten, 2);
+    for (int i = 0; i < count; ++i) {
+        if (record(employees[i], {"EMPCODE"}) == QLatin1String("no record"))
+            continue;  // not in the editor's list
+        SCOPED_TRACE(employees[i].toStdString());
+        QStringList expected;
+        for (int a = 0; a < amounts.size(); ++a)
+            expected << (a == i % amounts.size()                          ? QString::number(i + 1) + QStringLiteral(".00")
+                         : i % 3 == 1 && a == (i + 5) % amounts.size() ? QStringLiteral("0.00")
+                                                                        : QStringLiteral("null"));
+        EXPECT_EQ(record(employees[i], amounts), expected.join(QLatin1Char('|')));
+        EXPECT_EQ(record(employees[i], {"RESIDENCE_VALUE", "ADDR1", "NO_OF_DAY", "IS_MANDATORY", "S45", "INCOME_TAX", "REMARK",
+                                        "BENEFIT_REMARK", "OTHER_CONTRIBUTE", "RETRENCH_APPROVED"}),
+                  "null|null|null|F|N|N|NA|null|null|null");
     }
 }
 

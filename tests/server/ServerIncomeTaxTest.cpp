@@ -1,16 +1,11 @@
 // The generation and the five income-tax files of the demo company on a PostgreSQL server: the
 // generation's runs match the golden file of the same demo in a file, and the files written from the
 // server are byte for byte the files written from the file.
-#include "TestServer.h"
+#include "ServerAndFileDemo.h"
 
-#include "common/RunFeedback.h"
 #include "engine/GenerationDump.h"
 #include "engine/GenerationFixture.h"
-#include "payroll/DemoCompanyWriter.h"
-#include "payroll/DemoSecrets.h"
 #include "payroll/DemoStaff.h"
-#include "platform/db/ServerAdmin.h"
-#include "shell/SchemaUpgrade.h"
 #include "submission/DataModule4.h"
 #include "submission/GenerateIncomeTaxFiles.h"
 #include "submission/IncomeTaxErrorLog.h"
@@ -30,66 +25,8 @@ struct WrittenFiles {
     QMap<QString, QByteArray> files;  // by file name
 };
 
-class ServerIncomeTax : public ::testing::Test {
+class ServerIncomeTax : public servertest::ServerAndFileDemo {
 protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_TRUE(servertest::testServer().error.isEmpty()) << servertest::testServer().error.toStdString();
-        listDatabase = servertest::uniqueDatabaseName(QStringLiteral("tax"));
-        payroll::DemoOptions onServer;
-        onServer.server = servertest::address(listDatabase);
-        server = new testing_payroll::DemoInstall(onServer);
-        files = new testing_payroll::DemoInstall();
-        for (testing_payroll::DemoInstall* demo : {server, files}) {
-            ASSERT_TRUE(demo->ok()) << demo->error().toStdString();
-            // The program's own upgrade, as the first logon runs it (a no-op where the demo is at its level).
-            {
-                auto conn = demo->open(QStringLiteral("DEMO"), db::Kind::Dictionary, QString::fromLatin1(db::PayrollUser),
-                                       payroll::demoPasswords().payrollUser);
-                ASSERT_TRUE(conn->isConnected()) << conn->lastError().toStdString();
-                testing_support::DemoScope scope(*demo);
-                RecordingRunFeedback steps;
-                const shell::UpgradeResult upgraded = shell::UpgradeCompanyDatabase(*conn, steps);
-                ASSERT_TRUE(upgraded.complete) << upgraded.error.toStdString() << ' '
-                                                << steps.Messages().join(QLatin1Char('\n')).toStdString();
-            }
-            auto admin = demo->openAsAdmin(QStringLiteral("DEMO"));
-            ASSERT_TRUE(admin->isConnected()) << admin->lastError().toStdString();
-            QString error;
-            ASSERT_TRUE(payroll::completeDemoCastAfterUpgrade(*admin, &error)) << error.toStdString();
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        if (server && server->ok())
-            for (const QString& code : server->summary().companies)
-                db::dropServerCompanyDatabase(*db::parseServerAddress(server->connectPath(code)));
-        db::dropServerCompanyDatabase(servertest::serverAddress(listDatabase));
-        delete server;
-        delete files;
-        server = files = nullptr;
-    }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(server && server->ok());
-        ASSERT_TRUE(files && files->ok());
-    }
-
-    static std::unique_ptr<db::Connection> open(const testing_payroll::DemoInstall& demo)
-    {
-        auto conn = demo.openAsAdmin(QStringLiteral("DEMO"));
-        EXPECT_TRUE(conn->isConnected()) << conn->lastError().toStdString();
-        return conn;
-    }
-
-    static shell::WorkingContext contextOf(db::Connection& conn)
-    {
-        shell::WorkingContext context = cpf_demo::contextFor(QStringLiteral("MASTER"));
-        context.CoReg = testing_support::column(conn, QStringLiteral("SELECT CO_REG FROM PAYPARA1 WHERE YEAR = '2022'")).value(0);
-        return context;
-    }
-
     // The generation and every file of the income-tax run, the supplementary one included, with
     // everything the run wrote to the company undone afterwards.
     static WrittenFiles writeFiles(db::Connection& conn)
@@ -136,9 +73,6 @@ protected:
         return written;
     }
 
-    static inline QString listDatabase;
-    static inline testing_payroll::DemoInstall* server = nullptr;
-    static inline testing_payroll::DemoInstall* files = nullptr;
 };
 
 TEST_F(ServerIncomeTax, TheDemoCompanysRunsOfEveryBatchLetterMatchTheGoldenFileOfTheDemoInAFile)

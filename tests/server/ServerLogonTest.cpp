@@ -46,9 +46,13 @@ std::ostream& operator<<(std::ostream& out, const LogonSeen& s)
 
 class ServerLogon : public ::testing::Test {
 protected:
+    // A failure here is recorded and fails each test in SetUp: GoogleTest would skip the tests of a
+    // suite whose SetUpTestSuite fails.
     static void SetUpTestSuite()
     {
-        ASSERT_TRUE(servertest::testServer().error.isEmpty()) << servertest::testServer().error.toStdString();
+        setUpError = servertest::testServer().error;
+        if (!setUpError.isEmpty())
+            return;
         listDatabase = servertest::uniqueDatabaseName(QStringLiteral("demo"));
         payroll::DemoOptions onServer;
         onServer.beforeUpgrade = true;
@@ -63,13 +67,15 @@ protected:
         if (server && server->ok())
             for (const QString& code : server->summary().companies)
                 db::dropServerCompanyDatabase(*db::parseServerAddress(server->connectPath(code)));
-        db::dropServerCompanyDatabase(servertest::serverAddress(listDatabase));
+        if (!listDatabase.isEmpty())
+            db::dropServerCompanyDatabase(servertest::serverAddress(listDatabase));
         server.reset();
         files.reset();
     }
 
     void SetUp() override
     {
+        ASSERT_TRUE(setUpError.isEmpty()) << setUpError.toStdString();
         ASSERT_TRUE(server->ok()) << server->error().toStdString();
         ASSERT_TRUE(files->ok()) << files->error().toStdString();
     }
@@ -113,6 +119,7 @@ protected:
         return seen;
     }
 
+    static inline QString setUpError;
     static inline QString listDatabase;
     static inline std::unique_ptr<testing_support::DemoCompany> server;
     static inline std::unique_ptr<testing_support::DemoCompany> files;

@@ -10,7 +10,16 @@ namespace {
 
 class AccessRightTest : public logintest::LoginFixture {
 protected:
+    // The checks tell a failed read through the notices; no window is shown from them.
+    void TearDown() override
+    {
+        EXPECT_TRUE(notices.empty()) << notices.Texts().join('|').toStdString();
+        EXPECT_TRUE(ui->texts().isEmpty());
+        LoginFixture::TearDown();
+    }
+
     testing_support::ScriptedUiGuard ui;
+    shell::Notices notices;
 };
 
 TEST_F(AccessRightTest, MenuAccessComesFromPasstblAndBuiltInAccountsAlwaysPass)
@@ -30,7 +39,7 @@ TEST_F(AccessRightTest, MenuAccessComesFromPasstblAndBuiltInAccountsAlwaysPass)
     EXPECT_FALSE(checker.RightsConnected);
     login::setSupportLoginVerified(true);
     for (const Case& c : cases) {
-        EXPECT_EQ(HasMenuAccess(*conn, c.user, c.menu), c.access) << c.user << " " << c.menu;
+        EXPECT_EQ(HasMenuAccess(*conn, c.user, c.menu, notices), c.access) << c.user << " " << c.menu;
         EXPECT_EQ(checker.HasAccess(c.user, c.menu), c.access) << c.user << " " << c.menu;
     }
 }
@@ -52,9 +61,9 @@ TEST_F(AccessRightTest, SupportAccountNameAloneIsNotBuiltIn)
     };
     for (const Case& c : cases) {
         login::setSupportLoginVerified(c.verified);
-        EXPECT_EQ(HasMenuAccess(*conn, "OVERLORD", c.menu), c.access) << c.verified << " " << c.menu;
+        EXPECT_EQ(HasMenuAccess(*conn, "OVERLORD", c.menu, notices), c.access) << c.verified << " " << c.menu;
         EXPECT_EQ(checker.HasAccess("OVERLORD", c.menu), c.access) << c.verified << " " << c.menu;
-        EXPECT_TRUE(HasMenuAccess(*conn, "MASTER", c.menu));
+        EXPECT_TRUE(HasMenuAccess(*conn, "MASTER", c.menu, notices));
     }
 }
 

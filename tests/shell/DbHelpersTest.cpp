@@ -74,18 +74,20 @@ TEST_F(DbHelpersTest, RunSqlReportsTheDriversTextAndTheStatement)
 {
     exec("CREATE TABLE ERRORLOG (USERID CHAR(8), MSG CHAR(200))");
     db::Query q(*conn);
-    EXPECT_TRUE(shell::RunSql(q, "INSERT INTO ERRORLOG VALUES ('U1', 'one')", shell::SqlExecute));
-    EXPECT_TRUE(shell::RunSql(q, "SELECT MSG FROM ERRORLOG", shell::SqlOpen));
+    shell::Notices notices;
+    EXPECT_TRUE(shell::RunSql(q, "INSERT INTO ERRORLOG VALUES ('U1', 'one')", shell::SqlExecute, notices));
+    EXPECT_TRUE(shell::RunSql(q, "SELECT MSG FROM ERRORLOG", shell::SqlOpen, notices));
     EXPECT_EQ(q.asString("MSG"), "one");
+    EXPECT_TRUE(notices.empty());
+
+    EXPECT_FALSE(shell::RunSql(q, "SELECT NOPE FROM ERRORLOG", shell::SqlOpen, notices));
+    EXPECT_EQ(notices.items(), std::vector<shell::Notice>({{shell::Notice::Kind::Error,
+                                                             "no such column: NOPE SQL : SELECT NOPE FROM ERRORLOG"}}));
+    EXPECT_FALSE(q.isActive());
     EXPECT_TRUE(ui->texts().isEmpty());
 
-    EXPECT_FALSE(shell::RunSql(q, "SELECT NOPE FROM ERRORLOG", shell::SqlOpen));
-    EXPECT_EQ(ui->messages(), QStringList{"no such column: NOPE SQL : SELECT NOPE FROM ERRORLOG"});
-    EXPECT_EQ(ui->shown().back().icon, ui::Icon::Error);
-    EXPECT_FALSE(q.isActive());
-
     // Another mode only sets the text.
-    EXPECT_TRUE(shell::RunSql(q, "DELETE FROM ERRORLOG", 2));
+    EXPECT_TRUE(shell::RunSql(q, "DELETE FROM ERRORLOG", 2, notices));
     EXPECT_EQ(q.sql(), "DELETE FROM ERRORLOG");
     db::Query count(*conn);
     count.setSql("SELECT COUNT(*) AS N FROM ERRORLOG");
@@ -99,9 +101,12 @@ TEST_F(DbHelpersTest, ExecSqlWithParamsBindsAndSavesTheFailingStatementPrivately
     db::Query q(*conn);
     const QString work = "C:\\KOVRATMP";
     const QString insert = "INSERT INTO ERRORLOG (USERID, MSG) VALUES (:USERID, :MSG)";
-    EXPECT_TRUE(shell::ExecSqlWithParams(q, insert, shell::SqlExecute, {{"USERID", "O'NEIL"}, {"MSG", "it's fine"}}, work));
+    shell::Notices notices;
+    EXPECT_TRUE(shell::ExecSqlWithParams(q, insert, shell::SqlExecute, {{"USERID", "O'NEIL"}, {"MSG", "it's fine"}}, work,
+                                         notices));
     EXPECT_TRUE(shell::ExecSqlWithParams(q, "SELECT MSG FROM ERRORLOG WHERE USERID = :USERID", shell::SqlOpen,
-                                         {{"USERID", "O'NEIL"}}, work));
+                                         {{"USERID", "O'NEIL"}}, work, notices));
+    EXPECT_TRUE(notices.empty());
     EXPECT_EQ(q.asString("MSG"), "it's fine");
 
     const QString file = shell::sqlFailureFile(work);
@@ -109,10 +114,11 @@ TEST_F(DbHelpersTest, ExecSqlWithParamsBindsAndSavesTheFailingStatementPrivately
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(file).path()));
     const mode_t previous = ::umask(022);
     for (const QString& bad : {QString("UPDATE ERRORLOG SET NOPE = 1"), QString("DELETE FROM NOTABLE")}) {
-        ui->clear();
-        EXPECT_FALSE(shell::ExecSqlWithParams(q, bad, shell::SqlExecute, {}, work));
-        ASSERT_EQ(ui->messages().size(), 1);
-        EXPECT_FALSE(ui->messages().front().contains(" SQL : "));
+        notices = {};
+        EXPECT_FALSE(shell::ExecSqlWithParams(q, bad, shell::SqlExecute, {}, work, notices));
+        ASSERT_EQ(notices.items().size(), 1u);
+        EXPECT_EQ(notices.items().front().kind, shell::Notice::Kind::Error);
+        EXPECT_FALSE(notices.items().front().text.contains(" SQL : "));
         QFile saved(file);
         ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
         EXPECT_EQ(QString::fromUtf8(saved.readAll()), bad);
@@ -120,6 +126,7 @@ TEST_F(DbHelpersTest, ExecSqlWithParamsBindsAndSavesTheFailingStatementPrivately
         EXPECT_EQ(paths::modeText(QFileInfo(file).path()), "0700");
     }
     ::umask(previous);
+    EXPECT_TRUE(ui->texts().isEmpty());
 }
 
 TEST_F(DbHelpersTest, AFailingStatementThatCannotBeSavedIsReportedWithThePath)
@@ -131,9 +138,13 @@ TEST_F(DbHelpersTest, AFailingStatementThatCannotBeSavedIsReportedWithThePath)
     QFile blocker(folder);
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    EXPECT_FALSE(shell::ExecSqlWithParams(q, "DELETE FROM NOTABLE", shell::SqlExecute, {}, "C:\\TEMP"));
-    ASSERT_EQ(ui->messages().size(), 2);
-    EXPECT_TRUE(ui->messages().back().contains(folder)) << ui->messages().back().toStdString();
+    shell::Notices notices;
+    EXPECT_FALSE(shell::ExecSqlWithParams(q, "DELETE FROM NOTABLE", shell::SqlExecute, {}, "C:\\TEMP", notices));
+    const QStringList texts = notices.Texts();
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_TRUE(texts.front().contains("no such table")) << texts.front().toStdString();
+    EXPECT_TRUE(texts.back().contains(folder)) << texts.back().toStdString();
+    EXPECT_TRUE(ui->texts().isEmpty());
 }
 
 TEST_F(DbHelpersTest, CustomParameterIsTheMatchingRowsValueOrEmpty)
@@ -246,8 +257,10 @@ TEST_F(DbHelpersTest, TableHasFieldReadsAnEncryptedSecurityTable)
 
 TEST_F(DbHelpersTest, EveryStatementGetsThePasswordsOfTheSettingsWithoutNamingTables)
 {
-    EXPECT_EQ(shell::GetTablePassword(), AdminPw);
-    EXPECT_EQ(shell::GetAdsTablePassword(), AdminPw);
+    shell::Notices notices;
+    EXPECT_EQ(shell::GetTablePassword(notices), AdminPw);
+    EXPECT_EQ(shell::GetAdsTablePassword(notices), AdminPw);
+    EXPECT_TRUE(notices.empty());
     exec("CREATE TABLE IR8AR (EMPCODE CHAR(12))");
     exec("CREATE TABLE PASSTBL (USERID CHAR(8))");
     exec("INSERT INTO IR8AR VALUES ('E1')");
@@ -354,8 +367,10 @@ TEST_F(AuditTest, WritesOneRowPerRealChangeWithItsSalaryKind)
     for (const Case& c : cases) {
         // Read the clock on both sides of the write, so a run across midnight still knows the day.
         const QDateTime before = QDateTime::currentDateTime();
+        shell::Notices notices;
         ASSERT_TRUE(shell::LogAuditChange("U1", c.operation, c.table, c.withEmployee ? &employee : nullptr, audit,
-                                          c.newValue, c.oldValue, c.field));
+                                          c.newValue, c.oldValue, c.field, notices));
+        EXPECT_TRUE(notices.empty());
         const QDateTime after = QDateTime::currentDateTime();
         db::Query q(*conn);
         q.setSql("SELECT * FROM USERAUDIT ORDER BY rowid DESC LIMIT 1");
@@ -385,17 +400,13 @@ TEST_F(AuditTest, AFailedWriteIsReportedWithTheFieldName)
 {
     exec("CREATE TABLE NARROWAUDIT (operation CHAR(10) NOT NULL CHECK (length(operation) < 3))");
     db::Table audit(*conn, "NARROWAUDIT");
-    EXPECT_FALSE(shell::LogAuditChange("U1", "EDIT", "PAY", nullptr, audit, 2, 1, "RATE"));
-    ASSERT_EQ(ui->messages().size(), 1);
-    EXPECT_TRUE(ui->messages().front().endsWith(" Field : RATE")) << ui->messages().front().toStdString();
+    shell::Notices notices;
+    EXPECT_FALSE(shell::LogAuditChange("U1", "EDIT", "PAY", nullptr, audit, 2, 1, "RATE", notices));
+    ASSERT_EQ(notices.items().size(), 1u);
+    EXPECT_TRUE(notices.items().front().text.endsWith(" Field : RATE")) << notices.items().front().text.toStdString();
+    EXPECT_TRUE(ui->texts().isEmpty());
     EXPECT_EQ(audit.recordCount(), 0);
 }
 
-TEST_F(DbHelpersTest, OpenInExcelHandsTheFileToTheDesktop)
-{
-    const QString file = env.path() + "/report.xlsx";
-    EXPECT_TRUE(shell::OpenInExcel(file));
-    EXPECT_EQ(ui->openedDocuments, QStringList{file});
-}
 
 } // namespace

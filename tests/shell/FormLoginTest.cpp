@@ -2,6 +2,7 @@
 
 #include "LoginFixture.h"
 #include "shell/DirectoryClient.h"
+#include "shell/StoredSecrets.h"
 
 #include <QLineEdit>
 #include <array>
@@ -93,6 +94,7 @@ protected:
     }
 
     ScriptedUiGuard ui;
+    shell::Notices notices;
     shell::WorkingContext context;
     QString cipher;
     QString domain;
@@ -233,7 +235,7 @@ TEST_F(FormLoginTest, SupportAccountNeedsItsConfiguredPassword)
     EXPECT_EQ(rights.ApiRight, "F");
     EXPECT_EQ(ui->messages(), QStringList{"Invalid UserId/Password!"});
     EXPECT_TRUE(login::isVerifiedSupportLogin("OVERLORD"));
-    EXPECT_TRUE(HasMenuAccess(*conn, "OVERLORD", "PayHistory1"));
+    EXPECT_TRUE(HasMenuAccess(*conn, "OVERLORD", "PayHistory1", notices));
 }
 
 TEST_F(FormLoginTest, SupportAccountOnThirdAttemptLogsIn)
@@ -262,11 +264,11 @@ TEST_F(FormLoginTest, PayrollUserNamedLikeSupportGetsOwnRights)
     ASSERT_TRUE(login({{"OVERLORD", "own-pw"}}));
     EXPECT_EQ(rights.HideWageRight, "T");
     EXPECT_FALSE(login::isVerifiedSupportLogin("OVERLORD"));
-    EXPECT_FALSE(HasMenuAccess(*conn, "OVERLORD", "PayHistory1"));
+    EXPECT_FALSE(HasMenuAccess(*conn, "OVERLORD", "PayHistory1", notices));
     // Without a configured support account the name is only ever the payroll user.
     writeSettings(false);
     ASSERT_TRUE(login({{"OVERLORD", "own-pw"}}));
-    EXPECT_FALSE(HasMenuAccess(*conn, "OVERLORD", "PayHistory1"));
+    EXPECT_FALSE(HasMenuAccess(*conn, "OVERLORD", "PayHistory1", notices));
 }
 
 TEST_F(FormLoginTest, MasterWithOwnPassRowGetsFullRightsOnlyWhenTypingTheMasterPassword)
@@ -378,8 +380,9 @@ TEST_F(FormLoginTest, StoredPasswordMatchesTable)
         {"other", encipher("pw"), encipher("pw"), true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(StoredPasswordMatches(c.method, c.stored, c.typed), c.match)
+        EXPECT_EQ(StoredPasswordMatches(c.method, c.stored, c.typed, notices), c.match)
             << c.method.toStdString() << " " << c.stored.toStdString();
+    EXPECT_TRUE(notices.empty());
 }
 
 class DirectoryLoginTest : public FormLoginTest {

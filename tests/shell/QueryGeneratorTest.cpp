@@ -9,6 +9,10 @@ namespace {
 class QueryGeneratorTest : public selectiontest::SelectionDemoBothKinds {
 protected:
     void SetUp() override { openDemo(); }
+    // The operations tell through their notices; nothing reaches a window.
+    void TearDown() override { EXPECT_TRUE(ui->texts().isEmpty()) << ui->texts().join('|').toStdString(); }
+
+    shell::Notices notices;
 
     QStringList lines(const QString& code)
     {
@@ -22,13 +26,13 @@ TEST_P(QueryGeneratorTest, SaveAsCopiesHeaderAndLinesAndRefusesDuplicates)
 {
     const QStringList original = lines("MGT");
     ASSERT_FALSE(original.isEmpty());
-    EXPECT_EQ(shell::SaveQueryAs(conn(), "MGT", "mgtcopy99"), "MGTCOPY9");
+    EXPECT_EQ(shell::SaveQueryAs(conn(), "MGT", "mgtcopy99", notices), "MGTCOPY9");
     EXPECT_EQ(lines("MGTCOPY9"), original);
     EXPECT_EQ(column("SELECT DESCRIPTION FROM QUERYHD WHERE CODE = 'MGTCOPY9'"), QStringList{"Management staff"});
     EXPECT_EQ(lines("MGT"), original);
 
-    EXPECT_EQ(shell::SaveQueryAs(conn(), "MGT", "pr"), QString());
-    EXPECT_EQ(ui->messages(), QStringList{"Duplicated Query Code!"});
+    EXPECT_EQ(shell::SaveQueryAs(conn(), "MGT", "pr", notices), QString());
+    EXPECT_EQ(notices.Texts(), QStringList{"Duplicated Query Code!"});
     EXPECT_EQ(column("SELECT COUNT(*) FROM QUERYHD WHERE CODE = 'PR'"), QStringList{"1"});
 }
 
@@ -48,9 +52,9 @@ TEST_P(QueryGeneratorTest, SaveAsRefusesCodesANewQueryMayNotTake)
     const QStringList headers = column("SELECT CODE FROM QUERYHD ORDER BY CODE");
     const QStringList allLines = column("SELECT CODE || '|' || ID FROM QUERY ORDER BY ID");
     for (const Case& c : cases) {
-        ui->clear();
-        EXPECT_EQ(shell::SaveQueryAs(conn(), "MGT", c.answer), QString()) << c.answer;
-        EXPECT_EQ(ui->messages(), QStringList{c.message}) << c.answer;
+        notices = {};
+        EXPECT_EQ(shell::SaveQueryAs(conn(), "MGT", c.answer, notices), QString()) << c.answer;
+        EXPECT_EQ(notices.Texts(), QStringList{c.message}) << c.answer;
     }
     EXPECT_EQ(column("SELECT CODE FROM QUERYHD ORDER BY CODE"), headers);
     EXPECT_EQ(column("SELECT CODE || '|' || ID FROM QUERY ORDER BY ID"), allLines);
@@ -58,7 +62,7 @@ TEST_P(QueryGeneratorTest, SaveAsRefusesCodesANewQueryMayNotTake)
 
 TEST_P(QueryGeneratorTest, DeleteRemovesHeaderAndLines)
 {
-    ASSERT_TRUE(shell::DeleteQuery(conn(), "PR"));
+    ASSERT_TRUE(shell::DeleteQuery(conn(), "PR", notices));
     EXPECT_TRUE(lines("PR").isEmpty());
     EXPECT_TRUE(column("SELECT CODE FROM QUERYHD WHERE CODE = 'PR'").isEmpty());
     EXPECT_FALSE(lines("MGT").isEmpty());
@@ -73,13 +77,13 @@ TEST_P(QueryGeneratorTest, SaveAndDeleteWaitForAnotherWritersLock)
                                                {"INSERT INTO QUERYHD (CODE, DESCRIPTION) VALUES ('OTHER', 'x')"});
         ASSERT_TRUE(other.held()) << other.error().toStdString();
         if (QLatin1String(step) == QLatin1String("save"))
-            EXPECT_EQ(shell::SaveQueryAs(conn(), "MGT", "mgtwait"), "MGTWAIT");
+            EXPECT_EQ(shell::SaveQueryAs(conn(), "MGT", "mgtwait", notices), "MGTWAIT");
         else
-            EXPECT_TRUE(shell::DeleteQuery(conn(), "MGTWAIT"));
+            EXPECT_TRUE(shell::DeleteQuery(conn(), "MGTWAIT", notices));
         // The other writer's row is there when ours is: our transaction began after its commit.
         EXPECT_EQ(column("SELECT COUNT(*) FROM QUERYHD WHERE CODE = 'OTHER'"), QStringList{"1"});
         EXPECT_TRUE(other.release().isEmpty());
-        EXPECT_TRUE(ui->messages().isEmpty()) << ui->messages().join('|').toStdString();
+        EXPECT_TRUE(notices.Texts().isEmpty()) << notices.Texts().join('|').toStdString();
         exec("DELETE FROM QUERYHD WHERE CODE = 'OTHER'");
     }
     EXPECT_TRUE(lines("MGTWAIT").isEmpty());
@@ -90,12 +94,12 @@ TEST_P(QueryGeneratorTest, CheckQueryDropsEmptyLinesAndReportsRefusedConditions)
 {
     exec("INSERT INTO QUERY (CODE, FIELDNO, FIELD) VALUES ('MGT', NULL, NULL)");
     const int before = lines("MGT").size();
-    EXPECT_TRUE(shell::CheckQuery(conn(), context, "MGT")) << ui->messages().join('|').toStdString();
+    EXPECT_TRUE(shell::CheckQuery(conn(), context, "MGT", notices)) << notices.Texts().join('|').toStdString();
     EXPECT_EQ(lines("MGT").size(), before - 1);
 
     exec("UPDATE QUERY SET VALUE = 'MGT;DROP' WHERE CODE = 'MGT'");
-    EXPECT_FALSE(shell::CheckQuery(conn(), context, "MGT"));
-    EXPECT_EQ(ui->messages(), QStringList{"Invalid delimiter [;] found!"});
+    EXPECT_FALSE(shell::CheckQuery(conn(), context, "MGT", notices));
+    EXPECT_EQ(notices.Texts(), QStringList{"Invalid delimiter [;] found!"});
 }
 
 TEST_P(QueryGeneratorTest, CleanUpDeletesOnlyLinesWithoutValueFieldNumberAndField)
@@ -130,7 +134,7 @@ TEST_P(QueryGeneratorTest, UseQuerySetsTheSelectionWithTheCompanyFilter)
 {
     context.CompanyFilter = " and EMPSERV.\"COMPANY\" = '" + demo().code() + "'";
     context.QueryFilter = "kept";
-    EXPECT_EQ(shell::UseQuery(conn(), context, "MGT", "Management staff"), "Query: MGT");
+    EXPECT_EQ(shell::UseQuery(conn(), context, "MGT", "Management staff", notices), "Query: MGT");
     EXPECT_EQ(context.QueryName, "MGT");
     EXPECT_EQ(context.QueryDescription, "Management staff");
     EXPECT_TRUE(context.SelectionFilter.startsWith(" and ("));
@@ -141,7 +145,7 @@ TEST_P(QueryGeneratorTest, UseQuerySetsTheSelectionWithTheCompanyFilter)
     EXPECT_EQ(n, column("SELECT COUNT(*) FROM EMPSERV WHERE USERID = 'ADMIN' AND DEPARTMENT = 'MGT'").value(0).toInt());
 
     context.AccessFilter = " and 1 = 1";
-    EXPECT_EQ(shell::UseQuery(conn(), context, "PR", "Permanent residents"), "Query: PR (AR)");
+    EXPECT_EQ(shell::UseQuery(conn(), context, "PR", "Permanent residents", notices), "Query: PR (AR)");
 }
 
 TEST(NewQueryCode, RefusesReservedAndBlankCodes)

@@ -193,7 +193,7 @@ TEST_P(SchemaUpgradeTest, BeforeUpgradeCompanyReachesCurrentLevelWithEverythingA
     ASSERT_FALSE(db::hasColumn(*conn, "PAYPARA", "IR8A_VERSION"));
 
     const shell::UpgradeResult result = shell::UpgradeCompanyDatabase(*conn, steps);
-    EXPECT_TRUE(ui->messages().isEmpty()) << ui->messages().join("\n").toStdString();
+    EXPECT_TRUE(result.notices.empty()) << result.notices.Texts().join("\n").toStdString();
     ASSERT_TRUE(result.ok) << result.error.toStdString();
     EXPECT_TRUE(result.complete);
     EXPECT_EQ(result.level, shell::LevelCurrent);
@@ -243,15 +243,16 @@ TEST_P(SchemaUpgradeTest, ReindexSetsLevelTwoAndTheNextLogonRepeatsTheLaterWork)
     }
     DemoCompanyFixture::exec(*conn, "UPDATE IRDX8A SET REVISION = NULL", {"IRDX8A"});
 
-    ui->answer(ui::Answer::Cancel, "Re-indexing tables ?");
-    EXPECT_FALSE(shell::ReindexCompany(*conn, demo.connectPath()));
+    const shell::ReindexResult cancelled = shell::ReindexCompany(*conn, demo.connectPath(), false);
+    EXPECT_FALSE(cancelled.ok);
+    EXPECT_TRUE(cancelled.notices.empty());
     EXPECT_EQ(shell::ReadUpgradeLevel(*conn), shell::LevelCurrent);
 
-    ui->clear();
-    ui->answer(ui::Answer::Yes, "Re-indexing tables ?");
-    ASSERT_TRUE(shell::ReindexCompany(*conn, demo.connectPath()));
-    EXPECT_EQ(ui->messages(), QStringList({"System update require! Please ensure all users logout.",
-                                            "Re-indexing tables completed ."}));
+    const shell::ReindexResult reindexed = shell::ReindexCompany(*conn, demo.connectPath(), true);
+    ASSERT_TRUE(reindexed.ok) << reindexed.notices.Texts().join("\n").toStdString();
+    EXPECT_EQ(reindexed.notices.items(),
+              std::vector<shell::Notice>({{shell::Notice::Kind::Message, "Re-indexing tables completed ."}}));
+    EXPECT_TRUE(ui->texts().isEmpty());
     EXPECT_EQ(shell::ReadUpgradeLevel(*conn), shell::LevelReindexed);
     EXPECT_EQ(conn->userName(), "PENDRA8");
     EXPECT_EQ(DemoCompanyFixture::rows(*conn, "SELECT COUNT(*) AS N FROM IRDX8A WHERE REVISION IS NULL", {"IRDX8A"})[0]
@@ -300,7 +301,7 @@ TEST_P(SchemaUpgradeTest, EachLevelRunsOnlyItsOwnStepsAndEndsAtTheCurrentLevel)
         DemoCompanyFixture::exec(*conn, "UPDATE PAYPARA SET IR8A_VERSION = :V", {"PAYPARA"}, {{"V", c.level}});
         shell::UpgradeStepHistory().clear();
         const shell::UpgradeResult result = shell::UpgradeCompanyDatabase(*conn, steps);
-        EXPECT_TRUE(result.complete) << ui->messages().join("\n").toStdString();
+        EXPECT_TRUE(result.complete) << result.notices.Texts().join("\n").toStdString();
         EXPECT_EQ(shell::ReadUpgradeLevel(*conn), shell::LevelCurrent);
         EXPECT_EQ(shell::UpgradeStepHistory().join(" | ").toStdString(), c.steps.join(" | ").toStdString());
     }
@@ -324,8 +325,9 @@ TEST_P(SchemaUpgradeTest, FailedColumnChangeKeepsTheTableAndLeavesTheLevelForThe
     const shell::UpgradeResult result = shell::UpgradeCompanyDatabase(*conn, steps);
     EXPECT_TRUE(result.ok);
     EXPECT_FALSE(result.complete);
-    ASSERT_EQ(ui->messages().size(), 1) << ui->messages().join("\n").toStdString();
-    const QString message = ui->messages().first();
+    ASSERT_EQ(result.notices.items().size(), 1u) << result.notices.Texts().join("\n").toStdString();
+    EXPECT_EQ(result.notices.items().front().kind, shell::Notice::Kind::Error);
+    const QString message = result.notices.items().front().text;
     EXPECT_TRUE(message.contains(" Table Name IRASAPI_DTL\n SQL ALTER TABLE \"IRASAPI_DTL.ADT\"\nalter column BONUS BONUS curdouble"))
         << message.toStdString();
     EXPECT_LT(shell::ReadUpgradeLevel(*conn), shell::Level24);
@@ -337,9 +339,9 @@ TEST_P(SchemaUpgradeTest, FailedColumnChangeKeepsTheTableAndLeavesTheLevelForThe
 
     // Once the bad row is gone, the next logon retries the level and finishes.
     DemoCompanyFixture::exec(*conn, "DELETE FROM IRASAPI_DTL");
-    ui->clear();
     const shell::UpgradeResult retried = shell::UpgradeCompanyDatabase(*conn, steps);
-    EXPECT_TRUE(retried.complete) << ui->messages().join("\n").toStdString();
+    EXPECT_TRUE(retried.complete) << retried.notices.Texts().join("\n").toStdString();
+    EXPECT_TRUE(ui->texts().isEmpty());
     EXPECT_EQ(db::column(*conn, "IRASAPI_DTL", "BONUS")->type, FieldType::Currency);
 }
 
@@ -353,14 +355,16 @@ TEST_P(SchemaUpgradeTest, LockedDatabaseGivesTheDriversMessageAndChangesNothing)
 
     const shell::UpgradeResult result = shell::UpgradeCompanyDatabase(*conn, steps);
     EXPECT_FALSE(result.ok);
-    ASSERT_FALSE(ui->messages().isEmpty());
-    EXPECT_TRUE(ui->messages().first().contains("database is locked")) << ui->messages().first().toStdString();
-    EXPECT_TRUE(ui->messages().first().contains(" Table Name PAYPARA"));
+    const QStringList texts = result.notices.Texts();
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_TRUE(texts.first().contains("database is locked")) << texts.first().toStdString();
+    EXPECT_TRUE(texts.first().contains(" Table Name PAYPARA"));
+    EXPECT_TRUE(ui->texts().isEmpty());
     ASSERT_TRUE(other->rollback());
     EXPECT_EQ(schemaText(*conn), schema);
 
-    ui->clear();
-    EXPECT_TRUE(shell::UpgradeCompanyDatabase(*conn, steps).complete) << ui->messages().join("\n").toStdString();
+    const shell::UpgradeResult again = shell::UpgradeCompanyDatabase(*conn, steps);
+    EXPECT_TRUE(again.complete) << again.notices.Texts().join("\n").toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, SchemaUpgradeTest, ::testing::Values(db::Kind::Dictionary, db::Kind::FreeTables),
@@ -407,7 +411,9 @@ TEST(AddFieldTest, ComparesThenAltersOrAddsAndKeepsData)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.column) + " " + c.code);
-        EXPECT_EQ(shell::AddField(*conn, "WORKT", c.column, false, c.size, c.code), c.result);
+        shell::Notices notices;
+        EXPECT_EQ(shell::AddField(*conn, "WORKT", c.column, false, c.size, c.code, notices), c.result);
+        EXPECT_TRUE(notices.empty());
         const auto info = db::column(*conn, "WORKT", c.column);
         if (!c.value) {
             EXPECT_FALSE(info.has_value());
@@ -421,7 +427,9 @@ TEST(AddFieldTest, ComparesThenAltersOrAddsAndKeepsData)
         EXPECT_EQ(DemoCompanyFixture::rows(*conn, QString("SELECT %1 AS V FROM WORKT").arg(c.column))[0].value("V").toString(),
                   c.value);
     }
-    EXPECT_EQ(shell::AddField(*conn, "NOSUCHTABLE", "X", false, "1", "C"), shell::AddFieldResult::NoTable);
+    shell::Notices notices;
+    EXPECT_EQ(shell::AddField(*conn, "NOSUCHTABLE", "X", false, "1", "C", notices), shell::AddFieldResult::NoTable);
+    EXPECT_TRUE(notices.empty());
     EXPECT_TRUE(ui->messages().isEmpty());
 }
 
@@ -454,11 +462,12 @@ TEST(AddFieldTest, FailedAddShowsTheCodesOwnClause)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
-        ui->clear();
-        EXPECT_EQ(shell::AddField(*conn, "WORKT", "NEWCOL", false, c.size, c.code), shell::AddFieldResult::Failed);
-        ASSERT_EQ(ui->messages().size(), 1);
-        EXPECT_TRUE(ui->messages().first().endsWith(QString(" Table Name WORKT\n SQL ALTER TABLE \"WORKT.ADT\"\n") + c.clause))
-            << ui->messages().first().toStdString();
+        shell::Notices notices;
+        EXPECT_EQ(shell::AddField(*conn, "WORKT", "NEWCOL", false, c.size, c.code, notices), shell::AddFieldResult::Failed);
+        ASSERT_EQ(notices.items().size(), 1u);
+        EXPECT_TRUE(notices.items().front().text.endsWith(QString(" Table Name WORKT\n SQL ALTER TABLE \"WORKT.ADT\"\n") + c.clause))
+            << notices.items().front().text.toStdString();
+        EXPECT_TRUE(ui->texts().isEmpty());
     }
     ASSERT_TRUE(other->rollback());
     EXPECT_EQ(db::columnNames(*conn, "WORKT"), QStringList({"NAME"}));
@@ -472,9 +481,11 @@ TEST(AddFieldTest, FreeTableAlterationKeepsTheTableEncrypted)
     auto conn = demo.connect();
     // The payroll encrypts PAYPARA too, although the upgrade names it unencrypted: it is still found.
     EXPECT_TRUE(shell::TableExists(*conn, "PAYPARA", false));
-    EXPECT_EQ(shell::AddField(*conn, "PASS", "IRAS_API", true, "1", "C"), shell::AddFieldResult::Added);
-    EXPECT_EQ(shell::AddField(*conn, "IRDX8A", "REVISION", true, "1", "I"), shell::AddFieldResult::Added);
-    EXPECT_EQ(shell::AddField(*conn, "IRDX8A", "REVISION", true, "0", "TS"), shell::AddFieldResult::Altered);
+    shell::Notices notices;
+    EXPECT_EQ(shell::AddField(*conn, "PASS", "IRAS_API", true, "1", "C", notices), shell::AddFieldResult::Added);
+    EXPECT_EQ(shell::AddField(*conn, "IRDX8A", "REVISION", true, "1", "I", notices), shell::AddFieldResult::Added);
+    EXPECT_EQ(shell::AddField(*conn, "IRDX8A", "REVISION", true, "0", "TS", notices), shell::AddFieldResult::Altered);
+    EXPECT_TRUE(notices.empty());
     EXPECT_TRUE(db::hasColumn(*conn, "PASS", "IRAS_API"));
     EXPECT_TRUE(conn->isEncrypted("PASS"));
     EXPECT_TRUE(conn->isEncrypted("IRDX8A"));
@@ -496,20 +507,23 @@ TEST(AdminCredentialTest, Dictionary2019UsesItsOwnAdministratorPasswordAndUpgrad
     for (const auto& [code, expected] : {std::pair<QString, QString>{"DEMO", p.admin}, {"MULTI", p.admin2019}}) {
         SCOPED_TRACE(code.toStdString());
         auto conn = demo.connect(code);
-        EXPECT_EQ(shell::GETADMINPASSWORD(*conn).value_or(QString()), expected);
+        shell::Notices notices;
+        EXPECT_EQ(shell::GETADMINPASSWORD(*conn, notices).value_or(QString()), expected);
         EXPECT_FALSE(conn->isConnected());
         EXPECT_EQ(conn->userName(), "ADSSYS");
         ASSERT_TRUE(conn->connect()) << conn->lastError().toStdString();
-        ASSERT_TRUE(shell::SwitchToPayrollUser(*conn));
+        ASSERT_TRUE(shell::SwitchToPayrollUser(*conn, notices));
         db::Query ddl(*conn);
         ddl.setSql("CREATE TABLE NOT_ALLOWED (X INTEGER)");
         EXPECT_FALSE(ddl.exec());
-        ASSERT_TRUE(shell::SwitchToAdmin(*conn));
+        ASSERT_TRUE(shell::SwitchToAdmin(*conn, notices));
         EXPECT_TRUE(ddl.exec()) << ddl.lastError().toStdString();
+        EXPECT_TRUE(notices.empty()) << notices.Texts().join("\n").toStdString();
     }
     auto multi = demo.connect("MULTI");
     SilentRunFeedback steps;
-    EXPECT_TRUE(shell::UpgradeCompanyDatabase(*multi, steps).complete) << ui->messages().join("\n").toStdString();
+    const shell::UpgradeResult upgraded = shell::UpgradeCompanyDatabase(*multi, steps);
+    EXPECT_TRUE(upgraded.complete) << upgraded.notices.Texts().join("\n").toStdString();
 }
 
 } // namespace

@@ -368,6 +368,7 @@ TEST_F(SelectionQueryTest, EmployeeInListBindsTheSelectedEmployees)
     db::Query query(*conn);
     QString condition;
     QVariantMap binds;
+    shell::Notices notices;
     auto listed = [&]() {
         QStringList out;
         for (const QVariantMap& r : DemoCompanyFixture::rows(*conn, "SELECT EMP_NO FROM EMPLOYEE WHERE 1 = 1 " + condition, {}, binds))
@@ -377,27 +378,28 @@ TEST_F(SelectionQueryTest, EmployeeInListBindsTheSelectedEmployees)
     };
 
     context.SelectionFilter = build("ALL").sql;
-    ASSERT_TRUE(shell::BuildEmployeeInList(query, false, condition, binds, context));
+    ASSERT_TRUE(shell::BuildEmployeeInList(query, false, condition, binds, context, notices));
     EXPECT_TRUE(condition.startsWith("AND EMPLOYEE.EMP_NO IN(:EMP1, :EMP2"));
     EXPECT_FALSE(condition.contains("NEIL"));
     EXPECT_EQ(listed(), expected([](const Emp&) { return true; }));
 
     // Excluding IR21 cases also drops employees without an EMPMISC row.
     binds.clear();
-    ASSERT_TRUE(shell::BuildEmployeeInList(query, true, condition, binds, context));
+    ASSERT_TRUE(shell::BuildEmployeeInList(query, true, condition, binds, context, notices));
     const QStringList withoutIr21 = expected([](const Emp& e) { return !e.ir21 && e.empNo != "O'NEIL"; });
     EXPECT_EQ(listed(), withoutIr21);
     EXPECT_LT(withoutIr21.size(), static_cast<qsizetype>(staff.size()) - 1);
 
     binds.clear();
     context.SelectionFilter = build("MGT").sql;
-    ASSERT_TRUE(shell::BuildEmployeeInList(query, false, condition, binds, context));
+    ASSERT_TRUE(shell::BuildEmployeeInList(query, false, condition, binds, context, notices));
     EXPECT_EQ(listed(), expected([](const Emp& e) { return e.department == "MGT"; }));
 
     storeLines("T5", {{"", "EMP_NO", "A", "=", "NOBODY", "", ""}});
     context.SelectionFilter = build("T5").sql;
-    ASSERT_TRUE(shell::BuildEmployeeInList(query, false, condition, binds, context));
+    ASSERT_TRUE(shell::BuildEmployeeInList(query, false, condition, binds, context, notices));
     EXPECT_TRUE(condition.isEmpty());
+    EXPECT_TRUE(notices.empty());
     EXPECT_TRUE(ui->messages().isEmpty());
 }
 

@@ -260,11 +260,13 @@ TEST_F(EmptyValuesTest, ControlCharactersAreRefusedAndTheSelectionStays)
         context.SelectionFilter = QStringLiteral(" and (EMPLOYEE.EMP_NO = 'X')");
         context.QueryName = QStringLiteral("ALL");
         const shell::AdhocOutcome adhoc = shell::ApplyAdhocSelection(conn(), context, "DEP", {"MGT", value}, true);
+        EXPECT_EQ(adhoc.notices.Texts(),
+                  QStringList{"A highlighted value holds a control character and cannot be selected."});
         EXPECT_FALSE(adhoc.applied);
         EXPECT_EQ(context.SelectionFilter, " and (EMPLOYEE.EMP_NO = 'X')");
         EXPECT_EQ(context.QueryName, "ALL");
         EXPECT_TRUE(column("SELECT MEMO FROM ADHOC").isEmpty());
-        EXPECT_EQ(ui->messages().size(), 1);
+        EXPECT_TRUE(ui->messages().isEmpty());
 
         // Query generator: a typed value or code is refused before it is stored.
         shell::QueryLine line;
@@ -314,13 +316,15 @@ TEST_F(RegistrationCheckTest, EmployeeHiredOnTheYearsLastDayCounts)
     exec("UPDATE EMPLOYEE SET HIRED_DATE = '2022-12-31', LAST_PAYMENT_DATE = NULL WHERE EMP_NO = :E", {{"E", kvb.first()}});
     context.SelectionFilter = " and EMPLOYEE.EMP_NO = '" + kvb.first() + "'";
     context.CoReg = QStringLiteral("201912345K");
-    EXPECT_FALSE(shell::CheckSameCoReg(conn(), context, true));
-    EXPECT_EQ(ui->messages().join('|'),
+    shell::Notices notices;
+    EXPECT_FALSE(shell::CheckSameCoReg(conn(), context, notices));
+    EXPECT_EQ(notices.Texts().join('|'),
               "Company : KVB with different company registration number\nPlease check your Query Selected!");
     // A day later is the next year.
-    ui->clear();
+    notices = {};
     exec("UPDATE EMPLOYEE SET HIRED_DATE = '2023-01-01' WHERE EMP_NO = :E", {{"E", kvb.first()}});
-    EXPECT_TRUE(shell::CheckSameCoReg(conn(), context, true));
+    EXPECT_TRUE(shell::CheckSameCoReg(conn(), context, notices));
+    EXPECT_TRUE(notices.empty());
 }
 
 } // namespace

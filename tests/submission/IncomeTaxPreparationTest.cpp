@@ -108,7 +108,8 @@ protected:
         outside = paid[2];
         context.SelectionFilter = QStringLiteral(" AND EMPLOYEE.EMP_NO IN ('%1','%2')").arg(planted, other);
         db::Query q(*conn);
-        ASSERT_TRUE(shell::BuildEmployeeInList(q, false, employees.Condition, employees.Binds, context));
+        shell::Notices notices;
+        ASSERT_TRUE(shell::BuildEmployeeInList(q, false, employees.Condition, employees.Binds, context, notices));
         ASSERT_FALSE(employees.IsEmpty());
     }
 

@@ -1,4 +1,5 @@
 #include "distribution/ui/QRprnForm.h"
+#include "shell/ui/OpenInExcel.h"
 
 #include "distribution/DM_Report.h"
 #include "distribution/QRFormEmpYTD1.h"

@@ -1,4 +1,5 @@
 #include "QrFormMenu.h"
+#include "shell/ui/OpenInExcel.h"
 
 #include "EmployeeLookupCombo.h"
 #include "FormDosRun.h"
@@ -661,6 +662,8 @@ void TQrFormMenu::Button1Click() {
         },
         Generator ? Generator : GenerationRunner(RunDialogGeneration), &diagnostics);
 
+    if (!lastRun_.ExcelFile.isEmpty())
+        shell::OpenInExcel(lastRun_.ExcelFile);
     // The report step's notes ("N IR8A Documents generated." and the like), also after a stop.
     if (lastRun_.StepRan && !lastRun_.IsError())
         for (const QString& line : lastRun_.Lines)

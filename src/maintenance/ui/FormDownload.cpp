@@ -1,4 +1,5 @@
 #include "maintenance/ui/FormDownload.h"
+#include "shell/ui/OpenInExcel.h"
 
 #include "maintenance/TemplateDownload.h"
 #include "platform/paths/Paths.h"

@@ -398,6 +398,8 @@ bool Connection::connect()
     QSqlDatabase db = QSqlDatabase::contains(d->qtName) ? QSqlDatabase::database(d->qtName, false)
                                                         : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), d->qtName);
     db.setDatabaseName(file);
+    // Not the driver's: kept where a second connection to the same database (another thread's) finds it.
+    db.setPassword(d->password);
     QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(d->busyTimeout);
     if (d->readOnly)
         options += QStringLiteral(";QSQLITE_OPEN_READONLY");
@@ -633,6 +635,18 @@ QString Connection::errorText(const QSqlError& error) const
                               "when the server can be reached. (%2)")
             .arg(server, driver);
     return driver;
+}
+
+QString Connection::engineStatement(const QString& sql)
+{
+    if (!isServer())
+        return sql;
+    const QString statement = serverStatements(sql).statement;
+    const QString refusal = serverRefusal(statement);
+    if (refusal.isEmpty())
+        return statement;
+    d->refusal = refusal;
+    return {};
 }
 
 QString Connection::serverRefusal(const QString& statement)

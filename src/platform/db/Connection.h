@@ -84,8 +84,13 @@ public:
     bool rollback();
     bool inTransaction() const;
 
-    // The Qt connection, for code that needs it directly (the authorizer still applies).
+    // The Qt connection, for code that needs it directly (the authorizer still applies). Such code
+    // prepares the text engineStatement gives.
     QSqlDatabase database() const;
+    // A statement as this connection's engine takes it, for a QSqlQuery on database(): the text
+    // itself on SQLite; on a server the layer's rewriting of it, or an empty text (which no engine
+    // prepares) with the free-table gate's refusal waiting in takeRefusal().
+    QString engineStatement(const QString& sql);
     // SQLite's own handle of the open connection (null when closed), for reads that skip Qt Sql's
     // per-value work; its authorizer is the connection's.
     sqlite3* sqliteHandle() const;

@@ -28,6 +28,19 @@ QString rowId(const Connection& conn, const QString& qualifier)
     return {};
 }
 
+QString scanTerm(const Connection& conn, const QString& column)
+{
+    switch (engineOf(conn)) {
+    case Engine::SQLite:
+        // The unary plus leaves the value as it is and keeps the planner from any index on it.
+        return QLatin1Char('+') + column;
+    case Engine::PostgreSQL:
+        // The server's planner weighs a scan against its index by the table's statistics.
+        return column;
+    }
+    return column;
+}
+
 QString insertionOrder(const Connection& conn, const QString& qualifier)
 {
     switch (engineOf(conn)) {

@@ -26,6 +26,11 @@ QString rowId(const Connection& conn, const QString& qualifier = {});
 // reused before any row added after it), as the last term of a total order.
 QString insertionOrder(const Connection& conn, const QString& qualifier = {});
 
+// A column as a term that the engine does not look up through an index, for a read that passes over
+// most of a table's rows: one pass in storage order costs less there than a lookup of each row
+// from an index entry.
+QString scanTerm(const Connection& conn, const QString& column);
+
 // An insert that replaces the row holding the same `keyColumns` values, if there is one; the values
 // are the parameters ":<COLUMN>" in upper case.
 QString replaceOrInsert(const Connection& conn, const QString& table, const QStringList& columns,

@@ -533,10 +533,11 @@ void Table::appendReadValuesCondition(Query& q) const
     for (int i = 0; i < fields_.size(); ++i) {
         const QVariant& value = read[i + 1];
         const QString column = quoted(fields_[i]);
-        // Empty text binds as NULL, and the editors take NULL and empty text alike. The cast lets a
-        // number column take the comparison with text on a server too.
+        // Empty text binds as NULL, and the editors take NULL and empty text alike. The server
+        // compares a number column with text only through a cast.
         if (value.isNull() || (value.typeId() == QMetaType::QString && value.toString().isEmpty())) {
-            q.addLine(QStringLiteral("AND (%1 IS NULL OR CAST(%1 AS TEXT) = '')").arg(column));
+            const QString asText = conn_->isServer() ? QStringLiteral("CAST(%1 AS text)").arg(column) : column;
+            q.addLine(QStringLiteral("AND (%1 IS NULL OR %2 = '')").arg(column, asText));
             continue;
         }
         // The value exactly as it was read (REAL amounts as their double, dates as their stored

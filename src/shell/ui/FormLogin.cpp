@@ -12,6 +12,7 @@
 #include "shell/SelectionQuery.h"
 #include "shell/WorkingContext.h"
 #include "shell/ui/ShellRunFeedback.h"
+#include "shell/ui/ShowNotices.h"
 
 #include <QCloseEvent>
 #include <QDateEdit>
@@ -48,29 +49,6 @@ bool clientSwitchOn(db::Connection& conn)
 }
 
 } // namespace
-
-bool StoredPasswordMatches(const QString& cipherMethod, const QString& stored, const QString& typed)
-{
-    // The payroll pads its fixed-width fields, so a stored password of blanks is an empty one.
-    if (typed.isEmpty() || stored.trimmed().isEmpty())
-        return false;
-    if (cipherMethod != QLatin1String("Cryptograph"))
-        return stored == typed;
-    const auto constants = LoadCipherConstants();
-    if (!constants)
-        return false;
-    // A single character left over, or one outside the alphabet, cannot come from the cipher.
-    if (stored.size() % 4 == 1)
-        return false;
-    for (const QChar ch : stored) {
-        if (ch.unicode() > 0xFF ||
-            std::find(constants->alphabet.begin(), constants->alphabet.end(), static_cast<char>(ch.unicode())) ==
-                constants->alphabet.end())
-            return false;
-    }
-    const QString plain = DecipherPassword(cipherMethod, stored, constants->startKey, *constants);
-    return !plain.isEmpty() && plain == typed;
-}
 
 TFormLogin::TFormLogin(LoginSettings settings, QWidget* parent) : QDialog(parent), settings_(std::move(settings))
 {
@@ -124,6 +102,7 @@ void TFormLogin::FormCreate()
 {
     db::Connection& company = *settings_.company;
     RightsChecker = std::make_unique<TACCESSRIGHT_UTIL>(company, settings_.consolidatedDatabase);
+    shell::ShowNotices(RightsChecker->TakeNotices());
     LogonUtil = std::make_unique<TADLogonUtil>(RightsChecker->RightsConnected ? RightsChecker->AdsConn() : company);
     DatePrint->setDate(QDate::currentDate());
 
@@ -180,7 +159,12 @@ bool TFormLogin::isMasterLogin(const QString& id, const QString& password) const
     if (id != QLatin1String("MASTER"))
         return false;
     const auto master = masterPassword();
-    return master && StoredPasswordMatches(settings_.cipherMethod, *master, password);
+    if (!master)
+        return false;
+    shell::Notices notices;
+    const bool matches = StoredPasswordMatches(settings_.cipherMethod, *master, password, notices);
+    shell::ShowNotices(notices);
+    return matches;
 }
 
 bool TFormLogin::passwordCheck(const QString& id, const QString& password, bool* counts)
@@ -188,7 +172,9 @@ bool TFormLogin::passwordCheck(const QString& id, const QString& password, bool*
     *counts = true;
     // The support account exists only when its password is configured.
     if (id == login::supportAccountName() && PrivateSettings::value(PrivateSettings::SupportPasswordHex)) {
-        const auto support = GetSuperUserPassword();
+        shell::Notices notices;
+        const auto support = GetSuperUserPassword(notices);
+        shell::ShowNotices(notices);
         if (support && !support->isEmpty() && password == *support) {
             supportVerified_ = true;
             return true;
@@ -206,9 +192,14 @@ bool TFormLogin::passwordCheck(const QString& id, const QString& password, bool*
         ui::showError(result);
         return false;
     }
-    if (LogonUtil->LocateUser(false, LoginCompanyCode, id)) {
-        if (StoredPasswordMatches(settings_.cipherMethod, LogonUtil->passValue(QStringLiteral("PASSWORD")).toString(),
-                                  password))
+    const bool located = LogonUtil->LocateUser(false, LoginCompanyCode, id);
+    shell::ShowNotices(LogonUtil->TakeNotices());
+    if (located) {
+        shell::Notices notices;
+        const bool matches = StoredPasswordMatches(
+            settings_.cipherMethod, LogonUtil->passValue(QStringLiteral("PASSWORD")).toString(), password, notices);
+        shell::ShowNotices(notices);
+        if (matches)
             return true;
         ui::showError(QStringLiteral("Invalid Pasword !"));
         return false;
@@ -281,7 +272,9 @@ void TFormLogin::tryClose()
 bool TFormLogin::payrollRights(const QString& id, LoginRights& r)
 {
     db::Connection& conn = LogonUtil->connection();
-    if (!LogonUtil->LocateUser(RightsChecker->RightsConnected, LoginCompanyCode, id)) {
+    const bool located = LogonUtil->LocateUser(RightsChecker->RightsConnected, LoginCompanyCode, id);
+    shell::ShowNotices(LogonUtil->TakeNotices());
+    if (!located) {
         ui::showError(QStringLiteral("Invalid Password!"));
         EditPwd->setFocus();
         return false;

@@ -38,11 +38,6 @@ struct LoginSettings {
     const shell::WorkingContext* context = nullptr;
 };
 
-// True when the typed password matches the stored one after deciphering with the method. An empty
-// or blank stored password, an empty typed one, or an enciphered text the cipher cannot have written,
-// never matches.
-bool StoredPasswordMatches(const QString& cipherMethod, const QString& stored, const QString& typed);
-
 class TFormLogin : public QDialog {
     Q_OBJECT
 public:

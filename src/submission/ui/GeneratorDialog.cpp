@@ -4,6 +4,7 @@
 #include "platform/ui/Ui.h"
 #include "shell/EmployeeList.h"
 #include "shell/ui/FormMsg.h"
+#include "shell/ui/ShowNotices.h"
 #include "shell/WorkingContext.h"
 #include "submission/ui/FormCodeSetup.h"
 #include "submission/ui/FormCodeSetupNAT.h"
@@ -304,7 +305,10 @@ bool CheckEmployeeData(db::Connection& connection, const shell::WorkingContext& 
     ShowProgress(5, ValidatingEmployeesText);
     (void)StepProgress();
     db::Query support(connection);
-    const bool listed = shell::BuildEmployeeInList(support, excludeIr21, employees.Condition, employees.Binds, context);
+    shell::Notices notices;
+    const bool listed =
+        shell::BuildEmployeeInList(support, excludeIr21, employees.Condition, employees.Binds, context, notices);
+    shell::ShowNotices(notices);
     CloseProgress();
     if (!listed || !CheckNationalityMapping(connection))
         return false;

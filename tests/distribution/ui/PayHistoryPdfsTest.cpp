@@ -9,6 +9,7 @@
 #include "platform/paths/Paths.h"
 #include "platform/paths/WholeFile.h"
 #include "shell/SchemaUpgrade.h"
+#include "support/PdfWords.h"
 #include "support/RecordingRunFeedback.h"
 #include "support/ScriptedUi.h"
 
@@ -17,7 +18,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -25,6 +25,7 @@
 
 namespace {
 
+using archive_test::checkedPdfText;
 using archive_test::fileBytes;
 using archive_test::zipEntries;
 
@@ -35,26 +36,6 @@ QStringList filesUnder(const QString& folder) {
         files << QDir(folder).relativeFilePath(it.next());
     files.sort();
     return files;
-}
-
-// qpdf's check and pdftotext's text of a PDF; the text is empty when either tool refuses it.
-QString checkedPdfText(const QByteArray& pdf, const QString& folder) {
-    const QString path = folder + QStringLiteral("/check.pdf");
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return {};
-    f.write(pdf);
-    f.close();
-    QProcess qpdf;
-    qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), path});
-    if (!qpdf.waitForFinished() || qpdf.exitCode() != 0)
-        return {};
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!text.waitForFinished() || text.exitCode() != 0)
-        return {};
-    QFile::remove(path);
-    return QString::fromUtf8(text.readAllStandardOutput());
 }
 
 class PayHistoryPdfs : public generation_test::GenerationDemo {
@@ -317,4 +298,47 @@ TEST_F(PayHistoryPdfs, ARefusedRangeOrAMissingNameEndsTheArchiveRunWithNothingZi
     EXPECT_TRUE(ui->messages().first().contains(QStringLiteral("ZIPFILE"))) << ui->messages().first().toStdString();
     EXPECT_TRUE(dialogShown.size() == 1) << "no dialog once a name is missing";
     EXPECT_EQ(rows(QStringLiteral("SELECT EMP_CODE FROM P_HIST4 WHERE USERID = 'MASTER'")), QStringList{"E00001"});
+}
+
+namespace {
+
+// E - Pay History as the program runs it, committing as it goes, so that the worker threads'
+// connections see the lines; the suite's demo company is its own.
+class PayHistoryRenderThreads : public PayHistoryPdfs {
+protected:
+    void SetUp() override {
+        PayHistoryPdfs::SetUp();
+        undo.reset();
+    }
+    void TearDown() override {
+        SetPdfRenderThreads(threadsBefore);
+        PayHistoryPdfs::TearDown();
+    }
+    const int threadsBefore = PdfRenderThreads();
+};
+
+} // namespace
+
+TEST_F(PayHistoryRenderThreads, TwoThreadsStoreThePdfsOfOneInTextAndPositions) {
+    QMap<QString, QString> words[2];
+    for (const int threads : {1, 2}) {
+        SCOPED_TRACE(threads);
+        SetPdfRenderThreads(threads);
+        exec(QStringLiteral("DELETE FROM E_IRAS"));
+        pressGenerate(QStringLiteral("202201"), QStringLiteral("202212"));
+        RunEPayHistory(*conn, context, QString(), &feedback);
+        db::Query q(*conn);
+        q.setSql(QStringLiteral("SELECT EMPNO, REPORT FROM E_IRAS WHERE TYPE = '4' ORDER BY 1"));
+        ASSERT_TRUE(q.open()) << q.lastError().toStdString();
+        for (bool more = q.first(); more && !q.eof(); more = q.next())
+            words[threads - 1].insert(q.value(0).toString(),
+                                      testing_support::PdfWords(q.value(1).toByteArray(), work.path()));
+    }
+    EXPECT_EQ(words[0].keys(), employeesWithLines());
+    EXPECT_EQ(words[0].keys(), words[1].keys());
+    for (auto it = words[0].cbegin(); it != words[0].cend(); ++it) {
+        EXPECT_TRUE(it.value().contains(QStringLiteral("<word"))) << it.key().toStdString();
+        EXPECT_EQ(it.value(), words[1].value(it.key())) << it.key().toStdString();
+    }
+    exec(QStringLiteral("DELETE FROM E_IRAS"));
 }

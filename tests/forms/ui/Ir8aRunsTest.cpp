@@ -1,9 +1,11 @@
 // The IR8A form runs of the dialog over the demo company with the real generation: the print of
 // mode 1 with its filters, the E-IR8A store of mode 555 and the archive exports of modes 1001 and 1002.
+#include "forms/EmployeePdfRun.h"
 #include "forms/FormFixture.h"
 #include "forms/ui/QrFormMenu.h"
 #include "platform/paths/WholeFile.h"
 #include "platform/report/Report.h"
+#include "support/PdfWords.h"
 #include "support/ScriptedUi.h"
 
 #include <QCheckBox>
@@ -292,4 +294,63 @@ TEST_F(Ir8aRuns, ExGratiaLeaversLengthOfServiceCountsFromTheOriginalHire) {
     EXPECT_EQ(pages.textsOf(QStringLiteral("ppDBText91")), QStringList{QStringLiteral("5,000.00")});
     EXPECT_EQ(pages.textsOf(QStringLiteral("ppDBText141")), QStringList{QStringLiteral("10.91")});
     EXPECT_EQ(pages.textsOf(QStringLiteral("ppLabel306")), QStringList{QStringLiteral(" YR(S) ")});
+}
+
+namespace {
+
+// The E-form stores with their generations committed, as the program runs them, so that the worker
+// threads' connections see the records; the suite's demo company is its own.
+class EFormRenderThreads : public Ir8aRuns {
+protected:
+    void SetUp() override {
+        Ir8aRuns::SetUp();
+        undo.reset();
+    }
+    void TearDown() override {
+        SetPdfRenderThreads(threadsBefore);
+        Ir8aRuns::TearDown();
+    }
+    // Each stored PDF of the type by employee: its words with their boxes on the page.
+    QMap<QString, QString> storedWords(const QString& type) {
+        QMap<QString, QString> words;
+        db::Query q(*conn);
+        q.setSql(QStringLiteral("SELECT EMPNO, REPORT FROM E_IRAS WHERE TYPE = :T ORDER BY 1"));
+        q.bind(QStringLiteral("T"), type);
+        EXPECT_TRUE(q.open()) << q.lastError().toStdString();
+        for (bool more = q.first(); more && !q.eof(); more = q.next())
+            words.insert(q.value(0).toString(), testing_support::PdfWords(q.value(1).toByteArray(), work.path()));
+        return words;
+    }
+    const int threadsBefore = PdfRenderThreads();
+};
+
+} // namespace
+
+TEST_F(EFormRenderThreads, TwoThreadsStoreThePdfsOfOneInTextAndPositions) {
+    if (!pdfToolsInstalled())
+        GTEST_SKIP() << "qpdf or pdftotext is not installed";
+    const struct {
+        int mode;
+        const char* type;
+    } forms[] = {{555, "1"}, {101, "2"}, {102, "3"}, {103, "5"}};
+    for (const auto& f : forms) {
+        SCOPED_TRACE(f.mode);
+        QMap<QString, QString> words[2];
+        for (const int threads : {1, 2}) {
+            SetPdfRenderThreads(threads);
+            exec(QStringLiteral("DELETE FROM E_IRAS"));
+            auto d = open(f.mode);
+            d->ActionCode = QStringLiteral("G");
+            d->Button1Click();
+            ASSERT_TRUE(d->LastRun().IsOk()) << d->LastRun().Message.toStdString();
+            words[threads - 1] = storedWords(QString::fromLatin1(f.type));
+        }
+        ASSERT_FALSE(words[0].isEmpty());
+        EXPECT_EQ(words[0].keys(), words[1].keys());
+        for (auto it = words[0].cbegin(); it != words[0].cend(); ++it) {
+            EXPECT_FALSE(it.value().isEmpty()) << it.key().toStdString();
+            EXPECT_EQ(it.value(), words[1].value(it.key())) << it.key().toStdString();
+        }
+    }
+    exec(QStringLiteral("DELETE FROM E_IRAS"));
 }

@@ -383,7 +383,8 @@ TEST_F(IrMenu, TheGenderGridStoresLettersAndKeepsARefusedOrDroppedEdit)
     grid.Configure(gender);
     EmployeeInList employees;
     db::Query q(*conn);
-    ASSERT_TRUE(shell::BuildEmployeeInList(q, false, employees.Condition, employees.Binds, context));
+    shell::Notices notices;
+    ASSERT_TRUE(shell::BuildEmployeeInList(q, false, employees.Condition, employees.Binds, context, notices));
     QString error;
     ASSERT_TRUE(grid.OpenQuery(gender, employees, context, &error)) << error.toStdString();
     ASSERT_EQ(grid.RowCount(), 1);
