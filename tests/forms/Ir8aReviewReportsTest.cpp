@@ -424,7 +424,9 @@ TEST_F(ReviewReports, ExcelExportListsEveryRecordOfTheUser) {
         ASSERT_TRUE(result.IsOk()) << result.Message.toStdString();
         EXPECT_EQ(output->count(report::RecordingOutput::Kind::Preview), 1);
         EXPECT_TRUE(result.Lines.contains(QStringLiteral("Excel file is exported. Filename : ") + file));
-        EXPECT_EQ(ui->openedDocuments.value(ui->openedDocuments.size() - 1), file);
+        // The workbook is handed back for the window to open; the report itself opens nothing.
+        EXPECT_EQ(result.ExcelFile, file);
+        EXPECT_TRUE(ui->openedDocuments.isEmpty());
 
         xls::CellMap cells;
         QString reason;
@@ -454,14 +456,13 @@ TEST_F(ReviewReports, ExcelExportListsEveryRecordOfTheUser) {
     }
 
     options.ExcelFileName = dir.filePath(QStringLiteral("missing/IRAS.xlsx"));
-    ui->openedDocuments.clear();
     TFormIR8A form(*conn, context, options);
     report::OutputGuard output;
     const ReportStepResult refused = form.ButtonPrintClick();
     EXPECT_TRUE(refused.IsError());
     EXPECT_TRUE(refused.Message.contains(QStringLiteral("IRAS.xlsx"))) << refused.Message.toStdString();
     EXPECT_EQ(output->count(report::RecordingOutput::Kind::Preview), 1);
-    EXPECT_TRUE(ui->openedDocuments.isEmpty());
+    EXPECT_TRUE(refused.ExcelFile.isEmpty());
 
     // The proposed file on a fresh installation, whose C:\TEMP does not exist yet.
     const testing_support::TestEnvironment fresh;
@@ -471,7 +472,7 @@ TEST_F(ReviewReports, ExcelExportListsEveryRecordOfTheUser) {
     TFormIR8A proposing(*conn, context, options);
     const ReportStepResult written = proposing.ButtonPrintClick();
     EXPECT_TRUE(written.IsOk()) << written.Message.toStdString();
-    EXPECT_EQ(ui->openedDocuments, QStringList{proposed});
+    EXPECT_EQ(paths::mapWindowsPath(written.ExcelFile), proposed);
     EXPECT_TRUE(QFileInfo(proposed).isFile());
 }
 

@@ -42,6 +42,7 @@ protected:
             steps.push_back(step);
             stepOptions.push_back(in.options);
             ReportStepResult r = ReportStepResult::From(stepResult, 1);
+            r.ExcelFile = stepExcelFile;
             return r;
         };
     }
@@ -98,6 +99,7 @@ protected:
     ScriptedUiGuard ui;
     ReportStepFactory factory;
     RunResult stepResult;
+    QString stepExcelFile;
     GenerationResult generation;
     std::vector<GenerationOptions> generations;
     std::vector<ReportStep> steps;
@@ -341,6 +343,16 @@ TEST_F(FormMenu, FailuresShowTheirMessageAndLeaveTheButtonsUsable) {
     EXPECT_EQ(ui->messages(), QStringList{QStringLiteral("database is busy")});
     EXPECT_TRUE(steps.empty());
     EXPECT_TRUE(d->btnPDF->isEnabled());
+}
+
+TEST_F(FormMenu, TheWorkbookAStepWroteIsOpenedByTheWindowAndNoneOtherwise) {
+    auto d = open(5);
+    d->Button1Click();
+    EXPECT_TRUE(ui->openedDocuments.isEmpty());
+
+    stepExcelFile = QStringLiteral("/tmp/IRAS.xlsx");
+    d->Button1Click();
+    EXPECT_EQ(ui->openedDocuments, QStringList{stepExcelFile});
 }
 
 TEST_F(FormMenu, ClosingDeletesOnlyThisUsersRecords) {
