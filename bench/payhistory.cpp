@@ -1,8 +1,8 @@
 // The pay-history run over the demo company scaled to N employees (default 10,000; several N may be
 // given): a whole year in landscape for the MASTER user, against a bare pass that reads every table
 // the run reads for the range and inserts as many P_HIST1 rows through one prepared statement in one
-// transaction. Bare pass and run by turns, the fastest of each counted; with several N, each run's
-// CPU time is also printed as a ratio to the first N's.
+// transaction. Bare pass and run by turns, the fastest of each counted; with several N, the sizes go by
+// turns too, and each run's CPU time is also printed as a ratio to the first N's.
 //   bench_payhistory [N ... | --quick] [--runs R] [FOLDER]
 #include "BenchSupport.h"
 
@@ -15,6 +15,8 @@
 #include <QCoreApplication>
 #include <QSqlQuery>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -52,6 +54,61 @@ bool BarePass(db::Connection& conn, int inserts)
     return true;
 }
 
+// One size's company and its figures.
+struct Size {
+    int employees = 0;
+    bench::Company company;
+    int staff = 0;
+    int payRows = 0;
+    int lines = 0;
+    bench::Timing bare, measured;
+    bench::StagePeak peak;
+};
+
+bool OpenSize(const bench::Arguments& arguments, Size& size)
+{
+    bench::Arguments one = arguments;
+    one.employees = size.employees;
+    if (arguments.sizes.size() > 1 && !arguments.folder.isEmpty())
+        one.folder = arguments.folder + QStringLiteral("/n%1").arg(size.employees);
+    if (!size.company.Open(one, QStringLiteral("bench-%1").arg(size.employees)))
+        return false;
+    db::Query count(size.company.conn());
+    count.setSql(QStringLiteral("SELECT (SELECT COUNT(*) FROM EMPSERV WHERE USERID = 'MASTER'), "
+                                "(SELECT COUNT(*) FROM P_HTRX WHERE PERIOD BETWEEN '202201' AND '202212')"));
+    if (!count.open())
+        return false;
+    size.staff = count.value(0).toInt();
+    size.payRows = count.value(1).toInt();
+    size.company.context.PayHistoryKind = QStringLiteral("Pay-History-ByEmp");
+    return true;
+}
+
+// One run of the year's lines; timed into `best` when given. The module's creation (which deletes
+// the previous run's lines) is outside the timing.
+bool RunLines(Size& size, bench::Timing* best)
+{
+    PayHistoryOptions dialog;
+    dialog.FromPeriod = QStringLiteral("202201");
+    dialog.ToPeriod = QStringLiteral("202212");
+    dialog.FromEmployee = QStringLiteral("0");
+    dialog.ToEmployee = QStringLiteral("ZZZZZZZZ");
+    SilentRunFeedback feedback;
+    TDM_Report module(size.company.conn(), size.company.context, dialog, feedback);
+    const RunResult created = module.DM_ReportCreate();
+    PayHistoryResult result;
+    const auto process = [&] {
+        result = module.ProcessHistoryFile();
+        return result.IsOk();
+    };
+    if (!created.IsOk() || !(best ? bench::TimeRun(process, *best, nullptr) : process())) {
+        std::fprintf(stderr, "run failed: %s %s\n", qPrintable(created.Message), qPrintable(result.Message));
+        return false;
+    }
+    size.lines = result.Lines;
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -62,59 +119,26 @@ int main(int argc, char** argv)
     if (!arguments.ok)
         return 2;
     bench::PrintMachine();
-    double firstCpu = 0;
+    std::vector<std::unique_ptr<Size>> sizes;
     for (int employees : arguments.sizes) {
-        bench::Arguments one = arguments;
-        one.employees = employees;
-        if (arguments.sizes.size() > 1 && !arguments.folder.isEmpty())
-            one.folder = arguments.folder + QStringLiteral("/n%1").arg(employees);
-        bench::Company company;
-        if (!company.Open(one, QStringLiteral("bench-%1").arg(employees)))
-            return 1;
-        db::Connection& conn = company.conn();
-        db::Query count(conn);
-        count.setSql(QStringLiteral("SELECT (SELECT COUNT(*) FROM EMPSERV WHERE USERID = 'MASTER'), "
-                                    "(SELECT COUNT(*) FROM P_HTRX WHERE PERIOD BETWEEN '202201' AND '202212')"));
-        if (!count.open())
-            return 1;
-        company.context.PayHistoryKind = QStringLiteral("Pay-History-ByEmp");
-        PayHistoryOptions dialog;
-        dialog.FromPeriod = QStringLiteral("202201");
-        dialog.ToPeriod = QStringLiteral("202212");
-        dialog.FromEmployee = QStringLiteral("0");
-        dialog.ToEmployee = QStringLiteral("ZZZZZZZZ");
-        int lines = 0;
-        // The module's creation (which deletes the previous run's lines) is outside the timing.
-        const auto run = [&](bench::Timing* best) {
-            SilentRunFeedback feedback;
-            TDM_Report module(conn, company.context, dialog, feedback);
-            const RunResult created = module.DM_ReportCreate();
-            PayHistoryResult result;
-            const auto process = [&] {
-                result = module.ProcessHistoryFile();
-                return result.IsOk();
-            };
-            if (!created.IsOk() || !(best ? bench::TimeRun(process, *best, nullptr) : process())) {
-                std::fprintf(stderr, "run failed: %s %s\n", qPrintable(created.Message), qPrintable(result.Message));
-                return false;
-            }
-            lines = result.Lines;
-            return true;
-        };
+        sizes.push_back(std::make_unique<Size>());
+        sizes.back()->employees = employees;
         // A first run warms the database cache for both and counts the rows to insert.
-        bench::ResetPeakMemory();
-        if (!run(nullptr))
+        if (!OpenSize(arguments, *sizes.back()) || !RunLines(*sizes.back(), nullptr))
             return 1;
-        bench::Timing bare, measured;
-        for (int i = 0; i < arguments.runs; ++i)
-            if (!bench::TimeRun([&] { return BarePass(conn, lines); }, bare, nullptr) || !run(&measured))
+    }
+    // The sizes go by turns as bare pass and run do, so that a change of the machine's load between
+    // them does not count in their ratio.
+    for (int i = 0; i < arguments.runs; ++i)
+        for (const auto& size : sizes)
+            if (!bench::TimeRun([&] { return BarePass(size->company.conn(), size->lines); }, size->bare, nullptr)
+                || !size->peak([&] { return RunLines(*size, &size->measured); }))
                 return 1;
-        if (firstCpu == 0)
-            firstCpu = measured.cpu;
-        std::printf("employees %d, pay rows %d, rows written %d, runs %d (the fastest counts)\n", count.value(0).toInt(),
-                    count.value(1).toInt(), lines, arguments.runs);
-        bench::PrintStage("ProcessHistoryFile", bare, measured, bench::PeakMemoryMb());
-        std::printf("cpu ratio to the first N %.2f\n", measured.cpu / firstCpu);
+    for (const auto& size : sizes) {
+        std::printf("employees %d, pay rows %d, rows written %d, runs %d (the fastest counts)\n", size->staff,
+                    size->payRows, size->lines, arguments.runs);
+        bench::PrintStage("ProcessHistoryFile", size->bare, size->measured, size->peak.Mb());
+        std::printf("cpu ratio to the first N %.2f\n", size->measured.cpu / sizes.front()->measured.cpu);
     }
     return 0;
 }
