@@ -25,7 +25,9 @@ def main():
     warnings.simplefilter("ignore")
     loop = asyncio.new_event_loop()
     asyncio.set_event_loop(loop)
-    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    # Named as TCP, so that asyncio sets TCP_NODELAY on each accepted connection: without it a reply
+    # of several lines (EHLO's) waits for the client's delayed acknowledgement, 40 ms a mail.
+    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM, socket.IPPROTO_TCP)
     listener.bind(("127.0.0.1", 0))
     listener.listen(64)
     loop.run_until_complete(loop.create_server(lambda: SMTP(Discard(), hostname="localhost", loop=loop),
