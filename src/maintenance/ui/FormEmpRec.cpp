@@ -1025,11 +1025,17 @@ bool TFormEmpRec::btnSaveClick()
         db::RecordSet* set;
         bool inserting;
         QVariantMap values;
+        QVariantMap read;  // the stored row the edit started from (empty for a new record)
     };
     QList<Pending> pending;
     for (db::RecordSet* set : {wwTableAPDX8A, AdsQryAPDX8A})
-        if (set->isEditing())
-            pending.append({set, set->state() == db::RecordSet::State::Insert, snapshot(*set)});
+        if (set->isEditing()) {
+            Pending p{set, set->state() == db::RecordSet::State::Insert, snapshot(*set), {}};
+            if (!p.inserting)
+                for (const QString& field : set->fieldNames())
+                    p.read.insert(field.toUpper(), set->table().valueAt(set->recNo(), field));
+            pending.append(std::move(p));
+        }
     const bool amendment = DocumentType != QLatin1String("O") && firstEditing;
     const Currency total = amendment ? maintenance::ComputeValueInKindTotal(storedRecords(), hasHomeLeaveColumn_) : Currency();
 
@@ -1054,14 +1060,20 @@ bool TFormEmpRec::btnSaveClick()
             failure = conn_.lastError();
     }
     if (!failure.isEmpty()) {
-        // Rolled back: the records are shown again as they were typed, still to be stored.
+        // Rolled back: the records are shown again with what was typed, still to be stored. A record
+        // that another user changed meanwhile is shown as that user left it (the refusal says so):
+        // putting the stale values back would let the next save write over the other user's change.
         for (const Pending& p : pending) {
+            const bool changedByAnother = p.set->lastError() == db::Table::kChangedByAnotherUser;
             p.set->refresh();
-            if (!(p.inserting ? p.set->append() : p.set->edit()))
+            if (changedByAnother || !(p.inserting ? p.set->append() : p.set->edit()))
                 continue;
-            for (auto it = p.values.cbegin(); it != p.values.cend(); ++it)
+            for (auto it = p.values.cbegin(); it != p.values.cend(); ++it) {
+                if (!p.inserting && it.value() == p.read.value(it.key()))
+                    continue;  // not typed: what is stored now stands
                 if (p.set->value(it.key()) != it.value())
                     p.set->setValue(it.key(), it.value());
+            }
         }
         ui::showError(failure);
         return false;

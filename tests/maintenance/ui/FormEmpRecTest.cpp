@@ -218,6 +218,40 @@ TEST_P(FormEmpRecTest, RefusedSavesWriteNothing)
     EXPECT_EQ(amount(*form->AdsQryAPDX8A, "TEL").toStdString(), "20.00");
 }
 
+TEST_P(FormEmpRecTest, ARecordAnotherUserChangedIsShownAsLeftAndNeverWrittenOver)
+{
+    addRecord(emp, "O", 0, {{"TEL", 40}, {"PUBLICUTILITIES", 10}});
+    addRecord(emp, "O", 0, {{"REC_ID", "P"}, {"REC_COUNT_ID", 2}, {"TEL", 5}, {"PUBLICUTILITIES", 1}});
+    const auto both = [this] {
+        return rowText("SELECT REC_COUNT_ID || '|' || TEL || '|' || PUBLICUTILITIES FROM IRDX8A ORDER BY REC_COUNT_ID");
+    };
+    testing_support::ScriptedUiGuard ui;
+    auto form = editForm(emp, "O");
+    db::RecordSet& first = *form->wwTableAPDX8A;
+    db::RecordSet& second = *form->AdsQryAPDX8A;
+    ASSERT_TRUE(first.setValue("TEL", 70));
+    ASSERT_TRUE(second.setValue("TEL", 20));
+    // Another logon changes a field of each record that this user did not touch.
+    exec("UPDATE IRDX8A SET PUBLICUTILITIES = PUBLICUTILITIES + 100 WHERE EMPCODE = :E", {{"E", emp}});
+
+    EXPECT_FALSE(form->btnSaveClick());
+    EXPECT_TRUE(ui->texts().contains(db::Table::kChangedByAnotherUser)) << ui->texts().join('\n').toStdString();
+    EXPECT_EQ(both(), "1|40.0|110.0 / 2|5.0|101.0") << "nothing of this user is written";
+    // The refused record is the other user's; the record that was not refused keeps what was typed,
+    // over the other user's values of the fields not typed into.
+    EXPECT_FALSE(first.isEditing());
+    EXPECT_EQ(amount(first, "TEL").toStdString(), "40.00");
+    EXPECT_EQ(amount(first, "PUBLICUTILITIES").toStdString(), "110.00");
+    EXPECT_TRUE(second.isEditing());
+    EXPECT_EQ(amount(second, "TEL").toStdString(), "20.00");
+    EXPECT_EQ(amount(second, "PUBLICUTILITIES").toStdString(), "101.00");
+
+    ui->clear();
+    ASSERT_TRUE(first.setValue("TEL", 70));
+    ASSERT_TRUE(form->btnSaveClick()) << ui->texts().join('\n').toStdString();
+    EXPECT_EQ(both(), "1|70.0|110.0 / 2|20.0|101.0") << "both users' changes stand";
+}
+
 TEST_P(FormEmpRecTest, FieldReactionsFollowWhatIsTyped)
 {
     addRecord(emp, "O", 0, {{"ADDR1", "1 ORCHARD"}, {"FURNITURE_INDICATOR", "F"}, {"FURNITURE_RENT", 500}, {"FURNITURE_VALUE", 9},
