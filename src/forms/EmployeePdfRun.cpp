@@ -114,8 +114,9 @@ QThreadPool& renderWorkers() {
 // few employees ahead of the last one taken, so that the memory held does not grow with the company.
 class RenderAhead {
 public:
-    RenderAhead(const db::Connection& connection, const PdfDocument& document, const QStringList& employees,
-                int start, int threads, std::function<QString(const QString&)> pathOf)
+    // `snapshot`: the run's snapshot on a server, which every worker reads.
+    RenderAhead(const db::Connection& connection, const QString& snapshot, const PdfDocument& document,
+                const QStringList& employees, int start, int threads, std::function<QString(const QString&)> pathOf)
         : document_(document), employees_(employees), pathOf_(std::move(pathOf)), next_(start),
           taken_(start), window_(4 * threads), running_(threads) {
         // No more threads than a run asks for: a run starting while the last one's workers are still
@@ -123,7 +124,7 @@ public:
         renderWorkers().setMaxThreadCount(threads);
         for (int t = 0; t < threads; ++t) {
             std::shared_ptr<db::Connection> own = SecondConnection(connection);
-            renderWorkers().start([this, own]() mutable { work(std::move(own)); });
+            renderWorkers().start([this, snapshot, own]() mutable { work(std::move(own), snapshot); });
         }
     }
     ~RenderAhead() {
@@ -165,9 +166,11 @@ private:
         QString error;
     };
 
-    void work(std::shared_ptr<db::Connection> connection) {
+    void work(std::shared_ptr<db::Connection> connection, const QString& snapshot) {
         PdfDocument copy;
-        const bool started = connection->connect() && document_.OnConnection(*connection, copy).IsOk();
+        const bool started = connection->connect() &&
+                             (snapshot.isEmpty() || connection->beginExportedSnapshot(snapshot)) &&
+                             document_.OnConnection(*connection, copy).IsOk();
         for (;;) {
             int i = 0;
             {
@@ -526,6 +529,11 @@ PdfRunResult withoutTemplate(const shell::WorkingContext& context, const PdfDocu
 PdfRunResult StoreEmployeePdfs(db::Connection& connection, const shell::WorkingContext& context,
                                const PdfDocument& document, const PdfDocumentKind& kind,
                                RunFeedback& feedback, PdfRunDiagnostics* diagnostics) {
+    // Another connection would not see what a transaction of the caller has written.
+    const bool callersTransaction = connection.inTransaction();
+    db::ReadSnapshot snapshot(connection, db::ReadSnapshot::Writes::OwnRows);
+    if (!snapshot.begin())
+        return failed(connection.lastError());
     QStringList employees;
     if (const RunResult listed = employeesOf(document, employees); !listed.IsOk())
         return failed(listed.Message);
@@ -542,15 +550,18 @@ PdfRunResult StoreEmployeePdfs(db::Connection& connection, const shell::WorkingC
     const auto fileNameOf = [&kind, year = context.IncomeYear](const QString& empNo) {
         return empNo + kind.FileKind + year + QStringLiteral(".pdf");
     };
-    // The support account's messages come between the renders, in its order; and another connection
-    // would not see what a transaction of the caller has written: both render on this thread.
-    const int threads = support || !document.OnConnection || connection.inTransaction() ? 1 : PdfRenderThreads();
+    // The support account's messages come between the renders, in its order: both render on this thread.
+    const int threads = support || !document.OnConnection || callersTransaction ? 1 : PdfRenderThreads();
     std::unique_ptr<RenderAhead> ahead;
-    if (threads > 1)
-        ahead = std::make_unique<RenderAhead>(connection, document, employees, 0,
+    if (threads > 1) {
+        const QString shared = snapshot.shared();
+        if (connection.isServer() && shared.isEmpty())
+            return failed(connection.lastError());
+        ahead = std::make_unique<RenderAhead>(connection, shared, document, employees, 0,
                                               threads, [folder, fileNameOf](const QString& empNo) {
                                                   return paths::join(folder, fileNameOf(empNo));
                                               });
+    }
 
     PdfRunResult result =
         eachEmployee(context, employees, diagnostics, feedback, [&](const QString& empNo, EmployeeOutcome* outcome) {
@@ -584,9 +595,9 @@ PdfRunResult StoreEmployeePdfs(db::Connection& connection, const shell::WorkingC
             outcome->Written = true;
             return RunResult::Success();
         }, document.ProgressText);
-    if (const RunResult committed = batch.Commit(); !committed.IsOk()) {
+    if (const RunResult committed = batch.Commit(); !committed.IsOk() || !snapshot.end()) {
         // The batch's rows are gone with it: none of them is counted.
-        PdfRunResult lost = failed(committed.Message);
+        PdfRunResult lost = failed(committed.IsOk() ? connection.lastError() : committed.Message);
         lost.Lines = result.Lines;
         return lost;
     }
@@ -609,6 +620,10 @@ PdfRunResult ExportEmployeePdfs(db::Connection& connection, const shell::Working
                                 const PdfDocument& document, const QString& folder,
                                 const QString& fileTemplate, const ArchiveLog& log, RunFeedback& feedback,
                                 PdfRunDiagnostics* diagnostics) {
+    // The run logs its files.
+    db::ReadSnapshot snapshot(connection, db::ReadSnapshot::Writes::OwnRows);
+    if (!snapshot.begin())
+        return failed(connection.lastError());
     QStringList employees;
     if (const RunResult listed = employeesOf(document, employees); !listed.IsOk())
         return failed(listed.Message);
@@ -619,7 +634,7 @@ PdfRunResult ExportEmployeePdfs(db::Connection& connection, const shell::Working
         return failed(QStringLiteral("The archive folder %1 cannot be created.").arg(folder));
 
     QHash<QString, QString> names; // archive name -> employee
-    return eachEmployee(context, employees, diagnostics, feedback, [&](const QString& empNo, EmployeeOutcome* outcome) {
+    PdfRunResult result = eachEmployee(context, employees, diagnostics, feedback, [&](const QString& empNo, EmployeeOutcome* outcome) {
         QString error;
         const QString gpid = EmployeeGpid(connection, empNo, &error);
         if (!error.isEmpty())
@@ -651,4 +666,10 @@ PdfRunResult ExportEmployeePdfs(db::Connection& connection, const shell::Working
         outcome->Written = true;
         return RunResult::Success();
     }, document.ProgressText);
+    if (!snapshot.end() && !result.IsError()) {
+        PdfRunResult lost = failed(connection.lastError(), result.Count);
+        lost.Lines = result.Lines;
+        return lost;
+    }
+    return result;
 }

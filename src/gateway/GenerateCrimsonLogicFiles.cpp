@@ -8,6 +8,7 @@
 #include "common/RunFeedback.h"
 #include "common/TextFunctions.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 #include "platform/paths/Paths.h"
 #include "shell/UserEmployees.h"
 #include "shell/WorkingContext.h"
@@ -144,9 +145,11 @@ CrimsonLogicRunResult GenerateCrimsonLogicFiles(TDataModule4& dm, GenerationModu
         return result;
     };
 
+    // The run stores its error log.
+    db::ReadSnapshot snapshot(dm.Connection(), db::ReadSnapshot::Writes::OwnRows);
     std::vector<SubmissionEmployee> employees;
     const RunResult started = StartFileRun(
-        dm, modules, options, true, feedback,
+        dm, modules, options, true, feedback, snapshot,
         [&](std::vector<SubmissionEmployee>& read, QString* error) { return LoadGatewayEmployees(dm, read, error); },
         result, employees);
     if (!started.IsOk())
@@ -156,6 +159,8 @@ CrimsonLogicRunResult GenerateCrimsonLogicFiles(TDataModule4& dm, GenerationModu
     const RunResult written = WriteCrimsonLogicFiles(writer, result);
     if (!written.IsOk())
         return end(written.Status, written.Message);
+    if (!snapshot.end())
+        return end(RunStatus::Error, dm.Connection().lastError());
     feedback.SetProgressText(SucceededLabel);
     result.FinalLabel = SucceededLabel;
     if (log.ErrorsLogged()) {

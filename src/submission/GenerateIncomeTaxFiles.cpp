@@ -232,8 +232,8 @@ RunResult GenerateRecordsForRun(TDataModule4& dm, GenerationModules* modules, co
 }
 
 RunResult StartFileRun(TDataModule4& dm, GenerationModules* modules, const IncomeTaxRunOptions& options,
-                       bool generate, RunFeedback& feedback, const LoadRunEmployees& load, FileRunResult& result,
-                       std::vector<SubmissionEmployee>& employees)
+                       bool generate, RunFeedback& feedback, db::ReadSnapshot& snapshot, const LoadRunEmployees& load,
+                       FileRunResult& result, std::vector<SubmissionEmployee>& employees)
 {
     feedback.SetProgressText(QStringLiteral("Prepare for writing........please wait"));
     if (!dm.Created().IsOk())
@@ -247,6 +247,8 @@ RunResult StartFileRun(TDataModule4& dm, GenerationModules* modules, const Incom
         if (!generated.IsOk())
             return generated;
     }
+    if (!snapshot.begin())
+        return RunResult::Failure(dm.Connection().lastError());
     QString error;
     if (!load(employees, &error))
         return RunResult::Failure(error);
@@ -280,9 +282,11 @@ IncomeTaxRunResult GenerateIncomeTaxFiles(TDataModule4& dm, GenerationModules* m
     };
 
     // An API batch sends the records generated before it.
+    // The run stores its error log and, for the interface, the records it sends.
+    db::ReadSnapshot snapshot(dm.Connection(), db::ReadSnapshot::Writes::OwnRows);
     std::vector<SubmissionEmployee> employees;
     const RunResult started = StartFileRun(
-        dm, modules, options, !options.ApiMode, feedback,
+        dm, modules, options, !options.ApiMode, feedback, snapshot,
         [&](std::vector<SubmissionEmployee>& read, QString* error) { return LoadIncomeTaxEmployees(dm, options, read, error); },
         result, employees);
     if (!started.IsOk())
@@ -355,7 +359,7 @@ IncomeTaxRunResult GenerateIncomeTaxFiles(TDataModule4& dm, GenerationModules* m
     }
     for (const QString& name : older)
         QFile::remove(name);
-    if (!transaction.commit())
+    if (!transaction.commit() || !snapshot.end())
         return end(RunStatus::Error, dm.Connection().lastError());
     result.ErrorsLogged = log.ErrorsLogged();
     result.FinalLabel = SucceededLabel;

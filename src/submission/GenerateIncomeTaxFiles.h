@@ -12,6 +12,7 @@
 namespace db {
 class Connection;
 class Query;
+class ReadSnapshot;
 }
 class GenerationModules;
 class IncomeTaxErrorLog;
@@ -82,11 +83,13 @@ using LoadRunEmployees = std::function<bool(std::vector<SubmissionEmployee>& emp
 
 // The start every file run shares: "Prepare for writing........please wait" shown, the data module
 // and the year's parameter row checked, the records generated unless `generate` is false (into the
-// result's Generation and Generated), the run's employees read by `load` and their number held to
-// what the files can number. Not Ok with the status and message the run stops with.
+// result's Generation and Generated), `snapshot` begun, so that the employees read by `load` and
+// everything the files read after them are the company at one moment, and their number held to what
+// the files can number. Not Ok with the status and message the run stops with.
 [[nodiscard]] RunResult StartFileRun(TDataModule4& dm, GenerationModules* modules, const IncomeTaxRunOptions& options,
-                                     bool generate, RunFeedback& feedback, const LoadRunEmployees& load,
-                                     FileRunResult& result, std::vector<SubmissionEmployee>& employees);
+                                     bool generate, RunFeedback& feedback, db::ReadSnapshot& snapshot,
+                                     const LoadRunEmployees& load, FileRunResult& result,
+                                     std::vector<SubmissionEmployee>& employees);
 
 // A run that stops: every file under `runFiles` deleted, nothing listed as written, the status and
 // message kept and shown as the last status text ("User cancels the process...." when cancelled).

@@ -1,7 +1,6 @@
 #include "MaintenanceDemo.h"
 #include "maintenance/AdjustmentImport.h"
 #include "maintenance/AdjustmentList.h"
-#include "platform/xls/WorkbookWriter.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -32,20 +31,7 @@ protected:
     QString workbook(const QList<QStringList>& data, const QString& name = QStringLiteral("adj.xlsx"))
     {
         const QString path = dir.filePath(name);
-        xls::WorkbookWriter writer(path);
-        writer.setTitleLines({QStringLiteral("Import IR8A Adjustment")});
-        writer.setHeaderRow(3);
-        QList<xls::WorkbookWriter::Column> columns;
-        for (int c = 0; c < 24; ++c)
-            columns.append({QString(QChar(u'A' + c))});
-        writer.setColumns(columns);
-        for (const QStringList& row : data) {
-            QVariantList values;
-            for (const QString& cell : row)
-                values << cell;
-            writer.addRow(values);
-        }
-        EXPECT_TRUE(writer.close()) << writer.errorString().toStdString();
+        maintenance_demo::WriteAdjustmentWorkbook(path, data);
         return path;
     }
     AdjustmentImportResult run(const QString& path, AdjustmentBatch batch)

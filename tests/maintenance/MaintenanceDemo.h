@@ -3,6 +3,7 @@
 // the logon leaves it (the editors read columns the upgrade adds, such as APPD8B.COMPANY_CODE), with
 // every change of a test rolled back. `emp` and `other` are the first two of MASTER's employees.
 #include "platform/db/Transaction.h"
+#include "platform/xls/WorkbookWriter.h"
 #include "shell/WorkingContext.h"
 #include "support/DemoCompany.h"
 #include "support/RecordingRunFeedback.h"
@@ -96,6 +97,22 @@ inline QStringList WriteUnreadableWorkbooks(const QString& readable, const QStri
     cut.write(source.readAll().left(300));
     ole.write(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(4096, '\0'));
     return {truncated, encrypted};
+}
+
+// The IR8A adjustment workbook as its import reads it: the title line, headers on row 3 (A to X) and
+// the rows from 4, each the employee in A and the amounts from B on.
+inline void WriteAdjustmentWorkbook(const QString& path, const QList<QStringList>& rows)
+{
+    xls::WorkbookWriter writer(path);
+    writer.setTitleLines({QStringLiteral("Import IR8A Adjustment")});
+    writer.setHeaderRow(3);
+    QList<xls::WorkbookWriter::Column> columns;
+    for (int c = 0; c < 24; ++c)
+        columns.append({QString(QChar(u'A' + c))});
+    writer.setColumns(columns);
+    for (const QStringList& row : rows)
+        writer.addRow(QVariantList(row.cbegin(), row.cend()));
+    EXPECT_TRUE(writer.close()) << writer.errorString().toStdString();
 }
 
 } // namespace maintenance_demo

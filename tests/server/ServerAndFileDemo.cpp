@@ -10,10 +10,7 @@
 
 namespace servertest {
 
-namespace {
-
-// The demo brought to the program's level and its cast completed; the error, or empty.
-QString upgrade(const testing_payroll::DemoInstall& demo)
+QString upgradeDemo(const testing_payroll::DemoInstall& demo)
 {
     if (!demo.ok())
         return demo.error();
@@ -37,43 +34,31 @@ QString upgrade(const testing_payroll::DemoInstall& demo)
     return {};
 }
 
-} // namespace
-
 void ServerAndFileDemo::SetUpTestSuite()
 {
-    setUpError = testServer().error;
-    if (!setUpError.isEmpty())
-        return;
-    listDatabase = uniqueDatabaseName(QStringLiteral("pair"));
-    payroll::DemoOptions onServer;
-    onServer.server = address(listDatabase);
-    server = new testing_payroll::DemoInstall(onServer);
-    files = new testing_payroll::DemoInstall();
-    for (const testing_payroll::DemoInstall* demo : {server, files}) {
-        const QString error = upgrade(*demo);
-        if (!error.isEmpty()) {
-            setUpError = (demo == server ? QStringLiteral("The demo on the server: ") : QStringLiteral("The demo in a file: "))
-                         + error;
-            return;
+    setUpSuite([] {
+        listDatabase = uniqueDatabaseName(QStringLiteral("pair"));
+        payroll::DemoOptions onServer;
+        onServer.server = address(listDatabase);
+        server = new testing_payroll::DemoInstall(onServer);
+        files = new testing_payroll::DemoInstall();
+        for (const testing_payroll::DemoInstall* demo : {server, files}) {
+            const QString error = upgradeDemo(*demo);
+            if (!error.isEmpty())
+                return (demo == server ? QStringLiteral("The demo on the server: ") : QStringLiteral("The demo in a file: "))
+                       + error;
         }
-    }
+        return QString();
+    });
 }
 
 void ServerAndFileDemo::TearDownTestSuite()
 {
-    if (server && server->ok())
-        for (const QString& code : server->summary().companies)
-            db::dropServerCompanyDatabase(*db::parseServerAddress(server->connectPath(code)));
-    if (!listDatabase.isEmpty())
-        db::dropServerCompanyDatabase(serverAddress(listDatabase));
+    if (server)
+        dropDemo(server, listDatabase);
     delete server;
     delete files;
     server = files = nullptr;
-}
-
-void ServerAndFileDemo::SetUp()
-{
-    ASSERT_TRUE(setUpError.isEmpty()) << setUpError.toStdString();
 }
 
 std::unique_ptr<db::Connection> ServerAndFileDemo::open(const testing_payroll::DemoInstall& demo)

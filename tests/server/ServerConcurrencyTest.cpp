@@ -2,19 +2,16 @@
 // write lock as on SQLite, a generation and another user's edit both land, a run that meets the lock
 // past its busy timeout ends with the words it has on SQLite, and a logon waits for another user's
 // Period Initialize or returns to the picker.
-#include "TestServer.h"
+#include "PickerLogon.h"
+#include "ServerAndFileDemo.h"
 
-#include "app/FormCompany.h"
-#include "app/FormMain.h"
 #include "app/LogonSequence.h"
-#include "app/PickerGlobals.h"
 #include "engine/DataModule3.h"
 #include "engine/GenerationDump.h"
 #include "engine/GenerationFixture.h"
 #include "engine/GenerationModules.h"
 #include "payroll/DemoCompanyWriter.h"
 #include "payroll/DemoSecrets.h"
-#include "payroll/DemoInstall.h"
 #include "platform/db/Admin.h"
 #include "platform/db/Query.h"
 #include "platform/db/ServerAdmin.h"
@@ -22,14 +19,9 @@
 #include "platform/db/Transaction.h"
 #include "shell/Connections.h"
 #include "shell/EmpServRows.h"
-#include "shell/SchemaUpgrade.h"
-#include "shell/ui/FormMsg.h"
-#include "support/LoginAnswer.h"
 #include "support/RecordingRunFeedback.h"
-#include "support/ScriptedUi.h"
 #include "support/SqlHelpers.h"
 
-#include <QDialog>
 #include <QDir>
 #include <gtest/gtest.h>
 #include <chrono>
@@ -164,37 +156,25 @@ TEST(ServerWriteLock, AChangeOutsideATransactionWaitsForTheCompanysWriteLockAsOn
 }
 
 // The demo on a server, at the program's level, for runs and logons of two users at once.
-class ServerConcurrency : public ::testing::Test {
+class ServerConcurrency : public servertest::ServerSuite {
 protected:
     static void SetUpTestSuite()
     {
-        ASSERT_TRUE(servertest::testServer().error.isEmpty()) << servertest::testServer().error.toStdString();
-        listDatabase = servertest::uniqueDatabaseName(QStringLiteral("two"));
-        payroll::DemoOptions onServer;
-        onServer.server = servertest::address(listDatabase);
-        demo = new testing_payroll::DemoInstall(onServer);
-        ASSERT_TRUE(demo->ok()) << demo->error().toStdString();
-        {
-            auto conn = demo->open(QStringLiteral("DEMO"), db::Kind::Dictionary, QString::fromLatin1(db::PayrollUser),
-                                   payroll::demoPasswords().payrollUser);
-            ASSERT_TRUE(conn->isConnected()) << conn->lastError().toStdString();
-            testing_support::DemoScope scope(*demo);
-            RecordingRunFeedback steps;
-            const shell::UpgradeResult upgraded = shell::UpgradeCompanyDatabase(*conn, steps);
-            ASSERT_TRUE(upgraded.complete) << upgraded.error.toStdString();
-        }
-        auto admin = demo->openAsAdmin(QStringLiteral("DEMO"));
-        ASSERT_TRUE(admin->isConnected()) << admin->lastError().toStdString();
-        QString error;
-        ASSERT_TRUE(payroll::completeDemoCastAfterUpgrade(*admin, &error)) << error.toStdString();
+        setUpSuite([] {
+            listDatabase = servertest::uniqueDatabaseName(QStringLiteral("two"));
+            payroll::DemoOptions onServer;
+            onServer.server = servertest::address(listDatabase);
+            demo = new testing_payroll::DemoInstall(onServer);
+            return servertest::upgradeDemo(*demo);
+        });
     }
     static void TearDownTestSuite()
     {
-        servertest::dropDemo(demo, listDatabase);
+        if (demo)
+            servertest::dropDemo(demo, listDatabase);
         delete demo;
         demo = nullptr;
     }
-    void SetUp() override { ASSERT_TRUE(demo && demo->ok()); }
 
     static QString address() { return demo->connectPath(QStringLiteral("DEMO")); }
     static QString adminPw() { return payroll::demoPasswords().admin; }
@@ -310,48 +290,12 @@ TEST_F(ServerConcurrency, AGenerationWaitsForAnotherUsersRunOrEndsBusyWithItsRow
     testing_support::exec(*conn, QStringLiteral("DELETE FROM IR8AR WHERE USERID = 'HRUSER'"));
 }
 
-struct LogonSeen {
-    QStringList messages;
-    bool mainWindow = false;
-    QString userPanel;
-};
-
 // The logon of `id` to DEMO through the picker, as a user runs it, with the company connection's
 // busy timeout.
-LogonSeen logon(const testing_support::DemoCompany& demo, const QString& id, const QString& password, int busyTimeout)
+servertest::LogonSeen logon(const testing_support::DemoCompany& demo, const QString& id, const QString& password,
+                            int busyTimeout)
 {
-    using testing_support::ScriptedUiGuard;
-    LogonSeen seen;
-    testing_support::DemoScope scope(demo);
-    ScriptedUiGuard ui;
-    {
-        TFormCompany picker;
-        picker.show();
-        int row = -1;
-        for (int r = 0; r < static_cast<int>(picker.TableMCompany->rows().size()); ++r)
-            if (picker.TableMCompany->rows().at(r).code == QLatin1String("DEMO"))
-                row = r;
-        EXPECT_GE(row, 0) << ui->texts().join(' ').toStdString();
-        if (row < 0)
-            return seen;
-        picker.setCurrentRow(row);
-        AdsConnection1().setBusyTimeout(busyTimeout);
-        AnswerLogin(*ui, id, password);
-        ui->onDialog([&seen](QDialog& d) {
-            seen.mainWindow = true;
-            seen.userPanel = dynamic_cast<TFormMain&>(d).panelText(0);
-            return int(QDialog::Rejected);
-        });
-        picker.BitBtn3Click();
-        seen.messages = ui->messages();
-        delete FormMain;
-        FormMain = nullptr;
-        FreeFormMsg();
-    }
-    AdsConnection1().disconnect();
-    AdsConnection1().setBusyTimeout(10000);
-    AdsConnection2().disconnect();
-    return seen;
+    return servertest::logonThroughPicker(demo, QStringLiteral("DEMO"), id, password, busyTimeout);
 }
 
 TEST_F(ServerConcurrency, ALogonDuringAnotherUsersPeriodInitializeWaitsForItOrReturnsToThePicker)
@@ -360,15 +304,15 @@ TEST_F(ServerConcurrency, ALogonDuringAnotherUsersPeriodInitializeWaitsForItOrRe
     {
         OtherUser initializing(address(), QString::fromLatin1(db::AdminUser), adminPw(),
                                OtherUser::holdingTheWriteLock(std::chrono::milliseconds(1000)));
-        const LogonSeen waited = logon(*demo, QStringLiteral("MASTER"), payroll::demoMasterPassword(), 10000);
+        const servertest::LogonSeen waited = logon(*demo, QStringLiteral("MASTER"), payroll::demoMasterPassword(), 10000);
         EXPECT_TRUE(waited.mainWindow) << waited.messages.join('|').toStdString();
-        EXPECT_EQ(waited.userPanel, QStringLiteral("User ID :MASTER"));
+        EXPECT_EQ(waited.panels.value(0), QStringLiteral("User ID :MASTER"));
         EXPECT_EQ(initializing.finish(), QString());
     }
     {
         OtherUser initializing(address(), QString::fromLatin1(db::AdminUser), adminPw(),
                                OtherUser::holdingTheWriteLock(std::chrono::milliseconds(2000)));
-        const LogonSeen refused = logon(*demo, QStringLiteral("MASTER"), payroll::demoMasterPassword(), 100);
+        const servertest::LogonSeen refused = logon(*demo, QStringLiteral("MASTER"), payroll::demoMasterPassword(), 100);
         EXPECT_FALSE(refused.mainWindow);
         ASSERT_EQ(refused.messages.size(), 1) << refused.messages.join('|').toStdString();
         EXPECT_TRUE(refused.messages.first().startsWith(QStringLiteral("The company database %1 ").arg(address())))
@@ -376,7 +320,7 @@ TEST_F(ServerConcurrency, ALogonDuringAnotherUsersPeriodInitializeWaitsForItOrRe
         EXPECT_NE(refused.messages.first().indexOf(LockSentence), -1) << refused.messages.first().toStdString();
         EXPECT_EQ(initializing.finish(), QString());
     }
-    const LogonSeen after = logon(*demo, QStringLiteral("MASTER"), payroll::demoMasterPassword(), 10000);
+    const servertest::LogonSeen after = logon(*demo, QStringLiteral("MASTER"), payroll::demoMasterPassword(), 10000);
     EXPECT_TRUE(after.mainWindow) << after.messages.join('|').toStdString();
     EXPECT_TRUE(after.messages.isEmpty()) << after.messages.join('|').toStdString();
 }
@@ -404,7 +348,7 @@ TEST_F(ServerConcurrency, TwoLogonsAtOnceBothGetInAndLoseNothing)
                               }
                               return {};
                           });
-    const LogonSeen mine = logon(*demo, QStringLiteral("MASTER"), payroll::demoMasterPassword(), 10000);
+    const servertest::LogonSeen mine = logon(*demo, QStringLiteral("MASTER"), payroll::demoMasterPassword(), 10000);
     EXPECT_EQ(otherLogons.finish(), QString());
     EXPECT_TRUE(mine.mainWindow) << mine.messages.join('|').toStdString();
     EXPECT_TRUE(mine.messages.isEmpty()) << mine.messages.join('|').toStdString();

@@ -10,6 +10,7 @@
 #include "platform/db/Table.h"
 #include "platform/db/Transaction.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -385,6 +386,93 @@ TEST_F(ServerDb, AWriterWaitsForTheCompanysWriteLockAndIsToldWhenItIsHeld)
     ASSERT_TRUE(exec(second, QStringLiteral("INSERT INTO W (N) VALUES (2)"), {}, &error)) << error.toStdString();
     ASSERT_TRUE(after.commit());
     EXPECT_EQ(column(first, QStringLiteral("SELECT N FROM W ORDER BY N")), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+}
+
+// A reading run's snapshot: another logon's commit is not seen until it ends, by the run's connection
+// or by a connection that shares it. The run's own writes take the company's write lock only while
+// each write transaction is open, so the other logon writes between them; they are committed, and
+// seen by the others, when the snapshot ends.
+TEST_F(ServerDb, AReadSnapshotSeesTheCompanyAsItWasAndItsWritesHoldTheWriteLockOnlyWhileOpen)
+{
+    db::Connection& run = company(db::Kind::Dictionary, QString::fromLatin1(db::AdminUser));
+    ASSERT_TRUE(run.connect()) << run.lastError().toStdString();
+    QString error;
+    ASSERT_TRUE(exec(run, QStringLiteral("CREATE TABLE S (N INTEGER)"), {}, &error)) << error.toStdString();
+    db::Connection& other = company(db::Kind::Dictionary, QString::fromLatin1(db::AdminUser));
+    other.setBusyTimeout(200);
+    ASSERT_TRUE(other.connect()) << other.lastError().toStdString();
+    db::Connection& worker = company(db::Kind::Dictionary, QString::fromLatin1(db::AdminUser));
+    ASSERT_TRUE(worker.connect()) << worker.lastError().toStdString();
+    const auto count = [](db::Connection& c) { return column(c, QStringLiteral("SELECT COUNT(*) FROM S")).value(0).toInt(); };
+    const auto insert = [&](db::Connection& c, int n) {
+        return exec(c, QStringLiteral("INSERT INTO S (N) VALUES (:N)"), {{QStringLiteral("N"), n}}, &error);
+    };
+
+    for (const auto writes : {db::ReadSnapshot::Writes::None, db::ReadSnapshot::Writes::OwnRows}) {
+        const bool own = writes == db::ReadSnapshot::Writes::OwnRows;
+        SCOPED_TRACE(own ? "own rows" : "read only");
+        const int before = count(run);
+        {
+            db::ReadSnapshot snapshot(run, writes);
+            ASSERT_TRUE(snapshot.begin()) << run.lastError().toStdString();
+            EXPECT_EQ(count(run), before);
+            const QString shared = snapshot.shared();
+            ASSERT_FALSE(shared.isEmpty()) << run.lastError().toStdString();
+            ASSERT_TRUE(worker.beginExportedSnapshot(shared)) << worker.lastError().toStdString();
+
+            ASSERT_TRUE(insert(other, 1)) << error.toStdString();
+            EXPECT_EQ(count(run), before);
+            EXPECT_EQ(count(worker), before);
+
+            // A change of the run outside its write transactions takes the lock for itself.
+            if (own) {
+                EXPECT_TRUE(insert(run, 2)) << error.toStdString();
+            }
+            {
+                db::Transaction mine(run);
+                ASSERT_TRUE(mine.isOpen()) << run.lastError().toStdString();
+                db::Transaction waiting(other);
+                EXPECT_EQ(waiting.isOpen(), !own) << other.lastError().toStdString();
+                if (own) {
+                    EXPECT_NE(other.lastError().indexOf(QLatin1String("is locked: another user is writing")), -1)
+                        << other.lastError().toStdString();
+                }
+                EXPECT_EQ(insert(run, 3), own) << error.toStdString();
+                if (own) {
+                    ASSERT_TRUE(mine.commit()) << run.lastError().toStdString();
+                }
+            }
+            // Between the run's write transactions the other logon writes.
+            ASSERT_TRUE(insert(other, 4)) << error.toStdString();
+            EXPECT_EQ(count(run), before + (own ? 2 : 0));
+            EXPECT_EQ(count(other), before + 2);
+            EXPECT_TRUE(snapshot.end()) << run.lastError().toStdString();
+            EXPECT_TRUE(worker.rollback());
+        }
+        EXPECT_FALSE(run.inTransaction());
+        EXPECT_EQ(count(other), before + (own ? 4 : 2));
+        db::Transaction after(other);
+        EXPECT_TRUE(after.isOpen()) << other.lastError().toStdString();
+    }
+}
+
+// On SQLite a run keeps its own transactions and waits: the snapshot begins nothing.
+TEST(SqliteSnapshot, BeginsNothing)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("C.ADD"));
+    ASSERT_TRUE(db::createCompanyDatabase(file, db::Kind::Dictionary, AdminPw, UserPw));
+    db::Connection conn;
+    conn.setKind(db::Kind::Dictionary);
+    conn.setConnectPath(file);
+    conn.setUserName(QString::fromLatin1(db::AdminUser));
+    conn.setPassword(AdminPw);
+    ASSERT_TRUE(conn.connect()) << conn.lastError().toStdString();
+    db::ReadSnapshot snapshot(conn, db::ReadSnapshot::Writes::OwnRows);
+    EXPECT_TRUE(snapshot.begin());
+    EXPECT_FALSE(conn.inTransaction());
+    EXPECT_TRUE(snapshot.shared().isEmpty());
+    EXPECT_TRUE(snapshot.end());
 }
 
 TEST_F(ServerDb, AnEditOfARowAnotherLogonChangedIsRefusedAndTheRowReloaded)

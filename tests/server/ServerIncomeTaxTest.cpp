@@ -1,6 +1,7 @@
 // The generation and the five income-tax files of the demo company on a PostgreSQL server: the
 // generation's runs match the golden file of the same demo in a file, and the files written from the
 // server are byte for byte the files written from the file.
+#include "RunFileOptions.h"
 #include "ServerAndFileDemo.h"
 
 #include "engine/GenerationDump.h"
@@ -49,14 +50,8 @@ protected:
         testing_support::exec(conn, QStringLiteral("INSERT INTO YTDEMPL (EMPCODE, PERIOD, CYCLE, BONUSP) VALUES (:E, "
                                                    "'202201', '9', 1000)"),
                               {{"E", someone}});
-        IncomeTaxRunOptions options;
-        options.Ir8aFile = dir.filePath(QStringLiteral("IR8A.TXT"));
-        options.Ir8sFile = dir.filePath(QStringLiteral("IR8S.TXT"));
-        options.App8aFile = dir.filePath(QStringLiteral("APP8A.TXT"));
-        options.App8bFile = dir.filePath(QStringLiteral("APP8B.txt"));
-        options.SupplementFile = dir.filePath(QStringLiteral("SUPP.TXT"));
+        IncomeTaxRunOptions options = servertest::runFilesIn(dir);
         options.WriteSupplement = true;
-        options.RunDate = QDate(2023, 1, 3);
         RecordingRunFeedback feedback;
         TDataModule4 dm(conn, context, feedback);
         GenerationModules modules(conn, context, feedback);

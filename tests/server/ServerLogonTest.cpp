@@ -1,125 +1,52 @@
 // The demo installation on a PostgreSQL server, as the payroll application leaves it: the picker
 // lists it from the server, the first logon upgrades each company, and every demo user's logon ends
 // as it ends on the same demo in SQLite files.
-#include "TestServer.h"
+#include "PickerLogon.h"
+#include "ServerSuite.h"
 
-#include "app/FormCompany.h"
-#include "app/FormMain.h"
-#include "app/PickerGlobals.h"
 #include "payroll/DemoSecrets.h"
 #include "platform/db/Admin.h"
 #include "platform/db/Query.h"
 #include "platform/db/ServerAdmin.h"
-#include "shell/Connections.h"
-#include "shell/ui/FormLogin.h"
-#include "shell/ui/FormMsg.h"
 #include "support/DemoCompany.h"
-#include "support/LoginAnswer.h"
-#include "support/ScriptedUi.h"
 
-#include <QLineEdit>
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace {
 
-using testing_support::ScriptedUiGuard;
+using servertest::LogonSeen;
 
-// What one logon showed, to compare the two engines.
-struct LogonSeen {
-    QStringList messages;
-    bool mainWindow = false;
-    QStringList panels;
-    QString queryName;
-    int employeeCount = -1;
-    int quitCode = -1;
-
-    bool operator==(const LogonSeen&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const LogonSeen& s)
-{
-    return out << "messages [" << s.messages.join(QStringLiteral(" | ")).toStdString() << "] main window "
-               << s.mainWindow << " panels [" << s.panels.join(QStringLiteral(" | ")).toStdString() << "] query "
-               << s.queryName.toStdString() << " employees " << s.employeeCount << " quit " << s.quitCode;
-}
-
-class ServerLogon : public ::testing::Test {
+class ServerLogon : public servertest::ServerSuite {
 protected:
-    // A failure here is recorded and fails each test in SetUp: GoogleTest would skip the tests of a
-    // suite whose SetUpTestSuite fails.
     static void SetUpTestSuite()
     {
-        setUpError = servertest::testServer().error;
-        if (!setUpError.isEmpty())
-            return;
-        listDatabase = servertest::uniqueDatabaseName(QStringLiteral("demo"));
-        payroll::DemoOptions onServer;
-        onServer.beforeUpgrade = true;
-        onServer.server = servertest::address(listDatabase);
-        payroll::DemoOptions inFiles;
-        inFiles.beforeUpgrade = true;
-        server = std::make_unique<testing_support::DemoCompany>(db::Kind::Dictionary, onServer);
-        files = std::make_unique<testing_support::DemoCompany>(db::Kind::Dictionary, inFiles);
+        setUpSuite([] {
+            listDatabase = servertest::uniqueDatabaseName(QStringLiteral("demo"));
+            payroll::DemoOptions onServer;
+            onServer.beforeUpgrade = true;
+            onServer.server = servertest::address(listDatabase);
+            payroll::DemoOptions inFiles;
+            inFiles.beforeUpgrade = true;
+            server = std::make_unique<testing_support::DemoCompany>(db::Kind::Dictionary, onServer);
+            files = std::make_unique<testing_support::DemoCompany>(db::Kind::Dictionary, inFiles);
+            return !server->ok() ? server->error() : files->error();
+        });
     }
     static void TearDownTestSuite()
     {
-        if (server && server->ok())
-            for (const QString& code : server->summary().companies)
-                db::dropServerCompanyDatabase(*db::parseServerAddress(server->connectPath(code)));
-        if (!listDatabase.isEmpty())
-            db::dropServerCompanyDatabase(servertest::serverAddress(listDatabase));
+        if (server)
+            servertest::dropDemo(server.get(), listDatabase);
         server.reset();
         files.reset();
     }
 
-    void SetUp() override
+    static LogonSeen logon(const testing_support::DemoCompany& demo, const QString& code, const QString& id,
+                           const QString& password)
     {
-        ASSERT_TRUE(setUpError.isEmpty()) << setUpError.toStdString();
-        ASSERT_TRUE(server->ok()) << server->error().toStdString();
-        ASSERT_TRUE(files->ok()) << files->error().toStdString();
+        return servertest::logonThroughPicker(demo, code, id, password);
     }
 
-    // The logon of `id` to `code` of the installation, through the picker as a user runs it.
-    LogonSeen logon(const testing_support::DemoCompany& demo, const QString& code, const QString& id, const QString& password)
-    {
-        LogonSeen seen;
-        testing_support::DemoScope scope(demo);
-        ScriptedUiGuard ui;
-        {
-            TFormCompany picker;
-            picker.show();
-            int row = -1;
-            for (int r = 0; r < static_cast<int>(picker.TableMCompany->rows().size()); ++r)
-                if (picker.TableMCompany->rows().at(r).code == code)
-                    row = r;
-            EXPECT_GE(row, 0) << code.toStdString() << " is not in the company list: " << ui->texts().join(' ').toStdString();
-            if (row < 0)
-                return seen;
-            picker.setCurrentRow(row);
-            AnswerLogin(*ui, id, password);
-            ui->onDialog([&seen](QDialog& d) {
-                auto& m = dynamic_cast<TFormMain&>(d);
-                seen.mainWindow = true;
-                for (int i = 0; i < 4; ++i)
-                    seen.panels << m.panelText(i);
-                seen.queryName = m.Context.QueryName;
-                seen.employeeCount = m.employeeCount();
-                return int(QDialog::Rejected);
-            });
-            picker.BitBtn3Click();
-            seen.messages = ui->messages();
-            seen.quitCode = ui->quitCode;
-            delete FormMain;
-            FormMain = nullptr;
-            FreeFormMsg();
-        }
-        AdsConnection1().disconnect();
-        AdsConnection2().disconnect();
-        return seen;
-    }
-
-    static inline QString setUpError;
     static inline QString listDatabase;
     static inline std::unique_ptr<testing_support::DemoCompany> server;
     static inline std::unique_ptr<testing_support::DemoCompany> files;

@@ -2,7 +2,7 @@
 // address the console gives it, with the payroll user's password from the private settings, sends
 // the stored documents to the fake tax authority on 127.0.0.1, and turns a second run away on any
 // machine. A company on a server is never the local server of the design.
-#include "TestServer.h"
+#include "ServerSuite.h"
 
 #include "common/RunFeedback.h"
 #include "payroll/DemoSecrets.h"
@@ -38,35 +38,44 @@ struct Finished {
     QString err;
 };
 
-class ServerSubmitter : public ::testing::Test {
+class ServerSubmitter : public servertest::ServerSuite {
 protected:
     static void SetUpTestSuite()
     {
-        ASSERT_TRUE(servertest::testServer().error.isEmpty()) << servertest::testServer().error.toStdString();
-        listDatabase = servertest::uniqueDatabaseName(QStringLiteral("api"));
-        payroll::DemoOptions options;
-        options.employees = 6;
-        options.server = servertest::address(listDatabase);
-        demo = new testing_support::DemoCompany(db::Kind::Dictionary, options);
-        ASSERT_TRUE(demo->ok()) << demo->error().toStdString();
-        testing_support::DemoScope scope(*demo);
-        auto conn = demo->connect();
-        ASSERT_TRUE(conn->isConnected()) << conn->lastError().toStdString();
-        SilentRunFeedback feedback;
-        ASSERT_TRUE(shell::UpgradeCompanyDatabase(*conn, feedback).complete);
-        const QString folder = demo->programFolder() + QStringLiteral("/IRASAPI");
-        QDir().mkpath(folder);
-        ASSERT_TRUE(QFile::copy(QStringLiteral(KOVRA_SUBMITTER_EXE), folder + QStringLiteral("/Kovrasys.IRASAPI")));
+        setUpSuite([]() -> QString {
+            listDatabase = servertest::uniqueDatabaseName(QStringLiteral("api"));
+            payroll::DemoOptions options;
+            options.employees = 6;
+            options.server = servertest::address(listDatabase);
+            demo = new testing_support::DemoCompany(db::Kind::Dictionary, options);
+            if (!demo->ok())
+                return demo->error();
+            testing_support::DemoScope scope(*demo);
+            auto conn = demo->connect();
+            if (!conn->isConnected())
+                return conn->lastError();
+            SilentRunFeedback feedback;
+            if (const shell::UpgradeResult upgraded = shell::UpgradeCompanyDatabase(*conn, feedback); !upgraded.complete)
+                return upgraded.error;
+            const QString folder = demo->programFolder() + QStringLiteral("/IRASAPI");
+            QDir().mkpath(folder);
+            if (!QFile::copy(QStringLiteral(KOVRA_SUBMITTER_EXE), folder + QStringLiteral("/Kovrasys.IRASAPI")))
+                return QStringLiteral("The submitter cannot be copied into ") + folder;
+            return {};
+        });
     }
     static void TearDownTestSuite()
     {
-        servertest::dropDemo(demo, listDatabase);
+        if (demo)
+            servertest::dropDemo(demo, listDatabase);
         delete demo;
         demo = nullptr;
     }
     void SetUp() override
     {
-        ASSERT_TRUE(demo && demo->ok());
+        ServerSuite::SetUp();
+        if (HasFatalFailure())
+            return;
         scope = std::make_unique<testing_support::DemoScope>(*demo);
         conn = demo->connect();
         ASSERT_TRUE(conn->isConnected()) << conn->lastError().toStdString();

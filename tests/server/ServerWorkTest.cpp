@@ -15,12 +15,12 @@
 #include "distribution/ui/QRprnForm.h"
 #include "maintenance/AdjustmentImport.h"
 #include "maintenance/ImportLog.h"
+#include "maintenance/MaintenanceDemo.h"
 #include "maintenance/ValueInKindCsv.h"
 #include "maintenance/ui/FormEmpRec.h"
 #include "platform/db/RecordSet.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
-#include "platform/xls/WorkbookWriter.h"
 #include "platform/paths/Paths.h"
 #include "support/RecordingRunFeedback.h"
 #include "support/ScriptedUi.h"
@@ -206,16 +206,10 @@ TEST_F(ServerWork, TheWorkbookAndTheValueInKindImportsWriteTheRowsOfTheFile)
 
             // Rows from 4: the employee, the amounts from B (J to N the five gratuities).
             const QString workbook = workFolder + QStringLiteral("/adj.xlsx");
-            xls::WorkbookWriter writer(workbook);
-            writer.setTitleLines({QStringLiteral("Import IR8A Adjustment")});
-            writer.setHeaderRow(3);
-            QList<xls::WorkbookWriter::Column> columns;
-            for (int c = 0; c < 24; ++c)
-                columns.append({QString(QChar(u'A' + c))});
-            writer.setColumns(columns);
-            writer.addRow({staff[0], "100", "", "", "", "", "", "", "", "1", "2", "3", "4", "5"});
-            writer.addRow({staff[1], "250.5", "30000", "", "", "", "", "", "", "", "", "", "", "0.1"});
-            ASSERT_TRUE(writer.close()) << writer.errorString().toStdString();
+            maintenance_demo::WriteAdjustmentWorkbook(
+                workbook, {{staff[0], "100", "", "", "", "", "", "", "", "1", "2", "3", "4", "5"},
+                           {staff[1], "250.5", "30000", "", "", "", "", "", "", "", "", "", "", "0.1"}});
+            ASSERT_FALSE(HasFailure());
             TDataModule_LOGGER log(conn);
             const maintenance::AdjustmentImportResult adjusted =
                 maintenance::ImportAdjustments(conn, context, workbook, maintenance::AdjustmentBatch::Amendment, log, feedback);

@@ -24,6 +24,8 @@ protected:
 
 TEST_F(AccessRightTest, MenuAccessComesFromPasstblAndBuiltInAccountsAlwaysPass)
 {
+    // The test's grants are the only ones.
+    empty({"PASSTBL"});
     grant("CLERK", "PayHistory1", true);
     grant("CLERK", "Processitem", false);
     struct Case {
@@ -69,6 +71,8 @@ TEST_F(AccessRightTest, SupportAccountNameAloneIsNotBuiltIn)
 
 TEST_F(AccessRightTest, WindowsIdMapsToPassUserSkippingDeactivatedRows)
 {
+    // The demo's users hold the UIDs the test gives its own.
+    empty({"PASS", "USER_ENTITY"});
     addUser("OLDID", "x", "N", "N", "F", 1);
     addUser("NEWID", "x", "N", "N", "F", 2);
     addUser("LATER", "x", "N", "N", "F", 3);

@@ -7,6 +7,7 @@
 #include "platform/paths/PrivateFiles.h"
 #include "shell/Connections.h"
 #include "shell/FreeTablePassword.h"
+#include "support/DemoCompany.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 
@@ -32,13 +33,9 @@ protected:
         // by the shell's rule, so a wrong setting shows.
         db::setPasswordProviders({[] { return AdminPw; }, [] { return SecurityPw; }});
         shell::InstallFreeTablePasswordRule();
-        const QString folder = env.path() + "/COMPANY/DEMOFT";
         QString error;
-        ASSERT_TRUE(db::createCompanyDatabase(folder, db::Kind::FreeTables, AdminPw, "PayrollUser", &error))
-            << error.toStdString();
-        conn = std::make_unique<db::Connection>("AdsConnection1");
-        conn->setConnectPath(folder);
-        ASSERT_TRUE(conn->connect()) << conn->lastError().toStdString();
+        conn = testing_support::openEmptyCompany(env.path() + "/COMPANY/DEMOFT", "AdsConnection1", AdminPw, &error);
+        ASSERT_TRUE(conn) << error.toStdString();
     }
     void TearDown() override
     {

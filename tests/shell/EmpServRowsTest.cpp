@@ -69,6 +69,10 @@ protected:
     void SetUp() override
     {
         LoginFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The rows are counted over the whole table: of the test's own employees alone.
+        empty({"EMPLOYEE", "EMPSERV", "EMP_PROS"});
         LoginSettings s;
         s.company = conn.get();
         form = std::make_unique<TFormLogin>(s);

@@ -74,7 +74,7 @@ protected:
             f.BitBtn2Click();
             return f.result();
         });
-        const bool ok = form->Execute(QStringLiteral("TST"));
+        const bool ok = form->Execute(companyCode());
         rights = form->Rights;
         logoutFlag = form->LogoutFlag;
         if (kept)
@@ -85,9 +85,6 @@ protected:
     // The user's stored access (PQUERY) or hide-wage (CQUERY) lines: field, operator, value, relation.
     void storeLines(const QString& table, const QString& code, const std::vector<std::array<const char*, 4>>& lines)
     {
-        exec("CREATE TABLE IF NOT EXISTS " + table + " (ID INTEGER PRIMARY KEY AUTOINCREMENT, CODE CHAR(8), "
-             "STATUS CHAR(3), FIELDNO INTEGER, DESCRIPTION CHAR(30), OP CHAR(2), VALUE CHAR(40), STATUS2 CHAR(3), "
-             "RELATION CHAR(3), TYPE CHAR(1), FIELD CHAR(30))");
         for (const auto& l : lines)
             exec("INSERT INTO " + table + " (CODE, FIELD, TYPE, OP, VALUE, RELATION) VALUES (:C, :F, 'A', :O, :V, :R)",
                  {{"C", code}, {"F", l[0]}, {"O", l[1]}, {"V", l[2]}, {"R", l[3]}});
@@ -105,8 +102,7 @@ protected:
 
 TEST_F(FormLoginTest, MasterAccountGetsFullRights)
 {
-    exec("ALTER TABLE PASS ADD COLUMN IRAS_API CHAR(1)");
-    EXPECT_TRUE(login({{"master", logintest::MasterPw}}));
+    EXPECT_TRUE(login({{"master", logintest::masterPassword()}}));
     EXPECT_EQ(rights.UserId, "MASTER");
     EXPECT_EQ(rights.HideWageRight, "N");
     EXPECT_EQ(rights.ViewDataRight, "N");
@@ -118,14 +114,16 @@ TEST_F(FormLoginTest, MasterAccountGetsFullRights)
 
 TEST_F(FormLoginTest, MasterWithoutApiColumnHasNoApiRight)
 {
-    EXPECT_TRUE(login({{"MASTER", logintest::MasterPw}}));
+    // PASS as the payroll application alone leaves it.
+    exec("ALTER TABLE PASS DROP COLUMN IRAS_API");
+    EXPECT_TRUE(login({{"MASTER", logintest::masterPassword()}}));
     EXPECT_EQ(rights.ApiRight, "F");
 }
 
 TEST_F(FormLoginTest, ClientSwitchAddsBranchClauseAndShowsIt)
 {
-    exec("INSERT INTO CUSTOM VALUES ('CUSTOMID1', 'VELMORA', 'VELMORA')");
-    EXPECT_TRUE(login({{"MASTER", logintest::MasterPw}}));
+    exec("INSERT INTO CUSTOM (MODULE, PARAMETER, PARAMETER_VALUE) VALUES ('CUSTOMID1', 'VELMORA', 'VELMORA')");
+    EXPECT_TRUE(login({{"MASTER", logintest::masterPassword()}}));
     EXPECT_EQ(rights.AccessFilter, " and (branch_code<>'SECOND' OR branch_code IS NULL) ");
     EXPECT_EQ(ui->messages(), QStringList{"Query :  and (branch_code<>'SECOND' OR branch_code IS NULL) "});
 }
@@ -137,6 +135,7 @@ TEST_F(FormLoginTest, PayrollUsersGetTheirOwnRightsAndFilters)
         const char* hideWage;
         const char* viewData;
         const char* query;
+        const char* api;  // IRAS_API, the column the upgrade adds to PASS
         QString expectedAccess;
         QString expectedHide;
     };
@@ -147,14 +146,16 @@ TEST_F(FormLoginTest, PayrollUsersGetTheirOwnRightsAndFilters)
                          "'E002' ), 0) ";
     const QString flagged = "and (COALESCE(EMPLOYEE.HIDE_WAGE, '') <> 'T' ) ";
     const std::vector<Case> cases = {
-        {"CLERK", "N", "T", "F", "", ""},
-        {"HIDER", "T", "N", "F", "", flagged},
-        {"QHIDER", "Q", "N", "F", "", hide},
-        {"LIMITED", "N", "N", "T", access, ""},
-        {"ALL", "Q", "N", "T", access, hide},
-        {"ACTIVE", "N", "N", "T", access, ""},
-        {"HIRE", "Q", "N", "F", "", hide},
+        {"CLERK", "N", "T", "F", "T", "", ""},
+        {"HIDER", "T", "N", "F", "F", "", flagged},
+        {"QHIDER", "Q", "N", "F", "F", "", hide},
+        {"LIMITED", "N", "N", "T", "T", access, ""},
+        {"ALL", "Q", "N", "T", "F", access, hide},
+        {"ACTIVE", "N", "N", "T", "F", access, ""},
+        {"HIRE", "Q", "N", "F", "F", "", hide},
     };
+    // The cases are the only users, each with only its own stored lines.
+    empty({"PASS", "PQUERY", "CQUERY"});
     for (const Case& c : cases) {
         storeLines("PQUERY", c.id, {{"BRANCH_CODE", "=", "FIN", ""}});
         storeLines("CQUERY", c.id, {{"EMP_NO", "=", "E001", "OR"}, {"EMP_NO", "=", "E002", ""}});
@@ -162,11 +163,12 @@ TEST_F(FormLoginTest, PayrollUsersGetTheirOwnRightsAndFilters)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         addUser(c.id, "pw-" + QString::fromLatin1(c.id), c.hideWage, c.viewData, c.query);
+        exec("UPDATE PASS SET IRAS_API = :A WHERE ID = :ID", {{"A", c.api}, {"ID", c.id}});
         ASSERT_TRUE(login({{c.id, "pw-" + QString::fromLatin1(c.id)}}));
         EXPECT_EQ(rights.UserId, c.id);
         EXPECT_EQ(rights.HideWageRight, c.hideWage);
         EXPECT_EQ(rights.ViewDataRight, c.viewData);
-        EXPECT_EQ(rights.ApiRight, "F");
+        EXPECT_EQ(rights.ApiRight, c.api);
         EXPECT_EQ(rights.AccessFilter, c.expectedAccess);
         EXPECT_EQ(rights.HideWageFilter, c.expectedHide);
         EXPECT_TRUE(rights.SelectionFilter.isEmpty());
@@ -198,8 +200,8 @@ TEST_F(FormLoginTest, StoredQueryThatIsRefusedKeepsTheDialogOpen)
 
 TEST_F(FormLoginTest, ThreeWrongPasswordsLogOut)
 {
-    addUser("CLERK", "right");
-    EXPECT_FALSE(login({{"CLERK", "a"}, {"CLERK", "b"}, {"CLERK", "c"}, {"CLERK", "right"}}));
+    const QString right = logintest::demoUserPassword("CLERK");
+    EXPECT_FALSE(login({{"CLERK", "a"}, {"CLERK", "b"}, {"CLERK", "c"}, {"CLERK", right}}));
     EXPECT_EQ(logoutFlag, "T");
     EXPECT_EQ(clicksLeftOpen, 2);
     EXPECT_EQ(ui->messages(), QStringList(3, "Invalid Pasword !"));
@@ -208,8 +210,7 @@ TEST_F(FormLoginTest, ThreeWrongPasswordsLogOut)
 
 TEST_F(FormLoginTest, TwoWrongThenRightLogsIn)
 {
-    addUser("CLERK", "right");
-    EXPECT_TRUE(login({{"NOBODY", "x"}, {"CLERK", "b"}, {"CLERK", "right"}}));
+    EXPECT_TRUE(login({{"NOBODY", "x"}, {"CLERK", "b"}, {"CLERK", logintest::demoUserPassword("CLERK")}}));
     EXPECT_EQ(ui->messages(), (QStringList{"Invalid UserId/Password!", "Invalid Pasword !"}));
     EXPECT_EQ(rights.UserId, "CLERK");
 }
@@ -277,10 +278,10 @@ TEST_F(FormLoginTest, MasterWithOwnPassRowGetsFullRightsOnlyWhenTypingTheMasterP
     ASSERT_TRUE(login({{"MASTER", "row-pw"}}));
     EXPECT_EQ(rights.HideWageRight, "T");
     // The row's password decides the click, so the master password alone is refused here.
-    EXPECT_FALSE(login({{"MASTER", logintest::MasterPw}}));
+    EXPECT_FALSE(login({{"MASTER", logintest::masterPassword()}}));
     EXPECT_EQ(ui->messages(), QStringList{"Invalid Pasword !"});
-    exec("UPDATE PASS SET PASSWORD = :PW WHERE ID = 'MASTER'", {{"PW", logintest::MasterPw}});
-    ASSERT_TRUE(login({{"MASTER", logintest::MasterPw}}));
+    exec("UPDATE PASS SET PASSWORD = :PW WHERE ID = 'MASTER'", {{"PW", logintest::masterPassword()}});
+    ASSERT_TRUE(login({{"MASTER", logintest::masterPassword()}}));
     EXPECT_EQ(rights.HideWageRight, "N");
     EXPECT_TRUE(rights.HideWageFilter.isEmpty());
 }
@@ -300,16 +301,15 @@ TEST_F(FormLoginTest, BothMenusDeniedKeepsTheDialogOpen)
 
 TEST_F(FormLoginTest, ClosingOtherwiseGrantsNothing)
 {
-    addUser("CLERK", "pw");
     TFormLogin form(settings());
     ui->onDialog([](QDialog& d) {
         auto& f = static_cast<TFormLogin&>(d);
         f.EditUser->setText("CLERK");
-        f.EditPwd->setText("pw");
+        f.EditPwd->setText(logintest::demoUserPassword("CLERK"));
         f.reject();
         return f.result();
     });
-    EXPECT_FALSE(form.Execute("TST"));
+    EXPECT_FALSE(form.Execute(companyCode()));
     EXPECT_TRUE(form.Rights.UserId.isEmpty());
     EXPECT_FALSE(form.FormCloseQuery() && form.LoginOk);
 }
@@ -317,7 +317,8 @@ TEST_F(FormLoginTest, ClosingOtherwiseGrantsNothing)
 TEST_F(FormLoginTest, EncipheredPasswordsWithCryptograph)
 {
     cipher = "Cryptograph";
-    addUser("CLERK", encipher("s3cret"));
+    // The demo's clerk and master with enciphered passwords.
+    exec("UPDATE PASS SET PASSWORD = :PW WHERE ID = 'CLERK'", {{"PW", encipher("s3cret")}});
     exec("UPDATE PAYPARA1 SET MASTER = :M", {{"M", encipher("mast3r")}});
     EXPECT_TRUE(login({{"CLERK", "s3cret"}}));
     EXPECT_TRUE(login({{"MASTER", "mast3r"}}));
@@ -439,8 +440,8 @@ TEST_F(DirectoryLoginTest, AcceptedByDirectoryButNoPayrollUserStaysOpen)
 
 TEST_F(DirectoryLoginTest, MasterPasswordStillGivesFullRights)
 {
-    FakeDirectory::accounts["MASTER@corp.example"] = logintest::MasterPw;
-    ASSERT_TRUE(login({{"MASTER", logintest::MasterPw}}));
+    FakeDirectory::accounts["MASTER@corp.example"] = logintest::masterPassword();
+    ASSERT_TRUE(login({{"MASTER", logintest::masterPassword()}}));
     EXPECT_EQ(rights.UserId, "MASTER");
     EXPECT_EQ(rights.HideWageRight, "N");
 }

@@ -1,97 +1,92 @@
 #pragma once
-// A small company of our own for the login and work-row tests: the payroll tables the login reads,
-// a few users, and private settings with test secrets. Made by hand, not copied from the demo: the
-// login must work on these tables as the payroll application leaves them, without the columns the
-// program's upgrade adds (PASS without IRAS_API), and the tests add such a column where they need it.
+// The login and work-row tests' company: a copy of the demo's dictionary company at the program's
+// schema level, which the login meets after the logon's upgrade. The code under test works on it as
+// the logon connects (the payroll user); each test makes its own change to it through an
+// administrator's connection, so what a test starts from is the demo plus the change it is about.
 #include "common/PasswordCipher.h"
-#include "platform/settings/PrivateSettings.h"
 #include "common/StoredPasswords.h"
-#include "platform/db/Admin.h"
+#include "payroll/DemoSecrets.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "platform/settings/PrivateSettings.h"
 #include "shell/LoginTables.h"
+#include "support/DemoCompany.h"
 #include "support/ScriptedUi.h"
-#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <memory>
 
 namespace logintest {
 
-inline const QString AdminPw = QStringLiteral("Admin1234");
-inline const QString UserPw = QStringLiteral("PayrollUser");
+// The login's secrets are the tests' own rather than the demo's, so that a value the program took
+// from anywhere but the private settings shows.
 inline const QString DesKey = QStringLiteral("K7y-Des");
 inline const QString SupportPw = QStringLiteral("Sup0rt!pw");
-inline const QString MasterPw = QStringLiteral("MasterPw1");
 inline const QString Alphabet =
     QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/");
 inline constexpr quint16 StartKey = 0x5A3C;
 inline constexpr quint16 Multiplier = 0x3D09;
 inline constexpr quint16 Addend = 0x1F2B;
 
+// The master account's password as the demo stores it in PAYPARA1.
+inline QString masterPassword() { return payroll::demoMasterPassword(); }
+
+// The stored password of one of the demo's payroll users.
+inline QString demoUserPassword(const QString& id)
+{
+    for (const payroll::DemoUser& user : payroll::demoUsers())
+        if (user.id == id)
+            return user.password;
+    ADD_FAILURE() << "The demo has no user " << id.toStdString();
+    return {};
+}
+
 class LoginFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
         login::setSupportLoginVerified(false);
+        payroll::DemoOptions options;
+        options.employees = 2;
+        demo_ = std::make_unique<testing_support::DemoCompany>(db::Kind::Dictionary, options);
+        ASSERT_TRUE(demo_->ok()) << demo_->error().toStdString();
+        scope_ = std::make_unique<testing_support::DemoScope>(*demo_);
         writeSettings(true);
-        const QString path = env.path() + QStringLiteral("/COMPANY/TST/TST.ADD");
-        QString error;
-        ASSERT_TRUE(db::createCompanyDatabase(path, db::Kind::Dictionary, AdminPw, UserPw, &error))
-            << error.toStdString();
-        conn = std::make_unique<db::Connection>(QStringLiteral("AdsConnection1"));
-        conn->setKind(db::Kind::Dictionary);
-        conn->setConnectPath(path);
-        conn->setUserName(QString::fromLatin1(db::AdminUser));
-        conn->setPassword(AdminPw);
-        ASSERT_TRUE(conn->connect()) << conn->lastError().toStdString();
-        for (const char* ddl : {
-                 "CREATE TABLE PAYPARA1 (YEAR CHAR(4), COMPANY CHAR(40), CO_REG CHAR(20), MASTER CHAR(20))",
-                 "CREATE TABLE PASS (ID CHAR(8), PASSWORD CHAR(40), UID INTEGER, USER_NAME CHAR(40), "
-                 "HIDEWAGE CHAR(1), VIEWDATA CHAR(1), QUERY CHAR(1))",
-                 "CREATE TABLE PASSTBL (ID CHAR(8), MENU CHAR(30), ACCESS LOGICAL)",
-                 "CREATE TABLE USER_ENTITY (UID INTEGER, WIN_ID CHAR(50), COMPANY_CODE CHAR(8), DEACTIVATE_DATE DATE)",
-                 "CREATE TABLE CUSTOM (MODULE CHAR(20), PARAMETER CHAR(30), PARAMETER_VALUE CHAR(60))",
-                 "CREATE TABLE EMPLOYEE (EMP_NO CHAR(12), EMP_NAME CHAR(40), DOB DATE, NTL_DATE DATE, "
-                 "IS_SOCSO_OLD CHAR(1), PR_APPROVE_DATE DATE, PAY_GROUP CHAR(10), HIRED_DATE DATE, "
-                 "TERMINATION_DATE DATE, LAST_PAYMENT_DATE DATE, FUND_LEVY CHAR(10), OCCUPATION_CODE CHAR(8), "
-                 "HIDE_WAGE CHAR(1), BRANCH_CODE CHAR(8))",
-                 "CREATE TABLE EMPSERV (EMP_NO CHAR(12), USERID CHAR(8), OCCUPATION CHAR(8), AGE DOUBLE, "
-                 "LEN_OF_SVS_MTH DOUBLE, LEN_OF_SVS_YRS DOUBLE, OLD_SALARY CURDOUBLE, INCREMENT_SALARY CURDOUBLE, "
-                 "NEW_SALARY CURDOUBLE, EFFECTIVE_DATE DATE, PAYMENT_DATE DATE, COST_CENTRE CHAR(8), "
-                 "DEPARTMENT CHAR(8), CATEGORY CHAR(8), SECTION CHAR(8), DIVISION CHAR(8), COMPANY CHAR(8), "
-                 "OLD_COMPANY CHAR(8), UNIQUE (EMP_NO, USERID))",
-                 "CREATE TABLE EMP_PROS (EMP_CODE CHAR(12), PAY_EFFECTIVE_DATE DATE, ID INTEGER, CODE CHAR(8), "
-                 "PROGRESSION_DATE DATE, OCCUPATION CHAR(8), OLD_SALARY CURDOUBLE, INCREMENT_AMT CURDOUBLE, "
-                 "NEW_SALARY CURDOUBLE, COST_CENTRE CHAR(8), DEPARTMENT CHAR(8), CATEGORY CHAR(8), SECTION CHAR(8), "
-                 "COMPANY CHAR(8))",
-             })
-            exec(QString::fromLatin1(ddl));
-        exec("INSERT INTO PAYPARA1 (YEAR, COMPANY, CO_REG, MASTER) VALUES ('2022', 'Test Pte Ltd', '199901234K', :M)",
-             {{"M", MasterPw}});
+        conn = demo_->connect();
+        ASSERT_TRUE(conn->isConnected()) << conn->lastError().toStdString();
+        admin_ = demo_->connectAsAdmin();
+        ASSERT_TRUE(admin_->isConnected()) << admin_->lastError().toStdString();
     }
 
     void TearDown() override
     {
-        if (conn)
-            conn->disconnect();
+        conn.reset();
+        admin_.reset();
+        scope_.reset();
     }
 
-    // Test secrets in kovra-private.ini; without `withSupport` the support account is not configured.
+    QString companyCode() const { return demo_->code(); }
+
+    // The tests' secrets merged into the demo's private settings, whose database passwords stay.
+    // Without `withSupport` the support account has no password, which is no support account.
     void writeSettings(bool withSupport)
     {
-        QFile::remove(PrivateSettings::filePath());
-        QMap<QString, QString> values{
+        const payroll::DemoPasswords& demo = payroll::demoPasswords();
+        const QMap<QString, QString> values{
             {PrivateSettings::DesKey, DesKey},
             {PrivateSettings::CipherAlphabet, Alphabet},
             {PrivateSettings::CipherStartKey, QString::number(StartKey)},
             {PrivateSettings::CipherMultiplier, QString::number(Multiplier)},
             {PrivateSettings::CipherAddend, QString::number(Addend)},
             {PrivateSettings::SupportAccount, QStringLiteral("OVERLORD")},
+            {PrivateSettings::SupportPasswordHex, withSupport ? *EncryptDesHex(SupportPw, DesKey) : QString()},
+            // The demo's other secrets under the DES key stay readable with the tests' key.
+            {PrivateSettings::SecurityTablePasswordHex, *EncryptDesHex(demo.securityTable, DesKey)},
+            {PrivateSettings::ConsolidatedAdminPasswordHex, *EncryptDesHex(demo.consolidatedAdmin, DesKey)},
         };
-        if (withSupport)
-            values[PrivateSettings::SupportPasswordHex] = *EncryptDesHex(SupportPw, DesKey);
-        ASSERT_TRUE(PrivateSettings::write(values));
+        QString error;
+        ASSERT_TRUE(PrivateSettings::write(values, &error)) << error.toStdString();
     }
 
     static QString encipher(const QString& plain)
@@ -100,12 +95,20 @@ protected:
         return EncipherPassword(plain, StartKey, *c);
     }
 
+    // A change of the test's own to the company.
     void exec(const QString& sql, const QVariantMap& binds = {})
     {
-        db::Query q(*conn);
+        db::Query q(*admin_);
         q.setSql(sql);
         q.bindAll(binds);
         ASSERT_TRUE(q.exec()) << q.lastError().toStdString() << " SQL: " << sql.toStdString();
+    }
+
+    // Takes the demo's rows out of tables whose rows a test sets out itself.
+    void empty(std::initializer_list<const char*> tables)
+    {
+        for (const char* table : tables)
+            exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
     }
 
     void addUser(const QString& id, const QString& password, const QString& hideWage = QStringLiteral("N"),
@@ -121,8 +124,13 @@ protected:
              {{"ID", id}, {"MENU", menu}, {"A", access}});
     }
 
-    testing_support::TestEnvironment env;
+    // As the logon connects: the payroll user.
     std::unique_ptr<db::Connection> conn;
+
+private:
+    std::unique_ptr<testing_support::DemoCompany> demo_;
+    std::unique_ptr<testing_support::DemoScope> scope_;
+    std::unique_ptr<db::Connection> admin_;
 };
 
 } // namespace logintest

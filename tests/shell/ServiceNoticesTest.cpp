@@ -12,6 +12,7 @@
 #include "shell/EmployeeList.h"
 #include "shell/FreeTablePassword.h"
 #include "shell/QueryValuePick.h"
+#include "support/DemoCompany.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 
@@ -29,13 +30,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(PrivateSettings::write({{PrivateSettings::AdminPassword, AdminPw}}));
-        const QString folder = env.path() + "/COMPANY/EMPTY";
         QString error;
-        ASSERT_TRUE(db::createCompanyDatabase(folder, db::Kind::FreeTables, AdminPw, "PayrollUser", &error))
-            << error.toStdString();
-        conn = std::make_unique<db::Connection>("NoticesCompany");
-        conn->setConnectPath(folder);
-        ASSERT_TRUE(conn->connect()) << conn->lastError().toStdString();
+        conn = testing_support::openEmptyCompany(env.path() + "/COMPANY/EMPTY", "NoticesCompany", AdminPw, &error);
+        ASSERT_TRUE(conn) << error.toStdString();
     }
     void TearDown() override
     {

@@ -3,6 +3,7 @@
 
 #include "payroll/DemoCompanyWriter.h"
 #include "payroll/DemoSecrets.h"
+#include "platform/db/Admin.h"
 #include "platform/db/Db.h"
 #include "platform/paths/Paths.h"
 #include "shell/ui/FormUpdate.h"
@@ -157,6 +158,22 @@ bool installDemo(const QString& folder, const payroll::DemoOptions& options, pay
             summary->companies << company.code;
     }
     return true;
+}
+
+std::unique_ptr<db::Connection> openEmptyCompany(const QString& folder, const QString& connectionName,
+                                                 const QString& adminPassword, QString* error)
+{
+    // Free tables have no database users, so no payroll user's password either.
+    if (!db::createCompanyDatabase(folder, db::Kind::FreeTables, adminPassword, QString(), error))
+        return nullptr;
+    auto conn = std::make_unique<db::Connection>(connectionName);
+    conn->setKind(db::Kind::FreeTables);
+    conn->setConnectPath(folder);
+    if (!conn->connect()) {
+        fail(error, conn->lastError());
+        return nullptr;
+    }
+    return conn;
 }
 
 QString kindName(db::Kind kind) { return kind == db::Kind::Dictionary ? QStringLiteral("Dictionary") : QStringLiteral("FreeTables"); }

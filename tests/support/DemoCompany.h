@@ -25,6 +25,13 @@ namespace testing_support {
 bool installDemo(const QString& folder, const payroll::DemoOptions& options, payroll::DemoSummary* summary = nullptr,
                  QString* error = nullptr);
 
+// A company without a single table, for a test of what a service does where the tables it reads are
+// missing, or of statements on tables the test makes itself: a free-table company database made by
+// the database layer in `folder` with the administrator password `adminPassword` (also its table
+// password), and a connection named `connectionName` open on it; nothing and *error when either fails.
+std::unique_ptr<db::Connection> openEmptyCompany(const QString& folder, const QString& connectionName,
+                                                 const QString& adminPassword, QString* error);
+
 // "Dictionary" or "FreeTables", for test names.
 QString kindName(db::Kind kind);
 std::string kindParamName(const ::testing::TestParamInfo<db::Kind>& info);

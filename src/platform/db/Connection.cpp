@@ -22,6 +22,7 @@
 
 #include <sqlite3.h>
 #include <atomic>
+#include <utility>
 
 namespace db {
 
@@ -194,6 +195,9 @@ struct Connection::Impl {
     std::function<void(Connection&)> afterConnect;
     std::optional<ServerAddress> server;  // set while connected to a server
     bool serverTransaction = false;
+    bool snapshot = false;        // the open server transaction is a run's snapshot
+    bool snapshotWrites = false;  // in which the run writes its own rows
+    int snapshotWriteLocks = 0;   // the write lock's session-level holds inside it
 
     // Authorizer state; the callback reads it through a pointer to this struct.
     sqlite3* handle = nullptr;
@@ -463,6 +467,8 @@ void Connection::disconnect()
 {
     d->server.reset();
     d->serverTransaction = false;
+    d->snapshot = false;
+    d->snapshotWriteLocks = 0;
     if (d->handle)
         sqlite3_set_authorizer(d->handle, nullptr, nullptr);
     d->handle = nullptr;
@@ -577,6 +583,20 @@ bool execRaw(Connection& c, const QString& sql)
 // advisory locks per database), taken by every writing transaction as SQLite's BEGIN IMMEDIATE takes
 // the file's write lock.
 constexpr const char* ServerWriteLock = "SELECT pg_advisory_xact_lock(2022)";
+// The same lock taken for a while inside a snapshot, which ends with the run: a session-level hold
+// is given back when the run's write transaction ends.
+constexpr const char* ServerSessionWriteLock = "SELECT pg_advisory_lock(2022)";
+constexpr const char* ServerSessionWriteUnlock = "SELECT pg_advisory_unlock(2022)";
+
+// Undoes what a failed begin had done, keeping the error that stopped it.
+template <typename Undo>
+bool failedKeepingError(QString& lastError, Undo undo)
+{
+    const QString error = lastError;
+    undo();
+    lastError = error;
+    return false;
+}
 } // namespace
 
 bool Connection::beginImmediate()
@@ -588,10 +608,76 @@ bool Connection::beginImmediate()
     d->serverTransaction = true;
     if (execRaw(*this, QString::fromLatin1(ServerWriteLock)))
         return true;
+    return failedKeepingError(d->lastError, [this] { rollback(); });
+}
+
+bool Connection::beginSnapshot(bool writes)
+{
+    if (!isServer())
+        return true;
+    if (!execRaw(*this, writes ? QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ")
+                               : QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY")))
+        return false;
+    d->serverTransaction = true;
+    d->snapshot = true;
+    d->snapshotWrites = writes;
+    return true;
+}
+
+QString Connection::exportSnapshot()
+{
+    if (!isServer() || !inTransaction())
+        return {};
+    QSqlQuery q(database());
+    if (!q.exec(QStringLiteral("SELECT pg_export_snapshot()")) || !q.next()) {
+        setLastError(errorText(q.lastError()));
+        return {};
+    }
+    return q.value(0).toString();
+}
+
+bool Connection::beginExportedSnapshot(const QString& snapshot)
+{
+    // SET TRANSACTION SNAPSHOT takes no parameter: only a name of the server's own form is spliced in.
+    static const QRegularExpression name(QStringLiteral("^[0-9A-Fa-f-]+$"));
+    if (!isServer() || !name.match(snapshot).hasMatch()) {
+        setLastError(QStringLiteral("The snapshot \"%1\" of the run cannot be shared.").arg(snapshot));
+        return false;
+    }
+    if (!execRaw(*this, QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY")))
+        return false;
+    d->serverTransaction = true;
+    if (execRaw(*this, QStringLiteral("SET TRANSACTION SNAPSHOT '%1'").arg(snapshot)))
+        return true;
+    return failedKeepingError(d->lastError, [this] { rollback(); });
+}
+
+bool Connection::changeNeedsWriteLock() const
+{
+    return isServer() && (!inTransaction() || (d->snapshot && d->snapshotWrites && d->snapshotWriteLocks == 0));
+}
+
+bool Connection::lockSnapshotWrites()
+{
+    if (!d->snapshot || !execRaw(*this, QString::fromLatin1(ServerSessionWriteLock)))
+        return false;
+    ++d->snapshotWriteLocks;
+    return true;
+}
+
+void Connection::unlockSnapshotWrites()
+{
+    if (d->snapshotWriteLocks == 0)
+        return;
+    --d->snapshotWriteLocks;
+    // Kept apart so that the transaction's own error stays the one reported; a lock that cannot be
+    // given back goes with the connection.
     const QString error = d->lastError;
-    rollback();
+    const bool isLock = d->lastErrorIsLock;
+    if (!execRaw(*this, QString::fromLatin1(ServerSessionWriteUnlock)))
+        disconnect();
     d->lastError = error;
-    return false;
+    d->lastErrorIsLock = isLock;
 }
 
 bool Connection::commit()
@@ -599,7 +685,7 @@ bool Connection::commit()
     const bool ok = execRaw(*this, QStringLiteral("COMMIT"));
     if (isServer()) {
         // A failed COMMIT on the server ends the transaction all the same (rolled back).
-        d->serverTransaction = false;
+        endServerTransaction();
     }
     return ok;
 }
@@ -607,8 +693,18 @@ bool Connection::commit()
 bool Connection::rollback()
 {
     const bool ok = execRaw(*this, QStringLiteral("ROLLBACK"));
-    d->serverTransaction = false;
+    if (isServer())
+        endServerTransaction();
     return ok;
+}
+
+void Connection::endServerTransaction()
+{
+    d->serverTransaction = false;
+    d->snapshot = false;
+    // A write transaction of the run that was never ended gives its hold back with the snapshot.
+    while (d->snapshotWriteLocks > 0 && d->server)
+        unlockSnapshotWrites();
 }
 
 bool Connection::inTransaction() const

@@ -83,6 +83,24 @@ public:
     bool commit();
     bool rollback();
     bool inTransaction() const;
+    // A run that reads sees one snapshot: on a server, a REPEATABLE READ transaction (READ ONLY when
+    // the run writes nothing). SQLite is left as it is (true, nothing begun): its runs keep their own
+    // transactions and waits.
+    bool beginSnapshot(bool writes);
+    // The open server snapshot's name, for the other connections of the same run; empty on SQLite or
+    // when the server gives none (lastError() then says why).
+    QString exportSnapshot();
+    // A read-only transaction on the snapshot another connection exported.
+    bool beginExportedSnapshot(const QString& snapshot);
+    // True when a change must first take the company's write lock: on a server outside a transaction,
+    // or inside a snapshot that writes while none of the run's own write transactions holds the lock.
+    bool changeNeedsWriteLock() const;
+    // Inside a snapshot on a server, one write transaction of the run (a savepoint) takes the write
+    // lock with the waits and message of beginImmediate() and gives it back when it ends, so that the
+    // other users write between the run's transactions as they do on SQLite. The run's rows are
+    // committed when the snapshot ends.
+    bool lockSnapshotWrites();
+    void unlockSnapshotWrites();
 
     // The Qt connection, for code that needs it directly (the authorizer still applies). Such code
     // prepares the text engineStatement gives.
@@ -117,6 +135,7 @@ public:
 
 private:
     bool connectServer();
+    void endServerTransaction();
     struct Impl;
     std::unique_ptr<Impl> d;
 };

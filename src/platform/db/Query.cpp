@@ -592,8 +592,9 @@ bool Query::run(bool select, const std::function<bool()>* each)
     // SQLite takes the file's write lock for a change outside a transaction too: on the server such a
     // change runs in a transaction of its own that takes the company's write lock, so it waits for a
     // generation or a Period Initialize as it would on SQLite and never lands in the middle of one.
+    // So does a run's change inside its snapshot outside its own write transactions.
     std::optional<Transaction> ownTransaction;
-    if (server && serverRefusal.isEmpty() && !conn_->inTransaction() && !conn_->isReadOnly()
+    if (server && serverRefusal.isEmpty() && conn_->changeNeedsWriteLock() && !conn_->isReadOnly()
         && changesDatabase(serverText.statement)) {
         ownTransaction.emplace(*conn_);
         if (!ownTransaction->isOpen()) {

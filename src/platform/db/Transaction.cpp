@@ -5,6 +5,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <atomic>
+#include <utility>
 
 namespace db {
 
@@ -41,7 +42,17 @@ void Transaction::begin()
         // A name used again refers to the innermost savepoint of that name, so one fixed name serves
         // nested and successive savepoints alike and keeps its statements' text the same.
         savepoint_ = queries_ ? QStringLiteral("kovra_sp") : QStringLiteral("kovra_sp%1").arg(++savepointCounter);
+        const bool lock = conn_.changeNeedsWriteLock();
         open_ = run(QStringLiteral("SAVEPOINT ") + savepoint_);
+        // Taken inside the savepoint: a lock that times out undoes only the savepoint, not the run.
+        if (open_ && lock) {
+            snapshotLock_ = conn_.lockSnapshotWrites();
+            if (!snapshotLock_) {
+                const QString error = conn_.lastError();
+                rollback();
+                conn_.setLastError(error, true);
+            }
+        }
     } else {
         open_ = conn_.beginImmediate();
     }
@@ -69,9 +80,17 @@ bool Transaction::commit()
     if (!open_)
         return false;
     const bool ok = savepoint_.isEmpty() ? conn_.commit() : run(QStringLiteral("RELEASE ") + savepoint_);
-    if (ok)
+    if (ok) {
         open_ = false;
+        unlock();
+    }
     return ok;
+}
+
+void Transaction::unlock()
+{
+    if (std::exchange(snapshotLock_, false))
+        conn_.unlockSnapshotWrites();
 }
 
 bool Transaction::rollback()
@@ -81,7 +100,36 @@ bool Transaction::rollback()
     open_ = false;
     if (savepoint_.isEmpty())
         return conn_.rollback();
-    return run(QStringLiteral("ROLLBACK TO ") + savepoint_) && run(QStringLiteral("RELEASE ") + savepoint_);
+    const bool ok = run(QStringLiteral("ROLLBACK TO ") + savepoint_) && run(QStringLiteral("RELEASE ") + savepoint_);
+    unlock();
+    return ok;
+}
+
+bool ReadSnapshot::begin()
+{
+    if (began_ || (!conn_.isConnected() && !conn_.connect()))
+        return began_;
+    if (conn_.inTransaction())
+        return true;
+    if (!conn_.beginSnapshot(writes_ == Writes::OwnRows))
+        return false;
+    began_ = conn_.inTransaction();
+    return true;
+}
+
+bool ReadSnapshot::end()
+{
+    return !std::exchange(began_, false) || conn_.commit();
+}
+
+QString ReadSnapshot::shared()
+{
+    return began_ ? conn_.exportSnapshot() : QString();
+}
+
+ReadSnapshot::~ReadSnapshot()
+{
+    (void)end();
 }
 
 } // namespace db

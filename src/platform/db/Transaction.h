@@ -1,5 +1,6 @@
 #pragma once
-// A transaction scope on a connection: BEGIN IMMEDIATE when none is open, a savepoint inside one.
+// A transaction scope on a connection: BEGIN IMMEDIATE when none is open, a savepoint inside one
+// (inside a run's snapshot on a server, one that holds the company's write lock while it is open).
 // Rolled back on destruction unless committed, so an error or a cancel leaves nothing half-written.
 #include "platform/db/Connection.h"
 
@@ -25,11 +26,39 @@ public:
 private:
     void begin();
     bool run(const QString& sql);
+    void unlock();
 
     Connection& conn_;
     PreparedQueries* queries_ = nullptr;
     QString savepoint_;
     bool open_ = false;
+    bool snapshotLock_ = false;  // a write transaction inside a run's snapshot holds the write lock
+};
+
+// A reading run's one view of the company (Connection::beginSnapshot), from begin() to end() or the
+// scope's end. Inside a transaction of the caller it begins nothing: that transaction decides what
+// the run sees. The run's own write transactions inside it are savepoints that hold the company's
+// write lock while they are open; what they wrote is committed when the snapshot ends.
+class ReadSnapshot {
+public:
+    enum class Writes { None, OwnRows };
+    ReadSnapshot(Connection& connection, Writes writes) : conn_(connection), writes_(writes) {}
+    // Ends it as end() does: what the run stored before it stopped is kept.
+    ~ReadSnapshot();
+    ReadSnapshot(const ReadSnapshot&) = delete;
+    ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+
+    // False when it could not begin (the connection's lastError() says why).
+    bool begin();
+    // False when the rows the run stored could not be committed.
+    bool end();
+    // The name under which the run's other connections share it; empty when there is none to share.
+    QString shared();
+
+private:
+    Connection& conn_;
+    const Writes writes_;
+    bool began_ = false;
 };
 
 } // namespace db
