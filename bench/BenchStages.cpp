@@ -135,7 +135,15 @@ int StoreEForm(Company& company, int mode, Timing* generation, Timing* opening)
         };
     dialog.ActionCode = QStringLiteral("G");
     dialog.Button1Click();
-    const FormRunResult& run = dialog.LastRun();
+    const FormRunResult run = dialog.LastRun();
+    // Closing the dialog frees its lookup of every employee: the dialog's cost, counted with its
+    // opening, not the store's.
+    Timing closingTime;
+    TimeRun([&] { opened.reset(); return true; }, closingTime);
+    if (opening) {
+        opening->wall += closingTime.wall;
+        opening->cpu += closingTime.cpu;
+    }
     return run.IsOk() ? run.Documents : Failed("E-form store", run.Message);
 }
 

@@ -31,7 +31,7 @@ inline constexpr EForm EForms[] = {{"E-IR8A", 555}, {"E-IR8S", 101}, {"E-Appendi
 
 // One E-form command: its generation, then every employee's PDF stored. The PDFs stored; when given,
 // the time of its generation in `generation`, and in `opening` that of opening the dialog (its lookup
-// of every employee) before the command runs.
+// of every employee) before the command runs and of closing it after.
 int StoreEForm(Company& company, int mode, Timing* generation = nullptr, Timing* opening = nullptr);
 // The same documents' pages as its print run previews them, kept in memory (no store).
 class PagesInMemory;

@@ -20,7 +20,7 @@ namespace {
 
 // Each turn runs the stage on one render thread (it tells how many PDFs), then on two worker threads,
 // then the floor writing as many PDFs; `runs` turns, the fastest of each counts. `store` puts the time
-// of a generation it ran and of opening its dialog into its arguments, so that its store alone,
+// of a generation it ran and of opening and closing its dialog into its arguments, so that its store alone,
 // without the generation and the employee lookup that the floor does not make, is compared with the
 // floor too, and the two-thread store with the one-thread store.
 // The floor's pages are rendered after each turn of the stage and dropped after the floor, so that the
@@ -77,7 +77,7 @@ bool Measure(const char* name, int runs, const std::function<int(bench::Timing*,
                 pageCount, stored ? stage.cpu * 1000 / stored : 0.0, stored ? floor.cpu * 1000 / stored : 0.0,
                 stage.cpu / stage.wall);
     if (generated >= 0)
-        std::printf("    its generation %.3f s cpu, the dialog's opening %.3f s cpu; the store without them %.3f s "
+        std::printf("    its generation %.3f s cpu, the dialog's opening and closing %.3f s cpu; the store without them %.3f s "
                     "cpu, cpu ms per PDF %.1f, ratio to the floor %.1f\n",
                     generated, dialog, storeOnly[0].cpu, stored ? storeOnly[0].cpu * 1000 / stored : 0.0,
                     floor.cpu > 0 ? storeOnly[0].cpu / floor.cpu : 0.0);

@@ -81,16 +81,26 @@ QString TQRFormEmpYTD1::CodeDescription(const QString& category, const QString& 
 
 QString TQRFormEmpYTD1::Flag(bool cpf) const {
     const QString code = RowText("ALW_CODE");
+    const QString text = RowText("ALW_DESC");
+    // The flags follow from the code and description alone, and every line of every employee asks:
+    // each pair is read once for the run.
+    const QString key = code + QChar(0) + text;
+    auto known = flags_.constFind(key);
+    if (known == flags_.cend())
+        known = flags_.insert(key, ReadFlags(code, text));
+    return cpf ? known->first : known->second;
+}
+
+std::pair<QString, QString> TQRFormEmpYTD1::ReadFlags(const QString& code, const QString& text) const {
     db::Query allowance(conn_);
     allowance.setSql(QStringLiteral("SELECT IS_FUND, IS_TAX FROM ALLOWNCE WHERE ALLOW_CODE = :CODE AND YEAR "
                                     "= :YEAR ORDER BY ALLOW_CODE, YEAR LIMIT 1"));
     allowance.bind(QStringLiteral("CODE"), code);
     allowance.bind(QStringLiteral("YEAR"), context_.IncomeYear);
     if (allowance.open() && !allowance.eof())
-        return allowance.asString(cpf ? QStringLiteral("IS_FUND") : QStringLiteral("IS_TAX"));
-    const QString text = RowText("ALW_DESC");
+        return {allowance.asString(QStringLiteral("IS_FUND")), allowance.asString(QStringLiteral("IS_TAX"))};
     if (text == QLatin1String("Basic Salary") || text == QLatin1String("Total No Pay Leave"))
-        return cpf ? QStringLiteral("O") : QStringLiteral("1");
+        return {QStringLiteral("O"), QStringLiteral("1")};
     QString sql;
     if (text == QLatin1String("Total OT"))
         sql = QStringLiteral(
@@ -108,7 +118,7 @@ QString TQRFormEmpYTD1::Flag(bool cpf) const {
     q.bind(QStringLiteral("YEAR"), context_.IncomeYear);
     if (!q.open() || q.eof())
         return {};
-    return q.asString(cpf ? QStringLiteral("CPF") : QStringLiteral("TAX"));
+    return {q.asString(QStringLiteral("CPF")), q.asString(QStringLiteral("TAX"))};
 }
 
 QString TQRFormEmpYTD1::SlotCompany(int slot) const {
@@ -371,6 +381,8 @@ void TQRFormEmpYTD1::BuildLandscape() {
 }
 
 void TQRFormEmpYTD1::SetRunTexts(const PayHistoryOptions& dialog) {
+    // A run reads the flags as they stand when it starts.
+    flags_.clear();
     fromPeriod_ = dialog.FromPeriod;
     ReportPeriodCount = monthNumber(dialog.ToPeriod) - monthNumber(dialog.FromPeriod) + 1;
     const int first = dialog.FromPeriod.mid(4, 2).toInt();

@@ -8,10 +8,12 @@
 #include "forms/EmployeePdfRun.h"
 #include "platform/report/Report.h"
 
+#include <QHash>
 #include <QString>
 #include <array>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace db {
 class Connection;
@@ -98,6 +100,7 @@ private:
     QStringList Query1Columns(bool serviceUnits) const;
     RunResult ReadRows(db::Query& q);
     QString Flag(bool cpf) const;
+    std::pair<QString, QString> ReadFlags(const QString& code, const QString& text) const; // CPF, tax
     QString CodeDescription(const QString& category, const QString& code) const;
     QString SlotCompany(int slot) const;
     QString RowText(const char* field) const;
@@ -115,4 +118,5 @@ private:
     // it was built with.
     std::shared_ptr<db::Query> linesQuery_;
     QString linesQueryKey_;
+    mutable QHash<QString, std::pair<QString, QString>> flags_; // code and description -> CPF, tax flag
 };

@@ -16,14 +16,13 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <thread>
-#include <vector>
 
 namespace {
 
@@ -85,9 +84,6 @@ Rendered render(const PdfDocument& document, const QString& empNo, const QString
 
 std::atomic<int> renderThreads{2};
 
-// The PDFs of a store run rendered by worker threads, each with its own connection and its own copy
-// of the document, and taken by the storing thread in the employees' order. A worker keeps at most a
-// few employees ahead of the last one taken, so that the memory held does not grow with the company.
 // A connection like `connection`, to be connected by the thread that uses it; made on the thread of
 // `connection`, which alone may read its Qt connection.
 std::unique_ptr<db::Connection> SecondConnection(const db::Connection& connection) {
@@ -101,6 +97,21 @@ std::unique_ptr<db::Connection> SecondConnection(const db::Connection& connectio
     return second;
 }
 
+// The render workers of every store run, kept for the life of the program: Qt keeps its fonts per
+// thread, so that a worker made anew for each run would load every font again, a cost that outweighs
+// the rendering of a run of a few PDFs. Never deleted: its idle threads end with the process.
+QThreadPool& renderWorkers() {
+    static QThreadPool* const pool = [] {
+        auto* made = new QThreadPool;
+        made->setExpiryTimeout(-1);
+        return made;
+    }();
+    return *pool;
+}
+
+// The PDFs of a store run rendered by worker threads, each with its own connection and its own copy
+// of the document, and taken by the storing thread in the employees' order. A worker keeps at most a
+// few employees ahead of the last one taken, so that the memory held does not grow with the company.
 class RenderAhead {
 public:
     // `snapshot`: the run's snapshot on a server, which every worker reads.
@@ -108,18 +119,19 @@ public:
                 const QStringList& employees, int start, int threads, std::function<QString(const QString&)> pathOf)
         : document_(document), employees_(employees), pathOf_(std::move(pathOf)), next_(start),
           taken_(start), window_(4 * threads), running_(threads) {
-        for (int t = 0; t < threads; ++t)
-            workers_.emplace_back(
-                [this, snapshot, c = SecondConnection(connection)]() mutable { work(std::move(c), snapshot); });
+        // No more threads than a run asks for: a run starting while the last one's workers are still
+        // letting go of their connections waits for them instead of loading fonts into new threads.
+        renderWorkers().setMaxThreadCount(threads);
+        for (int t = 0; t < threads; ++t) {
+            std::shared_ptr<db::Connection> own = SecondConnection(connection);
+            renderWorkers().start([this, snapshot, own]() mutable { work(std::move(own), snapshot); });
+        }
     }
     ~RenderAhead() {
-        {
-            const std::lock_guard lock(mutex_);
-            stop_ = true;
-        }
+        std::unique_lock lock(mutex_);
+        stop_ = true;
         ready_.notify_all();
-        for (std::thread& worker : workers_)
-            worker.join();
+        ready_.wait(lock, [&] { return running_ == 0; });
     }
     RenderAhead(const RenderAhead&) = delete;
     RenderAhead& operator=(const RenderAhead&) = delete;
@@ -154,7 +166,7 @@ private:
         QString error;
     };
 
-    void work(std::unique_ptr<db::Connection> connection, const QString& snapshot) {
+    void work(std::shared_ptr<db::Connection> connection, const QString& snapshot) {
         PdfDocument copy;
         const bool started = connection->connect() &&
                              (snapshot.isEmpty() || connection->beginExportedSnapshot(snapshot)) &&
@@ -184,10 +196,9 @@ private:
         // The copy's statements go before their connection.
         copy = {};
         connection.reset();
-        {
-            const std::lock_guard lock(mutex_);
-            --running_;
-        }
+        // The last touch of this object: the run may end it as soon as the lock is let go.
+        const std::lock_guard lock(mutex_);
+        --running_;
         ready_.notify_all();
     }
 
@@ -203,7 +214,6 @@ private:
     int running_;
     bool stop_ = false;
     std::map<int, Slot> done_;
-    std::vector<std::thread> workers_;
 };
 
 // The rows of a store run are committed a batch of employees at a time: a commit is a disk sync, too

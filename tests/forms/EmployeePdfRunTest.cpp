@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <set>
@@ -450,6 +451,39 @@ TEST_F(EmployeePdfs, WorkerThreadsStoreWhatOneThreadStores) {
     ASSERT_TRUE(store().IsOk());
     EXPECT_EQ(renderers, std::set<std::thread::id>{std::this_thread::get_id()});
     undo.reset();
+    SetPdfRenderThreads(threadsBefore);
+    exec(QStringLiteral("DELETE FROM E_IRAS"));
+}
+
+// The worker threads outlive a run and serve the next one, so that what a thread keeps loaded (Qt's
+// fonts are kept per thread) is loaded once, not once a run.
+TEST_F(EmployeePdfs, WorkerThreadsServeOneStoreRunAfterAnother) {
+    undo.reset();
+    employees = rows(QStringLiteral("SELECT EMP_NO FROM EMPLOYEE ORDER BY EMP_NO LIMIT 8"));
+    ASSERT_EQ(employees.size(), 8);
+    document.Render = [](const QString& empNo, const QString&, QByteArray& pdf) {
+        pdf = "%PDF-1.4 " + empNo.toUtf8();
+        return RunResult::Success();
+    };
+    std::mutex mutex;
+    std::set<int> workers; // each thread by a number of its own, never that of an earlier thread
+    document.OnConnection = [&](db::Connection&, PdfDocument& copy) {
+        static std::atomic<int> numbers{0};
+        thread_local const int number = ++numbers;
+        const std::lock_guard lock(mutex);
+        workers.insert(number);
+        copy.Render = document.Render;
+        return RunResult::Success();
+    };
+    const int threadsBefore = PdfRenderThreads();
+    SetPdfRenderThreads(2);
+    for (const int run : {1, 2, 3}) {
+        SCOPED_TRACE(run);
+        ASSERT_TRUE(store().IsOk());
+        EXPECT_EQ(storedRows().size(), 8);
+    }
+    EXPECT_GE(workers.size(), size_t(1));
+    EXPECT_LE(workers.size(), size_t(2));
     SetPdfRenderThreads(threadsBefore);
     exec(QStringLiteral("DELETE FROM E_IRAS"));
 }

@@ -14,6 +14,7 @@
 #include "support/RecordingRunFeedback.h"
 #include "support/ScriptedUi.h"
 #include "support/SqlHelpers.h"
+#include "support/StatementCounter.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -97,6 +98,46 @@ protected:
         EXPECT_EQ(preview->caption, QStringLiteral("Pay History Report"));
         EXPECT_EQ(preview->zoom, 85);
         return preview->rendered;
+    }
+
+    // The year's lines of T001 built, with the flag sources the flag tests read: allowance AL1 (N/0)
+    // and the rest-day parameters (R/5).
+    void flagSources() {
+        pay("202201", "100");
+        dialog.FromPeriod = QStringLiteral("202201");
+        dialog.ToPeriod = QStringLiteral("202212");
+        ASSERT_TRUE(build());
+        exec(*conn, QStringLiteral("DELETE FROM ALLOWNCE WHERE ALLOW_CODE IN ('AL1', 'ZZ8', 'ZZ9')"));
+        exec(*conn, QStringLiteral("INSERT INTO ALLOWNCE (ALLOW_CODE, YEAR, \"DESC\", IS_TAX, IS_FUND) VALUES "
+                                   "('AL1', '2022', 'Site allowance', '0', 'N')"));
+        exec(*conn,
+             QStringLiteral("UPDATE PAYPARA1 SET RESTDAY_FUND = 'R', RESTDAY_TAX = '5' WHERE YEAR = '2022'"));
+    }
+    void addLine(const char* id, const char* code, const char* text) {
+        exec(*conn,
+             QStringLiteral("INSERT INTO P_HIST1 (USERID, EMPCODE, ID, ALW_CODE, ALW_DESC) VALUES "
+                            "('PHREPORT', 'T001', :I, :C, :D)"),
+             {{"I", id}, {"C", code}, {"D", text}});
+    }
+    // The flags "CPF/tax" on each printed line of a description.
+    static QStringList flagsOn(const report::RenderedReport& pages, const char* description) {
+        QStringList flags;
+        const auto descriptions = pages.findAll(QStringLiteral("ppDBTextDesc"));
+        const auto cpf = pages.findAll(QStringLiteral("ppLabel23"));
+        const auto tax = pages.findAll(QStringLiteral("ppLabel24"));
+        EXPECT_EQ(descriptions.size(), cpf.size());
+        for (size_t i = 0; i < descriptions.size() && i < cpf.size() && i < tax.size(); ++i)
+            if (descriptions[i]->text == QLatin1String(description))
+                flags << cpf[i]->text + QLatin1Char('/') + tax[i]->text;
+        return flags;
+    }
+    // The flags of a description as `form` prints the dialog's range.
+    QStringList printedFlags(TQRFormEmpYTD1& form, const char* description) {
+        report::OutputGuard output;
+        EXPECT_TRUE(form.PrintPayHistory(dialog).IsOk());
+        const auto* preview = output->last(report::RecordingOutput::Kind::Preview);
+        EXPECT_NE(preview, nullptr);
+        return preview ? flagsOn(preview->rendered, description) : QStringList();
     }
 
     static QStringList clipped(const report::RenderedReport& pages) { return pages.layoutFaults(); }
@@ -219,18 +260,10 @@ TEST_P(PayHistoryReport, AnArchiveRunMakesOneAttemptAndHasNoExit) {
 }
 
 TEST_P(PayHistoryReport, CpfAndTaxFlagsTakeTheAllowanceThenTheFixedTextsThenTheParameters) {
-    pay("202201", "100");
-    dialog.FromPeriod = QStringLiteral("202201");
-    dialog.ToPeriod = QStringLiteral("202212");
-    ASSERT_TRUE(build());
-    exec(*conn, QStringLiteral("DELETE FROM ALLOWNCE WHERE ALLOW_CODE IN ('AL1', 'ZZ9')"));
-    exec(*conn, QStringLiteral("INSERT INTO ALLOWNCE (ALLOW_CODE, YEAR, \"DESC\", IS_TAX, IS_FUND) VALUES "
-                               "('AL1', '2022', 'Site allowance', '0', 'N')"));
+    ASSERT_NO_FATAL_FAILURE(flagSources());
     exec(*conn,
          QStringLiteral("UPDATE PPARA_OT SET IS_FUND = 'A', IS_TAX = 7 WHERE YEAR = '2022' AND OTTYPE = "
                         "(SELECT MIN(OTTYPE) FROM PPARA_OT WHERE YEAR = '2022')"));
-    exec(*conn,
-         QStringLiteral("UPDATE PAYPARA1 SET RESTDAY_FUND = 'R', RESTDAY_TAX = '5' WHERE YEAR = '2022'"));
     const struct {
         const char* code;
         const char* text;
@@ -242,28 +275,40 @@ TEST_P(PayHistoryReport, CpfAndTaxFlagsTakeTheAllowanceThenTheFixedTextsThenTheP
                  {"NPL", "Total No Pay Leave", "O", "1"},
                  {"ZZ9", "Something else", "", ""}};
     for (const auto& c : cases)
-        exec(*conn,
-             QStringLiteral("INSERT INTO P_HIST1 (USERID, EMPCODE, ID, ALW_CODE, ALW_DESC) VALUES "
-                            "('PHREPORT', 'T001', '1', :C, :D)"),
-             {{"C", c.code}, {"D", c.text}});
+        addLine("1", c.code, c.text);
     TQRFormEmpYTD1 form(*conn, context, QString(), QString());
-    report::OutputGuard output;
-    ASSERT_TRUE(form.PrintPayHistory(dialog).IsOk());
-    const auto* preview = output->last(report::RecordingOutput::Kind::Preview);
-    ASSERT_NE(preview, nullptr);
-    const auto descriptions = preview->rendered.findAll(QStringLiteral("ppDBTextDesc"));
-    const auto cpf = preview->rendered.findAll(QStringLiteral("ppLabel23"));
-    const auto tax = preview->rendered.findAll(QStringLiteral("ppLabel24"));
-    ASSERT_EQ(descriptions.size(), cpf.size());
     for (const auto& c : cases) {
-        QStringList flags;
-        for (size_t i = 0; i < descriptions.size(); ++i)
-            if (descriptions[i]->text == QLatin1String(c.text))
-                flags << cpf[i]->text + QLatin1Char('/') + tax[i]->text;
+        const QStringList flags = printedFlags(form, c.text);
         EXPECT_TRUE(
             flags.contains(QString::fromLatin1(c.cpf) + QLatin1Char('/') + QString::fromLatin1(c.tax)))
             << c.code << " " << flags.join(' ').toStdString();
     }
+}
+
+TEST_P(PayHistoryReport, FlagsAreReadOnceACodeAndTextForARunAndAgainForTheNextRun) {
+    ASSERT_NO_FATAL_FAILURE(flagSources());
+    // The same code and text on several lines, and one code without allowance under two texts, whose
+    // flags come from the texts.
+    addLine("1", "AL1", "Site allowance");
+    addLine("2", "AL1", "Site allowance");
+    addLine("3", "AL1", "Site allowance");
+    addLine("4", "ZZ8", "Total RestDay");
+    addLine("5", "ZZ8", "Total No Pay Leave");
+    const int pairs = column(*conn, QStringLiteral("SELECT COUNT(*) FROM (SELECT DISTINCT ALW_CODE, ALW_DESC "
+                                                   "FROM P_HIST1 WHERE USERID = 'PHREPORT')"))
+                          .value(0)
+                          .toInt();
+    TQRFormEmpYTD1 form(*conn, context, QString(), QString());
+    {
+        testing_support::StatementCounter reads(*conn, "FROM ALLOWNCE");
+        EXPECT_EQ(printedFlags(form, "Site allowance"), QStringList({"N/0", "N/0", "N/0"}));
+        EXPECT_EQ(reads.count(), pairs);
+    }
+    EXPECT_EQ(printedFlags(form, "Total RestDay"), QStringList{"R/5"});
+    EXPECT_EQ(printedFlags(form, "Total No Pay Leave"), QStringList{"O/1"});
+    // A later run of the same form sees the allowance as it stands then.
+    exec(*conn, QStringLiteral("UPDATE ALLOWNCE SET IS_FUND = 'Y', IS_TAX = '1' WHERE ALLOW_CODE = 'AL1'"));
+    EXPECT_EQ(printedFlags(form, "Site allowance"), QStringList({"Y/1", "Y/1", "Y/1"}));
 }
 
 TEST_P(PayHistoryReport, LandscapeCaptionsStartAtTheFromMonth) {
