@@ -41,16 +41,6 @@ int Count(Company& company, const QString& sql)
     return q.open() ? q.value(0).toInt() : Failed("count", q.lastError());
 }
 
-PayHistoryOptions YearOfPayHistory()
-{
-    PayHistoryOptions dialog;
-    dialog.FromPeriod = QStringLiteral("202201");
-    dialog.ToPeriod = QStringLiteral("202212");
-    dialog.FromEmployee = QStringLiteral("0");
-    dialog.ToEmployee = QStringLiteral("ZZZZZZZZ");
-    return dialog;
-}
-
 class QuietMailUi : public distribution::MailRunUi {
 public:
     void Inform(const QString&) override {}
@@ -75,6 +65,16 @@ public:
 };
 
 }  // namespace
+
+PayHistoryOptions YearOfPayHistory()
+{
+    PayHistoryOptions dialog;
+    dialog.FromPeriod = QStringLiteral("202201");
+    dialog.ToPeriod = QStringLiteral("202212");
+    dialog.FromEmployee = QStringLiteral("0");
+    dialog.ToEmployee = QStringLiteral("ZZZZZZZZ");
+    return dialog;
+}
 
 void InstallBenchUi()
 {

@@ -10,6 +10,8 @@
 #include <functional>
 #include <vector>
 
+struct PayHistoryOptions;
+
 namespace bench {
 
 // The command-line tools' answers (messages printed, questions their default), except that the
@@ -38,6 +40,7 @@ class PagesInMemory;
 bool PreviewEForm(Company& company, int mode, PagesInMemory& pages);
 
 // E-Pay History: the pay-history lines of the year, then every employee's PDF stored.
+PayHistoryOptions YearOfPayHistory();  // the dialog's choice: every employee, the whole year
 bool BuildPayHistoryLines(Company& company);
 int StorePayHistoryPdfs(Company& company);
 bool PreviewPayHistory(Company& company, PagesInMemory& pages);

@@ -4,6 +4,7 @@
 // transaction. Bare pass and run by turns, the fastest of each counted; with several N, the sizes go by
 // turns too, and each run's CPU time is also printed as a ratio to the first N's.
 //   bench_payhistory [N ... | --quick] [--runs R] [FOLDER]
+#include "BenchStages.h"
 #include "BenchSupport.h"
 
 #include "common/RunFeedback.h"
@@ -88,11 +89,7 @@ bool OpenSize(const bench::Arguments& arguments, Size& size)
 // the previous run's lines) is outside the timing.
 bool RunLines(Size& size, bench::Timing* best)
 {
-    PayHistoryOptions dialog;
-    dialog.FromPeriod = QStringLiteral("202201");
-    dialog.ToPeriod = QStringLiteral("202212");
-    dialog.FromEmployee = QStringLiteral("0");
-    dialog.ToEmployee = QStringLiteral("ZZZZZZZZ");
+    const PayHistoryOptions dialog = bench::YearOfPayHistory();
     SilentRunFeedback feedback;
     TDM_Report module(size.company.conn(), size.company.context, dialog, feedback);
     const RunResult created = module.DM_ReportCreate();
