@@ -11,7 +11,9 @@
 #include "engine/GenerationModules.h"
 #include "forms/Appendix8b.h"
 #include "forms/ui/QrFormMenu.h"
+#include "platform/db/Admin.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 #include "platform/report/FileExport.h"
 #include "platform/report/RecordingOutput.h"
 #include "platform/ui/ConsoleUi.h"
@@ -64,7 +66,80 @@ public:
     }
 };
 
+// A table's rows of the year that belong to `employeeColumn`, as the generation and the forms read them.
+struct AppendixTable {
+    const char* Table;
+    const char* EmployeeColumn;
+    const char* Key;     // a key the database gives each row, not copied; empty when none
+    const char* Source;  // the employee whose rows are copied, bound with :YEAR
+};
+
+// `source`'s rows of the year, copied to every `every`-th employee without rows of the year; the
+// employees with rows afterwards, -1 when it failed.
+int CopyToEveryNth(Company& company, const AppendixTable& table, int every)
+{
+    const QString name = QString::fromLatin1(table.Table);
+    const QString employee = QString::fromLatin1(table.EmployeeColumn);
+    db::Query source(company.conn());
+    source.setSql(QString::fromLatin1(table.Source));
+    source.bind(QStringLiteral("YEAR"), company.context.IncomeYear);
+    if (!source.open())
+        return Failed(table.Table, source.lastError());
+    if (source.eof())
+        return Failed(table.Table, QStringLiteral("no record to copy"));
+    QString error;
+    const QStringList names = db::columnNames(company.conn(), name, &error);
+    if (names.isEmpty())
+        return Failed(table.Table, error);
+    QStringList copied;
+    for (const QString& column : names)
+        if (column.compare(employee, Qt::CaseInsensitive) != 0
+            && column.compare(QLatin1String(table.Key), Qt::CaseInsensitive) != 0)
+            copied << QLatin1Char('"') + QString(column).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    db::Query copy(company.conn());
+    copy.setSql(QStringLiteral("INSERT INTO %1 (%2, %3) SELECT T.EMP_NO, S.%4 FROM %1 S JOIN "
+                               "(SELECT EMP_NO, ROW_NUMBER() OVER (ORDER BY EMP_NO) AS N FROM EMPLOYEE) T "
+                               "ON T.N % :EVERY = 0 WHERE S.%2 = :SOURCE AND S.\"YEAR\" = :YEAR AND NOT EXISTS "
+                               "(SELECT 1 FROM %1 X WHERE X.%2 = T.EMP_NO AND X.\"YEAR\" = :YEAR)")
+                    .arg(name, employee, copied.join(QStringLiteral(", ")), copied.join(QStringLiteral(", S."))));
+    copy.bind(QStringLiteral("EVERY"), every);
+    copy.bind(QStringLiteral("SOURCE"), source.value(0));
+    copy.bind(QStringLiteral("YEAR"), company.context.IncomeYear);
+    if (!copy.exec())
+        return Failed(table.Table, copy.lastError());
+    db::Query count(company.conn());
+    count.setSql(QStringLiteral("SELECT COUNT(DISTINCT %2) FROM %1 WHERE \"YEAR\" = :YEAR").arg(name, employee));
+    count.bind(QStringLiteral("YEAR"), company.context.IncomeYear);
+    return count.open() ? count.value(0).toInt() : Failed(table.Table, count.lastError());
+}
+
 }  // namespace
+
+AppendixShare GiveAppendixRecords(Company& company, int benefitsEvery, int sharesEvery)
+{
+    static constexpr AppendixTable benefits{
+        "IRDX8A", "EMPCODE", "",
+        "SELECT EMPCODE FROM IRDX8A WHERE \"YEAR\" = :YEAR GROUP BY EMPCODE HAVING COUNT(*) = 1 AND "
+        "MAX(REC_ID) = 'O' AND MAX(DOCUMENT) = 'O' AND MAX(COALESCE(RESIDENCE_VALUE, 0)) <> 0 ORDER BY EMPCODE LIMIT 1"};
+    static constexpr AppendixTable shares{
+        "APPD8B", "EMP_NO", "INC_NO",
+        "SELECT EMP_NO FROM APPD8B WHERE \"YEAR\" = :YEAR GROUP BY EMP_NO HAVING COUNT(*) = 1 AND "
+        "MAX(\"TYPE\") <> 'REM' ORDER BY EMP_NO LIMIT 1"};
+    db::Transaction transaction(company.conn());
+    if (!transaction.isOpen()) {
+        Failed("appendix records", company.conn().lastError());
+        return {};
+    }
+    AppendixShare share;
+    share.WithBenefits = CopyToEveryNth(company, benefits, benefitsEvery);
+    share.WithShares = share.WithBenefits < 0 ? -1 : CopyToEveryNth(company, shares, sharesEvery);
+    if (share.WithShares < 0 || !transaction.commit()) {
+        if (share.WithShares >= 0)
+            Failed("appendix records", company.conn().lastError());
+        return {};
+    }
+    return share;
+}
 
 PayHistoryOptions YearOfPayHistory()
 {

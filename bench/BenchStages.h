@@ -31,6 +31,17 @@ struct EForm {
 };
 inline constexpr EForm EForms[] = {{"E-IR8A", 555}, {"E-IR8S", 101}, {"E-Appendix 8A", 102}, {"E-Appendix 8B", 103}};
 
+// The share of a year-end's staff with benefits in kind and with share options: every `benefitsEvery`-th
+// employee (in number order) without an Appendix 8A record of the year gets a copy of the record of
+// the first employee whose only record is an original housing benefit, and every `sharesEvery`-th
+// without share-plan rows a copy of the first single grant. Run again, it adds nothing. The
+// employees with such records afterwards, or -1 each (printed) when it failed; all or nothing.
+struct AppendixShare {
+    int WithBenefits = -1;
+    int WithShares = -1;
+};
+AppendixShare GiveAppendixRecords(Company& company, int benefitsEvery, int sharesEvery);
+
 // One E-form command: its generation, then every employee's PDF stored. The PDFs stored; when given,
 // the time of its generation in `generation`, and in `opening` that of opening the dialog (its lookup
 // of every employee) before the command runs and of closing it after.

@@ -4,6 +4,11 @@
 // document's print preview and held in memory, into as many PDF files with the same PDF writer, one
 // thread and no database. The stage runs on one render thread and on two worker threads; stage, its
 // two-thread run and floor run by turns; the fastest of each counts.
+// The scaled demo's generated staff have no benefits in kind and no share options, so that the
+// Appendix stores would render the same few cast members at every size: first, every 50th employee
+// gets a copy of the cast's housing benefit and every 100th a copy of one share grant (about the
+// shares a year-end of ordinary staff has), through the company's own tables, before the generation
+// that every E-form command runs makes their records.
 //   bench_eforms [N | --quick] [--runs R] [--stage NAME]... [FOLDER]
 #include "BenchStages.h"
 #include "forms/EmployeePdfRun.h"
@@ -103,6 +108,11 @@ int main(int argc, char** argv)
     bench::Company company;
     if (!bench::Start(argc, argv, arguments, company))
         return 1;
+    const bench::AppendixShare share = bench::GiveAppendixRecords(company, 50, 100);
+    if (share.WithShares < 0)
+        return 1;
+    std::printf("employees with an Appendix 8A record %d, with share-plan rows %d\n", share.WithBenefits,
+                share.WithShares);
     for (const bench::EForm& form : bench::EForms) {
         if (!arguments.Wanted(QString::fromLatin1(form.Name)))
             continue;
