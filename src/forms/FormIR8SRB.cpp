@@ -232,6 +232,11 @@ RunResult TFormIR8SRB::OpenEmployeeQuery(const QString& oneEmployee) {
     return OpenEmployeeQuery(oneEmployee, q);
 }
 
+namespace {
+const QString WageSums =
+    QStringLiteral("SUM(YTDEMPL.CPFOWWAGE) AS CPFOWWAGE, SUM(YTDEMPL.CPFAWWAGE) AS CPFAWWAGE");
+} // namespace
+
 RunResult TFormIR8SRB::OpenEmployeeQuery(const QString& oneEmployee, db::Query& q) {
     if (!q.lines().isEmpty()) {
         q.bind(QStringLiteral("emp_no"), oneEmployee);
@@ -245,8 +250,16 @@ RunResult TFormIR8SRB::OpenEmployeeQuery(const QString& oneEmployee, db::Query& 
         "EMPLOYEE.NEW_IC, EMPLOYEE.EMP_PASS_AC_NO, EMPLOYEE.PASSPORT_NO, EMPLOYEE.FUND_AC_NO, "
         "EMPLOYEE.SECTION_CODE, EMPLOYEE.DOB, EMPLOYEE.PR_APPROVE_DATE, EMPLOYEE.SEX, "
         "EMPLOYEE.CATEGORY_CODE, EMPLOYEE.DEPARTMENT_CODE");
-    q.addLine(QStringLiteral("SELECT ") + employeeColumns +
-              QStringLiteral(", SUM(YTDEMPL.CPFOWWAGE) AS CPFOWWAGE, SUM(YTDEMPL.CPFAWWAGE) AS CPFAWWAGE"));
+    q.addLine(QStringLiteral("SELECT ") + employeeColumns + QStringLiteral(", ") + WageSums);
+    AppendEmployeeYear(q, oneEmployee);
+    q.addLine(QStringLiteral("group by ") + employeeColumns);
+    const int sort = options_.SortIndex;
+    q.addLine(forms::EmployeeSortClause(sort >= 0 && sort < 8 ? sort : 6));
+    employeeSql_ = q.sql();
+    return LoadEmployeeRows(q);
+}
+
+void TFormIR8SRB::AppendEmployeeYear(db::Query& q, const QString& oneEmployee) const {
     shell::AppendUserEmployees(q, context_, {true, false},
                                QStringLiteral("INNER JOIN YTDEMPL ON YTDEMPL.EMPCODE = EMPLOYEE.EMP_NO"));
     if (oneEmployee.isEmpty()) {
@@ -261,20 +274,24 @@ RunResult TFormIR8SRB::OpenEmployeeQuery(const QString& oneEmployee, db::Query& 
     q.bind(QStringLiteral("period1"), context_.IncomeYear + QStringLiteral("01"));
     q.bind(QStringLiteral("period2"), context_.IncomeYear + QStringLiteral("12"));
     forms::AddGridSelections(q, options_);
-    q.addLine(QStringLiteral("group by ") + employeeColumns);
-    const int sort = options_.SortIndex;
-    q.addLine(forms::EmployeeSortClause(sort >= 0 && sort < 8 ? sort : 6));
-    employeeSql_ = q.sql();
-    return LoadEmployeeRows(q);
 }
 
 RunResult TFormIR8SRB::KeepEmployeesWithPages(QStringList& employees) {
-    const RunResult opened = OpenEmployeeQuery();
-    if (!opened.IsOk())
-        return opened;
+    // The employee query's rows and filter with only what the filter reads: grouping the whole range on
+    // every column that a page prints costs ten times the read, and the pages read their rows anew.
+    db::Query q(conn_);
+    q.addLine(QStringLiteral("SELECT EMPLOYEE.EMP_NO, ") + WageSums);
+    AppendEmployeeYear(q, {});
+    q.addLine(QStringLiteral("group by EMPLOYEE.EMP_NO"));
     QSet<QString> withPage;
-    for (int i = 0; i < rows_.rowCount(); ++i)
-        withPage.insert(rows_.valueAt(i, QStringLiteral("EMP_NO")).toString());
+    if (!q.readEach([&](const db::Row& row) {
+            const QString empNo = row.toString(0);
+            if (wwQueryEmployeeFilterRecord(FilterFacts(empNo, money(row.value(1)), money(row.value(2))),
+                                            options_.CheckBox1, ceiling_))
+                withPage.insert(empNo);
+            return true;
+        }))
+        return RunResult::Failure(q.lastError());
     employees.removeIf([&withPage](const QString& empNo) { return !withPage.contains(empNo); });
     return RunResult::Success();
 }

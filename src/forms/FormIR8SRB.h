@@ -57,6 +57,9 @@ public:
 private:
     void SetCaptions(bool electronic);
     RunResult LoadEmployeeRows(db::Query& q);
+    // The employee query's joins and conditions: the user's employees of the range (or `oneEmployee`)
+    // with their pay rows of the year, under the dialog's selections.
+    void AppendEmployeeYear(db::Query& q, const QString& oneEmployee) const;
     void BuildLayout();
     void ppDetailBand2BeforePrint();
     // A PDF run after the preparation, its messages before the run's own lines.

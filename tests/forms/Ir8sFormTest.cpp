@@ -253,18 +253,44 @@ TEST_F(Ir8sForm, StoreRunKeepsOnePdfForTheEmployeeThatPassesAndARerunReplacesIt)
 
 TEST_F(Ir8sForm, TheWholeCompanysStoreReadsAloneOnlyTheEmployeesWithAPage) {
     // Every employee of the demo in range: only those the range's read gives a page cost the run a
-    // statement of their own.
+    // statement of their own, and only theirs are grouped on the columns a page prints (grouping the
+    // whole range on them to find the few with a page costs ten times the read of their wages).
     options.ReportMode = 101;
     options.EmpNo1 = QStringLiteral("0");
     options.EmpNo2 = QStringLiteral("ZZZZZZZZ");
-    TFormIR8SRB form(*conn, context, options, feedback);
-    testing_support::StatementCounter perEmployee(*conn, "EMPLOYEE.EMP_NO = :");
-    const PdfRunResult result = form.StoreIr8sPdfs();
-    ASSERT_TRUE(result.IsOk()) << result.Message.toStdString();
-    ASSERT_GE(result.Count, 1);
-    EXPECT_EQ(perEmployee.count(), result.Count);
-    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM E_IRAS")), QStringList{QString::number(result.Count)});
-    EXPECT_GT(rows(QStringLiteral("SELECT COUNT(*) FROM EMPLOYEE")).value(0).toInt(), result.Count + 10);
+    for (const char* piece : {"EMPLOYEE.EMP_NO = :", "group by EMPLOYEE.COST_CENTRE_CODE"}) {
+        TFormIR8SRB form(*conn, context, options, feedback);
+        testing_support::StatementCounter statements(*conn, piece);
+        const PdfRunResult result = form.StoreIr8sPdfs();
+        ASSERT_TRUE(result.IsOk()) << result.Message.toStdString();
+        ASSERT_GE(result.Count, 1);
+        EXPECT_EQ(statements.count(), result.Count) << piece;
+        EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM E_IRAS")), QStringList{QString::number(result.Count)});
+        EXPECT_GT(rows(QStringLiteral("SELECT COUNT(*) FROM EMPLOYEE")).value(0).toInt(), result.Count + 10);
+    }
+}
+
+TEST_F(Ir8sForm, StoreRunKeepsTheEmployeesThatThePrintRunGivesAPage) {
+    const struct {
+        bool ticked;
+        QStringList stored;
+    } cases[] = {
+        // ZS001 has a Section B amount, ZS002 wages at the ceiling; ZS003 only a refund of another year.
+        {true, {QStringLiteral("ZS001"), QStringLiteral("ZS002")}},
+        {false, {QStringLiteral("ZS001"), QStringLiteral("ZS002"), QStringLiteral("ZS003")}},
+    };
+    for (const auto& c : cases) {
+        exec(QStringLiteral("DELETE FROM E_IRAS"));
+        options.CheckBox1 = {c.ticked, true};
+        options.ReportMode = 101;
+        TFormIR8SRB form(*conn, context, options, feedback);
+        const PdfRunResult result = form.StoreIr8sPdfs();
+        ASSERT_TRUE(result.IsOk()) << result.Message.toStdString();
+        EXPECT_EQ(rows(QStringLiteral("SELECT EMPNO FROM E_IRAS ORDER BY EMPNO")), c.stored) << c.ticked;
+        options.ReportMode = 2;
+        TFormIR8SRB printing(*conn, context, options, feedback);
+        EXPECT_EQ(preview(printing).textsOf(QStringLiteral("ppDBText17")).size(), c.stored.size()) << c.ticked;
+    }
 }
 
 TEST_F(Ir8sForm, AnEmptySelectionPreviewsNoForm) {
