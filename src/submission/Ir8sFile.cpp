@@ -170,7 +170,7 @@ qint64 GetIr8sMonthAmount(const Ir8sSourceRows& rows, const QString& empNo, cons
     if (rows.HasIr8sJanuary(empNo)) {
         if (const Ir8sMonthRow* row = rows.Ir8sRow(empNo, period); row && row->Column(column))
             q = TruncCurrencyToDollars(*row->Column(column));
-    } else if (const Ir8sMonthRow* row = rows.YtdSums(empNo, period); row && row->Column(column)) {
+    } else if (const Ir8sMonthAmounts* row = rows.YtdSums(empNo, period); row && row->Column(column)) {
         q = TruncCurrencyToDollars(*row->Column(column));
         if (column.compare(QLatin1String("CPFAWWAGE"), Qt::CaseInsensitive) == 0)
             q += GetBonusAwAdjustment(rows, empNo, period, assessmentYear);
