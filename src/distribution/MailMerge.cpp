@@ -17,7 +17,11 @@ MailEmployeeRead LocateMailEmployee(db::Connection& conn, const QString& empNo)
 MailEmployeeRead LocateMailEmployee(db::PreparedQueries& statements, const QString& empNo)
 {
     MailEmployeeRead read;
-    db::Query& q = statements.query(QStringLiteral("SELECT * FROM EMPLOYEE WHERE EMP_NO = :EMP_NO"));
+    // Only the columns a mail uses: the employee table is wide, and every column read costs in a run
+    // that locates each employee of the company.
+    db::Query& q = statements.query(
+        QStringLiteral("SELECT EMP_NO, EMP_NAME, E_PASS, EMAIL_AC_NO, TERMINATION_DATE, EMP_ALIAS, DEPARTMENT_CODE, "
+                       "SEX_TITLE, NEW_IC, ADDR1, ADDR2, ADDR3, POSTAL_CODE FROM EMPLOYEE WHERE EMP_NO = :EMP_NO"));
     q.bind(QStringLiteral("EMP_NO"), empNo);
     if (!q.open()) {
         read.Error = q.lastError();

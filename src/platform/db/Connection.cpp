@@ -208,7 +208,31 @@ struct Connection::Impl {
     QMap<QString, TablePassword> ruleGiven;  // table -> what the rule gave for the current statement
     QString refusal;
     qint64 dataVersion = -1;
+    // Asked before every statement outside a transaction: kept prepared for the connection's life.
+    sqlite3_stmt* dataVersionStatement = nullptr;
     int layerOperation = 0;
+
+    // PRAGMA data_version: it changes when another connection has committed.
+    std::optional<qint64> readDataVersion()
+    {
+        if (!handle)
+            return std::nullopt;
+        if (!dataVersionStatement
+            && sqlite3_prepare_v2(handle, "PRAGMA data_version", -1, &dataVersionStatement, nullptr) != SQLITE_OK) {
+            dataVersionStatement = nullptr;
+            return std::nullopt;
+        }
+        std::optional<qint64> version;
+        if (sqlite3_step(dataVersionStatement) == SQLITE_ROW)
+            version = sqlite3_column_int64(dataVersionStatement, 0);
+        sqlite3_reset(dataVersionStatement);
+        return version;
+    }
+    void dropDataVersionStatement()
+    {
+        sqlite3_finalize(dataVersionStatement);
+        dataVersionStatement = nullptr;
+    }
 
     bool dictionary() const { return kind == Kind::Dictionary; }
 
@@ -469,6 +493,7 @@ void Connection::disconnect()
     d->serverTransaction = false;
     d->snapshot = false;
     d->snapshotWriteLocks = 0;
+    d->dropDataVersionStatement();
     if (d->handle)
         sqlite3_set_authorizer(d->handle, nullptr, nullptr);
     d->handle = nullptr;
@@ -543,9 +568,7 @@ void Connection::setStatementPasswords(const QMap<QString, QString>* passwords)
     if (inTransaction() || isServer())
         return;
     // Another connection may have granted rights or marked tables since we last looked.
-    QSqlQuery q(database());
-    if (q.exec(QStringLiteral("PRAGMA data_version")) && q.next() && q.value(0).toLongLong() != d->dataVersion) {
-        q.finish();
+    if (const std::optional<qint64> version = d->readDataVersion(); version && *version != d->dataVersion) {
         const auto* keep = d->statementPasswords;
         reloadRights();
         d->statementPasswords = keep;
