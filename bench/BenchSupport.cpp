@@ -165,7 +165,7 @@ qint64 ReadAll(db::Connection& conn, const QString& sql)
 void PrintStage(const char* name, const Timing& floor, const Timing& stage, double peakMb)
 {
     std::printf("%-28s wall %9.3f s  cpu %9.3f s | floor wall %8.3f s  cpu %8.3f s | ratio wall %6.1f  cpu %6.1f "
-                "| peak %5.0f MB\n",
+                "| peak %7.1f MB\n",
                 name, stage.wall, stage.cpu, floor.wall, floor.cpu, stage.wall / floor.wall, stage.cpu / floor.cpu,
                 peakMb);
     std::fflush(stdout);
@@ -175,7 +175,7 @@ void PrintStage(const char* name, const Timing& stage, double peakMb)
 {
     std::printf("%-28s wall %9.3f s  cpu %9.3f s", name, stage.wall, stage.cpu);
     if (peakMb > 0)
-        std::printf(" | peak %5.0f MB", peakMb);
+        std::printf(" | peak %7.1f MB", peakMb);
     std::printf("\n");
     std::fflush(stdout);
 }

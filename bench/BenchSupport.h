@@ -105,7 +105,8 @@ GenerationResult Generate(Company& company);
 // Every value of every row of the statement read, the number of values; -1 (printed) when it failed.
 qint64 ReadAll(db::Connection& conn, const QString& sql);
 
-// One line a stage: its fastest wall and CPU seconds, the floor's, both ratios and the peak.
+// One line a stage: its fastest wall and CPU seconds, the floor's, both ratios and the peak, in MB to
+// a tenth, so that two sizes' peaks show a growth of a few KB an employee.
 void PrintStage(const char* name, const Timing& floor, const Timing& stage, double peakMb);
 // A stage measured alone (no floor): its seconds and peak.
 void PrintStage(const char* name, const Timing& stage, double peakMb);

@@ -10,13 +10,11 @@
 
 namespace {
 
-// The amount columns of a month row, by their names in IR8S and YTDEMPL.
-const std::pair<const char*, Currency Ir8sMonthRow::*> MonthColumns[] = {
-    {"CPFOWWAGE", &Ir8sMonthRow::CPFOWWAGE},     {"OWCPFEMPER", &Ir8sMonthRow::OWCPFEMPER},
-    {"OWCPFEMPEE", &Ir8sMonthRow::OWCPFEMPEE},   {"CPFAWWAGE", &Ir8sMonthRow::CPFAWWAGE},
-    {"AWCPFEMPER", &Ir8sMonthRow::AWCPFEMPER},   {"AWCPFEMPEE", &Ir8sMonthRow::AWCPFEMPEE},
-    {"EMPLOYEECPF", &Ir8sMonthRow::EmployeeCPF}, {"EMPLOYERCPF", &Ir8sMonthRow::EmployerCPF},
-    {"ACTUAL_AW_PAID", &Ir8sMonthRow::ACTUAL_AW_PAID},
+// The amount columns of a month, by their names in IR8S and YTDEMPL.
+const std::pair<const char*, Currency Ir8sMonthAmounts::*> MonthColumns[] = {
+    {"CPFOWWAGE", &Ir8sMonthAmounts::CPFOWWAGE},   {"OWCPFEMPER", &Ir8sMonthAmounts::OWCPFEMPER},
+    {"OWCPFEMPEE", &Ir8sMonthAmounts::OWCPFEMPEE}, {"CPFAWWAGE", &Ir8sMonthAmounts::CPFAWWAGE},
+    {"AWCPFEMPER", &Ir8sMonthAmounts::AWCPFEMPER}, {"AWCPFEMPEE", &Ir8sMonthAmounts::AWCPFEMPEE},
 };
 
 int ColumnOf(const QStringList& names, const char* name)
@@ -34,7 +32,7 @@ bool ReadMonthRows(db::Query& q, const std::function<void(Ir8sMonthRow&&)>& take
 {
     int empCode = -1;
     int period = -1;
-    std::vector<std::pair<int, Currency Ir8sMonthRow::*>> amounts;
+    std::vector<std::pair<int, Currency Ir8sMonthAmounts::*>> amounts;
     bool located = false;
     QString lastEmpNo;
     QSet<QString> periods;
@@ -75,7 +73,7 @@ bool Failed(const db::Query& q, QString* error)
 
 } // namespace
 
-const Currency* Ir8sMonthRow::Column(const QString& column) const
+const Currency* Ir8sMonthAmounts::Column(const QString& column) const
 {
     for (const auto& [name, member] : MonthColumns) {
         if (column.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
@@ -89,6 +87,7 @@ bool Ir8sSourceRows::Load(db::Connection& conn, const QString& incomeYear, const
     year_ = incomeYear;
     ir8s_.clear();
     ytd_.clear();
+    periods_.clear();
     bonuses_.clear();
     const QString first = incomeYear + QStringLiteral("01");
     const QString last = incomeYear + QStringLiteral("12");
@@ -107,27 +106,33 @@ bool Ir8sSourceRows::Load(db::Connection& conn, const QString& incomeYear, const
     // Each row as it is stored: the months are summed below, where employee numbers that differ only
     // in case come together, so a grouping in SQL would only add its lookups and sorting.
     const QString period = db::scanTerm(conn, QStringLiteral("PERIOD"));
-    q.setSql(QStringLiteral("SELECT EMPCODE, PERIOD, ACTUAL_AW_PAID, CPFOWWAGE, OWCPFEMPEE, AWCPFEMPER, AWCPFEMPEE, "
-                            "OWCPFEMPER, CPFAWWAGE, EMPLOYERCPF, EMPLOYEECPF FROM YTDEMPL WHERE %1 >= :PERIOD1 AND %1 <= "
-                            ":PERIOD2")
+    q.setSql(QStringLiteral("SELECT EMPCODE, PERIOD, CPFOWWAGE, OWCPFEMPER, OWCPFEMPEE, CPFAWWAGE, AWCPFEMPER, "
+                            "AWCPFEMPEE FROM YTDEMPL WHERE %1 >= :PERIOD1 AND %1 <= :PERIOD2")
                  .arg(period));
     q.bind(QStringLiteral("PERIOD1"), first);
     q.bind(QStringLiteral("PERIOD2"), last);
+    QHash<QString, int> periodPlaces;
     const bool ytdRead = ReadMonthRows(q, [&](Ir8sMonthRow&& row) {
+        auto place = periodPlaces.constFind(row.PERIOD);
+        if (place == periodPlaces.cend()) {
+            place = periodPlaces.insert(row.PERIOD, static_cast<int>(periods_.size()));
+            periods_.push_back(row.PERIOD);
+        }
+        const int periodPlace = *place;
         // Employee numbers that differ only in case are one employee to the IR8S figures.
-        std::vector<Ir8sMonthRow>& months = ytd_[row.EMPCODE.toUpper()];
+        std::vector<YtdMonth>& months = ytd_[row.EMPCODE.toUpper()];
         // At most the twelve periods of the year: grown by doubling, the lists of all employees would
         // hold a third more than their rows.
         if (months.empty())
             months.reserve(12);
         const auto at = std::find_if(months.begin(), months.end(),
-                                     [&](const Ir8sMonthRow& month) { return month.PERIOD == row.PERIOD; });
+                                     [&](const YtdMonth& month) { return month.period == periodPlace; });
         if (at == months.end()) {
-            months.push_back(std::move(row));
+            months.push_back({static_cast<const Ir8sMonthAmounts&>(row), periodPlace});
             return;
         }
         for (const auto& [name, member] : MonthColumns)
-            (*at).*member += row.*member;
+            at->amounts.*member += row.*member;
     });
     if (!ytdRead)
         return Failed(q, error);
@@ -156,13 +161,16 @@ bool Ir8sSourceRows::HasIr8sJanuary(const QString& empNo) const
     return Ir8sRow(empNo, year_ + QStringLiteral("01")) != nullptr;
 }
 
-const Ir8sMonthRow* Ir8sSourceRows::YtdSums(const QString& empNo, const QString& period) const
+const Ir8sMonthAmounts* Ir8sSourceRows::YtdSums(const QString& empNo, const QString& period) const
 {
+    const auto place = std::find(periods_.cbegin(), periods_.cend(), period);
     const auto it = ytd_.constFind(empNo.toUpper());
-    if (it == ytd_.constEnd())
+    if (place == periods_.cend() || it == ytd_.constEnd())
         return nullptr;
-    const auto at = std::find_if(it->cbegin(), it->cend(), [&](const Ir8sMonthRow& month) { return month.PERIOD == period; });
-    return at == it->cend() ? nullptr : &*at;
+    const int periodPlace = static_cast<int>(place - periods_.cbegin());
+    const auto at =
+        std::find_if(it->cbegin(), it->cend(), [&](const YtdMonth& month) { return month.period == periodPlace; });
+    return at == it->cend() ? nullptr : &at->amounts;
 }
 
 const std::vector<EmployeeBonusRow>& Ir8sSourceRows::Bonuses(const QString& empNo) const

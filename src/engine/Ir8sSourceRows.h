@@ -14,16 +14,18 @@ namespace db {
 class Connection;
 }
 
-// One month of one employee: an IR8S row, or the sums of the YTDEMPL rows of the month.
-struct Ir8sMonthRow {
-    QString EMPCODE;
-    QString PERIOD;
+// The six Section A amounts of one month of one employee.
+struct Ir8sMonthAmounts {
     Currency CPFOWWAGE, OWCPFEMPER, OWCPFEMPEE, CPFAWWAGE, AWCPFEMPER, AWCPFEMPEE;
-    Currency EmployeeCPF, EmployerCPF;
-    Currency ACTUAL_AW_PAID;  // YTDEMPL only
 
     // The amount column of that name (case-insensitive); null for any other name.
     const Currency* Column(const QString& column) const;
+};
+
+// One IR8S row of one employee and month.
+struct Ir8sMonthRow : Ir8sMonthAmounts {
+    QString EMPCODE;
+    QString PERIOD;
 };
 
 struct EmployeeBonusRow {
@@ -46,7 +48,7 @@ public:
     bool HasIr8sJanuary(const QString& empNo) const;
     // The employee's YTDEMPL sums of the period, or null. The employee number is compared without
     // regard to case.
-    const Ir8sMonthRow* YtdSums(const QString& empNo, const QString& period) const;
+    const Ir8sMonthAmounts* YtdSums(const QString& empNo, const QString& period) const;
     // The employee's EMPBONUS rows in period (then cycle) order.
     const std::vector<EmployeeBonusRow>& Bonuses(const QString& empNo) const;
 
@@ -55,8 +57,15 @@ public:
 private:
     using MonthKey = std::pair<QString, QString>;
     QString year_;
+    // A month of the YTDEMPL sums: its period is the place of its text in periods_, which the months
+    // of all employees share.
+    struct YtdMonth {
+        Ir8sMonthAmounts amounts;
+        int period = 0;
+    };
     std::map<MonthKey, Ir8sMonthRow> ir8s_;
     // By employee number upper-cased, each employee's months in a short list: the rows are many.
-    QHash<QString, std::vector<Ir8sMonthRow>> ytd_;
+    QHash<QString, std::vector<YtdMonth>> ytd_;
+    std::vector<QString> periods_;
     QHash<QString, std::vector<EmployeeBonusRow>> bonuses_;
 };

@@ -59,7 +59,7 @@ Currency Ir8sSectionA::Ir8sFormBonusAdjustment(const QString& period) const {
 }
 
 Currency Ir8sSectionA::MonthAmount(const QString& period, const QString& column) const {
-    const Ir8sMonthRow* row = fromIr8s_ ? rows_.Ir8sRow(empNo_, period) : rows_.YtdSums(empNo_, period);
+    const Ir8sMonthAmounts* row = fromIr8s_ ? rows_.Ir8sRow(empNo_, period) : rows_.YtdSums(empNo_, period);
     if (!row || !row->Column(column))
         return {};
     Currency amount = *row->Column(column);

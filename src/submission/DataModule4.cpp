@@ -2,6 +2,7 @@
 
 #include "common/RunFeedback.h"
 #include "common/TextFunctions.h"
+#include "common/TextPool.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
 #include "shell/WorkingContext.h"
@@ -119,10 +120,6 @@ void TDataModule4::DataModule4Create()
             tell(MissingCompanyMessage());
     }
 
-    QString error;
-    if (!ir8s_.Load(conn_, year, context_.AssessmentYear, &error))
-        return fail(error);
-
     q.setSql(QStringLiteral("SELECT * FROM IRREFUND WHERE YEAR1 = :YEAR1 ORDER BY EMPCODE, RECNO"));
     q.bind(QStringLiteral("YEAR1"), year);
     if (!q.open())
@@ -172,6 +169,7 @@ void TDataModule4::ReloadRecords()
 {
     ir8ar_.reset();
     irdx8a_.reset();
+    ir8s_.reset();
     lookupError_.clear();
     // A generation stores the links' hire dates: the files read them as the run left them.
     LoadEmpMerge();
@@ -203,16 +201,19 @@ bool TDataModule4::EnsureIr8ar()
     q.setSql(QStringLiteral("SELECT * FROM IR8AR WHERE USERID = :USERID ORDER BY USERID, EMPCODE, TYPE"));
     q.bind(QStringLiteral("USERID"), context_.UserId);
     Ir8aRecordSet set(context_.UserId);
+    // The type and flags are the same few texts on every employee's row: kept once for all of them.
+    TextPool flags;
+    const auto flag = [&](const QString& column) { return flags.Share(q.asString(column)); };
     const bool read = q.openEach([&] {
-        Ir8aRecord& r = set.FindOrAppend(q.asString(QStringLiteral("EMPCODE")), q.asString(QStringLiteral("TYPE")));
-        r.BATCH_IND = q.asString(QStringLiteral("BATCH_IND"));
+        Ir8aRecord& r = set.FindOrAppend(q.asString(QStringLiteral("EMPCODE")), flag(QStringLiteral("TYPE")));
+        r.BATCH_IND = flag(QStringLiteral("BATCH_IND"));
         r.REVISION = q.asInt(QStringLiteral("REVISION"));
-        r.ISSINDA = q.asString(QStringLiteral("ISSINDA"));
-        r.ISCDAC = q.asString(QStringLiteral("ISCDAC"));
-        r.ISMOSQ = q.asString(QStringLiteral("ISMOSQ"));
-        r.ISEUCF = q.asString(QStringLiteral("ISEUCF"));
-        r.ISCOMC = q.asString(QStringLiteral("ISCOMC"));
-        r.PAIDCPF = q.asString(QStringLiteral("PAIDCPF"));
+        r.ISSINDA = flag(QStringLiteral("ISSINDA"));
+        r.ISCDAC = flag(QStringLiteral("ISCDAC"));
+        r.ISMOSQ = flag(QStringLiteral("ISMOSQ"));
+        r.ISEUCF = flag(QStringLiteral("ISEUCF"));
+        r.ISCOMC = flag(QStringLiteral("ISCOMC"));
+        r.PAIDCPF = flag(QStringLiteral("PAIDCPF"));
         for (const QString& column : Ir8aRecord::AmountColumns())
             *r.Amount(column) = Currency::fromVariant(q.value(column));
         return true;
@@ -224,6 +225,20 @@ bool TDataModule4::EnsureIr8ar()
     }
     ir8ar_.emplace(std::move(set));
     return true;
+}
+
+const Ir8sSourceRows& TDataModule4::Ir8sSource()
+{
+    if (!ir8s_) {
+        ir8s_.emplace();
+        QString error;
+        if (!ir8s_->Load(conn_, context_.IncomeYear, context_.AssessmentYear, &error)) {
+            ir8s_.emplace();
+            if (lookupError_.isEmpty())
+                lookupError_ = error;
+        }
+    }
+    return *ir8s_;
 }
 
 const Ir8aRecord* TDataModule4::Ir8ar(const QString& empNo, const QString& type)

@@ -3,7 +3,8 @@
 // employee. Creation stands on the income year's PAYPARA1 and IR8APARA rows (and, in multi-company
 // mode with a selected company, its PAYPARA2 row), tells when one is missing and goes on. The
 // user's IR8AR and the IRDX8A rows are read at their first use, after the run's generation has
-// rewritten them; everything else is read at creation.
+// rewritten them, and so are the IR8S figures' rows, which are many and needed only by the IR8S
+// file; everything else is read at creation.
 #include "engine/Ir8aRecord.h"
 #include "engine/Ir8sSourceRows.h"
 #include "engine/RecordCompletion.h"
@@ -88,8 +89,8 @@ public:
     // EMPCODE;YEAR;REC_ID;DOCUMENT: of REC_ID recId (any REC_ID when empty), and of the revision
     // when it is above 0.
     std::vector<Appendix8ARow> Irdx8a(const QString& empNo, const QString& recId, const QString& document, int revision);
-    // Forgets the IR8AR and IRDX8A rows read so far, so the next look-up reads them again, and reads
-    // EMPMERGE again: for a caller that runs a generation after the module was created.
+    // Forgets the IR8AR, IRDX8A and IR8S figures' rows read so far, so the next look-up reads them
+    // again, and reads EMPMERGE again: for a caller that runs a generation after the module was created.
     void ReloadRecords();
     // The failure of a read at first use; the look-ups then find nothing.
     const QString& LookupError() const { return lookupError_; }
@@ -102,7 +103,10 @@ public:
     // multi-company mode with a selected company, in that company. The number is compared without
     // regard to case.
     bool HasPay(const QString& empNo) const;
-    const Ir8sSourceRows& Ir8sSource() const { return ir8s_; }
+    // The rows the IR8S figures are made from, read at their first use, so that a run reads them
+    // after its generation, and kept until ReloadRecords; empty, with LookupError(), when they cannot
+    // be read.
+    const Ir8sSourceRows& Ir8sSource();
 
     // The employee's rows of a share-plan section in the groups firstGroup to lastGroup, with a
     // number of shares acquired other than 0, in GRPID;INC_NO order.
@@ -145,7 +149,7 @@ private:
     QHash<QString, Appendix8ARow> empMerge_;
     QHash<QString, std::vector<Appendix8ARow>> refunds_;
     QSet<QString> paid_;  // upper-cased employee numbers
-    Ir8sSourceRows ir8s_;
+    std::optional<Ir8sSourceRows> ir8s_;
     QHash<QString, std::vector<ShareAcquisition>> shares_;
 
     std::optional<Ir8aRecordSet> ir8ar_;

@@ -10,6 +10,7 @@
 #include "SubmissionEmployee.h"
 #include "common/RunFeedback.h"
 #include "common/TextFunctions.h"
+#include "common/TextPool.h"
 #include "engine/DataModule3.h"
 #include "engine/GenerationModules.h"
 #include "platform/db/Query.h"
@@ -124,9 +125,10 @@ void PrepareSubmissionEmployeeQuery(db::Query& q, TDataModule4& dm)
 bool ReadSubmissionEmployees(db::Query& q, std::vector<SubmissionEmployee>& employees, QString* error)
 {
     employees.clear();
-    // Row by row: the employees are held once, as the run's own.
+    // Row by row: the employees are held once, as the run's own, their codes once for all of them.
+    TextPool codes;
     const bool read = q.openEach([&] {
-        employees.push_back(SubmissionEmployee::FromQuery(q));
+        employees.push_back(SubmissionEmployee::FromQuery(q, &codes));
         return true;
     });
     if (!read) {

@@ -92,7 +92,7 @@ QString Detail(const IncomeTaxWriter& w, const SubmissionEmployee& e, const Ir8a
     for (int month = 1; month <= 12; ++month) {
         const QString period = year + QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0'));
         for (std::size_t c = 0; c < totals.size(); ++c) {
-            const qint64 q = GetIr8sMonthAmount(dm.Ir8sSource(), emp, period, Ir8sMonthColumns()[c],
+            const qint64 q = GetIr8sMonthAmount(w.dm.Ir8sSource(), emp, period, Ir8sMonthColumns()[c],
                                                 dm.Context().AssessmentYear);
             totals[c] += q;
             rec += CentsField(Currency::fromWhole(q), 9, place, position, log);
@@ -170,7 +170,7 @@ qint64 GetIr8sMonthAmount(const Ir8sSourceRows& rows, const QString& empNo, cons
     if (rows.HasIr8sJanuary(empNo)) {
         if (const Ir8sMonthRow* row = rows.Ir8sRow(empNo, period); row && row->Column(column))
             q = TruncCurrencyToDollars(*row->Column(column));
-    } else if (const Ir8sMonthRow* row = rows.YtdSums(empNo, period); row && row->Column(column)) {
+    } else if (const Ir8sMonthAmounts* row = rows.YtdSums(empNo, period); row && row->Column(column)) {
         q = TruncCurrencyToDollars(*row->Column(column));
         if (column.compare(QLatin1String("CPFAWWAGE"), Qt::CaseInsensitive) == 0)
             q += GetBonusAwAdjustment(rows, empNo, period, assessmentYear);
@@ -191,6 +191,10 @@ IncomeTaxFileResult WriteIr8sFile(const IncomeTaxWriter& w)
     };
     if (TrimStr(path).isEmpty())
         return stop(RunStatus::Error, QStringLiteral("The IR8S file has no name."));
+    // The figures' rows are read here, after the run's generation; a failed read stops the file.
+    (void)w.dm.Ir8sSource();
+    if (!w.dm.LookupError().isEmpty())
+        return stop(RunStatus::Error, w.dm.LookupError());
     if (!OpenRunFile(w, out, path, &error))
         return stop(RunStatus::Error, error);
     if (!out.WriteRecord(Header(w), &error))

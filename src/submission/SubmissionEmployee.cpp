@@ -1,11 +1,13 @@
 #include "SubmissionEmployee.h"
 
+#include "common/TextPool.h"
 #include "platform/db/Query.h"
 
-SubmissionEmployee SubmissionEmployee::FromQuery(const db::Query& q)
+SubmissionEmployee SubmissionEmployee::FromQuery(const db::Query& q, TextPool* codes)
 {
     SubmissionEmployee e;
     const auto text = [&](const char* column) { return q.asString(QString::fromLatin1(column)); };
+    const auto code = [&](const char* column) { return codes ? codes->Share(text(column)) : text(column); };
     const auto date = [&](const char* column) { return q.asDate(QString::fromLatin1(column)); };
     e.EMP_NO = text("EMP_NO");
     e.EMP_NAME = text("EMP_NAME");
@@ -22,18 +24,18 @@ SubmissionEmployee SubmissionEmployee::FromQuery(const db::Query& q)
     e.ADDRO3 = text("ADDRO3");
     e.OPOSTAL_CODE = text("OPOSTAL_CODE");
     e.POSTAL_CODE = text("POSTAL_CODE");
-    e.IS_EA_OLD = text("IS_EA_OLD");
-    e.FUND_LEVY = text("FUND_LEVY");
-    e.CATEGORY = text("CATEGORY");
-    e.NATIONAL_CODE = text("NATIONAL_CODE");
-    e.PAY_GROUP = text("PAY_GROUP");
-    e.OCCUPATION_CODE = text("OCCUPATION_CODE");
-    e.OCCUPATION = text("OCCUPATION");
-    e.CATEGORY_CODE = text("CATEGORY_CODE");
-    e.DEPARTMENT_CODE = text("DEPARTMENT_CODE");
-    e.BANK_ID = text("BANK_ID");
-    e.SEX = text("SEX");
-    e.MARITAL_STATUS = text("MARITAL_STATUS");
+    e.IS_EA_OLD = code("IS_EA_OLD");
+    e.FUND_LEVY = code("FUND_LEVY");
+    e.CATEGORY = code("CATEGORY");
+    e.NATIONAL_CODE = code("NATIONAL_CODE");
+    e.PAY_GROUP = code("PAY_GROUP");
+    e.OCCUPATION_CODE = code("OCCUPATION_CODE");
+    e.OCCUPATION = code("OCCUPATION");
+    e.CATEGORY_CODE = code("CATEGORY_CODE");
+    e.DEPARTMENT_CODE = code("DEPARTMENT_CODE");
+    e.BANK_ID = code("BANK_ID");
+    e.SEX = code("SEX");
+    e.MARITAL_STATUS = code("MARITAL_STATUS");
     e.DOB = date("DOB");
     e.PR_APPROVE_DATE = date("PR_APPROVE_DATE");
     e.HIRED_DATE = date("HIRED_DATE");

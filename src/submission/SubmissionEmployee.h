@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QString>
 
+class TextPool;
 namespace db {
 class Query;
 }
@@ -39,6 +40,7 @@ struct SubmissionEmployee {
     QDate TERMINATION_DATE;
     QDate LAST_PAYMENT_DATE;
 
-    // The current row of a query; columns the query does not select stay empty.
-    static SubmissionEmployee FromQuery(const db::Query& query);
+    // The current row of a query; columns the query does not select stay empty. With `codes`, the
+    // code and flag columns, which many employees have alike, share the pool's texts.
+    static SubmissionEmployee FromQuery(const db::Query& query, TextPool* codes = nullptr);
 };

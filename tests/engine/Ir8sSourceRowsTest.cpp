@@ -22,20 +22,23 @@ TEST_F(Ir8sSource, MonthSumsAddTheCyclesOfAPeriodAndSplitLikeTheTotals)
     ASSERT_TRUE(rows.Load(*conn, QStringLiteral("2022"), QStringLiteral("2023"), &error)) << error.toStdString();
 
     const QStringList stored = this->rows(
-        QStringLiteral("SELECT printf('%.2f %.2f %.2f', SUM(EMPLOYEECPF), SUM(OWCPFEMPEE), SUM(AWCPFEMPEE)) FROM YTDEMPL "
-                       "WHERE EMPCODE = :E AND PERIOD = '202212'"),
+        QStringLiteral("SELECT printf('%.2f %.2f %.2f %.2f %.2f %.2f', SUM(CPFOWWAGE), SUM(OWCPFEMPER), SUM(OWCPFEMPEE), "
+                       "SUM(CPFAWWAGE), SUM(AWCPFEMPER), SUM(AWCPFEMPEE)) FROM YTDEMPL WHERE EMPCODE = :E AND PERIOD = "
+                       "'202212'"),
         {{QStringLiteral("E"), member}});
-    const Ir8sMonthRow* december = rows.YtdSums(member, QStringLiteral("202212"));
+    const Ir8sMonthAmounts* december = rows.YtdSums(member, QStringLiteral("202212"));
     ASSERT_TRUE(december);
-    EXPECT_EQ(QStringLiteral("%1 %2 %3")
-                  .arg(december->EmployeeCPF.toString(2), december->OWCPFEMPEE.toString(2), december->AWCPFEMPEE.toString(2)),
+    EXPECT_EQ(QStringLiteral("%1 %2 %3 %4 %5 %6")
+                  .arg(december->CPFOWWAGE.toString(2), december->OWCPFEMPER.toString(2),
+                       december->OWCPFEMPEE.toString(2), december->CPFAWWAGE.toString(2),
+                       december->AWCPFEMPER.toString(2), december->AWCPFEMPEE.toString(2)),
               stored.value(0));
     EXPECT_FALSE(december->AWCPFEMPEE.isZero()) << "the December bonus run carries additional CPF";
-    EXPECT_EQ(december->EmployeeCPF, december->OWCPFEMPEE + december->AWCPFEMPEE);
     EXPECT_EQ(rows.YtdSums(member.toLower(), QStringLiteral("202212")), december);
     EXPECT_FALSE(rows.YtdSums(member, QStringLiteral("202301")));
     EXPECT_EQ(*december->Column(QStringLiteral("awcpfempee")), december->AWCPFEMPEE);
     EXPECT_FALSE(december->Column(QStringLiteral("BONUS")));
+    EXPECT_FALSE(december->Column(QStringLiteral("ACTUAL_AW_PAID"))) << "no Section A column";
 
     QStringList bonuses;
     for (const EmployeeBonusRow& b : rows.Bonuses(member))
@@ -64,6 +67,35 @@ TEST_F(Ir8sSource, TheFormsRowsAreKeptApartFromThePayrollsAndBonusesStopAtTheAss
     for (const EmployeeBonusRow& b : rows.Bonuses(QStringLiteral("E1")))
         bonuses << b.PERIOD + b.CYCLE + b.BONUS.toString(0);
     EXPECT_EQ(bonuses, (QStringList{"202206B3", "202206C2"}));
+}
+
+// The months of all employees share their period texts; each employee keeps only the months of
+// their own rows, the cycles of a month (and the cases of a number) added up.
+TEST_F(Ir8sSource, EachEmployeesMonthsAreTheirOwnWhateverPeriodsTheOthersHave)
+{
+    exec(QStringLiteral("DELETE FROM YTDEMPL"));
+    exec(QStringLiteral("INSERT INTO YTDEMPL (EMPCODE, PERIOD, CYCLE, CPFOWWAGE, AWCPFEMPEE) VALUES "
+                        "('E1', '202201', 'A', 100, 1), ('E1', '202201', 'B', 20, 2), ('e1', '202201', 'C', 3, 4), "
+                        "('E1', '202203', 'A', 7, 0), ('E2', '202202', 'A', 50, 5), ('E2', '202203', 'A', 60, 6), "
+                        "('E3', '202112', 'A', 9, 9), ('E3', '202301', 'A', 9, 9)"));
+    Ir8sSourceRows rows;
+    QString error;
+    ASSERT_TRUE(rows.Load(*conn, QStringLiteral("2022"), QStringLiteral("2023"), &error)) << error.toStdString();
+    const struct {
+        const char* empNo;
+        const char* period;
+        const char* sums;  // "CPFOWWAGE AWCPFEMPEE", empty for no month
+    } cases[] = {
+        {"E1", "202201", "123.00 7.00"}, {"e1", "202201", "123.00 7.00"}, {"E1", "202202", ""},
+        {"E1", "202203", "7.00 0.00"},   {"E2", "202201", ""},            {"E2", "202202", "50.00 5.00"},
+        {"E2", "202203", "60.00 6.00"},  {"E3", "202112", ""},            {"E3", "202301", ""},
+        {"E1", "202204", ""},            {"NOBODY", "202201", ""},
+    };
+    for (const auto& c : cases) {
+        const Ir8sMonthAmounts* month = rows.YtdSums(QString::fromLatin1(c.empNo), QString::fromLatin1(c.period));
+        const QString sums = month ? month->CPFOWWAGE.toString(2) + QLatin1Char(' ') + month->AWCPFEMPEE.toString(2) : QString();
+        EXPECT_EQ(sums, QString::fromLatin1(c.sums)) << c.empNo << " " << c.period;
+    }
 }
 
 TEST_F(Ir8sSource, AMissingTableIsToldAndLeavesNothing)

@@ -150,6 +150,33 @@ TEST_F(IncomeTaxRun, TheDemoCompanyGivesCheckedIr8sAndSupplementFiles)
     EXPECT_TRUE(unticked.LabelIR8ASUP.isEmpty());
 }
 
+// The IR8S figures' rows are those of the run, not of the window's opening: the module reads them
+// when the IR8S file needs them, and a failed read stops the run without a file.
+TEST_F(IncomeTaxRun, TheIr8sFiguresAreReadByTheRunAndAFailedReadLeavesNoFile)
+{
+    TDataModule4 dm(*conn, context, feedback);
+    GenerationModules modules(*conn, context, feedback);
+    IncomeTaxErrorLog log(*conn, context.UserId);
+    ASSERT_TRUE(dm.Created().IsOk()) << dm.Created().Message.toStdString();
+    // Without the form's January rows, the refund employee's figures come from the payroll's sums.
+    exec(QStringLiteral("DELETE FROM IR8S WHERE PERIOD = '202201'"));
+    const IncomeTaxRunResult result = GenerateIncomeTaxFiles(dm, &modules, options, log, feedback);
+    ASSERT_TRUE(result.IsOk()) << result.Message.toStdString();
+    QFile ir8sFile(options.Ir8sFile);
+    ASSERT_TRUE(ir8sFile.open(QIODevice::ReadOnly));
+    const QByteArray formQuarter = (QByteArray("000600000000102000000120000") + QByteArray(27, '0')).repeated(3);
+    for (const QByteArray& line : ir8sFile.readAll().split('\n'))
+        EXPECT_FALSE(line.startsWith('1') && line.mid(94, formQuarter.size()) == formQuarter) << line.left(40).data();
+    ir8sFile.close();
+
+    exec(QStringLiteral("DROP TABLE IR8S"));
+    const IncomeTaxRunResult failed = GenerateIncomeTaxFiles(dm, &modules, options, log, feedback);
+    EXPECT_TRUE(failed.IsError());
+    EXPECT_TRUE(failed.Message.contains(QStringLiteral("IR8S"), Qt::CaseInsensitive)) << failed.Message.toStdString();
+    EXPECT_TRUE(failed.FilesWritten.isEmpty());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
 TEST_F(IncomeTaxRun, WithoutTheYearsParameterRowNothingIsWritten)
 {
     QFile old(options.Ir8aFile);
