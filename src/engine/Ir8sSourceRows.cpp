@@ -1,12 +1,14 @@
 #include "Ir8sSourceRows.h"
 
 #include "RowAmounts.h"
+#include "platform/db/Db.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
 
 #include <QSet>
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -82,20 +84,75 @@ const Currency* Ir8sMonthAmounts::Column(const QString& column) const
     return nullptr;
 }
 
+namespace {
+
+// The condition that keeps a read to the listed employees, with its values; none when every
+// employee's rows are read.
+struct EmployeeCondition {
+    QString exact; // " AND EMPCODE IN (...)"
+    QVariantMap exactBinds;
+    QString anyCase; // " AND UPPER(EMPCODE) IN (...)"
+    QVariantMap anyCaseBinds;
+};
+
+// A list longer than this reads every employee: its values would approach the database's limit of
+// parameters, and the whole read costs little more than a long list's.
+constexpr int ListedEmployeesRead = 500;
+
+std::optional<EmployeeCondition> conditionFor(const QStringList* employees)
+{
+    if (!employees || employees->isEmpty() || employees->size() > ListedEmployeesRead)
+        return std::nullopt;
+    QVariantList exact, anyCase;
+    for (const QString& empNo : *employees) {
+        for (const QChar c : empNo) {
+            if (c.unicode() > 0x7F)
+                return std::nullopt;
+        }
+        exact << empNo;
+        anyCase << empNo.toUpper();
+    }
+    EmployeeCondition condition;
+    condition.exact = QStringLiteral(" AND EMPCODE IN (%1)").arg(db::inListPlaceholders(QStringLiteral("E"), exact, condition.exactBinds));
+    condition.anyCase = QStringLiteral(" AND UPPER(EMPCODE) IN (%1)")
+                            .arg(db::inListPlaceholders(QStringLiteral("U"), anyCase, condition.anyCaseBinds));
+    return condition;
+}
+
+} // namespace
+
 bool Ir8sSourceRows::Load(db::Connection& conn, const QString& incomeYear, const QString& assessmentYear, QString* error)
+{
+    return LoadRows(conn, incomeYear, assessmentYear, nullptr, error);
+}
+
+bool Ir8sSourceRows::Load(db::Connection& conn, const QString& incomeYear, const QString& assessmentYear,
+                          const QStringList& employees, QString* error)
+{
+    return LoadRows(conn, incomeYear, assessmentYear, &employees, error);
+}
+
+bool Ir8sSourceRows::LoadRows(db::Connection& conn, const QString& incomeYear, const QString& assessmentYear,
+                              const QStringList* employees, QString* error)
 {
     year_ = incomeYear;
     ir8s_.clear();
     ytd_.clear();
     periods_.clear();
     bonuses_.clear();
+    if (employees && employees->isEmpty())
+        return true;
     const QString first = incomeYear + QStringLiteral("01");
     const QString last = incomeYear + QStringLiteral("12");
+    const std::optional<EmployeeCondition> listed = conditionFor(employees);
 
     db::Query q(conn);
-    q.setSql(QStringLiteral("SELECT * FROM IR8S WHERE PERIOD >= :PERIOD1 AND PERIOD <= :PERIOD2 ORDER BY EMPCODE, PERIOD"));
+    q.setSql(QStringLiteral("SELECT * FROM IR8S WHERE PERIOD >= :PERIOD1 AND PERIOD <= :PERIOD2%1 ORDER BY EMPCODE, PERIOD")
+                 .arg(listed ? listed->exact : QString()));
     q.bind(QStringLiteral("PERIOD1"), first);
     q.bind(QStringLiteral("PERIOD2"), last);
+    if (listed)
+        q.bindAll(listed->exactBinds);
     const bool formRead = ReadMonthRows(q, [&](Ir8sMonthRow&& row) {
         MonthKey key{row.EMPCODE, row.PERIOD};
         ir8s_.emplace(std::move(key), std::move(row));
@@ -107,10 +164,12 @@ bool Ir8sSourceRows::Load(db::Connection& conn, const QString& incomeYear, const
     // in case come together, so a grouping in SQL would only add its lookups and sorting.
     const QString period = db::scanTerm(conn, QStringLiteral("PERIOD"));
     q.setSql(QStringLiteral("SELECT EMPCODE, PERIOD, CPFOWWAGE, OWCPFEMPER, OWCPFEMPEE, CPFAWWAGE, AWCPFEMPER, "
-                            "AWCPFEMPEE FROM YTDEMPL WHERE %1 >= :PERIOD1 AND %1 <= :PERIOD2")
-                 .arg(period));
+                            "AWCPFEMPEE FROM YTDEMPL WHERE %1 >= :PERIOD1 AND %1 <= :PERIOD2%2")
+                 .arg(period, listed ? listed->anyCase : QString()));
     q.bind(QStringLiteral("PERIOD1"), first);
     q.bind(QStringLiteral("PERIOD2"), last);
+    if (listed)
+        q.bindAll(listed->anyCaseBinds);
     QHash<QString, int> periodPlaces;
     const bool ytdRead = ReadMonthRows(q, [&](Ir8sMonthRow&& row) {
         auto place = periodPlaces.constFind(row.PERIOD);
@@ -138,9 +197,12 @@ bool Ir8sSourceRows::Load(db::Connection& conn, const QString& incomeYear, const
         return Failed(q, error);
 
     q.setSql(QStringLiteral("SELECT EMPCODE, PERIOD, CYCLE, BONUS, BONUSP FROM EMPBONUS WHERE PERIOD >= :PERIOD1 AND "
-                            "PERIOD <= :PERIOD2 ORDER BY EMPCODE, PERIOD, CYCLE"));
+                            "PERIOD <= :PERIOD2%1 ORDER BY EMPCODE, PERIOD, CYCLE")
+                 .arg(listed ? listed->exact : QString()));
     q.bind(QStringLiteral("PERIOD1"), first);
     q.bind(QStringLiteral("PERIOD2"), assessmentYear + QStringLiteral("12"));
+    if (listed)
+        q.bindAll(listed->exactBinds);
     // The columns by their places in the select list above.
     const bool bonusesRead = q.readEach([&](const db::Row& row) {
         EmployeeBonusRow bonus{row.toString(0), row.toString(1), row.toString(2), RowAmount(row, 3), row.toString(4)};

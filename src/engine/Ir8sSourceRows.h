@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <map>
 #include <vector>
 
@@ -41,6 +42,11 @@ public:
     // Reads the rows of the income year (periods year + "01" to year + "12") and the bonuses up to
     // assessmentYear + "12". False with `error` when a table cannot be read; the set is then empty.
     bool Load(db::Connection& conn, const QString& incomeYear, const QString& assessmentYear, QString* error);
+    // The same rows of the listed employees alone (numbers as the employee table has them), for a run
+    // that prints a few employees' forms of a large company. A long list, or a number outside ASCII
+    // (whose case the database would fold otherwise than the figures do), reads every employee's rows.
+    bool Load(db::Connection& conn, const QString& incomeYear, const QString& assessmentYear,
+              const QStringList& employees, QString* error);
 
     // The employee's IR8S row of the period, or null.
     const Ir8sMonthRow* Ir8sRow(const QString& empNo, const QString& period) const;
@@ -55,6 +61,9 @@ public:
     const QString& IncomeYear() const { return year_; }
 
 private:
+    bool LoadRows(db::Connection& conn, const QString& incomeYear, const QString& assessmentYear,
+                  const QStringList* employees, QString* error);
+
     using MonthKey = std::pair<QString, QString>;
     QString year_;
     // A month of the YTDEMPL sums: its period is the place of its text in periods_, which the months

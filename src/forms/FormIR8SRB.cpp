@@ -40,9 +40,16 @@ QString TFormIR8SRB::IrdxText(const char* field) const {
     return pageIrdx_.value(QString::fromLatin1(field)).toString();
 }
 
-RunResult TFormIR8SRB::LoadRunRows() {
+RunResult TFormIR8SRB::LoadFiguresOf(const QStringList& employees) {
     QString error;
-    if (!source_.Load(conn_, context_.IncomeYear, context_.AssessmentYear, &error))
+    if (!source_.Load(conn_, context_.IncomeYear, context_.AssessmentYear, employees, &error))
+        return RunResult::Failure(error);
+    return RunResult::Success();
+}
+
+RunResult TFormIR8SRB::LoadRunRows(bool withFigures) {
+    QString error;
+    if (withFigures && !source_.Load(conn_, context_.IncomeYear, context_.AssessmentYear, &error))
         return RunResult::Failure(error);
 
     const auto each = [this](const QString& sql, const QVariantMap& binds,
@@ -164,7 +171,9 @@ void TFormIR8SRB::PrepareLike(const TFormIR8SRB& prepared, bool electronic) {
     SetCaptions(electronic);
 }
 
-RunResult TFormIR8SRB::PrepareRun(bool electronic) {
+RunResult TFormIR8SRB::PrepareRun(bool electronic) { return PrepareRun(electronic, true); }
+
+RunResult TFormIR8SRB::PrepareRun(bool electronic, bool withFigures) {
     Messages.clear();
     feedback_.BeginProgress(10, QStringLiteral("Opening EmpMerge Table..."));
     for (const char* text : {"Opening TableEMPBONUS Table...", "Opening wwTableIR8S Table...",
@@ -208,7 +217,7 @@ RunResult TFormIR8SRB::PrepareRun(bool electronic) {
     ceiling_ = GetIr8sAnnualCeiling(ReportYear);
     feedback_.SetProgressText(QStringLiteral("Opening APDX8A Table..."));
     feedback_.SetProgressText(QStringLiteral("Opening YTDEMPL Table..."));
-    return LoadRunRows();
+    return LoadRunRows(withFigures);
 }
 
 Ir8sFilterFacts TFormIR8SRB::FilterFacts(const QString& empNo, Currency ow, Currency aw) const {
@@ -344,6 +353,11 @@ PdfDocument Ir8sDocument(TFormIR8SRB& form, db::Connection& conn, const FormRunO
         // messages still go through every employee.
         if (listed.IsOk() && !IsSupportAccount(form.Context()))
             listed = form.KeepEmployeesWithPages(employees);
+        // The figures of the employees the run goes through, read before any page: in a large company
+        // these few employees' rows cost far less than the whole year's, which the run reads before
+        // its render workers can start.
+        if (listed.IsOk())
+            listed = form.LoadFiguresOf(employees);
         return listed;
     };
     auto kept = std::make_shared<db::Query>(conn);
@@ -367,7 +381,7 @@ PdfRunResult TFormIR8SRB::btnPrintPDFClick(PdfRunDiagnostics* diagnostics) {
 }
 
 PdfRunResult TFormIR8SRB::PdfRun(const std::function<PdfRunResult(const PdfDocument&)>& run) {
-    const RunResult ready = PrepareRun(true);
+    const RunResult ready = PrepareRun(true, false);
     feedback_.EndProgress();
     PdfRunResult result;
     if (!ready.IsOk()) {

@@ -40,6 +40,8 @@ public:
     // The preparation shared by the three runs: the year's rows and the captions (its messages,
     // "Unable to locate Company Year Database!", ..., go to Messages).
     RunResult PrepareRun(bool electronic);
+    // The IR8S figures' rows of the listed employees alone, for a PDF run prepared without them.
+    RunResult LoadFiguresOf(const QStringList& employees);
     // The same preparation from a form that made it, read from that form instead of the database: a
     // worker thread's form reads its rows while that form's thread goes on.
     void PrepareLike(const TFormIR8SRB& prepared, bool electronic);
@@ -65,7 +67,9 @@ private:
     // A PDF run after the preparation, its messages before the run's own lines.
     PdfRunResult PdfRun(const std::function<PdfRunResult(const PdfDocument&)>& run);
     Ir8sFilterFacts FilterFacts(const QString& empNo, Currency ow, Currency aw) const;
-    RunResult LoadRunRows();
+    // `withFigures` false leaves the IR8S figures' rows to LoadFiguresOf.
+    RunResult LoadRunRows(bool withFigures);
+    RunResult PrepareRun(bool electronic, bool withFigures);
     QString RowText(const char* field) const;
     QString CompanyValue(const char* field) const;
     QString IrdxText(const char* field) const;

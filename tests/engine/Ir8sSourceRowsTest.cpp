@@ -107,3 +107,54 @@ TEST_F(Ir8sSource, AMissingTableIsToldAndLeavesNothing)
     EXPECT_TRUE(error.contains(QStringLiteral("IR8S"), Qt::CaseInsensitive)) << error.toStdString();
     EXPECT_TRUE(rows.Bonuses(payroll::DemoStaff::castMember(payroll::CastRole::NextYearBonus)).empty());
 }
+
+// A load for a list of employees keeps each listed employee's rows as the whole load has them (the
+// cases of a number added up) and no one else's; a list it cannot put to the database reads everyone.
+TEST_F(Ir8sSource, AListedLoadKeepsTheListedEmployeesRowsAsTheWholeLoadHasThem)
+{
+    exec(QStringLiteral("DELETE FROM YTDEMPL"));
+    exec(QStringLiteral("INSERT INTO YTDEMPL (EMPCODE, PERIOD, CYCLE, CPFOWWAGE, AWCPFEMPEE) VALUES "
+                        "('E1', '202201', 'A', 100, 1), ('e1', '202201', 'C', 3, 4), ('E2', '202202', 'A', 50, 5), "
+                        "('\u00c9X', '202203', 'A', 8, 8)"));
+    exec(QStringLiteral("INSERT INTO IR8S (EMPCODE, PERIOD, CPFOWWAGE) VALUES ('E1', '202201', 5000), ('E2', '202201', 10)"));
+    exec(QStringLiteral("INSERT INTO EMPBONUS (EMPCODE, PERIOD, CYCLE, BONUS) VALUES ('E1', '202206', 'B', 3), "
+                        "('E2', '202206', 'B', 4)"));
+    const auto figures = [](const Ir8sSourceRows& rows, const char* empNo) {
+        const QString e = QString::fromUtf8(empNo);
+        const Ir8sMonthAmounts* ytd = rows.YtdSums(e, QStringLiteral("202201"));
+        if (!ytd)
+            ytd = rows.YtdSums(e, QStringLiteral("202202"));
+        if (!ytd)
+            ytd = rows.YtdSums(e, QStringLiteral("202203"));
+        return QStringLiteral("%1|%2|%3")
+            .arg(ytd ? ytd->CPFOWWAGE.toString(2) : QString(), rows.HasIr8sJanuary(e) ? QStringLiteral("IR8S") : QString())
+            .arg(rows.Bonuses(e).size());
+    };
+    QStringList many;
+    for (int i = 0; i < 600; ++i)
+        many << QStringLiteral("N%1").arg(i);
+    const struct {
+        QStringList listed;
+        const char* e1;
+        const char* e2;
+        const char* accented;
+    } cases[] = {
+        {{"E1"}, "103.00|IR8S|1", "||0", "||0"},
+        {{"E2"}, "||0", "50.00|IR8S|1", "||0"},
+        {{}, "||0", "||0", "||0"},
+        {{"E1", "\u00e9x"}, "103.00|IR8S|1", "50.00|IR8S|1", "8.00||0"},  // read whole: case folded by the figures
+        {many, "103.00|IR8S|1", "50.00|IR8S|1", "8.00||0"},               // read whole: too long for one statement
+    };
+    for (const auto& c : cases) {
+        Ir8sSourceRows rows;
+        QString error;
+        ASSERT_TRUE(rows.Load(*conn, QStringLiteral("2022"), QStringLiteral("2023"), c.listed, &error))
+            << error.toStdString();
+        const QString listed = c.listed.mid(0, 2).join(QLatin1Char(','));
+        EXPECT_EQ(figures(rows, "E1"), QString::fromUtf8(c.e1)) << listed.toStdString();
+        EXPECT_EQ(figures(rows, "e1"), QString::fromUtf8(c.e1).replace(QStringLiteral("|IR8S|1"), QStringLiteral("||0")))
+            << listed.toStdString();
+        EXPECT_EQ(figures(rows, "E2"), QString::fromUtf8(c.e2)) << listed.toStdString();
+        EXPECT_EQ(figures(rows, "\u00e9x"), QString::fromUtf8(c.accented)) << listed.toStdString();
+    }
+}

@@ -236,7 +236,7 @@ TEST_F(Ir8sForm, StoreRunKeepsOnePdfForTheEmployeeThatPassesAndARerunReplacesIt)
             << info.toStdString();
         for (const char* expected :
              {"FORM IR8S", "TAN AH KOW", "IR8S(1/2023)", "31 DEC 2022", "BY 1 MAR 2023", "in the year 2022",
-              "Year of Assessment 2023", "1 Jan 2020"})
+              "Year of Assessment 2023", "1 Jan 2020", "5,000.00", "920.00"})
             EXPECT_TRUE(text.contains(QString::fromLatin1(expected))) << expected << "\n"
                                                                       << text.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("2012")));
