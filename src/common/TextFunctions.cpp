@@ -202,3 +202,11 @@ bool CopyFileByStream(const QString& sourcePath, const QString& targetPath, QStr
         return fail(target);
     return copied > 0;
 }
+
+bool IsAscii(const QString& s)
+{
+    for (const QChar c : s)
+        if (c.unicode() > 0x7F)
+            return false;
+    return true;
+}

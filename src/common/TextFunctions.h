@@ -8,6 +8,8 @@
 QString TrimLeftStr(const QString& s);
 QString TrimRightStr(const QString& s);
 QString TrimStr(const QString& s);
+// Whether every character is 7-bit ASCII, whose case the database folds as Qt does.
+bool IsAscii(const QString& s);
 // From 1-based position start (8-bit; 0 acts as 1), at most count (8-bit) characters.
 QString SubStr(const QString& s, int start, int count);
 QString LeftText(const QString& s, int count);   // count 8-bit

@@ -1,6 +1,7 @@
 #include "Ir8sSourceRows.h"
 
 #include "RowAmounts.h"
+#include "common/TextFunctions.h"
 #include "platform/db/Db.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
@@ -105,10 +106,8 @@ std::optional<EmployeeCondition> conditionFor(const QStringList* employees)
         return std::nullopt;
     QVariantList exact, anyCase;
     for (const QString& empNo : *employees) {
-        for (const QChar c : empNo) {
-            if (c.unicode() > 0x7F)
-                return std::nullopt;
-        }
+        if (!IsAscii(empNo))
+            return std::nullopt;
         exact << empNo;
         anyCase << empNo.toUpper();
     }

@@ -1,6 +1,7 @@
 #include "EmployeePdfRun.h"
 
 #include "common/RunFeedback.h"
+#include "common/TextFunctions.h"
 #include "platform/db/PreparedQueries.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -265,13 +266,6 @@ RunResult storeRow(db::PreparedQueries& statements, const shell::WorkingContext&
         binds);
 }
 
-bool isAscii(const QString& text) {
-    for (const QChar c : text)
-        if (c.unicode() > 0x7F)
-            return false;
-    return true;
-}
-
 // The archive log of one report: a row per employee, found again case-insensitively. No index serves
 // that comparison, so the employees that already have a row are read once for the run, and the
 // update that would scan the whole log runs only for them. The keys are upper-cased as the database
@@ -294,13 +288,13 @@ public:
                                 {QStringLiteral("COL_DESC2"), fileName},
                                 {QStringLiteral("COL_DESC3"), gpid},
                                 {QStringLiteral("COL_VAL1"), manifestOrder}};
-        const bool known = exact_ && isAscii(empNo);
+        const bool known = exact_ && IsAscii(empNo);
         const QString key = empNo.toUpper();
         const RunResult logged = known && !keys_.contains(key)
                                      ? run(statements_.query(InsertSql), binds)
                                      : UpdateOrInsertRow(statements_, UpdateSql, InsertSql, binds);
         if (logged.IsOk()) {
-            if (isAscii(empNo))
+            if (IsAscii(empNo))
                 keys_.insert(key);
             else
                 exact_ = false;
@@ -322,7 +316,7 @@ private:
         q.bind(QStringLiteral("RPTNAME"), reportName_);
         if (!q.readEach([this](const db::Row& row) {
                 const QString key = row.toString(0);
-                exact_ = exact_ && isAscii(key);
+                exact_ = exact_ && IsAscii(key);
                 keys_.insert(key);
                 return true;
             }))

@@ -171,8 +171,6 @@ void TFormIR8SRB::PrepareLike(const TFormIR8SRB& prepared, bool electronic) {
     SetCaptions(electronic);
 }
 
-RunResult TFormIR8SRB::PrepareRun(bool electronic) { return PrepareRun(electronic, true); }
-
 RunResult TFormIR8SRB::PrepareRun(bool electronic, bool withFigures) {
     Messages.clear();
     feedback_.BeginProgress(10, QStringLiteral("Opening EmpMerge Table..."));

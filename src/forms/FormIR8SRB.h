@@ -39,7 +39,8 @@ public:
 
     // The preparation shared by the three runs: the year's rows and the captions (its messages,
     // "Unable to locate Company Year Database!", ..., go to Messages).
-    RunResult PrepareRun(bool electronic);
+    // `withFigures` false leaves the IR8S figures' rows to LoadFiguresOf.
+    RunResult PrepareRun(bool electronic, bool withFigures = true);
     // The IR8S figures' rows of the listed employees alone, for a PDF run prepared without them.
     RunResult LoadFiguresOf(const QStringList& employees);
     // The same preparation from a form that made it, read from that form instead of the database: a
@@ -69,7 +70,6 @@ private:
     Ir8sFilterFacts FilterFacts(const QString& empNo, Currency ow, Currency aw) const;
     // `withFigures` false leaves the IR8S figures' rows to LoadFiguresOf.
     RunResult LoadRunRows(bool withFigures);
-    RunResult PrepareRun(bool electronic, bool withFigures);
     QString RowText(const char* field) const;
     QString CompanyValue(const char* field) const;
     QString IrdxText(const char* field) const;

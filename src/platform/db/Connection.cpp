@@ -528,8 +528,8 @@ void Connection::reloadRights()
     QSqlDatabase db = database();
     QSqlQuery q(db);
     ++d->layerOperation;
-    if (!isServer() && q.exec(QStringLiteral("PRAGMA data_version")) && q.next())
-        d->dataVersion = q.value(0).toLongLong();
+    if (const std::optional<qint64> version = isServer() ? std::nullopt : d->readDataVersion())
+        d->dataVersion = *version;
     if (d->dictionary()) {
         q.prepare(QStringLiteral("SELECT table_name, privilege FROM _ads_grants WHERE grantee = ?"));
         q.addBindValue(d->user);
