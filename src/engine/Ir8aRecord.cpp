@@ -2,6 +2,7 @@
 
 #include "common/DateFunctions.h"
 #include "platform/db/Admin.h"
+#include "platform/db/InsertRows.h"
 #include "platform/db/Query.h"
 
 #include <QSet>
@@ -207,13 +208,7 @@ bool Ir8aRecordSet::Write(db::Connection& conn, QString* error) const
         return false;
     }
 
-    QStringList placeholders;
-    for (const QString& c : columns)
-        placeholders << QLatin1Char(':') + c;
-    db::Query insert(conn);
-    insert.setKeepPrepared(true);
-    insert.setSql(QStringLiteral("INSERT INTO IR8AR (") + columns.join(QStringLiteral(", ")) +
-                  QStringLiteral(") VALUES (") + placeholders.join(QStringLiteral(", ")) + QLatin1Char(')'));
+    db::InsertRows insert(conn, QStringLiteral("IR8AR"), columns);
     // Each column's place in the record, found once for all rows.
     std::vector<std::function<QVariant(const Ir8aRecord&)>> values;
     for (const QString& c : columns) {
@@ -224,14 +219,19 @@ bool Ir8aRecordSet::Write(db::Connection& conn, QString* error) const
         else
             values.emplace_back([](const Ir8aRecord& r) { return QVariant(r.REVISION); });
     }
-    for (const auto& [key, row] : rows_) {
-        for (std::size_t i = 0; i < values.size(); ++i)
-            insert.bind(columns[static_cast<qsizetype>(i)], values[i](row));
-        if (!insert.exec()) {
-            if (error)
-                *error = insert.lastError();
-            return false;
-        }
+    QVariantList row;
+    row.reserve(static_cast<qsizetype>(values.size()));
+    bool written = true;
+    for (auto it = rows_.cbegin(); written && it != rows_.cend(); ++it) {
+        row.clear();
+        for (const auto& value : values)
+            row << value(it->second);
+        written = insert.add(row);
+    }
+    if (!written || !insert.finish()) {
+        if (error)
+            *error = insert.lastError();
+        return false;
     }
     return true;
 }

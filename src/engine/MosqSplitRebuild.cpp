@@ -1,16 +1,19 @@
 #include "MosqSplitRebuild.h"
 
 #include "MosqSplit.h"
+#include "platform/db/InsertRows.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "shell/WorkingContext.h"
 
 namespace {
 
-RunResult fail(db::Query& q)
+RunResult failed(const QString& error, const QString& sql)
 {
-    return RunResult::Failure(q.lastError() + QStringLiteral(" SQL : ") + q.sql());
+    return RunResult::Failure(error + QStringLiteral(" SQL : ") + sql);
 }
+
+RunResult fail(db::Query& q) { return failed(q.lastError(), q.sql()); }
 
 // In multi-company mode the rebuild covers the employees the selected company paid in the year.
 QString companyEmployees()
@@ -97,19 +100,16 @@ RunResult GenerateMosqSplit(db::Connection& connection, const shell::WorkingCont
     if (!remove.exec())
         return withLines(fail(remove));
 
-    db::Query insert(connection);
-    insert.setSql(QStringLiteral("INSERT INTO CONTR_FUND (YEAR, EMP_NO, CATEGORY, CODE1_AMT, CODE2_AMT, TOTAL_AMT, ADJUST) "
-                                 "VALUES (:YEAR, :EMP_NO, :CATEGORY, :CODE1_AMT, :CODE2_AMT, :TOTAL_AMT, NULL)"));
-    for (const ContrFundRow& row : split.rows) {
-        insert.bind(QStringLiteral("YEAR"), row.YEAR);
-        insert.bind(QStringLiteral("EMP_NO"), row.EMP_NO);
-        insert.bind(QStringLiteral("CATEGORY"), row.CATEGORY);
-        insert.bind(QStringLiteral("CODE1_AMT"), row.CODE1_AMT.toVariant());
-        insert.bind(QStringLiteral("CODE2_AMT"), row.CODE2_AMT.toVariant());
-        insert.bind(QStringLiteral("TOTAL_AMT"), row.TOTAL_AMT.toVariant());
-        if (!insert.exec())
-            return withLines(fail(insert));
-    }
+    db::InsertRows insert(connection, QStringLiteral("CONTR_FUND"),
+                          {QStringLiteral("YEAR"), QStringLiteral("EMP_NO"), QStringLiteral("CATEGORY"),
+                           QStringLiteral("CODE1_AMT"), QStringLiteral("CODE2_AMT"), QStringLiteral("TOTAL_AMT"),
+                           QStringLiteral("ADJUST")});
+    for (const ContrFundRow& row : split.rows)
+        if (!insert.add({row.YEAR, row.EMP_NO, row.CATEGORY, row.CODE1_AMT.toVariant(), row.CODE2_AMT.toVariant(),
+                         row.TOTAL_AMT.toVariant(), QVariant()}))
+            return withLines(failed(insert.lastError(), insert.failedSql()));
+    if (!insert.finish())
+        return withLines(failed(insert.lastError(), insert.failedSql()));
     if (!tx.commit())
         return withLines(RunResult::Failure(connection.lastError()));
     return withLines(RunResult::Success());

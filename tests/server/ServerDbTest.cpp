@@ -5,6 +5,7 @@
 #include "platform/db/Admin.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dialect.h"
+#include "platform/db/InsertRows.h"
 #include "platform/db/Query.h"
 #include "platform/db/ServerAdmin.h"
 #include "platform/db/Table.h"
@@ -386,6 +387,73 @@ TEST_F(ServerDb, AWriterWaitsForTheCompanysWriteLockAndIsToldWhenItIsHeld)
     ASSERT_TRUE(exec(second, QStringLiteral("INSERT INTO W (N) VALUES (2)"), {}, &error)) << error.toStdString();
     ASSERT_TRUE(after.commit());
     EXPECT_EQ(column(first, QStringLiteral("SELECT N FROM W ORDER BY N")), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+}
+
+// Rows added together go to the server in multi-row statements: the table ends as with one insert a
+// row, in values (quotes, backslashes, empty text as NULL, doubles to the last digit), order and
+// identity column, across whole batches and the rest after them.
+TEST_F(ServerDb, RowsAddedTogetherLandAsRowByRowInsertsInValuesOrderAndIdentity)
+{
+    db::Connection& admin = company(db::Kind::Dictionary, QString::fromLatin1(db::AdminUser));
+    ASSERT_TRUE(admin.connect()) << admin.lastError().toStdString();
+    QString error;
+    for (const QString& table : {QStringLiteral("BATCHED"), QStringLiteral("SINGLE")})
+        ASSERT_TRUE(exec(admin, QStringLiteral("CREATE TABLE %1 (NO INTEGER PRIMARY KEY AUTOINCREMENT, CODE CHAR(10), "
+                                               "NAME CHAR(20), AMOUNT CURDOUBLE, PAID DATE)")
+                                    .arg(table),
+                         {}, &error))
+            << error.toStdString();
+    const QVariant names[] = {QStringLiteral("O'Brien \"Jr\""), QStringLiteral("back\\slash"), QString(),
+                              QStringLiteral("Zoë 李"), QStringLiteral(" padded ")};
+    const QVariant amounts[] = {0.1, -1234.5678, 1e-7, 98765432.12, QVariant()};
+    const int count = 2 * db::InsertRows::RowsPerServerStatement + 37;
+    const QStringList columns{QStringLiteral("CODE"), QStringLiteral("NAME"), QStringLiteral("AMOUNT"), QStringLiteral("PAID")};
+    std::vector<QVariantList> rows;
+    for (int i = 0; i < count; ++i)
+        rows.push_back({QStringLiteral("E%1").arg(count - i, 4, 10, QLatin1Char('0')), names[i % 5], amounts[i % 5],
+                        i % 3 ? QVariant(QDate(2022, 1 + i % 12, 1 + i % 28)) : QVariant()});
+
+    db::Transaction tx(admin);
+    ASSERT_TRUE(tx.isOpen()) << admin.lastError().toStdString();
+    db::InsertRows batched(admin, QStringLiteral("BATCHED"), columns);
+    for (const QVariantList& row : rows)
+        ASSERT_TRUE(batched.add(row)) << batched.lastError().toStdString();
+    ASSERT_TRUE(batched.finish()) << batched.lastError().toStdString();
+    db::Query single(admin);
+    single.setSql(QStringLiteral("INSERT INTO SINGLE (CODE, NAME, AMOUNT, PAID) VALUES (:C, :N, :A, :P)"));
+    for (const QVariantList& row : rows) {
+        single.bindAll({{QStringLiteral("C"), row[0]}, {QStringLiteral("N"), row[1]}, {QStringLiteral("A"), row[2]},
+                        {QStringLiteral("P"), row[3]}});
+        ASSERT_TRUE(single.exec()) << single.lastError().toStdString();
+    }
+    ASSERT_TRUE(tx.commit()) << admin.lastError().toStdString();
+
+    // Each row as one line of its values, doubles to the last digit, so a difference shows readably.
+    const auto table = [&](const QString& name) {
+        db::Query q(admin);
+        q.setSql(QStringLiteral("SELECT %1 AS RID, T.* FROM %2 T ORDER BY %3")
+                     .arg(db::rowId(admin, QStringLiteral("T")), name, db::insertionOrder(admin, QStringLiteral("T"))));
+        EXPECT_TRUE(q.open()) << q.lastError().toStdString();
+        std::vector<std::string> out;
+        for (q.first(); !q.eof(); q.next()) {
+            QStringList values;
+            for (int c = 0; c < q.fieldNames().size(); ++c) {
+                const QVariant v = q.value(c);
+                values << (v.isNull()                                ? QStringLiteral("NULL")
+                           : v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 17)
+                                                                     : v.toString());
+            }
+            out.push_back(values.join(QLatin1Char('|')).toStdString());
+        }
+        return out;
+    };
+    const std::vector<std::string> got = table(QStringLiteral("BATCHED"));
+    ASSERT_EQ(got.size(), rows.size());
+    EXPECT_EQ(got, table(QStringLiteral("SINGLE")));
+    EXPECT_EQ(got[0], "1|1|E0237|O'Brien \"Jr\"|0.10000000000000001|NULL");
+    EXPECT_EQ(got[1], "2|2|E0236|back\\slash|-1234.5678|2022-02-02");
+    EXPECT_EQ(got[2], "3|3|E0235|NULL|9.9999999999999995e-08|2022-03-03");
+    EXPECT_EQ(got[count - 1], "237|237|E0001|back\\slash|-1234.5678|2022-09-13");
 }
 
 // A reading run's snapshot: another logon's commit is not seen until it ends, by the run's connection

@@ -360,6 +360,14 @@ struct Query::Parsed {
     mutable std::shared_ptr<sqlite3_stmt> native;
     mutable QStringList nativeFields;
     mutable bool nativeBusy = false;
+    // The statement as the server takes it and what the layer adds around it, worked out on the
+    // first run on a server: a loop of writes runs the same text many times.
+    struct ServerForm {
+        ServerStatements text;
+        bool returnsId = false;
+        bool changes = false;
+    };
+    mutable std::optional<ServerForm> server;
 };
 
 Query::Query(Connection& connection) : conn_(&connection) {}
@@ -397,12 +405,17 @@ void Query::clear()
     dropPrepared();
     lines_.clear();
     binds_.clear();
+    inOrder_.reset();
     passwords_.clear();
 }
 
 QString Query::sql() const { return lines_.join(QLatin1Char('\n')); }
 
-void Query::bind(const QString& name, const QVariant& value) { binds_.insert(bareName(name), value); }
+void Query::bind(const QString& name, const QVariant& value)
+{
+    inOrder_.reset();
+    binds_.insert(bareName(name), value);
+}
 
 void Query::bindAll(const QVariantMap& values)
 {
@@ -410,7 +423,26 @@ void Query::bindAll(const QVariantMap& values)
         bind(it.key(), it.value());
 }
 
-void Query::clearBinds() { binds_.clear(); }
+void Query::clearBinds()
+{
+    binds_.clear();
+    inOrder_.reset();
+}
+
+void Query::bindInOrder(QVariantList values)
+{
+    binds_.clear();
+    inOrder_ = std::move(values);
+}
+
+const QVariant& Query::boundValue(const QStringList& params, int i) const
+{
+    if (inOrder_)
+        return (*inOrder_)[i];
+    const auto it = binds_.constFind(params[i]);
+    static const QVariant none;
+    return it == binds_.cend() ? none : *it;
+}
 
 QStringList Query::parameterNames() const
 {
@@ -476,7 +508,7 @@ bool Query::readNative(const std::function<bool(const Row&)>& row)
     // A kept statement is reset when the read ends, so that it holds no read open between runs.
     const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> ended(statement.get(), &sqlite3_reset);
     for (int i = 0; i < st.params.size(); ++i)
-        if (bindNative(statement.get(), i + 1, toSqlValue(binds_.value(st.params[i]))) != SQLITE_OK)
+        if (bindNative(statement.get(), i + 1, toSqlValue(boundValue(st.params, i))) != SQLITE_OK)
             return fail(QString::fromUtf8(sqlite3_errmsg(handle)));
 
     if (reuse) {
@@ -555,7 +587,12 @@ const Query::Parsed* Query::parsedToRun()
         conn_->setLastError(error_);
         return nullptr;
     }
-    for (const QString& p : statements.front().params)
+    const QStringList& params = statements.front().params;
+    if (inOrder_ && inOrder_->size() != params.size()) {
+        error_ = QStringLiteral("The statement has %1 parameters and was given %2 values.").arg(params.size()).arg(inOrder_->size());
+        return nullptr;
+    }
+    for (const QString& p : inOrder_ ? QStringList() : params)
         if (!binds_.contains(p)) {
             error_ = QStringLiteral("The parameter %1 was given no value.").arg(p);
             return nullptr;
@@ -583,11 +620,19 @@ bool Query::run(bool select, const std::function<bool()>* each)
     QSqlQuery& q = *held;
     conn_->setStatementPasswords(&passwords_);
     const bool server = conn_->isServer();
-    ServerStatements serverText = server ? serverStatements(st.text) : ServerStatements();
-    // The row identity of an inserted row, which SQLite keeps for the connection, the server returns.
-    const bool returnsId = server && isPlainInsert(serverText.statement);
-    if (returnsId)
-        serverText.statement += QStringLiteral(" RETURNING \"%1\"").arg(QLatin1String(ServerRowIdColumn));
+    if (server && !parsed->server) {
+        Parsed::ServerForm form{serverStatements(st.text)};
+        // The row identity of an inserted row, which SQLite keeps for the connection, the server returns.
+        form.returnsId = isPlainInsert(form.text.statement);
+        if (form.returnsId)
+            form.text.statement += QStringLiteral(" RETURNING \"%1\"").arg(QLatin1String(ServerRowIdColumn));
+        form.changes = changesDatabase(form.text.statement);
+        parsed->server = std::move(form);
+    }
+    static const Parsed::ServerForm fileForm;
+    const Parsed::ServerForm& serverForm = server ? *parsed->server : fileForm;
+    const ServerStatements& serverText = serverForm.text;
+    const bool returnsId = serverForm.returnsId;
     const QString serverRefusal = server ? conn_->serverRefusal(serverText.statement) : QString();
     // SQLite takes the file's write lock for a change outside a transaction too: on the server such a
     // change runs in a transaction of its own that takes the company's write lock, so it waits for a
@@ -595,7 +640,7 @@ bool Query::run(bool select, const std::function<bool()>* each)
     // So does a run's change inside its snapshot outside its own write transactions.
     std::optional<Transaction> ownTransaction;
     if (server && serverRefusal.isEmpty() && conn_->changeNeedsWriteLock() && !conn_->isReadOnly()
-        && changesDatabase(serverText.statement)) {
+        && serverForm.changes) {
         ownTransaction.emplace(*conn_);
         if (!ownTransaction->isOpen()) {
             error_ = conn_->lastError();
@@ -612,7 +657,7 @@ bool Query::run(bool select, const std::function<bool()>* each)
         ok = q.exec(serverText.statement);
     } else if (ok) {
         for (int i = 0; i < st.params.size(); ++i)
-            q.bindValue(i, toSqlValue(binds_.value(st.params[i])));
+            q.bindValue(i, toSqlValue(boundValue(st.params, i)));
         ok = q.exec();
     }
     QSqlError followingError;

@@ -13,6 +13,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QSqlQuery;
@@ -68,6 +69,11 @@ public:
     void bind(const QString& name, const QVariant& value);
     void bindAll(const QVariantMap& values);
     void clearBinds();
+    // The values of all placeholders at once, in the order they stand in the text (a name that
+    // stands twice takes two values), in place of the values bound by name: for a statement of
+    // thousands of placeholders, such as a batch of rows, a lookup by name for each costs more than
+    // the write.
+    void bindInOrder(QVariantList values);
     // The ":NAME" placeholders of the SQL, in order of first appearance, upper case, without colon.
     QStringList parameterNames() const;
 
@@ -140,10 +146,12 @@ private:
     bool readNative(const std::function<bool(const Row&)>& row);
     void dropPrepared();
     int fieldIndex(const QString& field) const;
+    const QVariant& boundValue(const QStringList& params, int i) const;
 
     Connection* conn_;
     QStringList lines_;
     QVariantMap binds_;  // upper-case name -> value
+    std::optional<QVariantList> inOrder_;  // bindInOrder's values, in place of binds_
     QMap<QString, QString> passwords_;  // normalised table -> password
     QStringList fields_;
     std::vector<QVariantList> rows_;

@@ -1,6 +1,7 @@
 #include "DbFixture.h"
 
 #include "platform/db/CompanyList.h"
+#include "platform/db/InsertRows.h"
 #include "platform/db/PreparedQueries.h"
 
 #include <QDate>
@@ -239,6 +240,50 @@ TEST_F(QueryTest, AKeptStatementRunsAgainWithEachRunsValuesAndFollowsANewText)
     ASSERT_TRUE(insert.exec()) << insert.lastError().toStdString();
     EXPECT_EQ(scalar(*conn, "SELECT GROUP_CONCAT(CODE, ',') FROM (SELECT CODE FROM CODES ORDER BY CODE)").toString(),
               "C2,C3,C4,C5");
+}
+
+// Values given in order fill the placeholders as they stand in the text, a repeated name once per
+// place; a count that differs is refused before anything runs, and a value bound by name afterwards
+// goes back to binding by name.
+TEST_F(QueryTest, ValuesBoundInOrderFillThePlaceholdersAsTheyStand)
+{
+    db::Query q(*conn);
+    q.setSql("SELECT :B AS FIRST, :A AS SECOND, :B AS THIRD");
+    q.bindInOrder({1, QString("two"), 3});
+    ASSERT_TRUE(q.open()) << q.lastError().toStdString();
+    EXPECT_EQ(q.value(0).toInt(), 1);
+    EXPECT_EQ(q.value(1).toString(), "two");
+    EXPECT_EQ(q.value(2).toInt(), 3);
+
+    db::Query insert(*conn);
+    insert.setSql("INSERT INTO EMPLOYEE (EMP_NO, EMP_NAME) VALUES (:NO, :NAME)");
+    insert.bindInOrder({QString("E9")});
+    EXPECT_FALSE(insert.exec());
+    EXPECT_EQ(insert.lastError(), "The statement has 2 parameters and was given 1 values.");
+    insert.bind("NO", "E9");
+    EXPECT_FALSE(insert.exec());
+    EXPECT_EQ(insert.lastError(), "The parameter NAME was given no value.");
+    EXPECT_EQ(scalar(*conn, "SELECT COUNT(*) FROM EMPLOYEE WHERE EMP_NO = 'E9'").toInt(), 0);
+    insert.bindInOrder({QString("E9"), QString()});
+    ASSERT_TRUE(insert.exec()) << insert.lastError().toStdString();
+    EXPECT_EQ(scalar(*conn, "SELECT COUNT(*) FROM EMPLOYEE WHERE EMP_NO = 'E9' AND EMP_NAME IS NULL").toInt(), 1);
+}
+
+// On a company file each row added is in the table at once, as one insert a row; a row with the
+// wrong number of values is refused and leaves the others.
+TEST_F(QueryTest, RowsAddedTogetherLandInTheirOrderOnAFile)
+{
+    db::InsertRows rows(*conn, "EMPLOYEE", {"EMP_NO", "EMP_NAME", "SALARY"});
+    ASSERT_TRUE(rows.add({QString("E7"), QString("Goh"), 10.5})) << rows.lastError().toStdString();
+    EXPECT_EQ(scalar(*conn, "SELECT COUNT(*) FROM EMPLOYEE WHERE EMP_NO = 'E7'").toInt(), 1);
+    ASSERT_TRUE(rows.add({QString("E4"), QString(), QVariant()})) << rows.lastError().toStdString();
+    EXPECT_FALSE(rows.add({QString("E5")}));
+    EXPECT_EQ(rows.lastError(), "A row for EMPLOYEE has 1 values for 3 columns.");
+    ASSERT_TRUE(rows.finish()) << rows.lastError().toStdString();
+    EXPECT_EQ(scalar(*conn, "SELECT GROUP_CONCAT(EMP_NO || '/' || COALESCE(EMP_NAME, '-') || '/' || "
+                            "COALESCE(SALARY, '-'), ',') FROM (SELECT * FROM EMPLOYEE ORDER BY ROWID)")
+                  .toString(),
+              "E1/Tan/1000.25,E2/Lim/2000.0,E3/Ong/1500.0,E7/Goh/10.5,E4/-/-");
 }
 
 TEST_F(QueryTest, CompanyListOpensReadOnly)
