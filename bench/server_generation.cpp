@@ -6,7 +6,8 @@
 // its connection, read from /proc/<backend pid>/stat; the server's other processes (checkpointer,
 // WAL writer, autovacuum) are not counted.
 //   bench_server_generation [N | --quick] [--runs R] [FOLDER]
-// The file company is built under FOLDER/file and reused; the server's is built on each call.
+// The file company is built under FOLDER/file and reused; the server's is built on each call and
+// vacuumed, analysed and checkpointed before the runs, as the server itself does soon after a build.
 #include "BenchStages.h"
 
 #include "platform/db/Query.h"
@@ -17,8 +18,12 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -75,6 +80,33 @@ private:
     db::ServerAddress address_;
 };
 
+// The server as it stands some minutes after the demo's bulk build, before the timed runs: the build's
+// dead row versions vacuumed and the planner's statistics taken (autovacuum's work) and its pages
+// written out (the checkpointer's), so that neither runs beside the generation on the benchmark's
+// core. The server's settings stay as they are.
+bool SettleServer(const QString& companyAddress)
+{
+    const std::optional<db::ServerAddress> address = db::parseServerAddress(companyAddress);
+    if (!address)
+        return false;
+    bool ok = false;
+    {
+        QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench-settle"));
+        admin.setHostName(address->host);
+        admin.setPort(address->port);
+        admin.setDatabaseName(address->database);
+        admin.setUserName(qEnvironmentVariable("PGUSER"));
+        admin.setPassword(qEnvironmentVariable("PGPASSWORD"));
+        QSqlQuery q(admin);
+        ok = admin.open() && q.exec(QStringLiteral("VACUUM (ANALYZE)")) && q.exec(QStringLiteral("CHECKPOINT"));
+        if (!ok)
+            std::fprintf(stderr, "the server could not be settled: %s\n",
+                         qPrintable((q.lastError().isValid() ? q.lastError() : admin.lastError()).text()));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench-settle"));
+    return ok;
+}
+
 bool BuildOnServer(const QString& listAddress, int employees, const QString& programFolder)
 {
     QProcess demo;
@@ -129,9 +161,12 @@ int main(int argc, char** argv)
     const QString serverProgram = temporary.filePath(QStringLiteral("server-program"));
     if (!BuildOnServer(cluster.ListAddress(), arguments.employees, serverProgram))
         return 1;
+    const QString companyAddress = db::companyServerAddress(cluster.ListAddress(), QStringLiteral("DEMO"));
+    if (!SettleServer(companyAddress))
+        return 1;
     bench::Company server;
     server.folder = temporary.path();
-    if (!server.OpenAt(db::companyServerAddress(cluster.ListAddress(), QStringLiteral("DEMO")), serverProgram,
+    if (!server.OpenAt(companyAddress, serverProgram,
                        QStringLiteral("bench-server")))
         return 1;
     db::Query backend(server.conn());
