@@ -7,7 +7,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -214,10 +216,61 @@ QDate dateFromText(const QString& text)
     return QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
 }
 
+// The type of a value as Qt Sql's variant gives it.
+Row::Type variantType(const QVariant& v)
+{
+    if (v.isNull())
+        return Row::Type::Null;
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        return Row::Type::Integer;
+    case QMetaType::Double:
+        return Row::Type::Real;
+    case QMetaType::QByteArray:
+        return Row::Type::Blob;
+    default:
+        return Row::Type::Text;
+    }
+}
+
+// The server's types whose text form is read in place: their variants are a QString made from the
+// UTF-8 text and a double parsed from it.
+constexpr Oid ServerTextType = 25;
+constexpr Oid ServerVarcharType = 1043;
+constexpr Oid ServerDoubleType = 701;
+
+// The server's result that a query holds, when its driver hands it over.
+const PGresult* serverResultOf(const QSqlQuery& q)
+{
+    const QVariant handle = q.result() ? q.result()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "PGresult*") != 0)
+        return nullptr;
+    return *static_cast<PGresult* const*>(handle.constData());
+}
+
 } // namespace
+
+const char* Row::serverText(int column, unsigned type, int* length) const
+{
+    if (column < 0 || column >= count())
+        return nullptr;
+    const int c = serverColumn(column);
+    if (PQgetisnull(serverResult_, serverRow_, c))
+        return nullptr;
+    const Oid oid = PQftype(serverResult_, c);
+    const bool text = oid == ServerTextType || oid == ServerVarcharType;
+    if (type == ServerTextType ? !text : oid != type)
+        return nullptr;
+    if (length)
+        *length = PQgetlength(serverResult_, serverRow_, c);
+    return PQgetvalue(serverResult_, serverRow_, c);
+}
 
 int Row::count() const
 {
+    if (serverResult_)
+        return PQnfields(serverResult_) - (hidden_ >= 0 ? 1 : 0);
     return statement_ ? columns_ : static_cast<int>(values_ ? values_->size() : 0);
 }
 
@@ -244,20 +297,18 @@ Row::Type Row::type(int column) const
     }
     if (column < 0 || column >= count())
         return Type::Null;
-    const QVariant& v = (*values_)[column];
-    if (v.isNull())
-        return Type::Null;
-    switch (v.typeId()) {
-    case QMetaType::LongLong:
-    case QMetaType::Int:
-        return Type::Integer;
-    case QMetaType::Double:
-        return Type::Real;
-    case QMetaType::QByteArray:
-        return Type::Blob;
-    default:
-        return Type::Text;
+    if (serverResult_) {
+        const int c = serverColumn(column);
+        if (PQgetisnull(serverResult_, serverRow_, c))
+            return Type::Null;
+        const Oid oid = PQftype(serverResult_, c);
+        if (oid == ServerTextType || oid == ServerVarcharType)
+            return Type::Text;
+        if (oid == ServerDoubleType)
+            return Type::Real;
+        return variantType(value(column));
     }
+    return variantType((*values_)[column]);
 }
 
 qint64 Row::toInt64(int column) const
@@ -269,6 +320,15 @@ qint64 Row::toInt64(int column) const
 
 double Row::toDouble(int column) const
 {
+    if (serverResult_) {
+        int length = 0;
+        if (const char* text = serverText(column, ServerDoubleType, &length)) {
+            bool ok = false;
+            const double d = QByteArrayView(text, length).toDouble(&ok);
+            if (ok)
+                return d;
+        }
+    }
     if (statement_) {
         const int t = nativeType(column);
         if (t == SQLITE_FLOAT)
@@ -281,16 +341,25 @@ double Row::toDouble(int column) const
 
 double Row::real(int column) const
 {
+    if (serverResult_)
+        return toDouble(column);
     return statement_ ? sqlite3_column_double(statement_, column) : (*values_)[column].toDouble();
 }
 
 qint64 Row::integer(int column) const
 {
+    if (serverResult_)
+        return value(column).toLongLong();
     return statement_ ? sqlite3_column_int64(statement_, column) : (*values_)[column].toLongLong();
 }
 
 QString Row::toString(int column) const
 {
+    if (serverResult_) {
+        int length = 0;
+        if (const char* text = serverText(column, ServerTextType, &length))
+            return QString::fromUtf8(text, length);
+    }
     if (statement_) {
         const int t = nativeType(column);
         if (t == SQLITE_NULL)
@@ -305,6 +374,11 @@ QString Row::toString(int column) const
 
 QByteArrayView Row::toUtf8(int column) const
 {
+    if (serverResult_) {
+        int length = 0;
+        if (const char* text = serverText(column, ServerTextType, &length))
+            return QByteArrayView(text, length);
+    }
     if (statement_ && nativeType(column) == SQLITE_TEXT) {
         // The text before its length: the length is of the form last asked for.
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
@@ -325,6 +399,11 @@ QDate Row::toDate(int column) const
                 return *stored;
     } else if (isNull(column)) {
         return {};
+    } else if (serverResult_) {
+        int length = 0;
+        if (const char* text = serverText(column, ServerTextType, &length))
+            if (const std::optional<QDate> stored = storedDate(QByteArrayView(text, length)))
+                return *stored;
     }
     return dateFromText(toString(column));
 }
@@ -333,6 +412,8 @@ QVariant Row::value(int column) const
 {
     if (column < 0 || column >= count())
         return {};
+    if (serverResult_)
+        return serverQuery_->value(serverColumn(column));
     if (!statement_)
         return (*values_)[column];
     // The variants of Qt Sql's SQLite driver: NULL as a null text, REAL as a double.
@@ -466,10 +547,14 @@ bool Query::readEach(const std::function<bool(const Row&)>& row)
 {
     if (!conn_->isDictionary() || conn_->isServer()) {
         Row current;
-        return openEach([&] {
-            current.values_ = &rows_.front();
+        serverRow_ = conn_->isServer() ? &current : nullptr;
+        const bool read = openEach([&] {
+            if (!current.serverResult_)
+                current.values_ = &rows_.front();
             return row(current);
         });
+        serverRow_ = nullptr;
+        return read;
     }
     return readNative(row);
 }
@@ -699,7 +784,20 @@ bool Query::run(bool select, const std::function<bool()>* each)
         const auto valueAt = [&](int i) { return q.value(hidden >= 0 && i >= hidden ? i + 1 : i); };
         const int count = static_cast<int>(names.size());
         fields_ = uniqueFieldNames(names);
-        if (each) {
+        const PGresult* result = each && serverRow_ ? serverResultOf(q) : nullptr;
+        if (result) {
+            serverRow_->serverQuery_ = &q;
+            serverRow_->serverResult_ = result;
+            serverRow_->hidden_ = hidden;
+            active_ = true;
+            while (q.next()) {
+                serverRow_->serverRow_ = q.at();
+                if (!(*each)())
+                    break;
+            }
+            *serverRow_ = Row();
+            active_ = false;
+        } else if (each) {
             // One row stands in the cursor at a time, its values overwritten by the next.
             rows_.assign(1, QVariantList());
             rows_.front().resize(count);

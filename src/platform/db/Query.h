@@ -18,6 +18,7 @@
 
 class QSqlQuery;
 struct sqlite3_stmt;
+struct pg_result;
 
 namespace db {
 
@@ -46,9 +47,18 @@ private:
     friend class Query;
     // The statement's column type, or SQLITE_NULL outside the columns: one call into SQLite.
     int nativeType(int column) const;
+    // A server's value of the column as its text form, when the column holds text or a double
+    // precision number; null otherwise (read through Qt Sql's variant).
+    const char* serverText(int column, unsigned type, int* length = nullptr) const;
+    int serverColumn(int column) const { return hidden_ >= 0 && column >= hidden_ ? column + 1 : column; }
     sqlite3_stmt* statement_ = nullptr;
     int columns_ = 0;  // of the statement, read once: rows are read column by column in tight loops
     const QVariantList* values_ = nullptr;
+    // A server's result, read in place: no variant is made of a value the caller does not read.
+    const QSqlQuery* serverQuery_ = nullptr;
+    const pg_result* serverResult_ = nullptr;
+    int serverRow_ = 0;
+    int hidden_ = -1;  // the layer's identity column, left out of the row
     mutable QByteArray utf8_;  // toUtf8 of a value that is not stored as text
 };
 
@@ -144,6 +154,8 @@ private:
     // The text parsed into its one statement, every parameter given a value; null with lastError().
     const Parsed* parsedToRun();
     bool readNative(const std::function<bool(const Row&)>& row);
+    // The row that readEach hands over from a server's result; the rows are not kept as variants.
+    Row* serverRow_ = nullptr;
     void dropPrepared();
     int fieldIndex(const QString& field) const;
     const QVariant& boundValue(const QStringList& params, int i) const;
