@@ -244,7 +244,8 @@ constexpr Oid ServerDoubleType = 701;
 const PGresult* serverResultOf(const QSqlQuery& q)
 {
     const QVariant handle = q.result() ? q.result()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "PGresult*") != 0)
+    // Qt registers the pointer under the struct's name or the typedef's, by version.
+    if (!handle.isValid() || (qstrcmp(handle.typeName(), "pg_result*") != 0 && qstrcmp(handle.typeName(), "PGresult*") != 0))
         return nullptr;
     return *static_cast<PGresult* const*>(handle.constData());
 }
