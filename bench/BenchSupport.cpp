@@ -40,7 +40,7 @@ Arguments ParseArguments(int argc, char** argv)
         a.sizes << a.employees;
     a.employees = a.sizes.front();
     if (std::any_of(a.sizes.begin(), a.sizes.end(), [](int n) { return n <= 0; }) || a.runs <= 0) {
-        std::fprintf(stderr, "usage: %s [N | --quick] [--runs R] [--stage NAME]... [FOLDER]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [N ... | --quick] [--runs R] [--stage NAME]... [FOLDER]\n", argv[0]);
         a.ok = false;
     }
     return a;

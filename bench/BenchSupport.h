@@ -1,7 +1,8 @@
 #pragma once
 // What the year-end benchmarks share: the arguments (N employees, a quick N, the runs), the demo
-// company opened for the MASTER user, the machine line, the process's peak memory and its reset
-// between stages, the figures of a stage against its floor, and a local SMTP sink.
+// company opened for the MASTER user (one a size where several N are compared), the machine line,
+// the process's peak memory and its reset between stages, the figures of a stage against its floor
+// and a later size's over the first size's, and a local SMTP sink.
 #include "CpuClock.h"
 #include "DemoConnection.h"
 #include "engine/Generation.h"
