@@ -77,19 +77,23 @@ size_t qHash(const MeasureKey& key, size_t seed = 0)
 // A store run lays out the same captions, headings and many equal amounts for every employee, and
 // laying a text out to measure it costs more than painting it: each thread keeps what it measured.
 // Measuring depends only on the key (one measuring device, fixed font substitutions), so a kept
-// result is the one measuring again would give. The amounts of a large run vary without end: a full
-// table starts again rather than grow.
+// result is the one measuring again would give. The amounts of a large run vary without end, so the
+// texts are kept in two generations: a full one becomes the older, the older is let go, and a text
+// found in the older one moves to the newer - what every page measures stays.
 template <typename Measuring>
 QRectF measured(MeasureKey&& key, Measuring measure)
 {
-    constexpr qsizetype kept = 8192;
-    thread_local QHash<MeasureKey, QRectF> known;
-    if (const auto it = known.constFind(key); it != known.cend())
+    constexpr qsizetype generation = 2048;
+    thread_local QHash<MeasureKey, QRectF> newer, older;
+    if (const auto it = newer.constFind(key); it != newer.cend())
         return *it;
-    const QRectF result = measure();
-    if (known.size() >= kept)
-        known.clear();
-    known.insert(std::move(key), result);
+    const auto old = older.constFind(key);
+    const QRectF result = old != older.cend() ? *old : measure();
+    newer.insert(std::move(key), result);
+    if (newer.size() >= generation) {
+        older = std::move(newer);
+        newer = {};
+    }
     return result;
 }
 

@@ -258,4 +258,20 @@ TEST(MeasuredText, EachFontBoxAndAlignmentIsMeasuredForItself)
         EXPECT_EQ(afterOthers, alone);
         EXPECT_FALSE(alone.ink.isEmpty());
     }
+    // A long run's many amounts neither lose nor change what its captions measure.
+    Measures alone, afterAmounts;
+    std::thread([&] { alone = measure(base); }).join();
+    std::thread([&] {
+        measure(base);
+        RenderItem amount = base;
+        for (int i = 0; i < 5000; ++i) {
+            amount.text = QString::number(i * 7) + QStringLiteral(".00");
+            measure(amount);
+            if (i % 100 == 0) {
+                EXPECT_EQ(measure(base), alone) << i;
+            }
+        }
+        afterAmounts = measure(base);
+    }).join();
+    EXPECT_EQ(afterAmounts, alone);
 }
