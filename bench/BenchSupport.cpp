@@ -40,7 +40,7 @@ Arguments ParseArguments(int argc, char** argv)
         a.sizes << a.employees;
     a.employees = a.sizes.front();
     if (std::any_of(a.sizes.begin(), a.sizes.end(), [](int n) { return n <= 0; }) || a.runs <= 0) {
-        std::fprintf(stderr, "usage: %s [N | --quick] [--runs R] [--stage NAME]... [FOLDER]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [N ... | --quick] [--runs R] [--stage NAME]... [FOLDER]\n", argv[0]);
         a.ok = false;
     }
     return a;
@@ -88,19 +88,35 @@ bool Company::Open(const Arguments& arguments, const QString& connectionName)
     if (!temporary_.isValid())
         return false;
     folder = arguments.folder.isEmpty() ? temporary_.filePath(QStringLiteral("data")) : arguments.folder;
+    employees = arguments.employees;
     if (!BuildScaledDemo(folder, arguments.employees))
         return false;
     return OpenAt(payroll::DemoCompanyWriter::connectPath(folder, QStringLiteral("DEMO"), db::Kind::Dictionary),
                   folder + QStringLiteral("/program"), connectionName);
 }
 
+bool Company::OpenSize(const Arguments& arguments, int size)
+{
+    Arguments one = arguments;
+    one.employees = size;
+    if (arguments.sizes.size() > 1 && !arguments.folder.isEmpty())
+        one.folder = arguments.folder + QStringLiteral("/n%1").arg(size);
+    return Open(one, QStringLiteral("bench-%1").arg(size));
+}
+
+void Company::Use() const
+{
+    // Archives go under the user-data root's drive folders: a private one, removed at the end.
+    qputenv("XDG_DATA_HOME", userData_.path().toUtf8());
+    paths::setProgramFolder(programFolder_);
+}
+
 bool Company::OpenAt(const QString& connectPath, const QString& programFolder, const QString& connectionName)
 {
     if (!temporary_.isValid() || !userData_.isValid())
         return false;
-    // Archives go under the user-data root's drive folders: a private one, removed at the end.
-    qputenv("XDG_DATA_HOME", userData_.path().toUtf8());
-    paths::setProgramFolder(programFolder);
+    programFolder_ = programFolder;
+    Use();
     conn_ = std::make_unique<db::Connection>(connectionName);
     if (!ConnectDemoAt(*conn_, connectPath))
         return false;
@@ -120,16 +136,62 @@ bool Company::OpenAt(const QString& connectPath, const QString& programFolder, c
     return true;
 }
 
-bool Start(int argc, char** argv, Arguments& arguments, Company& company)
+namespace {
+
+bool ReadArguments(int argc, char** argv, Arguments& arguments)
 {
     arguments = ParseArguments(argc, argv);
-    if (!arguments.ok)
+    if (arguments.ok)
+        PrintMachine();
+    return arguments.ok;
+}
+
+void PrintSize(int employees, int runs)
+{
+    std::printf("employees %d, runs %d (the fastest counts)\n", employees, runs);
+}
+
+}  // namespace
+
+bool Start(int argc, char** argv, Arguments& arguments, Company& company)
+{
+    if (!ReadArguments(argc, argv, arguments) || !company.Open(arguments))
         return false;
-    PrintMachine();
-    if (!company.Open(arguments))
-        return false;
-    std::printf("employees %d, runs %d (the fastest counts)\n", arguments.employees, arguments.runs);
+    PrintSize(arguments.employees, arguments.runs);
     return true;
+}
+
+bool Start(int argc, char** argv, Arguments& arguments, Companies& companies, const std::function<bool(Company&)>& prepare)
+{
+    if (!ReadArguments(argc, argv, arguments))
+        return false;
+    for (const int size : arguments.sizes) {
+        companies.push_back(std::make_unique<Company>());
+        if (!companies.back()->OpenSize(arguments, size))
+            return false;
+        PrintSize(size, arguments.runs);
+        if (prepare && !prepare(*companies.back()))
+            return false;
+    }
+    std::fflush(stdout);
+    return true;
+}
+
+QByteArray SizedName(const char* name, const Company& company, const Companies& companies)
+{
+    return companies.size() > 1 ? QByteArray(name) + " at " + QByteArray::number(company.employees) : QByteArray(name);
+}
+
+void PrintRatios(const Company& first, std::initializer_list<Ratio> ratios)
+{
+    std::printf("    ratios to %d employees:", first.employees);
+    const char* separator = " ";
+    for (const Ratio& r : ratios) {
+        std::printf("%s%s %.2f", separator, r.Name, r.First > 0 ? r.Later / r.First : 0.0);
+        separator = ", ";
+    }
+    std::printf("\n");
+    std::fflush(stdout);
 }
 
 GenerationResult Generate(Company& company)

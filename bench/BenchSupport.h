@@ -1,7 +1,8 @@
 #pragma once
 // What the year-end benchmarks share: the arguments (N employees, a quick N, the runs), the demo
-// company opened for the MASTER user, the machine line, the process's peak memory and its reset
-// between stages, the figures of a stage against its floor, and a local SMTP sink.
+// company opened for the MASTER user (one a size where several N are compared), the machine line,
+// the process's peak memory and its reset between stages, the figures of a stage against its floor
+// and a later size's over the first size's, and a local SMTP sink.
 #include "CpuClock.h"
 #include "DemoConnection.h"
 #include "engine/Generation.h"
@@ -14,6 +15,10 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <vector>
 
 namespace bench {
 
@@ -82,14 +87,22 @@ private:
 class Company {
 public:
     bool Open(const Arguments& arguments, const QString& connectionName = QStringLiteral("bench"));
+    // One of the sizes of `arguments`, opened beside the others: with several sizes and a FOLDER, its
+    // demo in FOLDER's sub-folder n<N>; a connection of its own.
+    bool OpenSize(const Arguments& arguments, int size);
     // The DEMO company at `connectPath` (a file or a server address) of an installation whose
     // program folder is `programFolder`.
     bool OpenAt(const QString& connectPath, const QString& programFolder, const QString& connectionName);
     db::Connection& conn() { return *conn_; }
+    // The process's program folder and user-data root made this company's again: with several
+    // companies open, the one opened last set them.
+    void Use() const;
     shell::WorkingContext context;
     QString folder;
+    int employees = 0;  // as asked; 0 when opened at a path
 
 private:
+    QString programFolder_;
     QTemporaryDir temporary_;
     QTemporaryDir userData_;
     std::unique_ptr<db::Connection> conn_;
@@ -98,6 +111,25 @@ private:
 // What every single-size benchmark does first: the arguments read, the machine line printed, the
 // company opened and the size and runs printed; false (the reason printed) when any of it failed.
 bool Start(int argc, char** argv, Arguments& arguments, Company& company);
+
+// The same for a benchmark that takes several N: a company a size, each followed by its size and
+// runs printed and `prepare` run on it (it may print what it did).
+using Companies = std::vector<std::unique_ptr<Company>>;
+bool Start(int argc, char** argv, Arguments& arguments, Companies& companies,
+           const std::function<bool(Company&)>& prepare = {});
+
+// A stage's name as printed for one of several sizes: "<name> at <N>"; the name alone for one size.
+QByteArray SizedName(const char* name, const Company& company, const Companies& companies);
+
+// A figure of a later size over the first size's.
+struct Ratio {
+    const char* Name;
+    double Later;
+    double First;
+};
+// "    ratios to <N> employees: <name> <ratio>, ...", each ratio to two decimals: printed under a
+// later size's stage, so that a reader sees whether the stage grows like its floor and its output.
+void PrintRatios(const Company& first, std::initializer_list<Ratio> ratios);
 
 // The tax records of the user, as the year-end runs make them first.
 GenerationResult Generate(Company& company);

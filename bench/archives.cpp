@@ -5,8 +5,11 @@
 // - the pay history's "Archive and Manifest File" against the generation, the pay-history lines and
 //   E-Pay History plus the zip.
 // Writing the stored PDFs out for the zip is not counted in the floor. Stage and floor run by turns;
-// the fastest of each counts.
-//   bench_archives [N | --quick] [--runs R] [FOLDER]
+// the fastest of each counts; the peak memory is the archive run's own. With several N, each size's
+// company is opened at once and the sizes go by turns within each turn, so that a change of the
+// machine's load between them stays out of their ratios: a later size's archive, floor and PDFs are
+// also printed over the first size's.
+//   bench_archives [N ... | --quick] [--runs R] [--stage NAME]... [FOLDER]
 #include "BenchStages.h"
 
 #include "platform/paths/Paths.h"
@@ -19,6 +22,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -56,29 +60,50 @@ bool FloorRun(bench::Company& company, const std::function<bool()>& stores, cons
     return entries > 0;
 }
 
-bool Measure(bench::Company& company, const char* name, int runs, const std::function<int()>& archive,
-             const std::function<bool()>& stores, const QStringList& types)
-{
-    bench::ResetPeakMemory();
-    QTemporaryDir out;
-    const QString archiveRoot = paths::mapWindowsPath(QStringLiteral("C:\\ARCHIVE"));
+// One size's figures of an archive.
+struct Figures {
     bench::Timing floor, stage;
     int written = 0;
-    for (int i = 0; i < runs; ++i) {
-        // A run finding the last one's zip would ask before replacing it.
-        QDir(archiveRoot).removeRecursively();
-        if (!FloorRun(company, stores, types, out.filePath(QStringLiteral("pdfs")), floor)
-            || !bench::TimeRun(
-                [&] {
-                    written = archive();
-                    return written > 0;
-                },
-                stage, nullptr))
-            return false;
+    bench::StagePeak peak;
+};
+
+using Run = std::function<int(bench::Company&)>;
+using Stores = std::function<bool(bench::Company&)>;
+
+// `runs` turns, each going through the sizes in order; then each size's lines.
+bool Measure(const bench::Companies& companies, const char* name, int runs, const Run& archive, const Stores& stores,
+             const QStringList& types)
+{
+    std::vector<Figures> figures(companies.size());
+    QTemporaryDir out;
+    for (int i = 0; i < runs; ++i)
+        for (size_t s = 0; s < companies.size(); ++s) {
+            bench::Company& company = *companies[s];
+            Figures& f = figures[s];
+            company.Use();
+            // A run finding the last one's zip would ask before replacing it.
+            QDir(paths::mapWindowsPath(QStringLiteral("C:\\ARCHIVE"))).removeRecursively();
+            if (!FloorRun(company, [&] { return stores(company); }, types, out.filePath(QStringLiteral("pdfs")), f.floor)
+                || !f.peak([&] {
+                       return bench::TimeRun(
+                           [&] {
+                               f.written = archive(company);
+                               return f.written > 0;
+                           },
+                           f.stage, nullptr);
+                   }))
+                return false;
+        }
+    for (size_t s = 0; s < companies.size(); ++s) {
+        const Figures& f = figures[s];
+        bench::PrintStage(bench::SizedName(name, *companies[s], companies).constData(), f.floor, f.stage, f.peak.Mb());
+        std::printf("    PDFs archived %d\n", f.written);
+        if (s > 0)
+            bench::PrintRatios(*companies.front(), {{"cpu of the archive", f.stage.cpu, figures.front().stage.cpu},
+                                                    {"cpu of its floor", f.floor.cpu, figures.front().floor.cpu},
+                                                    {"PDFs", double(f.written), double(figures.front().written)}});
+        std::fflush(stdout);
     }
-    bench::PrintStage(name, floor, stage, bench::PeakMemoryMb());
-    std::printf("    PDFs archived %d\n", written);
-    std::fflush(stdout);
     return true;
 }
 
@@ -90,25 +115,24 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     bench::InstallBenchUi();
     bench::Arguments arguments;
-    bench::Company company;
-    if (!bench::Start(argc, argv, arguments, company))
+    bench::Companies companies;
+    if (!bench::Start(argc, argv, arguments, companies))
         return 1;
-    const auto eforms = [&] {
+    const auto eforms = [](bench::Company& company) {
         for (const bench::EForm& form : bench::EForms)
             if (bench::StoreEForm(company, form.Mode) < 0)
                 return false;
         return true;
     };
-    const auto payHistory = [&] {
+    const auto payHistory = [](bench::Company& company) {
         return bench::Generate(company).IsOk() && bench::BuildPayHistoryLines(company)
                && bench::StorePayHistoryPdfs(company) >= 0;
     };
     if ((arguments.Wanted(QStringLiteral("annual tax archive"))
-         && !Measure(company, "annual tax archive", arguments.runs, [&] { return bench::AnnualTaxStatementArchive(company); },
-                     eforms, {"1", "2", "3", "5"}))
+         && !Measure(companies, "annual tax archive", arguments.runs, bench::AnnualTaxStatementArchive, eforms,
+                     {"1", "2", "3", "5"}))
         || (arguments.Wanted(QStringLiteral("pay-history archive"))
-            && !Measure(company, "pay-history archive", arguments.runs,
-                        [&] { return bench::PayHistoryArchive(company); }, payHistory, {"4"})))
+            && !Measure(companies, "pay-history archive", arguments.runs, bench::PayHistoryArchive, payHistory, {"4"})))
         return 1;
     return 0;
 }

@@ -2,7 +2,7 @@
 // given): a whole year in landscape for the MASTER user, against a bare pass that reads every table
 // the run reads for the range and inserts as many P_HIST1 rows through one prepared statement in one
 // transaction. Bare pass and run by turns, the fastest of each counted; with several N, the sizes go by
-// turns too, and each run's CPU time is also printed as a ratio to the first N's.
+// turns too, and a later size's run, bare pass and rows written are also printed over the first N's.
 //   bench_payhistory [N ... | --quick] [--runs R] [FOLDER]
 #include "BenchStages.h"
 #include "BenchSupport.h"
@@ -57,7 +57,6 @@ bool BarePass(db::Connection& conn, int inserts)
 
 // One size's company and its figures.
 struct Size {
-    int employees = 0;
     bench::Company company;
     int staff = 0;
     int payRows = 0;
@@ -66,13 +65,9 @@ struct Size {
     bench::StagePeak peak;
 };
 
-bool OpenSize(const bench::Arguments& arguments, Size& size)
+bool OpenSize(const bench::Arguments& arguments, int employees, Size& size)
 {
-    bench::Arguments one = arguments;
-    one.employees = size.employees;
-    if (arguments.sizes.size() > 1 && !arguments.folder.isEmpty())
-        one.folder = arguments.folder + QStringLiteral("/n%1").arg(size.employees);
-    if (!size.company.Open(one, QStringLiteral("bench-%1").arg(size.employees)))
+    if (!size.company.OpenSize(arguments, employees))
         return false;
     db::Query count(size.company.conn());
     count.setSql(QStringLiteral("SELECT (SELECT COUNT(*) FROM EMPSERV WHERE USERID = 'MASTER'), "
@@ -119,23 +114,28 @@ int main(int argc, char** argv)
     std::vector<std::unique_ptr<Size>> sizes;
     for (int employees : arguments.sizes) {
         sizes.push_back(std::make_unique<Size>());
-        sizes.back()->employees = employees;
         // A first run warms the database cache for both and counts the rows to insert.
-        if (!OpenSize(arguments, *sizes.back()) || !RunLines(*sizes.back(), nullptr))
+        if (!OpenSize(arguments, employees, *sizes.back()) || !RunLines(*sizes.back(), nullptr))
             return 1;
     }
     // The sizes go by turns as bare pass and run do, so that a change of the machine's load between
     // them does not count in their ratio.
     for (int i = 0; i < arguments.runs; ++i)
-        for (const auto& size : sizes)
+        for (const auto& size : sizes) {
+            size->company.Use();
             if (!bench::TimeRun([&] { return BarePass(size->company.conn(), size->lines); }, size->bare, nullptr)
                 || !size->peak([&] { return RunLines(*size, &size->measured); }))
                 return 1;
+        }
     for (const auto& size : sizes) {
         std::printf("employees %d, pay rows %d, rows written %d, runs %d (the fastest counts)\n", size->staff,
                     size->payRows, size->lines, arguments.runs);
         bench::PrintStage("ProcessHistoryFile", size->bare, size->measured, size->peak.Mb());
-        std::printf("cpu ratio to the first N %.2f\n", size->measured.cpu / sizes.front()->measured.cpu);
+        const Size& first = *sizes.front();
+        if (size != sizes.front())
+            bench::PrintRatios(first.company, {{"cpu of the run", size->measured.cpu, first.measured.cpu},
+                                               {"cpu of its floor", size->bare.cpu, first.bare.cpu},
+                                               {"rows written", double(size->lines), double(first.lines)}});
     }
     return 0;
 }

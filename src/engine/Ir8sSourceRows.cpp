@@ -92,7 +92,7 @@ namespace {
 struct EmployeeCondition {
     QString exact; // " AND EMPCODE IN (...)"
     QVariantMap exactBinds;
-    QString anyCase; // " AND UPPER(EMPCODE) IN (...)"
+    QString anyCase; // YTDEMPL's rows whose EMPCODE is one of them in any case
     QVariantMap anyCaseBinds;
 };
 
@@ -113,7 +113,9 @@ std::optional<EmployeeCondition> conditionFor(const QStringList* employees)
     }
     EmployeeCondition condition;
     condition.exact = QStringLiteral(" AND EMPCODE IN (%1)").arg(db::inListPlaceholders(QStringLiteral("E"), exact, condition.exactBinds));
-    condition.anyCase = QStringLiteral(" AND UPPER(EMPCODE) IN (%1)")
+    // The numbers are found on the key's index alone, then their rows by the key: a condition on
+    // UPPER(EMPCODE) over the rows themselves reads every row of the year.
+    condition.anyCase = QStringLiteral(" AND EMPCODE IN (SELECT EMPCODE FROM YTDEMPL WHERE UPPER(EMPCODE) IN (%1))")
                             .arg(db::inListPlaceholders(QStringLiteral("U"), anyCase, condition.anyCaseBinds));
     return condition;
 }

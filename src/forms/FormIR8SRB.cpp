@@ -269,6 +269,13 @@ RunResult TFormIR8SRB::OpenEmployeeQuery(const QString& oneEmployee, db::Query& 
 void TFormIR8SRB::AppendEmployeeYear(db::Query& q, const QString& oneEmployee) const {
     shell::AppendUserEmployees(q, context_, {true, false},
                                QStringLiteral("INNER JOIN YTDEMPL ON YTDEMPL.EMPCODE = EMPLOYEE.EMP_NO"));
+    AppendEmployeeRange(q, oneEmployee);
+    q.addLine(QStringLiteral("and YTDEMPL.period >= :period1 and YTDEMPL.period <= :period2"));
+    BindYear(q);
+    forms::AddGridSelections(q, options_);
+}
+
+void TFormIR8SRB::AppendEmployeeRange(db::Query& q, const QString& oneEmployee) const {
     if (oneEmployee.isEmpty()) {
         q.addLine(QStringLiteral("and employee.emp_no >= :empno1 and employee.emp_no <= :empno2"));
         q.bind(QStringLiteral("empno1"), options_.EmpNo1);
@@ -277,19 +284,28 @@ void TFormIR8SRB::AppendEmployeeYear(db::Query& q, const QString& oneEmployee) c
         q.addLine(QStringLiteral("and employee.emp_no = :emp_no"));
         q.bind(QStringLiteral("emp_no"), oneEmployee);
     }
-    q.addLine(QStringLiteral("and YTDEMPL.period >= :period1 and YTDEMPL.period <= :period2"));
+}
+
+void TFormIR8SRB::BindYear(db::Query& q) const {
     q.bind(QStringLiteral("period1"), context_.IncomeYear + QStringLiteral("01"));
     q.bind(QStringLiteral("period2"), context_.IncomeYear + QStringLiteral("12"));
-    forms::AddGridSelections(q, options_);
 }
 
 RunResult TFormIR8SRB::KeepEmployeesWithPages(QStringList& employees) {
     // The employee query's rows and filter with only what the filter reads: grouping the whole range on
     // every column that a page prints costs ten times the read, and the pages read their rows anew.
+    // The year's wages are summed in one pass over their table before the join (an employee's rows
+    // lie together in its key), not looked up employee by employee; the sums are the same.
     db::Query q(conn_);
-    q.addLine(QStringLiteral("SELECT EMPLOYEE.EMP_NO, ") + WageSums);
-    AppendEmployeeYear(q, {});
-    q.addLine(QStringLiteral("group by EMPLOYEE.EMP_NO"));
+    q.addLine(QStringLiteral("SELECT EMPLOYEE.EMP_NO, W.CPFOWWAGE, W.CPFAWWAGE"));
+    shell::AppendUserEmployees(
+        q, context_, {true, false},
+        QStringLiteral("INNER JOIN (SELECT EMPCODE, ") + WageSums +
+            QStringLiteral(" FROM YTDEMPL WHERE PERIOD >= :period1 AND PERIOD <= :period2 GROUP BY EMPCODE) W "
+                           "ON W.EMPCODE = EMPLOYEE.EMP_NO"));
+    BindYear(q);
+    AppendEmployeeRange(q, {});
+    forms::AddGridSelections(q, options_);
     QSet<QString> withPage;
     if (!q.readEach([&](const db::Row& row) {
             const QString empNo = row.toString(0);

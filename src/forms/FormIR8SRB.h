@@ -63,6 +63,8 @@ private:
     // The employee query's joins and conditions: the user's employees of the range (or `oneEmployee`)
     // with their pay rows of the year, under the dialog's selections.
     void AppendEmployeeYear(db::Query& q, const QString& oneEmployee) const;
+    void AppendEmployeeRange(db::Query& q, const QString& oneEmployee) const;
+    void BindYear(db::Query& q) const;
     void BuildLayout();
     void ppDetailBand2BeforePrint();
     // A PDF run after the preparation, its messages before the run's own lines.

@@ -57,33 +57,78 @@ bool isPageVariable(const Element& e)
     }
 }
 
+// What is measured of a text: its size, the room it needs in a box, where its glyphs lie in a box.
+enum class Measure { Size, Clip, Ink };
+
+struct MeasureKey {
+    QString font;  // QFont::toString(): every attribute that the measuring font takes from it
+    QString text;
+    QSize box;     // units
+    int flags = 0;
+    Measure what = Measure::Size;
+    bool operator==(const MeasureKey&) const = default;
+};
+
+size_t qHash(const MeasureKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.text, key.font, key.box.width(), key.box.height(), key.flags, int(key.what));
+}
+
+// A store run lays out the same captions, headings and many equal amounts for every employee, and
+// laying a text out to measure it costs more than painting it: each thread keeps what it measured.
+// Measuring depends only on the key (one measuring device, fixed font substitutions), so a kept
+// result is the one measuring again would give. The amounts of a large run vary without end, so the
+// texts are kept in two generations: a full one becomes the older, the older is let go, and a text
+// found in the older one moves to the newer - what every page measures stays.
+template <typename Measuring>
+QRectF measured(MeasureKey&& key, Measuring measure)
+{
+    constexpr qsizetype generation = 2048;
+    thread_local QHash<MeasureKey, QRectF> newer, older;
+    if (const auto it = newer.constFind(key); it != newer.cend())
+        return *it;
+    const auto old = older.constFind(key);
+    const QRectF result = old != older.cend() ? *old : measure();
+    newer.insert(std::move(key), result);
+    if (newer.size() >= generation) {
+        older = std::move(newer);
+        newer = {};
+    }
+    return result;
+}
+
 } // namespace
 
 Renderer::Renderer(Layout& layout) : layout_(layout) { installFontSubstitutions(); }
 
 QSizeF Renderer::measureText(const QString& text, const QFont& font, int wrapWidth)
 {
-    const QFontMetricsF fm(drawingFont(font), &measureDevice());
-    if (wrapWidth <= 0) {
-        // As wide as the painter lays the line out, which can pass the sum of the advances.
-        const QRectF laidOut = fm.boundingRect(QRectF(0, 0, 1e9, 1e9), Qt::TextSingleLine | Qt::AlignLeft, text);
-        return QSizeF(pxToUnits(std::max(laidOut.width(), fm.horizontalAdvance(text))), pxToUnits(fm.height()));
-    }
-    const QRectF r = fm.boundingRect(QRectF(0, 0, unitsToPx(wrapWidth), 1e9), Qt::TextWordWrap | Qt::AlignLeft,
-                                     text.isEmpty() ? QStringLiteral(" ") : text);
-    return QSizeF(pxToUnits(r.width()), pxToUnits(r.height()));
+    const QRectF size = measured({font.toString(), text, QSize(wrapWidth, 0), 0, Measure::Size}, [&] {
+        const QFontMetricsF fm(drawingFont(font), &measureDevice());
+        if (wrapWidth <= 0) {
+            // As wide as the painter lays the line out, which can pass the sum of the advances.
+            const QRectF laidOut = fm.boundingRect(QRectF(0, 0, 1e9, 1e9), Qt::TextSingleLine | Qt::AlignLeft, text);
+            return QRectF(0, 0, pxToUnits(std::max(laidOut.width(), fm.horizontalAdvance(text))), pxToUnits(fm.height()));
+        }
+        const QRectF r = fm.boundingRect(QRectF(0, 0, unitsToPx(wrapWidth), 1e9), Qt::TextWordWrap | Qt::AlignLeft,
+                                         text.isEmpty() ? QStringLiteral(" ") : text);
+        return QRectF(0, 0, pxToUnits(r.width()), pxToUnits(r.height()));
+    });
+    return size.size();
 }
 
 bool Renderer::isClipped(const RenderItem& item)
 {
     if (!item.visible || !isTextual(item.kind) || item.text.isEmpty())
         return false;
-    // Measured as the painter lays the text out: one line, or lines broken at the box's width (a word
-    // longer than the width stays whole and sticks out).
-    const QFontMetricsF fm(drawingFont(item.font), &measureDevice());
     const QRectF box(0, 0, unitsToPx(item.rect.width()), unitsToPx(item.rect.height()));
     const int flags = item.wordWrap ? Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop : Qt::TextSingleLine | Qt::AlignLeft | Qt::AlignTop;
-    const QRectF needed = fm.boundingRect(QRectF(0, 0, box.width(), 1e9), flags, item.text);
+    // Measured as the painter lays the text out: one line, or lines broken at the box's width (a word
+    // longer than the width stays whole and sticks out).
+    const QRectF needed = measured({item.font.toString(), item.text, item.rect.size(), flags, Measure::Clip}, [&] {
+        const QFontMetricsF fm(drawingFont(item.font), &measureDevice());
+        return fm.boundingRect(QRectF(0, 0, box.width(), 1e9), flags, item.text);
+    });
     // Half a device dot of slack for the rounding of the box to whole units.
     constexpr double slack = 0.5;
     return needed.width() > box.width() + slack || needed.height() > box.height() + slack;
@@ -93,8 +138,6 @@ QRect Renderer::inkRect(const RenderItem& item)
 {
     if (!item.visible || !isTextual(item.kind) || item.text.trimmed().isEmpty())
         return {};
-    const QFontMetricsF fm(drawingFont(item.font), &measureDevice());
-    const QRectF box(0, 0, unitsToPx(item.rect.width()), unitsToPx(item.rect.height()));
     Qt::Alignment horizontal = Qt::AlignLeft;
     if (item.alignment == Align::Right)
         horizontal = Qt::AlignRight;
@@ -102,26 +145,32 @@ QRect Renderer::inkRect(const RenderItem& item)
         horizontal = Qt::AlignHCenter;
     const int flags = static_cast<int>(horizontal) | Qt::AlignTop |
                       (item.wordWrap ? Qt::TextWordWrap : Qt::TextSingleLine);
-    const QString& drawn = item.text;
-    QRectF used = fm.boundingRect(box, flags, drawn);
-    // Blanks around a one-line text take no ink.
-    const QStringView inked = QStringView(drawn).trimmed();
-    if (!item.wordWrap && inked.size() < drawn.size()) {
-        const qsizetype start = drawn.indexOf(inked);
-        used.adjust(fm.horizontalAdvance(drawn.left(start)), 0,
-                    -fm.horizontalAdvance(drawn.mid(start + inked.size())), 0);
-    }
-    if (item.wordWrap) {
-        // From the top of the capitals to the bottom of the descenders.
-        used.setTop(used.top() + fm.ascent() - fm.capHeight());
-        used.setBottom(used.bottom() - (fm.height() - fm.ascent() - fm.descent()));
-    } else {
-        // As high as its glyphs: a rule of dashes takes only the height of its strokes.
-        const QRectF glyphs = fm.tightBoundingRect(inked.toString());
-        const qreal baseline = used.top() + fm.ascent();
-        used.setTop(baseline + glyphs.top());
-        used.setBottom(baseline + glyphs.bottom());
-    }
+    // Where the glyphs lie within the box, in device dots.
+    const QRectF used = measured({item.font.toString(), item.text, item.rect.size(), flags, Measure::Ink}, [&] {
+        const QFontMetricsF fm(drawingFont(item.font), &measureDevice());
+        const QRectF box(0, 0, unitsToPx(item.rect.width()), unitsToPx(item.rect.height()));
+        const QString& drawn = item.text;
+        QRectF inBox = fm.boundingRect(box, flags, drawn);
+        // Blanks around a one-line text take no ink.
+        const QStringView inked = QStringView(drawn).trimmed();
+        if (!item.wordWrap && inked.size() < drawn.size()) {
+            const qsizetype start = drawn.indexOf(inked);
+            inBox.adjust(fm.horizontalAdvance(drawn.left(start)), 0,
+                         -fm.horizontalAdvance(drawn.mid(start + inked.size())), 0);
+        }
+        if (item.wordWrap) {
+            // From the top of the capitals to the bottom of the descenders.
+            inBox.setTop(inBox.top() + fm.ascent() - fm.capHeight());
+            inBox.setBottom(inBox.bottom() - (fm.height() - fm.ascent() - fm.descent()));
+        } else {
+            // As high as its glyphs: a rule of dashes takes only the height of its strokes.
+            const QRectF glyphs = fm.tightBoundingRect(inked.toString());
+            const qreal baseline = inBox.top() + fm.ascent();
+            inBox.setTop(baseline + glyphs.top());
+            inBox.setBottom(baseline + glyphs.bottom());
+        }
+        return inBox;
+    });
     const QRectF onSheet(item.rect.left() + pxToUnits(used.left()), item.rect.top() + pxToUnits(used.top()),
                          pxToUnits(used.width()), pxToUnits(used.height()));
     // The painter cuts a text at its box.

@@ -1,10 +1,13 @@
 // A text wider or taller than its element is marked in the render model, whatever made it so: a
 // narrow label, a handler's text, a page number, word-wrapped text without room to grow.
+#include "platform/report/Renderer.h"
 #include "platform/report/Report.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
+#include <vector>
 
 using namespace report;
 
@@ -197,4 +200,78 @@ TEST(ShrinkToFit, ALongTextPrintsWholeInASmallerSize)
         EXPECT_EQ(item->font.pointSizeF() < 8, c.smaller) << item->font.pointSizeF();
         EXPECT_GE(item->font.pointSizeF(), 5);
     }
+}
+
+// A thread keeps what it measured: a text in one font, box and alignment must never answer for the
+// same text in another. Each variant measured after all the others in one thread gives what a thread
+// that measured nothing before gives.
+TEST(MeasuredText, EachFontBoxAndAlignmentIsMeasuredForItself)
+{
+    RenderItem base;
+    base.text = QStringLiteral("Gains from ESOP / ESOW Plans");
+    base.font = QFont(QStringLiteral("Arial"), 8);
+    base.rect = QRect(mm(20), mm(5), mm(30), mm(4));
+    std::vector<std::pair<const char*, RenderItem>> variants = {{"as it is", base}};
+    const auto vary = [&](const char* label, const std::function<void(RenderItem&)>& change) {
+        RenderItem item = base;
+        change(item);
+        variants.emplace_back(label, item);
+    };
+    vary("larger", [](RenderItem& i) { i.font.setPointSizeF(10); });
+    vary("bold", [](RenderItem& i) { i.font.setBold(true); });
+    vary("italic", [](RenderItem& i) { i.font.setItalic(true); });
+    vary("another family", [](RenderItem& i) { i.font.setFamily(QStringLiteral("Courier New")); });
+    vary("letter-spaced", [](RenderItem& i) { i.font.setLetterSpacing(QFont::AbsoluteSpacing, 2); });
+    vary("narrower box", [](RenderItem& i) { i.rect.setWidth(mm(12)); });
+    vary("lower box", [](RenderItem& i) { i.rect.setHeight(mm(1)); });
+    vary("elsewhere on the sheet", [](RenderItem& i) { i.rect.moveTo(mm(100), mm(50)); });
+    vary("right-aligned", [](RenderItem& i) { i.alignment = Align::Right; });
+    vary("centred", [](RenderItem& i) { i.alignment = Align::Center; });
+    vary("wrapped", [](RenderItem& i) { i.wordWrap = true; });
+    vary("wrapped in a narrow box", [](RenderItem& i) {
+        i.wordWrap = true;
+        i.rect.setWidth(mm(12));
+    });
+    vary("another text", [](RenderItem& i) { i.text = QStringLiteral("12,345.00"); });
+    vary("blanks around it", [](RenderItem& i) { i.text = QStringLiteral("  12,345.00  "); });
+
+    struct Measures {
+        bool clipped = false;
+        QRect ink;
+        QSizeF line, wrapped;
+        bool operator==(const Measures&) const = default;
+    };
+    const auto measure = [](const RenderItem& item) {
+        return Measures{Renderer::isClipped(item), Renderer::inkRect(item), Renderer::measureText(item.text, item.font, 0),
+                        Renderer::measureText(item.text, item.font, item.rect.width())};
+    };
+    for (size_t v = 0; v < variants.size(); ++v) {
+        SCOPED_TRACE(variants[v].first);
+        Measures alone, afterOthers;
+        std::thread([&] { alone = measure(variants[v].second); }).join();
+        std::thread([&] {
+            for (size_t other = 0; other < variants.size(); ++other)
+                if (other != v)
+                    measure(variants[other].second);
+            afterOthers = measure(variants[v].second);
+        }).join();
+        EXPECT_EQ(afterOthers, alone);
+        EXPECT_FALSE(alone.ink.isEmpty());
+    }
+    // A long run's many amounts neither lose nor change what its captions measure.
+    Measures alone, afterAmounts;
+    std::thread([&] { alone = measure(base); }).join();
+    std::thread([&] {
+        measure(base);
+        RenderItem amount = base;
+        for (int i = 0; i < 5000; ++i) {
+            amount.text = QString::number(i * 7) + QStringLiteral(".00");
+            measure(amount);
+            if (i % 100 == 0) {
+                EXPECT_EQ(measure(base), alone) << i;
+            }
+        }
+        afterAmounts = measure(base);
+    }).join();
+    EXPECT_EQ(afterAmounts, alone);
 }
