@@ -6,15 +6,19 @@
 //   EMPLOYEE rows, then each pay table summed per employee (and per code) in employee order, every
 //   result value taken.
 // Floors and stages run by turns; the fastest of each counts, the first generation is printed apart.
-//   bench_generation [N | --quick] [--runs R] [FOLDER]
+// With several N, each size's company is opened at once and the sizes go by turns within each turn; a
+// later size's generation, floors and pay rows are also printed over the first size's.
+//   bench_generation [N ... | --quick] [--runs R] [FOLDER]
 #include "BenchStages.h"
 
 #include "platform/db/Query.h"
 #include "platform/ui/ConsoleUi.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -51,6 +55,71 @@ bool JoinedRead(db::Connection& conn)
     return true;
 }
 
+// One size's figures.
+struct Figures {
+    bench::Timing bare, joined, generation, withFiles, first;
+    bench::StagePeak peak;
+    QString payRows;
+    QString bareSql;
+    int records = 0;
+    int files = 0;
+};
+
+// Every amount the run sums, each table read once.
+QString BareSql()
+{
+    return QStringLiteral("SELECT (SELECT SUM(BASIC) + SUM(TOTAL_NPL) + SUM(CPFEMPEE) FROM P_HTRX%1), "
+                          "(SELECT SUM(NSPDAILY) + SUM(NSPRATE) + SUM(CPFOWWAGE) + SUM(EMPLOYEECPF) FROM "
+                          "YTDEMPL%1), (SELECT SUM(AMOUNT) FROM P_DTRXAW%1), (SELECT SUM(OTAMT) FROM "
+                          "P_DTRXOT%1), (SELECT SUM(SHIFTAMT) FROM P_DTRXSF%1), (SELECT SUM(AMOUNT) FROM "
+                          "P_DTRXRD%1)")
+        .arg(InYear);
+}
+
+// A turn of one size: its floors, its generation, then the generation's five files.
+bool Turn(bench::Company& company, Figures& f, const QString& out)
+{
+    db::Connection& conn = company.conn();
+    return bench::TimeRun([&] { return !Scalar(conn, f.bareSql).isNull(); }, f.bare, nullptr)
+           && bench::TimeRun([&] { return JoinedRead(conn); }, f.joined, nullptr)
+           && f.peak([&] {
+                  return bench::TimeRun(
+                      [&] {
+                          const GenerationResult result = bench::Generate(company);
+                          f.records = result.OriginalCount;
+                          return result.IsOk();
+                      },
+                      f.generation, &f.first);
+              })
+           && f.peak([&] {
+                  return bench::TimeRun(
+                      [&] {
+                          f.files = bench::GenerateIncomeTaxFiles(company, out);
+                          return f.files >= 0;
+                      },
+                      f.withFiles, nullptr);
+              });
+}
+
+void Print(const bench::Company& company, const bench::Companies& companies, const Figures& f)
+{
+    const auto name = [&](const char* stage) { return bench::SizedName(stage, company, companies); };
+    std::printf("%s: pay rows %s, records %d, files written %d\n", name("employees").constData(), qPrintable(f.payRows),
+                f.records, f.files);
+    bench::PrintStage(name("bare pass (floor)").constData(), f.bare, 0);
+    bench::PrintStage(name("joined read (floor)").constData(), f.joined, 0);
+    bench::PrintStage(name("generation").constData(), f.bare, f.generation, f.peak.Mb());
+    bench::PrintStage("  against the joined read", f.joined, f.generation, f.peak.Mb());
+    if (f.files > 0) {
+        bench::PrintStage(name("generation and 5 files").constData(), f.bare, f.withFiles, f.peak.Mb());
+        bench::PrintStage("  against the joined read", f.joined, f.withFiles, f.peak.Mb());
+    } else {
+        std::printf("%s: not written (more than 9,999 employees)\n", name("generation and 5 files").constData());
+    }
+    std::printf("first generation wall %.3f s, cpu %.3f s, cpu ratio %.1f\n", f.first.wall, f.first.cpu,
+                f.first.cpu / f.bare.cpu);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -58,63 +127,44 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     ui::install(std::make_unique<ui::ConsoleService>());
     bench::Arguments arguments;
-    bench::Company company;
-    if (!bench::Start(argc, argv, arguments, company))
+    bench::Companies companies;
+    if (!bench::Start(argc, argv, arguments, companies))
         return 1;
-    db::Connection& conn = company.conn();
 
-    const QString payRows = Scalar(
-        conn, QStringLiteral("SELECT (SELECT COUNT(*) FROM P_HTRX%1) + (SELECT COUNT(*) FROM YTDEMPL%1) + "
-                             "(SELECT COUNT(*) FROM P_DTRXAW%1) + (SELECT COUNT(*) FROM P_DTRXOT%1) + "
-                             "(SELECT COUNT(*) FROM P_DTRXSF%1) + (SELECT COUNT(*) FROM P_DTRXRD%1)")
-                  .arg(InYear));
-    // Every amount the run sums, each table read once.
-    const QString bareSql = QStringLiteral("SELECT (SELECT SUM(BASIC) + SUM(TOTAL_NPL) + SUM(CPFEMPEE) FROM P_HTRX%1), "
-                                           "(SELECT SUM(NSPDAILY) + SUM(NSPRATE) + SUM(CPFOWWAGE) + SUM(EMPLOYEECPF) FROM "
-                                           "YTDEMPL%1), (SELECT SUM(AMOUNT) FROM P_DTRXAW%1), (SELECT SUM(OTAMT) FROM "
-                                           "P_DTRXOT%1), (SELECT SUM(SHIFTAMT) FROM P_DTRXSF%1), (SELECT SUM(AMOUNT) FROM "
-                                           "P_DTRXRD%1)")
-                                .arg(InYear);
-    // The first pass reads the pages into memory, where the generation finds them.
-    (void)Scalar(conn, bareSql);
-
-    bench::ResetPeakMemory();
-    bench::Timing bare, joined, generation, withFiles, first;
-    int records = 0;
-    int files = 0;
+    std::vector<Figures> figures(companies.size());
+    for (size_t s = 0; s < companies.size(); ++s) {
+        Figures& f = figures[s];
+        companies[s]->Use();
+        db::Connection& conn = companies[s]->conn();
+        f.payRows = Scalar(
+            conn, QStringLiteral("SELECT (SELECT COUNT(*) FROM P_HTRX%1) + (SELECT COUNT(*) FROM YTDEMPL%1) + "
+                                 "(SELECT COUNT(*) FROM P_DTRXAW%1) + (SELECT COUNT(*) FROM P_DTRXOT%1) + "
+                                 "(SELECT COUNT(*) FROM P_DTRXSF%1) + (SELECT COUNT(*) FROM P_DTRXRD%1)")
+                      .arg(InYear));
+        f.bareSql = BareSql();
+        // The first pass reads the pages into memory, where the generation finds them.
+        (void)Scalar(conn, f.bareSql);
+    }
+    // With several sizes, the sizes go by turns within each turn, so that a change of the machine's
+    // load between them stays out of their ratios.
     QTemporaryDir out;
-    for (int i = 0; i < arguments.runs; ++i) {
-        const bool ok =
-            bench::TimeRun([&] { return !Scalar(conn, bareSql).isNull(); }, bare, nullptr)
-            && bench::TimeRun([&] { return JoinedRead(conn); }, joined, nullptr)
-            && bench::TimeRun(
-                [&] {
-                    const GenerationResult result = bench::Generate(company);
-                    records = result.OriginalCount;
-                    return result.IsOk();
-                },
-                generation, &first)
-            && bench::TimeRun(
-                [&] {
-                    files = bench::GenerateIncomeTaxFiles(company, out.path());
-                    return files >= 0;
-                },
-                withFiles, nullptr);
-        if (!ok)
-            return 1;
+    for (int i = 0; i < arguments.runs; ++i)
+        for (size_t s = 0; s < companies.size(); ++s) {
+            companies[s]->Use();
+            const QString files = out.filePath(QString::number(companies[s]->employees));
+            if (!QDir().mkpath(files) || !Turn(*companies[s], figures[s], files))
+                return 1;
+        }
+    for (size_t s = 0; s < companies.size(); ++s) {
+        const Figures& f = figures[s];
+        Print(*companies[s], companies, f);
+        if (s == 0)
+            continue;
+        const Figures& first = figures.front();
+        bench::PrintRatios(*companies.front(), {{"cpu of the generation", f.generation.cpu, first.generation.cpu},
+                                                {"cpu of the bare pass", f.bare.cpu, first.bare.cpu},
+                                                {"cpu of the joined read", f.joined.cpu, first.joined.cpu},
+                                                {"pay rows", f.payRows.toDouble(), first.payRows.toDouble()}});
     }
-    std::printf("pay rows %s, records %d, files written %d\n", qPrintable(payRows), records, files);
-    bench::PrintStage("bare pass (floor)", bare, 0);
-    bench::PrintStage("joined read (floor)", joined, 0);
-    bench::PrintStage("generation", bare, generation, bench::PeakMemoryMb());
-    bench::PrintStage("  against the joined read", joined, generation, bench::PeakMemoryMb());
-    if (files > 0) {
-        bench::PrintStage("generation and 5 files", bare, withFiles, bench::PeakMemoryMb());
-        bench::PrintStage("  against the joined read", joined, withFiles, bench::PeakMemoryMb());
-    } else {
-        std::printf("generation and 5 files: not written (more than 9,999 employees)\n");
-    }
-    std::printf("first generation wall %.3f s, cpu %.3f s, cpu ratio %.1f\n", first.wall, first.cpu,
-                first.cpu / bare.cpu);
     return 0;
 }
