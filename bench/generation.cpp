@@ -60,7 +60,6 @@ struct Figures {
     bench::Timing bare, joined, generation, withFiles, first;
     bench::StagePeak peak;
     QString payRows;
-    QString bareSql;
     int records = 0;
     int files = 0;
 };
@@ -77,10 +76,10 @@ QString BareSql()
 }
 
 // A turn of one size: its floors, its generation, then the generation's five files.
-bool Turn(bench::Company& company, Figures& f, const QString& out)
+bool Turn(bench::Company& company, const QString& bareSql, Figures& f, const QString& out)
 {
     db::Connection& conn = company.conn();
-    return bench::TimeRun([&] { return !Scalar(conn, f.bareSql).isNull(); }, f.bare, nullptr)
+    return bench::TimeRun([&] { return !Scalar(conn, bareSql).isNull(); }, f.bare, nullptr)
            && bench::TimeRun([&] { return JoinedRead(conn); }, f.joined, nullptr)
            && f.peak([&] {
                   return bench::TimeRun(
@@ -131,6 +130,7 @@ int main(int argc, char** argv)
     if (!bench::Start(argc, argv, arguments, companies))
         return 1;
 
+    const QString bareSql = BareSql();
     std::vector<Figures> figures(companies.size());
     for (size_t s = 0; s < companies.size(); ++s) {
         Figures& f = figures[s];
@@ -141,9 +141,8 @@ int main(int argc, char** argv)
                                  "(SELECT COUNT(*) FROM P_DTRXAW%1) + (SELECT COUNT(*) FROM P_DTRXOT%1) + "
                                  "(SELECT COUNT(*) FROM P_DTRXSF%1) + (SELECT COUNT(*) FROM P_DTRXRD%1)")
                       .arg(InYear));
-        f.bareSql = BareSql();
         // The first pass reads the pages into memory, where the generation finds them.
-        (void)Scalar(conn, f.bareSql);
+        (void)Scalar(conn, bareSql);
     }
     // With several sizes, the sizes go by turns within each turn, so that a change of the machine's
     // load between them stays out of their ratios.
@@ -152,7 +151,7 @@ int main(int argc, char** argv)
         for (size_t s = 0; s < companies.size(); ++s) {
             companies[s]->Use();
             const QString files = out.filePath(QString::number(companies[s]->employees));
-            if (!QDir().mkpath(files) || !Turn(*companies[s], figures[s], files))
+            if (!QDir().mkpath(files) || !Turn(*companies[s], bareSql, figures[s], files))
                 return 1;
         }
     for (size_t s = 0; s < companies.size(); ++s) {
