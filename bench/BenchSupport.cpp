@@ -83,9 +83,17 @@ void ResetPeakMemory()
         clear.write("5");
 }
 
+bool Made(const QTemporaryDir& folder)
+{
+    if (folder.isValid())
+        return true;
+    std::fprintf(stderr, "a temporary folder cannot be made: %s\n", qPrintable(folder.errorString()));
+    return false;
+}
+
 bool Company::Open(const Arguments& arguments, const QString& connectionName)
 {
-    if (!temporary_.isValid())
+    if (!Made(temporary_))
         return false;
     folder = arguments.folder.isEmpty() ? temporary_.filePath(QStringLiteral("data")) : arguments.folder;
     employees = arguments.employees;
@@ -113,7 +121,7 @@ void Company::Use() const
 
 bool Company::OpenAt(const QString& connectPath, const QString& programFolder, const QString& connectionName)
 {
-    if (!temporary_.isValid() || !userData_.isValid())
+    if (!Made(temporary_) || !Made(userData_))
         return false;
     programFolder_ = programFolder;
     Use();

@@ -64,6 +64,10 @@ int Cores();
 double PeakMemoryMb();
 void ResetPeakMemory();
 
+// False, with the reason printed, when `folder` could not be made: a benchmark that cannot write
+// where it must says so instead of ending silently.
+bool Made(const QTemporaryDir& folder);
+
 // A stage's own peak when a floor runs by turns beside it: the peak is reset before each turn of the
 // stage and read after it, so that what the floor holds never counts; the highest of the turns.
 class StagePeak {

@@ -147,11 +147,17 @@ int main(int argc, char** argv)
     // With several sizes, the sizes go by turns within each turn, so that a change of the machine's
     // load between them stays out of their ratios.
     QTemporaryDir out;
+    if (!bench::Made(out))
+        return 1;
     for (int i = 0; i < arguments.runs; ++i)
         for (size_t s = 0; s < companies.size(); ++s) {
             companies[s]->Use();
             const QString files = out.filePath(QString::number(companies[s]->employees));
-            if (!QDir().mkpath(files) || !Turn(*companies[s], bareSql, figures[s], files))
+            if (!QDir().mkpath(files)) {
+                std::fprintf(stderr, "the folder %s cannot be made\n", qPrintable(files));
+                return 1;
+            }
+            if (!Turn(*companies[s], bareSql, figures[s], files))
                 return 1;
         }
     for (size_t s = 0; s < companies.size(); ++s) {
