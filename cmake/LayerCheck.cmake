@@ -1,5 +1,8 @@
 # The layers as the build holds them: a logic library (any library under src/ outside a ui/ folder,
-# src/app and the windows' targets) never links Qt Widgets, directly or through what it links.
+# src/app and the windows' targets) never links Qt Widgets, directly or through what it links, and
+# none of its sources names a header of Qt Widgets or Qt PrintSupport by its module folder (every Qt
+# target puts the Qt include root on the path, so <QtWidgets/QMessageBox> would compile without the
+# link). The test programs registered CORE, and the test libraries they link, are held the same way.
 
 # The libraries linked by `target`, as target names: generator expressions that only mark a link
 # ($<LINK_ONLY:...>) are opened, other expressions and plain files are left out.
@@ -29,8 +32,13 @@ function(kovra_linked_targets target out)
   set(${out} "${found}" PARENT_SCOPE)
 endfunction()
 
-# Fails the configuration when `target` reaches Qt Widgets, naming the chain of links.
+# Fails the configuration when `target` reaches Qt Widgets, naming the chain of links; `what` names
+# the kind of target in the message.
 function(kovra_require_no_widgets target)
+  set(what "logic library")
+  if(ARGC GREATER 1)
+    set(what "${ARGV1}")
+  endif()
   set(queue ${target})
   set(seen ${target})
   set(via_${target} "${target}")
@@ -44,12 +52,47 @@ function(kovra_require_no_widgets target)
       list(APPEND seen ${lib})
       set(via_${lib} "${via_${current}} -> ${lib}")
       if(lib MATCHES "^Qt[0-9]*::Widgets$")
-        message(FATAL_ERROR "The logic library ${target} links Qt Widgets (${via_${lib}}); only the windows' "
+        message(FATAL_ERROR "The ${what} ${target} links Qt Widgets (${via_${lib}}); only the windows' "
                             "libraries (ui/ folders, src/app, ${KOVRA_WINDOWS_LIBRARIES}) may.")
       endif()
       list(APPEND queue ${lib})
     endforeach()
   endwhile()
+endfunction()
+
+# The source files of `target` with their full paths.
+function(kovra_target_sources target out)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(dir ${target} SOURCE_DIR)
+  set(found)
+  foreach(source IN LISTS sources)
+    if(source MATCHES "[$<>]")
+      continue()
+    endif()
+    if(NOT IS_ABSOLUTE "${source}")
+      set(source "${dir}/${source}")
+    endif()
+    if(EXISTS "${source}" AND source MATCHES "\\.(cpp|h)$")
+      list(APPEND found "${source}")
+    endif()
+  endforeach()
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
+# Fails the configuration when a source of the logic library `target` includes a header of Qt Widgets
+# or Qt PrintSupport by its module folder.
+function(kovra_require_no_widgets_header target)
+  kovra_target_sources(${target} sources)
+  foreach(source IN LISTS sources)
+    file(STRINGS "${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]Qt(Widgets|PrintSupport)/")
+    if(includes)
+      list(GET includes 0 first)
+      string(STRIP "${first}" first)
+      message(FATAL_ERROR "The logic library ${target} includes a header of Qt Widgets or Qt PrintSupport "
+                          "(${source}: ${first}); only the windows' libraries may.")
+    endif()
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY KOVRA_LOGIC_SOURCES ${sources})
 endfunction()
 
 # The libraries of a source folder and its subfolders.
@@ -75,6 +118,7 @@ endfunction()
 function(kovra_check_layers)
   cmake_parse_arguments(L "" "" "DIRS;WINDOWS" ${ARGN})
   set(KOVRA_WINDOWS_LIBRARIES "${L_WINDOWS}")
+  set_property(GLOBAL PROPERTY KOVRA_WINDOWS_LIBRARIES "${L_WINDOWS}")
   foreach(dir IN LISTS L_DIRS)
     if(dir MATCHES "(^|/)ui$" OR dir STREQUAL "app" OR NOT EXISTS ${CMAKE_SOURCE_DIR}/src/${dir}/CMakeLists.txt)
       continue()
@@ -83,7 +127,22 @@ function(kovra_check_layers)
     foreach(lib IN LISTS libs)
       if(NOT lib IN_LIST L_WINDOWS)
         kovra_require_no_widgets(${lib})
+        kovra_require_no_widgets_header(${lib})
       endif()
     endforeach()
   endforeach()
+endfunction()
+
+# After the tests are added: every test program registered CORE (kovra_add_test keeps their names in
+# the global property KOVRA_CORE_TESTS) links no Qt Widgets, nor does any test library it links. The
+# sources of the logic libraries are written to `list_file`, one a line, for the tests' source check.
+function(kovra_check_core_tests list_file)
+  get_property(KOVRA_WINDOWS_LIBRARIES GLOBAL PROPERTY KOVRA_WINDOWS_LIBRARIES)
+  get_property(tests GLOBAL PROPERTY KOVRA_CORE_TESTS)
+  foreach(test IN LISTS tests)
+    kovra_require_no_widgets(${test} "logic test program")
+  endforeach()
+  get_property(sources GLOBAL PROPERTY KOVRA_LOGIC_SOURCES)
+  list(JOIN sources "\n" text)
+  file(CONFIGURE OUTPUT "${list_file}" CONTENT "${text}\n" @ONLY)
 endfunction()

@@ -1,6 +1,6 @@
 #include "app/FormMain.h"
 
-#include "platform/ui/Ui.h"
+#include "platform/ui/QtUi.h"
 #include "maintenance/ui/FormEmpLink.h"
 #include "setup/ui/FormParam.h"
 #include "setup/ui/FormPrdInit.h"

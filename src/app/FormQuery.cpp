@@ -2,7 +2,7 @@
 
 #include "shell/ui/FormMsg.h"
 #include "platform/db/Query.h"
-#include "platform/ui/Ui.h"
+#include "platform/ui/QtUi.h"
 #include "shell/ui/LookupDialog.h"
 #include "shell/QueryGenerator.h"
 #include "shell/QueryValuePick.h"

@@ -27,7 +27,7 @@
 #include "submission/ui/FormIRASAPI.h"
 #include "submission/ui/FormIR8API.h"
 #include "submission/ui/FormIrasApiReport.h"
-#include "platform/ui/Ui.h"
+#include "platform/ui/QtUi.h"
 #include "shell/CompanySelection.h"
 #include "shell/ui/ShowNotices.h"
 #include "app/ClearEIrasRecords.h"

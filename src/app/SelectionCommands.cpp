@@ -1,6 +1,6 @@
 #include "app/SelectionCommands.h"
 
-#include "platform/ui/Ui.h"
+#include "platform/ui/QtUi.h"
 #include "shell/CompanySelection.h"
 #include "shell/ui/LookupDialog.h"
 #include "shell/ui/ShowNotices.h"

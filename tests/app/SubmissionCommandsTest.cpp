@@ -54,21 +54,8 @@ TEST_F(SubmissionCommands, IncomeTaxFormatChecksTheRegistrationNumberThenOpensTh
 }
 
 
-// The API documents' tables as the schema upgrade makes them, with the columns the review reads.
-void CreateApiDocumentTables(db::Connection& company)
-{
-    testing_support::exec(company, QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS IRASAPI (RECORDID INTEGER PRIMARY KEY AUTOINCREMENT, COMPANY_CODE CHAR(12), YEAR CHAR(4), "
-        "BATCH CHAR(12), DOCUMENT_IND CHAR(2), DOCUMENTID CHAR(8), SUB_STATUS CHAR(1), USERID CHAR(8), SUB_DATE TIMESTAMP, "
-        "TOTAL INTEGER, REVISION INTEGER, IR8ATYPE CHAR(1), SUBMISSIONID CHAR(16))"));
-    testing_support::exec(company, QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS IRASAPI_DTL (AUTO_INC INTEGER PRIMARY KEY AUTOINCREMENT, RECORDID INTEGER, "
-        "EMPCODE CHAR(12), ID CHAR(20), ACTIVE CHAR(1), Revision INTEGER)"));
-}
-
 TEST_F(SubmissionCommands, IrasApiReportAndTheCancellationOpenTheirDialogs)
 {
-    CreateApiDocumentTables(AdsConnection1());
     window->Context.IncomeYear = QStringLiteral("2022");
     window->Context.SelectedCompany = QStringLiteral("ACME");
     QString reportCompany;

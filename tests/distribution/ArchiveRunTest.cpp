@@ -37,24 +37,19 @@ void writeFile(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
-class ArchiveRun : public testing_support::DemoCompanyTest<> {
+class ArchiveRun : public testing_support::RolledBackDemoTest<> {
 protected:
     void SetUp() override
     {
-        DemoCompanyTest::SetUp();
+        RolledBackDemoTest::SetUp();
         if (HasFatalFailure())
             return;
-        conn = demo().freeTables() ? demo().connect() : demo().connectAsAdmin();
-        ASSERT_TRUE(conn->isConnected()) << conn->lastError().toStdString();
-        undo = std::make_unique<db::Transaction>(*conn);
     }
     void TearDown() override
     {
         if (!folders.LocalRoot.isEmpty())
             QDir(folders.LocalRoot).removeRecursively();
-        undo.reset();
-        conn.reset();
-        DemoCompanyTest::TearDown();
+        RolledBackDemoTest::TearDown();
     }
 
     ArchiveSettings load(const QString& module)
@@ -119,8 +114,6 @@ protected:
         return QDir(folders.LocalUserFolder).entryList({QStringLiteral("*.pdf"), QStringLiteral("*.PDF")}, QDir::Files, QDir::Name);
     }
 
-    std::unique_ptr<db::Connection> conn;
-    std::unique_ptr<db::Transaction> undo;
     ArchiveSettings settings;
     ArchiveFolders folders;
     std::vector<ManifestRow> rows_;

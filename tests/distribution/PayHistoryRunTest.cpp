@@ -30,16 +30,13 @@ struct Pay {
     const char* company = "KVA";
 };
 
-class PayHistoryRun : public testing_support::DemoCompanyTest<> {
+class PayHistoryRun : public testing_support::RolledBackDemoTest<> {
 protected:
     void SetUp() override
     {
-        testing_support::DemoCompanyTest<>::SetUp();
+        RolledBackDemoTest::SetUp();
         if (HasFatalFailure())
             return;
-        conn = demo().freeTables() ? demo().connect() : demo().connectAsAdmin();
-        ASSERT_TRUE(conn->isConnected()) << conn->lastError().toStdString();
-        undo = std::make_unique<db::Transaction>(*conn);
         context.IncomeYear = QStringLiteral("2022");
         context.AssessmentYear = QStringLiteral("2023");
         context.UserId = QString::fromLatin1(User);
@@ -53,12 +50,6 @@ protected:
         dialog.FromEmployee = QStringLiteral("T001");
         dialog.ToEmployee = QStringLiteral("T001");
     }
-    void TearDown() override
-    {
-        undo.reset();
-        conn.reset();
-    }
-
     void pay(std::initializer_list<Pay> rows)
     {
         for (const Pay& p : rows)
@@ -113,8 +104,6 @@ protected:
         return out;
     }
 
-    std::unique_ptr<db::Connection> conn;
-    std::unique_ptr<db::Transaction> undo;
     shell::WorkingContext context;
     PayHistoryOptions dialog;
     RecordingRunFeedback feedback;

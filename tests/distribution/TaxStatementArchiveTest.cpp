@@ -32,16 +32,13 @@ struct Document {
     const char* gpid;
 };
 
-class TaxStatementArchive : public testing_support::DemoCompanyTest<> {
+class TaxStatementArchive : public testing_support::RolledBackDemoTest<> {
 protected:
     void SetUp() override
     {
-        DemoCompanyTest::SetUp();
+        RolledBackDemoTest::SetUp();
         if (HasFatalFailure())
             return;
-        conn = demo().freeTables() ? demo().connect() : demo().connectAsAdmin();
-        ASSERT_TRUE(conn->isConnected()) << conn->lastError().toStdString();
-        undo = std::make_unique<db::Transaction>(*conn);
         context.IncomeYear = QStringLiteral("2022");
         context.UserId = User;
         context.WorkFolder = QStringLiteral("C:\\TEMP");
@@ -56,9 +53,7 @@ protected:
     void TearDown() override
     {
         QDir(root).removeRecursively();
-        undo.reset();
-        conn.reset();
-        DemoCompanyTest::TearDown();
+        RolledBackDemoTest::TearDown();
     }
 
     void setting(const char* key, const QString& parameter)
@@ -134,8 +129,6 @@ protected:
         return RunTaxStatementArchive(*conn, context, batch, hooks);
     }
 
-    std::unique_ptr<db::Connection> conn;
-    std::unique_ptr<db::Transaction> undo;
     shell::WorkingContext context;
     QString root;
     QString userFolder;

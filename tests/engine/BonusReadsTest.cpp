@@ -10,11 +10,11 @@ namespace {
 
 using testing_support::exec;
 
-class BonusReads : public cpf_demo::DemoCompany {
+class BonusReads : public cpf_demo::SuiteDemoTest {
 protected:
     void SetUp() override
     {
-        DemoCompany::SetUp();
+        SuiteDemoTest::SetUp();
         if (HasFatalFailure()) return;
         // Periods far from the demo's own pay history, so only these rows fall in the range; the suite
         // shares one company, so each test starts from the same rows. The rows of one employee are

@@ -19,8 +19,9 @@ inline shell::WorkingContext contextFor(const QString& userId)
     return context;
 }
 
-// The dictionary demo once for a test suite, connected as its administrator.
-class DemoCompany : public ::testing::Test {
+// The dictionary demo built once for a test suite and shared by its tests, connected as its
+// administrator.
+class SuiteDemoTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { install = new testing_payroll::DemoInstall(); }
     static void TearDownTestSuite()
@@ -38,14 +39,16 @@ protected:
     std::unique_ptr<db::Connection> conn;
 };
 
-// The demo company of each kind (the test's parameter), built once for a test suite: DEMO as its
+// The demo company of each kind (the test's parameter), a copy of its own for each test: DEMO as its
 // administrator, DEMOFT as the payroll user with the table passwords of its private settings.
 class DemoCompanyBothKinds : public testing_support::DemoCompanyTest<> {
 protected:
     void SetUp() override
     {
         testing_support::DemoCompanyTest<>::SetUp();
-        conn = demo().freeTables() ? demo().connect() : demo().connectAsAdmin();
+        if (HasFatalFailure())
+            return;
+        conn = demo().connectToWork();
         ASSERT_TRUE(conn->isConnected()) << conn->lastError().toStdString();
     }
     std::unique_ptr<db::Connection> conn;

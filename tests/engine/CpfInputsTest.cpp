@@ -26,11 +26,11 @@ QStringList describe(const std::vector<CpfMonth>& months)
     return out;
 }
 
-class CpfInputMonths : public cpf_demo::DemoCompany {
+class CpfInputMonths : public cpf_demo::SuiteDemoTest {
 protected:
     void SetUp() override
     {
-        DemoCompany::SetUp();
+        SuiteDemoTest::SetUp();
         if (HasFatalFailure())
             return;
         for (const QString& e : {first, second})

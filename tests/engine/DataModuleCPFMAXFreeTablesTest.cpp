@@ -11,7 +11,7 @@
 #include "platform/db/Transaction.h"
 #include "shell/DbHelpers.h"
 #include "support/RecordingRunFeedback.h"
-#include "support/ScriptedUi.h"
+#include "support/RecordingUi.h"
 
 using cpf_demo::contextFor;
 using cpf_max_test::paidEmployeesOfMaster;
@@ -76,7 +76,7 @@ TEST_F(CpfMaxFreeTables, MergedAccountWorkRowsAreWrittenAndRemovedThroughTheTabl
 
 TEST_F(CpfMaxFreeTables, WithoutTheTablePasswordTheModuleStopsWithTheLayersErrorAndHoldsNoRows)
 {
-    testing_support::ScriptedUiGuard ui;
+    testing_support::RecordingUiGuard ui;
     auto conn = connect(false);
     const shell::WorkingContext context = contextFor(QStringLiteral("MASTER"));
     TDataModuleCPFMAX module(*conn, context);

@@ -8,7 +8,7 @@
 #include "platform/db/Transaction.h"
 #include "shell/DbHelpers.h"
 #include "support/RecordingRunFeedback.h"
-#include "support/ScriptedUi.h"
+#include "support/RecordingUi.h"
 #include "support/SqlHelpers.h"
 
 
@@ -232,7 +232,7 @@ TEST_F(EmpModuleFreeTables, DatasetsOpenWithTheTablePasswordOfThePrivateSettings
 
 TEST_F(EmpModuleFreeTables, WithoutTheTablePasswordTheEmployeeListFailsWithTheLayersError)
 {
-    testing_support::ScriptedUiGuard ui;
+    testing_support::RecordingUiGuard ui;
     auto conn = connect(false);
     ASSERT_TRUE(conn->isConnected());
     const shell::WorkingContext context = contextFor(QStringLiteral("MASTER"));

@@ -12,11 +12,11 @@
 
 namespace generation_test {
 
-class GenerationDemo : public cpf_demo::DemoCompany {
+class GenerationDemo : public cpf_demo::SuiteDemoTest {
 protected:
     void SetUp() override
     {
-        cpf_demo::DemoCompany::SetUp();
+        cpf_demo::SuiteDemoTest::SetUp();
         if (HasFatalFailure())
             return;
         undo = std::make_unique<db::Transaction>(*conn);

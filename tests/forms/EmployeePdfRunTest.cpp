@@ -4,7 +4,7 @@
 #include "engine/GenerationFixture.h"
 #include "shell/SchemaUpgrade.h"
 #include "support/RecordingRunFeedback.h"
-#include "support/ScriptedUi.h"
+#include "support/RecordingUi.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,7 +75,7 @@ protected:
                                   &diagnostics);
     }
 
-    testing_support::ScriptedUiGuard ui;
+    testing_support::RecordingUiGuard ui;
     QTemporaryDir work;
     QTemporaryDir userData;
     QByteArray previousXdg;

@@ -197,26 +197,17 @@ TEST(Ir8sChecksTest, RefundWarningsComeInOrderAndNeverBlock)
 }
 
 // The full demo company, where the CPF module's planted employees are.
-class Ir8sExcessTest : public testing_support::DemoCompanyTest<> {
+class Ir8sExcessTest : public testing_support::RolledBackDemoTest<> {
 protected:
     void SetUp() override
     {
-        DemoCompanyTest::SetUp();
+        RolledBackDemoTest::SetUp();
         if (HasFatalFailure())
             return;
-        conn = demo().freeTables() ? demo().connect() : demo().connectAsAdmin();
-        ASSERT_TRUE(conn->isConnected()) << conn->lastError().toStdString();
-        undo = std::make_unique<db::Transaction>(*conn);
         testing_support::exec(*conn, QStringLiteral("DELETE FROM IR8S"));
         testing_support::exec(*conn, QStringLiteral("DELETE FROM IRREFUND"));
         context.IncomeYear = QStringLiteral("2022");
         context.UserId = QStringLiteral("MASTER");
-    }
-    void TearDown() override
-    {
-        undo.reset();
-        conn.reset();
-        DemoCompanyTest::TearDown();
     }
     QStringList refunds(const QString& who)
     {
@@ -229,8 +220,6 @@ protected:
             {{"E", who}});
     }
 
-    std::unique_ptr<db::Connection> conn;
-    std::unique_ptr<db::Transaction> undo;
     shell::WorkingContext context;
     RecordingRunFeedback feedback;
 };

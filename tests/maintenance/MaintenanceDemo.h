@@ -2,7 +2,6 @@
 // The demo company of each kind (a few employees, or the whole demo) at the program's schema level as
 // the logon leaves it (the editors read columns the upgrade adds, such as APPD8B.COMPANY_CODE), with
 // every change of a test rolled back. `emp` and `other` are the first two of MASTER's employees.
-#include "platform/db/Transaction.h"
 #include "platform/xls/WorkbookWriter.h"
 #include "shell/WorkingContext.h"
 #include "support/DemoCompany.h"
@@ -26,16 +25,17 @@ struct SmallDemo {
 };
 
 template <class Options>
-class MaintenanceDemoTestOf : public testing_support::DemoCompanyTest<Options> {
+class MaintenanceDemoTestOf : public testing_support::RolledBackDemoTest<Options> {
 protected:
+    using Base = testing_support::RolledBackDemoTest<Options>;
+    using Base::conn;
+    using Base::undo;
+
     void SetUp() override
     {
-        testing_support::DemoCompanyTest<Options>::SetUp();
+        Base::SetUp();
         if (this->HasFatalFailure())
             return;
-        connect();
-        undo = std::make_unique<db::Transaction>(*conn);
-        ASSERT_TRUE(undo->isOpen());
         context.IncomeYear = QStringLiteral("2022");
         context.UserId = QStringLiteral("MASTER");
         const QStringList employees = rows("SELECT EMP_NO FROM EMPSERV WHERE USERID = 'MASTER' ORDER BY EMP_NO");
@@ -43,19 +43,6 @@ protected:
         emp = employees[0];
         other = employees[1];
     }
-    void TearDown() override
-    {
-        undo.reset();
-        conn.reset();
-        testing_support::DemoCompanyTest<Options>::TearDown();
-    }
-
-    void connect()
-    {
-        conn = this->demo().freeTables() ? this->demo().connect() : this->demo().connectAsAdmin();
-        ASSERT_TRUE(conn->isConnected()) << conn->lastError().toStdString();
-    }
-
     QStringList rows(const char* sql, const QVariantMap& binds = {}) { return testing_support::column(*conn, QString::fromLatin1(sql), binds); }
     void exec(const char* sql, const QVariantMap& binds = {}) { testing_support::exec(*conn, QString::fromLatin1(sql), binds); }
 
@@ -75,8 +62,6 @@ protected:
              e);
     }
 
-    std::unique_ptr<db::Connection> conn;
-    std::unique_ptr<db::Transaction> undo;
     shell::WorkingContext context;
     RecordingRunFeedback feedback;
     QString emp, other;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The build's layer check on scratch projects: a logic library that links Qt Widgets (directly,
 # through another library, or privately) fails the configuration with the chain of links; one that
-# includes a Widgets header without linking Widgets fails to build; a clean logic library and a
-# windows' library that links Widgets configure and build.
+# includes a Widgets header by its module folder (which the Qt include root on the path would find)
+# fails the configuration; one that includes a Widgets header without linking Widgets fails to build;
+# a clean logic library and a windows' library that links Widgets configure and build.
 set -uo pipefail
 source_dir=$1
 cmake=${2:-cmake}
@@ -13,17 +14,19 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # case name | the logic library's links | its source's include | expected: configure, build or ok | text the failure shows
+# | the logic function's statement
 cases=(
   "direct|Qt6::Widgets|QString|configure|logic links Qt Widgets (logic -> Qt6::Widgets)"
   "through a helper|helper|QString|configure|logic links Qt Widgets (logic -> helper -> Qt6::Widgets)"
   "private link|PRIVATE Qt6::Widgets|QString|configure|logic links Qt Widgets (logic -> Qt6::Widgets)"
   "print support|Qt6::PrintSupport|QString|configure|logic -> Qt6::PrintSupport -> Qt6::Widgets"
   "header without the link|Qt6::Gui|QWidget|build|QWidget"
+  "widgets header by its folder|Qt6::Gui|QtWidgets/QMessageBox|configure|logic includes a header of Qt Widgets or Qt PrintSupport|QMessageBox::information(nullptr, QString(), QString());"
   "clean|Qt6::Gui|QString|ok|"
 )
 
 for entry in "${cases[@]}"; do
-  IFS='|' read -r name links include expected text <<<"$entry"
+  IFS='|' read -r name links include expected text call <<<"$entry"
   project="$scratch/${name// /_}"
   mkdir -p "$project/src/logic" "$project/src/logic/ui" "$project/src/helper"
   cat >"$project/CMakeLists.txt" <<CMAKE
@@ -42,7 +45,7 @@ int helper() { return 1; }" >"$project/src/helper/helper.cpp"
   echo "add_library(helper STATIC helper.cpp)
 target_link_libraries(helper PUBLIC Qt6::Widgets)" >"$project/src/helper/CMakeLists.txt"
   echo "#include <$include>
-int logic() { return 2; }" >"$project/src/logic/logic.cpp"
+int logic() { ${call:-} return 2; }" >"$project/src/logic/logic.cpp"
   echo "add_library(logic STATIC logic.cpp)
 target_link_libraries(logic $([[ $links == PRIVATE* ]] || echo PUBLIC) $links)" >"$project/src/logic/CMakeLists.txt"
   echo "#include <QWidget>

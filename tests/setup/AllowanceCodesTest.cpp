@@ -7,7 +7,7 @@ using namespace setup;
 
 namespace {
 
-class AllowanceCodesTest : public setup_fixture::DemoCompanyTest {
+class AllowanceCodesTest : public setup_fixture::AdminDemoTest {
 protected:
     AllowanceRow row(const QString& code)
     {

@@ -24,15 +24,13 @@ struct SmallDemo {
 
 QString amountText(const QVariant& v) { return v.isNull() ? QStringLiteral("null") : Currency::fromVariant(v).toString(2); }
 
-class CpfRecalcTest : public testing_support::DemoCompanyTest<SmallDemo> {
+class CpfRecalcTest : public testing_support::RolledBackDemoTest<SmallDemo> {
 protected:
     void SetUp() override
     {
-        DemoCompanyTest::SetUp();
-        conn = demo().freeTables() ? demo().connect() : demo().connectAsAdmin();
-        ASSERT_TRUE(conn->isConnected()) << conn->lastError().toStdString();
-        tx = std::make_unique<db::Transaction>(*conn);
-        ASSERT_TRUE(tx->isOpen());
+        RolledBackDemoTest::SetUp();
+        if (HasFatalFailure())
+            return;
         for (const char* table : {"P_HTRX", "P_DTRXAW", "P_DTRXOT", "P_DTRXSF", "P_DTRXRD", "YTDEMPL", "EMPBONUS",
                                   "CPFTRX", "MEMO", "EMPVOL"})
             exec(QStringLiteral("DELETE FROM ") + table);
@@ -40,13 +38,6 @@ protected:
              "VALUES ('E001', '1982-03-15', '2015-01-01', 'CLASS1', 'MTHLY')");
         exec("INSERT INTO ALLOWNCE (ALLOW_CODE, YEAR, DESC, IS_FUND) VALUES ('BONUSP', '2022', 'Bonus paid late', 'A')");
     }
-    void TearDown() override
-    {
-        tx.reset();
-        conn.reset();
-        DemoCompanyTest::TearDown();
-    }
-
     void exec(const QString& sql, const QVariantMap& binds = {}) { testing_support::exec(*conn, sql, binds); }
     void exec(const char* sql) { exec(QString::fromLatin1(sql)); }
     void employee(const QString& assignments) { exec(QStringLiteral("UPDATE EMPLOYEE SET %1 WHERE EMP_NO = 'E001'").arg(assignments)); }
@@ -129,8 +120,6 @@ protected:
 
     void nextYearBonusp();
 
-    std::unique_ptr<db::Connection> conn;
-    std::unique_ptr<db::Transaction> tx;
 };
 
 TEST(CpfRecalcRules, CeilingsAndRateClasses)

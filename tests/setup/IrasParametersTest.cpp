@@ -99,7 +99,7 @@ TEST(ParameterChecks, ConvertedDatabaseIsOfferedTheLastPeriodOnlyWhenItsCutOffIs
     EXPECT_EQ(Text(row, QStringLiteral("CONVERTPERIOD")), QString());
 }
 
-using IrasParameterStoreTest = setup_fixture::DemoCompanyTest;
+using IrasParameterStoreTest = setup_fixture::AdminDemoTest;
 
 TEST_F(IrasParameterStoreTest, ThePreviousYearsRowGivesTheNewYearItsContactsAndTypesWithTheSwitchesOff)
 {

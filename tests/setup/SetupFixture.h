@@ -1,16 +1,18 @@
 #pragma once
 // A fresh demo installation per test with the DEMO company open as its administrator, and the
-// working context of its 2022 session.
+// working context of its 2022 session. The ui service records what is shown (`UiGuard`: the
+// windows' tests that answer dialogs take testing_support::ScriptedUiGuard).
 #include "payroll/DemoInstall.h"
 #include "shell/WorkingContext.h"
-#include "support/ScriptedUi.h"
+#include "support/RecordingUi.h"
 #include "support/SqlHelpers.h"
 
 #include <gtest/gtest.h>
 
 namespace setup_fixture {
 
-class DemoCompanyTest : public ::testing::Test {
+template <class UiGuard = testing_support::RecordingUiGuard>
+class AdminDemoTestOf : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -38,11 +40,13 @@ protected:
     std::unique_ptr<testing_payroll::DemoInstall> install_;
     std::unique_ptr<db::Connection> conn;
     shell::WorkingContext ctx;
-    testing_support::ScriptedUiGuard ui;
+    UiGuard ui;
 };
 
+using AdminDemoTest = AdminDemoTestOf<>;
+
 // The demo company as the builder makes it by default, with the income year set.
-class FullDemoTest : public DemoCompanyTest {
+class FullDemoTest : public AdminDemoTest {
 protected:
     void SetUp() override
     {

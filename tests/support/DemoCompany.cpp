@@ -6,7 +6,6 @@
 #include "platform/db/Admin.h"
 #include "platform/db/Db.h"
 #include "platform/paths/Paths.h"
-#include "shell/ui/FormUpdate.h"
 #include "shell/FreeTablePassword.h"
 #include "shell/SchemaUpgrade.h"
 
@@ -231,22 +230,21 @@ std::unique_ptr<db::Connection> DemoCompany::connectAsAdmin(const QString& code)
     return connect(code, QString::fromLatin1(db::AdminUser));
 }
 
+std::unique_ptr<db::Connection> DemoCompany::connectToWork() const { return freeTables() ? connect() : connectAsAdmin(); }
+
 DemoScope::DemoScope(const DemoCompany& demo)
-    : previousXdg_(qgetenv("XDG_DATA_HOME")), hadXdg_(qEnvironmentVariableIsSet("XDG_DATA_HOME")),
-      previousStepDelay_(TFormUpdate::StepDelayMs)
+    : previousXdg_(qgetenv("XDG_DATA_HOME")), hadXdg_(qEnvironmentVariableIsSet("XDG_DATA_HOME"))
 {
     qputenv("XDG_DATA_HOME", demo.userDataFolder().toUtf8());
     paths::setProgramFolder(demo.programFolder());
     db::setPasswordProviders({[] { return payroll::demoPasswords().admin; },
                               [] { return payroll::demoPasswords().securityTable; }});
     shell::InstallFreeTablePasswordRule();
-    TFormUpdate::StepDelayMs = 0;
     shell::UpgradeStepHistory().clear();
 }
 
 DemoScope::~DemoScope()
 {
-    TFormUpdate::StepDelayMs = previousStepDelay_;
     db::setTablePasswordRule({});
     db::setPasswordProviders({});
     paths::setProgramFolder({});

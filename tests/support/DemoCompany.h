@@ -2,7 +2,7 @@
 // The one demo-company fixture of the test folders: the demo builder's installation of one database
 // kind in a temporary folder (data folder, program folder with its private settings, user data),
 // connections as the logon makes them, and the scope a test runs in (program folder, the layer's
-// table passwords, the shell's password rule, no delay between upgrade steps). Tests of what the
+// table passwords, the shell's password rule). Tests of what the
 // program does on a company run over both kinds, so a table the free-table kind misses shows.
 //
 // The companies are at the program's schema level, as the demo builder leaves them after the
@@ -11,6 +11,7 @@
 // folder (rebuilt when the builder is) and copied for every installation.
 #include "payroll/DemoBuilder.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Transaction.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -68,6 +69,9 @@ public:
     std::unique_ptr<db::Connection> connect(const QString& code = {}, const QString& user = QString::fromLatin1(db::PayrollUser)) const;
     // As ADSSYS with the company's administrator password (the 2019 one for MULTI).
     std::unique_ptr<db::Connection> connectAsAdmin(const QString& code = {}) const;
+    // The main company as the tests work on it: DEMO as its administrator, DEMOFT as the payroll
+    // user with the table passwords of the private settings.
+    std::unique_ptr<db::Connection> connectToWork() const;
 
 private:
     QTemporaryDir dir_;
@@ -80,8 +84,9 @@ private:
 
 // While it lives: the program folder and the per-user data folder are the installation's, the
 // layer expects the demo's table passwords, statements get theirs from the installation's private
-// settings by the shell's one rule, and the schema upgrade's steps run without delay. Everything is
-// put back afterwards.
+// settings by the shell's one rule, and the record of the schema upgrade's steps starts empty.
+// Everything is put back afterwards. (The windows' tests link kovra_test_window_demo, which takes the
+// pause out of the upgrade window's steps.)
 class DemoScope {
 public:
     explicit DemoScope(const DemoCompany& demo);
@@ -92,7 +97,6 @@ public:
 private:
     QByteArray previousXdg_;
     bool hadXdg_;
-    int previousStepDelay_;
 };
 
 // The demo as the builder makes it by default.
@@ -118,6 +122,33 @@ protected:
 private:
     std::unique_ptr<DemoCompany> installation_;
     std::unique_ptr<DemoScope> scope_;
+};
+
+// DemoCompanyTest with the main company connected as the tests work on it (`conn`, see
+// DemoCompany::connectToWork) and every change of the test in one transaction that is rolled back
+// (`undo`). A subclass's SetUp calls this one first and returns on HasFatalFailure().
+template <class Options = DefaultDemo>
+class RolledBackDemoTest : public DemoCompanyTest<Options> {
+protected:
+    void SetUp() override
+    {
+        DemoCompanyTest<Options>::SetUp();
+        if (this->HasFatalFailure())
+            return;
+        conn = this->demo().connectToWork();
+        ASSERT_TRUE(conn->isConnected()) << conn->lastError().toStdString();
+        undo = std::make_unique<db::Transaction>(*conn);
+        ASSERT_TRUE(undo->isOpen());
+    }
+    void TearDown() override
+    {
+        undo.reset();
+        conn.reset();
+        DemoCompanyTest<Options>::TearDown();
+    }
+
+    std::unique_ptr<db::Connection> conn;
+    std::unique_ptr<db::Transaction> undo;
 };
 
 } // namespace testing_support

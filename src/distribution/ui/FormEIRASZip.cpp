@@ -2,7 +2,7 @@
 
 #include "distribution/ui/ZipFolder.h"
 #include "forms/ui/QrFormMenu.h"
-#include "platform/ui/Ui.h"
+#include "platform/ui/QtUi.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -12,7 +12,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/paths/Paths.h"
-#include "platform/ui/Ui.h"
+#include "platform/ui/QtUi.h"
 #include "shell/DbHelpers.h"
 #include "shell/ui/InputBox.h"
 #include "shell/LoginTables.h"

@@ -3,7 +3,7 @@
 #include "distribution/PayHistoryArchive.h"
 #include "distribution/ui/QRprnForm.h"
 #include "distribution/ui/ZipFolder.h"
-#include "platform/ui/Ui.h"
+#include "platform/ui/QtUi.h"
 #include "shell/ui/ShellRunFeedback.h"
 
 #include <QScopeGuard>

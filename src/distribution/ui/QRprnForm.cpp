@@ -8,7 +8,7 @@
 #include "forms/EmployeePdfRun.h"
 #include "forms/FormDialogRun.h"
 #include "platform/paths/DriveFolders.h"
-#include "platform/ui/Ui.h"
+#include "platform/ui/QtUi.h"
 #include "shell/DbHelpers.h"
 #include "shell/ui/ShellRunFeedback.h"
 #include "shell/WorkingContext.h"

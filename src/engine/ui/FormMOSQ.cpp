@@ -4,7 +4,7 @@
 #include "engine/MosqSplitRebuild.h"
 #include "platform/db/RecordSet.h"
 #include "shell/ui/ShellRunFeedback.h"
-#include "platform/ui/Ui.h"
+#include "platform/ui/QtUi.h"
 #include "shell/Connections.h"
 #include "shell/WorkingContext.h"
 

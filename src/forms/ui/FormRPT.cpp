@@ -5,7 +5,7 @@
 #include "common/RunFeedback.h"
 #include "forms/IrasChecklist.h"
 #include "platform/db/Query.h"
-#include "platform/ui/Ui.h"
+#include "platform/ui/QtUi.h"
 #include "shell/ui/ShellRunFeedback.h"
 #include "shell/UserEmployees.h"
 #include "shell/WorkingContext.h"

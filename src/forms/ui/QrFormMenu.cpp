@@ -9,7 +9,7 @@
 #include "forms/EmployeePdfRun.h"
 #include "platform/db/Query.h"
 #include "platform/report/Report.h"
-#include "platform/ui/Ui.h"
+#include "platform/ui/QtUi.h"
 #include "shell/ui/LookupDialog.h"
 #include "shell/ui/ShellRunFeedback.h"
 #include "shell/UserEmployees.h"

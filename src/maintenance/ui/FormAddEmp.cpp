@@ -5,7 +5,7 @@
 #include "maintenance/BenefitRecords.h"
 #include "maintenance/ui/FormEmpRec.h"
 #include "maintenance/ui/FormLogMessage.h"
-#include "platform/ui/Ui.h"
+#include "platform/ui/QtUi.h"
 #include "shell/ui/ShellRunFeedback.h"
 
 #include <QComboBox>

@@ -6,7 +6,7 @@
 #include "maintenance/ui/PrintLog.h"
 #include "maintenance/ui/UntEmpAdj.h"
 #include "platform/db/Query.h"
-#include "platform/ui/Ui.h"
+#include "platform/ui/QtUi.h"
 #include "shell/ui/ShellRunFeedback.h"
 
 #include <QPushButton>

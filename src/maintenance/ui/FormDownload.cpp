@@ -3,7 +3,7 @@
 
 #include "maintenance/TemplateDownload.h"
 #include "platform/paths/Paths.h"
-#include "platform/ui/Ui.h"
+#include "platform/ui/QtUi.h"
 #include "shell/DbHelpers.h"
 
 #include <QFileInfo>

@@ -5,7 +5,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/RecordSet.h"
 #include "platform/report/Output.h"
-#include "platform/ui/Ui.h"
+#include "platform/ui/QtUi.h"
 #include "shell/ui/ShellRunFeedback.h"
 
 #include <QCloseEvent>

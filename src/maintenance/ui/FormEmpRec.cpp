@@ -12,7 +12,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/RecordSet.h"
 #include "platform/db/Transaction.h"
-#include "platform/ui/Ui.h"
+#include "platform/ui/QtUi.h"
 #include "shell/DbHelpers.h"
 
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 
 #include "platform/dataui/RecordGrid.h"
 #include "platform/db/RecordSet.h"
-#include "platform/ui/Ui.h"
+#include "platform/ui/QtUi.h"
 #include "shell/ui/ShellRunFeedback.h"
 
 #include <QCloseEvent>

@@ -3,7 +3,7 @@
 #include "platform/dataui/RecordGrid.h"
 #include "platform/db/Query.h"
 #include "platform/db/RecordSet.h"
-#include "platform/ui/Ui.h"
+#include "platform/ui/QtUi.h"
 #include "shell/ui/LookupDialog.h"
 
 #include <QCheckBox>

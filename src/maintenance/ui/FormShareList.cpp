@@ -4,7 +4,7 @@
 #include "maintenance/ShareOptions.h"
 #include "maintenance/ui/FormShare.h"
 #include "platform/db/Query.h"
-#include "platform/ui/Ui.h"
+#include "platform/ui/QtUi.h"
 #include "shell/ui/ShellRunFeedback.h"
 
 #include <QPlainTextEdit>

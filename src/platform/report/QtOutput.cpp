@@ -2,7 +2,7 @@
 #include "Layout.h"
 #include "PagePainter.h"
 #include "RenderedReport.h"
-#include "platform/ui/Ui.h"
+#include "platform/ui/QtUi.h"
 
 #include <QAction>
 #include <QPainter>

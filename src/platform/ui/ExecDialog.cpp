@@ -1,4 +1,4 @@
-#include "Ui.h"
+#include "QtUi.h"
 #include "WindowFit.h"
 
 #include <QDialog>
@@ -10,5 +10,7 @@ int execDialog(QDialog& dialog)
     fitWindow(dialog);
     return service().execDialog(dialog);
 }
+
+bool choosePrinter(QPrinter& printer) { return service().choosePrinter(printer); }
 
 } // namespace ui

@@ -1,7 +1,13 @@
 #pragma once
+// The windows' side of the ui service (kovra_platform_qtui).
 #include "Ui.h"
 
 namespace ui {
+
+// Fits the dialog to its content and shows it modally through the installed service.
+int execDialog(QDialog& dialog);
+// Lets the user choose and set up a printer through the installed service; false when cancelled.
+bool choosePrinter(QPrinter& printer);
 
 // The production service: real Qt dialogs.
 class QtService : public Service {

@@ -49,7 +49,6 @@ QString chooseSaveFile(const QString& caption, const QString& dir, const QString
     return service().saveFileName(caption, dir, filter);
 }
 QString chooseFolder(const QString& caption, const QString& dir) { return service().folder(caption, dir); }
-bool choosePrinter(QPrinter& printer) { return service().choosePrinter(printer); }
 bool openDocument(const QString& path) { return service().openDocument(path); }
 void quit(int exitCode) { service().quit(exitCode); }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Every message box, question, modal show, file/folder/printer choice, document opening and the
 // program's end go through this one service, so that tests can script the answers and read the texts.
+// The modal show and the printer choice are called through platform/ui/QtUi.h, in the windows'
+// library: logic raises no dialog.
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -49,12 +51,9 @@ void showWarning(const QString& text, const QString& caption = {});
 bool confirm(const QString& text, Answer defaultAnswer = Answer::Yes, const QString& caption = {});
 Answer ask(const QString& text, Buttons buttons, Answer defaultAnswer = Answer::Yes,
            Icon icon = Icon::Question, const QString& caption = {});
-// Fits the dialog to its content and shows it modally; in the windows' target (kovra_platform_qtui).
-int execDialog(QDialog& dialog);
 QString chooseOpenFile(const QString& caption, const QString& dir = {}, const QString& filter = {});
 QString chooseSaveFile(const QString& caption, const QString& dir = {}, const QString& filter = {});
 QString chooseFolder(const QString& caption, const QString& dir = {});
-bool choosePrinter(QPrinter& printer);
 bool openDocument(const QString& path);
 void quit(int exitCode = 0);
 

@@ -3,7 +3,7 @@
 #include "platform/dataui/RecordGrid.h"
 #include "platform/db/RecordSet.h"
 #include "platform/ui/FrozenColumns.h"
-#include "platform/ui/Ui.h"
+#include "platform/ui/QtUi.h"
 #include "setup/IrasParameters.h"
 #include "setup/TableRow.h"
 

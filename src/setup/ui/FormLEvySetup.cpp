@@ -1,6 +1,6 @@
 #include "setup/ui/FormLEvySetup.h"
 
-#include "platform/ui/Ui.h"
+#include "platform/ui/QtUi.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "setup/ui/FormParam.h"
 
-#include "platform/ui/Ui.h"
+#include "platform/ui/QtUi.h"
 #include "setup/ui/FormPrdInit.h"
 #include "shell/ui/LookupDialog.h"
 

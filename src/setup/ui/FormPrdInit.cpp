@@ -1,6 +1,6 @@
 #include "FormPrdInit.h"
 
-#include "platform/ui/Ui.h"
+#include "platform/ui/QtUi.h"
 #include "shell/ui/FormInit.h"
 #include "shell/ui/ShellRunFeedback.h"
 

@@ -1,7 +1,7 @@
 #include "setup/ui/FormVol.h"
 
 #include "engine/DataModuleEmp.h"
-#include "platform/ui/Ui.h"
+#include "platform/ui/QtUi.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 
 #include "engine/DataModuleEmp.h"
 #include "platform/report/Report.h"
-#include "platform/ui/Ui.h"
+#include "platform/ui/QtUi.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -5,7 +5,7 @@
 #include "shell/StoredSecrets.h"
 #include "platform/db/Admin.h"
 #include "platform/db/Query.h"
-#include "platform/ui/Ui.h"
+#include "platform/ui/QtUi.h"
 #include "shell/DbHelpers.h"
 #include "shell/EmpServRows.h"
 #include "shell/LoginTables.h"

@@ -1,6 +1,6 @@
 #include "shell/ui/FormSearch2.h"
 
-#include "platform/ui/Ui.h"
+#include "platform/ui/QtUi.h"
 #include "shell/Connections.h"
 #include "shell/SearchDialog.h"
 

@@ -1,6 +1,6 @@
 #include "shell/ui/InputBox.h"
 
-#include "platform/ui/Ui.h"
+#include "platform/ui/QtUi.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "shell/ui/QuerySelectionDialog.h"
 
-#include "platform/ui/Ui.h"
+#include "platform/ui/QtUi.h"
 #include "shell/ui/LookupDialog.h"
 
 namespace shell {

@@ -1,7 +1,7 @@
 #include "submission/ui/FormAPIDTL.h"
 
 #include "platform/db/Query.h"
-#include "platform/ui/Ui.h"
+#include "platform/ui/QtUi.h"
 #include "shell/ui/LookupDialog.h"
 #include "shell/WorkingContext.h"
 #include "submission/ApiCancellation.h"

@@ -1,6 +1,6 @@
 #include "submission/ui/FormCheckIRAS.h"
 
-#include "platform/ui/Ui.h"
+#include "platform/ui/QtUi.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "submission/ui/FormIR8API.h"
 
-#include "platform/ui/Ui.h"
+#include "platform/ui/QtUi.h"
 #include "shell/WorkingContext.h"
 #include "submission/ApiCancellation.h"
 #include "submission/ui/ApiRecordTable.h"

@@ -3,7 +3,7 @@
 
 #include "platform/db/Query.h"
 #include "platform/paths/Paths.h"
-#include "platform/ui/Ui.h"
+#include "platform/ui/QtUi.h"
 #include "shell/WorkingContext.h"
 #include "submission/ApiBatchPlan.h"
 #include "submission/ui/Form5.h"

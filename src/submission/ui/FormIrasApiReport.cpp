@@ -1,6 +1,6 @@
 #include "submission/ui/FormIrasApiReport.h"
 
-#include "platform/ui/Ui.h"
+#include "platform/ui/QtUi.h"
 #include "shell/WorkingContext.h"
 
 #include <QComboBox>

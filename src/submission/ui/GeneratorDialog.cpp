@@ -1,7 +1,7 @@
 #include "submission/ui/GeneratorDialog.h"
 
 #include "platform/db/Query.h"
-#include "platform/ui/Ui.h"
+#include "platform/ui/QtUi.h"
 #include "shell/EmployeeList.h"
 #include "shell/ui/FormMsg.h"
 #include "shell/ui/ShowNotices.h"

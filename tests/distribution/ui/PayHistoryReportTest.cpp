@@ -36,15 +36,12 @@ public:
     bool openDocument(const QString&) override { return false; }
 };
 
-class PayHistoryReport : public testing_support::DemoCompanyTest<> {
+class PayHistoryReport : public testing_support::RolledBackDemoTest<> {
 protected:
     void SetUp() override {
-        testing_support::DemoCompanyTest<>::SetUp();
+        RolledBackDemoTest::SetUp();
         if (HasFatalFailure())
             return;
-        conn = demo().freeTables() ? demo().connect() : demo().connectAsAdmin();
-        ASSERT_TRUE(conn->isConnected()) << conn->lastError().toStdString();
-        undo = std::make_unique<db::Transaction>(*conn);
         context.IncomeYear = QStringLiteral("2022");
         context.AssessmentYear = QStringLiteral("2023");
         context.UserId = QStringLiteral("PHREPORT");
@@ -58,12 +55,6 @@ protected:
         dialog.FromEmployee = QStringLiteral("T001");
         dialog.ToEmployee = QStringLiteral("T001");
     }
-    void TearDown() override {
-        undo.reset();
-        conn.reset();
-        testing_support::DemoCompanyTest<>::TearDown();
-    }
-
     void pay(const char* period, const char* basic, const char* company = "KVA") {
         exec(*conn,
              QStringLiteral("INSERT INTO P_HTRX (EMPCODE, PERIOD, CYCLE, COMPANY, BASIC, NETT_WAGE) VALUES "
@@ -164,8 +155,6 @@ protected:
         return out;
     }
 
-    std::unique_ptr<db::Connection> conn;
-    std::unique_ptr<db::Transaction> undo;
     shell::WorkingContext context;
     PayHistoryOptions dialog;
     RecordingRunFeedback feedback;

@@ -42,12 +42,13 @@ QString cell(const TFormMOSQ& form, int row, int col)
     return form.model().data(form.model().index(row, col)).toString();
 }
 
-class MosqGrid : public cpf_demo::DemoCompanyBothKinds {
+class MosqGrid : public testing_support::RolledBackDemoTest<> {
 protected:
     void SetUp() override
     {
-        cpf_demo::DemoCompanyBothKinds::SetUp();
-        undo = std::make_unique<db::Transaction>(*conn);
+        RolledBackDemoTest::SetUp();
+        if (HasFatalFailure())
+            return;
         SilentRunFeedback feedback;
         const RunResult rebuilt = GenerateMosqSplit(*conn, context, feedback);
         ASSERT_TRUE(rebuilt.IsOk()) << rebuilt.Message.toStdString();
@@ -59,10 +60,10 @@ protected:
         undo.reset();
         FreeFormInit();
         EXPECT_EQ(ui->pendingAnswers(), 0);
+        RolledBackDemoTest::TearDown();
     }
     const shell::WorkingContext context = contextFor(QStringLiteral("MASTER"));
     ScriptedUiGuard ui;
-    std::unique_ptr<db::Transaction> undo;
     QStringList payers;
 };
 

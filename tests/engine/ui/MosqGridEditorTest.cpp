@@ -40,15 +40,16 @@ public:
     int shownWhileEditing = 0;
 };
 
-class MosqGridEditor : public cpf_demo::DemoCompanyBothKinds {
+class MosqGridEditor : public testing_support::RolledBackDemoTest<> {
 protected:
     void SetUp() override
     {
-        cpf_demo::DemoCompanyBothKinds::SetUp();
+        RolledBackDemoTest::SetUp();
+        if (HasFatalFailure())
+            return;
         auto modal = std::make_unique<ModalUi>();
         ui = modal.get();
         previous = ui::install(std::move(modal));
-        undo = std::make_unique<db::Transaction>(*conn);
         SilentRunFeedback feedback;
         const RunResult split = GenerateMosqSplit(*conn, context, feedback);
         ASSERT_TRUE(split.IsOk()) << split.Message.toStdString();
@@ -58,6 +59,7 @@ protected:
         undo.reset();
         FreeFormInit();
         ui::install(std::move(previous));
+        RolledBackDemoTest::TearDown();
     }
 
     QString stored(const QString& empNo)
@@ -72,7 +74,6 @@ protected:
     const shell::WorkingContext context = contextFor(QStringLiteral("MASTER"));
     ModalUi* ui = nullptr;
     std::unique_ptr<ui::Service> previous;
-    std::unique_ptr<db::Transaction> undo;
 };
 
 // Keys as the keyboard sends them: to the focused editor, passed on to its parents when it ignores them.

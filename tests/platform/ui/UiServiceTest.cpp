@@ -1,4 +1,4 @@
-#include "platform/ui/Ui.h"
+#include "platform/ui/QtUi.h"
 
 #include "support/ScriptedUi.h"
 

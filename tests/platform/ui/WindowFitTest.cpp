@@ -1,6 +1,6 @@
 // A window opened through the ui service shows its content without a window manager: a grid
 // window made small in its constructor and scrolled to its last column, and a maximised preview.
-#include "platform/ui/Ui.h"
+#include "platform/ui/QtUi.h"
 #include "platform/ui/WindowFit.h"
 #include "support/ScriptedUi.h"
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-using FormAllowCodeTest = setup_fixture::DemoCompanyTest;
+using FormAllowCodeTest = setup_fixture::AdminDemoTest;
 
 } // namespace
 

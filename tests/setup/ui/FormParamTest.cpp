@@ -1,6 +1,7 @@
 #include "setup/ui/FormParam.h"
 
 #include "../SetupFixture.h"
+#include "support/ScriptedUi.h"
 #include "shell/ui/LookupDialog.h"
 
 #include <QCheckBox>
@@ -16,7 +17,7 @@ using setup::Text;
 
 namespace {
 
-class FormParamTest : public setup_fixture::DemoCompanyTest {
+class FormParamTest : public setup_fixture::AdminDemoTestOf<testing_support::ScriptedUiGuard> {
 protected:
     QStringList parameterRows()
     {

@@ -10,11 +10,11 @@
 
 namespace {
 
-class FormPrdInitTest : public setup_fixture::DemoCompanyTest {
+class FormPrdInitTest : public setup_fixture::AdminDemoTest {
 protected:
     void SetUp() override
     {
-        DemoCompanyTest::SetUp();
+        AdminDemoTest::SetUp();
         ctx.IncomeYear = QStringLiteral("2022");
     }
     QString bonusRows() { return one(QStringLiteral("SELECT COUNT(*) FROM EMPBONUS")); }
