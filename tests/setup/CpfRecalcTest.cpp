@@ -515,7 +515,7 @@ class CpfRecalcDemoYear : public testing_support::DemoCompanyTest<> {};
 
 TEST_P(CpfRecalcDemoYear, TheRecordedYearStandsAndItsSplitAddsUp)
 {
-    auto conn = demo().freeTables() ? demo().connect() : demo().connectAsAdmin();
+    auto conn = demo().connectToWork();
     ASSERT_TRUE(conn->isConnected()) << conn->lastError().toStdString();
     db::Transaction tx(*conn);
     const QString members = QStringLiteral(

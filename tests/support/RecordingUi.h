@@ -8,6 +8,7 @@
 #include <deque>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 namespace testing_support {
 
