@@ -14,7 +14,6 @@
 #include "engine/DataModuleCPFMAX.h"
 #include "payroll/DemoStaff.h"
 #include "platform/db/Transaction.h"
-#include "shell/ui/FormInit.h"
 #include "support/RecordingRunFeedback.h"
 #include "support/SqlHelpers.h"
 
@@ -74,7 +73,6 @@ struct Case {
 
 class CpfVarianceBands : public cpf_demo::DemoCompanyBothKinds {
 protected:
-    void TearDown() override { FreeFormInit(); }
 
     const CpfYearFigures* figuresWith(const QString& empNo, const std::vector<AdditionalRun>& runs)
     {
