@@ -73,7 +73,6 @@ struct Case {
 
 class CpfVarianceBands : public cpf_demo::DemoCompanyBothKinds {
 protected:
-
     const CpfYearFigures* figuresWith(const QString& empNo, const std::vector<AdditionalRun>& runs)
     {
         for (const AdditionalRun& r : runs)
