@@ -155,8 +155,12 @@ bool RecordSet::setValue(const QString& field, const QVariant& value)
         setError(QStringLiteral("The field %1 cannot be changed.").arg(field));
         return false;
     }
+    // Beyond Latin-1, or a control character (below 32, 127 to 159) that would split or shift a record.
     const auto outsideLatin1 = [](const QString& text) {
-        return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() > 0xFF; });
+        return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+            const char16_t u = c.unicode();
+            return u > 0xFF || u < 32 || (u >= 127 && u <= 159);
+        });
     };
     if (latin1Only_ && value.typeId() == QMetaType::QString && outsideLatin1(value.toString())) {
         setError(QStringLiteral("The field %1 holds characters that the tax files cannot carry; please use Latin letters, digits and "

@@ -96,8 +96,9 @@ public:
     void setNewRecordHook(NewRecordHook hook) { newRecord_ = std::move(hook); }
     void setBeforePostHook(BeforePostHook hook) { beforePost_ = std::move(hook); }
     void setFieldCheck(const QString& field, FieldCheck check);
-    // Text values outside Latin-1 are refused, naming the field: for records that feed the tax
-    // formats' files, which carry Latin-1 only.
+    // Text values outside Latin-1 or holding a control character (a line break, a tab) are refused,
+    // naming the field: for records that feed the tax formats' files, which carry printable Latin-1
+    // only.
     void setLatin1Only(bool on = true) { latin1Only_ = on; }
     // After a hook's store or deletion the rows are read again; a stored row stays current, found by
     // the order's key fields.
