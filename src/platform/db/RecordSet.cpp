@@ -144,6 +144,12 @@ bool RecordSet::append()
     return true;
 }
 
+void RecordSet::setControlCharactersAllowed(const QStringList& fields)
+{
+    for (const QString& field : fields)
+        controlAllowed_.insert(upper(field));
+}
+
 bool RecordSet::setValue(const QString& field, const QVariant& value)
 {
     error_.clear();
@@ -156,10 +162,11 @@ bool RecordSet::setValue(const QString& field, const QVariant& value)
         return false;
     }
     // Beyond Latin-1, or a control character (below 32, 127 to 159) that would split or shift a record.
-    const auto outsideLatin1 = [](const QString& text) {
-        return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+    const bool controlAllowed = controlAllowed_.contains(upper(field));
+    const auto outsideLatin1 = [controlAllowed](const QString& text) {
+        return std::any_of(text.cbegin(), text.cend(), [controlAllowed](QChar c) {
             const char16_t u = c.unicode();
-            return u > 0xFF || u < 32 || (u >= 127 && u <= 159);
+            return u > 0xFF || (!controlAllowed && (u < 32 || (u >= 127 && u <= 159)));
         });
     };
     if (latin1Only_ && value.typeId() == QMetaType::QString && outsideLatin1(value.toString())) {

@@ -100,6 +100,8 @@ public:
     // naming the field: for records that feed the tax formats' files, which carry printable Latin-1
     // only.
     void setLatin1Only(bool on = true) { latin1Only_ = on; }
+    // Fields that reach no file (remarks) keep their line breaks; Latin-1 still holds for them.
+    void setControlCharactersAllowed(const QStringList& fields);
     // After a hook's store or deletion the rows are read again; a stored row stays current, found by
     // the order's key fields.
     void setStoreHook(WriteHook hook) { store_ = std::move(hook); }
@@ -128,6 +130,7 @@ private:
     QString error_;
     bool readOnly_ = false;
     bool latin1Only_ = false;
+    QSet<QString> controlAllowed_;  // upper-cased
     bool trusted_ = false;  // inside a hook: read-only fields and checks do not apply
     QSet<QString> readOnlyFields_;
     QHash<QString, FieldCheck> checks_;
