@@ -400,8 +400,9 @@ TEST_P(CpfRecalcTest, LowWagesSplitIntoTheOrdinaryWagesOwnCpfAndTheRest)
         }
         const QString which = QStringLiteral("%1 + %2 at %3%4").arg(c.ow, c.aw, c.dob, c.oneCycle ? " in one cycle" : "");
         EXPECT_EQ(split("202205", "E").toStdString(), c.split) << which.toStdString();
-        if (!c.oneCycle)
+        if (!c.oneCycle) {
             EXPECT_EQ(split("202205", "B"), "0.00 0.00 0.00 0.00") << which.toStdString();
+        }
         EXPECT_EQ(ytdValue("202205", "E", "NSPRATE") + ' ' + ytdValue("202205", "E", "NSPDAILY"), "0.00 0.00")
             << which.toStdString();
     }

@@ -163,8 +163,9 @@ TEST_F(IncomeTaxRun, AControlCharacterInANameOrAnAddressIsLoggedAndWrittenAsABla
         EXPECT_TRUE(bytes.contains(name.toUpper().toLatin1())) << path.toStdString();
         EXPECT_FALSE(bytes.contains('\t'));
         EXPECT_EQ(bytes.count('\n'), bytes.count("\r\n"));
-        if (path == options.Ir8aFile)
+        if (path == options.Ir8aFile) {
             EXPECT_TRUE(bytes.contains("12 KAMPONG LANE"));
+        }
     }
 }
 
