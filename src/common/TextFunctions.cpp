@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 namespace {
 
 int lowByte(int n) { return n & 0xFF; }
@@ -106,6 +108,14 @@ bool IsLatin1Text(QStringView s)
             return false;
     return true;
 }
+
+bool IsControlCharacter(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u < 32 || (u >= 127 && u <= 159);
+}
+
+bool HasControlCharacter(QStringView s) { return std::any_of(s.begin(), s.end(), IsControlCharacter); }
 
 QString WholeDollarText(const QString& s)
 {

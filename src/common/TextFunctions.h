@@ -31,6 +31,10 @@ QString WholeDollarText(const QString& s);
 
 // Every character within Latin-1, the character set of the tax formats' files.
 bool IsLatin1Text(QStringView s);
+// Codes below 32, 127 and 128 to 159: line breaks, tabs and the like, which split or corrupt a
+// fixed-width record.
+bool IsControlCharacter(QChar c);
+bool HasControlCharacter(QStringView s);
 // Non-overlapping occurrences counted from the left; 0 for an empty sub.
 int CountOccurrences(const QString& s, const QString& sub);
 // Empty when every character of value has a code from 32 to 126, else the message for the error log.

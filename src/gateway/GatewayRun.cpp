@@ -10,6 +10,7 @@
 #include "shell/WorkingContext.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace gateway {
 
@@ -202,6 +203,8 @@ IncomeTaxFileResult RunMessage(const GatewayWriter& w, const MessageLoop& loop)
         result.Message = message;
         return result;
     };
+    // A special character's row names the file it was met in.
+    w.log.IncomeTaxCurrentFile = QFileInfo(loop.Path).fileName();
     w.feedback.SetProgressText(loop.ReadyText);
     if (!out.Open(loop.Path) || !out.Write(IraslineHeader(w, loop.Kind)))
         return stop(RunStatus::Error, out.Error());

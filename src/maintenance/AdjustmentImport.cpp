@@ -101,6 +101,9 @@ public:
         return context_.MultiCompany ? rightTrimmed(row.companyCode) : QString();
     }
 
+    // The sheet the rows come from, for the findings that name a cell.
+    QString sheet;
+
     // The later finding replaces the earlier; an empty text accepts the row.
     RunResult check(const AdjustmentRow& row, QString* finding)
     {
@@ -265,8 +268,9 @@ private:
                 return who + (i == 0 ? QStringLiteral(" inputs wrong format.") : QStringLiteral(" wrong inputs format."));
             if (original && amount->sign() < 0)
                 return who + QStringLiteral(" inputs less than 0.");
-            if (const QString outside = AmountOutOfBound(*amount, kAmountBound); !outside.isEmpty())
-                return who + QStringLiteral(" %1 %2 %3.").arg(QLatin1String(kAmountColumns[i]), row.amounts[i].trimmed(), outside);
+            const QString column = QLatin1String(kAmountColumns[i]);
+            if (const QString outside = CellOutOfBound(row.amounts[i], *amount, AdjustmentAmountBound(column)); !outside.isEmpty())
+                return who + QStringLiteral(" %1 %2 %3 (sheet %4).").arg(column, row.amounts[i].trimmed(), outside, sheet);
         }
         return {};
     }
@@ -297,6 +301,7 @@ AdjustmentImportResult ImportAdjustments(db::Connection& connection, const shell
     if (!book.open(fileName))
         return fail(book.errorString());
     QList<AdjustmentRow> rows;
+    result.Summary.Sheet = book.sheetName();
     const int lastRow = book.lastRow();
     for (int r = kFirstRow; r <= lastRow; ++r) {
         if (!feedback.StepProgress()) {
@@ -305,7 +310,7 @@ AdjustmentImportResult ImportAdjustments(db::Connection& connection, const shell
         }
         // A blank row (A to X) is no end: the rows after it are read as well.
         if (book.isBlankRow(r, kLastColumn)) {
-            result.Summary.Skip(kSkippedBlank);
+            result.Summary.Skip(kSkippedBlank, r);
             continue;
         }
         AdjustmentRow row;
@@ -326,6 +331,7 @@ AdjustmentImportResult ImportAdjustments(db::Connection& connection, const shell
         return fail(opened.Message);
 
     AdjustmentRun run(connection, context, batch);
+    run.sheet = book.sheetName();
     if (RunResult loaded = run.load(); !loaded.IsOk())
         return fail(loaded.Message);
     // The log lines of a large refused file are written together.

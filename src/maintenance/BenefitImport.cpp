@@ -140,29 +140,30 @@ struct BenefitRow {
     QString LastCell;    // the last cell text read: the one that did not convert when reading stops
 };
 
-// The editor's masks of the amounts that differ from the plain amount mask.
-AmountBound boundOf(const QString& column)
-{
-    static const QHash<QString, AmountBound> bounds = {
-        {QStringLiteral("RESIDENCE_VALUE"), {8, 2, false}}, {QStringLiteral("AV/RENT_EMPLOYER"), {12, 2, false}},
-        {QStringLiteral("NO_OF_DAY"), {3, 0, false}},       {QStringLiteral("OTHER_CPFEE"), {8, 2, true}},
-        {QStringLiteral("OTHER_CPFER"), {8, 2, true}},      {QStringLiteral("VARIANCE_ER"), {12, 0, true}},
-        {QStringLiteral("INC_BORNE_ER"), {6, 2, true}},     {QStringLiteral("INC_BORNE_EE"), {6, 2, true}},
-    };
-    return bounds.value(column, kAmountBound);
-}
+// Where the rows come from and the year they are for.
+struct BenefitSheet {
+    QString Name;
+    int DaysInYear = 365;
+};
 
-// An empty cell is 0; a text that is no amount, or an amount beyond the editor's mask, is 0 with its
-// problem listed.
-Currency ReadImportAmount(const QString& text, const BenefitColumn& column, int line, QStringList& problems)
+// An empty cell is 0; a text that is no amount, or an amount beyond what the editor takes and the
+// files carry (days also within the year's), is 0 with its problem listed.
+Currency ReadImportAmount(const QString& text, const BenefitColumn& column, int line, const BenefitSheet& sheet,
+                          QStringList& problems)
 {
     if (text.isEmpty())
         return {};
     if (const std::optional<Currency> amount = Currency::parse(text)) {
-        const QString outside = AmountOutOfBound(*amount, boundOf(QLatin1String(column.column)));
+        const QString name = QLatin1String(column.column);
+        QString outside = CellOutOfBound(text, *amount, BenefitAmountBound(name));
+        if (outside.isEmpty() && name == QLatin1String("NO_OF_DAY"))
+            outside = CheckDayCount(amount->raw() / Currency::Scale, sheet.DaysInYear);
         if (outside.isEmpty())
             return *amount;
-        problems << QStringLiteral("'%1' %2 Field : %3 at Line : %4").arg(text, outside, QLatin1String(column.name)).arg(line);
+        problems << QStringLiteral("'%1' %2 Field : %3 at Line : %4 Sheet : %5")
+                        .arg(text, outside, QLatin1String(column.name))
+                        .arg(line)
+                        .arg(sheet.Name);
         return {};
     }
     problems << QStringLiteral("'%1' is not a valid floating point value Field : %2 at Line : %3")
@@ -172,7 +173,8 @@ Currency ReadImportAmount(const QString& text, const BenefitColumn& column, int 
 }
 
 // False with the error when a date or a whole number does not convert; the import stops then.
-bool ReadBenefitInKindRow(const xls::Workbook& book, int line, BenefitRow& row, QStringList& problems, QString* error)
+bool ReadBenefitInKindRow(const xls::Workbook& book, int line, const BenefitSheet& sheet, BenefitRow& row, QStringList& problems,
+                          QString* error)
 {
     const QString n = QString::number(line);
     for (int i = 0; i < int(std::size(kColumns)); ++i) {
@@ -184,12 +186,13 @@ bool ReadBenefitInKindRow(const xls::Workbook& book, int line, BenefitRow& row, 
         row.Cells.insert(column, text);
         switch (c.kind) {
         case CellKind::Amount:
-            row.Values.insert(column, ReadImportAmount(text, c, line, problems).toVariant());
+            row.Values.insert(column, ReadImportAmount(text, c, line, sheet, problems).toVariant());
             break;
         case CellKind::Text:
         case CellKind::Coded:
-            if (!IsLatin1Text(text))
-                problems << QStringLiteral("'%1' holds characters outside Latin-1 Field : %2 at Line : %3").arg(text, QLatin1String(c.name)).arg(line);
+            // Named by the template's title, the IRDX8A column.
+            if (const QString problem = FileTextProblem(text, column); !problem.isEmpty())
+                problems << QStringLiteral("'%1' %2 Field : %3 at Line : %4").arg(text, problem, column).arg(line);
             row.Values.insert(column, text);
             break;
         case CellKind::Date: {
@@ -212,6 +215,11 @@ bool ReadBenefitInKindRow(const xls::Workbook& book, int line, BenefitRow& row, 
                 *error = QStringLiteral("'%1' is not a valid integer value").arg(text);
                 return false;
             }
+            if (const QString outside = AmountOutOfBound(Currency::fromWhole(value), BenefitAmountBound(column)); !outside.isEmpty())
+                problems << QStringLiteral("'%1' %2 Field : %3 at Line : %4 Sheet : %5")
+                                .arg(text, outside, QLatin1String(c.name))
+                                .arg(line)
+                                .arg(sheet.Name);
             row.Values.insert(column, value);
             break;
         }
@@ -266,6 +274,8 @@ public:
         xls::Workbook book;
         if (!book.open(fileName))
             return stop(book.errorString());
+        const BenefitSheet sheet{book.sheetName(), DaysInYear(context_.IncomeYearNo())};
+        result.Summary.Sheet = sheet.Name;
         QSet<QString> seen;  // employee and address of the rows before
         const int lastRow = book.lastRow();
         for (int line = kFirstRow; line <= lastRow; ++line) {
@@ -281,7 +291,7 @@ public:
             row.LastCell = row.EmpNo;
             if (book.isBlankRow(line, kAddressColumn + 1)) {
                 if (pass == Pass::Save)
-                    result.Summary.Skip(kSkippedBlank);
+                    result.Summary.Skip(kSkippedBlank, line);
                 continue;
             }
             row.Overwrite = book.cellText(QStringLiteral("B") + n).trimmed();
@@ -296,13 +306,13 @@ public:
                 if (!row.EmpNo.isEmpty() && seen.contains(key))
                     result.Lines << QStringLiteral("Employee# %1 Duplicate record in the input file at Line : %2").arg(row.EmpNo).arg(line);
                 seen.insert(key);
-                if (!ReadBenefitInKindRow(book, line, row, result.Lines, &error))
+                if (!ReadBenefitInKindRow(book, line, sheet, row, result.Lines, &error))
                     return stop(error, row.LastCell);
                 ValidateBenefitAnswer(row, result.Lines);
                 continue;
             }
             QStringList conversions;  // none: the checking pass found none
-            if (!ReadBenefitInKindRow(book, line, row, conversions, &error))
+            if (!ReadBenefitInKindRow(book, line, sheet, row, conversions, &error))
                 return stop(error, row.LastCell);
             if (RunResult saved = SaveBenefitInKindRow(row, result); !saved.IsOk())
                 return stop(saved.Message);
@@ -357,7 +367,7 @@ private:
         // Rows of employees outside the user's list are left alone, whether their record exists or not.
         const BenefitEmployee* employee = findEmployee(row.EmpNo);
         if (!employee) {
-            result.Summary.Skip(kSkippedNotYourEmployee);
+            result.Summary.Skip(kSkippedNotYourEmployee, row.Line);
             return RunResult::Success();
         }
         const BenefitRecordKey key{employee->EmpNo, context_.IncomeYear, 1, context_.MultiCompany ? employee->CompanyCode : QString(),
@@ -368,7 +378,7 @@ private:
         if (submitted(records.First) || submitted(records.Second)) {
             showProgress(QStringLiteral("Fail to Update Value In Kind record :") + row.EmpNo +
                          QStringLiteral(". There is an existing record had submit to IRAS API"));
-            result.Summary.Skip(kSkippedSubmitted);
+            result.Summary.Skip(kSkippedSubmitted, row.Line);
             return RunResult::Success();
         }
         const bool exists = row.Address == BenefitAddress::First ? records.First.has_value() : records.Second.has_value();

@@ -1,6 +1,6 @@
 #pragma once
-// What an import did with the rows of its file: how many it imported and how many it skipped, by
-// reason, so that a run never ends with "Completed" over rows it left out without a word.
+// What an import did with the rows of its file: how many it imported and which it skipped, where
+// and why, so that a run never ends with "Completed" over rows it left out without a word.
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -19,16 +19,21 @@ inline const QString kSkippedFailed = QStringLiteral("failed, see the message li
 class ImportSummary {
 public:
     int Imported = 0;
+    // Where the rows lie: the workbook's sheet, or the name of a text file.
+    QString Sheet;
 
-    void Skip(const QString& reason, int rows = 1);
+    // The row (its number in the sheet or file) left out for the reason.
+    void Skip(const QString& reason, int row);
     int Skipped() const;
     int Skipped(const QString& reason) const;
 
-    // "12 row(s) imported, 3 row(s) skipped (2 blank, 1 employee not in your employee list)."
+    // "12 row(s) imported, 3 row(s) skipped (2 blank, 1 employee not in your employee list)." and a
+    // line per skipped row, neighbouring rows of one reason together: "Sheet1 rows 5 to 6: blank".
     QString Text() const;
 
 private:
-    QList<QPair<QString, int>> skipped_;  // in the order the reasons first occurred
+    QList<QPair<QString, int>> reasons_;  // in the order the reasons first occurred
+    QList<QPair<QString, int>> rows_;     // reason and row, in the order skipped
 };
 
 } // namespace maintenance

@@ -50,18 +50,32 @@ QString columnName(int c)
     return QString(QChar(u'A' + c));
 }
 
+// The column as the template's title row shows it.
+QString columnTitle(Column c)
+{
+    static const char* const titles[kColumns] = {
+        "Plan line kind (A_ESOP, B_EESOP, C_CSOP, D_ERIS)", "Employee number", "Not used", "Share type (ESOP, ESOW)",
+        "Registration number of the granting company", "Date of grant (dd/mm/yyyy)", "Date of exercise (dd/mm/yyyy)",
+        "Exercise price (at most 5 decimals)", "Market value at grant (at most 5 decimals)",
+        "Market value at exercise (at most 5 decimals)", "Number of shares (at most 2 decimals)",
+        "Gross amount not qualifying (at most 2 decimals)", "Gross amount of the gain (at most 2 decimals)", "Remark 1",
+        "Remark 2", "Name of the granting company", "Company code"};
+    return QLatin1String(titles[c]);
+}
+
 // The rows of the workbook from row 10 to its last row, blank rows skipped.
 RunResult readWorkbook(const QString& fileName, RunFeedback& feedback, QList<ShareRow>* rows, ImportSummary* summary)
 {
     xls::Workbook book;
     if (!book.open(fileName))
         return RunResult::Failure(book.errorString());
+    summary->Sheet = book.sheetName();
     const int lastRow = book.lastRow();
     for (int r = kFirstRow; r <= lastRow; ++r) {
         if (!feedback.StepProgress())
             return RunResult::Cancel();
         if (book.isBlankRow(r, kColumns)) {
-            summary->Skip(kSkippedBlank);
+            summary->Skip(kSkippedBlank, r);
             continue;
         }
         ShareRow row;
@@ -90,13 +104,14 @@ RunResult readTextFile(const QString& fileName, RunFeedback& feedback, QList<Sha
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return RunResult::Failure(QStringLiteral("%1: %2").arg(fileName, file.errorString()));
+    summary->Sheet = QFileInfo(fileName).fileName();
     QTextStream in(&file);
     for (int line = 1; !in.atEnd(); ++line) {
         const QString text = in.readLine();
         if (line < kFirstRow)
             continue;
         if (text.trimmed().isEmpty()) {
-            summary->Skip(kSkippedBlank);
+            summary->Skip(kSkippedBlank, line);
             continue;
         }
         if (!feedback.StepProgress())
@@ -131,7 +146,7 @@ QSet<QString> userEmployees(db::Connection& connection, const shell::WorkingCont
 
 // The checks of one row; a cell in H to M that is not a number ends the pass with *error.
 QStringList validateRow(const ShareRow& row, const QSet<QString>& employees, const shell::WorkingContext& context,
-                        QString* error)
+                        const QString& sheet, QString* error)
 {
     const QString at = QStringLiteral(" at line ") + QString::number(row.line);
     QStringList findings;
@@ -163,20 +178,24 @@ QStringList validateRow(const ShareRow& row, const QSet<QString>& employees, con
             findings << QString::fromLatin1(limit.text) + row.text(limit.column) + at;
             continue;
         }
-        // Prices and the number of shares cannot be negative; no amount may exceed the entry form's
-        // mask (nine digits before the point for prices).
-        const bool price = limit.column == H || limit.column == I || limit.column == J;
-        const AmountBound bound{price ? 9 : 12, limit.decimals, limit.column == L || limit.column == M};
+        // Prices and the number of shares cannot be negative and keep to the share grid's nine digits
+        // before the point; the gross amounts to their field of the Appendix 8B file (cents in 9
+        // places).
+        const bool amountColumn = limit.column == L || limit.column == M;
+        const AmountBound bound{amountColumn ? 7 : 9, limit.decimals, amountColumn};
         const std::optional<Currency> amount = Currency::parse(row.trimmed(limit.column));
         const QString outside = amount ? AmountOutOfBound(*amount, bound) : QStringLiteral("is too large");
         if (!outside.isEmpty())
-            findings << QStringLiteral("Column %1 value %2 %3").arg(columnName(limit.column), row.text(limit.column), outside) + at;
+            findings << QStringLiteral("Column %1 value %2 %3").arg(columnName(limit.column), row.text(limit.column), outside) + at +
+                            QStringLiteral(" of sheet ") + sheet;
     }
     if (!employees.contains(rightTrimmed(row.text(B))))
         findings << QStringLiteral("Invalid Employee# ") + row.text(B) + at;
-    for (const Column text : {E, N, O, P})
-        if (!IsLatin1Text(row.text(text)))
-            findings << QStringLiteral("Column %1 holds characters outside Latin-1 %2").arg(columnName(text), row.text(text)) + at;
+    const std::pair<Column, const char*> texts[] = {{E, "RCB_NO"}, {N, "REMARK1"}, {O, "REMARK2"}, {P, "COMPY_NAME"}};
+    for (const auto& [text, field] : texts) {
+        if (const QString problem = FileTextProblem(row.text(text), QLatin1String(field)); !problem.isEmpty())
+            findings << QStringLiteral("Column \"%1\" %2 %3").arg(columnTitle(text), problem, row.text(text)) + at;
+    }
     if (context.MultiCompany && !row.text(Q).isEmpty() && row.text(Q) != context.SelectedCompany)
         findings << QStringLiteral("Invalid Company Code ") + row.text(Q) + at;
     return findings;
@@ -216,7 +235,7 @@ public:
         const auto slot = free.lower_bound({page_, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::min()});
         if (slot == free.end() || std::get<0>(*slot) != page_) {
             lines->append(QStringLiteral("Employee# ") + row.text(B) + QStringLiteral(" Record not appended."));
-            summary->Skip(kSkippedNoSlot);
+            summary->Skip(kSkippedNoSlot, row.line);
             return RunResult::Success();
         }
         const qint64 rowid = std::get<2>(*slot);
@@ -405,7 +424,7 @@ ShareImportResult ReplaceYearShares(db::Connection& connection, const shell::Wor
     QStringList findings;
     for (const ShareRow& row : rows) {
         feedback.SetProgressText(QStringLiteral("Validating Share Records : ") + row.text(B));
-        findings << validateRow(row, employees, context, &error);
+        findings << validateRow(row, employees, context, result.Summary.Sheet, &error);
         if (!error.isEmpty()) {
             feedback.EndProgress();
             return RunResult::Failure(error);

@@ -14,6 +14,7 @@
 #include "platform/db/Transaction.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <QTextStream>
@@ -156,6 +157,7 @@ ValueInKindImportResult Importer::run(const QString& fileName)
         result.Message = whole.isOpen() ? error : conn_.lastError();
         return result;
     }
+    result.Summary.Sheet = QFileInfo(fileName).fileName();
     QTextStream in(&file);
     int lineNo = 0;
     while (!in.atEnd()) {
@@ -166,7 +168,7 @@ ValueInKindImportResult Importer::run(const QString& fileName)
         const QString read = in.readLine();
         ++lineNo;
         if (read.trimmed().isEmpty()) {
-            result.Summary.Skip(kSkippedBlank);
+            result.Summary.Skip(kSkippedBlank, lineNo);
             continue;
         }
         const ValueInKindLine line = SplitValueInKindLine(read, kind_);
@@ -191,10 +193,10 @@ ValueInKindImportResult Importer::run(const QString& fileName)
             ++result.Summary.Imported;
         } else if (outcome == Outcome::Failed) {
             ++result.LinesFailed;
-            result.Summary.Skip(kSkippedFailed);
+            result.Summary.Skip(kSkippedFailed, lineNo);
             notes << failure_;
         } else {
-            result.Summary.Skip(unchanged_);
+            result.Summary.Skip(unchanged_, lineNo);
         }
         for (const QString& note : notes)
             report(QStringLiteral("Line %1, Employee# %2: ").arg(lineNo).arg(empNo) + note);
@@ -309,10 +311,11 @@ bool Importer::setText(QVariantMap& record, const char* field, const QString& va
         const std::optional<Currency> amount = Currency::parse(value);
         if (!amount)
             return fail(QStringLiteral("'%1' is not a valid floating point value for field '%2'").arg(value, name));
-        // The residence and annual values cannot be negative; no amount may exceed the editor's mask.
-        const bool value8A = name == QLatin1String("RESIDENCE_VALUE") || name == QLatin1String("AV/RENT_EMPLOYER");
-        const AmountBound bound{name == QLatin1String("RESIDENCE_VALUE") ? 8 : 12, 2, !value8A};
-        if (const QString outside = AmountOutOfBound(*amount, bound); !outside.isEmpty())
+        // As the editor takes the field and the files carry it; the days also within the year's.
+        QString outside = CellOutOfBound(value, *amount, BenefitAmountBound(name));
+        if (outside.isEmpty() && name == QLatin1String("NO_OF_DAY"))
+            outside = CheckDayCount(amount->raw() / Currency::Scale, DaysInYear(context_.IncomeYearNo()));
+        if (!outside.isEmpty())
             return fail(QStringLiteral("'%1' %2 for field '%3'").arg(value, outside, name));
         record.insert(name, amount->toVariant());
         return true;
@@ -333,8 +336,8 @@ bool Importer::setText(QVariantMap& record, const char* field, const QString& va
         return true;
     }
     default:
-        if (!IsLatin1Text(value))
-            return fail(QStringLiteral("'%1' holds characters outside Latin-1 for field '%2'").arg(value, name));
+        if (const QString problem = FileTextProblem(value, name); !problem.isEmpty())
+            return fail(QStringLiteral("'%1' %2 for field '%3'").arg(value, problem, name));
         record.insert(name, info.dataSize > 0 ? value.left(info.dataSize) : value);
         return true;
     }

@@ -615,19 +615,15 @@ void TCountPayTrxObject::splitContribution()
 {
     const Currency ceiling = *GetCpfCeiling(QStringLiteral("OWLIMIT"), period_).value;
     const Currency monthOrdinary = ordinaryWage_ + otherOrdinary_;
-    const auto byOrdinary = [&](Currency ow) {
-        eeOw_ = -times(ow, band_.employeeRate).truncatedWhole();
-        erOw_ = wholeRounded(times(ow, AddRates(band_.employerRate, band_.employeeRate))) + eeOw_;
+    if (ceiling <= monthOrdinary) {
+        eeOw_ = -times(ceiling, band_.employeeRate).truncatedWhole();
+        erOw_ = wholeRounded(times(ceiling, AddRates(band_.employerRate, band_.employeeRate))) + eeOw_;
         eeAw_ = ee_ + otherEe_ - eeOw_;
         erAw_ = er_ + otherEr_ - erOw_;
-    };
-    if (ceiling <= monthOrdinary) {
-        byOrdinary(ceiling);
-    } else if (band_.band >= 4) {
-        byOrdinary(monthOrdinary);
     } else if (band_.band >= 1) {
-        // Up to the phase-in limit the ordinary wages carry what they would owe as the month's only
-        // wages, in their own band; the additional wages carry the rest of the month's CPF.
+        // Below the ceiling the ordinary wages carry what they would owe as the month's only wages,
+        // in their own band (a month above 750 may hold ordinary wages that owe the employer's share
+        // alone); the additional wages carry the rest of the month's CPF.
         const std::optional<CpfWageBand> own = SelectMonthlyBand(*rateRow_, monthOrdinary);
         const CpfContribution onOrdinary = own ? ComputeBandContribution(*own, monthOrdinary) : CpfContribution{};
         eeOw_ = onOrdinary.employee;

@@ -220,7 +220,9 @@ QString Latin1Only(const QString& text)
     QString kept;
     kept.reserve(text.size());
     for (const QChar c : text) {
-        if (c.unicode() <= 0xFF)
+        if (IsControlCharacter(c))
+            kept += QLatin1Char(' ');
+        else if (c.unicode() <= 0xFF)
             kept += c;
     }
     return kept;
@@ -229,18 +231,29 @@ QString Latin1Only(const QString& text)
 QString SpecialCharacterRow(const IncomeTaxErrorLog& log, const QString& employee, const QString& fieldName,
                             const QString& value)
 {
-    const QString row = CheckSpecialChars(employee, fieldName, value);
-    if (row.isEmpty() || log.IncomeTaxCurrentFile.isEmpty())
+    QString row = CheckSpecialChars(employee, fieldName, value);
+    if (row.isEmpty())
+        return row;
+    // The listing shows one row a line: a control character of the value is shown by its code.
+    if (HasControlCharacter(value)) {
+        QString shown;
+        for (const QChar c : value)
+            shown += IsControlCharacter(c) ? QStringLiteral("<%1>").arg(int(c.unicode()), 2, 16, QLatin1Char('0')).toUpper() : QString(c);
+        const QString before = QStringLiteral(" Value : ");
+        const qsizetype at = row.indexOf(before + value);
+        if (at >= 0)
+            row.replace(at + before.size(), value.size(), shown);
+    }
+    if (log.IncomeTaxCurrentFile.isEmpty())
         return row;
     return row + QStringLiteral(" (file ") + log.IncomeTaxCurrentFile + QLatin1Char(')');
 }
 
 QString Latin1Text(const QString& value, const QString& fieldName, IncomeTaxErrorLog& log)
 {
-    const QString kept = Latin1Only(value);
-    if (kept.size() != value.size())
+    if (!IsLatin1Text(value) || HasControlCharacter(value))
         log.AppendErrorLog(SpecialCharacterRow(log, log.IncomeTaxCurrentEmployee, fieldName, value));
-    return kept;
+    return Latin1Only(value);
 }
 
 QString DetailPlace(const QString& empNo, const QString& file)

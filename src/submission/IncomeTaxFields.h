@@ -54,14 +54,15 @@ QStringList WrapAddressLines(const QString& text, int lineWidth = 29);
 // The three address fields: the first three wrapped lines, each trimmed and blank-filled to 30.
 QStringList AddressFields(const QString& text);
 
-// The value without the characters that have no Latin-1 byte; when there were any, the special-
+// The value without the characters that have no Latin-1 byte and with a blank for each control
+// character (IsControlCharacter), so that words stay apart; when there were any, the special-
 // character row for the field and the current employee is logged. Every free-text field of the
 // files passes through it, so a record never holds a character the file cannot take.
 QString Latin1Text(const QString& value, const QString& fieldName, IncomeTaxErrorLog& log);
 // The same without the log row, for a field whose special characters were logged already.
 QString Latin1Only(const QString& text);
 // The special-character row of a field (empty when the value has none), naming the log's current
-// file when there is one.
+// file when there is one; a control character of the value shows as its code ("<0A>").
 QString SpecialCharacterRow(const IncomeTaxErrorLog& log, const QString& employee, const QString& fieldName,
                             const QString& value);
 

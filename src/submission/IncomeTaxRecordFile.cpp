@@ -1,5 +1,6 @@
 #include "IncomeTaxRecordFile.h"
 
+#include "common/TextFunctions.h"
 #include "platform/paths/StagedFiles.h"
 
 IncomeTaxRecordFile::IncomeTaxRecordFile() = default;
@@ -28,7 +29,7 @@ QByteArray IncomeTaxRecordFile::EncodeRecord(const QString& record)
     bytes.reserve(record.size() + 2);
     for (const QChar c : record) {
         const char16_t u = c.unicode();
-        if (u > 0xFF)
+        if (u > 0xFF || IsControlCharacter(c))
             return {};
         // Only a to z: other letters of Latin-1 keep their byte, as the database holds them.
         bytes.append(static_cast<char>(u >= 'a' && u <= 'z' ? u - ('a' - 'A') : u));
@@ -47,13 +48,14 @@ bool IncomeTaxRecordFile::WriteRecord(const QString& record, QString* error)
     const QByteArray bytes = EncodeRecord(record);
     if (bytes.isEmpty()) {
         qsizetype position = 0;
-        while (position < record.size() && record.at(position).unicode() <= 0xFF)
+        while (position < record.size() && record.at(position).unicode() <= 0xFF && !IsControlCharacter(record.at(position)))
             ++position;
+        const bool control = position < record.size() && IsControlCharacter(record.at(position));
         if (error)
-            *error = QStringLiteral("Record %1 of the file %2 holds a character that cannot be written as one byte "
-                                    "at position %3.")
+            *error = QStringLiteral("Record %1 of the file %2 holds %3 at position %4.")
                          .arg(records_ + 1)
-                         .arg(path_)
+                         .arg(path_,
+                              control ? QStringLiteral("a control character") : QStringLiteral("a character that cannot be written as one byte"))
                          .arg(position + 1);
         return false;
     }

@@ -23,9 +23,9 @@ public:
     bool Open(const QString& path, QString* error, paths::StagedFiles* staged = nullptr);
     bool IsOpen() const { return file_ != nullptr; }
     bool IsStaged() const { return staged_; }
-    // False, with nothing written, for a record holding a character without a Latin-1 byte (the
-    // writers pass text fields through Latin1Text) or when the file cannot be written; the message
-    // names the file, the record and, for a character, its position.
+    // False, with nothing written, for a record holding a character without a Latin-1 byte or a
+    // control character (the writers pass text fields through Latin1Text) or when the file cannot be
+    // written; the message names the file, the record and, for a character, its position.
     bool WriteRecord(const QString& record, QString* error);
     int RecordCount() const { return records_; }
     // Puts the file in place of any older one of its name.
@@ -33,7 +33,8 @@ public:
     // Drops what was written; an older file of the name is left as it was.
     void Discard();
 
-    // The record as its bytes, CR LF included; empty when a character has no Latin-1 byte.
+    // The record as its bytes, CR LF included; empty when a character has no Latin-1 byte or is a
+    // control character.
     static QByteArray EncodeRecord(const QString& record);
 
 private:

@@ -137,6 +137,18 @@ TEST(CheckSpecialChars, ReportsCharactersOutsidePrintableAscii)
     }
 }
 
+TEST(ControlCharacters, AreTheCodesBelow32AndFrom127To159)
+{
+    for (const char16_t c : {u'\0', u'\t', u'\n', u'\r', char16_t(31), char16_t(127), char16_t(0x85), char16_t(159)})
+        EXPECT_TRUE(IsControlCharacter(QChar(c))) << int(c);
+    for (const char16_t c : {u' ', u'~', char16_t(160), char16_t(0xE9), char16_t(0x20AC)})
+        EXPECT_FALSE(IsControlCharacter(QChar(c))) << int(c);
+    EXPECT_TRUE(HasControlCharacter(QStringLiteral("Tan\nAh")));
+    EXPECT_TRUE(HasControlCharacter(withNul("a", "b")));
+    EXPECT_FALSE(HasControlCharacter(QStringLiteral("Caf\u00e9 #05-11")));
+    EXPECT_FALSE(HasControlCharacter(QString()));
+}
+
 TEST(ShiftColumnLetters, StepsThroughSpreadsheetColumnNames)
 {
     struct Case {

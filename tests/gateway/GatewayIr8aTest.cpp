@@ -1,8 +1,11 @@
 // The gateway envelope, the IR8A message and the supplementary file on the six-employee fixture
 // company (no generation runs: the fixture's IR8AR and IRDX8A rows are the run's records).
 #include "GatewayDemo.h"
+#include "gateway/Ir8sMessage.h"
 #include "support/GoldenFile.h"
 #include "support/IraslineLayoutChecker.h"
+
+#include <QFileInfo>
 
 using testing_support::CheckIraslineFile;
 using testing_support::DescribeIraslineProblems;
@@ -305,11 +308,51 @@ TEST_F(GatewayDemo, TextWithoutALatin1ByteIsLoggedAndLeftOutNeverWrittenAsAQuest
     const Written w = write(Message::Ir8a);
     ASSERT_TRUE(w.result.IsOk()) << w.result.Message.toStdString();
     EXPECT_EQ(w.logged, QStringList{QStringLiteral("Employee : E001 Fieldname : NAD Value : Lim \u7F8E Ling - Invalid special "
-                                                   "character found!")});
+                                                   "character found! (file DEMO_CS_IR8A.txt)")});
     const QString party = w.line("NAD  PE ");
     EXPECT_EQ(party.size(), 595);
     EXPECT_EQ(party.mid(224, 80).trimmed(), "LIM  LING");
     EXPECT_FALSE(w.bytes.contains('?'));
+}
+
+// A line break stored in the name and a tab in the address, in the IR8A and IR8S messages: logged
+// with employee, field and file, written as blanks, so each line keeps its length.
+TEST_F(GatewayDemo, AControlCharacterInANameOrAnAddressIsLoggedAndWrittenAsABlank)
+{
+    exec(QStringLiteral("UPDATE EMPLOYEE SET EMP_NAME = :N, ADDR1 = :A WHERE EMP_NO = 'E001'"),
+         {{"N", QStringLiteral("Lim\nMei Ling")}, {"A", QStringLiteral("12\tKampong Lane")}});
+    const struct {
+        Writer writer;
+        QString path;
+        IraslineKind kind;
+    } cases[] = {
+        {gateway::WriteIr8aFile, o.Ir8aFile, IraslineKind::Ir8a},
+        {gateway::WriteIr8sFile, o.Ir8sFile, IraslineKind::Ir8s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        exec(QStringLiteral("DELETE FROM ERRORLOG WHERE USERID = 'MASTER'"));
+        const Written w = write(c.writer, c.path, {QStringLiteral("E001")});
+        ASSERT_TRUE(w.result.IsOk()) << w.result.Message.toStdString();
+        const QString file = QStringLiteral(" - Invalid special character found! (file %1)").arg(QFileInfo(c.path).fileName());
+        EXPECT_TRUE(w.logged.contains(QStringLiteral("Employee : E001 Fieldname : NAD Value : Lim<0A>Mei Ling") + file))
+            << w.logged.join('\n').toStdString();
+        const bool address = std::any_of(w.logged.cbegin(), w.logged.cend(), [&](const QString& row) {
+            return row.startsWith(QStringLiteral("Employee : E001 Fieldname : NAD Value : 12<09>Kampong Lane")) && row.endsWith(file);
+        });
+        EXPECT_EQ(address, c.kind == IraslineKind::Ir8a) << w.logged.join('\n').toStdString();
+        const auto problems = CheckIraslineFile(c.kind, w.bytes);
+        EXPECT_TRUE(problems.empty()) << DescribeIraslineProblems(problems).toStdString();
+        EXPECT_EQ(w.bytes.count('\n'), w.bytes.count("\r\n"));
+        EXPECT_FALSE(w.bytes.contains('\t'));
+        const QString party = w.line("NAD  PE ");
+        EXPECT_TRUE(party.contains(QStringLiteral("LIM MEI LING "))) << party.toStdString();
+        if (c.kind == IraslineKind::Ir8a) {
+            EXPECT_EQ(party.mid(224, 80).trimmed(), "LIM MEI LING");
+            EXPECT_EQ(party.size(), 595);
+            EXPECT_TRUE(party.mid(119, 30).startsWith(QStringLiteral("12 KAMPONG LANE"))) << party.mid(119, 30).toStdString();
+        }
+    }
 }
 
 TEST_F(GatewayDemo, FundNameAndZeroValues)

@@ -59,7 +59,7 @@ TEST_P(AdjustmentImportTest, EveryFindingIsLoggedWithItsLineAndNothingIsSaved)
           "Line# 7  Employee# " + emp + " Duplicate record in the input file"}},
         {AdjustmentBatch::Amendment, {{emp, "1x"}}, {"Line# 4 Employee# : " + emp + " inputs wrong format."}},
         {AdjustmentBatch::Amendment, {{emp, "1234567890123"}},
-         {"Line# 4 Employee# : " + emp + " GROSSWAGE 1234567890123 has more than 12 digits before the decimal point."}},
+         {"Line# 4 Employee# : " + emp + " GROSSWAGE 1234567890123 has more than 9 digits before the decimal point (sheet Sheet)."}},
         // Stored without its blanks, the second row would overwrite the first.
         {AdjustmentBatch::Amendment, {{emp, "1"}, {emp + " ", "2"}}, {"Line# 5  Employee# " + emp + "  Duplicate record in the input file"}},
         {AdjustmentBatch::Original, {{emp, "100", "-10"}}, {"Line# 4 Employee# : " + emp + " inputs less than 0."}},
@@ -104,8 +104,47 @@ TEST_P(AdjustmentImportTest, BlankRowsAreSkippedAndCountedAndTheRowsAfterThemSav
 {
     const AdjustmentImportResult result = run(workbook({{emp, "100"}, {}, {"", "", "  "}, {other, "50"}}), AdjustmentBatch::Original);
     ASSERT_TRUE(result.IsOk()) << result.Message.toStdString() << logged.join('|').toStdString();
-    EXPECT_EQ(result.Summary.Text(), QStringLiteral("2 row(s) imported, 2 row(s) skipped (2 blank)."));
+    EXPECT_EQ(result.Summary.Text(), QStringLiteral("2 row(s) imported, 2 row(s) skipped (2 blank).\nSheet rows 5 to 6: blank"));
     EXPECT_EQ(adjustments(), (QStringList{emp + "|O|1|100.0|0.0", other + "|O|1|50.0|0.0"}));
+}
+
+// An amount no wider than its field of the IR8A file (whole dollars or cents: 9 digits before the
+// point; the CPF 7; donations, mosque fund and insurance 5), with no decimal rounded away.
+TEST_P(AdjustmentImportTest, EachAmountKeepsItsIr8aFieldsBounds)
+{
+    const struct {
+        int column;  // 1 for B
+        const char* name;
+        const char* cell;
+        const char* outside;  // null: saved
+    } cases[] = {
+        {1, "GROSSWAGE", "1234567890", "has more than 9 digits before the decimal point"},
+        {1, "GROSSWAGE", "999999999.99", nullptr},
+        {1, "GROSSWAGE", "833.333333", "has more than 2 decimals"},
+        {1, "GROSSWAGE", "100.00001", "has more than 2 decimals"},
+        {7, "COMMISSIONAMT", "1000000000", "has more than 9 digits before the decimal point"},
+        {19, "CPFEE", "10000000", "has more than 7 digits before the decimal point"},
+        {19, "CPFEE", "9999999", nullptr},
+        {20, "FUNDAMT", "100000", "has more than 5 digits before the decimal point"},
+        {22, "LIPD", "99999.5", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.cell);
+        exec("DELETE FROM IR8A_ADJ");
+        QStringList row(23);
+        row[0] = emp;
+        row[c.column] = QString::fromLatin1(c.cell);
+        const AdjustmentImportResult result = run(workbook({row}), AdjustmentBatch::Original);
+        if (!c.outside) {
+            EXPECT_TRUE(result.IsOk()) << result.Message.toStdString() << logged.join('|').toStdString();
+            EXPECT_EQ(adjustments().size(), 1);
+            continue;
+        }
+        EXPECT_TRUE(result.IsError());
+        EXPECT_EQ(logged, QStringList{QStringLiteral("Line# 4 Employee# : %1 %2 %3 %4 (sheet Sheet).")
+                                          .arg(emp, QLatin1String(c.name), QLatin1String(c.cell), QLatin1String(c.outside))});
+        EXPECT_TRUE(adjustments().isEmpty());
+    }
 }
 
 TEST_P(AdjustmentImportTest, OriginalsAreRefusedOnceSubmitted)

@@ -83,7 +83,8 @@ TEST_P(BenefitImportTest, AGoodFileInsertsUpdatesBothAddressesAndRecomputesWhere
     ASSERT_TRUE(result.IsOk()) << result.Message.toStdString() << result.Lines.join('|').toStdString();
     EXPECT_EQ(result.Inserted, 2);
     EXPECT_EQ(result.Updated, 1);
-    EXPECT_EQ(result.Summary.Text(), QStringLiteral("3 row(s) imported, 1 row(s) skipped (1 employee not in your employee list)."));
+    EXPECT_EQ(result.Summary.Text(), QStringLiteral("3 row(s) imported, 1 row(s) skipped (1 employee not in your employee list).\n"
+                                                    "Sheet row 12: employee not in your employee list"));
 
     EXPECT_EQ(records(), QStringList({emp + "|O|O|1|36000.00|0", emp + "|O|P|2|800.00|1", other + "|A|O|1|1.00|0",
                                       other + "|O|O|1|5000.00|1"}));
@@ -117,10 +118,69 @@ TEST_P(BenefitImportTest, AmountsBeyondTheEditorsMasksAndNegativeValuesAreListed
 {
     const BenefitImportResult result = run(workbook({{emp, {{"B", "-5000"}, {"I", "1.5"}, {"J", "1234567890123"}, {"M", "999999999999.99"}}}}));
     EXPECT_TRUE(result.IsError());
-    EXPECT_EQ(result.Lines, QStringList({"'-5000' cannot be negative Field : RESIDENCE_VALUE at Line : 9",
-                                         "'1.5' has more than 0 decimals Field : NO_OF_DAY at Line : 9",
-                                         "'1234567890123' has more than 12 digits before the decimal point Field : AVRENT_EMPLOYER at Line : 9"}));
+    EXPECT_EQ(result.Lines, QStringList({"'-5000' cannot be negative Field : RESIDENCE_VALUE at Line : 9 Sheet : Sheet",
+                                         "'1.5' has more than 0 decimals Field : NO_OF_DAY at Line : 9 Sheet : Sheet",
+                                         "'1234567890123' has more than 7 digits before the decimal point Field : AVRENT_EMPLOYER at "
+                                         "Line : 9 Sheet : Sheet",
+                                         "'999999999999.99' has more than 7 digits before the decimal point Field : PUBLICUTILITIES at "
+                                         "Line : 9 Sheet : Sheet"}));
     EXPECT_TRUE(records().isEmpty());
+}
+
+// Each row alone in a workbook: refused with its listed problem, or imported. The bounds are the
+// editor's (days within the year, sharers of three digits) and the files' fields (7 digits before the
+// point in the Appendix 8A file, 9 in the IR8A file); no decimal is rounded away; text that reaches
+// a file holds no control character.
+TEST_P(BenefitImportTest, EachCellKeepsTheEditorsAndTheFilesBounds)
+{
+    const struct {
+        const char* column;
+        QString cell;
+        QString problem;  // empty: imported
+    } cases[] = {
+        {"I", "400", "'400' No of Day cannot exceed 365 Field : NO_OF_DAY at Line : 9 Sheet : Sheet"},
+        {"I", "365", ""},
+        {"AJ", "5000", "'5000' has more than 3 digits before the decimal point Field : NO_OF_EMP_SHARE at Line : 9 Sheet : Sheet"},
+        {"AJ", "-3", "'-3' cannot be negative Field : NO_OF_EMP_SHARE at Line : 9 Sheet : Sheet"},
+        {"AJ", "999", ""},
+        {"J", "10000000", "'10000000' has more than 7 digits before the decimal point Field : AVRENT_EMPLOYER at Line : 9 Sheet : Sheet"},
+        {"J", "9999999.99", ""},
+        {"N", "833.333333", "'833.333333' has more than 2 decimals Field : TEL at Line : 9 Sheet : Sheet"},
+        {"N", "10.00001", "'10.00001' has more than 2 decimals Field : TEL at Line : 9 Sheet : Sheet"},
+        {"N", "10.50", ""},
+        {"AM", "1000000000", "'1000000000' has more than 9 digits before the decimal point Field : ACCRUED_1 at Line : 9 Sheet : Sheet"},
+        {"AM", "999999999.99", ""},
+        {"C", "1 Orchard\nRoad", "'1 Orchard\nRoad' holds a control character Field : ADDR1 at Line : 9"},
+        {"AL", "Overseas\tfund", "'Overseas\tfund' holds a control character Field : FUND_DESC at Line : 9"},
+        {"AP", "first line\nsecond line", ""},  // a remark of the printed forms alone
+        {"C", "1 \u5317\u4eac Road", "'1 \u5317\u4eac Road' holds characters outside Latin-1 Field : ADDR1 at Line : 9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.column) + " " + c.cell.toStdString());
+        exec("DELETE FROM IRDX8A");
+        const BenefitImportResult result = run(workbook({{emp, {{"B", "900"}, {QLatin1String(c.column), c.cell}}}}));
+        if (c.problem.isEmpty()) {
+            EXPECT_TRUE(result.IsOk()) << result.Message.toStdString() << result.Lines.join('|').toStdString();
+            EXPECT_EQ(records(), QStringList{emp + "|O|O|1|900.00|1"});
+        } else {
+            EXPECT_TRUE(result.IsError());
+            EXPECT_EQ(result.Lines, QStringList{c.problem});
+            EXPECT_TRUE(records().isEmpty());
+        }
+    }
+}
+
+TEST_P(BenefitImportTest, TheSummaryNamesEachSkippedRowWithItsReason)
+{
+    addRecord(other, "O", 1, 5);
+    const BenefitImportResult result = run(workbook({{emp, {{"B", "900"}}}, {QString(), {}}, {QString(), {{"C", "  "}}},
+                                                     {QStringLiteral("NOBODY"), {{"B", "1"}}}, {other, {{"B", "700"}}},
+                                                     {QStringLiteral("NOONE"), {{"B", "2"}}}}));
+    ASSERT_TRUE(result.IsOk()) << result.Message.toStdString() << result.Lines.join('|').toStdString();
+    EXPECT_EQ(result.Summary.Text(),
+              QStringLiteral("1 row(s) imported, 5 row(s) skipped (2 blank, 2 employee not in your employee list, 1 record already "
+                             "submitted to IRAS API).\nSheet rows 10 to 11: blank\nSheet row 12: employee not in your employee list\n"
+                             "Sheet row 13: record already submitted to IRAS API\nSheet row 14: employee not in your employee list"));
 }
 
 TEST_P(BenefitImportTest, TextOutsideLatin1IsListedWithItsRowAndColumn)
@@ -135,7 +195,7 @@ TEST_P(BenefitImportTest, BlankRowsAreSkippedAndCountedAndTheRowsAfterThemImport
 {
     const BenefitImportResult result = run(workbook({{emp, {{"B", "900"}}}, {QString(), {}}, {QString(), {{"C", "  "}}}, {other, {{"B", "700"}}}}));
     ASSERT_TRUE(result.IsOk()) << result.Message.toStdString() << result.Lines.join('|').toStdString();
-    EXPECT_EQ(result.Summary.Text(), QStringLiteral("2 row(s) imported, 2 row(s) skipped (2 blank)."));
+    EXPECT_EQ(result.Summary.Text(), QStringLiteral("2 row(s) imported, 2 row(s) skipped (2 blank).\nSheet rows 10 to 11: blank"));
     EXPECT_EQ(records(), QStringList({emp + "|O|O|1|900.00|1", other + "|O|O|1|700.00|1"}));
 }
 

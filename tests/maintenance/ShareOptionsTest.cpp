@@ -145,9 +145,11 @@ TEST_P(ShareOptionsTest, NegativePricesAndCountsAndAmountsBeyondTheMaskRefuseThe
                                                       shareRow(QStringLiteral("A_ESOP"), emp, QDate(2020, 1, 1), 1234567890, 10),
                                                       foreignName}));
     EXPECT_EQ(result.Message, kShareValidationFailed);
-    EXPECT_EQ(result.Lines, (QStringList{"Column H value -1 cannot be negative at line 10", "Column K value -10 cannot be negative at line 11",
-                                         "Column H value 1234567890 has more than 9 digits before the decimal point at line 12",
-                                         QStringLiteral("Column P holds characters outside Latin-1 \u682a\u5f0f\u4f1a\u793e at line 13")}));
+    EXPECT_EQ(result.Lines, (QStringList{"Column H value -1 cannot be negative at line 10 of sheet Sheet",
+                                         "Column K value -10 cannot be negative at line 11 of sheet Sheet",
+                                         "Column H value 1234567890 has more than 9 digits before the decimal point at line 12 of sheet Sheet",
+                                         QStringLiteral("Column \"Name of the granting company\" holds characters outside Latin-1 "
+                                                        "\u682a\u5f0f\u4f1a\u793e at line 13")}));
     EXPECT_EQ(yearRows(), before);
 }
 
@@ -259,12 +261,51 @@ TEST_P(ShareOptionsTest, TheImportReplacesOnlyTheRowsOfTheUsersEmployees)
               QStringList{"1"});
 }
 
+// One row a workbook: the count within the share grid's nine digits, the gross amounts within their
+// field of the Appendix 8B file (7 digits before the point), texts that reach the file without a
+// control character, named by the template's title (the remarks reach no file and keep theirs).
+TEST_P(ShareOptionsTest, EachCellKeepsTheGridsAndTheFilesBounds)
+{
+    const struct {
+        int column;  // 10 for K
+        QVariant cell;
+        QString finding;  // empty: imported
+    } cases[] = {
+        {10, 1234567890, "Column K value 1234567890 has more than 9 digits before the decimal point at line 10 of sheet Sheet"},
+        {10, 999999999, ""},
+        {11, 10000000, "Column L value 10000000 has more than 7 digits before the decimal point at line 10 of sheet Sheet"},
+        {11, 9999999.99, ""},
+        {12, -10000000, "Column M value -10000000 has more than 7 digits before the decimal point at line 10 of sheet Sheet"},
+        {4, QStringLiteral("1999\n12345K"),
+         "Column \"Registration number of the granting company\" holds a control character 1999\n12345K at line 10"},
+        // The remarks reach no file: their line breaks stay.
+        {13, QStringLiteral("first\nsecond"), ""},
+        {15, QStringLiteral("Granting\tCo"), "Column \"Name of the granting company\" holds a control character Granting\tCo at line 10"},
+        {15, QStringLiteral("Granting Co"), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.finding.toStdString());
+        QVariantList row = shareRow(QStringLiteral("A_ESOP"), emp, QDate(2020, 1, 1), 1, 10, 1, 1);
+        while (row.size() < 16)
+            row << QString();
+        row[c.column] = c.cell;
+        const ShareImportResult result = import(workbook({row}));
+        if (c.finding.isEmpty()) {
+            EXPECT_TRUE(result.IsOk()) << result.Message.toStdString() << result.Lines.join('|').toStdString();
+            EXPECT_EQ(result.Summary.Imported, 1);
+        } else {
+            EXPECT_EQ(result.Message, kShareValidationFailed);
+            EXPECT_EQ(result.Lines, QStringList{c.finding});
+        }
+    }
+}
+
 TEST_P(ShareOptionsTest, BlankRowsAreSkippedAndCountedAndTheRowsAfterThemImported)
 {
     const ShareImportResult result = import(workbook({shareRow(QStringLiteral("A_ESOP"), emp, QDate(2020, 1, 1), 1, 10), {},
                                                       shareRow(QStringLiteral("B_EESOP"), emp, QDate(2020, 1, 1), 1, 20)}));
     ASSERT_TRUE(result.IsOk()) << result.Message.toStdString() << result.Lines.join('|').toStdString();
-    EXPECT_EQ(result.Summary.Text(), QStringLiteral("2 row(s) imported, 1 row(s) skipped (1 blank)."));
+    EXPECT_EQ(result.Summary.Text(), QStringLiteral("2 row(s) imported, 1 row(s) skipped (1 blank).\nSheet row 11: blank"));
     EXPECT_EQ(rows("SELECT TYPE || ':' || NUM_SHARE_ACQ FROM APPD8B WHERE YEAR = '2022' AND EMP_NO = :E AND NUM_SHARE_ACQ > 0 ORDER BY TYPE",
                    {{"E", emp}}),
               (QStringList{"A_ESOP:10.0", "B_EESOP:20.0"}));

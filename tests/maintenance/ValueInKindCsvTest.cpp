@@ -184,10 +184,47 @@ TEST_P(ValueInKindCsvTest, TheSummaryCountsWrittenLinesAndSaysWhyTheOthersWereSk
     const maintenance::ValueInKindImportResult result = importCsv({"Employee,Residence", emp + ",3000", "", "  ", other + ",-5000"});
     ASSERT_TRUE(result.IsOk()) << result.Message.toStdString();
     EXPECT_EQ(result.Summary.Text(), QStringLiteral("1 row(s) imported, 4 row(s) skipped (1 employee not in your employee list, "
-                                                    "2 blank, 1 failed, see the message list)."));
+                                                    "2 blank, 1 failed, see the message list).\n"
+                                                    "import1.csv row 1: employee not in your employee list\n"
+                                                    "import1.csv rows 3 to 4: blank\n"
+                                                    "import1.csv row 5: failed, see the message list"));
     EXPECT_EQ(record(emp, {"RESIDENCE_VALUE"}), "3000.00");
     EXPECT_EQ(result.Lines, QStringList{"Line 5, Employee# " + other + ": '-5000' cannot be negative for field 'RESIDENCE_VALUE'"});
     EXPECT_EQ(record(other, {"RESIDENCE_VALUE"}), "null");
+}
+
+// One line a file: refused with its note when a value is beyond what the editor takes and the
+// Appendix 8A file carries (7 digits before the point), has a decimal that would be rounded away,
+// exceeds the year's days, or is text for the file with a control character.
+TEST_P(ValueInKindCsvTest, EachValueKeepsTheEditorsAndTheFilesBounds)
+{
+    const struct {
+        bool hotel;
+        std::map<int, QString> columns;
+        QString note;  // empty: written
+    } cases[] = {
+        {false, {{2, "10000000"}}, "'10000000' has more than 7 digits before the decimal point for field 'RESIDENCE_VALUE'"},
+        {false, {{4, "9999999.99"}}, ""},
+        {false, {{6, "833.333333"}}, "'833.333333' has more than 2 decimals for field 'TEL'"},
+        {false, {{6, "10.00001"}}, "'10.00001' has more than 2 decimals for field 'TEL'"},
+        {false, {{25, "first\tsecond"}}, ""},  // a remark that reaches no file
+        {true, {{2, "2500"}, {3, "1\tHOTEL RD"}, {10, "365"}}, "'1\tHOTEL RD' holds a control character for field 'ADDR1'"},
+        {true, {{2, "2500"}, {10, "400"}}, "'400' No of Day cannot exceed 365 for field 'NO_OF_DAY'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.note.toStdString());
+        exec("DELETE FROM IRDX8A");
+        addRecord(emp, {{"FURNITURE_RENT", 1000}, {"NO_OF_EMP_SHARE", 1}});
+        const QString line = hotelLine(emp, c.columns, c.hotel ? 58 : 25);
+        const maintenance::ValueInKindImportResult result = c.hotel ? importHotel({line}) : importCsv({line});
+        ASSERT_TRUE(result.IsOk()) << result.Message.toStdString();
+        if (c.note.isEmpty()) {
+            EXPECT_EQ(result.LinesWritten, 1) << result.Lines.join('|').toStdString();
+        } else {
+            EXPECT_EQ(result.LinesWritten, 0);
+            EXPECT_EQ(result.Lines, QStringList{"Line 1, Employee# " + emp + ": " + c.note});
+        }
+    }
 }
 
 TEST_P(ValueInKindCsvTest, AnEmployeeOfTheListWithoutRecordsGetsBothWithTheEditorsNewRecordValues)

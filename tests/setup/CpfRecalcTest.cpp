@@ -333,7 +333,8 @@ TEST_P(CpfRecalcTest, TheMonthsSplitGoesIntoTheEndOfMonthRow)
 // both cycles recomputed. The payroll recorded the CPF on the ordinary wages alone in "E" and the rest
 // of the month's CPF in "B". The 2022 rates of these bands: up to 50.00 nothing; to 500.00 the
 // employer alone (17 % up to age 55, 10 % above 60 to 65); to 750.00 the employee pays 0.6 (0.255)
-// times the wages above 500.00; the total is rounded to the dollar, the employee's share cut to it.
+// times the wages above 500.00; above 750.00 the full rates (20 % and 17 % up to age 55); the total is
+// rounded to the dollar, the employee's share cut to it.
 // The ordinary wages' shares are the CPF on the ordinary wages alone, the additional wages' shares
 // the rest of the month's CPF.
 TEST_P(CpfRecalcTest, LowWagesSplitIntoTheOrdinaryWagesOwnCpfAndTheRest)
@@ -345,6 +346,7 @@ TEST_P(CpfRecalcTest, LowWagesSplitIntoTheOrdinaryWagesOwnCpfAndTheRest)
         const char* eRecorded[2];  // employee, employer
         const char* bRecorded[2];
         const char* split;  // OWCPFEMPEE OWCPFEMPER AWCPFEMPEE AWCPFEMPER
+        bool oneCycle = false;  // both wages in "E", recorded there together
     } cases[] = {
         // Age 18. Month 426.91: employer round(72.5747) = 73; 300 alone: 51.
         {"2004-03-15", "300", "126.91", {"0", "51"}, {"0", "22"}, "0.00 51.00 0.00 22.00"},
@@ -359,20 +361,37 @@ TEST_P(CpfRecalcTest, LowWagesSplitIntoTheOrdinaryWagesOwnCpfAndTheRest)
         // Age 62. Month 700: employee 0.255 x 200 = 51, total 51 + 70 = 121; 550 alone: employee
         // cut(0.255 x 50 = 12.75) = 12, total round(12.75 + 55) = 68, employer 56.
         {"1960-02-10", "550", "150", {"-12", "56"}, {"-39", "14"}, "-12.00 56.00 -39.00 14.00"},
+        // Months above 750 whose ordinary wages alone owe the employer's share only. Age 18.
+        // Month 889.52: employee cut(0.2 x 889.52 = 177.904) = 177, total round(329.1224) = 329,
+        // employer 152; 300 alone: employer 51.
+        {"2004-03-15", "300", "589.52", {"0", "51"}, {"-177", "101"}, "0.00 51.00 -177.00 101.00"},
+        {"2004-03-15", "300", "589.52", {"-177", "152"}, {}, "0.00 51.00 -177.00 101.00", true},
+        // Month 758.30: employee cut(151.66) = 151, total round(280.571) = 281, employer 130; 500
+        // alone: employer 85.
+        {"2004-03-15", "500", "258.30", {"0", "85"}, {"-151", "45"}, "0.00 85.00 -151.00 45.00"},
+        {"2004-03-15", "500", "258.30", {"-151", "130"}, {}, "0.00 85.00 -151.00 45.00", true},
     };
     for (const auto& c : cases) {
         for (const char* table : {"P_HTRX", "P_DTRXAW", "YTDEMPL", "EMPBONUS"})
             exec(QStringLiteral("DELETE FROM ") + table);
         employee(QStringLiteral("DOB = '%1'").arg(c.dob));
         header("202205", "E", c.ow);
-        header("202205", "B", "0");
-        item("202205", "B", "BONUS", c.aw);
-        ytd("202205", "E", c.ow, "0", "0", c.eRecorded[0], c.eRecorded[1]);
-        ytd("202205", "B", "0", c.aw, c.aw, c.bRecorded[0], c.bRecorded[1]);
-        runOk({{"202205", "E", 2022}, {"202205", "B", 2022}});
-        const QString which = QStringLiteral("%1 + %2 at %3").arg(c.ow, c.aw, c.dob);
+        if (c.oneCycle) {
+            item("202205", "E", "BONUS", c.aw);
+            ytd("202205", "E", c.ow, c.aw, c.aw, c.eRecorded[0], c.eRecorded[1]);
+            runOk({{"202205", "E", 2022}});
+        } else {
+            header("202205", "B", "0");
+            item("202205", "B", "BONUS", c.aw);
+            ytd("202205", "E", c.ow, "0", "0", c.eRecorded[0], c.eRecorded[1]);
+            ytd("202205", "B", "0", c.aw, c.aw, c.bRecorded[0], c.bRecorded[1]);
+            runOk({{"202205", "E", 2022}, {"202205", "B", 2022}});
+        }
+        const QString which = QStringLiteral("%1 + %2 at %3%4").arg(c.ow, c.aw, c.dob, c.oneCycle ? " in one cycle" : "");
         EXPECT_EQ(split("202205", "E").toStdString(), c.split) << which.toStdString();
-        EXPECT_EQ(split("202205", "B"), "0.00 0.00 0.00 0.00") << which.toStdString();
+        if (!c.oneCycle) {
+            EXPECT_EQ(split("202205", "B"), "0.00 0.00 0.00 0.00") << which.toStdString();
+        }
         EXPECT_EQ(ytdValue("202205", "E", "NSPRATE") + ' ' + ytdValue("202205", "E", "NSPDAILY"), "0.00 0.00")
             << which.toStdString();
     }

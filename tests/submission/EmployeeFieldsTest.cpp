@@ -43,10 +43,11 @@ TEST_F(EmployeeFields, TheDesignationLosesItsLineBreakCodesAndAnEmptyOneIsLogged
     e.OCCUPATION = QStringLiteral("NOSUCH");
     EXPECT_EQ(GetOccupationDesc(e, dm, log), QString());
     e.OCCUPATION = QStringLiteral("TAB");
-    EXPECT_EQ(GetOccupationDesc(e, dm, log), QStringLiteral("Night\tGuard"));
-    EXPECT_EQ(loggedRows(),
-              (QStringList{"Employee E001 Occupation description cannot be blank!",
-                           CheckSpecialChars(QStringLiteral("E001"), QStringLiteral("OCCUPATION"), QStringLiteral("Night\tGuard"))}));
+    // A control character is logged by its code and written as a blank.
+    EXPECT_EQ(GetOccupationDesc(e, dm, log), QStringLiteral("Night Guard"));
+    EXPECT_EQ(loggedRows(), (QStringList{"Employee E001 Occupation description cannot be blank!",
+                                         "Employee : E001 Fieldname : OCCUPATION Value : Night<09>Guard - Invalid special "
+                                         "character found!"}));
 }
 
 TEST_F(EmployeeFields, IdentityNumbersAreCheckedByTheirColumn)

@@ -117,6 +117,58 @@ TEST_F(IncomeTaxRun, TheDemoCompanyGivesCheckedFilesOfEverySelectedEmployeeAndLo
     EXPECT_EQ(old.mid(596, 16), "1966070120220630");
 }
 
+// A line break stored in a name and a tab in an address: each logged with its employee, field and
+// file, written as a blank, so that every record keeps its width and the files pass their checks.
+TEST_F(IncomeTaxRun, AControlCharacterInANameOrAnAddressIsLoggedAndWrittenAsABlank)
+{
+    using payroll::CastRole;
+    using payroll::DemoStaff;
+    const QString refund = DemoStaff::castMember(CastRole::FullRefund);
+    const QString name = rows(QStringLiteral("SELECT EMP_NAME FROM EMPLOYEE WHERE EMP_NO = :E"), {{"E", refund}}).value(0).trimmed();
+    ASSERT_TRUE(name.contains(QLatin1Char(' '))) << name.toStdString();
+    QString broken = name;
+    broken[broken.indexOf(QLatin1Char(' '))] = QLatin1Char('\n');
+    exec(QStringLiteral("UPDATE EMPLOYEE SET EMP_NAME = :N, ADDR1 = :A WHERE EMP_NO = :E"),
+         {{"N", broken}, {"A", QStringLiteral("12\tKampong Lane")}, {"E", refund}});
+
+    const IncomeTaxRunResult result = run();
+    ASSERT_TRUE(result.IsOk()) << result.Message.toStdString();
+    EXPECT_TRUE(result.ErrorsLogged);
+    ASSERT_TRUE(result.FilesWritten.contains(options.Ir8sFile));
+    QString shownName = broken;
+    shownName.replace(QLatin1Char('\n'), QStringLiteral("<0A>"));
+    const QString start = QStringLiteral("Employee : ") + refund + QStringLiteral(" Fieldname : ");
+    for (const QString& file : {QStringLiteral("IR8A.TXT"), QStringLiteral("IR8S.TXT")}) {
+        EXPECT_TRUE(logged.contains(start + QStringLiteral("EMP_NAME Value : ") + shownName +
+                                    QStringLiteral(" - Invalid special character found! (file ") + file + QLatin1Char(')')))
+            << file.toStdString() << "\n" << logged.join('\n').toStdString();
+    }
+    const bool addressLogged = std::any_of(logged.cbegin(), logged.cend(), [&](const QString& row) {
+        return row.startsWith(start + QStringLiteral("ADDRESS Value : 12<09>Kampong Lane")) && row.endsWith(QStringLiteral("(file IR8A.TXT)"));
+    });
+    EXPECT_TRUE(addressLogged) << logged.join('\n').toStdString();
+
+    for (const QString& path : result.FilesWritten) {
+        const auto kind = path == options.Ir8aFile    ? testing_support::IncomeTaxFile::Ir8a
+                          : path == options.Ir8sFile  ? testing_support::IncomeTaxFile::Ir8s
+                          : path == options.App8aFile ? testing_support::IncomeTaxFile::App8a
+                                                      : testing_support::IncomeTaxFile::App8b;
+        const auto problems = testing_support::CheckIncomeTaxFileAt(kind, path);
+        EXPECT_TRUE(problems.empty()) << path.toStdString() << "\n" << testing_support::DescribeLayoutProblems(problems).toStdString();
+    }
+    for (const QString& path : {options.Ir8aFile, options.Ir8sFile}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        EXPECT_TRUE(bytes.contains(name.toUpper().toLatin1())) << path.toStdString();
+        EXPECT_FALSE(bytes.contains('\t'));
+        EXPECT_EQ(bytes.count('\n'), bytes.count("\r\n"));
+        if (path == options.Ir8aFile) {
+            EXPECT_TRUE(bytes.contains("12 KAMPONG LANE"));
+        }
+    }
+}
+
 TEST_F(IncomeTaxRun, TheDemoCompanyGivesCheckedIr8sAndSupplementFiles)
 {
     PlantSupplement();

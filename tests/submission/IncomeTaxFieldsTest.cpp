@@ -198,6 +198,55 @@ TEST_F(IncomeTaxFields, ACharacterWithoutALatin1ByteIsLoggedAndLeftOut)
     EXPECT_EQ(loggedRows().count(QStringLiteral("DataBase Year not defined !")), 1);
 }
 
+TEST_F(IncomeTaxFields, AControlCharacterIsLoggedByItsCodeAndWrittenAsABlank)
+{
+    log->IncomeTaxCurrentEmployee = QStringLiteral("E001");
+    log->IncomeTaxCurrentFile = QStringLiteral("IR8A.TXT");
+    const struct {
+        QString value;
+        QString written;
+        QString shown;  // in the logged row; empty: nothing logged
+    } cases[] = {
+        {QStringLiteral("Lim\nMei Ling"), QStringLiteral("Lim Mei Ling"), QStringLiteral("Lim<0A>Mei Ling")},
+        {QStringLiteral("12\tKampong Lane"), QStringLiteral("12 Kampong Lane"), QStringLiteral("12<09>Kampong Lane")},
+        {QStringLiteral("A\r\nB"), QStringLiteral("A  B"), QStringLiteral("A<0D><0A>B")},
+        {QStringLiteral("Nul") + QChar(0) + QStringLiteral("x\u007f\u0085"), QStringLiteral("Nul x  "),
+         QStringLiteral("Nul<00>x<7F><85>")},
+        {QStringLiteral("Tab\t\u20ac"), QStringLiteral("Tab "), QStringLiteral("Tab<09>\u20ac")},
+        {QStringLiteral("Caf\u00e9 \u00a0ok"), QStringLiteral("Caf\u00e9 \u00a0ok"), QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown.toStdString());
+        const int before = int(loggedRows().size());
+        EXPECT_EQ(Latin1Text(c.value, QStringLiteral("EMP_NAME"), *log), c.written);
+        const QStringList rows = loggedRows().mid(before);
+        if (c.shown.isEmpty()) {
+            EXPECT_TRUE(rows.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(rows, QStringList{QStringLiteral("Employee : E001 Fieldname : EMP_NAME Value : %1 - Invalid special "
+                                                   "character found! (file IR8A.TXT)")
+                                        .arg(c.shown)});
+    }
+}
+
+TEST_F(IncomeTaxFields, TheRecordFileRefusesAControlCharacterAndWritesNothingOfTheRecord)
+{
+    const QString path = dir.filePath(QStringLiteral("IR8A.TXT"));
+    IncomeTaxRecordFile file;
+    QString error;
+    ASSERT_TRUE(file.Open(path, &error)) << error.toStdString();
+    for (const QString& record : {QStringLiteral("LIM\nMEI"), QStringLiteral("A\tB"), QStringLiteral("END\r")}) {
+        EXPECT_FALSE(file.WriteRecord(record, &error));
+        EXPECT_TRUE(error.contains(QStringLiteral("a control character at position"))) << error.toStdString();
+        EXPECT_TRUE(IncomeTaxRecordFile::EncodeRecord(record).isEmpty());
+    }
+    EXPECT_EQ(error, QStringLiteral("Record 1 of the file %1 holds a control character at position 4.").arg(path));
+    ASSERT_TRUE(file.WriteRecord(QStringLiteral("ok"), &error));
+    ASSERT_TRUE(file.Commit(&error)) << error.toStdString();
+    EXPECT_EQ(ReadAll(path), QByteArray("OK\r\n"));
+}
+
 TEST_F(IncomeTaxFields, TheRecordFileWritesUpperCasedLatin1RecordsEndingInCrLf)
 {
     const QString path = dir.filePath(QStringLiteral("IR8A.TXT"));

@@ -5,6 +5,7 @@
 #include "maintenance/Appendix8AValues.h"
 #include "maintenance/AdjustmentEditor.h"
 #include "maintenance/AdjustmentQuery.h"
+#include "maintenance/ImportAmounts.h"
 #include "maintenance/ValueInKindCsv.h"
 #include "maintenance/ui/ValueInKindImportUi.h"
 #include "platform/dataui/RecordGrid.h"
@@ -96,6 +97,7 @@ TFormEmpRec::TFormEmpRec(db::Connection& connection, const shell::WorkingContext
         const BenefitAddress which = page->which;
         set->setNewRecordHook([this, which](db::RecordSet& row) { newRecordValues(row, which); });
         set->setLatin1Only();
+        set->setControlCharactersAllowed(maintenance::RemarksReachingNoFile());
         set->setFieldCheck(QStringLiteral("NO_OF_DAY"), [this](db::RecordSet&, const QVariant& value) {
             return maintenance::CheckDayCount(Currency::fromVariant(value).raw() / Currency::Scale, DaysInYear);
         });

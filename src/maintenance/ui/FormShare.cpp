@@ -1,5 +1,6 @@
 #include "maintenance/ui/FormShare.h"
 
+#include "maintenance/ImportAmounts.h"
 #include "platform/dataui/RecordGrid.h"
 #include "platform/db/Query.h"
 #include "platform/db/RecordSet.h"
@@ -85,6 +86,7 @@ TFormShare::TFormShare(db::Connection& connection, const shell::WorkingContext& 
     resize(1100, 520);
     wwTable1 = new db::RecordSet(conn_, QStringLiteral("APPD8B"), this);
     wwTable1->setLatin1Only();
+    wwTable1->setControlCharactersAllowed(maintenance::RemarksReachingNoFile());
     wwTable1->table().setIndexFields(QStringLiteral("EMP_NO;YEAR;GRPID;TYPE;INC_NO"));
     wwTable1->setBeforePostHook(maintenance::ComputeShareRow);
     for (const char* computed : {"EESOP", "CSOP", "ERIS", "GROSS_NQTE", "GROSS_SOG"})

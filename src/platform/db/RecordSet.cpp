@@ -144,6 +144,12 @@ bool RecordSet::append()
     return true;
 }
 
+void RecordSet::setControlCharactersAllowed(const QStringList& fields)
+{
+    for (const QString& field : fields)
+        controlAllowed_.insert(upper(field));
+}
+
 bool RecordSet::setValue(const QString& field, const QVariant& value)
 {
     error_.clear();
@@ -155,8 +161,13 @@ bool RecordSet::setValue(const QString& field, const QVariant& value)
         setError(QStringLiteral("The field %1 cannot be changed.").arg(field));
         return false;
     }
-    const auto outsideLatin1 = [](const QString& text) {
-        return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() > 0xFF; });
+    // Beyond Latin-1, or a control character (below 32, 127 to 159) that would split or shift a record.
+    const bool controlAllowed = controlAllowed_.contains(upper(field));
+    const auto outsideLatin1 = [controlAllowed](const QString& text) {
+        return std::any_of(text.cbegin(), text.cend(), [controlAllowed](QChar c) {
+            const char16_t u = c.unicode();
+            return u > 0xFF || (!controlAllowed && (u < 32 || (u >= 127 && u <= 159)));
+        });
     };
     if (latin1Only_ && value.typeId() == QMetaType::QString && outsideLatin1(value.toString())) {
         setError(QStringLiteral("The field %1 holds characters that the tax files cannot carry; please use Latin letters, digits and "

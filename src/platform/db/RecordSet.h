@@ -96,9 +96,12 @@ public:
     void setNewRecordHook(NewRecordHook hook) { newRecord_ = std::move(hook); }
     void setBeforePostHook(BeforePostHook hook) { beforePost_ = std::move(hook); }
     void setFieldCheck(const QString& field, FieldCheck check);
-    // Text values outside Latin-1 are refused, naming the field: for records that feed the tax
-    // formats' files, which carry Latin-1 only.
+    // Text values outside Latin-1 or holding a control character (a line break, a tab) are refused,
+    // naming the field: for records that feed the tax formats' files, which carry printable Latin-1
+    // only.
     void setLatin1Only(bool on = true) { latin1Only_ = on; }
+    // Fields that reach no file (remarks) keep their line breaks; Latin-1 still holds for them.
+    void setControlCharactersAllowed(const QStringList& fields);
     // After a hook's store or deletion the rows are read again; a stored row stays current, found by
     // the order's key fields.
     void setStoreHook(WriteHook hook) { store_ = std::move(hook); }
@@ -127,6 +130,7 @@ private:
     QString error_;
     bool readOnly_ = false;
     bool latin1Only_ = false;
+    QSet<QString> controlAllowed_;  // upper-cased
     bool trusted_ = false;  // inside a hook: read-only fields and checks do not apply
     QSet<QString> readOnlyFields_;
     QHash<QString, FieldCheck> checks_;

@@ -14,6 +14,7 @@ bool Workbook::open(const QString& fileName)
     m_cells.clear();
     m_lastRow = 0;
     m_error.clear();
+    m_sheetName.clear();
     QString reason;
     const QFileInfo info(fileName);
     bool ok = false;
@@ -24,12 +25,13 @@ bool Workbook::open(const QString& fileName)
     } else if (info.size() > m_limits.maxFileBytes) {
         reason = QStringLiteral("the file is larger than %1 bytes").arg(m_limits.maxFileBytes);
     } else if (info.suffix().toUpper() == QLatin1String("XLS")) {
-        ok = readXls(fileName, m_limits, &m_cells, &reason);
+        ok = readXls(fileName, m_limits, &m_cells, &reason, &m_sheetName);
     } else {
-        ok = readXlsx(fileName, m_limits, &m_cells, &reason);
+        ok = readXlsx(fileName, m_limits, &m_cells, &reason, &m_sheetName);
     }
     if (!ok) {
         m_cells.clear();
+        m_sheetName.clear();
         m_error = QStringLiteral("The workbook \"%1\" cannot be read: %2.").arg(fileName, reason);
     }
     m_cells.finish();

@@ -17,6 +17,8 @@ public:
     // False with errorString() when the file is refused; the cells of an earlier file are dropped.
     bool open(const QString& fileName);
     QString errorString() const { return m_error; }
+    // The name of the sheet read, as its tab shows it.
+    QString sheetName() const { return m_sheetName; }
 
     // The cell's text: strings as stored, numbers as their shortest decimal text with ".",
     // booleans "TRUE"/"FALSE", formulas their cached value; an empty, missing or misnamed cell "".
@@ -35,6 +37,7 @@ private:
     CellMap m_cells;
     int m_lastRow = 0;
     QString m_error;
+    QString m_sheetName;
 };
 
 } // namespace xls

@@ -20,8 +20,8 @@
 namespace xls {
 namespace {
 
-// The child's report: a status, then for a readable file the date mode and one record per cell,
-// closed by a zero byte. Anything short of that closing byte means the child died.
+// The child's report: a status, then for a readable file the date mode, the sheet's name and one
+// record per cell, closed by a zero byte. Anything short of that closing byte means the child died.
 enum ChildStatus : qint32 { Ok = 0, Encrypted = 1, NoSheet = 2, TooManyCells = 3 };
 enum RecordKind : quint8 { End = 0, Int = 1, Double = 2, Text = 3, Date = 4, DateTime = 5, Time = 6 };
 
@@ -59,6 +59,11 @@ std::string readInChild(const char* path, qint64 maxCells)
     }
     put<qint32>(&out, Ok);
     put<quint32>(&out, dateMode);
+    const char* name = nullptr;
+    if (freexl_get_worksheet_name(handle, 0, &name) != FREEXL_OK || !name)
+        name = "";
+    put<quint32>(&out, quint32(std::strlen(name)));
+    out.append(name, std::strlen(name));
     qint64 kept = 0;
     for (unsigned int row = 0; row < rows; ++row) {
         for (unsigned int column = 0; column < columns; ++column) {
@@ -150,7 +155,7 @@ double timeFraction(const QString& text)
 
 const QString kUnreadable = QStringLiteral("the Excel 97 reader could not read it");
 
-bool decode(const QByteArray& data, CellMap* cells, QString* reason)
+bool decode(const QByteArray& data, CellMap* cells, QString* sheetName, QString* reason)
 {
     Cursor cursor(data);
     qint32 status = 0;
@@ -178,10 +183,13 @@ bool decode(const QByteArray& data, CellMap* cells, QString* reason)
         return false;
     }
     quint32 dateMode = 0;
-    if (!cursor.get(&dateMode)) {
+    QString name;
+    if (!cursor.get(&dateMode) || !cursor.getText(&name)) {
         *reason = kUnreadable;
         return false;
     }
+    if (sheetName)
+        *sheetName = name;
     const bool date1904 = dateMode == FREEXL_BIFF_DATEMODE_1904;
     for (;;) {
         quint8 kind = End;
@@ -234,7 +242,7 @@ bool decode(const QByteArray& data, CellMap* cells, QString* reason)
 
 } // namespace
 
-bool readXls(const QString& fileName, const Limits& limits, CellMap* cells, QString* reason)
+bool readXls(const QString& fileName, const Limits& limits, CellMap* cells, QString* reason, QString* sheetName)
 {
     {
         QFile file(fileName);
@@ -312,7 +320,7 @@ bool readXls(const QString& fileName, const Limits& limits, CellMap* cells, QStr
         *reason = kUnreadable;
         return false;
     }
-    return decode(data, cells, reason);
+    return decode(data, cells, sheetName, reason);
 }
 
 } // namespace xls

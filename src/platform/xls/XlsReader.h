@@ -5,6 +5,7 @@
 
 namespace xls {
 
-bool readXls(const QString& fileName, const Limits& limits, CellMap* cells, QString* reason);
+// The first worksheet into cells and, when asked, its name into sheetName.
+bool readXls(const QString& fileName, const Limits& limits, CellMap* cells, QString* reason, QString* sheetName = nullptr);
 
 } // namespace xls

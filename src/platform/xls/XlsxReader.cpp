@@ -539,7 +539,7 @@ QString zipOpenError(int code)
 
 } // namespace
 
-bool readXlsx(const QString& fileName, const Limits& limits, CellMap* cells, QString* reason)
+bool readXlsx(const QString& fileName, const Limits& limits, CellMap* cells, QString* reason, QString* sheetTitle)
 {
     {
         QFile file(fileName);
@@ -604,6 +604,8 @@ bool readXlsx(const QString& fileName, const Limits& limits, CellMap* cells, QSt
             return false;
     }
 
+    if (sheetTitle)
+        *sheetTitle = info.firstSheetName;
     SheetReader reader(info.firstSheetName, strings, styles, info.date1904, limits, cells);
     return reader.read(zip.get(), sheetName, reason);
 }

@@ -4,8 +4,8 @@
 
 namespace xls {
 
-// Reads the first worksheet of the workbook into cells. False with the reason (without the file
-// name) when the file is refused.
-bool readXlsx(const QString& fileName, const Limits& limits, CellMap* cells, QString* reason);
+// Reads the first worksheet of the workbook into cells and, when asked, its name into sheetName.
+// False with the reason (without the file name) when the file is refused.
+bool readXlsx(const QString& fileName, const Limits& limits, CellMap* cells, QString* reason, QString* sheetName = nullptr);
 
 } // namespace xls

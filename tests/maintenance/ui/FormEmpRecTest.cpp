@@ -152,6 +152,31 @@ TEST_P(FormEmpRecTest, AddressFillAndSaveStoreBothRecords)
     EXPECT_EQ(adjustments(), "") << "an original writes no adjustment row";
 }
 
+// Fields that reach a tax file refuse a control character as they refuse text beyond Latin-1; the
+// remarks that only the printed forms show keep their line breaks.
+TEST_P(FormEmpRecTest, FieldsForTheFilesRefuseAControlCharacter)
+{
+    testing_support::ScriptedUiGuard ui;
+    auto form = newForm("O");
+    form->EmployeeChosen(emp);
+    for (db::RecordSet* record : {form->wwTableAPDX8A, form->AdsQryAPDX8A}) {
+        for (const char* field : {"ADDR1", "ADDR2", "ADDR3", "POSTAL", "FUND_DESC"}) {
+            for (const QString& text : {QStringLiteral("12\nKampong Lane"), QStringLiteral("12\tKampong Lane")}) {
+                EXPECT_FALSE(record->setValue(QLatin1String(field), text)) << field;
+                EXPECT_TRUE(record->lastError().startsWith(QStringLiteral("The field %1 holds characters that the tax files cannot "
+                                                                          "carry").arg(QLatin1String(field))))
+                    << record->lastError().toStdString();
+            }
+        }
+    }
+    db::RecordSet& first = *form->wwTableAPDX8A;
+    for (const char* remark : {"REMARK", "GRATUITY_REMARK", "LUMPSUM_DESC1", "LUMPSUM_DESC2"}) {
+        EXPECT_TRUE(first.setValue(QLatin1String(remark), QStringLiteral("first line\nsecond line"))) << remark;
+        EXPECT_EQ(first.asString(QLatin1String(remark)), QStringLiteral("first line\nsecond line"));
+    }
+    EXPECT_FALSE(first.setValue(QStringLiteral("REMARK"), QStringLiteral("\u5317")));
+}
+
 TEST_P(FormEmpRecTest, ASubmittedRecordOpensLocked)
 {
     addRecord(emp, "O", 1, {{"OVERWRITE", 1}, {"RESIDENCE_VALUE", 500}});

@@ -116,6 +116,27 @@ TEST_P(FormShareTest, EachPageShowsItsColumnTitlesAndComputesTheRowsItStores)
     EXPECT_FALSE(entry.wwTable1->isEditing());
 }
 
+// The company's name and number reach the Appendix 8B file and refuse a control character; the
+// remarks reach no file and keep their line breaks.
+TEST_P(FormShareTest, FieldsForTheFileRefuseAControlCharacterAndRemarksKeepTheirLineBreaks)
+{
+    TFormShare entry(*conn, context);
+    entry.EntryEmployeeNo = withRows;
+    entry.EntryEmployeeName = QStringLiteral("someone");
+    ASSERT_TRUE(entry.PrepareForm());
+    ASSERT_EQ(entry.wwTable1->recordCount(), 1);
+    for (const char* field : {"COMPY_NAME", "RCB_NO"}) {
+        for (const QString& text : {QStringLiteral("Granting\nCo"), QStringLiteral("Granting\tCo")}) {
+            EXPECT_FALSE(entry.wwTable1->setValue(QLatin1String(field), text)) << field;
+            EXPECT_TRUE(entry.wwTable1->lastError().contains(QStringLiteral("cannot carry"))) << entry.wwTable1->lastError().toStdString();
+        }
+    }
+    for (const char* remark : {"REMARK1", "REMARK2"})
+        EXPECT_TRUE(entry.wwTable1->setValue(QLatin1String(remark), QStringLiteral("first\nsecond"))) << remark;
+    ui->answer(ui::Answer::No, QStringLiteral("Save record?"));
+    entry.close();
+}
+
 TEST_P(FormShareTest, TheListDeletesEveryRowOfTheMarkedEmployees)
 {
     exec("INSERT INTO APPD8B (EMP_NO, YEAR, GRPID, TYPE, COMPANY_CODE) VALUES (:E, '2022', 2, 'REM', 'X'), (:E, '2021', 1, 'REM', '')",

@@ -121,10 +121,18 @@ TEST_F(RecordEditingTest, FieldChecksAndReadOnlyFieldsRefuseTheValue)
 
 TEST_F(RecordEditingTest, ARecordForTheTaxFilesRefusesTextOutsideLatin1NamingTheField)
 {
+    // Without the rule (a remark that reaches no file) a line break is kept as typed.
+    ASSERT_TRUE(set->setValue(QStringLiteral("NAME"), QStringLiteral("TAN\nAH KOW")));
+    ASSERT_TRUE(set->post()) << set->lastError().toStdString();
+    EXPECT_EQ(stored("SELECT NAME FROM ADJ WHERE EMPCODE = 'E001'").toString(), QStringLiteral("TAN\nAH KOW"));
+
     set->setLatin1Only();
-    EXPECT_FALSE(set->setValue(QStringLiteral("NAME"), QStringLiteral("TAN \u5317\u4eac")));
-    EXPECT_TRUE(set->lastError().startsWith(QStringLiteral("The field NAME holds characters that the tax files cannot carry")))
-        << set->lastError().toStdString();
+    for (const QString& refused : {QStringLiteral("TAN \u5317\u4eac"), QStringLiteral("TAN\nAH KOW"), QStringLiteral("12\tKampong Lane"),
+                                   QStringLiteral("END\r"), QStringLiteral("A\u0085B"), QStringLiteral("DEL\u007f")}) {
+        EXPECT_FALSE(set->setValue(QStringLiteral("NAME"), refused)) << refused.toStdString();
+        EXPECT_TRUE(set->lastError().startsWith(QStringLiteral("The field NAME holds characters that the tax files cannot carry")))
+            << set->lastError().toStdString();
+    }
     EXPECT_TRUE(set->setValue(QStringLiteral("NAME"), QStringLiteral("Ren\u00e9e M\u00fcller")));
     ASSERT_TRUE(set->post()) << set->lastError().toStdString();
     EXPECT_EQ(stored("SELECT NAME FROM ADJ WHERE EMPCODE = 'E001'").toString(), QStringLiteral("Ren\u00e9e M\u00fcller"));

@@ -52,6 +52,7 @@ TEST_F(WorkbookTest, ReadsTheFirstSheetsCellsAsText)
     };
     for (const auto& c : cases)
         EXPECT_EQ(book.cellText(QString::fromLatin1(c.ref)).toStdString(), c.text) << c.ref;
+    EXPECT_EQ(book.sheetName(), QStringLiteral("Benefits"));
 }
 
 TEST_F(WorkbookTest, DatesFollowTheCellFormatAndThe1900System)
@@ -88,6 +89,7 @@ TEST_F(WorkbookTest, ReopeningAFileThatFailsDropsTheEarlierCells)
     EXPECT_FALSE(book.open(dir.filePath(QStringLiteral("absent.xlsx"))));
     EXPECT_EQ(book.cellText(QStringLiteral("A1")), QString());
     EXPECT_EQ(book.cellCount(), 0);
+    EXPECT_EQ(book.sheetName(), QString());
 }
 
 TEST_F(WorkbookTest, AFormulaWithoutAStoredResultIsRefusedByItsPlace)
@@ -170,6 +172,7 @@ TEST(XlsWorkbookTest, ReadsTheFixturesInBothDateSystems)
         EXPECT_EQ(book.cellDate(QStringLiteral("B3")), QDate(2000, 2, 29)) << name;
         EXPECT_EQ(book.cellDate(QStringLiteral("A4")), QDate(2022, 12, 31)) << name;
         EXPECT_EQ(book.cellDate(QStringLiteral("A2")), QDate()) << name;
+        EXPECT_EQ(book.sheetName(), QStringLiteral("Benefits")) << name;
     }
 }
 
