@@ -376,28 +376,22 @@ TEST_F(CrimsonLogicRun, AKillBetweenTwoRenamesOfThePublishLeavesOneWholeSetForTh
     } cases[] = {{2, &previous}, {files + 1, &previous}, {files + 2, &renewed}, {2 * files, &renewed}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.killedBefore);
-        for (const QString& name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
-            QFile::remove(dir.filePath(name));
-        for (const auto& [name, bytes] : previous) {
-            QFile f(dir.filePath(name));
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(bytes);
-        }
-        feedback = StoppingFeedback();
-        ASSERT_TRUE(testing_support::KilledInChild([&] {
-            o.RunDate = QDate(2023, 4, 1);
-            paths::StagedFiles::setRenameHookForTests([&](int step) {
-                if (step == c.killedBefore)
-                    testing_support::KillThisProcess();
-            });
-            (void)run();
-        }));
-        EXPECT_NE(folder(), previous);
-
-        feedback = StoppingFeedback();
-        feedback.stopAtStep = 2;
-        const CrimsonLogicRunResult next = run();
-        EXPECT_TRUE(next.IsCancelled());
-        EXPECT_EQ(folder(), *c.whole) << QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString();
+        bool killed = false;
+        const auto after = testing_support::AfterKilledPublish(
+            dir.path(), previous, c.killedBefore,
+            [&] {
+                feedback = StoppingFeedback();
+                o.RunDate = QDate(2023, 4, 1);
+                (void)run();
+            },
+            [&] {
+                // The next run, stopped before it writes.
+                feedback = StoppingFeedback();
+                feedback.stopAtStep = 2;
+                EXPECT_TRUE(run().IsCancelled());
+            },
+            &killed);
+        EXPECT_TRUE(killed);
+        EXPECT_EQ(after, *c.whole);
     }
 }

@@ -7,6 +7,7 @@
 #include "submission/GenerateIncomeTaxFiles.h"
 #include "submission/IncomeTaxErrorLog.h"
 #include "submission/SubmissionEmployee.h"
+#include "support/ChildRun.h"
 #include "support/GoldenFile.h"
 #include "support/IncomeTaxLayoutChecker.h"
 
@@ -238,11 +239,7 @@ TEST_F(App8bWriter, TheFileRoadWritesTheChunksOfTheGroupsThatHoldItsEmployeesAcq
     }
 
     // A group beyond the last chunk is logged, and the set of the run before stays as it was.
-    std::map<QString, QByteArray> previous;
-    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
-        QFile f(folder + name);
-        previous[name] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+    const std::map<QString, QByteArray> previous = testing_support::FolderContents(folder);
     share(emp.constData(), 76, "B_EESOP", "EESP", "'2020-01-01'", "1", "10", "1", "1", "1");
     TDataModule4 dm2(*conn, context, feedback);
     GenerationModules modules2(*conn, context, feedback);
@@ -251,12 +248,7 @@ TEST_F(App8bWriter, TheFileRoadWritesTheChunksOfTheGroupsThatHoldItsEmployeesAcq
     EXPECT_TRUE(logged.ErrorsLogged);
     EXPECT_TRUE(again.Messages().contains(QStringLiteral("Employee %1 Appendix 8B group 76 is beyond the last file!").arg(paid[0])))
         << again.Messages().join('\n').toStdString();
-    std::map<QString, QByteArray> after;
-    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
-        QFile f(folder + name);
-        after[name] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    EXPECT_EQ(after, previous);
+    EXPECT_EQ(testing_support::FolderContents(folder), previous);
 }
 
 TEST_F(App8bWriter, TheApiRoadNamesChunksByBatchAndGoesOnPastEmptyGroups)

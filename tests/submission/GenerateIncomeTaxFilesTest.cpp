@@ -420,29 +420,23 @@ TEST_F(IncomeTaxRun, AKillBetweenTwoRenamesOfThePublishLeavesOneWholeSetForTheNe
     } cases[] = {{2, &previous}, {files + 1, &previous}, {files + 2, &renewed}, {2 * files, &renewed}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.killedBefore);
-        for (const QString& name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
-            QFile::remove(dir.filePath(name));
-        for (const auto& [name, bytes] : previous) {
-            QFile f(dir.filePath(name));
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(bytes);
-        }
-        feedback = RecordingRunFeedback();
-        ASSERT_TRUE(testing_support::KilledInChild([&] {
-            options.RunDate = QDate(2023, 1, 4);
-            paths::StagedFiles::setRenameHookForTests([&](int step) {
-                if (step == c.killedBefore)
-                    testing_support::KillThisProcess();
-            });
-            (void)run();
-        }));
-        EXPECT_NE(folder(), previous);
-
-        feedback = RecordingRunFeedback();
-        feedback.stopAtStep = 2;
-        const IncomeTaxRunResult next = run();
-        EXPECT_TRUE(next.IsCancelled());
-        EXPECT_EQ(folder(), *c.whole) << QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString();
+        bool killed = false;
+        const auto after = testing_support::AfterKilledPublish(
+            dir.path(), previous, c.killedBefore,
+            [&] {
+                feedback = RecordingRunFeedback();
+                options.RunDate = QDate(2023, 1, 4);
+                (void)run();
+            },
+            [&] {
+                // The next run, stopped before it writes.
+                feedback = RecordingRunFeedback();
+                feedback.stopAtStep = 2;
+                EXPECT_TRUE(run().IsCancelled());
+            },
+            &killed);
+        EXPECT_TRUE(killed);
+        EXPECT_EQ(after, *c.whole);
     }
 }
 

@@ -2,6 +2,8 @@
 // A piece of a test run in a forked child process: killed at a chosen moment, so that what a killed
 // run leaves on disk can be checked, or run on a small device of its own, so that a write fails for
 // want of space without filling a real disk.
+#include "platform/paths/StagedFiles.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -49,6 +51,32 @@ inline bool KilledInChild(const std::function<void()>& work)
     }
     int status = 0;
     return child > 0 && ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+// `previous` written into `folder` as the only files there, then `run` in a child process killed
+// just before rename number `killedBefore` of its publish, then `nextRun` in this process: the folder's
+// files afterwards. *killed tells whether the child was killed there.
+inline std::map<QString, QByteArray> AfterKilledPublish(const QString& folder, const std::map<QString, QByteArray>& previous,
+                                                        int killedBefore, const std::function<void()>& run,
+                                                        const std::function<void()>& nextRun, bool* killed)
+{
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        QFile::remove(dir.filePath(name));
+    for (const auto& [name, bytes] : previous) {
+        QFile file(dir.filePath(name));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(bytes);
+    }
+    *killed = KilledInChild([&] {
+        paths::StagedFiles::setRenameHookForTests([&](int step) {
+            if (step == killedBefore)
+                KillThisProcess();
+        });
+        run();
+    });
+    nextRun();
+    return FolderContents(folder);
 }
 
 namespace detail {
