@@ -247,7 +247,14 @@ RunResult FinishArchive(const ArchiveSettings& settings, const ArchiveFolders& f
         return RunResult::Failure(QStringLiteral("Cannot create the folder %1.").arg(folders.LocalUserFolder));
 
     // The zip and its manifest appear together or not at all, whatever stops the run between them.
+    // A killed run's hidden zip goes now; its name held that run's date, so every zip of the folder's
+    // kind counts as this run's own.
     paths::StagedFiles staged;
+    const QString zipSuffix = QFileInfo(zipFile).suffix();
+    QString begun;
+    if (!staged.begin({zipFile, manifestFile}, zipSuffix.isEmpty() ? QStringList() : QStringList{QLatin1Char('.') + zipSuffix},
+                      &begun))
+        return RunResult::Failure(begun);
     const ZipJob job{folders.LocalUserFolder, files, zipFile, staged.stage(zipFile), QString()};
     int count = 0;
     if (!zipFolder || !zipFolder(job, &count))

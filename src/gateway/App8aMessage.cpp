@@ -227,7 +227,8 @@ App8aFilesResult WriteApp8aFiles(const GatewayWriter& w)
     bool any = false;
     const QString additional = AdditionalRecordName(w.options.App8aFile);
     for (const auto& [recId, path] : {std::pair{QStringLiteral("O"), w.options.App8aFile}, std::pair{QStringLiteral("P"), additional}}) {
-        QFile::remove(path);
+        if (!w.staged)
+            QFile::remove(path);
         App8aMessage message(w, recId, path);
         QString error;
         const bool hasRows = message.HasRows(error);

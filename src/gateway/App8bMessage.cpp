@@ -4,6 +4,7 @@
 #include "common/RunFeedback.h"
 #include "common/TextFunctions.h"
 #include "platform/db/Query.h"
+#include "platform/paths/StagedFiles.h"
 #include "shell/WorkingContext.h"
 #include "submission/DataModule4.h"
 #include "submission/IncomeTaxErrorLog.h"
@@ -267,10 +268,10 @@ private:
     QString where_;
 };
 
-// Empty, replacing an earlier file of the name.
-bool WriteEmptyFile(const QString& path, QString& error)
+// Empty, replacing an earlier file of the name (in a staged run, under the set's temporary name).
+bool WriteEmptyFile(const GatewayWriter& w, const QString& path, QString& error)
 {
-    QSaveFile file(path);
+    QSaveFile file(w.staged ? w.staged->stage(path) : path);
     if (!file.open(QIODevice::WriteOnly) || !file.commit()) {
         error = QStringLiteral("Cannot create the file %1: %2").arg(path, file.errorString());
         return false;
@@ -331,7 +332,8 @@ IncomeTaxFileResult WriteApp8bFile(const GatewayWriter& w)
     IncomeTaxFileResult result;
     const QString path = w.options.App8bFile;
     const auto fail = [&](const QString& message) {
-        QFile::remove(path);
+        if (!w.staged)
+            QFile::remove(path);
         result.Status = RunStatus::Error;
         result.Message = message;
         return result;
@@ -353,7 +355,8 @@ IncomeTaxFileResult WriteApp8bFile(const GatewayWriter& w)
         }
     }
     if (w.dm.QueryIR8BCheck(1, 9999) == 0) {
-        QFile::remove(path);
+        if (!w.staged)
+            QFile::remove(path);
         return result;
     }
     w.feedback.SetProgressText(QStringLiteral("Prepare for writing........please wait"));
@@ -365,7 +368,7 @@ IncomeTaxFileResult WriteApp8bFile(const GatewayWriter& w)
         for (const QString& message : duplicates)
             w.log.AppendErrorLog(message);
         w.feedback.SetProgressText(QStringLiteral("Ready for writing..........") + path);
-        if (!WriteEmptyFile(path, error))
+        if (!WriteEmptyFile(w, path, error))
             return fail(error);
         if (!w.log.Error().isEmpty())
             return fail(w.log.Error());

@@ -111,7 +111,7 @@ QStringList IraslineHeader(const GatewayWriter& w, GatewayFile file)
 
 QString ClosingSegment() { return QStringLiteral("RES  ZZ"); }
 
-bool IraslineOutput::Open(const QString& path)
+bool IraslineOutput::Open(const QString& path, paths::StagedFiles* staged)
 {
     path_ = path;
     error_.clear();
@@ -119,7 +119,7 @@ bool IraslineOutput::Open(const QString& path)
         error_ = QStringLiteral("The gateway file has no name.");
         return false;
     }
-    return file_.Open(path, &error_);
+    return file_.Open(path, &error_, staged);
 }
 
 bool IraslineOutput::Write(const QString& line)
@@ -147,8 +147,9 @@ bool IraslineOutput::Finish()
 
 void IraslineOutput::Remove()
 {
+    const bool staged = file_.IsStaged();
     file_.Discard();
-    if (!path_.trimmed().isEmpty())
+    if (!staged && !path_.trimmed().isEmpty())
         QFile::remove(path_);
 }
 
@@ -206,7 +207,7 @@ IncomeTaxFileResult RunMessage(const GatewayWriter& w, const MessageLoop& loop)
     // A special character's row names the file it was met in.
     w.log.IncomeTaxCurrentFile = QFileInfo(loop.Path).fileName();
     w.feedback.SetProgressText(loop.ReadyText);
-    if (!out.Open(loop.Path) || !out.Write(IraslineHeader(w, loop.Kind)))
+    if (!out.Open(loop.Path, w.staged) || !out.Write(IraslineHeader(w, loop.Kind)))
         return stop(RunStatus::Error, out.Error());
 
     bool anyone = false;

@@ -34,13 +34,14 @@ QString ClosingSegment();
 // finished, so a writer that stops leaves none half-written.
 class IraslineOutput {
 public:
-    bool Open(const QString& path);
+    // With `staged`, the file is written under the set's temporary name for `path`.
+    bool Open(const QString& path, paths::StagedFiles* staged = nullptr);
     // False, keeping the first error, when a line cannot be written.
     bool Write(const QString& line);
     bool Write(const QStringList& lines);
     // The closing segment, then the file put in place.
     bool Finish();
-    // Drops the file and removes any file of its name.
+    // Drops the file; a file written alone also removes any file of its name.
     void Remove();
     const QString& Error() const { return error_; }
     const QString& Path() const { return path_; }

@@ -10,6 +10,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/paths/Paths.h"
+#include "platform/paths/StagedFiles.h"
 #include "shell/UserEmployees.h"
 #include "shell/WorkingContext.h"
 #include "submission/DataModule4.h"
@@ -23,16 +24,6 @@
 #include <vector>
 
 namespace gateway {
-
-namespace {
-
-void RemoveRunFiles(const IncomeTaxRunOptions& options)
-{
-    for (const QString& name : CrimsonLogicRunFileNames(options))
-        QFile::remove(name);
-}
-
-} // namespace
 
 QString CrimsonLogicOutputFolder()
 {
@@ -78,7 +69,10 @@ RunResult WriteCrimsonLogicFiles(const GatewayWriter& writer, CrimsonLogicRunRes
         int R::*count;
         QString R::*label;
     };
-    const auto ifExists = [](const QString& path) { return QFile::exists(path) ? QStringList{path} : QStringList(); };
+    const auto ifExists = [&](const QString& path) {
+        const bool written = writer.staged ? writer.staged->written(path) : QFile::exists(path);
+        return written ? QStringList{path} : QStringList();
+    };
     std::vector<FileStep> steps = {
         {[&](QStringList& left) {
              left << options.Ir8aFile;
@@ -138,12 +132,17 @@ CrimsonLogicRunResult GenerateCrimsonLogicFiles(TDataModule4& dm, GenerationModu
     CrimsonLogicRunResult result;
     const auto end = [&](RunStatus status, const QString& message) {
         // A cancelled run still lists what it logged; a failed one lists nothing.
-        StopFileRun(result, CrimsonLogicRunFileNames(options), status, message,
-                    status == RunStatus::Cancelled && log.ErrorsLogged());
+        StopFileRun(result, status, message, status == RunStatus::Cancelled && log.ErrorsLogged());
         if (status == RunStatus::Cancelled)
             feedback.SetProgressText(CancelledLabel);
         return result;
     };
+    // The files are written under temporary names and put in place together, only when nothing was
+    // logged: a run that stops, fails, logs a row or is killed leaves the previous set as it was.
+    paths::StagedFiles staged;
+    QString begun;
+    if (!staged.begin(CrimsonLogicRunFileNames(options), {}, &begun))
+        return end(RunStatus::Error, begun);
 
     // The run stores its error log.
     db::ReadSnapshot snapshot(dm.Connection(), db::ReadSnapshot::Writes::OwnRows);
@@ -155,16 +154,21 @@ CrimsonLogicRunResult GenerateCrimsonLogicFiles(TDataModule4& dm, GenerationModu
     if (!started.IsOk())
         return end(started.Status, started.Message);
 
-    const GatewayWriter writer{{dm, employees, options, log, feedback}, fundName};
+    const GatewayWriter writer{{dm, employees, options, log, feedback, &staged}, fundName};
     const RunResult written = WriteCrimsonLogicFiles(writer, result);
     if (!written.IsOk())
         return end(written.Status, written.Message);
     if (!snapshot.end())
         return end(RunStatus::Error, dm.Connection().lastError());
+    if (!log.ErrorsLogged()) {
+        QString published;
+        if (!PublishRunFiles(staged, CrimsonLogicRunFileNames(options), &published))
+            return end(RunStatus::Error, published);
+    }
     feedback.SetProgressText(SucceededLabel);
     result.FinalLabel = SucceededLabel;
     if (log.ErrorsLogged()) {
-        RemoveRunFiles(options);
+        staged.discard();
         result.FilesWritten.clear();
         result.Status = RunStatus::Error;
         result.Message = GatewayValidationErrorsMessage;

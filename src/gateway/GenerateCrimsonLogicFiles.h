@@ -53,14 +53,15 @@ bool LoadGatewayEmployees(TDataModule4& dm, std::vector<SubmissionEmployee>& emp
 QStringList CrimsonLogicRunFileNames(const IncomeTaxRunOptions& options);
 
 // The writers in the run's order over the run's employees, each file's count, label and name added to
-// `result`; the first writer that is cancelled or fails ends it (its own file removed, the others
+// `result`; the first writer that is cancelled or fails ends it (its own file dropped, the others
 // left to the caller).
 RunResult WriteCrimsonLogicFiles(const GatewayWriter& writer, CrimsonLogicRunResult& result);
 
-// The whole run. Validation rows, a cancel (in the engine or at the writers' stop question) or an
-// error end it with every file of the set deleted: Error with GatewayValidationErrorsMessage when
-// rows were logged, Cancelled, or Error with the failure's message. The ERRORLOG rows and the
-// generated records stay.
+// The whole run, its files written under temporary names and put in place together once every
+// writer finished and nothing was logged. Validation rows, a cancel (in the engine or at the writers'
+// stop question) or an error end it without a new set, the previous run's files left as they were:
+// Error with GatewayValidationErrorsMessage when rows were logged, Cancelled, or Error with the
+// failure's message. The ERRORLOG rows and the generated records stay.
 CrimsonLogicRunResult GenerateCrimsonLogicFiles(TDataModule4& dm, GenerationModules* modules,
                                                 const IncomeTaxRunOptions& options, const QString& fundName,
                                                 IncomeTaxErrorLog& log, RunFeedback& feedback);

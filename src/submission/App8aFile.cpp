@@ -162,7 +162,7 @@ IncomeTaxFileResult WriteIncomeTaxApp8aFile(const IncomeTaxWriter& w, const QStr
     IncomeTaxFileResult result;
     const QString path = w.options.App8aFile;
     IncomeTaxRecordFile out;
-    const auto fail = [&](const QString& message) { return DropFile(out, path, result, RunStatus::Error, message); };
+    const auto fail = [&](const QString& message) { return DropFile(w, out, path, result, RunStatus::Error, message); };
     if (TrimStr(path).isEmpty())
         return result;
     if (!w.staged)
@@ -186,7 +186,7 @@ IncomeTaxFileResult WriteIncomeTaxApp8aFile(const IncomeTaxWriter& w, const QStr
     w.feedback.BeginProgress(static_cast<int>(w.employees.size()), label);
     for (const SubmissionEmployee& e : w.employees) {
         if (!StepEmployee(w, label, e.EMP_NO))
-            return StopFile(out, path, w.feedback, result, RunStatus::Cancelled);
+            return StopFile(w, out, path, result, RunStatus::Cancelled);
         const Ir8aRecord* record = w.dm.Ir8ar(e.EMP_NO, QStringLiteral("C"));
         if (!w.dm.LookupError().isEmpty())
             return fail(w.dm.LookupError());

@@ -214,7 +214,7 @@ IncomeTaxFileResult WriteIncomeTaxApp8bFile(const IncomeTaxWriter& w, const QStr
 
     IncomeTaxRecordFile out;
     QString error;
-    const auto fail = [&](const QString& message) { return DropFile(out, path, result, RunStatus::Error, message); };
+    const auto fail = [&](const QString& message) { return DropFile(w, out, path, result, RunStatus::Error, message); };
     w.feedback.SetProgressText(QStringLiteral("Prepare for writing........please wait"));
     w.feedback.SetProgressText(QStringLiteral("Ready for writing..........") + path);
     if (!OpenRunFile(w, out, path, &error))
@@ -231,7 +231,7 @@ IncomeTaxFileResult WriteIncomeTaxApp8bFile(const IncomeTaxWriter& w, const QStr
     w.feedback.BeginProgress(static_cast<int>(w.employees.size()), label);
     for (const SubmissionEmployee& e : w.employees) {
         if (!StepEmployee(w, label, e.EMP_NO))
-            return StopFile(out, path, w.feedback, result, RunStatus::Cancelled);
+            return StopFile(w, out, path, result, RunStatus::Cancelled);
         if (!w.dm.HasShareAcquisitions(e.EMP_NO, firstGroup, lastGroup))
             continue;
         const auto detail = [&] { return DetailBuilder(w, e, firstGroup, lastGroup, totals).Build(); };

@@ -259,18 +259,24 @@ RunResult StartFileRun(TDataModule4& dm, GenerationModules* modules, const Incom
     return RunResult::Success();
 }
 
-void StopFileRun(FileRunResult& result, const QStringList& runFiles, RunStatus status, const QString& message,
-                 bool errorsLogged)
+void StopFileRun(FileRunResult& result, RunStatus status, const QString& message, bool errorsLogged)
 {
-    for (const QString& name : runFiles) {
-        if (!name.isEmpty())
-            QFile::remove(name);
-    }
     result.Status = status;
     result.Message = message;
     result.FilesWritten.clear();
     result.ErrorsLogged = errorsLogged;
     result.FinalLabel = status == RunStatus::Cancelled ? CancelledLabel : message;
+}
+
+bool PublishRunFiles(paths::StagedFiles& staged, const QStringList& runFiles, QString* error)
+{
+    // The names of the run that this run did not write hold an older run's files: they go with the
+    // previous set, so a folder never mixes two runs.
+    for (const QString& name : runFiles) {
+        if (!TrimStr(name).isEmpty() && !staged.written(name))
+            staged.retire(name);
+    }
+    return staged.publish(error);
 }
 
 IncomeTaxRunResult GenerateIncomeTaxFiles(TDataModule4& dm, GenerationModules* modules,
@@ -279,9 +285,15 @@ IncomeTaxRunResult GenerateIncomeTaxFiles(TDataModule4& dm, GenerationModules* m
 {
     IncomeTaxRunResult result;
     const auto end = [&](RunStatus status, const QString& message) {
-        StopFileRun(result, IncomeTaxRunFileNames(options), status, message, false);
+        StopFileRun(result, status, message, false);
         return result;
     };
+    // Every file is written under a temporary name and the set put in place at the end, only when
+    // nothing was logged: a run that stops, fails, logs a row or is killed leaves the previous set.
+    paths::StagedFiles staged;
+    QString begun;
+    if (!staged.begin(IncomeTaxRunFileNames(options), {}, &begun))
+        return end(RunStatus::Error, begun);
 
     // An API batch sends the records generated before it.
     // The run stores its error log and, for the interface, the records it sends.
@@ -297,9 +309,6 @@ IncomeTaxRunResult GenerateIncomeTaxFiles(TDataModule4& dm, GenerationModules* m
     db::Transaction transaction(dm.Connection());
     if (!transaction.isOpen())
         return end(RunStatus::Error, dm.Connection().lastError());
-    // Every file is written under a temporary name and the set put in place at the end: a run that
-    // stops, fails or is killed leaves no file of its set under a final name.
-    paths::StagedFiles staged;
     const IncomeTaxWriter writer{dm, employees, options, log, feedback, &staged};
 
     // The writers in the order of the run: IR8A, IR8S, Appendix 8A, the Appendix 8B chunks, the supplement.
@@ -347,20 +356,17 @@ IncomeTaxRunResult GenerateIncomeTaxFiles(TDataModule4& dm, GenerationModules* m
             result.FilesWritten << options.SupplementFile;
     }
 
-    // The names of the run that this run did not write hold an older run's files: they go when the
-    // new set is in place, so a folder never mixes two runs.
-    QStringList older;
-    for (const QString& name : IncomeTaxRunFileNames(options)) {
-        if (!TrimStr(name).isEmpty() && !QFile::exists(staged.stage(name)))
-            older << name;
+    if (log.ErrorsLogged()) {
+        // The rows are kept for the listing; the set they speak of is not put out.
+        staged.discard();
+        result.FilesWritten.clear();
+    } else {
+        QString published;
+        if (!PublishRunFiles(staged, IncomeTaxRunFileNames(options), &published)) {
+            transaction.rollback();
+            return end(RunStatus::Error, published);
+        }
     }
-    QString published;
-    if (!staged.publish(&published)) {
-        transaction.rollback();
-        return end(RunStatus::Error, published);
-    }
-    for (const QString& name : older)
-        QFile::remove(name);
     if (!transaction.commit() || !snapshot.end())
         return end(RunStatus::Error, dm.Connection().lastError());
     result.ErrorsLogged = log.ErrorsLogged();

@@ -70,7 +70,7 @@ bool LoadIncomeTaxEmployees(TDataModule4& dm, const IncomeTaxRunOptions& options
 // appd8_10.txt to appd8_15.txt beside them), twenty named by the API batch in API mode.
 QStringList App8bChunkNames(const QString& editText, bool apiMode, int apiBatchNo = 0);
 
-// Every file a run may write under the options' names; a cancelled or failed run deletes them all.
+// Every file a run may write under the options' names: the set that a run publishes or leaves as it was.
 QStringList IncomeTaxRunFileNames(const IncomeTaxRunOptions& options);
 
 // The year's tax records made anew before a file run writes them: the modules' check, the generation
@@ -91,10 +91,13 @@ using LoadRunEmployees = std::function<bool(std::vector<SubmissionEmployee>& emp
                                      const LoadRunEmployees& load, FileRunResult& result,
                                      std::vector<SubmissionEmployee>& employees);
 
-// A run that stops: every file under `runFiles` deleted, nothing listed as written, the status and
-// message kept and shown as the last status text ("User cancels the process...." when cancelled).
-void StopFileRun(FileRunResult& result, const QStringList& runFiles, RunStatus status, const QString& message,
-                 bool errorsLogged);
+// A run that stops: nothing listed as written, the status and message kept and shown as the last
+// status text ("User cancels the process...." when cancelled). The previous set of files stays.
+void StopFileRun(FileRunResult& result, RunStatus status, const QString& message, bool errorsLogged);
+
+// Puts a run's staged set in place; every name of `runFiles` that the run did not write loses the
+// file an earlier run left there, so that the folder holds this run's set alone.
+bool PublishRunFiles(paths::StagedFiles& staged, const QStringList& runFiles, QString* error);
 
 // The whole run. `modules` are the generation modules made with the window (unused in API mode).
 // Cancelled or an error ends the run at once: no later writer runs, every file under the run's names

@@ -2,6 +2,9 @@
 
 #include "common/TextFunctions.h"
 #include "platform/paths/StagedFiles.h"
+#include "platform/paths/WholeFile.h"
+
+#include <cerrno>
 
 IncomeTaxRecordFile::IncomeTaxRecordFile() = default;
 
@@ -59,11 +62,12 @@ bool IncomeTaxRecordFile::WriteRecord(const QString& record, QString* error)
                          .arg(position + 1);
         return false;
     }
+    errno = 0;
     if (file_->write(bytes) != bytes.size()) {
         if (error)
             *error = QStringLiteral("Cannot write record %1 to the file %2: %3")
                          .arg(records_ + 1)
-                         .arg(path_, file_->errorString());
+                         .arg(path_, paths::writeFailureReason(*file_, path_, errno));
         return false;
     }
     ++records_;
@@ -77,9 +81,10 @@ bool IncomeTaxRecordFile::Commit(QString* error)
             *error = QStringLiteral("The file is not open.");
         return false;
     }
-    const bool ok = file_->commit();
+    QString reason;
+    const bool ok = paths::commitWhole(*file_, &reason);
     if (!ok && error)
-        *error = QStringLiteral("Cannot save the file %1: %2").arg(path_, file_->errorString());
+        *error = QStringLiteral("Cannot save the file %1: %2").arg(path_, reason);
     file_.reset();
     return ok;
 }

@@ -47,21 +47,22 @@ bool MarkApiEmployee(const IncomeTaxWriter& writer, const QString& empNo, const 
     return false;
 }
 
-IncomeTaxFileResult DropFile(IncomeTaxRecordFile& out, const QString& path, IncomeTaxFileResult result,
-                             RunStatus status, const QString& message)
+IncomeTaxFileResult DropFile(const IncomeTaxWriter& writer, IncomeTaxRecordFile& out, const QString& path,
+                             IncomeTaxFileResult result, RunStatus status, const QString& message)
 {
     out.Discard();
-    QFile::remove(path);
+    if (!writer.staged)
+        QFile::remove(path);
     result.Status = status;
     result.Message = message;
     return result;
 }
 
-IncomeTaxFileResult StopFile(IncomeTaxRecordFile& out, const QString& path, RunFeedback& feedback,
+IncomeTaxFileResult StopFile(const IncomeTaxWriter& writer, IncomeTaxRecordFile& out, const QString& path,
                              IncomeTaxFileResult result, RunStatus status, const QString& message)
 {
-    feedback.EndProgress();
-    return DropFile(out, path, std::move(result), status, message);
+    writer.feedback.EndProgress();
+    return DropFile(writer, out, path, std::move(result), status, message);
 }
 
 bool OpenRunFile(const IncomeTaxWriter& writer, IncomeTaxRecordFile& out, const QString& path, QString* error)

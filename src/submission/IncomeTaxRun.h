@@ -65,13 +65,14 @@ struct [[nodiscard]] IncomeTaxFileResult : RunResult {
     QString CountLabel;  // "Total IR8A Employee Count : 3"
 };
 
-// Ends a writer that must leave no file: the record file is discarded, the file under `path` removed,
-// the progress ended, and `result` returned with `status` and `message`.
-IncomeTaxFileResult StopFile(IncomeTaxRecordFile& out, const QString& path, RunFeedback& feedback,
+// Ends a writer that must leave no file: the record file is discarded, the progress ended, and
+// `result` returned with `status` and `message`. A writer alone also removes the file under `path`;
+// in a run that stages its set, that file belongs to the previous set, which the run keeps.
+IncomeTaxFileResult StopFile(const IncomeTaxWriter& writer, IncomeTaxRecordFile& out, const QString& path,
                              IncomeTaxFileResult result, RunStatus status, const QString& message = QString());
 // The same with the progress left running.
-IncomeTaxFileResult DropFile(IncomeTaxRecordFile& out, const QString& path, IncomeTaxFileResult result,
-                             RunStatus status, const QString& message);
+IncomeTaxFileResult DropFile(const IncomeTaxWriter& writer, IncomeTaxRecordFile& out, const QString& path,
+                             IncomeTaxFileResult result, RunStatus status, const QString& message);
 
 // Opens a writer's file (under the run's temporary name when the run stages its files) and makes it
 // the log's current file.

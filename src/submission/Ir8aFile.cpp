@@ -416,7 +416,7 @@ IncomeTaxFileResult WriteIr8aProfileFile(const IncomeTaxWriter& w, const Ir8aPro
 
     IncomeTaxRecordFile out;
     QString error;
-    const auto fail = [&](const QString& message) { return DropFile(out, path, result, RunStatus::Error, message); };
+    const auto fail = [&](const QString& message) { return DropFile(w, out, path, result, RunStatus::Error, message); };
     if (TrimStr(path).isEmpty())
         return fail(supplement ? QStringLiteral("The IR8A supplement file has no name.")
                                : QStringLiteral("The IR8A file has no name."));
@@ -430,7 +430,7 @@ IncomeTaxFileResult WriteIr8aProfileFile(const IncomeTaxWriter& w, const Ir8aPro
     w.feedback.BeginProgress(static_cast<int>(w.employees.size()), label);
     for (const SubmissionEmployee& e : w.employees) {
         if (!StepEmployee(w, label, e.EMP_NO))
-            return StopFile(out, path, w.feedback, result, RunStatus::Cancelled);
+            return StopFile(w, out, path, result, RunStatus::Cancelled);
         const Ir8aRecord* record = w.dm.Ir8ar(e.EMP_NO, kind);
         if (!w.dm.LookupError().isEmpty())
             return fail(w.dm.LookupError());

@@ -187,7 +187,7 @@ IncomeTaxFileResult WriteIr8sFile(const IncomeTaxWriter& w)
     IncomeTaxRecordFile out;
     QString error;
     const auto stop = [&](RunStatus status, const QString& message) {
-        return StopFile(out, path, w.feedback, result, status, message);
+        return StopFile(w, out, path, result, status, message);
     };
     if (TrimStr(path).isEmpty())
         return stop(RunStatus::Error, QStringLiteral("The IR8S file has no name."));

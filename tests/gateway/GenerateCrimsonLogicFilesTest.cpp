@@ -1,5 +1,6 @@
 // The gateway run over the demo company: generation, the writers in their order and the file set,
-// which a validation row, a cancel anywhere or an error leaves empty.
+// which is put out whole or not at all: a validation row, a cancel anywhere, an error or a kill
+// leaves the previous run's set as it was.
 #include "engine/GenerationFixture.h"
 #include "engine/GenerationModules.h"
 #include "gateway/App8aMessage.h"
@@ -10,7 +11,9 @@
 #include "submission/IncomeTaxErrorLog.h"
 #include "support/GatewayCompany.h"
 #include "support/IraslineLayoutChecker.h"
+#include "support/ChildRun.h"
 #include "support/RecordingRunFeedback.h"
+#include "platform/paths/StagedFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,13 +25,15 @@ using gateway::CrimsonLogicRunResult;
 using testing_support::IraslineKind;
 
 // Answers Yes to the stop question at the first employee of the step whose progress text begins
-// with `stopAt`.
+// with `stopAt`; kills the process at the first progress text that begins with `killAt`.
 class StoppingFeedback : public RecordingRunFeedback {
 public:
     void SetProgressText(const QString& text) override
     {
         RecordingRunFeedback::SetProgressText(text);
         current = text;
+        if (!killAt.isEmpty() && text.startsWith(killAt))
+            testing_support::KillThisProcess();
     }
     void BeginProgress(int maximum, const QString& text) override
     {
@@ -42,6 +47,7 @@ public:
     }
 
     QString stopAt;
+    QString killAt;
     QString current;
 };
 
@@ -77,6 +83,18 @@ protected:
 
     // Files of the set that lie in the folder.
     QStringList leftOver() const { return QDir(dir.path()).entryList(QDir::Files, QDir::Name); }
+    std::map<QString, QByteArray> folder() const { return testing_support::FolderContents(dir.path()); }
+
+    // A previous run's set: the names of the run, each with a text of its own.
+    std::map<QString, QByteArray> plantPreviousSet()
+    {
+        for (const QString& name : gateway::CrimsonLogicRunFileNames(o)) {
+            QFile f(name);
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("previous " + QFileInfo(name).fileName().toLatin1() + "\r\n");
+        }
+        return folder();
+    }
 
     static void touch(const QString& path)
     {
@@ -154,16 +172,14 @@ TEST_F(CrimsonLogicRun, TheDemoCompanyGivesCheckedFilesInTheRunsOrder)
     EXPECT_EQ(feedback.progressTexts.back(), "All files have been generated successfully.");
 }
 
-TEST_F(CrimsonLogicRun, AFinBeginningKDeletesTheWholeSetAndKeepsTheLoggedRows)
+TEST_F(CrimsonLogicRun, AFinBeginningKPutsNoSetOutKeepsThePreviousOneAndTheLoggedRows)
 {
     const QString someone = rows(QStringLiteral("SELECT MIN(EMP_NO) FROM EMPSERV WHERE USERID = 'MASTER'")).value(0);
     exec(QStringLiteral("UPDATE EMPLOYEE SET NEW_IC = '', INCOME_TAX_AC_NO = 'K1234567X' WHERE EMP_NO = :E"),
          {{"E", someone}});
     o.WriteSupplement = true;
-    // Files an earlier run left under the set's names go as well.
-    for (const QString& name : {o.SupplementFile, gateway::AdditionalRecordName(o.App8aFile), o.App8bFile})
-        touch(name);
     touch(dir.filePath(QStringLiteral("unrelated.txt")));
+    const std::map<QString, QByteArray> previous = plantPreviousSet();
 
     const CrimsonLogicRunResult result = run();
     EXPECT_TRUE(result.IsError());
@@ -171,13 +187,13 @@ TEST_F(CrimsonLogicRun, AFinBeginningKDeletesTheWholeSetAndKeepsTheLoggedRows)
     EXPECT_TRUE(result.ErrorsLogged);
     EXPECT_TRUE(result.ClosingMessage.isEmpty());
     EXPECT_TRUE(result.FilesWritten.isEmpty());
-    EXPECT_EQ(leftOver(), QStringList{"unrelated.txt"});
+    EXPECT_EQ(folder(), previous);
     EXPECT_TRUE(logged.contains(QStringLiteral("Invalid Fin Number# Employee ID: ") + someone)) << logged.join('\n').toStdString();
     EXPECT_EQ(rows(QStringLiteral("SELECT MSG FROM ERRORLOG WHERE USERID = 'MASTER'")).size(), logged.size());
     EXPECT_FALSE(rows(QStringLiteral("SELECT EMPCODE FROM IR8AR WHERE USERID = 'MASTER'")).isEmpty());
 }
 
-TEST_F(CrimsonLogicRun, AYesToTheStopQuestionAnywhereEndsTheRunWithoutFiles)
+TEST_F(CrimsonLogicRun, AYesToTheStopQuestionAnywhereEndsTheRunWithThePreviousSetKept)
 {
     const struct {
         const char* stopAt;
@@ -192,28 +208,28 @@ TEST_F(CrimsonLogicRun, AYesToTheStopQuestionAnywhereEndsTheRunWithoutFiles)
         feedback = StoppingFeedback();
         feedback.stopAt = QString::fromLatin1(c.stopAt);
         o.WriteSupplement = true;
-        touch(o.Ir8aFile);
+        const std::map<QString, QByteArray> previous = plantPreviousSet();
         const CrimsonLogicRunResult result = run();
         EXPECT_TRUE(result.IsCancelled()) << result.Message.toStdString();
         EXPECT_EQ(result.FinalLabel, "User cancels the process....");
         EXPECT_EQ(feedback.progressTexts.back(), "User cancels the process....");
         EXPECT_TRUE(result.ClosingMessage.isEmpty());
-        EXPECT_TRUE(leftOver().isEmpty()) << leftOver().join(' ').toStdString();
+        EXPECT_EQ(folder(), previous);
         EXPECT_FALSE(feedback.progressTexts.contains(QString::fromLatin1(c.laterText)));
         for (const QString& text : feedback.progressTexts)
             EXPECT_FALSE(text.startsWith(QString::fromLatin1(c.laterText))) << text.toStdString();
     }
 }
 
-TEST_F(CrimsonLogicRun, AStopInsideTheGenerationEndsTheRunBeforeAnyFile)
+TEST_F(CrimsonLogicRun, AStopInsideTheGenerationEndsTheRunBeforeAnyFileWithThePreviousSetKept)
 {
-    touch(o.Ir8aFile);
+    const std::map<QString, QByteArray> previous = plantPreviousSet();
     feedback.stopAtStep = 2;
     const CrimsonLogicRunResult result = run();
     EXPECT_TRUE(result.IsCancelled());
     EXPECT_TRUE(result.Generation.IsCancelled());
     EXPECT_EQ(result.FinalLabel, "User cancels the process....");
-    EXPECT_TRUE(leftOver().isEmpty());
+    EXPECT_EQ(folder(), previous);
     for (const QString& text : feedback.progressTexts)
         EXPECT_FALSE(text.startsWith(QStringLiteral("Ready for writing"))) << text.toStdString();
 }
@@ -234,14 +250,14 @@ TEST_F(CrimsonLogicRun, AnAppendix8BFileThatCannotBeWrittenEndsTheRunWithItsMess
 
 TEST_F(CrimsonLogicRun, WithoutTheIr8aParaRowNothingIsGeneratedOrWritten)
 {
-    touch(o.Ir8aFile);
+    const std::map<QString, QByteArray> previous = plantPreviousSet();
     const QStringList before = rows(QStringLiteral("SELECT EMPCODE || TYPE FROM IR8AR WHERE USERID = 'MASTER' ORDER BY 1"));
     exec(QStringLiteral("DELETE FROM IR8APARA WHERE YEAR = '2022'"));
     const CrimsonLogicRunResult result = run();
     EXPECT_TRUE(result.IsError());
     EXPECT_EQ(result.Message, "Unable to locate IR8Apara Year Database!. Please setup the IRAS Parameter.");
     EXPECT_FALSE(result.Generated);
-    EXPECT_TRUE(leftOver().isEmpty());
+    EXPECT_EQ(folder(), previous);
     EXPECT_EQ(rows(QStringLiteral("SELECT EMPCODE || TYPE FROM IR8AR WHERE USERID = 'MASTER' ORDER BY 1")), before);
 }
 
@@ -285,7 +301,7 @@ TEST(CrimsonLogicRunFileNames, TheAdditionalRecordAlwaysAndTheSupplementOnlyWhen
 
 TEST_F(CrimsonLogicRun, MoreThan9999EmployeesEndTheRunBeforeTheFirstFile)
 {
-    touch(o.Ir8aFile);
+    const std::map<QString, QByteArray> previous = plantPreviousSet();
     exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < :COUNT) "
                         "INSERT INTO EMPLOYEE (EMP_NO, EMP_NAME, NEW_IC, SEX, DOB, HIRED_DATE) SELECT 'Z' || "
                         "printf('%05d', i), 'Bulk ' || i, 'S' || printf('%07d', i) || 'A', 'M', '1980-01-01', '2020-01-01' FROM n"),
@@ -297,7 +313,7 @@ TEST_F(CrimsonLogicRun, MoreThan9999EmployeesEndTheRunBeforeTheFirstFile)
     const CrimsonLogicRunResult result = run();
     ASSERT_TRUE(result.IsError()) << result.Message.toStdString();
     EXPECT_EQ(result.Message, "The maximun number of employee is 9999. Program exit !");
-    EXPECT_TRUE(leftOver().isEmpty());
+    EXPECT_EQ(folder(), previous);
     for (const QString& text : feedback.progressTexts)
         EXPECT_FALSE(text.startsWith(QStringLiteral("Ready for writing"))) << text.toStdString();
 }
@@ -317,4 +333,65 @@ TEST_F(CrimsonLogicRun, OnTheGatewayCompanyRowsLoggedByTheLastFileDeleteTheAppen
                             [&](const QString& t) { return t.endsWith(additional); }));
     EXPECT_TRUE(leftOver().isEmpty()) << leftOver().join(' ').toStdString();
     EXPECT_EQ(rows(QStringLiteral("SELECT MSG FROM ERRORLOG WHERE USERID = 'MASTER'")).size(), 3);
+}
+
+TEST_F(CrimsonLogicRun, AKilledRunLeavesThePreviousSetAndTheNextRunItsTemporaryFilesGone)
+{
+    const std::map<QString, QByteArray> previous = plantPreviousSet();
+    // Killed once the IR8A file is complete, at the IR8S file's first employee.
+    feedback.killAt = QStringLiteral("IR8S Process Employee ");
+    ASSERT_TRUE(testing_support::KilledInChild([&] { (void)run(); }));
+    std::map<QString, QByteArray> visible;
+    for (const auto& [name, bytes] : folder())
+        if (!name.startsWith('.'))
+            visible[name] = bytes;
+    EXPECT_EQ(visible, previous);
+    EXPECT_GT(folder().size(), previous.size()) << "the kill came before the IR8A file was complete";
+
+    // The next run, stopped before it writes any file.
+    feedback = StoppingFeedback();
+    feedback.stopAtStep = 2;
+    const CrimsonLogicRunResult next = run();
+    EXPECT_TRUE(next.IsCancelled());
+    EXPECT_EQ(folder(), previous);
+}
+
+TEST_F(CrimsonLogicRun, AKillBetweenTwoRenamesOfThePublishLeavesOneWholeSetForTheNextRun)
+{
+    const CrimsonLogicRunResult first = run();
+    ASSERT_TRUE(first.IsOk()) << first.Message.toStdString();
+    const std::map<QString, QByteArray> previous = folder();
+    const int files = static_cast<int>(previous.size());
+    ASSERT_GE(files, 3);
+    // The new set differs from the previous one only in its run date.
+    std::map<QString, QByteArray> renewed;
+    for (const auto& [name, bytes] : previous) {
+        ASSERT_EQ(bytes.count("20230331"), 1) << name.toStdString();
+        renewed[name] = QByteArray(bytes).replace("20230331", "20230401");
+    }
+    // The previous files are set aside by the first `files` renames, the new ones put in place by the next.
+    const struct {
+        int killedBefore;
+        const std::map<QString, QByteArray>* whole;
+    } cases[] = {{2, &previous}, {files + 1, &previous}, {files + 2, &renewed}, {2 * files, &renewed}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.killedBefore);
+        bool killed = false;
+        const auto after = testing_support::AfterKilledPublish(
+            dir.path(), previous, c.killedBefore,
+            [&] {
+                feedback = StoppingFeedback();
+                o.RunDate = QDate(2023, 4, 1);
+                (void)run();
+            },
+            [&] {
+                // The next run, stopped before it writes.
+                feedback = StoppingFeedback();
+                feedback.stopAtStep = 2;
+                EXPECT_TRUE(run().IsCancelled());
+            },
+            &killed);
+        EXPECT_TRUE(killed);
+        EXPECT_EQ(after, *c.whole);
+    }
 }

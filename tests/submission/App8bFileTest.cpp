@@ -7,10 +7,12 @@
 #include "submission/GenerateIncomeTaxFiles.h"
 #include "submission/IncomeTaxErrorLog.h"
 #include "submission/SubmissionEmployee.h"
+#include "support/ChildRun.h"
 #include "support/GoldenFile.h"
 #include "support/IncomeTaxLayoutChecker.h"
 
 #include <QDir>
+#include <map>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -211,7 +213,6 @@ TEST_F(App8bWriter, TheFileRoadWritesTheChunksOfTheGroupsThatHoldItsEmployeesAcq
     share(emp.constData(), 2, "A_ESOP", "ESOP", "'2020-01-01'", "1", "10", "0", "1", "1");
     share(emp.constData(), 8, "C_CSOP", "CSOP", "'2020-01-01'", "1", "10", "1", "1", "1");
     share(emp.constData(), 12, "B_EESOP", "EESP", "'2020-01-01'", "1", "10", "1", "1", "1");
-    share(emp.constData(), 76, "B_EESOP", "EESP", "'2020-01-01'", "1", "10", "1", "1", "1");
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("out")));
     const QString folder = dir.filePath(QStringLiteral("out")) + QLatin1Char('/');
     o.App8bFile = folder + QStringLiteral("abcIRAS_APP8B_202301031405.txt");
@@ -231,20 +232,39 @@ TEST_F(App8bWriter, TheFileRoadWritesTheChunksOfTheGroupsThatHoldItsEmployeesAcq
     EXPECT_EQ(result.App8bEmployeeCount, 3);
     EXPECT_EQ(result.LabelIR8AB, "Total IR8AB Employee Count : 3");
     EXPECT_EQ(result.App8bName, o.App8bFile);
-    EXPECT_TRUE(log.Messages().contains(QStringLiteral("Employee %1 Appendix 8B group 76 is beyond the last file!").arg(paid[0])))
-        << log.Messages().join('\n').toStdString();
+    EXPECT_FALSE(result.ErrorsLogged) << log.Messages().join('\n').toStdString();
     for (const QString& name : QDir(folder).entryList(QDir::Files)) {
         const auto problems = testing_support::CheckIncomeTaxFileAt(testing_support::IncomeTaxFile::App8b, folder + name);
         EXPECT_TRUE(problems.empty()) << testing_support::DescribeLayoutProblems(problems).toStdString();
     }
+
+    // A group beyond the last chunk is logged, and the set of the run before stays as it was.
+    const std::map<QString, QByteArray> previous = testing_support::FolderContents(folder);
+    share(emp.constData(), 76, "B_EESOP", "EESP", "'2020-01-01'", "1", "10", "1", "1", "1");
+    TDataModule4 dm2(*conn, context, feedback);
+    GenerationModules modules2(*conn, context, feedback);
+    IncomeTaxErrorLog again(*conn, context.UserId);
+    const IncomeTaxRunResult logged = GenerateIncomeTaxFiles(dm2, &modules2, o, again, feedback);
+    EXPECT_TRUE(logged.ErrorsLogged);
+    EXPECT_TRUE(again.Messages().contains(QStringLiteral("Employee %1 Appendix 8B group 76 is beyond the last file!").arg(paid[0])))
+        << again.Messages().join('\n').toStdString();
+    EXPECT_EQ(testing_support::FolderContents(folder), previous);
 }
 
 TEST_F(App8bWriter, TheApiRoadNamesChunksByBatchAndGoesOnPastEmptyGroups)
 {
     share("E001", 2, "A_ESOP", "ESOP", "'2020-01-01'", "1", "10", "0", "1", "1");
     share("E001", 12, "B_EESOP", "EESP", "'2020-01-01'", "1", "10", "1", "1", "1");
-    const IncomeTaxRunResult result = runApiBatch();
+    // An employee whose every field passes, so the run puts its set out.
+    exec(QStringLiteral("DELETE FROM CODE WHERE CATEGORY IN ('NAT', 'OCU') AND CODE IN ('SG', 'SWENG')"));
+    exec(QStringLiteral("INSERT INTO CODE (CATEGORY, CODE, \"DESC\", N1CLAIM) VALUES ('NAT', 'SG', 'Singaporean', '301')"));
+    exec(QStringLiteral("INSERT INTO CODE (CATEGORY, CODE, \"DESC\") VALUES ('OCU', 'SWENG', 'Software Engineer')"));
+    exec(QStringLiteral("UPDATE EMPLOYEE SET NATIONAL_CODE = 'SG' WHERE EMP_NO = 'E001'"));
+    exec(QStringLiteral("UPDATE EMPSERV SET OCCUPATION = 'SWENG' WHERE EMP_NO = 'E001'"));
+    QStringList logged;
+    const IncomeTaxRunResult result = runApiBatch(&logged);
     ASSERT_TRUE(result.IsOk()) << result.Message.toStdString();
+    EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
     const QString first = dir.filePath(QStringLiteral("APIAPPD8_7_1_5.TXT"));
     const QString third = dir.filePath(QStringLiteral("APIAPPD8_7_11_15.TXT"));
     EXPECT_TRUE(QFile::exists(first));
@@ -262,6 +282,12 @@ TEST_F(App8bWriter, WithoutASelectedCompanyTheAcquisitionsOfTheRunAreReportedOnc
     share("E001", 3, "A_ESOP", "ESOP", "'2020-01-01'", "1", "10", "0", "1", "1");
     context.MultiCompany = true;
     context.SelectedCompany.clear();
+    // An employee whose every field passes, so the run puts its set out.
+    exec(QStringLiteral("DELETE FROM CODE WHERE CATEGORY IN ('NAT', 'OCU') AND CODE IN ('SG', 'SWENG')"));
+    exec(QStringLiteral("INSERT INTO CODE (CATEGORY, CODE, \"DESC\", N1CLAIM) VALUES ('NAT', 'SG', 'Singaporean', '301')"));
+    exec(QStringLiteral("INSERT INTO CODE (CATEGORY, CODE, \"DESC\") VALUES ('OCU', 'SWENG', 'Software Engineer')"));
+    exec(QStringLiteral("UPDATE EMPLOYEE SET NATIONAL_CODE = 'SG' WHERE EMP_NO = 'E001'"));
+    exec(QStringLiteral("UPDATE EMPSERV SET OCCUPATION = 'SWENG' WHERE EMP_NO = 'E001'"));
     QStringList logged;
     const IncomeTaxRunResult result = runApiBatch(&logged);
     ASSERT_TRUE(result.IsOk()) << result.Message.toStdString();

@@ -7,6 +7,8 @@
 #include "submission/GenerateIncomeTaxFiles.h"
 #include "submission/IncomeTaxErrorLog.h"
 #include "submission/SubmissionEmployee.h"
+#include "platform/paths/StagedFiles.h"
+#include "support/ChildRun.h"
 #include "support/IncomeTaxLayoutChecker.h"
 #include "support/RecordingRunFeedback.h"
 
@@ -54,10 +56,31 @@ protected:
         options.WriteSupplement = true;
     }
 
+    std::map<QString, QByteArray> folder() const { return testing_support::FolderContents(dir.path()); }
+
     QTemporaryDir dir;
     IncomeTaxRunOptions options;
     RecordingRunFeedback feedback;
     QStringList logged;
+};
+
+// Keeps the IR8A file as the run wrote it under its temporary name, read when the IR8S file begins:
+// a run that logs a row puts no file out.
+struct KeepingIr8a : RecordingRunFeedback {
+    void SetProgressText(const QString& text) override
+    {
+        RecordingRunFeedback::SetProgressText(text);
+        if (text == QStringLiteral("Ready for writing..........") + ir8sFile) {
+            const QDir folder = QFileInfo(ir8sFile).dir();
+            for (const QString& name : folder.entryList({QStringLiteral(".IR8A.TXT.*.part")}, QDir::Files | QDir::Hidden)) {
+                QFile file(folder.filePath(name));
+                if (file.open(QIODevice::ReadOnly))
+                    ir8a = file.readAll();
+            }
+        }
+    }
+    QString ir8sFile;
+    QByteArray ir8a;
 };
 
 } // namespace
@@ -203,8 +226,8 @@ TEST_F(IncomeTaxRun, TheDemoCompanyGivesCheckedIr8sAndSupplementFiles)
 }
 
 // The IR8S figures' rows are those of the run, not of the window's opening: the module reads them
-// when the IR8S file needs them, and a failed read stops the run without a file.
-TEST_F(IncomeTaxRun, TheIr8sFiguresAreReadByTheRunAndAFailedReadLeavesNoFile)
+// when the IR8S file needs them, and a failed read stops the run without a new file.
+TEST_F(IncomeTaxRun, TheIr8sFiguresAreReadByTheRunAndAFailedReadLeavesThePreviousSet)
 {
     TDataModule4 dm(*conn, context, feedback);
     GenerationModules modules(*conn, context, feedback);
@@ -221,24 +244,28 @@ TEST_F(IncomeTaxRun, TheIr8sFiguresAreReadByTheRunAndAFailedReadLeavesNoFile)
         EXPECT_FALSE(line.startsWith('1') && line.mid(94, formQuarter.size()) == formQuarter) << line.left(40).data();
     ir8sFile.close();
 
+    const std::map<QString, QByteArray> previous = folder();
     exec(QStringLiteral("DROP TABLE IR8S"));
     const IncomeTaxRunResult failed = GenerateIncomeTaxFiles(dm, &modules, options, log, feedback);
     EXPECT_TRUE(failed.IsError());
     EXPECT_TRUE(failed.Message.contains(QStringLiteral("IR8S"), Qt::CaseInsensitive)) << failed.Message.toStdString();
     EXPECT_TRUE(failed.FilesWritten.isEmpty());
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    // The failed run puts no file out and leaves the set of the run before as it was.
+    EXPECT_EQ(folder(), previous);
 }
 
 TEST_F(IncomeTaxRun, WithoutTheYearsParameterRowNothingIsWritten)
 {
     QFile old(options.Ir8aFile);
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("previous\r\n");
     old.close();
+    const std::map<QString, QByteArray> previous = folder();
     exec(QStringLiteral("DELETE FROM IR8APARA WHERE YEAR = '2022'"));
     const IncomeTaxRunResult result = run();
     EXPECT_TRUE(result.IsError());
     EXPECT_EQ(result.Message, "Unable to locate IR8Apara Year Database!. Please setup the IRAS Parameter.");
-    EXPECT_FALSE(QFile::exists(options.Ir8aFile));
+    EXPECT_EQ(folder(), previous);
     EXPECT_FALSE(result.Generated);
 }
 
@@ -339,9 +366,17 @@ TEST_F(IncomeTaxRun, CharactersWithoutALatin1ByteInAnyTextFieldAreLoggedAndDropp
     exec(QStringLiteral("UPDATE PAYPARA1 SET CTEL_NO = '6123 4567 \u260e' WHERE YEAR = '2022'"));
     exec(QStringLiteral("UPDATE IR8APARA SET DESIGNATION = 'Director \u2605' WHERE YEAR = '2022'"));
     exec(QStringLiteral("UPDATE CODE SET \"DESC\" = \"DESC\" || ' \u2013 senior' WHERE CATEGORY = 'OCU'"));
-    const IncomeTaxRunResult result = run();
+    KeepingIr8a keeping;
+    keeping.ir8sFile = options.Ir8sFile;
+    TDataModule4 dm(*conn, context, keeping);
+    GenerationModules modules(*conn, context, keeping);
+    IncomeTaxErrorLog log(*conn, context.UserId);
+    const IncomeTaxRunResult result = GenerateIncomeTaxFiles(dm, &modules, options, log, keeping);
+    logged = log.Messages();
     ASSERT_TRUE(result.IsOk()) << result.Message.toStdString();
     EXPECT_TRUE(result.ErrorsLogged);
+    EXPECT_TRUE(result.FilesWritten.isEmpty());
+    EXPECT_EQ(folder(), (std::map<QString, QByteArray>{}));
     QStringList fields;
     for (const QString& line : logged) {
         const qsizetype at = line.indexOf(QLatin1String("Fieldname : "));
@@ -351,9 +386,7 @@ TEST_F(IncomeTaxRun, CharactersWithoutALatin1ByteInAnyTextFieldAreLoggedAndDropp
     fields.removeDuplicates();
     fields.sort();
     EXPECT_EQ(fields, (QStringList{"CTEL_NO", "DESIGNATION", "OCCUPATION"})) << logged.join('\n').toStdString();
-    QFile f(options.Ir8aFile);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray header = f.readLine();
+    const QByteArray header = keeping.ir8a.left(keeping.ir8a.indexOf('\n'));
     EXPECT_TRUE(header.contains("DIRECTOR ")) << header.constData();
     EXPECT_TRUE(header.contains("6123 4567 ")) << header.constData();
 }
@@ -395,8 +428,80 @@ TEST_F(IncomeTaxRun, ACharacterWithoutALatin1ByteInAnyStoredTextIsLoggedAndNever
     const IncomeTaxRunResult result = run();
     ASSERT_TRUE(result.IsOk()) << result.Message.toStdString();
     EXPECT_TRUE(result.ErrorsLogged);
-    for (const QString& name : {options.Ir8aFile, options.Ir8sFile, options.App8aFile,
-                                App8bChunkNames(options.App8bFile, false)[0], options.SupplementFile})
-        EXPECT_TRUE(result.FilesWritten.contains(name)) << name.toStdString();
+    // Every writer went through its employees; the set with its logged rows is not put out.
+    for (const QString& label : {result.LabelIR8A, result.LabelCountIR8S, result.LabelAP8A, result.LabelIR8AB,
+                                 result.LabelIR8ASUP})
+        EXPECT_TRUE(!label.isEmpty() && !label.endsWith(QLatin1String(": 0"))) << label.toStdString();
+    EXPECT_TRUE(result.FilesWritten.isEmpty());
     EXPECT_GT(logged.filter(QStringLiteral(" - Invalid special character found! (file ")).size(), 20);
+}
+
+TEST_F(IncomeTaxRun, ARunThatLogsARowLeavesThePreviousSetByteForByte)
+{
+    const IncomeTaxRunResult first = run();
+    ASSERT_TRUE(first.IsOk() && !first.ErrorsLogged) << first.Message.toStdString() << logged.join('\n').toStdString();
+    const std::map<QString, QByteArray> previous = folder();
+    ASSERT_GE(previous.size(), 3u);
+
+    exec(QStringLiteral("UPDATE PAYPARA1 SET CTEL_NO = '6123 4567 \u260e' WHERE YEAR = '2022'"));
+    options.RunDate = options.RunDate.addDays(1);
+    const IncomeTaxRunResult second = run();
+    EXPECT_TRUE(second.ErrorsLogged);
+    EXPECT_FALSE(logged.isEmpty());
+    EXPECT_TRUE(second.FilesWritten.isEmpty());
+    EXPECT_EQ(folder(), previous);
+}
+
+TEST_F(IncomeTaxRun, AKillBetweenTwoRenamesOfThePublishLeavesOneWholeSetForTheNextRun)
+{
+    const IncomeTaxRunResult first = run();
+    ASSERT_TRUE(first.IsOk()) << first.Message.toStdString();
+    const std::map<QString, QByteArray> previous = folder();
+    const int files = static_cast<int>(previous.size());
+    ASSERT_GE(files, 3);
+    // The new set differs from the previous one only in its creation date.
+    std::map<QString, QByteArray> renewed;
+    for (const auto& [name, bytes] : previous) {
+        ASSERT_EQ(bytes.count("20230103"), 1) << name.toStdString();
+        renewed[name] = QByteArray(bytes).replace("20230103", "20230104");
+    }
+    // The previous files are set aside by the first `files` renames, the new ones put in place by the next.
+    const struct {
+        int killedBefore;
+        const std::map<QString, QByteArray>* whole;
+    } cases[] = {{2, &previous}, {files + 1, &previous}, {files + 2, &renewed}, {2 * files, &renewed}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.killedBefore);
+        bool killed = false;
+        const auto after = testing_support::AfterKilledPublish(
+            dir.path(), previous, c.killedBefore,
+            [&] {
+                feedback = RecordingRunFeedback();
+                options.RunDate = QDate(2023, 1, 4);
+                (void)run();
+            },
+            [&] {
+                // The next run, stopped before it writes.
+                feedback = RecordingRunFeedback();
+                feedback.stopAtStep = 2;
+                EXPECT_TRUE(run().IsCancelled());
+            },
+            &killed);
+        EXPECT_TRUE(killed);
+        EXPECT_EQ(after, *c.whole);
+    }
+}
+
+TEST_F(IncomeTaxRun, AFullDeviceIsNamedInTheRunsMessage)
+{
+    // Room for a few IR8A records only.
+    const std::optional<QString> message = testing_support::RunOnSmallDevice(dir.path(), 8 * 1024, [&] {
+        const IncomeTaxRunResult result = run();
+        const std::map<QString, QByteArray> left = folder();
+        return result.IsError() && left.empty() ? result.Message : QStringLiteral("not an error or files left");
+    });
+    if (!message)
+        GTEST_SKIP() << "no small device can be mounted here";
+    EXPECT_TRUE(message->contains(QStringLiteral("no space left on the device of ") + dir.path())) << message->toStdString();
+    EXPECT_TRUE(message->contains(options.Ir8aFile)) << message->toStdString();
 }

@@ -1,33 +1,76 @@
 #include "StagedFiles.h"
 
+#include "WholeFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace paths {
 
 namespace {
 
-QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+std::function<void(int)> renameHook;
+int renameStep = 0;
 
-QString besideAs(const QString& finalPath, const char* kind)
+// Every temporary name of a set is "." + final name + "." + the set's token + "." + kind, where the
+// token has a fixed length so that the final name can be read back from it. Writers that keep a
+// temporary file of their own add to the name (".XXXXXX").
+constexpr int TokenLength = 13;
+const char* const LockName = ".kovra-iras-files.lock";
+
+QString systemError(int code = errno) { return QString::fromLocal8Bit(std::strerror(code)); }
+
+// From the system's source, never from a generator state that a forked process shares with its parent.
+QString newToken()
+{
+    return QString::number(QRandomGenerator::system()->generate64(), 36).rightJustified(TokenLength, QLatin1Char('0'));
+}
+
+QString besideAs(const QString& finalPath, const QString& token, const char* kind)
 {
     const QFileInfo info(finalPath);
-    const QString suffix = QString::number(QRandomGenerator::global()->generate64(), 36);
-    return info.dir().filePath(QStringLiteral(".%1.%2.%3").arg(info.fileName(), suffix, QLatin1String(kind)));
+    return info.dir().filePath(QStringLiteral(".%1.%2.%3").arg(info.fileName(), token, QLatin1String(kind)));
+}
+
+struct TemporaryName {
+    QString finalName;
+    QString token;
+    QString kind;
+};
+
+bool readTemporaryName(const QString& fileName, TemporaryName* out)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\.(.+)\\.([0-9a-z]{%1})\\.(part|old|journal)(\\..+)?$").arg(TokenLength));
+    const QRegularExpressionMatch match = pattern.match(fileName);
+    if (!match.hasMatch())
+        return false;
+    *out = {match.captured(1), match.captured(2), match.captured(3)};
+    return true;
 }
 
 bool exists(const QString& path)
 {
-    return QFileInfo(path).isFile() || QFileInfo(path).isSymLink();
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
+
+QString folderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
 
 // A rename only survives a power cut once the file's data is on disk.
 bool flush(const QString& path, QString* reason)
@@ -39,13 +82,15 @@ bool flush(const QString& path, QString* reason)
     }
     const bool ok = ::fsync(fd) == 0;
     if (!ok)
-        *reason = systemError();
+        *reason = writeFailureReason(path, systemError(), errno);
     ::close(fd);
     return ok;
 }
 
 bool move(const QString& from, const QString& to, QString* reason)
 {
+    if (renameHook)
+        renameHook(++renameStep);
     if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
         return true;
     *reason = systemError();
@@ -61,17 +106,303 @@ void flushFolder(const QString& folder)
     ::close(fd);
 }
 
+bool removeFile(const QString& path, QString* reason)
+{
+    if (::unlink(QFile::encodeName(path).constData()) == 0 || errno == ENOENT)
+        return true;
+    *reason = systemError();
+    return false;
+}
+
+// One file of a journal: where it ends, the new file's temporary name (empty for a name the new set
+// does not hold) and where the previous file was set aside (empty when there was none).
+struct JournalEntry {
+    QString finalPath;
+    QString newPath;
+    QString oldPath;
+};
+
+QByteArray journalText(const std::vector<JournalEntry>& entries)
+{
+    QJsonArray files;
+    for (const JournalEntry& entry : entries)
+        files.append(QJsonObject{{QStringLiteral("final"), entry.finalPath},
+                                 {QStringLiteral("new"), entry.newPath},
+                                 {QStringLiteral("old"), entry.oldPath}});
+    return QJsonDocument(QJsonObject{{QStringLiteral("files"), files}}).toJson(QJsonDocument::Compact);
+}
+
+// False for a journal cut short while it was written: nothing had been renamed yet.
+bool readJournal(const QString& path, std::vector<JournalEntry>* entries)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QJsonParseError parsed{};
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parsed);
+    if (parsed.error != QJsonParseError::NoError || !document.isObject())
+        return false;
+    for (const QJsonValue& value : document.object().value(QStringLiteral("files")).toArray()) {
+        const QJsonObject file = value.toObject();
+        const JournalEntry entry{file.value(QStringLiteral("final")).toString(), file.value(QStringLiteral("new")).toString(),
+                                 file.value(QStringLiteral("old")).toString()};
+        if (entry.finalPath.isEmpty())
+            return false;
+        entries->push_back(entry);
+    }
+    return true;
+}
+
+bool writeJournal(const QString& path, const QByteArray& text, QString* reason)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        *reason = systemError();
+        return false;
+    }
+    qsizetype done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.constData() + done, size_t(text.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            *reason = writeFailureReason(path, systemError(), n < 0 ? errno : ENOSPC);
+            ::close(fd);
+            ::unlink(QFile::encodeName(path).constData());
+            return false;
+        }
+        done += n;
+    }
+    const bool synced = ::fsync(fd) == 0;
+    if (!synced)
+        *reason = writeFailureReason(path, systemError(), errno);
+    ::close(fd);
+    if (!synced)
+        ::unlink(QFile::encodeName(path).constData());
+    return synced;
+}
+
+// The journal of a publish in every folder of its set, so that a run that takes any of them finds it.
+QStringList journalPaths(const std::vector<JournalEntry>& entries, const QString& token)
+{
+    QStringList paths;
+    QSet<QString> folders;
+    for (const JournalEntry& entry : entries) {
+        const QString folder = folderOf(entry.finalPath);
+        if (!folders.contains(folder)) {
+            folders.insert(folder);
+            paths << besideAs(entry.finalPath, token, "journal");
+        }
+    }
+    return paths;
+}
+
+// Ends a publish that a kill cut short. Once a new file stands under its final name, every previous
+// file has been set aside and every new file is complete on disk, so the new set is completed;
+// before that the previous set is put back. Either way the folder then holds one whole set.
+bool carryOut(const std::vector<JournalEntry>& entries, const QStringList& journals, QString* reason)
+{
+    bool forward = false;
+    for (const JournalEntry& entry : entries)
+        forward = forward || (!entry.newPath.isEmpty() && !exists(entry.newPath));
+    QSet<QString> folders;
+    for (const JournalEntry& entry : entries) {
+        folders.insert(folderOf(entry.finalPath));
+        if (forward) {
+            if (!entry.newPath.isEmpty() && exists(entry.newPath) && !move(entry.newPath, entry.finalPath, reason))
+                return false;
+        } else if (!entry.newPath.isEmpty() && !removeFile(entry.newPath, reason)) {
+            return false;
+        }
+    }
+    for (const JournalEntry& entry : entries) {
+        if (entry.oldPath.isEmpty() || !exists(entry.oldPath))
+            continue;
+        if (forward ? !removeFile(entry.oldPath, reason) : !move(entry.oldPath, entry.finalPath, reason))
+            return false;
+    }
+    for (const QString& folder : folders)
+        flushFolder(folder);
+    for (const QString& journal : journals)
+        removeFile(journal, reason);
+    for (const QString& folder : folders)
+        flushFolder(folder);
+    return true;
+}
+
+QStringList hiddenFiles(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
 } // namespace
 
-StagedFiles::~StagedFiles() { discard(); }
+StagedFiles::StagedFiles() : token_(newToken()) {}
+
+StagedFiles::~StagedFiles()
+{
+    discard();
+    unlockFolders();
+}
+
+void StagedFiles::setRenameHookForTests(std::function<void(int)> hook)
+{
+    renameHook = std::move(hook);
+    renameStep = 0;
+}
+
+// One lock file per folder, held shared by every set under way there. Only a run that can hold it
+// alone knows that the temporary files in the folder belong to no running process. The lock goes
+// with its process, so a killed run's lock is free again.
+bool StagedFiles::lockFolder(const QString& folder, bool tryExclusive, bool* exclusive)
+{
+    if (exclusive)
+        *exclusive = false;
+    for (const FolderLock& lock : locks_) {
+        if (lock.folder == folder) {
+            if (exclusive)
+                *exclusive = lock.exclusive;
+            return true;
+        }
+    }
+    const QByteArray path = QFile::encodeName(QDir(folder).filePath(QLatin1String(LockName)));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const int fd = ::open(path.constData(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0)
+            return false;
+        bool alone = tryExclusive && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (!alone) {
+            while (::flock(fd, LOCK_SH) != 0 && errno == EINTR) {
+            }
+        }
+        // A run that gave the lock back may have removed the file meanwhile: only a lock on the file
+        // that stands under the name counts.
+        struct stat held {};
+        struct stat named {};
+        if (::fstat(fd, &held) == 0 && ::stat(path.constData(), &named) == 0 && held.st_ino == named.st_ino
+            && held.st_dev == named.st_dev) {
+            locks_.push_back({folder, fd, alone});
+            if (exclusive)
+                *exclusive = alone;
+            return true;
+        }
+        ::close(fd);
+    }
+    return false;
+}
+
+void StagedFiles::unlockFolders()
+{
+    for (const FolderLock& lock : locks_) {
+        // The last one out removes the lock file, so that no hidden file stays behind.
+        if (::flock(lock.fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(QFile::encodeName(QDir(lock.folder).filePath(QLatin1String(LockName))).constData());
+        ::close(lock.fd);
+    }
+    locks_.clear();
+}
+
+bool StagedFiles::begin(const QStringList& finalPaths, const QStringList& alsoEndingIn, QString* error)
+{
+    // The names of the set, by folder.
+    QHash<QString, QSet<QString>> names;
+    QStringList folders;
+    for (const QString& path : finalPaths) {
+        if (path.trimmed().isEmpty())
+            continue;
+        const QString folder = folderOf(path);
+        if (!names.contains(folder))
+            folders << folder;
+        names[folder].insert(QFileInfo(path).fileName());
+    }
+    bool ok = true;
+    for (const QString& folder : folders) {
+        bool alone = false;
+        if (ok && QFileInfo(folder).isDir() && lockFolder(folder, true, &alone) && alone)
+            ok = clearFolder(folder, names.value(folder), alsoEndingIn, error);
+    }
+    // Held alone only to look: from now on other runs may work in these folders beside this one.
+    for (FolderLock& lock : locks_) {
+        if (lock.exclusive) {
+            ::flock(lock.fd, LOCK_SH);
+            lock.exclusive = false;
+        }
+    }
+    return ok;
+}
+
+bool StagedFiles::clearFolder(const QString& folder, const QSet<QString>& names, const QStringList& alsoEndingIn,
+                              QString* error)
+{
+    const auto ours = [&](const QString& finalName) {
+        if (names.contains(finalName))
+            return true;
+        for (const QString& ending : alsoEndingIn)
+            if (!ending.isEmpty() && finalName.endsWith(ending, Qt::CaseInsensitive))
+                return true;
+        return false;
+    };
+    QString reason;
+    // Journals first: the files they set aside are the previous set, not leftovers.
+    for (const QString& fileName : hiddenFiles(folder)) {
+        TemporaryName temporary;
+        if (!readTemporaryName(fileName, &temporary) || temporary.kind != QLatin1String("journal")
+            || !ours(temporary.finalName))
+            continue;
+        const QString journal = QDir(folder).filePath(fileName);
+        std::vector<JournalEntry> entries;
+        if (!readJournal(journal, &entries)) {
+            removeFile(journal, &reason);
+            continue;
+        }
+        // A set that reaches into another folder is carried out only where no run is under way.
+        bool free = true;
+        for (const JournalEntry& entry : entries) {
+            bool alone = false;
+            free = free && lockFolder(folderOf(entry.finalPath), true, &alone) && alone;
+        }
+        if (!free)
+            continue;
+        if (!carryOut(entries, journalPaths(entries, temporary.token), &reason)) {
+            if (error)
+                *error = QStringLiteral("Cannot finish the files that an earlier run left in %1: %2")
+                             .arg(QDir::toNativeSeparators(folder), reason);
+            return false;
+        }
+    }
+    for (const QString& fileName : hiddenFiles(folder)) {
+        TemporaryName temporary;
+        if (readTemporaryName(fileName, &temporary) && temporary.kind != QLatin1String("journal")
+            && ours(temporary.finalName))
+            removeFile(QDir(folder).filePath(fileName), &reason);
+    }
+    return true;
+}
 
 QString StagedFiles::stage(const QString& finalPath)
 {
     for (const Entry& entry : entries_)
         if (entry.finalPath == finalPath)
             return entry.temporaryPath;
-    entries_.push_back({finalPath, besideAs(finalPath, "part")});
+    lockFolder(folderOf(finalPath), false, nullptr);
+    entries_.push_back({finalPath, besideAs(finalPath, token_, "part")});
     return entries_.back().temporaryPath;
+}
+
+bool StagedFiles::written(const QString& finalPath) const
+{
+    for (const Entry& entry : entries_)
+        if (entry.finalPath == finalPath)
+            return exists(entry.temporaryPath);
+    return false;
+}
+
+void StagedFiles::retire(const QString& finalPath)
+{
+    (void)stage(finalPath);
+    for (Entry& entry : entries_)
+        if (entry.finalPath == finalPath)
+            entry.retired = true;
 }
 
 QStringList StagedFiles::finalPaths() const
@@ -84,10 +415,15 @@ QStringList StagedFiles::finalPaths() const
 
 bool StagedFiles::publish(QString* error)
 {
-    std::vector<const Entry*> written;
-    for (const Entry& entry : entries_)
-        if (exists(entry.temporaryPath))
-            written.push_back(&entry);
+    // The new set, and the previous files that it replaces or retires.
+    std::vector<JournalEntry> journal;
+    for (const Entry& entry : entries_) {
+        const bool isNew = exists(entry.temporaryPath);
+        const bool hadOne = exists(entry.finalPath);
+        if (isNew || (entry.retired && hadOne))
+            journal.push_back({entry.finalPath, isNew ? entry.temporaryPath : QString(),
+                               hadOne ? besideAs(entry.finalPath, token_, "old") : QString()});
+    }
 
     auto fail = [&](const QString& text) {
         if (error)
@@ -97,56 +433,83 @@ bool StagedFiles::publish(QString* error)
     };
 
     QString reason;
-    for (const Entry* entry : written)
-        if (!flush(entry->temporaryPath, &reason))
-            return fail(QStringLiteral("Cannot write the file %1: %2").arg(entry->finalPath, reason));
-
-    // The previous files are set aside rather than overwritten one by one, so that a move that fails
-    // half-way can put the previous set back whole.
-    std::vector<std::pair<QString, QString>> setAside; // final path, its previous file's name now
-    auto putBack = [&]() {
-        QString ignored;
-        for (auto it = setAside.rbegin(); it != setAside.rend(); ++it)
-            move(it->second, it->first, &ignored);
-    };
-    for (const Entry* entry : written) {
-        if (!exists(entry->finalPath))
-            continue;
-        const QString aside = besideAs(entry->finalPath, "old");
-        if (!move(entry->finalPath, aside, &reason)) {
-            putBack();
-            return fail(QStringLiteral("Cannot replace the file %1: %2").arg(entry->finalPath, reason));
-        }
-        setAside.emplace_back(entry->finalPath, aside);
-    }
-
-    std::vector<const Entry*> placed;
-    for (const Entry* entry : written) {
-        if (!move(entry->temporaryPath, entry->finalPath, &reason)) {
-            for (const Entry* done : placed)
-                QFile::remove(done->finalPath);
-            putBack();
-            return fail(QStringLiteral("Cannot move the file %1 into place: %2").arg(entry->finalPath, reason));
-        }
-        placed.push_back(entry);
+    for (const JournalEntry& entry : journal)
+        if (!entry.newPath.isEmpty() && !flush(entry.newPath, &reason))
+            return fail(QStringLiteral("Cannot write the file %1: %2").arg(entry.finalPath, reason));
+    if (journal.empty()) {
+        discard();
+        return true;
     }
 
     QSet<QString> folders;
-    for (const auto& [finalPath, aside] : setAside)
-        QFile::remove(aside);
-    for (const Entry* entry : written)
-        folders.insert(QFileInfo(entry->finalPath).absolutePath());
+    for (const JournalEntry& entry : journal)
+        folders.insert(folderOf(entry.finalPath));
+    const QStringList journals = journalPaths(journal, token_);
+    const QByteArray text = journalText(journal);
+    auto dropJournals = [&]() {
+        QString ignored;
+        for (const QString& path : journals)
+            removeFile(path, &ignored);
+    };
+    for (const QString& path : journals) {
+        if (!writeJournal(path, text, &reason)) {
+            dropJournals();
+            return fail(QStringLiteral("Cannot write the file %1: %2").arg(path, reason));
+        }
+    }
     for (const QString& folder : folders)
         flushFolder(folder);
+
+    // The previous files are set aside rather than overwritten one by one, so that a move that fails
+    // half-way can put the previous set back whole.
+    std::vector<const JournalEntry*> setAside;
+    auto putBack = [&]() {
+        QString ignored;
+        for (auto it = setAside.rbegin(); it != setAside.rend(); ++it)
+            move((*it)->oldPath, (*it)->finalPath, &ignored);
+        dropJournals();
+    };
+    for (const JournalEntry& entry : journal) {
+        if (entry.oldPath.isEmpty())
+            continue;
+        if (!move(entry.finalPath, entry.oldPath, &reason)) {
+            putBack();
+            return fail(QStringLiteral("Cannot replace the file %1: %2").arg(entry.finalPath, reason));
+        }
+        setAside.push_back(&entry);
+    }
+
+    std::vector<const JournalEntry*> placed;
+    for (const JournalEntry& entry : journal) {
+        if (entry.newPath.isEmpty())
+            continue;
+        if (!move(entry.newPath, entry.finalPath, &reason)) {
+            QString ignored;
+            for (const JournalEntry* done : placed)
+                removeFile(done->finalPath, &ignored);
+            putBack();
+            return fail(QStringLiteral("Cannot move the file %1 into place: %2").arg(entry.finalPath, reason));
+        }
+        placed.push_back(&entry);
+    }
+
+    for (const JournalEntry* entry : setAside)
+        removeFile(entry->oldPath, &reason);
+    for (const QString& folder : folders)
+        flushFolder(folder);
+    dropJournals();
     entries_.clear();
+    unlockFolders();
     return true;
 }
 
 void StagedFiles::discard()
 {
+    QString ignored;
     for (const Entry& entry : entries_)
-        QFile::remove(entry.temporaryPath);
+        removeFile(entry.temporaryPath, &ignored);
     entries_.clear();
+    unlockFolders();
 }
 
 } // namespace paths

@@ -3,44 +3,84 @@
 // name beside its final one, and only when every one is complete are they moved into place. A run
 // that is stopped, fails or is killed before that leaves no file of the set under a final name, and
 // the previous set stays as it was. The caller reports success only after publish() returned true.
+//
+// Moving a set into place takes one rename per file, so a journal naming the previous and the new set
+// is written beside the set first: a publish cut short by a kill is completed or undone by the next
+// run that begins a set of the same names. Each folder of a set holds a lock while a set is staged in
+// it, so that a run never touches what a running process has under way, only what a killed one left.
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 namespace paths {
 
 class StagedFiles {
 public:
-    StagedFiles() = default;
-    // Removes the temporary files of a set that was not published.
+    StagedFiles();
+    // Removes the temporary files of a set that was not published and gives the folders' locks back.
     ~StagedFiles();
     StagedFiles(const StagedFiles&) = delete;
     StagedFiles& operator=(const StagedFiles&) = delete;
+
+    // Called before the set writes anything: takes the folders of `finalPaths`, and where no running
+    // process has a set under way in a folder, finishes what a killed run left there under these
+    // names (and, in those folders, under any name ending in one of `alsoEndingIn`, for names that
+    // change from run to run): a publish cut short is completed or undone from its journal, so the
+    // folder holds one whole set, and the hidden temporary files are removed. A missing folder is no
+    // error (writing there fails later with its own message). False with the reason in *error when a
+    // journal could not be carried out; the folder is then left as the journal found it.
+    bool begin(const QStringList& finalPaths, const QStringList& alsoEndingIn = {}, QString* error = nullptr);
 
     // The temporary path to write `finalPath` under: a hidden name in the same folder (so the move is
     // a rename on one device) that no folder listing of "*.pdf", "*.txt" or "*.zip" picks up. Asking
     // again for the same final path gives the same temporary path. Nothing is created.
     QString stage(const QString& finalPath);
 
+    // Whether the temporary file of `finalPath` was written.
+    bool written(const QString& finalPath) const;
+
+    // The published set holds no file under `finalPath`: a file there goes with the previous set.
+    void retire(const QString& finalPath);
+
     // The final paths staged so far, in the order they were staged.
     QStringList finalPaths() const;
 
     // Moves every staged file whose temporary file exists into place (a staged file that was not
-    // written is left out, and its final path is not touched). Each file is flushed to disk first;
-    // files already under the final names are kept aside until every move succeeded, and put back
-    // when one fails. False with the reason in *error; the temporary files are then removed.
+    // written is left out, and its final path is not touched unless it was retired). Each file is
+    // flushed to disk first; files already under the final names are kept aside until every move
+    // succeeded, and put back when one fails. False with the reason in *error; the temporary files
+    // are then removed.
     bool publish(QString* error = nullptr);
 
-    // Removes every temporary file; the final paths are not touched.
+    // Removes every temporary file; the final paths are not touched. Like a publish, it gives the
+    // folders' locks back.
     void discard();
+
+    // Tests stop a publish between two renames: `hook` is called before each rename with its number,
+    // counting from 1. An empty function clears it.
+    static void setRenameHookForTests(std::function<void(int)> hook);
 
 private:
     struct Entry {
         QString finalPath;
         QString temporaryPath;
+        bool retired = false;
     };
+    struct FolderLock {
+        QString folder;
+        int fd = -1;
+        bool exclusive = false;
+    };
+    bool lockFolder(const QString& folder, bool tryExclusive, bool* exclusive);
+    bool clearFolder(const QString& folder, const QSet<QString>& names, const QStringList& alsoEndingIn, QString* error);
+    void unlockFolders();
+
+    QString token_;
     std::vector<Entry> entries_;
+    std::vector<FolderLock> locks_;
 };
 
 } // namespace paths

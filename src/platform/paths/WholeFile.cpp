@@ -1,10 +1,13 @@
 #include "WholeFile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QString>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -16,20 +19,35 @@ std::atomic<qint64> outputLimit{0};
 
 } // namespace
 
+QString writeFailureReason(const QString& path, const QString& reason, int code)
+{
+    if (code != ENOSPC && code != EDQUOT)
+        return reason;
+    return QStringLiteral("no space left on the device of %1")
+        .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
+}
+
+QString writeFailureReason(const QFileDevice& file, const QString& path, int code)
+{
+    return writeFailureReason(path, file.errorString(), file.error() == QFileDevice::ResourceError ? ENOSPC : code);
+}
+
 bool commitWhole(QSaveFile& file, QString* error)
 {
+    errno = 0;
     const bool flushed = file.flush() && file.error() == QFileDevice::NoError;
     if (!flushed) {
         if (error)
-            *error = file.errorString();
+            *error = writeFailureReason(file, file.fileName(), errno);
         file.cancelWriting();
         // After cancelWriting() commit() only removes the temporary file.
         (void)file.commit();
         return false;
     }
+    errno = 0;
     if (!file.commit()) {
         if (error)
-            *error = file.errorString();
+            *error = writeFailureReason(file, file.fileName(), errno);
         return false;
     }
     return true;
@@ -44,8 +62,9 @@ bool writeWholeFile(const QByteArray& bytes, const QString& path, QString* error
         return false;
     }
     QString reason;
+    errno = 0;
     if (file.write(bytes) != bytes.size()) {
-        reason = file.errorString();
+        reason = writeFailureReason(file, path, errno);
         file.cancelWriting();
     }
     if (!reason.isEmpty() || !commitWhole(file, &reason)) {
@@ -63,9 +82,10 @@ bool writeScratchFile(const QByteArray& bytes, const QString& path, QString* err
         *error = QStringLiteral("Cannot create the file %1: %2").arg(path, file.errorString());
         return false;
     }
+    errno = 0;
     if (file.write(bytes) == bytes.size() && file.flush() && file.error() == QFileDevice::NoError)
         return true;
-    *error = QStringLiteral("Cannot write the file %1: %2").arg(path, file.errorString());
+    *error = QStringLiteral("Cannot write the file %1: %2").arg(path, writeFailureReason(file, path, errno));
     file.close();
     file.remove();
     return false;

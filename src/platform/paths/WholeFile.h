@@ -5,10 +5,18 @@
 #include <QtGlobal>
 
 class QByteArray;
+class QFileDevice;
 class QSaveFile;
 class QString;
 
 namespace paths {
+
+// Why a write into `path` failed, from the errno that the failing call left (`code`): "no space left
+// on the device of <folder>" when the device or the user's share of it is full, as the database says
+// it of its own file, otherwise `reason`. Qt's own text for a full device is often "Unknown error".
+QString writeFailureReason(const QString& path, const QString& reason, int code);
+// The same for a file whose write, flush or commit failed: otherwise the file's own error text.
+QString writeFailureReason(const QFileDevice& file, const QString& path, int code);
 
 // Flushes `file`, and commits it only when nothing failed; otherwise the temporary file is dropped and
 // the final path keeps what it held. False with the file's error text in *error.

@@ -5,7 +5,6 @@
 #include "submission/ui/FormGenIRASTxt.h"
 
 #include <QCheckBox>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -84,12 +83,8 @@ void TFormIRMenu::RunGenerator()
         IncomeTaxRunOptions options = RunOptions(QStringLiteral("C"));
         options.Revision = GetSelectedRevision();
         options.Batch = GetSelectedBatchInd();
+        // A run that logs a row, stops or fails puts no file out and leaves the previous set as it was.
         lastRun_ = generator.GenerateIncomeTaxFiles(options);
-        if (!lastRun_.IsOk() || lastRun_.ErrorsLogged) {
-            for (const QString& name : IncomeTaxRunFileNames(options))
-                if (!name.trimmed().isEmpty())
-                    QFile::remove(name);
-        }
         if (lastRun_.ErrorsLogged)
             ui::showMessage(ValidationErrorsMessage);
     }

@@ -292,7 +292,7 @@ TEST_F(CrimsonLogicDialog, GenerateOnTheDemoWritesCheckedFilesEqualToTheReviewed
     EXPECT_EQ(watch.texts.back(), "All files have been generated successfully.");
 }
 
-TEST_F(CrimsonLogicDialog, AFinBeginningKIsListedAndLeavesNoFileOfTheRun)
+TEST_F(CrimsonLogicDialog, AFinBeginningKIsListedAndLeavesThePreviousFilesAlone)
 {
     const QString someone = rows(QStringLiteral("SELECT MIN(S.EMP_NO) FROM EMPSERV S JOIN IRDX8A X ON X.EMPCODE = S.EMP_NO "
                                                 "WHERE S.USERID = 'MASTER'"))
@@ -303,16 +303,22 @@ TEST_F(CrimsonLogicDialog, AFinBeginningKIsListedAndLeavesNoFileOfTheRun)
     exec(QStringLiteral("UPDATE EMPLOYEE SET NEW_IC = '', INCOME_TAX_AC_NO = 'K1234567X' WHERE EMP_NO = :E"), who);
     auto form = MakeForm();
     const QString app8a = form->Edit3->text();
-    // Files an earlier run left under the set's names go as well.
+    // Files an earlier run left under the set's names stay as they were: the run puts no set out.
     touch(gateway::AdditionalRecordName(app8a));
     touch(form->EditIR8AB->text());
+    const QStringList previous = ExistingFiles();
+    ASSERT_EQ(previous.size(), 2);
     form->BitBtn2Click();
 
     const gateway::CrimsonLogicRunResult& run = form->LastRun();
     EXPECT_TRUE(run.ErrorsLogged);
     EXPECT_EQ(ui->messages().last(), gateway::GatewayValidationErrorsMessage);
     EXPECT_FALSE(ui->sawText(QStringLiteral("-- COMPLETED PROCESS --")));
-    EXPECT_TRUE(ExistingFiles().isEmpty()) << ExistingFiles().join(' ').toStdString();
+    EXPECT_EQ(ExistingFiles(), previous);
+    for (const QString& name : previous) {
+        QFile f(QDir(out).filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly) && f.readAll() == "old\r\n") << name.toStdString();
+    }
     ASSERT_EQ(output->count(report::RecordingOutput::Kind::Preview), 1);
     const auto* listing = output->last(report::RecordingOutput::Kind::Preview);
     EXPECT_EQ(listing->caption, "Error Report");

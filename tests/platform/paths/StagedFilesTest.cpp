@@ -2,10 +2,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <functional>
+#include <map>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,6 +32,30 @@ QByteArray read(const QString& path)
 QStringList listing(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Every file of the folder with its content, hidden ones included.
+std::map<QString, QByteArray> folderContents(const QString& folder)
+{
+    std::map<QString, QByteArray> files;
+    for (const QString& name : listing(folder))
+        files[name] = read(QDir(folder).filePath(name));
+    return files;
+}
+
+// Runs `work` in a child process and waits for it. The child ends with _exit, as a kill ends it:
+// no destructor runs and nothing is cleaned up.
+int inChild(const std::function<void()>& work)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        work();
+        ::_exit(0);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
 }
 
 class StagedFilesTest : public ::testing::Test {
@@ -126,6 +154,126 @@ TEST_F(StagedFilesTest, AProcessKilledBeforePublishingLeavesNoFileUnderAFinalNam
     EXPECT_FALSE(QFile::exists(at("IR8S.txt")));
     for (const QString& name : listing(dir.path()))
         EXPECT_TRUE(name.startsWith('.')) << name.toStdString();
+}
+
+TEST_F(StagedFilesTest, AKillBetweenTwoRenamesLeavesOneWholeSetAfterTheNextRunBegins)
+{
+    const std::map<QString, QByteArray> previous{{"A.txt", "old A"}, {"B.txt", "old B"}, {"C.txt", "old C"}};
+    const std::map<QString, QByteArray> next{{"A.txt", "new A"}, {"B.txt", "new B"}, {"D.txt", "new D"}};
+    const QStringList names{at("A.txt"), at("B.txt"), at("C.txt"), at("D.txt")};
+    // The publish sets A, B and C aside (renames 1 to 3), then puts A, B and D in place (4 to 6). Until
+    // a new file stands under its name the previous set comes back; from then on the new one is completed.
+    const struct {
+        int killedBefore;
+        const std::map<QString, QByteArray>* whole;
+    } cases[] = {{1, &previous}, {2, &previous}, {3, &previous}, {4, &previous}, {5, &next}, {6, &next}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.killedBefore);
+        for (const QString& name : listing(dir.path()))
+            QFile::remove(dir.filePath(name));
+        for (const auto& [name, content] : previous)
+            write(dir.filePath(name), content);
+        const int exit = inChild([&] {
+            paths::StagedFiles files;
+            if (!files.begin(names))
+                ::_exit(2);
+            for (const auto& [name, content] : next) {
+                QFile file(files.stage(dir.filePath(name)));
+                if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+                    ::_exit(2);
+            }
+            files.retire(at("C.txt"));
+            paths::StagedFiles::setRenameHookForTests([&](int step) {
+                if (step == c.killedBefore)
+                    ::_exit(0);
+            });
+            (void)files.publish();
+            ::_exit(3);
+        });
+        ASSERT_EQ(exit, 0);
+        EXPECT_NE(folderContents(dir.path()), previous);
+        {
+            paths::StagedFiles nextRun;
+            QString error;
+            ASSERT_TRUE(nextRun.begin(names, {}, &error)) << error.toStdString();
+        }
+        EXPECT_EQ(folderContents(dir.path()), *c.whole) << listing(dir.path()).join(' ').toStdString();
+    }
+}
+
+TEST_F(StagedFilesTest, ARunLeavesTheTemporaryFilesOfARunningProcessAndClearsAKilledOnes)
+{
+    const QStringList names{at("IR8A.txt"), at("IR8S.txt")};
+    write(at("IR8A.txt"), "previous");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        paths::StagedFiles files;
+        if (!files.begin(names))
+            ::_exit(2);
+        write(files.stage(at("IR8A.txt")), "half");
+        write(files.stage(at("IR8S.txt")), "half");
+        if (::write(ready[1], "x", 1) != 1)
+            ::_exit(2);
+        ::pause();
+        ::_exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    const auto temporaries = [&] {
+        QStringList hidden = listing(dir.path()).filter(QRegularExpression("^\\..*\\.part$"));
+        return hidden.size();
+    };
+    ASSERT_EQ(temporaries(), 2);
+
+    {
+        paths::StagedFiles files;
+        ASSERT_TRUE(files.begin(names));
+        write(files.stage(at("IR8A.txt")), "mine");
+        ASSERT_TRUE(files.publish());
+    }
+    EXPECT_EQ(read(at("IR8A.txt")), "mine");
+    EXPECT_EQ(temporaries(), 2) << listing(dir.path()).join(' ').toStdString();
+
+    ::kill(writer, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+    {
+        paths::StagedFiles files;
+        ASSERT_TRUE(files.begin(names));
+    }
+    EXPECT_EQ(listing(dir.path()), QStringList{"IR8A.txt"});
+    EXPECT_EQ(read(at("IR8A.txt")), "mine");
+}
+
+TEST_F(StagedFilesTest, TheNextRunRemovesOnlyTheTemporaryFilesOfItsOwnNames)
+{
+    // A killed archive left its hidden zip under the name of its own day, and the zip library's
+    // temporary file beside it; another program's set left a temporary of a name not ours.
+    const QString token = "0123456789abc";
+    const struct {
+        QString name;
+        bool removed;
+    } files[] = {
+        {".ARCHIVE_20230101.zip." + token + ".part", true},
+        {".ARCHIVE_20230101.zip." + token + ".part.Xy12Zq", true},
+        {".MANIFEST.csv." + token + ".part", true},
+        {".OTHER.txt." + token + ".part", false},
+        {".ARCHIVE_20230101.zip.notatoken.part", false},
+        {"ARCHIVE_20221231.zip", false},
+    };
+    for (const auto& f : files)
+        write(dir.filePath(f.name), "bytes");
+    {
+        paths::StagedFiles run;
+        ASSERT_TRUE(run.begin({at("ARCHIVE_20230102.zip"), at("MANIFEST.csv")}, {".zip"}));
+    }
+    for (const auto& f : files)
+        EXPECT_EQ(QFile::exists(dir.filePath(f.name)), !f.removed) << f.name.toStdString();
 }
 
 } // namespace

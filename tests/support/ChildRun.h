@@ -1,0 +1,150 @@
+#pragma once
+// A piece of a test run in a forked child process: killed at a chosen moment, so that what a killed
+// run leaves on disk can be checked, or run on a small device of its own, so that a write fails for
+// want of space without filling a real disk.
+#include "platform/paths/StagedFiles.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+
+#include <cerrno>
+#include <csignal>
+#include <functional>
+#include <map>
+#include <optional>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace testing_support {
+
+// Every file of `folder` with its bytes, hidden ones included, so that a left-over temporary shows.
+inline std::map<QString, QByteArray> FolderContents(const QString& folder)
+{
+    std::map<QString, QByteArray> files;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
+        QFile file(dir.filePath(name));
+        files[name] = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+    }
+    return files;
+}
+
+// Ends the calling child process at once, as a kill ends a program: no destructor, no clean-up.
+[[noreturn]] inline void KillThisProcess()
+{
+    ::kill(::getpid(), SIGKILL);
+    ::_exit(99);
+}
+
+// Runs `work` in a child process and waits for it: true when the child was killed (KillThisProcess),
+// false when it returned or ended otherwise.
+inline bool KilledInChild(const std::function<void()>& work)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        work();
+        ::_exit(0);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+// `previous` written into `folder` as the only files there, then `run` in a child process killed
+// just before rename number `killedBefore` of its publish, then `nextRun` in this process: the folder's
+// files afterwards. *killed tells whether the child was killed there.
+inline std::map<QString, QByteArray> AfterKilledPublish(const QString& folder, const std::map<QString, QByteArray>& previous,
+                                                        int killedBefore, const std::function<void()>& run,
+                                                        const std::function<void()>& nextRun, bool* killed)
+{
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        QFile::remove(dir.filePath(name));
+    for (const auto& [name, bytes] : previous) {
+        QFile file(dir.filePath(name));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(bytes);
+    }
+    *killed = KilledInChild([&] {
+        paths::StagedFiles::setRenameHookForTests([&](int step) {
+            if (step == killedBefore)
+                KillThisProcess();
+        });
+        run();
+    });
+    nextRun();
+    return FolderContents(folder);
+}
+
+namespace detail {
+
+inline bool WriteProcFile(const char* path, const QByteArray& text)
+{
+    QFile file(QString::fromLatin1(path));
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+
+// A mount namespace of the child's own with a tmpfs of `bytes` over `folder`; an unprivileged user
+// gets it inside a user namespace of its own.
+inline bool MountSmallDevice(const QString& folder, qint64 bytes)
+{
+    const uid_t uid = ::geteuid();
+    const gid_t gid = ::getegid();
+    if (uid != 0) {
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+            return false;
+        if (!WriteProcFile("/proc/self/setgroups", "deny")
+            || !WriteProcFile("/proc/self/uid_map", QByteArray::number(uid) + ' ' + QByteArray::number(uid) + " 1")
+            || !WriteProcFile("/proc/self/gid_map", QByteArray::number(gid) + ' ' + QByteArray::number(gid) + " 1"))
+            return false;
+    } else if (::unshare(CLONE_NEWNS) != 0) {
+        return false;
+    }
+    if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return false;
+    const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0777";
+    return ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, options.constData()) == 0;
+}
+
+} // namespace detail
+
+// Runs `work` in a child process that sees a device of `bytes` over `folder` (empty at first) and
+// returns the text it gave back; none where this machine lets no such device be made.
+inline std::optional<QString> RunOnSmallDevice(const QString& folder, qint64 bytes, const std::function<QString()>& work)
+{
+    int pipe[2];
+    if (::pipe(pipe) != 0)
+        return std::nullopt;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipe[0]);
+        QByteArray answer = detail::MountSmallDevice(folder, bytes) ? "1" + work().toUtf8() : QByteArray("0");
+        for (qsizetype done = 0; done < answer.size();) {
+            const ssize_t n = ::write(pipe[1], answer.constData() + done, size_t(answer.size() - done));
+            if (n <= 0 && errno != EINTR)
+                break;
+            done += n > 0 ? n : 0;
+        }
+        ::_exit(0);
+    }
+    ::close(pipe[1]);
+    QByteArray answer;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(pipe[0], buffer, sizeof buffer);
+        if (n > 0)
+            answer.append(buffer, n);
+        else if (n == 0 || errno != EINTR)
+            break;
+    }
+    ::close(pipe[0]);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !answer.startsWith('1'))
+        return std::nullopt;
+    return QString::fromUtf8(answer.mid(1));
+}
+
+} // namespace testing_support
