@@ -64,23 +64,23 @@ protected:
     QStringList logged;
 };
 
-// Keeps the IR8A file as the run wrote it under its temporary name, read when the IR8S file begins:
-// a run that logs a row puts no file out.
-struct KeepingIr8a : RecordingRunFeedback {
+// Keeps each file as the run wrote it under its temporary name, read whenever a next file begins
+// (so every file but the last is whole): a run that logs a row puts no file out.
+struct KeepingStaged : RecordingRunFeedback {
     void SetProgressText(const QString& text) override
     {
         RecordingRunFeedback::SetProgressText(text);
-        if (text == QStringLiteral("Ready for writing..........") + ir8sFile) {
-            const QDir folder = QFileInfo(ir8sFile).dir();
-            for (const QString& name : folder.entryList({QStringLiteral(".IR8A.TXT.*.part")}, QDir::Files | QDir::Hidden)) {
-                QFile file(folder.filePath(name));
-                if (file.open(QIODevice::ReadOnly))
-                    ir8a = file.readAll();
-            }
+        if (!text.startsWith(QStringLiteral("Ready for writing")))
+            return;
+        const QDir folder(path);
+        for (const QString& name : folder.entryList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden)) {
+            QFile file(folder.filePath(name));
+            if (file.open(QIODevice::ReadOnly))
+                kept[name.mid(1).section(QLatin1Char('.'), 0, -3)] = file.readAll();
         }
     }
-    QString ir8sFile;
-    QByteArray ir8a;
+    QString path;
+    std::map<QString, QByteArray> kept;  // by the file's final name
 };
 
 } // namespace
@@ -154,10 +154,18 @@ TEST_F(IncomeTaxRun, AControlCharacterInANameOrAnAddressIsLoggedAndWrittenAsABla
     exec(QStringLiteral("UPDATE EMPLOYEE SET EMP_NAME = :N, ADDR1 = :A WHERE EMP_NO = :E"),
          {{"N", broken}, {"A", QStringLiteral("12\tKampong Lane")}, {"E", refund}});
 
-    const IncomeTaxRunResult result = run();
+    KeepingStaged keeping;
+    keeping.path = dir.path();
+    TDataModule4 dm(*conn, context, keeping);
+    GenerationModules modules(*conn, context, keeping);
+    IncomeTaxErrorLog log(*conn, context.UserId);
+    const IncomeTaxRunResult result = GenerateIncomeTaxFiles(dm, &modules, options, log, keeping);
+    logged = log.Messages();
     ASSERT_TRUE(result.IsOk()) << result.Message.toStdString();
     EXPECT_TRUE(result.ErrorsLogged);
-    ASSERT_TRUE(result.FilesWritten.contains(options.Ir8sFile));
+    // The logged rows keep the new files from being put out; they are checked as the run wrote them.
+    EXPECT_TRUE(result.FilesWritten.isEmpty());
+    EXPECT_EQ(folder(), (std::map<QString, QByteArray>{}));
     QString shownName = broken;
     shownName.replace(QLatin1Char('\n'), QStringLiteral("<0A>"));
     const QString start = QStringLiteral("Employee : ") + refund + QStringLiteral(" Fieldname : ");
@@ -171,22 +179,20 @@ TEST_F(IncomeTaxRun, AControlCharacterInANameOrAnAddressIsLoggedAndWrittenAsABla
     });
     EXPECT_TRUE(addressLogged) << logged.join('\n').toStdString();
 
-    for (const QString& path : result.FilesWritten) {
-        const auto kind = path == options.Ir8aFile    ? testing_support::IncomeTaxFile::Ir8a
-                          : path == options.Ir8sFile  ? testing_support::IncomeTaxFile::Ir8s
-                          : path == options.App8aFile ? testing_support::IncomeTaxFile::App8a
-                                                      : testing_support::IncomeTaxFile::App8b;
-        const auto problems = testing_support::CheckIncomeTaxFileAt(kind, path);
-        EXPECT_TRUE(problems.empty()) << path.toStdString() << "\n" << testing_support::DescribeLayoutProblems(problems).toStdString();
-    }
-    for (const QString& path : {options.Ir8aFile, options.Ir8sFile}) {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        const QByteArray bytes = f.readAll();
-        EXPECT_TRUE(bytes.contains(name.toUpper().toLatin1())) << path.toStdString();
+    const std::pair<QString, testing_support::IncomeTaxFile> files[] = {
+        {QStringLiteral("IR8A.TXT"), testing_support::IncomeTaxFile::Ir8a},
+        {QStringLiteral("IR8S.TXT"), testing_support::IncomeTaxFile::Ir8s},
+    };
+    for (const auto& [file, kind] : files) {
+        SCOPED_TRACE(file.toStdString());
+        ASSERT_EQ(keeping.kept.count(file), 1u);
+        const QByteArray& bytes = keeping.kept[file];
+        const auto problems = testing_support::CheckIncomeTaxFile(kind, bytes);
+        EXPECT_TRUE(problems.empty()) << testing_support::DescribeLayoutProblems(problems).toStdString();
+        EXPECT_TRUE(bytes.contains(name.toUpper().toLatin1()));
         EXPECT_FALSE(bytes.contains('\t'));
         EXPECT_EQ(bytes.count('\n'), bytes.count("\r\n"));
-        if (path == options.Ir8aFile) {
+        if (kind == testing_support::IncomeTaxFile::Ir8a) {
             EXPECT_TRUE(bytes.contains("12 KAMPONG LANE"));
         }
     }
@@ -366,8 +372,8 @@ TEST_F(IncomeTaxRun, CharactersWithoutALatin1ByteInAnyTextFieldAreLoggedAndDropp
     exec(QStringLiteral("UPDATE PAYPARA1 SET CTEL_NO = '6123 4567 \u260e' WHERE YEAR = '2022'"));
     exec(QStringLiteral("UPDATE IR8APARA SET DESIGNATION = 'Director \u2605' WHERE YEAR = '2022'"));
     exec(QStringLiteral("UPDATE CODE SET \"DESC\" = \"DESC\" || ' \u2013 senior' WHERE CATEGORY = 'OCU'"));
-    KeepingIr8a keeping;
-    keeping.ir8sFile = options.Ir8sFile;
+    KeepingStaged keeping;
+    keeping.path = dir.path();
     TDataModule4 dm(*conn, context, keeping);
     GenerationModules modules(*conn, context, keeping);
     IncomeTaxErrorLog log(*conn, context.UserId);
@@ -386,7 +392,8 @@ TEST_F(IncomeTaxRun, CharactersWithoutALatin1ByteInAnyTextFieldAreLoggedAndDropp
     fields.removeDuplicates();
     fields.sort();
     EXPECT_EQ(fields, (QStringList{"CTEL_NO", "DESIGNATION", "OCCUPATION"})) << logged.join('\n').toStdString();
-    const QByteArray header = keeping.ir8a.left(keeping.ir8a.indexOf('\n'));
+    const QByteArray ir8a = keeping.kept[QStringLiteral("IR8A.TXT")];
+    const QByteArray header = ir8a.left(ir8a.indexOf('\n'));
     EXPECT_TRUE(header.contains("DIRECTOR ")) << header.constData();
     EXPECT_TRUE(header.contains("6123 4567 ")) << header.constData();
 }
