@@ -75,6 +75,37 @@ protected:
                                   &diagnostics);
     }
 
+    // A document whose PDF holds the employee's name, read on the connection it renders on, each
+    // thread that renders one noted in `renderers`; OnConnection makes the workers' copies.
+    void renderEmployeeNamesOnWorkers() {
+        const auto renderOn = [this](db::Connection& c) {
+            auto name = std::make_shared<db::Query>(c);
+            name->setSql(QStringLiteral("SELECT EMP_NAME FROM EMPLOYEE WHERE EMP_NO = :E"));
+            name->setKeepPrepared(true);
+            return [this, name](const QString& empNo, const QString&, QByteArray& pdf) {
+                {
+                    const std::lock_guard lock(renderersMutex);
+                    renderers.insert(std::this_thread::get_id());
+                }
+                if (empNo == failOn)
+                    return RunResult::Failure(QStringLiteral("The printer driver refused."));
+                name->bind(QStringLiteral("E"), empNo);
+                if (!name->open() || name->eof())
+                    return RunResult::Failure(name->lastError());
+                pdf = "%PDF-1.4 " + empNo.toUtf8() + " " + name->value(0).toString().toUtf8() + " " +
+                      QByteArray::number(pass);
+                return RunResult::Success();
+            };
+        };
+        document.Render = renderOn(*conn);
+        document.OnConnection = [renderOn](db::Connection& c, PdfDocument& copy) {
+            copy.Render = renderOn(c);
+            return RunResult::Success();
+        };
+    }
+
+    std::mutex renderersMutex;
+    std::set<std::thread::id> renderers;
     testing_support::ScriptedUiGuard ui;
     QTemporaryDir work;
     QTemporaryDir userData;
@@ -371,32 +402,7 @@ TEST_F(EmployeePdfs, WorkerThreadsStoreWhatOneThreadStores) {
     employees = rows(QStringLiteral("SELECT EMP_NO FROM EMPLOYEE ORDER BY EMP_NO LIMIT 30"));
     ASSERT_EQ(employees.size(), 30);
     employees.insert(7, QStringLiteral("X/1"));
-    std::mutex mutex;
-    std::set<std::thread::id> renderers;
-    const auto renderOn = [&](db::Connection& c) {
-        auto name = std::make_shared<db::Query>(c);
-        name->setSql(QStringLiteral("SELECT EMP_NAME FROM EMPLOYEE WHERE EMP_NO = :E"));
-        name->setKeepPrepared(true);
-        return [&, name](const QString& empNo, const QString&, QByteArray& pdf) {
-            {
-                const std::lock_guard lock(mutex);
-                renderers.insert(std::this_thread::get_id());
-            }
-            if (empNo == failOn)
-                return RunResult::Failure(QStringLiteral("The printer driver refused."));
-            name->bind(QStringLiteral("E"), empNo);
-            if (!name->open() || name->eof())
-                return RunResult::Failure(name->lastError());
-            pdf = "%PDF-1.4 " + empNo.toUtf8() + " " + name->value(0).toString().toUtf8() + " " +
-                  QByteArray::number(pass);
-            return RunResult::Success();
-        };
-    };
-    document.Render = renderOn(*conn);
-    document.OnConnection = [&](db::Connection& c, PdfDocument& copy) {
-        copy.Render = renderOn(c);
-        return RunResult::Success();
-    };
+    renderEmployeeNamesOnWorkers();
     const int threadsBefore = PdfRenderThreads();
     const struct {
         const char* name;
@@ -497,31 +503,7 @@ TEST_F(EmployeePdfs, WorkerThreadsArchiveWhatOneThreadArchives) {
     undo.reset(); // the worker connections see committed rows only
     employees = rows(QStringLiteral("SELECT EMP_NO FROM EMPLOYEE ORDER BY EMP_NO LIMIT 70"));
     ASSERT_EQ(employees.size(), 70);
-    std::mutex mutex;
-    std::set<std::thread::id> renderers;
-    const auto renderOn = [&](db::Connection& c) {
-        auto name = std::make_shared<db::Query>(c);
-        name->setSql(QStringLiteral("SELECT EMP_NAME FROM EMPLOYEE WHERE EMP_NO = :E"));
-        name->setKeepPrepared(true);
-        return [&, name](const QString& empNo, const QString&, QByteArray& pdf) {
-            {
-                const std::lock_guard lock(mutex);
-                renderers.insert(std::this_thread::get_id());
-            }
-            if (empNo == failOn)
-                return RunResult::Failure(QStringLiteral("The printer driver refused."));
-            name->bind(QStringLiteral("E"), empNo);
-            if (!name->open() || name->eof())
-                return RunResult::Failure(name->lastError());
-            pdf = "%PDF-1.4 " + empNo.toUtf8() + " " + name->value(0).toString().toUtf8();
-            return RunResult::Success();
-        };
-    };
-    document.Render = renderOn(*conn);
-    document.OnConnection = [&](db::Connection& c, PdfDocument& copy) {
-        copy.Render = renderOn(c);
-        return RunResult::Success();
-    };
+    renderEmployeeNamesOnWorkers();
     const int threadsBefore = PdfRenderThreads();
     const struct {
         const char* name;
