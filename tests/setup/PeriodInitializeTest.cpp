@@ -226,6 +226,9 @@ TEST(PeriodInitializeLargePayroll, FeedbackIsBoundedAndTheNoticesAndCheckingRows
     ctx.UserId = QStringLiteral("MASTER");
     ctx.CoReg = QStringLiteral("199901234K");
 
+    // Twenty employees without a date of birth: a notice each, in the order the run meets them.
+    testing_support::exec(*conn, "UPDATE EMPLOYEE SET DOB = NULL WHERE EMP_NO LIKE '%13'");
+
     RecordingRunFeedback feedback;
     const PeriodInitializeResult result = RunPeriodInitialize(*conn, ctx, {}, feedback);
     ASSERT_TRUE(result.IsOk()) << result.Message.toStdString();
