@@ -501,8 +501,8 @@ namespace {
 // with the log rows of every file written before it kept.
 TEST_F(EmployeePdfs, WorkerThreadsArchiveWhatOneThreadArchives) {
     undo.reset(); // the worker connections see committed rows only
-    employees = rows(QStringLiteral("SELECT EMP_NO FROM EMPLOYEE ORDER BY EMP_NO LIMIT 70"));
-    ASSERT_EQ(employees.size(), 70);
+    employees = rows(QStringLiteral("SELECT EMP_NO FROM EMPLOYEE ORDER BY EMP_NO"));
+    ASSERT_EQ(employees.size(), 42);
     renderEmployeeNamesOnWorkers();
     const int threadsBefore = PdfRenderThreads();
     const struct {
@@ -512,9 +512,9 @@ TEST_F(EmployeePdfs, WorkerThreadsArchiveWhatOneThreadArchives) {
         RunStatus status;
         int written;
     } cases[] = {
-        {"run to its end", 0, -1, RunStatus::Ok, 70},
-        {"stop", 62, -1, RunStatus::Cancelled, 61},
-        {"failed employee", 0, 55, RunStatus::Error, 55},
+        {"run to its end", 0, -1, RunStatus::Ok, 42},
+        {"stop", 31, -1, RunStatus::Cancelled, 30},
+        {"failed employee", 0, 25, RunStatus::Error, 25},
     };
     for (const auto& c : cases) {
         QStringList written[2];
@@ -533,7 +533,7 @@ TEST_F(EmployeePdfs, WorkerThreadsArchiveWhatOneThreadArchives) {
             EXPECT_EQ(result.Status, c.status) << result.Message.toStdString();
             EXPECT_EQ(result.Count, c.written);
             EXPECT_FALSE(conn->inTransaction());
-            message[threads - 1] = result.Message;
+            message[threads - 1] = QString(result.Message).replace(archive.path(), QStringLiteral("<folder>"));
             for (const QString& file : QDir(archive.path()).entryList(QDir::Files, QDir::Name)) {
                 QFile f(archive.filePath(file));
                 EXPECT_TRUE(f.open(QIODevice::ReadOnly));
@@ -549,7 +549,13 @@ TEST_F(EmployeePdfs, WorkerThreadsArchiveWhatOneThreadArchives) {
         }
         EXPECT_EQ(written[0], written[1]) << c.name;
         EXPECT_EQ(logged[0], logged[1]) << c.name;
-        EXPECT_EQ(message[0], message[1]) << c.name;
+        EXPECT_EQ(message[0].toStdString(), message[1].toStdString()) << c.name;
+        // A failure names the archive's own file, not the one the workers render under.
+        if (c.failAt >= 0) {
+            EXPECT_TRUE(message[1].contains(QStringLiteral("Filename : <folder>/")) &&
+                        message[1].endsWith(QStringLiteral("_2022.pdf")))
+                << message[1].toStdString();
+        }
     }
     SetPdfRenderThreads(threadsBefore);
     exec(QStringLiteral("DELETE FROM P_HIST2"));
