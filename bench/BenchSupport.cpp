@@ -4,6 +4,10 @@
 #include "engine/GenerationModules.h"
 #include "platform/db/Query.h"
 #include "platform/paths/Paths.h"
+#include "shell/ui/FormInit.h"
+#include "shell/ui/FormMsg.h"
+
+#include <QApplication>
 
 #include <QDateTime>
 #include <QDir>
@@ -247,6 +251,36 @@ void PrintStage(const char* name, const Timing& stage, double peakMb)
     if (peakMb > 0)
         std::printf(" | peak %7.1f MB", peakMb);
     std::printf("\n");
+    std::fflush(stdout);
+}
+
+RunWindows::RunWindows()
+{
+    EnsureFormMsg();
+    EnsureFormInit();
+    closer_.setInterval(100);
+    QObject::connect(&closer_, &QTimer::timeout, [this] {
+        if (FormInit && QApplication::activeModalWidget() == FormInit) {
+            FormInit->bbtnClsClick();
+            ++closed_;
+        }
+    });
+    closer_.start();
+}
+
+RunWindows::~RunWindows()
+{
+    closer_.stop();
+    FreeFormInit();
+    FreeFormMsg();
+}
+
+void PrintThroughWindows(const char* name, const Timing& silent, const Timing& windows, double peakMb)
+{
+    std::printf("%-28s wall %9.3f s  cpu %9.3f s | silent wall %7.3f s  cpu %7.3f s | window/silent wall %5.2f  cpu %5.2f "
+                "| peak %7.1f MB\n",
+                name, windows.wall, windows.cpu, silent.wall, silent.cpu, windows.wall / silent.wall,
+                windows.cpu / silent.cpu, peakMb);
     std::fflush(stdout);
 }
 

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <functional>
 #include <initializer_list>
@@ -146,6 +147,27 @@ qint64 ReadAll(db::Connection& conn, const QString& sql);
 void PrintStage(const char* name, const Timing& floor, const Timing& stage, double peakMb);
 // A stage measured alone (no floor): its seconds and peak.
 void PrintStage(const char* name, const Timing& stage, double peakMb);
+
+// The windows a run started from its window talks to, offscreen and created as the program creates
+// them: the progress window and the message list, freed when the object goes. A list shown modally
+// is closed with its Close button a moment after it opens, as an officer who has read it would.
+// Needs a QApplication.
+class RunWindows {
+public:
+    RunWindows();
+    ~RunWindows();
+    RunWindows(const RunWindows&) = delete;
+    RunWindows& operator=(const RunWindows&) = delete;
+    int ListsClosed() const { return closed_; }
+
+private:
+    QTimer closer_;
+    int closed_ = 0;
+};
+
+// The run through its window's feedback beside the silent run: both, and the window's over the
+// silent one's, wall and CPU.
+void PrintThroughWindows(const char* name, const Timing& silent, const Timing& windows, double peakMb);
 
 // A local SMTP server that accepts and discards every message (bench/smtp_sink.py on aiosmtpd),
 // started on 127.0.0.1 with a port the system picks and stopped when the object goes.

@@ -3,7 +3,8 @@
 // pay-to-date, bonus, voluntary-CPF, CPF-transaction, pay-group and memo rows) and writes every
 // column the run may write (the pay-to-date CPF columns, the bonus columns and the pay rows' CPF
 // wage) on every one of those rows. Each run is rolled back, so every turn does the same work.
-// Floor and run by turns; the fastest of each counts.
+// Floor, run and the run through its window's feedback (the progress window and the message list,
+// offscreen) by turns; the fastest of each counts.
 //   bench_prdinit [N | --quick] [--runs R] [FOLDER]
 #include "BenchSupport.h"
 
@@ -13,8 +14,9 @@
 #include "platform/db/Transaction.h"
 #include "platform/ui/ConsoleUi.h"
 #include "setup/PeriodInitialize.h"
+#include "shell/ui/ShellRunFeedback.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -93,7 +95,8 @@ bool FloorRun(db::Connection& conn)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    bench::Headless();
+    QApplication app(argc, argv);
     ui::install(std::make_unique<ui::ConsoleService>());
     bench::Arguments arguments;
     bench::Company company;
@@ -102,22 +105,48 @@ int main(int argc, char** argv)
     db::Connection& conn = company.conn();
     setup::PeriodInitializeResult result;
     bench::StagePeak peak;
-    const auto [floor, run] = BestOfEach(
-        arguments.runs, [&] { return FloorRun(conn); },
-        [&] {
-            return peak([&] {
-                db::Transaction tx(conn);
-                SilentRunFeedback feedback;
-                result = setup::RunPeriodInitialize(conn, company.context, {}, feedback);
-                tx.rollback();
-                return result.IsOk();
-            });
-        });
+    bench::StagePeak windowPeak;
+    Timing floor;
+    Timing silent;
+    Timing windows;
+    int listsClosed = 0;
+    const auto turn = [&](RunFeedback& feedback) {
+        db::Transaction tx(conn);
+        result = setup::RunPeriodInitialize(conn, company.context, {}, feedback);
+        tx.rollback();
+        return result.IsOk();
+    };
+    for (int i = 0; i < arguments.runs; ++i) {
+        const bool ok = bench::TimeRun([&] { return FloorRun(conn); }, floor)
+                        && bench::TimeRun(
+                            [&] {
+                                return peak([&] {
+                                    SilentRunFeedback feedback;
+                                    return turn(feedback);
+                                });
+                            },
+                            silent)
+                        && bench::TimeRun(
+                            [&] {
+                                return windowPeak([&] {
+                                    bench::RunWindows shown;
+                                    ShellRunFeedback feedback;
+                                    const bool done = turn(feedback);
+                                    listsClosed = shown.ListsClosed();
+                                    return done;
+                                });
+                            },
+                            windows);
+        if (!ok)
+            break;
+    }
     if (!result.IsOk()) {
         std::fprintf(stderr, "run failed: %s\n", qPrintable(result.Message));
         return 1;
     }
-    std::printf("employees processed %d, steps %d\n", result.Employees, result.Steps);
-    bench::PrintStage("Period Initialize", floor, run, peak.Mb());
+    std::printf("employees processed %d, steps %d, message lists closed by the officer %d\n", result.Employees,
+                result.Steps, listsClosed);
+    bench::PrintStage("Period Initialize", floor, silent, peak.Mb());
+    bench::PrintThroughWindows("  through its window", silent, windows, windowPeak.Mb());
     return 0;
 }

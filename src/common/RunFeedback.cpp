@@ -9,6 +9,20 @@ void PrintLine(const QString& text)
 }
 }  // namespace
 
+bool RunFeedback::StepProgressBy(int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (!StepProgress())
+            return false;
+    return true;
+}
+
+void RunFeedback::AddMessages(const QStringList& lines)
+{
+    for (const QString& line : lines)
+        AddMessage(line);
+}
+
 void ConsoleRunFeedback::BeginProgress(int, const QString& text)
 {
     if (!text.isEmpty()) PrintLine(text);

@@ -16,12 +16,17 @@ public:
     // Advances the bar by one; false when the user confirmed "Terminate processing ?" since the
     // last step, so the run stops at this point.
     [[nodiscard]] virtual bool StepProgress() = 0;
+    // Advances the bar by `count` steps at once; a window lets its messages run once for all of
+    // them. False as StepProgress.
+    [[nodiscard]] virtual bool StepProgressBy(int count);
     virtual void EndProgress() = 0;
 
     // The run's message list: cleared when a run starts, lines added while it works, shown at the
     // end under the run's title when it holds any.
     virtual void ClearMessages() = 0;
     virtual void AddMessage(const QString& line) = 0;
+    // Adds several lines in their order; a window lays its list out once for all of them.
+    virtual void AddMessages(const QStringList& lines);
     virtual void ShowMessages(const QString& title) = 0;
     virtual QStringList Messages() const = 0;
 };

@@ -530,15 +530,12 @@ RunResult TQRFormEmpYTD1::SavePayHistoryArchiveFile(const QString& empNo, const 
         binds);
 }
 
-RunResult TQRFormEmpYTD1::RenderEmployeePdf(const QString& empNo, const QString& path, QByteArray& pdf,
-                                            RunFeedback* saving) {
+RunResult TQRFormEmpYTD1::RenderEmployeePdf(const QString& empNo, const QString& path, QByteArray& pdf) {
     if (const RunResult opened = OpenEmployeeLinesQuery(empNo); !opened.IsOk())
         return opened;
     // No lines: no file, so neither a stored row nor an archive entry.
     if (rows_.rowCount() == 0)
         return RunResult::Success();
-    if (saving)
-        saving->SetProgressText(QStringLiteral("Saving PDF file...") + empNo);
     const report::WriteResult written = report::writePdf(ppReport2, pdf, path);
     return written.ok ? RunResult::Success() : RunResult::Failure(written.error);
 }
@@ -551,30 +548,32 @@ PdfRunResult TQRFormEmpYTD1::GeneratePayHistoryPdfs(const PayHistoryOptions& dia
     document.Employees = [this, &dialog](QStringList& employees) {
         return EmployeesWithRecords(dialog, employees);
     };
-    document.Render = [this, &feedback](const QString& empNo, const QString& path, QByteArray& pdf) {
-        return RenderEmployeePdf(empNo, path, pdf, ArchiveMode ? &feedback : nullptr);
+    document.Render = [this](const QString& empNo, const QString& path, QByteArray& pdf) {
+        return RenderEmployeePdf(empNo, path, pdf);
+    };
+    document.OnConnection = [this, &dialog](db::Connection& connection, PdfDocument& copy) {
+        auto twin = std::make_shared<TQRFormEmpYTD1>(connection, context_, printerName_, paperName_);
+        twin->NewPageForSecondHalf = NewPageForSecondHalf;
+        twin->SortByName = SortByName;
+        twin->HideEmployeeHeader = HideEmployeeHeader;
+        if (!paperName_.isEmpty())
+            twin->ppReport1.page().setPaperName(paperName_);
+        twin->SetRunTexts(dialog);
+        copy.Render = [form = twin.get()](const QString& empNo, const QString& path, QByteArray& pdf) {
+            return form->RenderEmployeePdf(empNo, path, pdf);
+        };
+        copy = KeptWith(twin, std::move(copy));
+        return RunResult::Success();
     };
     if (!ArchiveMode) {
-        document.OnConnection = [this, &dialog](db::Connection& connection, PdfDocument& copy) {
-            auto twin = std::make_shared<TQRFormEmpYTD1>(connection, context_, printerName_, paperName_);
-            twin->NewPageForSecondHalf = NewPageForSecondHalf;
-            twin->SortByName = SortByName;
-            twin->HideEmployeeHeader = HideEmployeeHeader;
-            if (!paperName_.isEmpty())
-                twin->ppReport1.page().setPaperName(paperName_);
-            twin->SetRunTexts(dialog);
-            copy.Render = [form = twin.get()](const QString& empNo, const QString& path, QByteArray& pdf) {
-                return form->RenderEmployeePdf(empNo, path, pdf, nullptr);
-            };
-            copy = KeptWith(twin, std::move(copy));
-            return RunResult::Success();
-        };
         const PdfDocumentKind kind{QStringLiteral("4"), QStringLiteral("PAYHIST"),
                                    QStringLiteral(" Pay History Documents generated!"), true};
         return StoreEmployeePdfs(conn_, context_, document, kind, feedback);
     }
-    const ArchiveLog log = [this, &dialog](const QString& empNo, const QString& gpid, const QString& fileName,
-                                           const QString& fileDate) {
+    // The PDFs render on the workers: the file's saving is told here, on the run's thread.
+    const ArchiveLog log = [this, &dialog, &feedback](const QString& empNo, const QString& gpid,
+                                                      const QString& fileName, const QString& fileDate) {
+        feedback.SetProgressText(QStringLiteral("Saving PDF file...") + empNo);
         return SavePayHistoryArchiveFile(empNo, gpid, fileName, fileDate, dialog.ToPeriod);
     };
     return ExportEmployeePdfs(conn_, context_, document, ArchiveFolder, ArchiveFileTemplate, log, feedback);

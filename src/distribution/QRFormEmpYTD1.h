@@ -90,8 +90,8 @@ public:
     report::Layout ppReport2; // landscape
 
 private:
-    // One employee's landscape PDF, none without lines; `saving` shows the archive run's progress text.
-    RunResult RenderEmployeePdf(const QString& empNo, const QString& path, QByteArray& pdf, RunFeedback* saving);
+    // One employee's landscape PDF, none without lines.
+    RunResult RenderEmployeePdf(const QString& empNo, const QString& path, QByteArray& pdf);
     void BuildPortrait();
     void BuildLandscape();
     void BuildCommon(report::Layout& layout, bool landscape);

@@ -248,6 +248,25 @@ private:
     std::unique_ptr<db::Transaction> open_;
 };
 
+// The render workers of a run that may use them, in `ahead`: none for the support account (its
+// messages come between the renders, in its order), for a document that cannot render on a
+// connection of its own, or inside a transaction of the caller (another connection would not see what
+// it has written). False when a server gave no snapshot for the workers to share.
+bool startRenderAhead(const db::Connection& connection, db::ReadSnapshot& snapshot, bool callersTransaction,
+                      const shell::WorkingContext& context, const PdfDocument& document,
+                      const QStringList& employees, std::function<QString(const QString&)> pathOf,
+                      std::unique_ptr<RenderAhead>& ahead) {
+    const int threads =
+        IsSupportAccount(context) || !document.OnConnection || callersTransaction ? 1 : PdfRenderThreads();
+    if (threads <= 1)
+        return true;
+    const QString shared = snapshot.shared();
+    if (connection.isServer() && shared.isEmpty())
+        return false;
+    ahead = std::make_unique<RenderAhead>(connection, shared, document, employees, 0, threads, std::move(pathOf));
+    return true;
+}
+
 RunResult storeRow(db::PreparedQueries& statements, const shell::WorkingContext& context, const PdfDocumentKind& kind,
                    const QString& empNo, const QByteArray& pdf) {
     const QVariantMap binds{{QStringLiteral("REPORT"), pdf},
@@ -544,18 +563,11 @@ PdfRunResult StoreEmployeePdfs(db::Connection& connection, const shell::WorkingC
     const auto fileNameOf = [&kind, year = context.IncomeYear](const QString& empNo) {
         return empNo + kind.FileKind + year + QStringLiteral(".pdf");
     };
-    // The support account's messages come between the renders, in its order: both render on this thread.
-    const int threads = support || !document.OnConnection || callersTransaction ? 1 : PdfRenderThreads();
     std::unique_ptr<RenderAhead> ahead;
-    if (threads > 1) {
-        const QString shared = snapshot.shared();
-        if (connection.isServer() && shared.isEmpty())
-            return failed(connection.lastError());
-        ahead = std::make_unique<RenderAhead>(connection, shared, document, employees, 0,
-                                              threads, [folder, fileNameOf](const QString& empNo) {
-                                                  return paths::join(folder, fileNameOf(empNo));
-                                              });
-    }
+    if (!startRenderAhead(connection, snapshot, callersTransaction, context, document, employees,
+                          [folder, fileNameOf](const QString& empNo) { return paths::join(folder, fileNameOf(empNo)); },
+                          ahead))
+        return failed(connection.lastError());
 
     PdfRunResult result =
         eachEmployee(context, employees, diagnostics, feedback, [&](const QString& empNo, EmployeeOutcome* outcome) {
@@ -615,6 +627,7 @@ PdfRunResult ExportEmployeePdfs(db::Connection& connection, const shell::Working
                                 const QString& fileTemplate, const ArchiveLog& log, RunFeedback& feedback,
                                 PdfRunDiagnostics* diagnostics) {
     // The run logs its files.
+    const bool callersTransaction = connection.inTransaction();
     db::ReadSnapshot snapshot(connection, db::ReadSnapshot::Writes::OwnRows);
     if (!snapshot.begin())
         return failed(connection.lastError());
@@ -627,6 +640,15 @@ PdfRunResult ExportEmployeePdfs(db::Connection& connection, const shell::Working
     if (target.trimmed().isEmpty() || !QDir().mkpath(target))
         return failed(QStringLiteral("The archive folder %1 cannot be created.").arg(folder));
 
+    // The workers' PDFs are written under the names the run gives them; the path they are rendered
+    // with only names the file in a failure, and a PDF that failed there is rendered again here.
+    std::unique_ptr<RenderAhead> ahead;
+    if (!startRenderAhead(connection, snapshot, callersTransaction, context, document, employees,
+                          [target](const QString& empNo) { return paths::join(target, empNo + QStringLiteral(".pdf")); },
+                          ahead))
+        return failed(connection.lastError());
+    // The log rows are committed a batch of employees at a time, as the store's rows are.
+    StoreBatch batch(connection, IsSupportAccount(context) ? 1 : 50);
     QHash<QString, QString> names; // archive name -> employee
     PdfRunResult result = eachEmployee(context, employees, diagnostics, feedback, [&](const QString& empNo, EmployeeOutcome* outcome) {
         QString error;
@@ -644,7 +666,9 @@ PdfRunResult ExportEmployeePdfs(db::Connection& connection, const shell::Working
                     .arg(name, empNo, names.value(name.toLower())));
         const QString path = paths::join(target, name);
         QByteArray pdf;
-        const Rendered rendered = render(document, empNo, path, pdf, &error);
+        Rendered rendered = Rendered::Nothing;
+        if (!ahead || !ahead->Take(empNo, &rendered, pdf, &error) || rendered == Rendered::Failed)
+            rendered = render(document, empNo, path, pdf, &error);
         if (rendered == Rendered::Failed)
             return RunResult::Failure(error);
         if (rendered == Rendered::Nothing)
@@ -655,11 +679,22 @@ PdfRunResult ExportEmployeePdfs(db::Connection& connection, const shell::Working
         const QString fileDate =
             QFileInfo(path).lastModified().date().toString(QStringLiteral("yyyy-MM-dd")) +
             QStringLiteral("-00:00");
+        if (const RunResult begun = batch.Begin(); !begun.IsOk())
+            return begun;
         if (const RunResult logged = log(empNo, gpid, name, fileDate); !logged.IsOk())
             return logged;
+        if (const RunResult committed = batch.Stored(); !committed.IsOk())
+            return committed;
         outcome->Written = true;
         return RunResult::Success();
     }, document.ProgressText);
+    ahead.reset();
+    if (const RunResult committed = batch.Commit(); !committed.IsOk()) {
+        // The files are written; their log rows of the last batch are not.
+        PdfRunResult lost = failed(committed.Message, result.Count);
+        lost.Lines = result.Lines;
+        return lost;
+    }
     if (!snapshot.end() && !result.IsError()) {
         PdfRunResult lost = failed(connection.lastError(), result.Count);
         lost.Lines = result.Lines;

@@ -283,11 +283,11 @@ bool TCountPayTrxObject::ProcessEmployee()
     snapshot_ = CpfRecalcChangeable::Of(*rows_);
     if (takenBonus_)
         snapshot_.KeepBonus(takenBonus_->first, takenBonus_->second);
-    // The same line at every step of the employee: one text shared by all of them.
-    QString& okLine = okLines_[rows_->employee.EMP_NO];
-    if (okLine.isEmpty())
-        okLine = QStringLiteral("Employee Code [") + rows_->employee.EMP_NO + QStringLiteral(" ]  ok!");
-    lines_ << okLine;
+    // Repeated at every step it would fill the list with millions of lines on a large payroll.
+    if (!okWritten_.contains(rows_->employee.EMP_NO)) {
+        okWritten_.insert(rows_->employee.EMP_NO);
+        lines_ << QStringLiteral("Employee Code [") + rows_->employee.EMP_NO + QStringLiteral(" ]  ok!");
+    }
     totalWage_ = ordinaryWage_ = header->second.BASIC;
     additionalWage_ = {};
     if (!ClassifyWages()) {

@@ -56,7 +56,8 @@ public:
     bool ProcessEmployee();
 
     QString Error() const { return error_; }
-    // Message-list lines ("Employee Code [E001 ]  ok!") and notices of what was not recomputed.
+    // Message-list lines ("Employee Code [E001 ]  ok!", once per employee and run however many steps
+    // compute it) and notices of what was not recomputed.
     const QStringList& Lines() const { return lines_; }
     const QStringList& Notices() const { return notices_; }
 
@@ -121,7 +122,7 @@ private:
     bool blocked_ = false;
     QString error_;
     QStringList lines_, notices_;
-    QHash<QString, QString> okLines_;  // by EMP_NO
+    QSet<QString> okWritten_;  // by EMP_NO
     QSet<QString> noticed_;
 
     QString fundClass_, rateClass_;

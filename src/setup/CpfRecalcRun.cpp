@@ -1,5 +1,9 @@
 #include "CpfRecalcRun.h"
 
+#include "common/BoundedRunFeedback.h"
+
+#include <optional>
+
 namespace setup {
 
 namespace {
@@ -49,6 +53,10 @@ CpfRecalcResult RecalculateCpf(db::Connection& conn, const CpfRecalcOptions& opt
     for (const CpfRecalcRows& employee : rows)
         before.push_back(CpfRecalcChangeable::Of(employee));
 
+    // A step takes microseconds: the window hears of them a few times a second, in batches.
+    std::optional<BoundedRunFeedback> bounded;
+    if (feedback)
+        feedback = &bounded.emplace(*feedback, CpfRecalcStepsPerFeedback);
     TCountPayTrxObject engine(parameters, options);
     for (const CpfRecalcStep& step : steps) {
         engine.SetRunYear(step.runYear);
@@ -61,10 +69,8 @@ CpfRecalcResult RecalculateCpf(db::Connection& conn, const CpfRecalcOptions& opt
             engine.LoadLevyParameters(employee, step.period, step.cycle);
             if (!engine.ProcessEmployee())
                 return failed(engine.Error());
-            if (feedback) {
-                for (qsizetype i = shown; i < engine.Lines().size(); ++i)
-                    feedback->AddMessage(engine.Lines().at(i));
-            }
+            if (feedback && engine.Lines().size() > shown)
+                feedback->AddMessages(engine.Lines().mid(shown));
         }
         if (feedback) {
             feedback->AddMessage(QStringLiteral(" - END OF PROCESS - "));

@@ -9,6 +9,9 @@
 
 namespace setup {
 
+// The fewest employee-steps between two passes to the run's feedback, whatever the clock says.
+inline constexpr int CpfRecalcStepsPerFeedback = 128;
+
 struct CpfRecalcStep {
     QString period;
     QString cycle;

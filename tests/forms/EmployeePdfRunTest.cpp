@@ -75,6 +75,37 @@ protected:
                                   &diagnostics);
     }
 
+    // A document whose PDF holds the employee's name, read on the connection it renders on, each
+    // thread that renders one noted in `renderers`; OnConnection makes the workers' copies.
+    void renderEmployeeNamesOnWorkers() {
+        const auto renderOn = [this](db::Connection& c) {
+            auto name = std::make_shared<db::Query>(c);
+            name->setSql(QStringLiteral("SELECT EMP_NAME FROM EMPLOYEE WHERE EMP_NO = :E"));
+            name->setKeepPrepared(true);
+            return [this, name](const QString& empNo, const QString&, QByteArray& pdf) {
+                {
+                    const std::lock_guard lock(renderersMutex);
+                    renderers.insert(std::this_thread::get_id());
+                }
+                if (empNo == failOn)
+                    return RunResult::Failure(QStringLiteral("The printer driver refused."));
+                name->bind(QStringLiteral("E"), empNo);
+                if (!name->open() || name->eof())
+                    return RunResult::Failure(name->lastError());
+                pdf = "%PDF-1.4 " + empNo.toUtf8() + " " + name->value(0).toString().toUtf8() + " " +
+                      QByteArray::number(pass);
+                return RunResult::Success();
+            };
+        };
+        document.Render = renderOn(*conn);
+        document.OnConnection = [renderOn](db::Connection& c, PdfDocument& copy) {
+            copy.Render = renderOn(c);
+            return RunResult::Success();
+        };
+    }
+
+    std::mutex renderersMutex;
+    std::set<std::thread::id> renderers;
     testing_support::RecordingUiGuard ui;
     QTemporaryDir work;
     QTemporaryDir userData;
@@ -371,32 +402,7 @@ TEST_F(EmployeePdfs, WorkerThreadsStoreWhatOneThreadStores) {
     employees = rows(QStringLiteral("SELECT EMP_NO FROM EMPLOYEE ORDER BY EMP_NO LIMIT 30"));
     ASSERT_EQ(employees.size(), 30);
     employees.insert(7, QStringLiteral("X/1"));
-    std::mutex mutex;
-    std::set<std::thread::id> renderers;
-    const auto renderOn = [&](db::Connection& c) {
-        auto name = std::make_shared<db::Query>(c);
-        name->setSql(QStringLiteral("SELECT EMP_NAME FROM EMPLOYEE WHERE EMP_NO = :E"));
-        name->setKeepPrepared(true);
-        return [&, name](const QString& empNo, const QString&, QByteArray& pdf) {
-            {
-                const std::lock_guard lock(mutex);
-                renderers.insert(std::this_thread::get_id());
-            }
-            if (empNo == failOn)
-                return RunResult::Failure(QStringLiteral("The printer driver refused."));
-            name->bind(QStringLiteral("E"), empNo);
-            if (!name->open() || name->eof())
-                return RunResult::Failure(name->lastError());
-            pdf = "%PDF-1.4 " + empNo.toUtf8() + " " + name->value(0).toString().toUtf8() + " " +
-                  QByteArray::number(pass);
-            return RunResult::Success();
-        };
-    };
-    document.Render = renderOn(*conn);
-    document.OnConnection = [&](db::Connection& c, PdfDocument& copy) {
-        copy.Render = renderOn(c);
-        return RunResult::Success();
-    };
+    renderEmployeeNamesOnWorkers();
     const int threadsBefore = PdfRenderThreads();
     const struct {
         const char* name;
@@ -487,3 +493,72 @@ TEST_F(EmployeePdfs, WorkerThreadsServeOneStoreRunAfterAnother) {
     SetPdfRenderThreads(threadsBefore);
     exec(QStringLiteral("DELETE FROM E_IRAS"));
 }
+
+namespace {
+
+// Rendered ahead by two worker threads, an archive export writes what a run on one thread writes: the
+// same files under the same names and the same log rows, the same end at a stop or a failed employee,
+// with the log rows of every file written before it kept.
+TEST_F(EmployeePdfs, WorkerThreadsArchiveWhatOneThreadArchives) {
+    undo.reset(); // the worker connections see committed rows only
+    employees = rows(QStringLiteral("SELECT EMP_NO FROM EMPLOYEE ORDER BY EMP_NO"));
+    ASSERT_EQ(employees.size(), 42);
+    renderEmployeeNamesOnWorkers();
+    const int threadsBefore = PdfRenderThreads();
+    const struct {
+        const char* name;
+        int stopAtStep;
+        int failAt; // the index of the employee whose PDF fails, or -1
+        RunStatus status;
+        int written;
+    } cases[] = {
+        {"run to its end", 0, -1, RunStatus::Ok, 42},
+        {"stop", 31, -1, RunStatus::Cancelled, 30},
+        {"failed employee", 0, 25, RunStatus::Error, 25},
+    };
+    for (const auto& c : cases) {
+        QStringList written[2];
+        QStringList logged[2];
+        QString message[2];
+        for (const int threads : {1, 2}) {
+            SCOPED_TRACE(std::string(c.name) + ", threads " + std::to_string(threads));
+            exec(QStringLiteral("DELETE FROM P_HIST2"));
+            SetPdfRenderThreads(threads);
+            failOn = c.failAt < 0 ? QString() : employees[c.failAt];
+            feedback.stopAtStep = c.stopAtStep;
+            feedback.steps = 0;
+            renderers.clear();
+            QTemporaryDir archive;
+            const PdfRunResult result = exportTo(archive.path(), QStringLiteral("<GPID>_<IRASYEAR>.pdf"));
+            EXPECT_EQ(result.Status, c.status) << result.Message.toStdString();
+            EXPECT_EQ(result.Count, c.written);
+            EXPECT_FALSE(conn->inTransaction());
+            message[threads - 1] = QString(result.Message).replace(archive.path(), QStringLiteral("<folder>"));
+            for (const QString& file : QDir(archive.path()).entryList(QDir::Files, QDir::Name)) {
+                QFile f(archive.filePath(file));
+                EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+                written[threads - 1] << file + QLatin1Char(' ') + QString::fromUtf8(f.readAll());
+            }
+            EXPECT_EQ(written[threads - 1].size(), c.written);
+            logged[threads - 1] = rows(QStringLiteral("SELECT EMP_NO || '|' || COL_DESC2 || '|' || COL_DESC3 FROM P_HIST2 "
+                                                      "WHERE DEPT_CODE = 'EIR8A' ORDER BY EMP_NO"));
+            EXPECT_EQ(logged[threads - 1].size(), c.written);
+            EXPECT_LE(renderers.size(), size_t(threads) + 1);
+            // A PDF that failed on a worker is rendered again here, for its message.
+            EXPECT_EQ(renderers.count(std::this_thread::get_id()), size_t(threads == 1 || c.failAt >= 0 ? 1 : 0));
+        }
+        EXPECT_EQ(written[0], written[1]) << c.name;
+        EXPECT_EQ(logged[0], logged[1]) << c.name;
+        EXPECT_EQ(message[0].toStdString(), message[1].toStdString()) << c.name;
+        // A failure names the archive's own file, not the one the workers render under.
+        if (c.failAt >= 0) {
+            EXPECT_TRUE(message[1].contains(QStringLiteral("Filename : <folder>/")) &&
+                        message[1].endsWith(QStringLiteral("_2022.pdf")))
+                << message[1].toStdString();
+        }
+    }
+    SetPdfRenderThreads(threadsBefore);
+    exec(QStringLiteral("DELETE FROM P_HIST2"));
+}
+
+} // namespace

@@ -555,7 +555,9 @@ TEST_P(CpfRecalcDemoYear, TheRecordedYearStandsAndItsSplitAddsUp)
     const CpfRecalcResult result = RecalculateCpf(
         *conn, options, testing_support::column(*conn, "SELECT EMP_NO FROM EMPLOYEE ORDER BY EMP_NO"), steps);
     ASSERT_TRUE(result.IsOk()) << result.Message.toStdString();
-    EXPECT_EQ(result.Lines.size(), testing_support::column(*conn, "SELECT EMPCODE FROM P_HTRX WHERE PERIOD LIKE '2022%'").size());
+    // Each paid employee's line once, however many steps computed it.
+    EXPECT_EQ(result.Lines.size(),
+              testing_support::column(*conn, "SELECT DISTINCT EMPCODE FROM P_HTRX WHERE PERIOD LIKE '2022%'").size());
     EXPECT_TRUE(result.Notices.isEmpty()) << result.Notices.join('\n').toStdString();
     // The one warning: the standing employer rate that no period's voluntary rates back.
     EXPECT_EQ(testing_support::column(*conn, "SELECT MEMO FROM MEMO"),

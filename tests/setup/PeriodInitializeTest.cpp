@@ -3,6 +3,7 @@
 #include "payroll/DemoStaff.h"
 #include "platform/db/Query.h"
 #include "setup/PeriodInitialize.h"
+#include "support/GoldenFile.h"
 #include "support/RecordingRunFeedback.h"
 #include "support/SqlHelpers.h"
 #include "../payroll/DemoInstall.h"
@@ -208,3 +209,56 @@ TEST_F(PeriodInitializeTest, ClearingBonusRecordsEmptiesEveryYear)
 }
 
 } // namespace
+
+// A large payroll through the run's feedback: a window hears of the 216,000 employee-steps a bounded
+// number of times, and each employee's "ok!" line once; the notices and the checking report are the
+// reviewed ones.
+TEST(PeriodInitializeLargePayroll, FeedbackIsBoundedAndTheNoticesAndCheckingRowsStay)
+{
+    payroll::DemoOptions options;
+    options.employees = 2000;
+    testing_payroll::DemoInstall install(options);
+    ASSERT_TRUE(install.ok()) << install.error().toStdString();
+    const std::unique_ptr<db::Connection> conn = install.openAsAdmin(QStringLiteral("DEMO"));
+    ASSERT_TRUE(conn->isConnected()) << conn->lastError().toStdString();
+    shell::WorkingContext ctx;
+    ctx.IncomeYear = QStringLiteral("2022");
+    ctx.UserId = QStringLiteral("MASTER");
+    ctx.CoReg = QStringLiteral("199901234K");
+
+    // Twenty employees without a date of birth: a notice each, in the order the run meets them.
+    testing_support::exec(*conn, "UPDATE EMPLOYEE SET DOB = NULL WHERE EMP_NO LIKE '%13'");
+
+    RecordingRunFeedback feedback;
+    const PeriodInitializeResult result = RunPeriodInitialize(*conn, ctx, {}, feedback);
+    ASSERT_TRUE(result.IsOk()) << result.Message.toStdString();
+    ASSERT_EQ(result.Employees, 2000);
+    const int employeeSteps = result.Employees * result.Steps;
+    EXPECT_LE(feedback.passes, employeeSteps / 100);
+    EXPECT_LE(feedback.appends, employeeSteps / 100);
+    EXPECT_LE(feedback.steps, employeeSteps);
+
+    // Every list the run showed, in order: each employee's line at most once in the whole run.
+    QStringList okLines;
+    int ends = 0;
+    for (const QStringList& shown : feedback.shownLines) {
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_EQ(shown.back(), " - END OF PROCESS - ");
+        ++ends;
+        okLines << shown.mid(0, shown.size() - 1);
+    }
+    EXPECT_EQ(ends, result.Steps);
+    EXPECT_EQ(okLines, result.Lines);
+    EXPECT_EQ(QSet<QString>(okLines.begin(), okLines.end()).size(), okLines.size());
+    const QStringList paid =
+        testing_support::column(*conn, "SELECT DISTINCT EMPCODE FROM P_HTRX WHERE PERIOD LIKE '2022%' ORDER BY EMPCODE");
+    EXPECT_EQ(okLines.size(), paid.size());
+
+    QByteArray recorded = "[notices]\n";
+    for (const QString& line : result.Notices)
+        recorded += line.toUtf8() + '\n';
+    recorded += "[checking report]\n";
+    for (const QString& line : result.Memo)
+        recorded += line.toUtf8() + '\n';
+    EXPECT_TRUE(testing_support::matchesGoldenFile(QStringLiteral("setup/period-initialize-2000-notices.txt"), recorded));
+}

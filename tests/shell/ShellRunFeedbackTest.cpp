@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 namespace {
@@ -51,6 +52,34 @@ TEST_F(ShellRunFeedbackTest, ProgressIsModalDuringTheRunAndEscStopsIt)
     feedback.EndProgress();
     EXPECT_FALSE(FormMsg->isVisible());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(ui->pendingAnswers(), 0);
+}
+
+// A bounded run passes its steps and lines on in batches: the bar moves by the batch and stops at
+// its maximum, Esc is answered at the batch, and the lines reach the list in their order.
+TEST_F(ShellRunFeedbackTest, StepsAndLinesInBatchesMoveTheBarAndFillTheListInOrder)
+{
+    ui->answer(ui::Answer::Yes, QStringLiteral("Terminate processing ?"));
+    feedback.BeginProgress(300, QStringLiteral("Working"));
+    EXPECT_TRUE(feedback.StepProgressBy(128));
+    EXPECT_EQ(FormMsg->ProgressBar1->value(), 128);
+    QCoreApplication::postEvent(FormMsg, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    EXPECT_FALSE(feedback.StepProgressBy(128)) << "answered Yes: the run stops";
+    EXPECT_EQ(FormMsg->ProgressBar1->value(), 256);
+    EXPECT_TRUE(feedback.StepProgressBy(128));
+    EXPECT_EQ(FormMsg->ProgressBar1->value(), 300);
+    feedback.EndProgress();
+
+    feedback.ClearMessages();
+    feedback.AddMessage(QStringLiteral("first"));
+    feedback.AddMessages({QStringLiteral("second"), QStringLiteral("third")});
+    feedback.AddMessages({});
+    feedback.AddMessage(QStringLiteral("fourth"));
+    const QStringList lines{"first", "second", "third", "fourth"};
+    EXPECT_EQ(feedback.Messages(), lines);
+    ASSERT_NE(FormInit, nullptr);
+    EXPECT_EQ(FormInit->Memo1->toPlainText().split(QLatin1Char('\n')), lines);
+    EXPECT_EQ(FormInit->Memo1->document()->blockCount(), 4);
     EXPECT_EQ(ui->pendingAnswers(), 0);
 }
 

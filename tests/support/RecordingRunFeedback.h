@@ -12,9 +12,12 @@ public:
         ++begun;
     }
     void SetProgressText(const QString& text) override { progressTexts << text; }
-    [[nodiscard]] bool StepProgress() override
+    [[nodiscard]] bool StepProgress() override { return StepProgressBy(1); }
+    // A stop scripted for one of the steps shows at the pass that carries it, and at every later one.
+    [[nodiscard]] bool StepProgressBy(int count) override
     {
-        ++steps;
+        ++passes;
+        steps += count;
         return stopAtStep <= 0 || steps < stopAtStep;
     }
     void EndProgress() override { ++ended; }
@@ -23,7 +26,16 @@ public:
         lines.clear();
         ++cleared;
     }
-    void AddMessage(const QString& line) override { lines << line; }
+    void AddMessage(const QString& line) override
+    {
+        lines << line;
+        ++appends;
+    }
+    void AddMessages(const QStringList& more) override
+    {
+        lines << more;
+        ++appends;
+    }
     void ShowMessages(const QString& title) override
     {
         if (lines.isEmpty()) return;
@@ -34,6 +46,8 @@ public:
 
     int stopAtStep = 0;
     int steps = 0;
+    int passes = 0;   // StepProgress and StepProgressBy calls: the times a window lets its messages run
+    int appends = 0;  // AddMessage and AddMessages calls: the times a window lays its list out
     int begun = 0;
     int ended = 0;
     int cleared = 0;

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 
 namespace {
 
@@ -41,6 +42,17 @@ bool ShellRunFeedback::StepProgress()
     return ::StepProgress();
 }
 
+bool ShellRunFeedback::StepProgressBy(int count)
+{
+    if (count <= 0)
+        return true;
+    if (FormMsg && count > 1) {
+        QProgressBar* bar = FormMsg->ProgressBar1;
+        bar->setValue(std::min(bar->value() + count - 1, bar->maximum()));
+    }
+    return ::StepProgress();
+}
+
 void ShellRunFeedback::EndProgress()
 {
     CloseProgress();
@@ -57,6 +69,14 @@ void ShellRunFeedback::AddMessage(const QString& line)
 {
     lines_ << line;
     EnsureFormInit()->AddLine(line);
+}
+
+void ShellRunFeedback::AddMessages(const QStringList& lines)
+{
+    if (lines.isEmpty())
+        return;
+    lines_ << lines;
+    EnsureFormInit()->AddLine(lines.join(QLatin1Char('\n')));
 }
 
 void ShellRunFeedback::ShowMessages(const QString& title)

@@ -17,11 +17,13 @@ public:
     void SetProgressText(const QString& text) override;
     // Lets window messages run (Esc asks "Terminate processing ?") and advances the bar.
     [[nodiscard]] bool StepProgress() override;
+    [[nodiscard]] bool StepProgressBy(int count) override;
     void EndProgress() override;
 
     // Empties the message-list window, so lines of an earlier run never reappear.
     void ClearMessages() override;
     void AddMessage(const QString& line) override;
+    void AddMessages(const QStringList& lines) override;
     // Shows the message-list window when it holds lines, over the window that started the run, so
     // that it can be read and closed while that window is modal; a non-empty title becomes its caption.
     void ShowMessages(const QString& title) override;

@@ -63,7 +63,14 @@ void RunProgressWindow::SetProgressText(const QString& text)
 
 bool RunProgressWindow::StepProgress()
 {
-    ProgressBar1->setValue(std::min(ProgressBar1->value() + 1, ProgressBar1->maximum()));
+    return StepProgressBy(1);
+}
+
+bool RunProgressWindow::StepProgressBy(int count)
+{
+    if (count <= 0)
+        return true;
+    ProgressBar1->setValue(std::min(ProgressBar1->value() + count, ProgressBar1->maximum()));
     QCoreApplication::processEvents();
     if (!CancelFlag())
         return true;
@@ -84,6 +91,11 @@ void RunProgressWindow::ClearMessages()
 void RunProgressWindow::AddMessage(const QString& line)
 {
     messages_.AddMessage(line);
+}
+
+void RunProgressWindow::AddMessages(const QStringList& lines)
+{
+    messages_.AddMessages(lines);
 }
 
 void RunProgressWindow::ShowMessages(const QString& title)

@@ -34,9 +34,11 @@ public:
     void BeginProgress(int maximum, const QString& text) override;
     void SetProgressText(const QString& text) override;
     [[nodiscard]] bool StepProgress() override;
+    [[nodiscard]] bool StepProgressBy(int count) override;
     void EndProgress() override;
     void ClearMessages() override;
     void AddMessage(const QString& line) override;
+    void AddMessages(const QStringList& lines) override;
     void ShowMessages(const QString& title) override;
     QStringList Messages() const override;
 

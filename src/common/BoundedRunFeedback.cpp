@@ -1,0 +1,116 @@
+#include "BoundedRunFeedback.h"
+
+BoundedRunFeedback::BoundedRunFeedback(RunFeedback& target, int minimumSteps, Clock clock, qint64 intervalMs)
+    : target_(target), minimumSteps_(std::max(minimumSteps, 1)), clock_(std::move(clock)), intervalMs_(intervalMs)
+{
+    if (!clock_) {
+        timer_.start();
+        clock_ = [this] { return timer_.elapsed(); };
+    }
+    lastPassed_ = lastText_ = clock_();
+}
+
+BoundedRunFeedback::~BoundedRunFeedback()
+{
+    flushText();
+    flushLines();
+}
+
+void BoundedRunFeedback::BeginProgress(int maximum, const QString& text)
+{
+    flushLines();
+    waitingSteps_ = 0;
+    textWaits_ = false;
+    target_.BeginProgress(maximum, text);
+    lastPassed_ = clock_();
+}
+
+void BoundedRunFeedback::SetProgressText(const QString& text)
+{
+    waitingText_ = text;
+    textWaits_ = true;
+    if (clock_() - lastText_ >= intervalMs_)
+        flushText();
+}
+
+bool BoundedRunFeedback::StepProgress()
+{
+    return StepProgressBy(1);
+}
+
+bool BoundedRunFeedback::StepProgressBy(int count)
+{
+    waitingSteps_ += count;
+    if (waitingSteps_ < minimumSteps_ || clock_() - lastPassed_ < intervalMs_)
+        return true;
+    return Flush();
+}
+
+bool BoundedRunFeedback::Flush()
+{
+    flushText();
+    flushLines();
+    const int steps = waitingSteps_;
+    waitingSteps_ = 0;
+    const bool goOn = steps <= 0 || target_.StepProgressBy(steps);
+    lastPassed_ = clock_();
+    return goOn;
+}
+
+void BoundedRunFeedback::EndProgress()
+{
+    // The bar closes: steps that wait would only move it for nobody to see.
+    waitingSteps_ = 0;
+    textWaits_ = false;
+    flushLines();
+    target_.EndProgress();
+}
+
+void BoundedRunFeedback::ClearMessages()
+{
+    waitingLines_.clear();
+    target_.ClearMessages();
+}
+
+void BoundedRunFeedback::AddMessage(const QString& line)
+{
+    waitingLines_ << line;
+}
+
+void BoundedRunFeedback::AddMessages(const QStringList& lines)
+{
+    waitingLines_ << lines;
+}
+
+void BoundedRunFeedback::ShowMessages(const QString& title)
+{
+    flushText();
+    flushLines();
+    target_.ShowMessages(title);
+}
+
+QStringList BoundedRunFeedback::Messages() const
+{
+    return target_.Messages() + waitingLines_;
+}
+
+void BoundedRunFeedback::flushText()
+{
+    if (!textWaits_)
+        return;
+    textWaits_ = false;
+    target_.SetProgressText(waitingText_);
+    lastText_ = clock_();
+}
+
+void BoundedRunFeedback::flushLines()
+{
+    if (waitingLines_.isEmpty())
+        return;
+    const QStringList lines = std::move(waitingLines_);
+    waitingLines_.clear();
+    if (lines.size() == 1)
+        target_.AddMessage(lines.front());
+    else
+        target_.AddMessages(lines);
+}

@@ -1,0 +1,55 @@
+#pragma once
+// A run's feedback passed on to another one a bounded number of times: steps, the latest progress
+// text and message lines wait until at least `minimumSteps` steps and `intervalMs` milliseconds have
+// gone by since the last time, then go on as one step of that many and one batch of lines, in their
+// order. A window then lets its messages run and lays its list out a few times a second, not once
+// per record. A progress text goes on at most once an interval, the latest one. Begin, end, clear
+// and show pass on at once, the waiting lines first.
+#include "common/RunFeedback.h"
+
+#include <QElapsedTimer>
+#include <functional>
+
+class BoundedRunFeedback : public RunFeedback {
+public:
+    // Milliseconds from any fixed point; a steady clock when none is given.
+    using Clock = std::function<qint64()>;
+    static constexpr qint64 DefaultIntervalMs = 50;
+
+    explicit BoundedRunFeedback(RunFeedback& target, int minimumSteps = 1, Clock clock = {},
+                                qint64 intervalMs = DefaultIntervalMs);
+    ~BoundedRunFeedback() override;
+    BoundedRunFeedback(const BoundedRunFeedback&) = delete;
+    BoundedRunFeedback& operator=(const BoundedRunFeedback&) = delete;
+
+    void BeginProgress(int maximum, const QString& text) override;
+    void SetProgressText(const QString& text) override;
+    // False when the step passed on was answered with a stop; the steps that wait say go on.
+    [[nodiscard]] bool StepProgress() override;
+    [[nodiscard]] bool StepProgressBy(int count) override;
+    void EndProgress() override;
+    void ClearMessages() override;
+    void AddMessage(const QString& line) override;
+    void AddMessages(const QStringList& lines) override;
+    void ShowMessages(const QString& title) override;
+    QStringList Messages() const override;
+
+    // Passes on what waits: the text, the lines and the steps.
+    [[nodiscard]] bool Flush();
+
+private:
+    void flushText();
+    void flushLines();
+
+    RunFeedback& target_;
+    int minimumSteps_;
+    Clock clock_;
+    qint64 intervalMs_;
+    QElapsedTimer timer_;
+    qint64 lastPassed_ = 0;
+    qint64 lastText_ = 0;
+    int waitingSteps_ = 0;
+    QString waitingText_;
+    bool textWaits_ = false;
+    QStringList waitingLines_;
+};
