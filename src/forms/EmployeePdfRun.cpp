@@ -226,19 +226,34 @@ public:
         pending_.push_back(std::move(write));
         return int(pending_.size()) >= size_ ? Commit() : RunResult::Success();
     }
+    // A row that cannot be written ends the batch there: the rows before it are stored all the same.
     RunResult Commit() {
-        if (pending_.empty())
-            return RunResult::Success();
         const std::vector<Write> writes = std::exchange(pending_, {});
-        db::Transaction transaction(conn_);
-        if (!transaction.isOpen())
-            return RunResult::Failure(conn_.lastError());
-        if (begins_)
-            begins_();
-        for (const Write& write : writes)
-            if (const RunResult written = write(); !written.IsOk())
-                return written;
-        return transaction.commit() ? RunResult::Success() : RunResult::Failure(conn_.lastError());
+        std::size_t storing = writes.size();
+        RunResult failure = RunResult::Success();
+        while (storing > 0) {
+            db::Transaction transaction(conn_);
+            if (!transaction.isOpen())
+                return RunResult::Failure(conn_.lastError());
+            if (begins_)
+                begins_();
+            std::size_t written = 0;
+            for (; written < storing; ++written) {
+                if (RunResult row = writes[written](); !row.IsOk()) {
+                    failure = std::move(row);
+                    break;
+                }
+            }
+            // Rolled back at the scope's end; written again without the failed row and those after it.
+            if (written < storing) {
+                storing = written;
+                continue;
+            }
+            if (!transaction.commit())
+                return RunResult::Failure(conn_.lastError());
+            break;
+        }
+        return failure;
     }
 
 private:
@@ -585,8 +600,8 @@ PdfRunResult StoreEmployeePdfs(db::Connection& connection, const shell::WorkingC
             // full stops the run before the stored row is touched; the file is only scratch, never synced.
             if (!paths::writeScratchFile(pdf, path, &renderError))
                 return RunResult::Failure(QStringLiteral("Employee %1: ").arg(empNo) + renderError);
-            if (const RunResult stored = batch.Add([&statements, &context, &kind, empNo, stored = pdf] {
-                    return storeRow(statements, context, kind, empNo, stored);
+            if (const RunResult stored = batch.Add([&statements, &context, &kind, empNo, bytes = pdf] {
+                    return storeRow(statements, context, kind, empNo, bytes);
                 });
                 !stored.IsOk())
                 return stored;
