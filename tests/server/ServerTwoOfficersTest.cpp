@@ -8,6 +8,8 @@
 #include "distribution/ArchiveFiles.h"
 #include "distribution/PayHistoryOptions.h"
 #include "distribution/QRFormEmpYTD1.h"
+#include "engine/Generation.h"
+#include "engine/GenerationModules.h"
 #include "forms/FormIR8A.h"
 #include "forms/FormRunOptions.h"
 #include "maintenance/BenefitDemo.h"
@@ -431,6 +433,17 @@ TEST_F(TwoOfficers, TwoRunsStoringTheSameEmployeesAtOnceLeaveOneRowEachOfTheRunT
         const shell::WorkingContext context = contextOf(*conn);
         testing_support::DemoScope scope(*demo);
         QTemporaryDir scratch;
+        // The user's generation gives the employees their records.
+        {
+            RecordingRunFeedback quiet;
+            GenerationModules modules(*conn, context, quiet);
+            ASSERT_TRUE(modules.Created().IsOk()) << modules.Created().Message.toStdString();
+            GenerationOptions options;
+            options.Batch = QStringLiteral("O");
+            options.Revision = 1;
+            const GenerationResult generated = RunGeneration(modules, options, quiet);
+            ASSERT_TRUE(generated.IsOk()) << generated.Message.toStdString();
+        }
         const QStringList staff = staffOf(*conn);
         ASSERT_EQ(staff.size(), 3);
         // Each employee has a pay history line of the user.
