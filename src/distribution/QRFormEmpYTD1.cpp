@@ -509,7 +509,7 @@ QString PayHistoryPeriodEnd(const QString& period) {
            QStringLiteral("%1").arg(first.daysInMonth(), 2, 10, QLatin1Char('0')) + QStringLiteral("-00:00");
 }
 
-RunResult TQRFormEmpYTD1::SavePayHistoryArchiveFile(const QString& empNo, const QString& gpid,
+RunResult TQRFormEmpYTD1::SavePayHistoryArchiveFile(db::Connection& connection, const QString& empNo, const QString& gpid,
                                                     const QString& fileName, const QString& fileDate,
                                                     const QString& toPeriod) {
     const QVariantMap binds{{QStringLiteral("USERID"), context_.UserId},
@@ -520,7 +520,7 @@ RunResult TQRFormEmpYTD1::SavePayHistoryArchiveFile(const QString& empNo, const 
                             {QStringLiteral("DESCR1"), fileDate},
                             {QStringLiteral("DESCR2"), fileName}};
     return UpdateOrInsertRow(
-        conn_,
+        connection,
         QStringLiteral("UPDATE P_HIST4 SET COL_DESC_SF = :COL_DESC_SF, COL_DESC_ALW = :COL_DESC_ALW, "
                        "DESCR1 = :DESCR1, DESCR2 = :DESCR2 WHERE USERID = :USERID AND DEPT_CODE = :RPTNAME "
                        "AND EMP_CODE = :EMP_CODE"),
@@ -571,10 +571,11 @@ PdfRunResult TQRFormEmpYTD1::GeneratePayHistoryPdfs(const PayHistoryOptions& dia
         return StoreEmployeePdfs(conn_, context_, document, kind, feedback);
     }
     // The PDFs render on the workers: the file's saving is told here, on the run's thread.
-    const ArchiveLog log = [this, &dialog, &feedback](const QString& empNo, const QString& gpid,
-                                                      const QString& fileName, const QString& fileDate) {
+    const ArchiveLog log = [this, &dialog, &feedback](db::Connection& connection, const QString& empNo,
+                                                      const QString& gpid, const QString& fileName,
+                                                      const QString& fileDate) {
         feedback.SetProgressText(QStringLiteral("Saving PDF file...") + empNo);
-        return SavePayHistoryArchiveFile(empNo, gpid, fileName, fileDate, dialog.ToPeriod);
+        return SavePayHistoryArchiveFile(connection, empNo, gpid, fileName, fileDate, dialog.ToPeriod);
     };
     return ExportEmployeePdfs(conn_, context_, document, ArchiveFolder, ArchiveFileTemplate, log, feedback);
 }

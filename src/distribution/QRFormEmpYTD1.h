@@ -73,7 +73,7 @@ public:
     // Query1 of one employee: the user's lines with department and cost centre from EMPLOYEE.
     [[nodiscard]] RunResult OpenEmployeeLinesQuery(const QString& empNo);
     // The P_HIST4 row of an archived PDF, found by user, report name and employee or appended.
-    [[nodiscard]] RunResult SavePayHistoryArchiveFile(const QString& empNo, const QString& gpid,
+    [[nodiscard]] RunResult SavePayHistoryArchiveFile(db::Connection& connection, const QString& empNo, const QString& gpid,
                                                       const QString& fileName, const QString& fileDate,
                                                       const QString& toPeriod);
     // The support account is shown Query1's text when an employee has no lines.

@@ -24,6 +24,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -88,14 +90,7 @@ std::atomic<int> renderThreads{2};
 // A connection like `connection`, to be connected by the thread that uses it; made on the thread of
 // `connection`, which alone may read its Qt connection.
 std::unique_ptr<db::Connection> SecondConnection(const db::Connection& connection) {
-    auto second = std::make_unique<db::Connection>(connection.name() + QStringLiteral("-pdf"));
-    second->setConnectPath(connection.connectPath());
-    second->setKind(connection.kind());
-    second->setUserName(connection.userName());
-    second->setPassword(connection.database().password());
-    second->setReadOnly(connection.isReadOnly());
-    second->setBusyTimeout(connection.busyTimeout());
-    return second;
+    return connection.makeLike(connection.name() + QStringLiteral("-pdf"));
 }
 
 // The render workers of every store run, kept for the life of the program: Qt keeps its fonts per
@@ -217,35 +212,55 @@ private:
     std::map<int, Slot> done_;
 };
 
-// The rows of a store run are committed a batch of employees at a time: a commit is a disk sync, too
-// dear for every employee. Whatever ends the run commits the rows stored before it.
+// The rows of a run are stored a batch of employees at a time, each batch in one transaction that
+// holds the company's write lock only while it writes them: a commit is a disk sync, too dear for
+// every employee, and a run that renders or waits for its user's answer holds no lock that another
+// user's run would wait for. Whatever ends the run stores the rows kept before it.
 class StoreBatch {
 public:
-    StoreBatch(db::Connection& connection, int size) : conn_(connection), size_(size) {}
-    RunResult Begin() {
-        if (open_)
-            return RunResult::Success();
-        open_ = std::make_unique<db::Transaction>(conn_);
-        if (!open_->isOpen()) {
-            open_.reset();
-            return RunResult::Failure(conn_.lastError());
-        }
-        return RunResult::Success();
+    using Write = std::function<RunResult()>;
+    // `begins`: run first in each batch's transaction, for a writer that reads what is there before it writes.
+    StoreBatch(db::Connection& connection, int size, std::function<void()> begins = {})
+        : conn_(connection), size_(size), begins_(std::move(begins)) {}
+    RunResult Add(Write write) {
+        pending_.push_back(std::move(write));
+        return int(pending_.size()) >= size_ ? Commit() : RunResult::Success();
     }
-    RunResult Stored() { return ++rows_ % size_ == 0 ? Commit() : RunResult::Success(); }
+    // A row that cannot be written ends the batch there: the rows before it are stored all the same.
     RunResult Commit() {
-        if (!open_)
-            return RunResult::Success();
-        const bool committed = open_->commit();
-        open_.reset();
-        return committed ? RunResult::Success() : RunResult::Failure(conn_.lastError());
+        const std::vector<Write> writes = std::exchange(pending_, {});
+        std::size_t storing = writes.size();
+        RunResult failure = RunResult::Success();
+        while (storing > 0) {
+            db::Transaction transaction(conn_);
+            if (!transaction.isOpen())
+                return RunResult::Failure(conn_.lastError());
+            if (begins_)
+                begins_();
+            std::size_t written = 0;
+            for (; written < storing; ++written) {
+                if (RunResult row = writes[written](); !row.IsOk()) {
+                    failure = std::move(row);
+                    break;
+                }
+            }
+            // Rolled back at the scope's end; written again without the failed row and those after it.
+            if (written < storing) {
+                storing = written;
+                continue;
+            }
+            if (!transaction.commit())
+                return RunResult::Failure(conn_.lastError());
+            break;
+        }
+        return failure;
     }
 
 private:
     db::Connection& conn_;
     const int size_;
-    int rows_ = 0;
-    std::unique_ptr<db::Transaction> open_;
+    const std::function<void()> begins_;
+    std::vector<Write> pending_;
 };
 
 // The render workers of a run that may use them, in `ahead`: none for the support account (its
@@ -293,6 +308,14 @@ class ArchiveLogRows {
 public:
     ArchiveLogRows(db::Connection& conn, const shell::WorkingContext& context, const QString& reportName)
         : statements_(conn), userId_(context.UserId), reportName_(reportName) {}
+
+    // The keys are read again in the next write transaction: another run of the user may have logged
+    // rows in between.
+    void Forget() {
+        read_ = false;
+        exact_ = true;
+        keys_.clear();
+    }
 
     RunResult Log(const QString& empNo, const QString& fileDate, const QString& fileName, const QString& gpid,
                   int manifestOrder) {
@@ -544,9 +567,13 @@ PdfRunResult StoreEmployeePdfs(db::Connection& connection, const shell::WorkingC
                                RunFeedback& feedback, PdfRunDiagnostics* diagnostics) {
     // Another connection would not see what a transaction of the caller has written.
     const bool callersTransaction = connection.inTransaction();
-    db::ReadSnapshot snapshot(connection, db::ReadSnapshot::Writes::OwnRows);
+    db::ReadSnapshot snapshot(connection, db::ReadSnapshot::Writes::StoredApart);
     if (!snapshot.begin())
         return failed(connection.lastError());
+    db::Connection* storing = nullptr;
+    QString storingError;
+    if (!snapshot.storing(&storing, &storingError))
+        return failed(storingError);
     QStringList employees;
     if (const RunResult listed = employeesOf(document, employees); !listed.IsOk())
         return failed(listed.Message);
@@ -555,9 +582,9 @@ PdfRunResult StoreEmployeePdfs(db::Connection& connection, const shell::WorkingC
     if (!temp)
         return failed(error);
     const bool support = IsSupportAccount(context);
-    db::PreparedQueries statements(connection);
-    // The support account is asked about each employee: no batch stays open across its messages.
-    StoreBatch batch(connection, support ? 1 : 50);
+    db::PreparedQueries statements(*storing);
+    // The support account is asked about each employee: each of its rows is stored before the next.
+    StoreBatch batch(*storing, support ? 1 : 50);
     QByteArray pdf;
     const QString folder = temp->path();
     const auto fileNameOf = [&kind, year = context.IncomeYear](const QString& empNo) {
@@ -585,12 +612,11 @@ PdfRunResult StoreEmployeePdfs(db::Connection& connection, const shell::WorkingC
             // full stops the run before the stored row is touched; the file is only scratch, never synced.
             if (!paths::writeScratchFile(pdf, path, &renderError))
                 return RunResult::Failure(QStringLiteral("Employee %1: ").arg(empNo) + renderError);
-            if (const RunResult begun = batch.Begin(); !begun.IsOk())
-                return begun;
-            if (const RunResult stored = storeRow(statements, context, kind, empNo, pdf); !stored.IsOk())
+            if (const RunResult stored = batch.Add([&statements, &context, &kind, empNo, bytes = pdf] {
+                    return storeRow(statements, context, kind, empNo, bytes);
+                });
+                !stored.IsOk())
                 return stored;
-            if (const RunResult committed = batch.Stored(); !committed.IsOk())
-                return committed;
             if (support && kind.SupportKeepsFile) {
                 const QString kept = paths::mapWindowsPath(QStringLiteral("C:\\TEMP\\") + fileName);
                 QDir().mkpath(QFileInfo(kept).absolutePath());
@@ -612,25 +638,30 @@ PdfRunResult StoreEmployeePdfs(db::Connection& connection, const shell::WorkingC
     return result;
 }
 
-PdfRunResult ExportEmployeePdfs(db::Connection& connection, const shell::WorkingContext& context,
-                                const PdfDocument& document, const QString& folder,
-                                const QString& fileTemplate, const QString& reportName, int manifestOrder,
-                                RunFeedback& feedback, PdfRunDiagnostics* diagnostics) {
-    ArchiveLogRows rows(connection, context, reportName);
-    const ArchiveLog log = [&](const QString& empNo, const QString& gpid, const QString& fileName,
-                               const QString& fileDate) { return rows.Log(empNo, fileDate, fileName, gpid, manifestOrder); };
-    return ExportEmployeePdfs(connection, context, document, folder, fileTemplate, log, feedback, diagnostics);
-}
+namespace {
 
-PdfRunResult ExportEmployeePdfs(db::Connection& connection, const shell::WorkingContext& context,
+// The record of one written file, on the connection where the run stores its rows.
+using FileLog = std::function<RunResult(const QString& empNo, const QString& gpid, const QString& fileName,
+                                        const QString& fileDate)>;
+// The archive export; `logRows` gives the log of the files on the connection where the run stores its
+// rows, and what to do when a batch of them begins.
+using LogRows = std::function<std::pair<FileLog, std::function<void()>>(db::Connection& storing)>;
+
+PdfRunResult exportEmployeePdfs(db::Connection& connection, const shell::WorkingContext& context,
                                 const PdfDocument& document, const QString& folder,
-                                const QString& fileTemplate, const ArchiveLog& log, RunFeedback& feedback,
+                                const QString& fileTemplate, const LogRows& logRows, RunFeedback& feedback,
                                 PdfRunDiagnostics* diagnostics) {
-    // The run logs its files.
     const bool callersTransaction = connection.inTransaction();
-    db::ReadSnapshot snapshot(connection, db::ReadSnapshot::Writes::OwnRows);
+    db::ReadSnapshot snapshot(connection, db::ReadSnapshot::Writes::StoredApart);
     if (!snapshot.begin())
         return failed(connection.lastError());
+    db::Connection* storing = nullptr;
+    QString storingError;
+    if (!snapshot.storing(&storing, &storingError))
+        return failed(storingError);
+    const std::pair<FileLog, std::function<void()>> logging = logRows(*storing);
+    const FileLog& log = logging.first;
+    StoreBatch batch(*storing, IsSupportAccount(context) ? 1 : 50, logging.second);
     QStringList employees;
     if (const RunResult listed = employeesOf(document, employees); !listed.IsOk())
         return failed(listed.Message);
@@ -647,8 +678,6 @@ PdfRunResult ExportEmployeePdfs(db::Connection& connection, const shell::Working
                           [target](const QString& empNo) { return paths::join(target, empNo + QStringLiteral(".pdf")); },
                           ahead))
         return failed(connection.lastError());
-    // The log rows are committed a batch of employees at a time, as the store's rows are.
-    StoreBatch batch(connection, IsSupportAccount(context) ? 1 : 50);
     QHash<QString, QString> names; // archive name -> employee
     PdfRunResult result = eachEmployee(context, employees, diagnostics, feedback, [&](const QString& empNo, EmployeeOutcome* outcome) {
         QString error;
@@ -679,26 +708,52 @@ PdfRunResult ExportEmployeePdfs(db::Connection& connection, const shell::Working
         const QString fileDate =
             QFileInfo(path).lastModified().date().toString(QStringLiteral("yyyy-MM-dd")) +
             QStringLiteral("-00:00");
-        if (const RunResult begun = batch.Begin(); !begun.IsOk())
-            return begun;
-        if (const RunResult logged = log(empNo, gpid, name, fileDate); !logged.IsOk())
+        // The log rows are committed a batch of employees at a time, as the store's rows are.
+        if (const RunResult logged = batch.Add([&log, empNo, gpid, name, fileDate] { return log(empNo, gpid, name, fileDate); });
+            !logged.IsOk())
             return logged;
-        if (const RunResult committed = batch.Stored(); !committed.IsOk())
-            return committed;
         outcome->Written = true;
         return RunResult::Success();
     }, document.ProgressText);
     ahead.reset();
-    if (const RunResult committed = batch.Commit(); !committed.IsOk()) {
-        // The files are written; their log rows of the last batch are not.
-        PdfRunResult lost = failed(committed.Message, result.Count);
-        lost.Lines = result.Lines;
-        return lost;
-    }
-    if (!snapshot.end() && !result.IsError()) {
-        PdfRunResult lost = failed(connection.lastError(), result.Count);
+    const RunResult committed = batch.Commit();
+    if ((!committed.IsOk() || !snapshot.end()) && !result.IsError()) {
+        PdfRunResult lost = failed(committed.IsOk() ? connection.lastError() : committed.Message, result.Count);
         lost.Lines = result.Lines;
         return lost;
     }
     return result;
+}
+
+} // namespace
+
+PdfRunResult ExportEmployeePdfs(db::Connection& connection, const shell::WorkingContext& context,
+                                const PdfDocument& document, const QString& folder,
+                                const QString& fileTemplate, const QString& reportName, int manifestOrder,
+                                RunFeedback& feedback, PdfRunDiagnostics* diagnostics) {
+    std::unique_ptr<ArchiveLogRows> rows;
+    const LogRows logRows = [&](db::Connection& storing) {
+        rows = std::make_unique<ArchiveLogRows>(storing, context, reportName);
+        ArchiveLogRows* kept = rows.get();
+        const FileLog log = [kept, manifestOrder](const QString& empNo, const QString& gpid, const QString& fileName,
+                                                     const QString& fileDate) {
+            return kept->Log(empNo, fileDate, fileName, gpid, manifestOrder);
+        };
+        return std::make_pair(log, std::function<void()>([kept] { kept->Forget(); }));
+    };
+    return exportEmployeePdfs(connection, context, document, folder, fileTemplate, logRows, feedback, diagnostics);
+}
+
+PdfRunResult ExportEmployeePdfs(db::Connection& connection, const shell::WorkingContext& context,
+                                const PdfDocument& document, const QString& folder,
+                                const QString& fileTemplate, const ArchiveLog& log, RunFeedback& feedback,
+                                PdfRunDiagnostics* diagnostics) {
+    const LogRows logRows = [&log](db::Connection& storing) {
+        const FileLog onStoring = [&log, &storing](const QString& empNo, const QString& gpid, const QString& fileName,
+                                                      const QString& fileDate) {
+            return log(storing, empNo, gpid, fileName, fileDate);
+        };
+        return std::make_pair(onStoring, std::function<void()>());
+    };
+    return exportEmployeePdfs(connection, context, document, folder, fileTemplate, logRows, feedback, diagnostics);
 }

@@ -90,15 +90,19 @@ bool IsSupportAccount(const shell::WorkingContext& context);
 
 // The store run: each employee's PDF into E_IRAS, then the count message through the feedback's
 // message list. A confirmed stop or a failed employee ends the loop; the rows stored before it stay.
+// The rows are stored in batches, each in a transaction of its own that takes the company's write
+// lock while it writes (on a server apart from the run's snapshot): with two runs at once, each
+// employee keeps one row, that of the run that stored it last.
 // A document with OnConnection is rendered by the worker threads, each on its own connection to the
 // database; progress, stop, files and rows stay on the calling thread, in the employees' order.
 PdfRunResult StoreEmployeePdfs(db::Connection& connection, const shell::WorkingContext& context,
                                const PdfDocument& document, const PdfDocumentKind& kind,
                                RunFeedback& feedback, PdfRunDiagnostics* diagnostics = nullptr);
 
-// What an archive export records of a file it wrote: the file's date is "yyyy-mm-dd-00:00".
-using ArchiveLog = std::function<RunResult(const QString& empNo, const QString& gpid, const QString& fileName,
-                                           const QString& fileDate)>;
+// What an archive export records of a file it wrote, on `connection` (where the run stores its rows,
+// in batches that take the company's write lock): the file's date is "yyyy-mm-dd-00:00".
+using ArchiveLog = std::function<RunResult(db::Connection& connection, const QString& empNo, const QString& gpid,
+                                           const QString& fileName, const QString& fileDate)>;
 
 // The archive export: each employee's PDF as folder / name (ArchiveFileName) and its P_HIST2 row
 // (report name, manifest order). An empty template writes nothing and stops the run only when some

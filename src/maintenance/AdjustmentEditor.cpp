@@ -182,6 +182,21 @@ AmountsResult PopulateFromGeneration(db::Connection& connection, const shell::Wo
     return result;
 }
 
+AdjustmentRecordRows AdjustmentRecordKey(const shell::WorkingContext& context, const QString& empNo,
+                                         const QString& storedBatch, const QString& yearType)
+{
+    AdjustmentRecordRows rows;
+    rows.Condition = QStringLiteral("EMPCODE =:EMPCODE AND IRYEAR =:IRYEAR AND BATCH_IND=:BATCH_IND AND TYPE=:TYPE") +
+                     AdjustmentCompanyCondition(context);
+    rows.Binds = {{QStringLiteral("EMPCODE"), empNo},
+                  {QStringLiteral("IRYEAR"), context.IncomeYear},
+                  {QStringLiteral("BATCH_IND"), storedBatch},
+                  {QStringLiteral("TYPE"), yearType}};
+    if (context.MultiCompany)
+        rows.Binds.insert(QStringLiteral("Company_Code"), context.SelectedCompany);
+    return rows;
+}
+
 NewAdjustmentRevision DecideNewAdjustmentRevision(db::Connection& connection, const shell::WorkingContext& context,
                                                   const QString& empNo, const QString& storedBatch, bool inserting)
 {

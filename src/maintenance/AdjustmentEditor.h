@@ -61,6 +61,16 @@ AmountsResult LoadIRASAPISubmittedOrginalRecord(db::Connection& connection, cons
 AmountsResult PopulateFromGeneration(db::Connection& connection, const shell::WorkingContext& context,
                                      const QString& empNo, const QString& storedBatch, RunFeedback& feedback);
 
+// The rows that are one employee's adjustment record of a stored batch and year type (in
+// multi-company mode of the selected company): the editor's new row is stored only while no other
+// user has made one of them since the editor began it.
+struct AdjustmentRecordRows {
+    QString Condition;
+    QVariantMap Binds;
+};
+AdjustmentRecordRows AdjustmentRecordKey(const shell::WorkingContext& context, const QString& empNo,
+                                         const QString& storedBatch, const QString& yearType);
+
 struct [[nodiscard]] NewAdjustmentRevision : RunResult {
     // Set: store the row with this revision and Recordid 0, and show the saved revision afterwards.
     std::optional<int> Revision;

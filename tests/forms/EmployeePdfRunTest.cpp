@@ -3,6 +3,7 @@
 #include "forms/EmployeePdfRun.h"
 #include "engine/GenerationFixture.h"
 #include "shell/SchemaUpgrade.h"
+#include "support/StatementCounter.h"
 #include "support/RecordingRunFeedback.h"
 #include "support/RecordingUi.h"
 
@@ -344,7 +345,9 @@ TEST_F(EmployeePdfs, AnEmployeeNumberThatCannotNameAFileIsSkippedAndTheRunGoesOn
 
 // The stored rows are committed a batch of employees at a time, outside any transaction of the caller;
 // whatever ends a run (its end, a stop, a failed employee) commits the rows stored before it and
-// leaves no transaction open. The support account, asked about each employee, commits each row.
+// leaves no transaction open. The support account, asked about each employee, commits each row. No
+// PDF is rendered inside a write transaction: the company's write lock is held only while rows are
+// written, so that another user's run never waits for this one's rendering or its user's answer.
 TEST_F(EmployeePdfs, StoredRowsAreCommittedInBatchesAndKeptWhenTheRunEnds) {
     undo.reset(); // the run's own commits, not a savepoint of the test's transaction
     employees.clear();
@@ -379,16 +382,15 @@ TEST_F(EmployeePdfs, StoredRowsAreCommittedInBatchesAndKeptWhenTheRunEnds) {
             pdf = "%PDF-1.4 " + empNo.toUtf8();
             return RunResult::Success();
         };
+        testing_support::StatementCounter commits(*conn, "COMMIT");
         const PdfRunResult result = store();
         EXPECT_EQ(result.Status, c.status) << result.Message.toStdString();
         EXPECT_FALSE(conn->inTransaction());
         EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM E_IRAS")), QStringList{QString::number(c.kept)});
         EXPECT_EQ(rows(QStringLiteral("SELECT MAX(EMPNO) FROM E_IRAS")),
                   QStringList{QStringLiteral("B%1").arg(c.kept, 5, 10, QLatin1Char('0'))});
-        if (c.batched)
-            EXPECT_GT(insideTransaction, c.kept / 2);
-        else
-            EXPECT_EQ(insideTransaction, 0);
+        EXPECT_EQ(commits.count(), c.batched ? (c.kept + 49) / 50 : c.kept);
+        EXPECT_EQ(insideTransaction, 0);
     }
     exec(QStringLiteral("DELETE FROM E_IRAS"));
 }

@@ -31,6 +31,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using maintenance::BenefitAddress;
 
@@ -780,6 +781,8 @@ bool TFormEmpRec::OpenEmployeeRecords(const QString& empNo, const QString& year,
         const maintenance::BenefitRecordFilter filter = maintenance::BenefitRecordCondition(context_, key, page->which);
         page->record->close();
         page->record->table().setFilter(filter.Condition, filter.Binds);
+        // A new record of the key is stored only while no other user has made one since.
+        page->record->table().setRecordKey(filter.Condition, filter.Binds);
         page->record->table().setIndexFields(QStringLiteral("EMPCODE;YEAR;REC_ID;DOCUMENT;Revision;COMPANY_CODE"));
         if (!page->record->open()) {
             ui::showError(page->record->lastError());
@@ -1063,12 +1066,15 @@ bool TFormEmpRec::btnSaveClick()
     }
     if (!failure.isEmpty()) {
         // Rolled back: the records are shown again with what was typed, still to be stored. A record
-        // that another user changed meanwhile is shown as that user left it (the refusal says so):
-        // putting the stale values back would let the next save write over the other user's change.
+        // that another user changed or made meanwhile is shown as that user left it (the refusal says
+        // so): putting the stale values back would let the next save write over the other user's.
+        const bool madeByAnother = std::any_of(pending.cbegin(), pending.cend(), [](const Pending& p) {
+            return p.set->lastRefusal() == db::Table::Refusal::MadeByAnotherUser;
+        });
         for (const Pending& p : pending) {
-            const bool changedByAnother = p.set->lastError() == db::Table::kChangedByAnotherUser;
+            const bool changedByAnother = p.set->lastRefusal() == db::Table::Refusal::ChangedByAnotherUser;
             p.set->refresh();
-            if (changedByAnother || !(p.inserting ? p.set->append() : p.set->edit()))
+            if (changedByAnother || madeByAnother || !(p.inserting ? p.set->append() : p.set->edit()))
                 continue;
             for (auto it = p.values.cbegin(); it != p.values.cend(); ++it) {
                 if (!p.inserting && it.value() == p.read.value(it.key()))

@@ -8,6 +8,7 @@
 #include "platform/dataui/BoundControls.h"
 #include "platform/db/Query.h"
 #include "platform/db/RecordSet.h"
+#include "platform/db/Transaction.h"
 #include "platform/ui/QtUi.h"
 #include "shell/ui/LookupDialog.h"
 
@@ -396,6 +397,8 @@ void TUntEmpAdj::btnAddRecordClick()
         ui::showError(QStringLiteral("Record already existed!"));
         return;
     }
+    const maintenance::AdjustmentRecordRows key = maintenance::AdjustmentRecordKey(context_, empNo, stored, YearType());
+    QueryAdj->table().setRecordKey(key.Condition, key.Binds);
     if (!QueryAdj->append()) {
         dataui::showError(*QueryAdj);
         return;
@@ -450,26 +453,64 @@ void TUntEmpAdj::btnSaveClick()
         reopenSavedRow(key);
         return;
     }
-    const maintenance::NewAdjustmentRevision decision =
-        maintenance::DecideNewAdjustmentRevision(conn_, context_, CurrentEmployee(), maintenance::StoredBatch(BatchIndicator()),
-                                                 QueryAdj->state() == db::RecordSet::State::Insert);
-    if (!decision.IsOk()) {
-        ui::showError(decision.Message);
-        return;
+    // The revision is decided and the row stored under one write lock, so that another user's row
+    // made meanwhile is found (the record set refuses the new row then).
+    QString failure;
+    bool madeByAnother = false;
+    QVariantMap key;
+    {
+        db::Transaction transaction(conn_);
+        if (!transaction.isOpen()) {
+            ui::showError(conn_.lastError());
+            return;
+        }
+        const maintenance::NewAdjustmentRevision decision =
+            maintenance::DecideNewAdjustmentRevision(conn_, context_, CurrentEmployee(), maintenance::StoredBatch(BatchIndicator()),
+                                                     QueryAdj->state() == db::RecordSet::State::Insert);
+        if (!decision.IsOk()) {
+            failure = decision.Message;
+        } else {
+            if (decision.Revision)
+                putAmounts({{QStringLiteral("Revision"), *decision.Revision}, {QStringLiteral("Recordid"), 0}});
+            key = savedRowKey();
+            if (QueryAdj->state() == db::RecordSet::State::Insert) {
+                key.insert(QStringLiteral("TYPE"), YearType());
+                key.insert(QStringLiteral("BATCH_IND"), maintenance::StoredBatch(BatchIndicator()));
+            }
+            if (!QueryAdj->post()) {
+                failure = QueryAdj->lastError();
+                madeByAnother = QueryAdj->lastRefusal() == db::Table::Refusal::MadeByAnotherUser;
+            } else if (!transaction.commit()) {
+                failure = conn_.lastError();
+            }
+        }
     }
-    if (decision.Revision)
-        putAmounts({{QStringLiteral("Revision"), *decision.Revision}, {QStringLiteral("Recordid"), 0}});
-    QVariantMap key = savedRowKey();
-    if (QueryAdj->state() == db::RecordSet::State::Insert) {
-        key.insert(QStringLiteral("TYPE"), YearType());
-        key.insert(QStringLiteral("BATCH_IND"), maintenance::StoredBatch(BatchIndicator()));
-    }
-    if (!QueryAdj->post()) {
-        dataui::showError(*QueryAdj);
+    if (madeByAnother)
+        showNewestRecord();
+    if (!failure.isEmpty()) {
+        ui::showError(failure);
         return;
     }
     ui::showMessage(QStringLiteral("Record saved."));
     reopenSavedRow(key);
+}
+
+bool TUntEmpAdj::showNewestRecord()
+{
+    QString condition = QStringLiteral("AND BATCH_IND=:BATCH_IND AND TYPE=:TYPE ");
+    QVariantMap binds{{QStringLiteral("BATCH_IND"), maintenance::StoredBatch(BatchIndicator())}, {QStringLiteral("TYPE"), YearType()}};
+    if (context_.MultiCompany) {
+        condition += QStringLiteral("AND COALESCE(COMPANY_CODE, '')=COALESCE(:COMPANY_CODE, '') ");
+        binds.insert(QStringLiteral("COMPANY_CODE"), context_.SelectedCompany);
+    }
+    setRowFilter(condition, binds);
+    if (!QueryAdj->open()) {
+        ui::showError(QueryAdj->lastError());
+        return false;
+    }
+    // The rows in the order they were made: the other user's is the last.
+    QueryAdj->last();
+    return true;
 }
 
 QVariantMap TUntEmpAdj::savedRowKey() const

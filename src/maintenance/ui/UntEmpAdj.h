@@ -78,6 +78,8 @@ private:
     // The saved row's BATCH_IND, TYPE, Revision and COMPANY_CODE, for showing it after the save.
     QVariantMap savedRowKey() const;
     bool reopenSavedRow(QVariantMap key);
+    // The employee's newest row of the batch and year type, after another user made it first.
+    bool showNewestRecord();
     void putAmounts(const QVariantMap& values);
 
     db::Connection& conn_;

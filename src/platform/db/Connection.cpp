@@ -373,6 +373,19 @@ Connection::~Connection()
 }
 
 QString Connection::name() const { return d->name; }
+
+std::unique_ptr<Connection> Connection::makeLike(const QString& name) const
+{
+    auto like = std::make_unique<Connection>(name);
+    like->d->connectPath = d->connectPath;
+    like->d->fileName = d->fileName;
+    like->d->kind = d->kind;
+    like->d->user = d->user;
+    like->d->password = d->password;
+    like->d->readOnly = d->readOnly;
+    like->d->busyTimeout = d->busyTimeout;
+    return like;
+}
 void Connection::setConnectPath(const QString& path) { d->connectPath = path; }
 QString Connection::connectPath() const { return d->connectPath; }
 void Connection::setKind(Kind kind) { d->kind = kind; }

@@ -22,6 +22,9 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     QString name() const;
+    // A connection with this one's settings (path, kind, file, user, password, read-only, busy
+    // timeout), not connected: a run's other connection, connected by the thread that uses it.
+    std::unique_ptr<Connection> makeLike(const QString& name) const;
 
     // Dictionary kind: the path "COMPANY/<code>/<code>.ADD" is the SQLite file itself.
     // Free-table kind: the folder "COMPANY/<code>"; the file is FREETABLES.sqlite inside it.

@@ -47,6 +47,8 @@ public:
     State state() const { return table_.state(); }
     bool isEditing() const { return state() == State::Edit || state() == State::Insert; }
     QString lastError() const { return error_; }
+    // Why the last store was refused because of another user (the table's code); None otherwise.
+    Table::Refusal lastRefusal() const { return table_.lastRefusal(); }
 
     int recordCount() const { return table_.recordCount(); }
     int recNo() const { return table_.recNo(); }

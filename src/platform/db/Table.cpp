@@ -3,6 +3,7 @@
 #include "platform/db/Admin.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 
 #include <algorithm>
 
@@ -434,6 +435,8 @@ bool Table::append()
         return false;
     }
     cancel();
+    if (!recordKey_.isEmpty() && !readKeyRows(&keyRowsAtAppend_))
+        return false;
     buffer_.clear();
     for (int i = 0; i < fields_.size(); ++i)
         buffer_ << QVariant();
@@ -459,11 +462,70 @@ bool Table::setValue(const QString& field, const QVariant& value)
     return true;
 }
 
+void Table::setRecordKey(const QString& condition, const QVariantMap& binds)
+{
+    recordKey_ = condition;
+    recordKeyBinds_ = binds;
+    keyRowsAtAppend_.clear();
+}
+
+bool Table::readKeyRows(QSet<qint64>* rows)
+{
+    rows->clear();
+    Query q(*conn_);
+    q.setTablePassword(table_, password_);
+    q.setSql(QStringLiteral("SELECT ") + rowId(*conn_) + QStringLiteral(" AS kovra_rowid FROM ") + quoted(table_) +
+             QStringLiteral(" WHERE ") + recordKey_);
+    q.bindAll(recordKeyBinds_);
+    const bool read = q.readEach([rows](const Row& row) {
+        rows->insert(row.toInt64(0));
+        return true;
+    });
+    if (!read)
+        error_ = q.lastError();
+    return read;
+}
+
 bool Table::post()
 {
     error_.clear();
+    refusal_ = Refusal::None;
     if (state_ != State::Edit && state_ != State::Insert)
         return true;
+    if (state_ != State::Insert || recordKey_.isEmpty())
+        return writeRow();
+    // The look and the new row under one write lock: of two users who began the same record, the
+    // second finds the first one's row.
+    Transaction transaction(*conn_);
+    if (!transaction.isOpen()) {
+        error_ = conn_->lastError();
+        return false;
+    }
+    QSet<qint64> now;
+    if (!readKeyRows(&now))
+        return false;
+    if (!now.subtract(keyRowsAtAppend_).isEmpty()) {
+        cancel();
+        if (!load(-1, pos_))
+            return false;
+        error_ = kMadeByAnotherUser;
+        refusal_ = Refusal::MadeByAnotherUser;
+        return false;
+    }
+    if (!writeRow())
+        return false;
+    if (!transaction.commit()) {
+        error_ = conn_->lastError();
+        // Nothing was stored: the rows are shown as they are.
+        if (!load(-1, pos_))
+            error_ = conn_->lastError();
+        return false;
+    }
+    return true;
+}
+
+bool Table::writeRow()
+{
     Query q(*conn_);
     q.setTablePassword(table_, password_);
     QStringList cols, params;
@@ -509,7 +571,8 @@ bool Table::post()
             return false;
         }
         if (exists.recordCount() == 0) {
-            error_ = QStringLiteral("The record was deleted by another user.");
+            error_ = kDeletedByAnotherUser;
+            refusal_ = Refusal::DeletedByAnotherUser;
             return false;
         }
         // Stored, the edit would join values computed from the old row to another user's new ones.
@@ -517,6 +580,7 @@ bool Table::post()
         if (!load(rowid, pos_))
             return false;
         error_ = kChangedByAnotherUser;
+        refusal_ = Refusal::ChangedByAnotherUser;
         return false;
     }
     if (state_ == State::Insert)

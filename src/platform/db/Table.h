@@ -5,6 +5,7 @@
 #include "platform/db/Connection.h"
 
 #include <QDate>
+#include <QSet>
 #include <QStringList>
 #include <QVariant>
 #include <vector>
@@ -85,6 +86,12 @@ public:
     // the row still holds every value that was read (other users, the payroll application and the
     // engine write these tables too, without a version column): otherwise post() refuses with
     // kChangedByAnotherUser, drops the edit and reloads the rows.
+    //
+    // A record made once: with a record key, append() notes which rows of the key are there, and
+    // post() of that new row, in one transaction under the company's write lock (the caller's when
+    // one is open), refuses with kMadeByAnotherUser when the key holds a row more, drops the new row
+    // and reloads the rows. Before append().
+    void setRecordKey(const QString& condition, const QVariantMap& binds);
     bool edit();
     bool append();
     bool setValue(const QString& field, const QVariant& value);
@@ -92,11 +99,21 @@ public:
     void cancel();
     bool remove();  // deletes the current row
 
+    // Why the last post() was refused because of another user; None for every other outcome.
+    enum class Refusal { None, ChangedByAnotherUser, DeletedByAnotherUser, MadeByAnotherUser };
+    Refusal lastRefusal() const { return refusal_; }
+
     static inline const QString kChangedByAnotherUser =
         QStringLiteral("Another user changed this record after it was read. It has been reloaded; please enter your changes again.");
+    static inline const QString kDeletedByAnotherUser = QStringLiteral("The record was deleted by another user.");
+    static inline const QString kMadeByAnotherUser =
+        QStringLiteral("Another user has made a record for this employee after you began; it has been reloaded.");
 
 private:
     bool load(qint64 keepRowid, int fallbackPos);
+    bool writeRow();
+    // The row identities the record key selects now; false with error_ when they cannot be read.
+    bool readKeyRows(QSet<qint64>* rows);
     // Appends to an UPDATE of the current row the condition that each column still holds the value
     // read, written in plain SQL with bound values.
     void appendReadValuesCondition(Query& q) const;
@@ -122,6 +139,10 @@ private:
     std::vector<bool> changed_;
     State state_ = State::Inactive;
     QString error_;
+    Refusal refusal_ = Refusal::None;
+    QString recordKey_;
+    QVariantMap recordKeyBinds_;
+    QSet<qint64> keyRowsAtAppend_;
 };
 
 } // namespace db

@@ -111,7 +111,7 @@ bool ReadSnapshot::begin()
         return began_;
     if (conn_.inTransaction())
         return true;
-    if (!conn_.beginSnapshot(writes_ == Writes::OwnRows))
+    if (!conn_.beginSnapshot(writes_ != Writes::None))
         return false;
     began_ = conn_.inTransaction();
     return true;
@@ -120,6 +120,23 @@ bool ReadSnapshot::begin()
 bool ReadSnapshot::end()
 {
     return !std::exchange(began_, false) || conn_.commit();
+}
+
+bool ReadSnapshot::storing(Connection** connection, QString* error)
+{
+    *connection = &conn_;
+    if (writes_ != Writes::StoredApart || !began_ || !conn_.isServer())
+        return true;
+    if (!storing_) {
+        std::unique_ptr<Connection> made = conn_.makeLike(conn_.name() + QStringLiteral("-store"));
+        if (!made->connect()) {
+            *error = made->lastError();
+            return false;
+        }
+        storing_ = std::move(made);
+    }
+    *connection = storing_.get();
+    return true;
 }
 
 QString ReadSnapshot::shared()

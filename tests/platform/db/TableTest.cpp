@@ -77,6 +77,7 @@ TEST_F(TableTest, EditOfARowDeletedMeanwhileIsRefusedAndKeepsTheTypedValue)
     exec(*conn, "DELETE FROM IRASAPI_SETUP WHERE CODE = 'PROXY'");
     EXPECT_FALSE(t.post());
     EXPECT_EQ(t.lastError(), "The record was deleted by another user.");
+    EXPECT_EQ(t.lastRefusal(), db::Table::Refusal::DeletedByAnotherUser);
     EXPECT_EQ(t.state(), db::Table::State::Edit);
     EXPECT_EQ(t.asString("PARAMETER"), "typed");
     EXPECT_EQ(scalar(*conn, "SELECT COUNT(*) FROM IRASAPI_SETUP").toInt(), 1);
@@ -110,6 +111,7 @@ TEST_F(TableTest, AnEditOfARowAnotherUserChangedIsRefusedAndTheRowReloaded)
     ASSERT_TRUE(master.setValue("RESIDENCE", 5000.05));  // computed from the annual value read
     EXPECT_FALSE(master.post());
     EXPECT_EQ(master.lastError(), db::Table::kChangedByAnotherUser);
+    EXPECT_EQ(master.lastRefusal(), db::Table::Refusal::ChangedByAnotherUser);
     EXPECT_EQ(master.state(), db::Table::State::Browse);
     EXPECT_EQ(master.asDouble("ANNUAL"), 30000.0) << "the row is reloaded";
     EXPECT_EQ(master.asInt("SHARERS"), 1);
@@ -121,6 +123,52 @@ TEST_F(TableTest, AnEditOfARowAnotherUserChangedIsRefusedAndTheRowReloaded)
     ASSERT_TRUE(master.setValue("SHARERS", 2));
     ASSERT_TRUE(master.post()) << master.lastError().toStdString();
     EXPECT_EQ(scalar(*conn, "SELECT SHARERS FROM BENEFIT").toInt(), 2);
+}
+
+// Two users begin the same new record: the first store stands, the second is refused with the rows
+// reloaded, whatever else the other user did to the table meanwhile.
+TEST_F(TableTest, ANewRecordOfAKeyAnotherUserMadeMeanwhileIsRefusedAndTheRowsReloaded)
+{
+    struct Case {
+        const char* name;
+        const char* meanwhile;  // the other user's change between append() and post(); empty: none
+        bool stored;
+        const char* rows;  // EMPCODE|TEL of the employee's rows afterwards
+    };
+    const Case cases[] = {
+        {"nothing meanwhile", "", true, "E1|222"},
+        {"the same record made", "INSERT INTO BENEFIT VALUES ('E1', 'O', 111)", false, "E1|111"},
+        {"another employee's record made", "INSERT INTO BENEFIT VALUES ('E2', 'O', 111)", true, "E1|222"},
+        {"the employee's amendment made", "INSERT INTO BENEFIT VALUES ('E1', 'A', 111)", true, "E1|222"},
+    };
+    auto other = connectTo(freeFolder(), db::Kind::FreeTables, QString::fromLatin1(db::AdminUser));
+    exec(*conn, "CREATE TABLE BENEFIT (EMPCODE CHAR(12), DOCUMENT CHAR(1), TEL CURDOUBLE)");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(*conn, "DELETE FROM BENEFIT");
+        // A row of another document is there before: a row of the key that is no one else's new one.
+        exec(*conn, "INSERT INTO BENEFIT VALUES ('E9', 'O', 5)");
+        db::Table mine(*conn, "BENEFIT");
+        const QVariantMap key{{"E", "E1"}, {"D", "O"}};
+        mine.setFilter("EMPCODE = :E AND DOCUMENT = :D", key);
+        mine.setRecordKey("(EMPCODE = :E AND DOCUMENT = :D) OR EMPCODE = 'E9'", key);
+        ASSERT_TRUE(mine.open()) << mine.lastError().toStdString();
+        ASSERT_TRUE(mine.append());
+        ASSERT_TRUE(mine.setValue("EMPCODE", "E1"));
+        ASSERT_TRUE(mine.setValue("DOCUMENT", "O"));
+        ASSERT_TRUE(mine.setValue("TEL", 222));
+        if (*c.meanwhile)
+            exec(*other, c.meanwhile);
+        EXPECT_EQ(mine.post(), c.stored) << mine.lastError().toStdString();
+        EXPECT_EQ(mine.lastRefusal(), c.stored ? db::Table::Refusal::None : db::Table::Refusal::MadeByAnotherUser);
+        EXPECT_EQ(mine.lastError(), c.stored ? QString() : db::Table::kMadeByAnotherUser);
+        EXPECT_EQ(mine.state(), db::Table::State::Browse);
+        ASSERT_EQ(mine.recordCount(), 1) << "the rows are read again";
+        EXPECT_EQ(mine.asString("EMPCODE") + '|' + QString::number(mine.asDouble("TEL")), c.rows);
+        EXPECT_EQ(scalar(*conn, "SELECT GROUP_CONCAT(CAST(TEL AS INTEGER), ' ') FROM BENEFIT WHERE EMPCODE = 'E1' AND DOCUMENT = 'O'").toString(),
+                  QString(c.rows).section('|', 1));
+        EXPECT_FALSE(conn->inTransaction());
+    }
 }
 
 TEST_F(TableTest, LocateWithCaseAndPartialOptions)
