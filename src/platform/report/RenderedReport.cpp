@@ -73,10 +73,18 @@ bool RenderedReport::operator==(const RenderedReport& o) const
     return documentName == o.documentName && page.pageSize() == o.page.pageSize() && pages == o.pages;
 }
 
+namespace {
+
+// Glyphs closer than this still read apart (a hundredth of an inch).
+constexpr int tolerance = 254;
+
+// Whether a line at `edge` passes between `from` and `to` with room to spare on either side.
+bool runsThrough(int edge, int from, int to) { return edge > from + tolerance && edge < to - tolerance; }
+
+} // namespace
+
 std::vector<std::pair<const RenderItem*, const RenderItem*>> RenderedReport::overlappingTexts() const
 {
-    // Glyphs closer than this still read apart (a hundredth of an inch).
-    constexpr int tolerance = 254;
     std::vector<std::pair<const RenderItem*, const RenderItem*>> out;
     for (const auto& page : pages) {
         std::vector<const RenderItem*> texts;
@@ -94,6 +102,32 @@ std::vector<std::pair<const RenderItem*, const RenderItem*>> RenderedReport::ove
     return out;
 }
 
+std::vector<std::pair<const RenderItem*, const RenderItem*>> RenderedReport::textsCrossedByFrames() const
+{
+    std::vector<std::pair<const RenderItem*, const RenderItem*>> out;
+    for (const auto& page : pages) {
+        for (const auto& frame : page.items) {
+            if (!frame.visible || frame.kind != ElementKind::Shape || frame.penWidth <= 0)
+                continue;
+            const QRect& f = frame.rect;
+            for (const auto& text : page.items) {
+                if (!text.visible || text.ink.isEmpty())
+                    continue;
+                const QRect& ink = text.ink;
+                const bool acrossTopOrBottom = ink.left() < f.right() && ink.right() > f.left() &&
+                                               (runsThrough(f.top(), ink.top(), ink.bottom()) ||
+                                                runsThrough(f.bottom(), ink.top(), ink.bottom()));
+                const bool acrossASide = ink.top() < f.bottom() && ink.bottom() > f.top() &&
+                                         (runsThrough(f.left(), ink.left(), ink.right()) ||
+                                          runsThrough(f.right(), ink.left(), ink.right()));
+                if (acrossTopOrBottom || acrossASide)
+                    out.emplace_back(&text, &frame);
+            }
+        }
+    }
+    return out;
+}
+
 QStringList RenderedReport::layoutFaults() const
 {
     const auto named = [](const RenderItem* item) { return item->name + QStringLiteral(": ") + item->text; };
@@ -102,6 +136,8 @@ QStringList RenderedReport::layoutFaults() const
         out << QStringLiteral("clipped ") + named(item);
     for (const auto& [a, b] : overlappingTexts())
         out << QStringLiteral("overlapping ") + named(a) + QStringLiteral(" / ") + named(b);
+    for (const auto& [text, frame] : textsCrossedByFrames())
+        out << QStringLiteral("crossed by a frame ") + named(text) + QStringLiteral(" / ") + frame->name;
     return out;
 }
 
