@@ -10,10 +10,12 @@
 #include "engine/ui/FormVariance.h"
 #include "forms/Appendix8b.h"
 #include "forms/IrasChecklist.h"
+#include "forms/ReportStepFactory.h"
 #include "forms/ui/QrFormMenu.h"
 #include "maintenance/EmployeeLinks.h"
 #include "maintenance/ImportLog.h"
 #include "platform/report/Report.h"
+#include "shell/SchemaUpgrade.h"
 #include "shell/ui/FormInit.h"
 #include "support/RecordingRunFeedback.h"
 #include "support/ScriptedUi.h"
@@ -21,12 +23,18 @@
 #include <QCheckBox>
 #include <QDirIterator>
 #include <QFile>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTextStream>
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -212,6 +220,49 @@ protected:
         return {rpt.ppReport1.render()};
     }
 
+    // The forms of the four store runs, each as its first employee's stored PDF, in `folder`: the
+    // IR8A, the IR8S, the Appendix 8A and the Appendix 8B, with the employee numbers.
+    std::vector<std::pair<QString, QString>> storedForms(const QString& folder) {
+        QString error;
+        if (!shell::TableExists(*conn, QStringLiteral("E_IRAS"), false)) {
+            SilentRunFeedback silent;
+            EXPECT_TRUE(shell::CreateIrasTables(*conn, shell::GroupEIras, &error, silent)) << error.toStdString();
+        }
+        exec(QStringLiteral("DELETE FROM E_IRAS"));
+        exec(QStringLiteral("DELETE FROM APPD8B"));
+        shares(false);
+        context.WorkFolder = folder;
+        const struct {
+            int mode;
+            ReportStep step;
+            const char* type;
+        } runs[] = {{555, ReportStep::StoreIr8aPdfs, "1"},
+                    {101, ReportStep::StoreIr8sPdfs, "2"},
+                    {102, ReportStep::StoreAppendix8aPdfs, "3"},
+                    {103, ReportStep::StoreAppendix8bPdfs, "5"}};
+        std::vector<std::pair<QString, QString>> out;
+        for (const auto& r : runs) {
+            TQrFormMenu dialog(*conn, context, &feedback);
+            PrepareFormMenu(dialog, r.mode);
+            dialog.FormShow();
+            const ReportStepResult stored =
+                ReportStepFactory::Default().Run(r.step, {*conn, context, dialog.RunOptions(), feedback});
+            EXPECT_TRUE(stored.IsOk()) << r.mode << ": " << stored.Message.toStdString();
+            db::Query q(*conn);
+            q.setSql(QStringLiteral("SELECT EMPNO, REPORT FROM E_IRAS WHERE TYPE = :T ORDER BY EMPNO"));
+            q.bind(QStringLiteral("T"), QString::fromLatin1(r.type));
+            EXPECT_TRUE(q.open() && !q.eof()) << "a stored PDF of type " << r.type;
+            if (q.eof())
+                continue;
+            const QString path = folder + QStringLiteral("/form") + QString::fromLatin1(r.type) + QStringLiteral(".pdf");
+            QFile f(path);
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(q.value(1).toByteArray());
+            out.emplace_back(path, q.value(0).toString());
+        }
+        return out;
+    }
+
     struct Case {
         std::function<Pages()> render;
         const char* nameCell; // where a page prints the employee's name whole, or nullptr
@@ -321,4 +372,172 @@ TEST_F(EveryLayout, EachFormPrintsTheFullNameWhole) {
             }
         }
     }
+}
+
+namespace {
+
+bool HaveTool(const char* name) { return !QStandardPaths::findExecutable(QString::fromLatin1(name)).isEmpty(); }
+
+QString ToolOutput(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The PDF's text as its lines read, blanks between words made single.
+QStringList PdfLines(const QString& path) {
+    QStringList out;
+    for (const QString& line : ToolOutput(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")}).split(QLatin1Char('\n')))
+        if (!line.trimmed().isEmpty())
+            out << line.simplified();
+    return out;
+}
+
+// The sizes, in points, that the PDF's text is set in with each font (by the font's name without its
+// subset tag), read from its uncompressed page contents.
+std::map<QString, std::set<double>> PdfFontSizes(const QString& path, const QString& folder) {
+    const QString plain = folder + QStringLiteral("/plain.pdf");
+    QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"), path, plain});
+    QFile f(plain);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QString pdf = QString::fromLatin1(f.readAll());
+    std::map<QString, QString> objectFont; // "12" -> "LiberationSans"
+    const QRegularExpression object(QStringLiteral(R"((\d+) 0 obj\s*<<(?:(?!endobj).)*?/BaseFont /(?:[A-Z]{6}\+)?([\w-]+))"),
+                                    QRegularExpression::DotMatchesEverythingOption);
+    for (auto m = object.globalMatch(pdf); m.hasNext();) {
+        const auto hit = m.next();
+        objectFont[hit.captured(1)] = hit.captured(2);
+    }
+    std::map<QString, QString> resourceFont; // "/F7" -> font
+    const QRegularExpression resource(QStringLiteral(R"((/F\d+) (\d+) 0 R)"));
+    for (auto m = resource.globalMatch(pdf); m.hasNext();) {
+        const auto hit = m.next();
+        if (objectFont.count(hit.captured(2)))
+            resourceFont[hit.captured(1)] = objectFont[hit.captured(2)];
+    }
+    std::map<QString, std::set<double>> out;
+    const QRegularExpression setFont(QStringLiteral(R"((/F\d+) ([\d.]+) Tf)"));
+    for (auto m = setFont.globalMatch(pdf); m.hasNext();) {
+        const auto hit = m.next();
+        // Sizes are written in the page's dots, 1200 to the inch.
+        out[resourceFont[hit.captured(1)]].insert(std::round(hit.captured(2).toDouble() * 72 / 1200 * 10) / 10);
+    }
+    return out;
+}
+
+} // namespace
+
+// Captions that a form splits where its type changes within a sentence (an underlined word), or sets
+// side by side on one line, read back from the stored forms with the blank between their words.
+TEST_F(EveryLayout, CaptionChainsReadBackWithTheirBlanks) {
+    if (!HaveTool("pdftotext"))
+        GTEST_SKIP() << "pdftotext is not installed";
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const auto forms = storedForms(folder.path());
+    ASSERT_EQ(forms.size(), 4u);
+    const struct {
+        size_t form; // IR8A, IR8S, Appendix 8A, Appendix 8B
+        const char* words;
+    } chains[] = {
+        {0, "Fund constituted outside Singapore without tax concession:"},
+        {0, "Fund constituted outside Singapore with tax concession:"},
+    };
+    std::vector<QStringList> texts;
+    for (const auto& [path, emp] : forms)
+        texts.push_back(PdfLines(path));
+    for (const auto& c : chains) {
+        SCOPED_TRACE(c.words);
+        const QString words = QString::fromLatin1(c.words);
+        EXPECT_TRUE(std::any_of(texts[c.form].cbegin(), texts[c.form].cend(),
+                                [&](const QString& line) { return line.contains(words); }))
+            << texts[c.form].join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// A name as long as the payroll keeps it in two words, and a Tamil name and address, print whole and
+// apart on the four forms, at the size of a Latin name on the same form, and read back from the stored
+// PDFs: the long name both of its lines where it wraps, the Tamil texts exactly.
+TEST_F(EveryLayout, LongAndTamilNamesPrintWholeAtTheirSizeAndReadBack) {
+    const QString twoWords = QStringLiteral("WWWWWWWWWWWWWWWWWWW MMMMMMMMMMMMMMMMMMMM");
+    const QString tamilName = QString::fromUtf8("\u0bae\u0bc1\u0ba4\u0bcd\u0ba4\u0bc1\u0b9a\u0bbe\u0bae\u0bbf "
+                                                "\u0b95\u0bbf\u0bb0\u0bc1\u0bb7\u0bcd\u0ba3\u0ba9\u0bcd");
+    const QString tamilStreet = QString::fromUtf8("12 \u0bb5\u0bb3\u0bcd\u0bb3\u0bc1\u0bb5\u0bb0\u0bcd "
+                                                  "\u0ba4\u0bc6\u0bb0\u0bc1");
+    const QString latinName = QStringLiteral("TAN AH KOW");
+    ASSERT_EQ(twoWords.size(), 40);
+    const struct {
+        const char* form;
+        std::function<Pages()> render;
+        const char* nameCell;
+    } forms[] = {
+        {"IR8A", [this] { return dialogRun(1); }, "ppDBText1"},
+        {"IR8S", [this] { return dialogRun(2, [](TQrFormMenu& d) { d.CheckBox1->setChecked(false); }); }, "ppDBText17"},
+        {"Appendix 8A", [this] { return dialogRun(3); }, "ppDBText2"},
+        {"Appendix 8B", [this] { return appendix8b(false); }, "ppDBText5"},
+    };
+    const auto rename = [this](const QString& name, const QString& street) {
+        exec(QStringLiteral("UPDATE EMPLOYEE SET EMP_NAME = :N, ADDR1 = :A"), {{"N", name}, {"A", street}});
+        exec(QStringLiteral("UPDATE IRDX8A SET ADDR1 = :A WHERE COALESCE(ADDR1, '') <> ''"), {{"A", street}});
+    };
+    std::map<std::string, double> latinSize;
+    rename(latinName, QStringLiteral("1 RAFFLES PLACE"));
+    for (const auto& f : forms) {
+        const Pages shown = f.render();
+        ASSERT_FALSE(shown.empty()) << f.form;
+        const report::RenderItem* cell = shown.back().pages.back().find(QString::fromLatin1(f.nameCell));
+        ASSERT_NE(cell, nullptr) << f.form;
+        latinSize[f.form] = cell->font.pointSizeF();
+    }
+    for (const QString& name : {twoWords, tamilName}) {
+        rename(name, tamilStreet);
+        for (const auto& f : forms) {
+            SCOPED_TRACE(std::string(f.form) + ": " + name.toStdString());
+            const Pages shown = f.render();
+            ASSERT_FALSE(shown.empty());
+            for (const report::RenderedReport& pages : shown)
+                EXPECT_TRUE(pages.layoutFaults().isEmpty()) << pages.layoutFaults().join('\n').toStdString();
+            for (const report::RenderItem* cell : shown.back().findAll(QString::fromLatin1(f.nameCell))) {
+                EXPECT_EQ(cell->text, name);
+                EXPECT_DOUBLE_EQ(cell->font.pointSizeF(), latinSize[f.form]);
+            }
+        }
+    }
+
+    if (!HaveTool("pdftotext") || !HaveTool("qpdf"))
+        GTEST_SKIP() << "pdftotext or qpdf is not installed";
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    rename(twoWords, tamilStreet);
+    for (const auto& [path, emp] : storedForms(folder.path())) {
+        SCOPED_TRACE(path.toStdString());
+        const QStringList lines = PdfLines(path);
+        for (const QString& word : twoWords.split(QLatin1Char(' ')))
+            EXPECT_TRUE(std::any_of(lines.cbegin(), lines.cend(), [&](const QString& l) { return l.contains(word); }))
+                << word.toStdString() << "\n" << lines.join(QLatin1Char('\n')).toStdString();
+    }
+    rename(tamilName, tamilStreet);
+    const auto stored = storedForms(folder.path());
+    ASSERT_EQ(stored.size(), 4u);
+    for (const auto& [path, emp] : stored) {
+        SCOPED_TRACE(path.toStdString());
+        const QStringList lines = PdfLines(path);
+        EXPECT_TRUE(std::any_of(lines.cbegin(), lines.cend(), [&](const QString& l) { return l.contains(tamilName); }))
+            << lines.join(QLatin1Char('\n')).toStdString();
+        const auto sizes = PdfFontSizes(path, folder.path());
+        const auto tamil = sizes.find(QStringLiteral("Lohit-Tamil"));
+        ASSERT_NE(tamil, sizes.end());
+        EXPECT_EQ(tamil->second.size(), 1u);
+    }
+    // The IR8A gives the Tamil name and street back exactly, and sets them in the size of its names.
+    const QStringList ir8a = PdfLines(stored[0].first);
+    EXPECT_TRUE(ir8a.contains(tamilName) || std::any_of(ir8a.cbegin(), ir8a.cend(), [&](const QString& l) {
+                    return l.startsWith(tamilName + QLatin1Char(' '));
+                })) << ir8a.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(std::any_of(ir8a.cbegin(), ir8a.cend(), [&](const QString& l) { return l.startsWith(tamilStreet); }))
+        << ir8a.join(QLatin1Char('\n')).toStdString();
+    const auto sizes = PdfFontSizes(stored[0].first, folder.path());
+    EXPECT_EQ(sizes.at(QStringLiteral("Lohit-Tamil")), std::set<double>{latinSize["IR8A"]});
 }

@@ -1,8 +1,5 @@
 #include "Fonts.h"
 
-#include <QImage>
-#include <cmath>
-
 namespace report {
 
 void installFontSubstitutions()
@@ -24,19 +21,6 @@ QFont drawingFont(const QFont& font)
     f.setHintingPreference(QFont::PreferNoHinting);
     f.setKerning(false);
     return f;
-}
-
-const QImage& measuringDevice()
-{
-    constexpr int dotsPerInch = 1200;
-    static const QImage image = [] {
-        QImage img(8, 8, QImage::Format_ARGB32);
-        const int dotsPerMetre = static_cast<int>(std::lround(dotsPerInch / 0.0254));
-        img.setDotsPerMeterX(dotsPerMetre);
-        img.setDotsPerMeterY(dotsPerMetre);
-        return img;
-    }();
-    return image;
 }
 
 } // namespace report

@@ -3,15 +3,11 @@
 // so that texts keep their widths and positions.
 #include <QFont>
 
-class QImage;
-
 namespace report {
 
 // Maps Arial, Courier New and Times New Roman to Liberation Sans, Mono and Serif; safe to call often.
 void installFontSubstitutions();
 // The font as the report draws and measures it (no hinting, so widths scale with the resolution).
 QFont drawingFont(const QFont& font);
-// The device texts are measured on (1200 dots an inch, the resolution the PDFs are written in).
-const QImage& measuringDevice();
 
 } // namespace report

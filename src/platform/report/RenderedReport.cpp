@@ -102,7 +102,10 @@ std::vector<std::pair<const RenderItem*, const RenderItem*>> RenderedReport::ove
     return out;
 }
 
-std::vector<std::pair<const RenderItem*, const RenderItem*>> RenderedReport::textsCrossedByFrames() const
+namespace {
+
+// The visible texts of a page that an edge of a frame runs through, each with its frame.
+std::vector<std::pair<const RenderItem*, const RenderItem*>> textsCrossedByFrames(const std::vector<RenderPage>& pages)
 {
     std::vector<std::pair<const RenderItem*, const RenderItem*>> out;
     for (const auto& page : pages) {
@@ -128,6 +131,8 @@ std::vector<std::pair<const RenderItem*, const RenderItem*>> RenderedReport::tex
     return out;
 }
 
+} // namespace
+
 QStringList RenderedReport::layoutFaults() const
 {
     const auto named = [](const RenderItem* item) { return item->name + QStringLiteral(": ") + item->text; };
@@ -136,7 +141,7 @@ QStringList RenderedReport::layoutFaults() const
         out << QStringLiteral("clipped ") + named(item);
     for (const auto& [a, b] : overlappingTexts())
         out << QStringLiteral("overlapping ") + named(a) + QStringLiteral(" / ") + named(b);
-    for (const auto& [text, frame] : textsCrossedByFrames())
+    for (const auto& [text, frame] : textsCrossedByFrames(pages))
         out << QStringLiteral("crossed by a frame ") + named(text) + QStringLiteral(" / ") + frame->name;
     return out;
 }

@@ -69,10 +69,8 @@ public:
     std::vector<const RenderItem*> clippedItems() const;
     // The pairs of visible texts of one page that are drawn over each other, in print order.
     std::vector<std::pair<const RenderItem*, const RenderItem*>> overlappingTexts() const;
-    // The visible texts of one page that an edge of a frame runs through, each with its frame.
-    std::vector<std::pair<const RenderItem*, const RenderItem*>> textsCrossedByFrames() const;
-    // "name: text" of every clipped text, "name: text / name: text" of every overlapping pair and
-    // "name: text / frame" of every text a frame runs through: the faults a layout must not have.
+    // "name: text" of every clipped text and "name: text / name: text" of every overlapping pair: the
+    // faults a layout must not have.
     QStringList layoutFaults() const;
     bool operator==(const RenderedReport& other) const;
 };

@@ -4,10 +4,12 @@
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QHash>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRawFont>
 #include <algorithm>
+#include <cmath>
 
 namespace report {
 
@@ -72,6 +74,19 @@ QRectF inkOf(const QGlyphRun& run)
 }
 
 } // namespace
+
+const QImage& measuringDevice()
+{
+    constexpr int dotsPerInch = 1200;
+    static const QImage image = [] {
+        QImage img(8, 8, QImage::Format_ARGB32);
+        const int dotsPerMetre = static_cast<int>(std::lround(dotsPerInch / 0.0254));
+        img.setDotsPerMeterX(dotsPerMetre);
+        img.setDotsPerMeterY(dotsPerMetre);
+        return img;
+    }();
+    return image;
+}
 
 bool ScriptText::isPlain(const QString& text, const QFont& font)
 {

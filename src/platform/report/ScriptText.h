@@ -14,10 +14,14 @@
 #include <QString>
 #include <QTextLayout>
 
+class QImage;
 class QPaintDevice;
 class QPainter;
 
 namespace report {
+
+// The device texts are measured on (1200 dots an inch, the resolution the PDFs are written in).
+const QImage& measuringDevice();
 
 class ScriptText {
 public:

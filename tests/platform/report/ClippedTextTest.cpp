@@ -288,8 +288,11 @@ TEST(FramedText, AFrameRunningThroughATextIsFound)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         const RenderedReport r = renderHeader(c.add);
-        EXPECT_EQ(r.textsCrossedByFrames().size(), c.crossed ? 1u : 0u);
-        EXPECT_EQ(r.layoutFaults().size(), c.crossed ? 1 : 0) << r.layoutFaults().join('\n').toStdString();
+        const QStringList faults = r.layoutFaults();
+        EXPECT_EQ(faults.size(), c.crossed ? 1 : 0) << faults.join('\n').toStdString();
+        if (c.crossed && !faults.isEmpty()) {
+            EXPECT_TRUE(faults[0].startsWith("crossed by a frame x:")) << faults[0].toStdString();
+        }
     }
 }
 
