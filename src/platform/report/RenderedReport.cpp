@@ -110,7 +110,8 @@ std::vector<std::pair<const RenderItem*, const RenderItem*>> textsCrossedByFrame
     std::vector<std::pair<const RenderItem*, const RenderItem*>> out;
     for (const auto& page : pages) {
         for (const auto& frame : page.items) {
-            if (!frame.visible || frame.kind != ElementKind::Shape || frame.penWidth <= 0)
+            // A filled shape is a shading behind its texts, not a frame around them.
+            if (!frame.visible || frame.kind != ElementKind::Shape || frame.penWidth <= 0 || frame.brush != Qt::NoBrush)
                 continue;
             const QRect& f = frame.rect;
             for (const auto& text : page.items) {

@@ -465,6 +465,9 @@ Renderer::Evaluated Renderer::evaluate(Band& band)
                 r.setHeight(lineHeight(item.font));
             if (p.shrinkToFit)
                 item.font = fittingFont(item.text, item.font, r.size(), p.wordWrap);
+            // A line in a script whose font reaches lower than the report's is given its own height.
+            if (!p.wordWrap && !ScriptText::isPlain(item.text, item.font))
+                r.setHeight(std::max(r.height(), static_cast<int>(std::ceil(measureText(item.text, item.font, 0).height()))));
             if (p.wordWrap && p.stretch && r.width() > 0) {
                 const int needed =
                     static_cast<int>(std::ceil(measureText(item.text, item.font, r.width()).height()));
