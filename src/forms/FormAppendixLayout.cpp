@@ -144,9 +144,10 @@ void TFormAppendix::BuildLayout() {
          [this] { return payPara1_.value(QStringLiteral("CTEL_NO")).toString(); }},
     };
     forms::AddTextCells(band, elements, {3.8, 8});
-    // A long name takes a second line in smaller print, above item 1's caption.
+    // A long name wraps at its blanks onto a second line, and the residence frame begins below it;
+    // only a name that two lines cannot hold prints smaller.
     ppReport1.element(QStringLiteral("ppDBText2"))
-        .setGeometry(mm(63.5), mm(0.5), mm(59.3), mm(5.8))
+        .setGeometry(mm(63.5), mm(0.5), mm(59.3), mm(6.4))
         .setWordWrap()
         .setShrinkToFit();
     // The furniture value prints on the row of its indicator only.
@@ -166,7 +167,7 @@ void TFormAppendix::BuildLayout() {
         const char* name;
         double top;
         double bottom;
-    } frames[] = {{"shpResidence", 5.5, 35.2}, {"shpAccommodation", 35.6, 113.6},
+    } frames[] = {{"shpResidence", 7.1, 35.2}, {"shpAccommodation", 35.6, 113.6},
                   {"shpHotel", 113.9, 133.6},  {"shpOthers", 133.9, 202.4},
                   {"shpTotal", 202.8, 209.4},  {"shpDeclaration", 236.0, 262.4}};
     for (const auto& f : frames)
@@ -183,9 +184,9 @@ void TFormAppendix::BuildLayout() {
         {"lblName", "Full Name of Employee as per FIN/NRIC", 5.3, 0.5, 57.0, Bold},
         {"lblTaxRef", "Tax Ref No : ", 124.5, 0.5, 17.0, Plain},
         {"lblDollar", "$", 177.0, 37.0, 4.0, Plain},
-        {"lblItem1", "1. Place of Residence provided by Employer (See Explanatory Note 12)", 5.3, 6.5, 120.0,
+        {"lblItem1", "1. Place of Residence provided by Employer (See Explanatory Note 12)", 5.3, 7.5, 120.0,
          Bold},
-        {"lblAddress", "Address", 5.3, 10.5, 20.0, Plain},
+        {"lblAddress", "Address", 5.3, 11.0, 20.0, Plain},
         {"lblPeriod", "Period of occupation:", 100.0, 14.6, 40.0, Plain},
         {"lblFrom", "From", 100.0, 17.9, 15.0, Plain},
         {"lblTo", "To", 118.3, 17.9, 10.0, Plain},

@@ -320,7 +320,7 @@ void TFormIR8A::BuildLayout() {
     } frames[] = {{"shpParticulars", 22.5, 67.5},
                   {"shpIncome", 68.3, 222.5},
                   {"shpDeductions", 222.8, 263.8},
-                  {"shpDeclaration", 264.2, 286.5}};
+                  {"shpDeclaration", 264.2, 287.3}};
     for (const auto& f : frames)
         band.addShape(QString::fromLatin1(f.name)).setGeometry(0, mm(f.top), mm(195.5), mm(f.bottom - f.top));
 

@@ -58,10 +58,18 @@ void ChainCaptions(report::Band& band, std::initializer_list<const char*> names)
         if (!e)
             continue;
         const QRect g = e->geometry();
-        const int width =
-            static_cast<int>(std::ceil(report::Renderer::measureText(e->caption(), e->font(), 0).width()));
-        e->setGeometry(left < 0 ? g.left() : left, g.top(), width, g.height());
-        left = (left < 0 ? g.left() : left) + width;
+        const int start = left < 0 ? g.left() : left;
+        const QString caption = e->caption();
+        const int width = static_cast<int>(std::ceil(report::Renderer::measureText(caption, e->font(), 0).width()));
+        e->setGeometry(start, g.top(), width, g.height());
+        // The next caption follows one blank after this one's last word, whether or not the caption
+        // ends in a blank of its own (an underlined word is underlined without it).
+        qsizetype end = caption.size();
+        while (end > 0 && caption.at(end - 1).isSpace())
+            --end;
+        const double words = report::Renderer::measureText(caption.left(end), e->font(), 0).width();
+        const double blank = report::Renderer::measureText(QStringLiteral(" "), e->font(), 0).width();
+        left = start + static_cast<int>(std::ceil(words + blank));
     }
 }
 

@@ -54,7 +54,7 @@ void AddCaptionCells(report::Band& band, const std::vector<CaptionCell>& caption
 // Each line a line element of the band.
 void AddLineCells(report::Band& band, const std::vector<LineCell>& lines);
 // The captions of one printed line, where the form changes type within a sentence (an underlined
-// word): each after the text of the one before, as wide as its text.
+// word): each one blank after the text of the one before, as wide as its text.
 void ChainCaptions(report::Band& band, std::initializer_list<const char*> names);
 
 } // namespace forms

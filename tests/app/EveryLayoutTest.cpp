@@ -21,12 +21,18 @@
 #include <QCheckBox>
 #include <QDirIterator>
 #include <QFile>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTextStream>
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -212,6 +218,26 @@ protected:
         return {rpt.ppReport1.render()};
     }
 
+    // The four forms' print runs written to PDFs in `folder` by the PDF writer of the store runs: the
+    // IR8A, the IR8S, the Appendix 8A and the Appendix 8B.
+    QStringList writtenForms(const QString& folder) {
+        exec(QStringLiteral("DELETE FROM APPD8B"));
+        shares(false);
+        const Pages runs[] = {dialogRun(1), dialogRun(2, [](TQrFormMenu& d) { d.CheckBox1->setChecked(false); }),
+                              dialogRun(3), appendix8b(false)};
+        QStringList out;
+        for (const Pages& run : runs) {
+            EXPECT_FALSE(run.empty());
+            if (run.empty())
+                continue;
+            const QString path = folder + QStringLiteral("/form%1.pdf").arg(out.size() + 1);
+            const report::WriteResult written = report::writePdf(run.back(), path);
+            EXPECT_TRUE(written.ok) << written.error.toStdString();
+            out << path;
+        }
+        return out;
+    }
+
     struct Case {
         std::function<Pages()> render;
         const char* nameCell; // where a page prints the employee's name whole, or nullptr
@@ -321,4 +347,188 @@ TEST_F(EveryLayout, EachFormPrintsTheFullNameWhole) {
             }
         }
     }
+}
+
+namespace {
+
+bool HaveTool(const char* name) { return !QStandardPaths::findExecutable(QString::fromLatin1(name)).isEmpty(); }
+
+QString ToolOutput(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The PDF's text as its lines read, blanks between words made single.
+QStringList PdfLines(const QString& path) {
+    QStringList out;
+    for (const QString& line : ToolOutput(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")}).split(QLatin1Char('\n')))
+        if (!line.trimmed().isEmpty())
+            out << line.simplified();
+    return out;
+}
+
+// The sizes, in points, that the PDF's text is set in with each font (by the font's name without its
+// subset tag), read from its uncompressed page contents.
+std::map<QString, std::set<double>> PdfFontSizes(const QString& path, const QString& folder) {
+    const QString plain = folder + QStringLiteral("/plain.pdf");
+    QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"), path, plain});
+    QFile f(plain);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QString pdf = QString::fromLatin1(f.readAll());
+    std::map<QString, QString> objectFont; // "12" -> "LiberationSans"
+    const QRegularExpression number(QStringLiteral(R"((\d+) 0 obj\s*$)"));
+    const QRegularExpression baseFont(QStringLiteral(R"(/BaseFont /(?:[A-Z]{6}\+)?([\w-]+))"));
+    for (const QString& object : pdf.split(QStringLiteral("endobj"))) {
+        const QString head = object.left(object.indexOf(QStringLiteral("stream")));
+        const qsizetype start = head.indexOf(QStringLiteral(" 0 obj"));
+        const auto id = number.match(head.left(start + 6).section(QLatin1Char('\n'), -1));
+        const auto font = baseFont.match(head);
+        if (id.hasMatch() && font.hasMatch())
+            objectFont[id.captured(1)] = font.captured(1);
+    }
+    std::map<QString, QString> resourceFont; // "/F7" -> font
+    const QRegularExpression resource(QStringLiteral(R"((/F\d+) (\d+) 0 R)"));
+    for (auto m = resource.globalMatch(pdf); m.hasNext();) {
+        const auto hit = m.next();
+        if (objectFont.count(hit.captured(2)))
+            resourceFont[hit.captured(1)] = objectFont[hit.captured(2)];
+    }
+    std::map<QString, std::set<double>> out;
+    const QRegularExpression setFont(QStringLiteral(R"((/F\d+) ([\d.]+) Tf)"));
+    for (auto m = setFont.globalMatch(pdf); m.hasNext();) {
+        const auto hit = m.next();
+        // Sizes are written in the page's dots, 1200 to the inch.
+        out[resourceFont[hit.captured(1)]].insert(std::round(hit.captured(2).toDouble() * 72 / 1200 * 10) / 10);
+    }
+    return out;
+}
+
+} // namespace
+
+// Captions that a form splits where its type changes within a sentence (an underlined word), or sets
+// side by side on one line, read back from the forms' PDFs with the blank between their words.
+TEST_F(EveryLayout, CaptionChainsReadBackWithTheirBlanks) {
+    if (!HaveTool("pdftotext"))
+        GTEST_SKIP() << "pdftotext is not installed";
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QStringList forms = writtenForms(folder.path());
+    ASSERT_EQ(forms.size(), 4);
+    const struct {
+        size_t form; // IR8A, IR8S, Appendix 8A, Appendix 8B
+        const char* words;
+    } chains[] = {
+        {0, "Fund constituted outside Singapore without tax concession:"},
+        {0, "Fund constituted outside Singapore with tax concession:"},
+        {0, "EMPLOYEE'S COMPULSORY contribution to * CPF / Designated Pension/Provident Fund ( less amount refunded/"},
+        {0, "Donations deducted from salaries to"},
+        {1, "TAX REF. NO. *NRIC / FIN (Foreign Identification no.)"},
+        {2, "a. Annual Value (AV) of Premises for the period provided (state apportioned amount, if applicable)"},
+        {2, "b. Value of Furniture & Fitting Mandatory if 2a is completed) :"},
+        {2, "c. Rent paid to landlord including rental of Furniture & Fittings (state apportioned amount, if applicable)"},
+        {2, "i. Car benefits (See Explanatory Note 12)"},
+        {3, "Full Name of employee as per NRIC/FIN:"},
+        {3, "Name of authorised person making the declaration :"},
+    };
+    std::vector<QStringList> texts;
+    for (const QString& path : forms)
+        texts.push_back(PdfLines(path));
+    for (const auto& c : chains) {
+        SCOPED_TRACE(c.words);
+        const QString words = QString::fromLatin1(c.words);
+        EXPECT_TRUE(std::any_of(texts[c.form].cbegin(), texts[c.form].cend(),
+                                [&](const QString& line) { return line.contains(words); }))
+            << texts[c.form].join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// A name as long as the payroll keeps it in two words, and a Tamil name and address, print whole and
+// apart on the four forms, the Tamil name at the size of a Latin name on the same form, and read back
+// from the forms' PDFs: the long name both of its lines where it wraps, the Tamil texts exactly.
+TEST_F(EveryLayout, LongAndTamilNamesPrintWholeAtTheirSizeAndReadBack) {
+    const QString twoWords = QStringLiteral("WWWWWWWWWWWWWWWWWWW MMMMMMMMMMMMMMMMMMMM");
+    const QString tamilName = QString::fromUtf8("\u0bae\u0bc1\u0ba4\u0bcd\u0ba4\u0bc1\u0b9a\u0bbe\u0bae\u0bbf "
+                                                "\u0b95\u0bbf\u0bb0\u0bc1\u0bb7\u0bcd\u0ba3\u0ba9\u0bcd");
+    const QString tamilStreet = QString::fromUtf8("12 \u0bb5\u0bb3\u0bcd\u0bb3\u0bc1\u0bb5\u0bb0\u0bcd "
+                                                  "\u0ba4\u0bc6\u0bb0\u0bc1");
+    const QString latinName = QStringLiteral("TAN AH KOW");
+    ASSERT_EQ(twoWords.size(), 40);
+    const struct {
+        const char* form;
+        std::function<Pages()> render;
+        const char* nameCell;
+    } forms[] = {
+        {"IR8A", [this] { return dialogRun(1); }, "ppDBText1"},
+        {"IR8S", [this] { return dialogRun(2, [](TQrFormMenu& d) { d.CheckBox1->setChecked(false); }); }, "ppDBText17"},
+        {"Appendix 8A", [this] { return dialogRun(3); }, "ppDBText2"},
+        {"Appendix 8B", [this] { return appendix8b(false); }, "ppDBText5"},
+    };
+    const auto rename = [this](const QString& name, const QString& street) {
+        exec(QStringLiteral("UPDATE EMPLOYEE SET EMP_NAME = :N, ADDR1 = :A"), {{"N", name}, {"A", street}});
+        exec(QStringLiteral("UPDATE IRDX8A SET ADDR1 = :A WHERE COALESCE(ADDR1, '') <> ''"), {{"A", street}});
+    };
+    std::map<std::string, double> latinSize;
+    rename(latinName, QStringLiteral("1 RAFFLES PLACE"));
+    for (const auto& f : forms) {
+        const Pages shown = f.render();
+        ASSERT_FALSE(shown.empty()) << f.form;
+        const report::RenderItem* cell = shown.back().pages.back().find(QString::fromLatin1(f.nameCell));
+        ASSERT_NE(cell, nullptr) << f.form;
+        latinSize[f.form] = cell->font.pointSizeF();
+    }
+    for (const QString& name : {twoWords, tamilName}) {
+        rename(name, tamilStreet);
+        for (const auto& f : forms) {
+            SCOPED_TRACE(std::string(f.form) + ": " + name.toStdString());
+            const Pages shown = f.render();
+            ASSERT_FALSE(shown.empty());
+            for (const report::RenderedReport& pages : shown)
+                EXPECT_TRUE(pages.layoutFaults().isEmpty()) << pages.layoutFaults().join('\n').toStdString();
+            for (const report::RenderItem* cell : shown.back().findAll(QString::fromLatin1(f.nameCell))) {
+                EXPECT_EQ(cell->text, name);
+                // Wide Latin letters may need a smaller size to fit; the Tamil name fits as it is.
+                if (name == tamilName) {
+                    EXPECT_DOUBLE_EQ(cell->font.pointSizeF(), latinSize[f.form]);
+                }
+            }
+        }
+    }
+
+    if (!HaveTool("pdftotext") || !HaveTool("qpdf"))
+        GTEST_SKIP() << "pdftotext or qpdf is not installed";
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    rename(twoWords, tamilStreet);
+    for (const QString& path : writtenForms(folder.path())) {
+        SCOPED_TRACE(path.toStdString());
+        const QStringList lines = PdfLines(path);
+        for (const QString& word : twoWords.split(QLatin1Char(' ')))
+            EXPECT_TRUE(std::any_of(lines.cbegin(), lines.cend(), [&](const QString& l) { return l.contains(word); }))
+                << word.toStdString() << "\n" << lines.join(QLatin1Char('\n')).toStdString();
+    }
+    rename(tamilName, tamilStreet);
+    const QStringList stored = writtenForms(folder.path());
+    ASSERT_EQ(stored.size(), 4);
+    for (const QString& path : stored) {
+        SCOPED_TRACE(path.toStdString());
+        const QStringList lines = PdfLines(path);
+        EXPECT_TRUE(std::any_of(lines.cbegin(), lines.cend(), [&](const QString& l) { return l.contains(tamilName); }))
+            << lines.join(QLatin1Char('\n')).toStdString();
+        const auto sizes = PdfFontSizes(path, folder.path());
+        const auto tamil = sizes.find(QStringLiteral("Lohit-Tamil"));
+        ASSERT_NE(tamil, sizes.end());
+        EXPECT_EQ(tamil->second.size(), 1u);
+    }
+    // The IR8A gives the Tamil name and street back exactly, and sets them in the size of its names.
+    const QStringList ir8a = PdfLines(stored[0]);
+    EXPECT_TRUE(ir8a.contains(tamilName) || std::any_of(ir8a.cbegin(), ir8a.cend(), [&](const QString& l) {
+                    return l.startsWith(tamilName + QLatin1Char(' '));
+                })) << ir8a.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(std::any_of(ir8a.cbegin(), ir8a.cend(), [&](const QString& l) { return l.startsWith(tamilStreet); }))
+        << ir8a.join(QLatin1Char('\n')).toStdString();
+    const auto sizes = PdfFontSizes(stored[0], folder.path());
+    EXPECT_EQ(sizes.at(QStringLiteral("Lohit-Tamil")), std::set<double>{latinSize["IR8A"]});
 }

@@ -1,7 +1,9 @@
 #include "PagePainter.h"
 #include "Fonts.h"
+#include "ScriptText.h"
 
 #include <QPagedPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 
 namespace report {
@@ -93,6 +95,12 @@ void drawText(QPainter& p, const RenderItem& item, const Scale& s)
         return;
     p.setFont(drawingFont(item.font));
     p.setPen(item.textColor);
+    if (!ScriptText::isPlain(item.text, item.font)) {
+        // A PDF reader gives such a text back from its characters, not from its shaped glyphs.
+        const bool pdf = p.paintEngine() && p.paintEngine()->type() == QPaintEngine::Pdf;
+        ScriptText(item.text, item.font, p.device(), item.wordWrap ? r.width() : 0).draw(p, r, item.alignment, pdf);
+        return;
+    }
     const int flags = static_cast<int>(qtAlign(item.alignment)) | Qt::AlignTop |
                       (item.wordWrap ? Qt::TextWordWrap : Qt::TextSingleLine);
     p.drawText(r, flags, item.text);

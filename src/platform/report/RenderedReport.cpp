@@ -73,10 +73,18 @@ bool RenderedReport::operator==(const RenderedReport& o) const
     return documentName == o.documentName && page.pageSize() == o.page.pageSize() && pages == o.pages;
 }
 
+namespace {
+
+// Glyphs closer than this still read apart (a hundredth of an inch).
+constexpr int tolerance = 254;
+
+// Whether a line at `edge` passes between `from` and `to` with room to spare on either side.
+bool runsThrough(int edge, int from, int to) { return edge > from + tolerance && edge < to - tolerance; }
+
+} // namespace
+
 std::vector<std::pair<const RenderItem*, const RenderItem*>> RenderedReport::overlappingTexts() const
 {
-    // Glyphs closer than this still read apart (a hundredth of an inch).
-    constexpr int tolerance = 254;
     std::vector<std::pair<const RenderItem*, const RenderItem*>> out;
     for (const auto& page : pages) {
         std::vector<const RenderItem*> texts;
@@ -94,6 +102,38 @@ std::vector<std::pair<const RenderItem*, const RenderItem*>> RenderedReport::ove
     return out;
 }
 
+namespace {
+
+// The visible texts of a page that an edge of a frame runs through, each with its frame.
+std::vector<std::pair<const RenderItem*, const RenderItem*>> textsCrossedByFrames(const std::vector<RenderPage>& pages)
+{
+    std::vector<std::pair<const RenderItem*, const RenderItem*>> out;
+    for (const auto& page : pages) {
+        for (const auto& frame : page.items) {
+            // A filled shape is a shading behind its texts, not a frame around them.
+            if (!frame.visible || frame.kind != ElementKind::Shape || frame.penWidth <= 0 || frame.brush != Qt::NoBrush)
+                continue;
+            const QRect& f = frame.rect;
+            for (const auto& text : page.items) {
+                if (!text.visible || text.ink.isEmpty())
+                    continue;
+                const QRect& ink = text.ink;
+                const bool acrossTopOrBottom = ink.left() < f.right() && ink.right() > f.left() &&
+                                               (runsThrough(f.top(), ink.top(), ink.bottom()) ||
+                                                runsThrough(f.bottom(), ink.top(), ink.bottom()));
+                const bool acrossASide = ink.top() < f.bottom() && ink.bottom() > f.top() &&
+                                         (runsThrough(f.left(), ink.left(), ink.right()) ||
+                                          runsThrough(f.right(), ink.left(), ink.right()));
+                if (acrossTopOrBottom || acrossASide)
+                    out.emplace_back(&text, &frame);
+            }
+        }
+    }
+    return out;
+}
+
+} // namespace
+
 QStringList RenderedReport::layoutFaults() const
 {
     const auto named = [](const RenderItem* item) { return item->name + QStringLiteral(": ") + item->text; };
@@ -102,6 +142,8 @@ QStringList RenderedReport::layoutFaults() const
         out << QStringLiteral("clipped ") + named(item);
     for (const auto& [a, b] : overlappingTexts())
         out << QStringLiteral("overlapping ") + named(a) + QStringLiteral(" / ") + named(b);
+    for (const auto& [text, frame] : textsCrossedByFrames(pages))
+        out << QStringLiteral("crossed by a frame ") + named(text) + QStringLiteral(" / ") + frame->name;
     return out;
 }
 

@@ -1,11 +1,13 @@
 #include "Renderer.h"
 #include "DisplayFormat.h"
 #include "Fonts.h"
+#include "ScriptText.h"
 
 #include <QFontMetricsF>
 #include <QImage>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace report {
@@ -13,18 +15,6 @@ namespace report {
 namespace {
 
 constexpr int measureDpi = 1200;
-
-const QImage& measureDevice()
-{
-    static const QImage image = [] {
-        QImage img(8, 8, QImage::Format_ARGB32);
-        const int dotsPerMetre = static_cast<int>(std::lround(measureDpi / 0.0254));
-        img.setDotsPerMeterX(dotsPerMetre);
-        img.setDotsPerMeterY(dotsPerMetre);
-        return img;
-    }();
-    return image;
-}
 
 double pxToUnits(double px) { return px * unitsPerInch / measureDpi; }
 double unitsToPx(double units) { return units * measureDpi / unitsPerInch; }
@@ -104,7 +94,11 @@ Renderer::Renderer(Layout& layout) : layout_(layout) { installFontSubstitutions(
 QSizeF Renderer::measureText(const QString& text, const QFont& font, int wrapWidth)
 {
     const QRectF size = measured({font.toString(), text, QSize(wrapWidth, 0), 0, Measure::Size}, [&] {
-        const QFontMetricsF fm(drawingFont(font), &measureDevice());
+        if (!ScriptText::isPlain(text, font)) {
+            const QRectF laidOut = ScriptText(text, font, &measuringDevice(), wrapWidth > 0 ? unitsToPx(wrapWidth) : 0).bounds();
+            return QRectF(0, 0, pxToUnits(laidOut.width()), pxToUnits(laidOut.height()));
+        }
+        const QFontMetricsF fm(drawingFont(font), &measuringDevice());
         if (wrapWidth <= 0) {
             // As wide as the painter lays the line out, which can pass the sum of the advances.
             const QRectF laidOut = fm.boundingRect(QRectF(0, 0, 1e9, 1e9), Qt::TextSingleLine | Qt::AlignLeft, text);
@@ -126,7 +120,9 @@ bool Renderer::isClipped(const RenderItem& item)
     // Measured as the painter lays the text out: one line, or lines broken at the box's width (a word
     // longer than the width stays whole and sticks out).
     const QRectF needed = measured({item.font.toString(), item.text, item.rect.size(), flags, Measure::Clip}, [&] {
-        const QFontMetricsF fm(drawingFont(item.font), &measureDevice());
+        if (!ScriptText::isPlain(item.text, item.font))
+            return ScriptText(item.text, item.font, &measuringDevice(), item.wordWrap ? box.width() : 0).bounds();
+        const QFontMetricsF fm(drawingFont(item.font), &measuringDevice());
         return fm.boundingRect(QRectF(0, 0, box.width(), 1e9), flags, item.text);
     });
     // Half a device dot of slack for the rounding of the box to whole units.
@@ -147,8 +143,11 @@ QRect Renderer::inkRect(const RenderItem& item)
                       (item.wordWrap ? Qt::TextWordWrap : Qt::TextSingleLine);
     // Where the glyphs lie within the box, in device dots.
     const QRectF used = measured({item.font.toString(), item.text, item.rect.size(), flags, Measure::Ink}, [&] {
-        const QFontMetricsF fm(drawingFont(item.font), &measureDevice());
+        const QFontMetricsF fm(drawingFont(item.font), &measuringDevice());
         const QRectF box(0, 0, unitsToPx(item.rect.width()), unitsToPx(item.rect.height()));
+        if (!ScriptText::isPlain(item.text, item.font))
+            return ScriptText(item.text, item.font, &measuringDevice(), item.wordWrap ? box.width() : 0)
+                .ink(box.width(), item.alignment);
         const QString& drawn = item.text;
         QRectF inBox = fm.boundingRect(box, flags, drawn);
         // Blanks around a one-line text take no ink.
@@ -185,7 +184,9 @@ QFont Renderer::fittingFont(const QString& text, const QFont& font, QSize box, b
     trial.text = text;
     trial.font = font;
     trial.wordWrap = wordWrap;
-    trial.rect = QRect(QPoint(0, 0), box);
+    // One line is fitted by its width alone: a script whose font has a taller line than the report's
+    // keeps its size and is given that line.
+    trial.rect = QRect(QPoint(0, 0), wordWrap ? box : QSize(box.width(), std::numeric_limits<int>::max() / 2));
     double points = font.pointSizeF();
     while (points - 0.5 >= smallest && isClipped(trial)) {
         points -= 0.5;
@@ -196,7 +197,7 @@ QFont Renderer::fittingFont(const QString& text, const QFont& font, QSize box, b
 
 int Renderer::lineHeight(const QFont& font)
 {
-    const QFontMetricsF fm(drawingFont(font), &measureDevice());
+    const QFontMetricsF fm(drawingFont(font), &measuringDevice());
     return static_cast<int>(std::ceil(pxToUnits(fm.height())));
 }
 
@@ -464,6 +465,9 @@ Renderer::Evaluated Renderer::evaluate(Band& band)
                 r.setHeight(lineHeight(item.font));
             if (p.shrinkToFit)
                 item.font = fittingFont(item.text, item.font, r.size(), p.wordWrap);
+            // A line in a script whose font reaches lower than the report's is given its own height.
+            if (!p.wordWrap && !ScriptText::isPlain(item.text, item.font))
+                r.setHeight(std::max(r.height(), static_cast<int>(std::ceil(measureText(item.text, item.font, 0).height()))));
             if (p.wordWrap && p.stretch && r.width() > 0) {
                 const int needed =
                     static_cast<int>(std::ceil(measureText(item.text, item.font, r.width()).height()));

@@ -175,6 +175,8 @@ TEST(ShrinkToFit, ALongTextPrintsWholeInASmallerSize)
 {
     const QString longName = QStringLiteral("WWWWWWWWW MMMMMMMMM WWWWWWWWW MMMMMMMMMM");
     ASSERT_EQ(longName.size(), 40);
+    const QString tamilName = QString::fromUtf8("\u0bae\u0bc1\u0ba4\u0bcd\u0ba4\u0bc1\u0b9a\u0bbe\u0bae\u0bbf "
+                                                "\u0b95\u0bbf\u0bb0\u0bc1\u0bb7\u0bcd\u0ba3\u0ba9\u0bcd");
     const struct {
         const char* label;
         QString text;
@@ -187,6 +189,12 @@ TEST(ShrinkToFit, ALongTextPrintsWholeInASmallerSize)
         {"long name on one line", longName, false, 60, 4, true},
         {"long name with room for two lines", longName, true, 60, 8, false},
         {"long name in two short lines", longName, true, 45, 8, true},
+        // Taller scripts are fitted by their width alone: the fallback font's taller line is no reason
+        // to print a name smaller.
+        {"Tamil name", tamilName, false, 60, 3.8, false},
+        {"Tamil name too wide", tamilName, false, 22, 3.8, true},
+        {"Tamil name wrapped", tamilName, true, 60, 3.8, false},
+        {"Chinese name", QString::fromUtf8("\u9648\u5927\u6587"), false, 60, 3.8, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -199,6 +207,92 @@ TEST(ShrinkToFit, ALongTextPrintsWholeInASmallerSize)
         EXPECT_FALSE(item->clipped);
         EXPECT_EQ(item->font.pointSizeF() < 8, c.smaller) << item->font.pointSizeF();
         EXPECT_GE(item->font.pointSizeF(), 5);
+    }
+}
+
+// Lines of an address four millimetres apart, in a script whose font has a much taller line than the
+// report's (Tamil) or a slightly taller one (Chinese), mixed with Latin lines: each line stands on the
+// baseline a Latin line has in its box, whole, and clear of the line below.
+TEST(TallerScripts, AnAddressLineKeepsItsBaselineAndLeavesTheNextLineClear)
+{
+    const QString tamil = QString::fromUtf8("12 \u0bb5\u0bb3\u0bcd\u0bb3\u0bc1\u0bb5\u0bb0\u0bcd "
+                                            "\u0ba4\u0bc6\u0bb0\u0bc1");
+    const QString chinese = QString::fromUtf8("\u6587\u793c\u8def 12 \u53f7");
+    const QString latin = QStringLiteral("#05-123 JURONG WEST");
+    const struct {
+        const char* label;
+        QStringList lines;
+    } cases[] = {
+        {"Tamil above Latin", {tamil, latin, latin}},
+        {"Latin above Tamil above Latin", {latin, tamil, latin}},
+        {"Tamil lines", {tamil, tamil, tamil}},
+        {"Chinese above Latin", {chinese, latin, tamil}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const RenderedReport r = renderHeader([&](Band& b) {
+            for (int i = 0; i < c.lines.size(); ++i)
+                b.addLabel(QStringLiteral("line%1").arg(i), c.lines[i])
+                    .setGeometry(0, mm(4 * i), mm(80), mm(3.8))
+                    .setFont("Arial", 8);
+            b.addLabel("latin", latin).setGeometry(mm(100), 0, mm(80), mm(3.8)).setFont("Arial", 8);
+        });
+        EXPECT_TRUE(r.layoutFaults().isEmpty()) << r.layoutFaults().join('\n').toStdString();
+        const RenderItem* reference = r.pages[0].find("latin");
+        ASSERT_NE(reference, nullptr);
+        for (int i = 0; i < c.lines.size(); ++i) {
+            const RenderItem* line = r.pages[0].find(QStringLiteral("line%1").arg(i));
+            ASSERT_NE(line, nullptr);
+            EXPECT_FALSE(line->clipped) << i;
+            EXPECT_DOUBLE_EQ(line->font.pointSizeF(), 8) << i;
+            // Its glyphs begin above the Latin line's lowest ink and end within its box: the line is not
+            // pushed down by its font's taller ascent.
+            EXPECT_LT(line->ink.top() - line->rect.top(), reference->ink.bottom() - reference->rect.top()) << i;
+            EXPECT_LT(line->ink.bottom() - line->rect.top(), mm(3.8)) << i;
+        }
+    }
+}
+
+// A frame's edge through a text's glyphs cuts it as much as its own box would: the second line of a
+// wrapped name under the top of the frame below it, a text across a frame's side. Edges along a text,
+// a frame around it, and a strike line through it are no fault.
+TEST(FramedText, AFrameRunningThroughATextIsFound)
+{
+    const QString name = QStringLiteral("WWWWWWWWW MMMMMMMMM WWWWWWWWW MMMMMMMMMM");
+    const struct {
+        const char* label;
+        std::function<void(Band&)> add;
+        bool crossed;
+    } cases[] = {
+        {"frame below a two-line name", [&](Band& b) {
+             b.addLabel("x", name).setGeometry(0, 0, mm(60), mm(6.5)).setFont("Arial", 8).setWordWrap();
+             b.addShape("frame").setGeometry(0, mm(7), mm(100), mm(20));
+         }, false},
+        {"frame top through the second line", [&](Band& b) {
+             b.addLabel("x", name).setGeometry(0, 0, mm(60), mm(6.5)).setFont("Arial", 8).setWordWrap();
+             b.addShape("frame").setGeometry(0, mm(5), mm(100), mm(20));
+         }, true},
+        {"frame side through the text", [&](Band& b) {
+             b.addLabel("x", QStringLiteral("TAN AH KOW")).setGeometry(mm(10), mm(10), mm(40), mm(4)).setFont("Arial", 8);
+             b.addShape("frame").setGeometry(mm(15), mm(5), mm(50), mm(20));
+         }, true},
+        {"text inside the frame", [&](Band& b) {
+             b.addLabel("x", QStringLiteral("TAN AH KOW")).setGeometry(mm(10), mm(10), mm(40), mm(4)).setFont("Arial", 8);
+             b.addShape("frame").setGeometry(mm(5), mm(9), mm(50), mm(6));
+         }, false},
+        {"strike line through the text", [&](Band& b) {
+             b.addLabel("x", QStringLiteral("TAN AH KOW")).setGeometry(mm(10), mm(10), mm(40), mm(4)).setFont("Arial", 8);
+             b.addLine("strike", LinePosition::Top).setGeometry(mm(10), mm(11.5), mm(20), mm(0.3));
+         }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const RenderedReport r = renderHeader(c.add);
+        const QStringList faults = r.layoutFaults();
+        EXPECT_EQ(faults.size(), c.crossed ? 1 : 0) << faults.join('\n').toStdString();
+        if (c.crossed && !faults.isEmpty()) {
+            EXPECT_TRUE(faults[0].startsWith("crossed by a frame x:")) << faults[0].toStdString();
+        }
     }
 }
 

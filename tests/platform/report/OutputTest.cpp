@@ -309,3 +309,61 @@ TEST(ReportPdf, TamilChineseAndMalayTextsEmbedTheirFontsAsSubsets)
     EXPECT_TRUE(text.contains(chinese)) << text.toStdString();
     EXPECT_TRUE(text.contains(malay)) << text.toStdString();
 }
+
+// A shaped script prints its letters as clusters of glyphs that do not stand one for one for them; the
+// PDF still gives each text back as it was written, in its place, beside Chinese and Latin texts,
+// wrapped or aligned to the right.
+TEST(ReportPdf, ShapedTextsReadBackAsTheyWereWritten)
+{
+    if (!haveTool("pdftotext"))
+        GTEST_SKIP() << "pdftotext is not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString name = QString::fromUtf8("\u0bae\u0bc1\u0ba4\u0bcd\u0ba4\u0bc1\u0b9a\u0bbe\u0bae\u0bbf "
+                                           "\u0b95\u0bbf\u0bb0\u0bc1\u0bb7\u0bcd\u0ba3\u0ba9\u0bcd");
+    const QString street = QString::fromUtf8("12 \u0bb5\u0bb3\u0bcd\u0bb3\u0bc1\u0bb5\u0bb0\u0bcd "
+                                             "\u0ba4\u0bc6\u0bb0\u0bc1");
+    const QString town = QString::fromUtf8("\u0b9a\u0bbf\u0b99\u0bcd\u0b95\u0baa\u0bcd\u0baa\u0bc2\u0bb0\u0bcd "
+                                           "\u0b95\u0bca\u0bb2\u0bcd\u0bb2\u0bc8 (123456)");
+    const QString chinese = QString::fromUtf8("\u9648\u5927\u6587");
+    const struct {
+        const char* label;
+        QString text;
+        double width;
+        double height;
+        bool wrap;
+        Align alignment;
+    } cases[] = {
+        {"name", name, 80, 3.8, false, Align::Left},
+        {"street with its number", street, 80, 3.8, false, Align::Left},
+        {"two-part vowels and a postal code", town, 80, 3.8, false, Align::Left},
+        {"right-aligned", name, 80, 3.8, false, Align::Right},
+        {"Chinese", chinese, 80, 3.8, false, Align::Left},
+        {"Latin", QStringLiteral("Nur Aisyah binti Abdullah"), 80, 3.8, false, Align::Left},
+    };
+    Layout layout;
+    layout.page().setPaper(Paper::A4, Orientation::Portrait).setMargins(mm(10));
+    Band& header = layout.pageHeader().setHeight(mm(60));
+    int row = 0;
+    for (const auto& c : cases)
+        header.addLabel(QString::fromLatin1(c.label), c.text)
+            .setGeometry(0, mm(6 * row++), mm(c.width), mm(c.height))
+            .setFont("Arial", 8)
+            .setWordWrap(c.wrap)
+            .setAlignment(c.alignment);
+    // Two lines of a wrapped name read back as its two words.
+    header.addLabel("wrapped", name).setGeometry(0, mm(6 * row), mm(20), mm(12)).setFont("Arial", 8).setWordWrap();
+    const QString path = dir.filePath("shaped.pdf");
+    const WriteResult written = writePdf(layout, path);
+    ASSERT_TRUE(written.ok) << written.error.toStdString();
+
+    QStringList lines;
+    for (const QString& line : run("pdftotext", {path, "-"}).split('\n'))
+        if (!line.trimmed().isEmpty())
+            lines << line.trimmed();
+    QStringList expected;
+    for (const auto& c : cases)
+        expected << c.text;
+    expected << name.section(' ', 0, 0) << name.section(' ', 1);
+    EXPECT_EQ(lines, expected) << lines.join('\n').toStdString();
+}
