@@ -178,6 +178,14 @@ protected:
 
     static QString address() { return demo->connectPath(QStringLiteral("DEMO")); }
     static QString adminPw() { return payroll::demoPasswords().admin; }
+    // The company as messages name it: its database on the server host:port, the socket folder
+    // spelled as a path.
+    static QString companyName()
+    {
+        const std::optional<db::ServerAddress> a = db::parseServerAddress(address());
+        return a ? a->database + QStringLiteral(" on the server ") + a->host + QLatin1Char(':') + QString::number(a->port)
+                 : QString();
+    }
 
     static shell::WorkingContext contextOf(db::Connection& conn)
     {
@@ -285,7 +293,7 @@ TEST_F(ServerConcurrency, AGenerationWaitsForAnotherUsersRunOrEndsBusyWithItsRow
               QStringLiteral("The company database %1 is locked: another user is writing to this company, for example a "
                              "Period Initialize or a generation; your previous records are unchanged, so run the "
                              "generation again when that has finished.")
-                  .arg(address()));
+                  .arg(companyName()));
     EXPECT_EQ(generation_test::DumpGenerationRows(*conn, QStringLiteral("MASTER")), mine);
     testing_support::exec(*conn, QStringLiteral("DELETE FROM IR8AR WHERE USERID = 'HRUSER'"));
 }
