@@ -28,6 +28,29 @@
 namespace db {
 
 namespace {
+
+// False once libpq has given the server's session up (the server ended it or the socket broke).
+bool serverSessionAlive(const QSqlDatabase& db)
+{
+    const QVariant handle = db.isValid() && db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0)
+        return true;
+    PGconn* conn = *static_cast<PGconn* const*>(handle.constData());
+    return conn && PQstatus(conn) == CONNECTION_OK;
+}
+
+// The sentence for a session the server ended or lost: inside a transaction, that transaction went
+// with it; outside one nothing was being saved.
+QString lostSessionText(const QString& server, const QString& database, bool inTransaction, const QString& driver)
+{
+    const QString lost = inTransaction
+                             ? QStringLiteral("The connection to the database server %1 (database %2) was lost; nothing "
+                                              "more was saved. Try again when the server can be reached.")
+                             : QStringLiteral("The connection to the database server %1 (database %2) was lost. Try "
+                                              "again when the server can be reached.");
+    return lost.arg(server, database) + (driver.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(driver));
+}
+
 // The primary result code; an extended code carries it in its low byte.
 int primaryCode(const QSqlError& error) { return error.nativeErrorCode().toInt() & 0xff; }
 } // namespace
@@ -406,15 +429,24 @@ void Connection::setLastError(const QString& error, bool isLock)
 }
 QString Connection::connectionType() const { return isServer() ? QStringLiteral("Remote") : QStringLiteral("Local"); }
 bool Connection::isServer() const { return isServerAddress(d->connectPath); }
-bool Connection::isConnected() const { return d->connected; }
+bool Connection::isConnected() const { return d->connected && (!d->server || serverSessionAlive(database())); }
 sqlite3* Connection::sqliteHandle() const { return d->connected ? d->handle : nullptr; }
 
 QSqlDatabase Connection::database() const { return QSqlDatabase::database(d->qtName, false); }
 
 bool Connection::connect()
 {
-    if (d->connected)
-        return true;
+    if (d->connected) {
+        if (!d->server || serverSessionAlive(database()))
+            return true;
+        // The server ended the session (a restart, an administrator). A transaction went with it, so
+        // the run it belongs to fails; outside one the next statement gets a new session.
+        if (d->serverTransaction) {
+            setLastError(lostSessionText(d->server->serverName(), d->server->database, true, QString()));
+            return false;
+        }
+        disconnect();
+    }
     setLastError({});
     const QString file = d->file();
     auto fail = [this](const QString& error) {
@@ -601,16 +633,6 @@ bool isServerLockError(const QSqlError& error)
     return state == QLatin1String("55P03") || state == QLatin1String("40P01") || state == QLatin1String("40001");
 }
 
-// False once libpq has given the server's session up (the server ended it or the socket broke).
-bool serverSessionAlive(const QSqlDatabase& db)
-{
-    const QVariant handle = db.isValid() && db.driver() ? db.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0)
-        return true;
-    PGconn* conn = *static_cast<PGconn* const*>(handle.constData());
-    return conn && PQstatus(conn) == CONNECTION_OK;
-}
-
 bool execRaw(Connection& c, const QString& sql)
 {
     QSqlQuery q(c.database());
@@ -780,14 +802,8 @@ QString Connection::errorText(const QSqlError& error) const
     // the socket without a state. An open transaction went with the session; outside one there was
     // nothing being saved to lose.
     const bool gone = !serverSessionAlive(database());
-    if (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P")) || (state.isEmpty() && gone)) {
-        const QString lost = d->serverTransaction
-                                 ? QStringLiteral("The connection to the database server %1 (database %2) was lost; "
-                                                  "nothing more was saved. Try again when the server can be reached.")
-                                 : QStringLiteral("The connection to the database server %1 (database %2) was lost. "
-                                                  "Try again when the server can be reached.");
-        return lost.arg(server, database) + (driver.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(driver));
-    }
+    if (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P")) || (state.isEmpty() && gone))
+        return lostSessionText(server, database, d->serverTransaction, driver);
     return driver;
 }
 
