@@ -637,7 +637,7 @@ bool execRaw(Connection& c, const QString& sql)
 {
     QSqlQuery q(c.database());
     if (!q.exec(sql)) {
-        c.setLastError(q.lastError());
+        c.setDriverError(q.lastError());
         return false;
     }
     return true;
@@ -778,7 +778,7 @@ bool Connection::inTransaction() const
     return d->handle && sqlite3_get_autocommit(d->handle) == 0;
 }
 
-void Connection::setLastError(const QSqlError& error)
+void Connection::setDriverError(const QSqlError& error)
 {
     setLastError(errorText(error), isServer() ? isServerLockError(error) : isLockError(error));
 }
@@ -792,7 +792,7 @@ QString Connection::errorText(const QSqlError& error) const
     // The server and the database as a user reads them, never the percent-encoded address.
     const std::optional<ServerAddress> address = d->server ? d->server : parseServerAddress(d->connectPath);
     const QString server = address ? address->serverName() : d->connectPath.trimmed();
-    const QString database = address ? address->database : QString();
+    const QString databaseName = address ? address->database : QString();
     if (isServerLockError(error))
         return QStringLiteral("The company database %1 is locked: another user is writing to this company, for example "
                               "a Period Initialize or a generation; try again when it has finished. (%2)")
@@ -803,7 +803,7 @@ QString Connection::errorText(const QSqlError& error) const
     // nothing being saved to lose.
     const bool gone = !serverSessionAlive(database());
     if (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P")) || (state.isEmpty() && gone))
-        return lostSessionText(server, database, d->serverTransaction, driver);
+        return lostSessionText(server, databaseName, d->serverTransaction, driver);
     return driver;
 }
 

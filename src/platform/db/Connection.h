@@ -133,7 +133,7 @@ public:
 
     void setLastError(const QString& error, bool isLock = false);
     // The driver's error in the program's words (errorText), told apart as a lock error or not.
-    void setLastError(const QSqlError& error);
+    void setDriverError(const QSqlError& error);
     // The layer's own administration (table rebuilds, index work) runs with the free-table gate open:
     // it must read and rewrite every row of the table it changes.
     void setLayerOperation(bool on);

@@ -16,7 +16,7 @@ bool execOn(Connection& c, const QString& sql)
 {
     QSqlQuery q(c.database());
     if (!q.exec(sql)) {
-        c.setLastError(q.lastError());
+        c.setDriverError(q.lastError());
         return false;
     }
     return true;

@@ -11,6 +11,7 @@
 #include "support/RecordingRunFeedback.h"
 #include "support/SmtpTestServer.h"
 
+#include <QDir>
 #include <QItemSelectionModel>
 #include <QTableView>
 
@@ -65,14 +66,16 @@ protected:
         FormLogin = &login;
         AnswerLogin(*ui, QString::fromLatin1(user.id), QString::fromLatin1(user.password));
         const bool ok = login.Execute(QStringLiteral("DEMO"));
-        FormLogin = nullptr;
-        ASSERT_TRUE(ok) << ui->texts().join('|').toStdString();
         context.UserId = login.Rights.UserId;
         context.AccessFilter = login.Rights.AccessFilter;
         context.SelectionFilter = login.Rights.SelectionFilter;
         context.HideWageRight = login.Rights.HideWageRight;
         context.HideWageFilter = login.Rights.HideWageFilter;
-        ASSERT_TRUE(RefreshLoginWorkRows(*conn, context.UserId, context.IncomeYearNo()));
+        // The work rows as the logon refreshes them, while its dialog exists.
+        const bool refreshed = ok && RefreshLoginWorkRows(*conn, context.UserId, context.IncomeYearNo());
+        FormLogin = nullptr;
+        ASSERT_TRUE(ok) << ui->texts().join('|').toStdString();
+        ASSERT_TRUE(refreshed) << ui->texts().join('|').toStdString();
         ASSERT_FALSE(context.AccessFilter.trimmed().isEmpty() && context.HideWageFilter.trimmed().isEmpty());
     }
 
@@ -102,6 +105,7 @@ protected:
         form->FormShow();
     }
 
+    testing_support::ScriptedUiGuard ui;
     testing_support::SmtpTestServer server;
     report::OutputGuard output;
     std::unique_ptr<TFormEmail> form;
@@ -126,12 +130,7 @@ TEST_P(MailRights, TheGridTheSelectAllCommandsAndThePreviewKeepToTheUsersEmploye
         EXPECT_EQ(listed(), expected);
         EXPECT_TRUE(ui->messages().isEmpty()) << ui->messages().join('|').toStdString();
 
-        // Select All, both variants, with a query that every employee meets.
-        exec(*conn, QStringLiteral("DELETE FROM QUERY WHERE CODE = 'EVERY'"));
-        exec(*conn, QStringLiteral("DELETE FROM QUERYHD WHERE CODE = 'EVERY'"));
-        exec(*conn, QStringLiteral("INSERT INTO QUERYHD (CODE, DESCRIPTION) VALUES ('EVERY', 'test')"));
-        exec(*conn, QStringLiteral("INSERT INTO QUERY (CODE, STATUS, FIELD, OP, VALUE, STATUS2, RELATION, TYPE) "
-                                   "VALUES ('EVERY', '', 'EMP_NO', '<>', '', '', '', 'A')"));
+        // Select All, both variants, with a condition that every employee meets.
         const distribution::EmployeeSelection first =
             distribution::SelectByQuery(*conn, context, QStringLiteral(" AND (EMPLOYEE.EMP_NO <> '')"));
         ASSERT_TRUE(first.Error.isEmpty()) << first.Error.toStdString();
@@ -177,19 +176,23 @@ TEST_P(MailRights, ARowKeptFromBeforeTheRightsChangedIsNeitherPreviewedNorMailed
 
         const auto& rows = form->model().grid().Rows;
         int hiddenRow = -1;
-        for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
-            const QString number = rows[static_cast<size_t>(r)].EmpNo;
-            if (number == hidden)
+        for (int r = 0; r < static_cast<int>(rows.size()); ++r)
+            if (rows[static_cast<size_t>(r)].EmpNo == hidden)
                 hiddenRow = r;
-            if (number == hidden || number == expected.first())
-                form->wwDBGrid1->selectionModel()->select(form->model().index(r, 0),
-                                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        }
         ASSERT_GE(hiddenRow, 0);
         form->wwDBGrid1->setCurrentIndex(form->model().index(hiddenRow, 1));
         form->Preview1Click();
         EXPECT_TRUE(form->PreviewFiles.isEmpty()) << form->PreviewFiles.join('|').toStdString();
         EXPECT_TRUE(ui->openedDocuments.isEmpty());
+
+        form->wwDBGrid1->clearSelection();
+        for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+            const QString number = rows[static_cast<size_t>(r)].EmpNo;
+            if (number == hidden || number == expected.first())
+                form->wwDBGrid1->selectionModel()->select(form->model().index(r, 0),
+                                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+        ASSERT_EQ(form->selectedEmployees().size(), 2);
 
         const qsizetype mailedBefore = server.messages().size();
         ui->answer(ui::Answer::Yes, QStringLiteral("Send the IRAS Document?"));
@@ -197,7 +200,7 @@ TEST_P(MailRights, ARowKeptFromBeforeTheRightsChangedIsNeitherPreviewedNorMailed
         QStringList recipients;
         for (const testing_support::ReceivedMail& mail : server.messages().mid(mailedBefore))
             recipients << mail.recipients;
-        EXPECT_EQ(recipients, QStringList{expected.first() + QStringLiteral("@demo.test")});
+        EXPECT_EQ(recipients, QStringList{expected.first() + QStringLiteral("@demo.test")}) << ui->texts().join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(column(*conn, QStringLiteral("SELECT EMP_NO FROM EMPSERV WHERE USERID = :U AND EMPSTATUS = 'I' "
                                                "ORDER BY EMP_NO"),
                          {{"U", context.UserId}}),
