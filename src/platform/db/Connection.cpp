@@ -32,8 +32,10 @@ namespace {
 // False once libpq has given the server's session up (the server ended it or the socket broke).
 bool serverSessionAlive(const QSqlDatabase& db)
 {
-    const QVariant handle = db.isValid() && db.driver() ? db.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0)
+    if (!db.isValid() || db.driverName() != QLatin1String("QPSQL") || !db.driver())
+        return true;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid())
         return true;
     PGconn* conn = *static_cast<PGconn* const*>(handle.constData());
     return conn && PQstatus(conn) == CONNECTION_OK;

@@ -29,10 +29,9 @@ QString errorOf(const QSqlError& e) { return (e.databaseText().isEmpty() ? e.dri
 // `error` when libpq cannot make one.
 QString scramVerifier(const QSqlDatabase& db, const QString& role, const QString& password, QString* error)
 {
-    const QVariant handle = db.isOpen() && db.driver() ? db.driver()->handle() : QVariant();
-    PGconn* conn = handle.isValid() && qstrcmp(handle.typeName(), "PGconn*") == 0
-                       ? *static_cast<PGconn* const*>(handle.constData())
-                       : nullptr;
+    const QVariant handle =
+        db.isOpen() && db.driverName() == QLatin1String("QPSQL") && db.driver() ? db.driver()->handle() : QVariant();
+    PGconn* conn = handle.isValid() ? *static_cast<PGconn* const*>(handle.constData()) : nullptr;
     if (!conn) {
         setError(error, QStringLiteral("The password cannot be prepared: there is no connection to the server."));
         return {};
