@@ -154,8 +154,18 @@ MailableRows KeepMailableRows(db::Connection& conn, const shell::WorkingContext&
     QSet<QString> mailable;
     for (bool on = q.first(); on; on = q.next())
         mailable.insert(q.asString(QStringLiteral("EMP_NO")));
+    // A row whose employee is gone altogether stays: the run stops at it with its own message.
+    db::Query all(conn);
+    all.setSql(QStringLiteral("SELECT EMP_NO FROM EMPLOYEE"));
+    if (!all.open()) {
+        kept.Error = all.lastError();
+        return kept;
+    }
+    QSet<QString> existing;
+    for (bool on = all.first(); on; on = all.next())
+        existing.insert(all.asString(QStringLiteral("EMP_NO")));
     for (const EmailGridRow& row : rows)
-        if (mailable.contains(row.EmpNo))
+        if (mailable.contains(row.EmpNo) || !existing.contains(row.EmpNo))
             kept.Rows.push_back(row);
     return kept;
 }

@@ -56,9 +56,9 @@ struct MailableRows {
     QString Error;
 };
 
-// The rows, in their order, whose employees the user may see (access and hide-wage filters, not the
-// selection): a sending run mails nothing of any other, such as a row kept from before the rights
-// changed.
+// The rows, in their order, less those of employees the user may not see (access and hide-wage
+// filters, not the selection): a sending run mails nothing of them, such as a row kept from before
+// the rights changed. A row of an employee no longer on file stays, for the run's own stop.
 MailableRows KeepMailableRows(db::Connection& conn, const shell::WorkingContext& context,
                               const std::vector<EmailGridRow>& rows);
 
