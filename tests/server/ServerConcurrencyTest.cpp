@@ -404,7 +404,7 @@ TEST_F(ServerConcurrency, ALogonDuringAnotherUsersPeriodInitializeWaitsForItOrRe
         const servertest::LogonSeen refused = logon(*demo, QStringLiteral("MASTER"), payroll::demoMasterPassword(), 100);
         EXPECT_FALSE(refused.mainWindow);
         ASSERT_EQ(refused.messages.size(), 1) << refused.messages.join('|').toStdString();
-        EXPECT_TRUE(refused.messages.first().startsWith(QStringLiteral("The company database %1 ").arg(address())))
+        EXPECT_TRUE(refused.messages.first().startsWith(QStringLiteral("The company database %1 ").arg(companyName())))
             << refused.messages.first().toStdString();
         EXPECT_NE(refused.messages.first().indexOf(LockSentence), -1) << refused.messages.first().toStdString();
         EXPECT_EQ(initializing.finish(), QString());
