@@ -55,9 +55,16 @@ bool ClearFolderFiles(const QString& folder)
 }
 
 ClientBundleResult SendClientBundles(db::Connection& conn, const shell::WorkingContext& context,
-                                     const std::vector<EmailGridRow>& rows, const QString& caFile, MailRunUi& ui)
+                                     const std::vector<EmailGridRow>& selectedRows, const QString& caFile,
+                                     MailRunUi& ui)
 {
     ClientBundleResult result;
+    const MailableRows mailable = KeepMailableRows(conn, context, selectedRows);
+    if (!mailable.Error.isEmpty()) {
+        ui.Error(mailable.Error);
+        return result;
+    }
+    const std::vector<EmailGridRow>& rows = mailable.Rows;
     const std::optional<MailProfile> checked = CheckedMailProfile(conn, [&ui](const QString& text) { ui.Inform(text); });
     if (!checked)
         return result;

@@ -5,6 +5,7 @@
 #include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#include "shell/UserEmployees.h"
 #include "shell/WorkingContext.h"
 
 #include <QDir>
@@ -28,6 +29,17 @@ void bindCompany(db::Query& q, const shell::WorkingContext& context)
 {
     if (!context.SelectedCompany.isEmpty())
         q.bind(QStringLiteral("COMPANY_CODE"), context.SelectedCompany);
+}
+
+constexpr shell::UserEmployeeFilters MailableFilters{.selection = false};
+
+// "AND <column> IN" the employees the user may see: the access and hide-wage filters apply, the
+// selection in force does not (the window lists every employee of the user's rights).
+void appendMailableTerm(db::Query& q, const shell::WorkingContext& context, const QString& column)
+{
+    q.addLine(QStringLiteral(" AND ") + column + QStringLiteral(" IN (SELECT EMPLOYEE.EMP_NO"));
+    shell::AppendUserEmployees(q, context, MailableFilters);
+    q.addLine(QStringLiteral(")"));
 }
 
 EmployeeSelection readSelection(db::Query& q, RunFeedback* feedback)
@@ -62,40 +74,40 @@ bool IsEmailGridOrderField(const QString& field)
     return fields.contains(field.toUpper());
 }
 
-QString EmailGridSql(const shell::WorkingContext& context, const QString& queryCondition, const QString& orderField)
+void EmailGridQuery(db::Query& q, const shell::WorkingContext& context, const QString& queryCondition,
+                    const QString& orderField)
 {
     const QString upper = queryCondition.toUpper();
-    QStringList lines;
-    lines << QStringLiteral("select employee.email_ac_no, employee.department_code, ")
-          << QStringLiteral("employee.emp_name, employee.emp_no, employee.e_pass, employee.company_code ")
-          << QStringLiteral("From   EMPLOYEE employee ")
-          << QStringLiteral("where  employee.emp_no in (Select empserv.emp_no from EMPSERV empserv, E_IRAS E_IRAS  ")
-          << QStringLiteral("where ")
-          << QStringLiteral(" empserv.emp_no=E_IRAS.empno and (empserv.USERID=:USERID)  and (E_IRAS.year=:year) ");
+    q.addLine(QStringLiteral("select employee.email_ac_no, employee.department_code, "));
+    q.addLine(QStringLiteral("employee.emp_name, employee.emp_no, employee.e_pass, employee.company_code "));
+    q.addLine(QStringLiteral("From   EMPLOYEE employee "));
+    q.addLine(QStringLiteral("where  employee.emp_no in (Select empserv.emp_no from EMPSERV empserv, E_IRAS E_IRAS  "));
+    q.addLine(QStringLiteral("where "));
+    q.addLine(QStringLiteral(" empserv.emp_no=E_IRAS.empno and (empserv.USERID=:USERID)  and (E_IRAS.year=:year) "));
     if (!context.SelectedCompany.isEmpty())
-        lines << companyTerm(context, QStringLiteral("E_IRAS"));
+        q.addLine(companyTerm(context, QStringLiteral("E_IRAS")));
     if (upper.contains(QLatin1String("EMPSERV")))
-        lines << queryCondition + QLatin1Char(' ');
-    lines << QStringLiteral(" ) ");
+        q.addLine(queryCondition + QLatin1Char(' '));
+    q.addLine(QStringLiteral(" ) "));
     if (upper.contains(QLatin1String("EMPLOYEE")))
-        lines << queryCondition;
-    lines << QStringLiteral(" AND ") << QStringLiteral("(COALESCE(employee.email_ac_no, '') <> '')")
-          << QStringLiteral("order by")
-          << QStringLiteral("employee.") + (IsEmailGridOrderField(orderField) ? orderField.toUpper() : QStringLiteral("EMP_NO"));
-    return lines.join(QLatin1Char('\n'));
+        q.addLine(queryCondition);
+    q.addLine(QStringLiteral(" AND "));
+    q.addLine(QStringLiteral("(COALESCE(employee.email_ac_no, '') <> '')"));
+    appendMailableTerm(q, context, QStringLiteral("employee.emp_no"));
+    q.addLine(QStringLiteral("order by"));
+    q.addLine(QStringLiteral("employee.") + (IsEmailGridOrderField(orderField) ? orderField.toUpper() : QStringLiteral("EMP_NO")));
+    q.bind(QStringLiteral("year"), context.IncomeYear);
+    bindCompany(q, context);
 }
 
 EmailGrid LoadEmailGrid(db::Connection& conn, const shell::WorkingContext& context, const QString& queryCondition,
                         const QString& orderField)
 {
     EmailGrid grid;
-    grid.Sql = EmailGridSql(context, queryCondition, orderField);
     grid.HasSendDate = db::hasColumn(conn, QStringLiteral("E_IRAS"), QStringLiteral("SEND_DATE"));
     db::Query q(conn);
-    q.setSql(grid.Sql);
-    q.bind(QStringLiteral("USERID"), context.UserId);
-    q.bind(QStringLiteral("year"), context.IncomeYear);
-    bindCompany(q, context);
+    EmailGridQuery(q, context, queryCondition, orderField);
+    grid.Sql = q.sql();
     if (!q.open()) {
         grid.Error = q.lastError();
         return grid;
@@ -128,13 +140,42 @@ EmailGrid LoadEmailGrid(db::Connection& conn, const shell::WorkingContext& conte
     return grid;
 }
 
+MailableRows KeepMailableRows(db::Connection& conn, const shell::WorkingContext& context,
+                              const std::vector<EmailGridRow>& rows)
+{
+    MailableRows kept;
+    db::Query q(conn);
+    q.addLine(QStringLiteral("SELECT EMPLOYEE.EMP_NO"));
+    shell::AppendUserEmployees(q, context, MailableFilters);
+    if (!q.open()) {
+        kept.Error = q.lastError();
+        return kept;
+    }
+    QSet<QString> mailable;
+    for (bool on = q.first(); on; on = q.next())
+        mailable.insert(q.asString(QStringLiteral("EMP_NO")));
+    // A row whose employee is gone altogether stays: the run stops at it with its own message.
+    db::Query all(conn);
+    all.setSql(QStringLiteral("SELECT EMP_NO FROM EMPLOYEE"));
+    if (!all.open()) {
+        kept.Error = all.lastError();
+        return kept;
+    }
+    QSet<QString> existing;
+    for (bool on = all.first(); on; on = all.next())
+        existing.insert(all.asString(QStringLiteral("EMP_NO")));
+    for (const EmailGridRow& row : rows)
+        if (mailable.contains(row.EmpNo) || !existing.contains(row.EmpNo))
+            kept.Rows.push_back(row);
+    return kept;
+}
+
 EmployeeSelection SelectByQuery(db::Connection& conn, const shell::WorkingContext& context, const QString& condition)
 {
     db::Query q(conn);
-    q.setSql(QStringLiteral("select employee.emp_no from EMPLOYEE employee, EMPSERV empserv where (employee.emp_no = "
-                            "empSERV.emp_no and EMPSERV.USERID = :USERID)")
-             + condition);
-    q.bind(QStringLiteral("USERID"), context.UserId);
+    q.addLine(QStringLiteral("select EMPLOYEE.EMP_NO"));
+    shell::AppendUserEmployees(q, context, MailableFilters);
+    q.addLine(condition);
     return readSelection(q, nullptr);
 }
 
@@ -142,11 +183,10 @@ EmployeeSelection SelectByQueryWithProgress(db::Connection& conn, const shell::W
                                             const QString& condition, RunFeedback& feedback)
 {
     db::Query q(conn);
-    q.addLine(QStringLiteral("select employee.emp_no from EMPLOYEE employee, EMPSERV empserv where (employee.emp_no "
-                             "= empSERV.emp_no and EMPSERV.userid =:userid ) "));
+    q.addLine(QStringLiteral("select EMPLOYEE.EMP_NO"));
+    shell::AppendUserEmployees(q, context, MailableFilters);
     q.addLine(condition);
-    q.addLine(QStringLiteral("order by employee.emp_no"));
-    q.bind(QStringLiteral("userid"), context.UserId);
+    q.addLine(QStringLiteral("order by EMPLOYEE.EMP_NO"));
     return readSelection(q, &feedback);
 }
 
@@ -184,8 +224,11 @@ PreviewFiles WritePreviewFiles(db::Connection& conn, const shell::WorkingContext
 {
     PreviewFiles files;
     db::Query q(conn);
-    q.setSql(QStringLiteral("SELECT TYPE, REPORT FROM E_IRAS WHERE EMPNO = :EMPNO AND YEAR = :YEAR")
-             + companyTerm(context, QStringLiteral("E_IRAS")) + QStringLiteral(" ORDER BY EMPNO, YEAR, TYPE, COMPANY_CODE"));
+    q.addLine(QStringLiteral("SELECT TYPE, REPORT FROM E_IRAS WHERE EMPNO = :EMPNO AND YEAR = :YEAR")
+              + companyTerm(context, QStringLiteral("E_IRAS")));
+    // A row kept from before the rights changed previews nothing of an employee the user may not see.
+    appendMailableTerm(q, context, QStringLiteral("E_IRAS.EMPNO"));
+    q.addLine(QStringLiteral("ORDER BY EMPNO, YEAR, TYPE, COMPANY_CODE"));
     q.bind(QStringLiteral("EMPNO"), empNo);
     q.bind(QStringLiteral("YEAR"), context.IncomeYear);
     bindCompany(q, context);

@@ -13,6 +13,7 @@
 
 namespace db {
 class Connection;
+class Query;
 }
 namespace shell {
 class WorkingContext;
@@ -40,20 +41,34 @@ struct EmailGrid {
 // The grid's sortable columns; any other order field sorts by EMP_NO.
 bool IsEmailGridOrderField(const QString& field);
 
-// The statement of the grid: the user's employees with E_IRAS rows of the year (of the selected
-// company, when one is selected), with an address, narrowed by `queryCondition` (EmailQueryCondition).
-QString EmailGridSql(const shell::WorkingContext& context, const QString& queryCondition, const QString& orderField);
+// The statement of the grid with its binds: the user's employees with E_IRAS rows of the year (of the
+// selected company, when one is selected), with an address, narrowed by `queryCondition`
+// (EmailQueryCondition), and only those the user's access and hide-wage filters let through.
+void EmailGridQuery(db::Query& q, const shell::WorkingContext& context, const QString& queryCondition,
+                    const QString& orderField);
 
 // Runs the grid statement and fills the e-mail dates.
 EmailGrid LoadEmailGrid(db::Connection& conn, const shell::WorkingContext& context, const QString& queryCondition,
                         const QString& orderField);
+
+struct MailableRows {
+    std::vector<EmailGridRow> Rows;
+    QString Error;
+};
+
+// The rows, in their order, less those of employees the user may not see (access and hide-wage
+// filters, not the selection): a sending run mails nothing of them, such as a row kept from before
+// the rights changed. A row of an employee no longer on file stays, for the run's own stop.
+MailableRows KeepMailableRows(db::Connection& conn, const shell::WorkingContext& context,
+                              const std::vector<EmailGridRow>& rows);
 
 struct EmployeeSelection {
     QStringList EmpNos;
     QString Error;
 };
 
-// Select All, first variant: the user's employees matching `condition` (SelectionQueryCondition).
+// Select All, first variant: the user's employees matching `condition` (SelectionQueryCondition),
+// within the access and hide-wage filters.
 EmployeeSelection SelectByQuery(db::Connection& conn, const shell::WorkingContext& context, const QString& condition);
 
 // Select All, second variant: the same, in employee order, reporting "Process Employee# " + number for
@@ -75,7 +90,8 @@ struct PreviewFiles {
 };
 
 // Writes the employee's stored documents of the year (of the selected company, when one is
-// selected) to `folder` as KeepAlphanumeric(number) + DocumentTypeName(type) + ".pdf".
+// selected) to `folder` as KeepAlphanumeric(number) + DocumentTypeName(type) + ".pdf"; nothing for
+// an employee outside the user's access and hide-wage filters.
 PreviewFiles WritePreviewFiles(db::Connection& conn, const shell::WorkingContext& context, const QString& empNo,
                                const QString& folder);
 

@@ -12,10 +12,17 @@
 namespace distribution {
 
 ExchangeRunResult SendByExchange(db::Connection& conn, const shell::WorkingContext& context,
-                                 const std::vector<EmailGridRow>& rows, const ExchangeRunOptions& options, MailRunUi& ui)
+                                 const std::vector<EmailGridRow>& selectedRows, const ExchangeRunOptions& options,
+                                 MailRunUi& ui)
 {
     using mailrun::Next;
     ExchangeRunResult result;
+    const MailableRows mailable = KeepMailableRows(conn, context, selectedRows);
+    if (!mailable.Error.isEmpty()) {
+        ui.Error(mailable.Error);
+        return result;
+    }
+    const std::vector<EmailGridRow>& rows = mailable.Rows;
     const std::optional<MailProfile> checked = CheckedMailProfile(conn, [&ui](const QString& text) { ui.Inform(text); });
     if (!checked)
         return result;

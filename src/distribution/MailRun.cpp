@@ -145,11 +145,17 @@ QString DocumentAttachmentName(const QString& empNo, const QString& type, bool c
 }
 
 MailRunResult SendBySmtp(db::Connection& conn, const shell::WorkingContext& context,
-                         const std::vector<EmailGridRow>& rows, const MailRunOptions& options, MailRunUi& ui)
+                         const std::vector<EmailGridRow>& selectedRows, const MailRunOptions& options, MailRunUi& ui)
 {
     using mailrun::Next;
     MailRunResult result;
     result.ReportTitle = RunningReportTitle(options.PasswordMode);
+    const MailableRows mailable = KeepMailableRows(conn, context, selectedRows);
+    if (!mailable.Error.isEmpty()) {
+        result.Error = mailable.Error;
+        return result;
+    }
+    const std::vector<EmailGridRow>& rows = mailable.Rows;
     QString error;
     if (!ClearEmailMarks(conn, context.UserId, &error)) {
         result.Error = error;

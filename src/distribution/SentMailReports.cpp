@@ -4,6 +4,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Db.h"
 #include "platform/db/Query.h"
+#include "shell/UserEmployees.h"
 
 #include <QSet>
 
@@ -46,8 +47,8 @@ EmailReport::EmailReport()
     detail.addCount(QStringLiteral("txtLineNo")).setGeometry(0, 0, mm(12), mm(4)).setFontSize(9);
 }
 
-bool EmailReport::Load(db::Connection& conn, const QString& userId, const QString& companyName, const QString& title,
-                       QString* error)
+bool EmailReport::Load(db::Connection& conn, const shell::WorkingContext& context, const QString& companyName,
+                       const QString& title, QString* error)
 {
     companyLabel_->setCaption(companyName);
     plbltitle_->setCaption(title);
@@ -55,10 +56,10 @@ bool EmailReport::Load(db::Connection& conn, const QString& userId, const QStrin
     rows_.setFields({QStringLiteral("EMP_NO"), QStringLiteral("EMP_NAME"), QStringLiteral("EMAIL_AC_NO"),
                      QStringLiteral("COMPANY_CODE")});
     db::Query q(conn);
-    q.addLine(QStringLiteral("SELECT EMPLOYEE.EMP_NO,EMP_NAME,EMAIL_AC_NO,COMPANY_CODE FROM EMPLOYEE,EMPSERV "));
-    q.addLine(QStringLiteral("WHERE EMPLOYEE.EMP_NO=EMPSERV.EMP_NO AND EMPSERV.USERID=:USERID AND EMPSTATUS='I' "));
-    q.addLine(QStringLiteral("ORDER BY COMPANY_CODE,EMPLOYEE.EMP_NO"));
-    q.bind(QStringLiteral("USERID"), userId);
+    q.addLine(QStringLiteral("SELECT EMPLOYEE.EMP_NO,EMPLOYEE.EMP_NAME,EMPLOYEE.EMAIL_AC_NO,EMPLOYEE.COMPANY_CODE"));
+    shell::AppendUserEmployees(q, context, {.selection = false});
+    q.addLine(QStringLiteral("AND EMPSERV.EMPSTATUS='I' "));
+    q.addLine(QStringLiteral("ORDER BY EMPLOYEE.COMPANY_CODE,EMPLOYEE.EMP_NO"));
     if (!q.open()) {
         if (error)
             *error = q.lastError();
@@ -99,7 +100,7 @@ MailCheckingListing::MailCheckingListing()
         .setAlignment(report::Align::Right);
 }
 
-bool MailCheckingListing::Load(db::Connection& conn, const QStringList& sentList, bool passwordMode,
+bool MailCheckingListing::Load(db::Connection& conn, const shell::WorkingContext& context, const QStringList& sentList, bool passwordMode,
                                const QString& assessmentYear, const QString& companyName, const QDate& today,
                                QString* error)
 {
@@ -113,9 +114,9 @@ bool MailCheckingListing::Load(db::Connection& conn, const QStringList& sentList
     const QString numbers =
         db::inListPlaceholders(QStringLiteral("E"), QVariantList(sentList.begin(), sentList.end()), binds);
     db::Query q(conn);
-    q.setSql(QStringLiteral("SELECT EMP_NO, EMP_NAME, EMAIL_AC_NO, TERMINATION_DATE FROM EMPLOYEE "
-                            "WHERE EMP_NO IN (%1) ORDER BY EMP_NO")
-                 .arg(numbers));
+    q.addLine(QStringLiteral("SELECT EMPLOYEE.EMP_NO, EMPLOYEE.EMP_NAME, EMPLOYEE.EMAIL_AC_NO, EMPLOYEE.TERMINATION_DATE"));
+    shell::AppendUserEmployees(q, context, {.selection = false});
+    q.addLine(QStringLiteral("AND EMPLOYEE.EMP_NO IN (%1) ORDER BY EMPLOYEE.EMP_NO").arg(numbers));
     q.bindAll(binds);
     if (!q.open()) {
         if (error)

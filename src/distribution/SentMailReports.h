@@ -11,6 +11,9 @@
 namespace db {
 class Connection;
 }
+namespace shell {
+class WorkingContext;
+}
 
 namespace distribution {
 
@@ -20,10 +23,10 @@ public:
     EmailReport(const EmailReport&) = delete;
     EmailReport& operator=(const EmailReport&) = delete;
 
-    // The user's employees with EMPSTATUS "I", by company and number. False with `error` when they
-    // cannot be read.
-    bool Load(db::Connection& conn, const QString& userId, const QString& companyName, const QString& title,
-              QString* error);
+    // The user's employees with EMPSTATUS "I" that the access and hide-wage filters let through, by
+    // company and number. False with `error` when they cannot be read.
+    bool Load(db::Connection& conn, const shell::WorkingContext& context, const QString& companyName,
+              const QString& title, QString* error);
     int RowCount() const { return rows_.rowCount(); }
 
     report::Layout ppReportEmail;
@@ -40,8 +43,9 @@ public:
     MailCheckingListing(const MailCheckingListing&) = delete;
     MailCheckingListing& operator=(const MailCheckingListing&) = delete;
 
-    // The employees of `sentList` by number, those who left in a month before `today`'s left out.
-    bool Load(db::Connection& conn, const QStringList& sentList, bool passwordMode, const QString& assessmentYear,
+    // The employees of `sentList` by number that the user may see, those who left in a month before
+    // `today`'s left out.
+    bool Load(db::Connection& conn, const shell::WorkingContext& context, const QStringList& sentList, bool passwordMode, const QString& assessmentYear,
               const QString& companyName, const QDate& today, QString* error);
     int RowCount() const { return rows_.rowCount(); }
 

@@ -8,7 +8,6 @@
 #include "platform/db/Transaction.h"
 #include "shell/WorkingContext.h"
 
-#include <QDir>
 
 TDataModule3* DataModule3 = nullptr;
 
@@ -49,7 +48,7 @@ QString TDataModule3::WriteRefusedMessage(const db::Connection& connection)
     return QStringLiteral("The company database %1 is locked: another user is writing to this company, for example "
                           "a Period Initialize or a generation; your previous records are unchanged, so run the "
                           "generation again when that has finished.")
-        .arg(QDir::toNativeSeparators(connection.databaseFile()));
+        .arg(connection.displayName());
 }
 
 QString TDataModule3::MissingCompanyYearMessage() { return QStringLiteral("Unable to locate Company Year Database!"); }

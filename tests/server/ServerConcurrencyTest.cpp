@@ -3,6 +3,7 @@
 // past its busy timeout ends with the words it has on SQLite, and a logon waits for another user's
 // Period Initialize or returns to the picker.
 #include "PickerLogon.h"
+#include "RunFileOptions.h"
 #include "ServerAndFileDemo.h"
 
 #include "app/LogonSequence.h"
@@ -19,10 +20,14 @@
 #include "platform/db/Transaction.h"
 #include "shell/Connections.h"
 #include "shell/EmpServRows.h"
+#include "submission/DataModule4.h"
+#include "submission/GenerateIncomeTaxFiles.h"
+#include "submission/IncomeTaxErrorLog.h"
 #include "support/RecordingRunFeedback.h"
 #include "support/SqlHelpers.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <chrono>
 #include <functional>
@@ -178,6 +183,14 @@ protected:
 
     static QString address() { return demo->connectPath(QStringLiteral("DEMO")); }
     static QString adminPw() { return payroll::demoPasswords().admin; }
+    // The company as messages name it: its database on the server host:port, the socket folder
+    // spelled as a path.
+    static QString companyName()
+    {
+        const std::optional<db::ServerAddress> a = db::parseServerAddress(address());
+        return a ? a->database + QStringLiteral(" on the server ") + a->host + QLatin1Char(':') + QString::number(a->port)
+                 : QString();
+    }
 
     static shell::WorkingContext contextOf(db::Connection& conn)
     {
@@ -285,7 +298,7 @@ TEST_F(ServerConcurrency, AGenerationWaitsForAnotherUsersRunOrEndsBusyWithItsRow
               QStringLiteral("The company database %1 is locked: another user is writing to this company, for example a "
                              "Period Initialize or a generation; your previous records are unchanged, so run the "
                              "generation again when that has finished.")
-                  .arg(address()));
+                  .arg(companyName()));
     EXPECT_EQ(generation_test::DumpGenerationRows(*conn, QStringLiteral("MASTER")), mine);
     testing_support::exec(*conn, QStringLiteral("DELETE FROM IR8AR WHERE USERID = 'HRUSER'"));
 }
@@ -296,6 +309,82 @@ servertest::LogonSeen logon(const testing_support::DemoCompany& demo, const QStr
                             int busyTimeout)
 {
     return servertest::logonThroughPicker(demo, QStringLiteral("DEMO"), id, password, busyTimeout);
+}
+
+// The server ends the run's session at its first step, as a shutdown of the server ends every session
+// (pg_terminate_backend gives the connection what a fast shutdown gives it).
+TEST_F(ServerConcurrency, ASessionEndedDuringAGenerationOrTheIncomeTaxFilesIsToldInTheProgramsWordsAndTheNextRunWorks)
+{
+    auto conn = demo->openAsAdmin(QStringLiteral("DEMO"));
+    ASSERT_TRUE(conn->isConnected()) << conn->lastError().toStdString();
+    const shell::WorkingContext context = contextOf(*conn);
+    const std::optional<db::ServerAddress> server = db::parseServerAddress(address());
+    ASSERT_TRUE(server);
+    const QString sentence = QStringLiteral("The connection to the database server %1:%2 (database %3) was lost; nothing "
+                                            "more was saved. Try again when the server can be reached.")
+                                 .arg(server->host)
+                                 .arg(server->port)
+                                 .arg(server->database);
+    const auto endSession = [&] {
+        const int process = servertest::sessionProcess(*conn);
+        QString error;
+        EXPECT_TRUE(process > 0 && servertest::endSession(process, &error)) << error.toStdString();
+    };
+    const auto told = [&](const QString& message) {
+        // The program's sentence first; the server's words only in the brackets after it.
+        EXPECT_TRUE(message == sentence || (message.startsWith(sentence + QStringLiteral(" (")) && message.endsWith(QLatin1Char(')'))))
+            << message.toStdString();
+        EXPECT_FALSE(message.contains(QLatin1String("%2F"))) << message.toStdString();
+    };
+
+    testing_support::exec(*conn, QStringLiteral("DELETE FROM IR8AR WHERE USERID = 'MASTER'"));
+    {
+        RecordingRunFeedback feedback;
+        GenerationModules modules(*conn, context, feedback);
+        ASSERT_TRUE(RunGeneration(modules, original(), feedback).IsOk());
+    }
+    const QStringList mine = generation_test::DumpGenerationRows(*conn, QStringLiteral("MASTER"));
+    ASSERT_GT(mine.size(), 10);
+    {
+        SCOPED_TRACE("generation");
+        SteppingFeedback feedback(endSession);
+        GenerationModules modules(*conn, context, feedback);
+        ASSERT_TRUE(modules.Created().IsOk()) << modules.Created().Message.toStdString();
+        const GenerationResult result = RunGeneration(modules, original(), feedback);
+        EXPECT_TRUE(result.IsError());
+        told(result.Message);
+    }
+    // A new session for the next statement: the rows are those of the run before, and a run works.
+    EXPECT_EQ(generation_test::DumpGenerationRows(*conn, QStringLiteral("MASTER")), mine);
+    {
+        RecordingRunFeedback feedback;
+        GenerationModules modules(*conn, context, feedback);
+        const GenerationResult again = RunGeneration(modules, original(), feedback);
+        EXPECT_TRUE(again.IsOk()) << again.Message.toStdString();
+    }
+
+    QTemporaryDir dir;
+    const IncomeTaxRunOptions options = servertest::runFilesIn(dir);
+    const auto writeFiles = [&](RunFeedback& feedback) {
+        TDataModule4 dm(*conn, context, feedback);
+        GenerationModules modules(*conn, context, feedback);
+        IncomeTaxErrorLog log(*conn, context.UserId);
+        return GenerateIncomeTaxFiles(dm, &modules, options, log, feedback);
+    };
+    {
+        SCOPED_TRACE("income-tax files");
+        SteppingFeedback feedback(endSession);
+        const IncomeTaxRunResult result = writeFiles(feedback);
+        EXPECT_FALSE(result.IsOk());
+        told(result.Message);
+        EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty())
+            << QDir(dir.path()).entryList(QDir::Files).join(' ').toStdString();
+    }
+    RecordingRunFeedback feedback;
+    const IncomeTaxRunResult again = writeFiles(feedback);
+    EXPECT_TRUE(again.IsOk()) << again.Message.toStdString();
+    EXPECT_TRUE(QFile::exists(options.Ir8aFile));
+    testing_support::exec(*conn, QStringLiteral("DELETE FROM IR8AR WHERE USERID = 'MASTER'"));
 }
 
 TEST_F(ServerConcurrency, ALogonDuringAnotherUsersPeriodInitializeWaitsForItOrReturnsToThePicker)
@@ -315,7 +404,7 @@ TEST_F(ServerConcurrency, ALogonDuringAnotherUsersPeriodInitializeWaitsForItOrRe
         const servertest::LogonSeen refused = logon(*demo, QStringLiteral("MASTER"), payroll::demoMasterPassword(), 100);
         EXPECT_FALSE(refused.mainWindow);
         ASSERT_EQ(refused.messages.size(), 1) << refused.messages.join('|').toStdString();
-        EXPECT_TRUE(refused.messages.first().startsWith(QStringLiteral("The company database %1 ").arg(address())))
+        EXPECT_TRUE(refused.messages.first().startsWith(QStringLiteral("The company database %1 ").arg(companyName())))
             << refused.messages.first().toStdString();
         EXPECT_NE(refused.messages.first().indexOf(LockSentence), -1) << refused.messages.first().toStdString();
         EXPECT_EQ(initializing.finish(), QString());

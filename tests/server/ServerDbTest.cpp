@@ -6,12 +6,14 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/InsertRows.h"
+#include "platform/db/PreparedQueries.h"
 #include "platform/db/Query.h"
 #include "platform/db/ServerAdmin.h"
 #include "platform/db/Table.h"
 #include "platform/db/Transaction.h"
 
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -583,6 +585,97 @@ TEST_F(ServerDb, AnEditOfARowAnotherLogonChangedIsRefusedAndTheRowReloaded)
     ASSERT_TRUE(mine.setValue(QStringLiteral("SHARERS"), 2));
     ASSERT_TRUE(mine.post()) << mine.lastError().toStdString();
     EXPECT_EQ(column(admin, QStringLiteral("SELECT SHARERS FROM BENEFIT")), QStringList{QStringLiteral("2")});
+}
+
+TEST_F(ServerDb, ASessionTheServerEndsGivesTheProgramsSentenceAtEveryStepAndTheNextStatementANewSession)
+{
+    db::Connection& conn = company(db::Kind::Dictionary, QString::fromLatin1(db::AdminUser));
+    ASSERT_TRUE(exec(conn, QStringLiteral("CREATE TABLE LOSTROWS (N INTEGER)")));
+    const db::ServerAddress server = servertest::serverAddress(database);
+    const QString lost = QStringLiteral("The connection to the database server %1:%2 (database %3) was lost")
+                             .arg(server.host)
+                             .arg(server.port)
+                             .arg(database);
+    const auto insert = [&] { return exec(conn, QStringLiteral("INSERT INTO LOSTROWS (N) VALUES (1)")); };
+    const auto end = [&] {
+        const int process = servertest::sessionProcess(conn);
+        QString error;
+        EXPECT_TRUE(process > 0 && servertest::endSession(process, &error)) << error.toStdString();
+    };
+    const struct {
+        const char* step;
+        bool inTransaction;
+        std::function<QString()> run;  // ends the session at the step and gives the step's error
+    } steps[] = {
+        {"a query", false,
+         [&] {
+             end();
+             db::Query q(conn);
+             q.setSql(QStringLiteral("SELECT COUNT(*) FROM LOSTROWS"));
+             EXPECT_FALSE(q.open());
+             return q.lastError();
+         }},
+        {"a savepoint", true,
+         [&] {
+             db::Transaction outer(conn);
+             EXPECT_TRUE(insert());
+             end();
+             db::Transaction inner(conn);
+             EXPECT_FALSE(inner.isOpen());
+             return conn.lastError();
+         }},
+        {"a savepoint of prepared statements", true,
+         [&] {
+             db::Transaction outer(conn);
+             EXPECT_TRUE(insert());
+             db::PreparedQueries statements(conn);
+             end();
+             db::Transaction inner(statements);
+             EXPECT_FALSE(inner.isOpen());
+             return conn.lastError();
+         }},
+        {"the release of a savepoint", true,
+         [&] {
+             db::Transaction outer(conn);
+             db::Transaction inner(conn);
+             EXPECT_TRUE(insert());
+             end();
+             EXPECT_FALSE(inner.commit());
+             return conn.lastError();
+         }},
+        {"the rollback to a savepoint", true,
+         [&] {
+             db::Transaction outer(conn);
+             db::Transaction inner(conn);
+             EXPECT_TRUE(insert());
+             end();
+             EXPECT_FALSE(inner.rollback());
+             return conn.lastError();
+         }},
+        {"the commit", true,
+         [&] {
+             db::Transaction outer(conn);
+             EXPECT_TRUE(insert());
+             end();
+             EXPECT_FALSE(outer.commit());
+             return conn.lastError();
+         }},
+    };
+    int saved = 0;
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        const QString message = s.run();
+        const QString sentence = lost + (s.inTransaction ? QStringLiteral("; nothing more was saved.") : QStringLiteral("."))
+                                 + QStringLiteral(" Try again when the server can be reached.");
+        // The server's own words only in brackets after the sentence.
+        EXPECT_TRUE(message == sentence || (message.startsWith(sentence + QStringLiteral(" (")) && message.endsWith(QLatin1Char(')'))))
+            << message.toStdString();
+        EXPECT_FALSE(message.contains(QLatin1String("%2F"))) << message.toStdString();
+        // The next statement works on a new session, and nothing of the lost transaction was kept.
+        EXPECT_TRUE(insert()) << conn.lastError().toStdString();
+        ++saved;
+        EXPECT_EQ(column(conn, QStringLiteral("SELECT COUNT(*) FROM LOSTROWS")), QStringList{QString::number(saved)});
+    }
 }
 
 TEST_F(ServerDb, AnExistingCompanyDatabaseIsNeverCreatedOver)

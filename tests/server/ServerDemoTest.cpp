@@ -8,9 +8,14 @@
 #include "platform/db/Query.h"
 #include "platform/db/ServerAdmin.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -29,6 +34,77 @@ DemoRun runDemo(const QStringList& arguments)
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             QString::fromUtf8(process.readAll())};
 }
+
+// Every statement the cluster runs goes to its log (the server's log file in the socket folder) while
+// this lives; text() is what was logged since.
+class StatementLog {
+public:
+    StatementLog()
+    {
+        file_.setFileName(servertest::testServer().host + QStringLiteral("/server.log"));
+        start_ = file_.size();
+        ok_ = set(QStringLiteral("ALTER SYSTEM SET log_statement = 'all'"), QStringLiteral("all"));
+    }
+    ~StatementLog() { set(QStringLiteral("ALTER SYSTEM RESET log_statement"), QStringLiteral("none")); }
+
+    bool ok() const { return ok_; }
+    QString text()
+    {
+        if (!file_.open(QIODevice::ReadOnly))
+            return {};
+        file_.seek(start_);
+        const QString logged = QString::fromUtf8(file_.readAll());
+        file_.close();
+        return logged;
+    }
+
+private:
+    // Runs the change and reloads the settings, then waits until a new session has them.
+    bool set(const QString& change, const QString& wanted)
+    {
+        if (!admin(QStringLiteral("statement-log"), [&](QSqlQuery& q) { return q.exec(change) && q.exec(QStringLiteral("SELECT pg_reload_conf()")); }))
+            return false;
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 10000) {
+            QString value;
+            admin(QStringLiteral("statement-log-check"), [&](QSqlQuery& q) {
+                const bool read = q.exec(QStringLiteral("SHOW log_statement")) && q.next();
+                value = read ? q.value(0).toString() : QString();
+                return read;
+            });
+            if (value == wanted)
+                return true;
+            QThread::msleep(50);
+        }
+        return false;
+    }
+    template <typename Work>
+    static bool admin(const QString& name, Work work)
+    {
+        bool done = false;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+            db.setHostName(servertest::testServer().host);
+            db.setPort(servertest::testServer().port);
+            db.setDatabaseName(QStringLiteral("postgres"));
+            if (db.open()) {
+                QSqlQuery q(db);
+                done = work(q);
+                EXPECT_TRUE(done) << q.lastError().text().toStdString();
+            } else {
+                ADD_FAILURE() << db.lastError().text().toStdString();
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        return done;
+    }
+
+    QFile file_;
+    qint64 start_ = 0;
+    bool ok_ = false;
+};
 
 class ServerDemo : public ::testing::Test {
 protected:
@@ -106,6 +182,53 @@ TEST_F(ServerDemo, BuildsTheCompaniesAndTheListAndASecondRunChangesNothing)
     EXPECT_TRUE(second.output.contains(QStringLiteral("already exists on the server"))) << second.output.toStdString();
     EXPECT_EQ(companyList(), (QStringList{QStringLiteral("DEMO 12"), QStringLiteral("MULTI 42")}));
     EXPECT_EQ(employees(QStringLiteral("demo"), payroll::demoPasswords().admin), 12);
+}
+
+TEST_F(ServerDemo, TheServersStatementLogHoldsTheRolesVerifiersAndNoPassword)
+{
+    StatementLog log;
+    ASSERT_TRUE(log.ok());
+    const DemoRun run = runDemo({QStringLiteral("--server"), servertest::address(list), QStringLiteral("--employees"),
+                                 QStringLiteral("3"), QStringLiteral("--program-folder"), program.path()});
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    const QString newPassword = QStringLiteral("Fresh#Payroll2023");
+    {
+        db::Connection admin(QStringLiteral("company"));
+        admin.setKind(db::Kind::Dictionary);
+        admin.setConnectPath(servertest::address(list + QStringLiteral("_demo")));
+        admin.setUserName(QString::fromLatin1(db::AdminUser));
+        admin.setPassword(payroll::demoPasswords().admin);
+        ASSERT_TRUE(admin.connect()) << admin.lastError().toStdString();
+        QString error;
+        ASSERT_TRUE(db::setUserPassword(admin, QStringLiteral("PENDRA8"), newPassword, &error)) << error.toStdString();
+        db::Connection user(QStringLiteral("user"));
+        user.setKind(db::Kind::Dictionary);
+        user.setConnectPath(servertest::address(list + QStringLiteral("_demo")));
+        user.setUserName(QString::fromLatin1(db::PayrollUser));
+        user.setPassword(newPassword);
+        EXPECT_TRUE(user.connect()) << user.lastError().toStdString();
+    }
+    const QString text = log.text();
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    // The roles of this build and the password change, each with a verifier.
+    for (const QString& wanted : {QStringLiteral("CREATE ROLE ") + list + QStringLiteral("_demo_adssys"),
+                                  QStringLiteral("CREATE ROLE ") + list + QStringLiteral("_demo_pendra8"),
+                                  QStringLiteral("CREATE ROLE ") + list + QStringLiteral("_pendra8"),
+                                  QStringLiteral("_kovra_set_password")}) {
+        // A prepared statement's values may follow on the log's next line.
+        bool withVerifier = false;
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            withVerifier = withVerifier
+                           || (lines[i].contains(wanted)
+                               && (lines[i].contains(QLatin1String("SCRAM-SHA-256$"))
+                                   || (i + 1 < lines.size() && lines[i + 1].contains(QLatin1String("SCRAM-SHA-256$")))));
+        EXPECT_TRUE(withVerifier) << wanted.toStdString();
+    }
+    QStringList secrets{newPassword};
+    const payroll::DemoPasswords& p = payroll::demoPasswords();
+    secrets << p.payrollUser << p.admin << p.admin2019 << p.consolidatedAdmin << p.securityTable << p.support;
+    for (const QString& secret : secrets)
+        EXPECT_FALSE(text.contains(secret)) << secret.toStdString();
 }
 
 TEST_F(ServerDemo, AFailedBuildLeavesNoDatabaseOfItsOwnAndKeepsTheOthers)

@@ -1,6 +1,11 @@
 #include "TestServer.h"
 
+#include "platform/db/Query.h"
+
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QRandomGenerator>
 #include <QTextStream>
 
@@ -51,6 +56,39 @@ db::ServerAddress serverAddress(const QString& database)
 }
 
 QString address(const QString& database) { return serverAddress(database).text(); }
+
+int sessionProcess(db::Connection& conn)
+{
+    db::Query q(conn);
+    q.setSql(QStringLiteral("SELECT pg_backend_pid() AS PID"));
+    if (!q.open() || q.eof())
+        return 0;
+    return q.asInt(QStringLiteral("PID"));
+}
+
+bool endSession(int process, QString* error)
+{
+    const QString name = QStringLiteral("kovra-test-end-session");
+    bool ended = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setHostName(testServer().host);
+        db.setPort(testServer().port);
+        db.setDatabaseName(QStringLiteral("postgres"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            ended = q.exec(QStringLiteral("SELECT pg_terminate_backend(%1, 10000)").arg(process)) && q.next()
+                    && q.value(0).toBool();
+            if (!ended && error)
+                *error = q.lastError().text();
+        } else if (error) {
+            *error = db.lastError().text();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ended;
+}
 
 QString uniqueDatabaseName(const QString& stem)
 {

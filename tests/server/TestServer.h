@@ -5,6 +5,10 @@
 #include "platform/db/ServerAddress.h"
 #include "platform/db/ServerAdmin.h"
 
+namespace db {
+class Connection;
+}
+
 #include <QString>
 
 namespace servertest {
@@ -22,6 +26,12 @@ const TestServer& testServer();
 // "postgresql://<socket>:<port>/<database>".
 QString address(const QString& database);
 db::ServerAddress serverAddress(const QString& database);
+
+// The process of the connection's server session; 0 with a test failure when it cannot be read.
+int sessionProcess(db::Connection& conn);
+// Ends that session as the server's administrator does (pg_terminate_backend), waiting until it is
+// gone: what the connection meets when the server shuts down or an operator ends it.
+bool endSession(int process, QString* error = nullptr);
 
 // A database name no other test process uses at the same time.
 QString uniqueDatabaseName(const QString& stem);

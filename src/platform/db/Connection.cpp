@@ -20,6 +20,7 @@
 #include <QSqlQuery>
 #include <QTime>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 #include <atomic>
 #include <utility>
@@ -27,6 +28,31 @@
 namespace db {
 
 namespace {
+
+// False once libpq has given the server's session up (the server ended it or the socket broke).
+bool serverSessionAlive(const QSqlDatabase& db)
+{
+    if (!db.isValid() || db.driverName() != QLatin1String("QPSQL") || !db.driver())
+        return true;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid())
+        return true;
+    PGconn* conn = *static_cast<PGconn* const*>(handle.constData());
+    return conn && PQstatus(conn) == CONNECTION_OK;
+}
+
+// The sentence for a session the server ended or lost: inside a transaction, that transaction went
+// with it; outside one nothing was being saved.
+QString lostSessionText(const QString& server, const QString& database, bool inTransaction, const QString& driver)
+{
+    const QString lost = inTransaction
+                             ? QStringLiteral("The connection to the database server %1 (database %2) was lost; nothing "
+                                              "more was saved. Try again when the server can be reached.")
+                             : QStringLiteral("The connection to the database server %1 (database %2) was lost. Try "
+                                              "again when the server can be reached.");
+    return lost.arg(server, database) + (driver.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(driver));
+}
+
 // The primary result code; an extended code carries it in its low byte.
 int primaryCode(const QSqlError& error) { return error.nativeErrorCode().toInt() & 0xff; }
 } // namespace
@@ -393,6 +419,14 @@ Kind Connection::kind() const { return d->kind; }
 bool Connection::isDictionary() const { return d->dictionary(); }
 void Connection::setFileName(const QString& fileName) { d->fileName = fileName; }
 QString Connection::databaseFile() const { return d->file(); }
+QString Connection::displayName() const
+{
+    if (!isServer())
+        return QDir::toNativeSeparators(databaseFile());
+    const std::optional<ServerAddress> address = d->server ? d->server : parseServerAddress(d->connectPath);
+    return address ? QStringLiteral("%1 on the server %2").arg(address->database, address->serverName())
+                   : d->connectPath.trimmed();
+}
 void Connection::setUserName(const QString& user) { d->user = user.trimmed().toUpper(); }
 QString Connection::userName() const { return d->user; }
 void Connection::setPassword(const QString& password) { d->password = password; }
@@ -410,15 +444,24 @@ void Connection::setLastError(const QString& error, bool isLock)
 }
 QString Connection::connectionType() const { return isServer() ? QStringLiteral("Remote") : QStringLiteral("Local"); }
 bool Connection::isServer() const { return isServerAddress(d->connectPath); }
-bool Connection::isConnected() const { return d->connected; }
+bool Connection::isConnected() const { return d->connected && (!d->server || serverSessionAlive(database())); }
 sqlite3* Connection::sqliteHandle() const { return d->connected ? d->handle : nullptr; }
 
 QSqlDatabase Connection::database() const { return QSqlDatabase::database(d->qtName, false); }
 
 bool Connection::connect()
 {
-    if (d->connected)
-        return true;
+    if (d->connected) {
+        if (!d->server || serverSessionAlive(database()))
+            return true;
+        // The server ended the session (a restart, an administrator). A transaction went with it, so
+        // the run it belongs to fails; outside one the next statement gets a new session.
+        if (d->serverTransaction) {
+            setLastError(lostSessionText(d->server->serverName(), d->server->database, true, QString()));
+            return false;
+        }
+        disconnect();
+    }
     setLastError({});
     const QString file = d->file();
     auto fail = [this](const QString& error) {
@@ -609,7 +652,7 @@ bool execRaw(Connection& c, const QString& sql)
 {
     QSqlQuery q(c.database());
     if (!q.exec(sql)) {
-        c.setLastError(c.errorText(q.lastError()), c.isServer() ? isServerLockError(q.lastError()) : isLockError(q.lastError()));
+        c.setDriverError(q.lastError());
         return false;
     }
     return true;
@@ -750,22 +793,32 @@ bool Connection::inTransaction() const
     return d->handle && sqlite3_get_autocommit(d->handle) == 0;
 }
 
+void Connection::setDriverError(const QSqlError& error)
+{
+    setLastError(errorText(error), isServer() ? isServerLockError(error) : isLockError(error));
+}
+
 QString Connection::errorText(const QSqlError& error) const
 {
     if (!isServer())
         return sqliteErrorText(error, databaseFile());
     const QString driver = (error.databaseText().isEmpty() ? error.driverText() : error.databaseText()).trimmed();
     const QString state = error.nativeErrorCode();
-    const QString server = d->server ? d->server->serverName() : d->connectPath;
+    // The server and the database as a user reads them, never the percent-encoded address.
+    const std::optional<ServerAddress> address = d->server ? d->server : parseServerAddress(d->connectPath);
+    const QString server = address ? address->serverName() : d->connectPath.trimmed();
+    const QString databaseName = address ? address->database : QString();
     if (isServerLockError(error))
         return QStringLiteral("The company database %1 is locked: another user is writing to this company, for example "
                               "a Period Initialize or a generation; try again when it has finished. (%2)")
-            .arg(d->connectPath.trimmed(), driver);
-    // The connection to the server was lost (connection_exception and admin_shutdown classes).
-    if (state.startsWith(QLatin1String("08")) || state == QLatin1String("57P01"))
-        return QStringLiteral("The connection to the database server %1 was lost; nothing more was saved. Try again "
-                              "when the server can be reached. (%2)")
-            .arg(server, driver);
+            .arg(displayName(), driver);
+    // The server ended the session or could no longer be reached: connection_exception, the
+    // operator_intervention class (shutdown, crash, a terminated backend) and a driver that lost
+    // the socket without a state. An open transaction went with the session; outside one there was
+    // nothing being saved to lose.
+    const bool gone = !serverSessionAlive(database());
+    if (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P")) || (state.isEmpty() && gone))
+        return lostSessionText(server, databaseName, d->serverTransaction, driver);
     return driver;
 }
 

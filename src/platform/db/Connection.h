@@ -39,6 +39,9 @@ public:
     void setFileName(const QString& fileName);
     // The SQLite file that connect() opens; for a server, the address.
     QString databaseFile() const;
+    // The company database as messages name it: the file's native path, or on a server the database
+    // "on the server" host:port (a socket folder by its path), never the percent-encoded address.
+    QString displayName() const;
     // A connect path "postgresql://host[:port]/database" names a company database on a PostgreSQL
     // server: the user connects as the server role of that database (serverRoleName), with the
     // password set here; an empty user connects as the server's administrator of the environment
@@ -132,6 +135,8 @@ public:
     QString serverRefusal(const QString& statement);
 
     void setLastError(const QString& error, bool isLock = false);
+    // The driver's error in the program's words (errorText), told apart as a lock error or not.
+    void setDriverError(const QSqlError& error);
     // The layer's own administration (table rebuilds, index work) runs with the free-table gate open:
     // it must read and rewrite every row of the table it changes.
     void setLayerOperation(bool on);

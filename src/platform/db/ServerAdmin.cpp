@@ -3,9 +3,11 @@
 #include "platform/db/ServerSql.h"
 
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <atomic>
+#include <libpq-fe.h>
 
 namespace db {
 
@@ -21,6 +23,28 @@ bool setError(QString* error, const QString& text)
 }
 
 QString errorOf(const QSqlError& e) { return (e.databaseText().isEmpty() ? e.driverText() : e.databaseText()).trimmed(); }
+
+// The password as the server keeps it, a SCRAM-SHA-256 verifier made here by libpq: the password
+// itself never travels in a statement, so no statement log of the server holds it. Empty with
+// `error` when libpq cannot make one.
+QString scramVerifier(const QSqlDatabase& db, const QString& role, const QString& password, QString* error)
+{
+    const QVariant handle =
+        db.isOpen() && db.driverName() == QLatin1String("QPSQL") && db.driver() ? db.driver()->handle() : QVariant();
+    PGconn* conn = handle.isValid() ? *static_cast<PGconn* const*>(handle.constData()) : nullptr;
+    if (!conn) {
+        setError(error, QStringLiteral("The password cannot be prepared: there is no connection to the server."));
+        return {};
+    }
+    char* made = PQencryptPasswordConn(conn, password.toUtf8().constData(), role.toUtf8().constData(), "scram-sha-256");
+    if (!made) {
+        setError(error, QStringLiteral("The password cannot be prepared: %1").arg(QString::fromUtf8(PQerrorMessage(conn)).trimmed()));
+        return {};
+    }
+    const QString verifier = QString::fromLatin1(made);
+    PQfreemem(made);
+    return verifier;
+}
 
 // A session on one database of the server, closed and unregistered when it goes.
 class Session {
@@ -56,6 +80,13 @@ public:
 
     bool ok() const { return error_.isEmpty(); }
     const QString& error() const { return error_; }
+    // The role's password as a verifier; empty, with the error kept, when it cannot be made.
+    QString verifier(const QString& role, const QString& password)
+    {
+        if (!ok())
+            return {};
+        return scramVerifier(QSqlDatabase::database(name_, false), role, password, &error_);
+    }
 
     // Runs a statement with positional values; the first failure is kept and stops every later one.
     bool exec(const QString& sql, const QVariantList& values = {})
@@ -164,9 +195,11 @@ bool createServerCompanyDatabase(const ServerAddress& address, Kind kind, const 
                                        .arg(address.database, address.serverName()));
         for (const auto& [role, password] : {std::pair{admin, adminPassword}, std::pair{payroll, payrollUserPassword}}) {
             const bool exists = roleExists(server, role);
-            if (!server.execFormatted(exists ? QStringLiteral("ALTER ROLE %I LOGIN PASSWORD %L")
-                                             : QStringLiteral("CREATE ROLE %I LOGIN PASSWORD %L"),
-                                      {role, password}))
+            const QString verifier = server.verifier(role, password);
+            if (verifier.isEmpty()
+                || !server.execFormatted(exists ? QStringLiteral("ALTER ROLE %I LOGIN PASSWORD %L")
+                                                : QStringLiteral("CREATE ROLE %I LOGIN PASSWORD %L"),
+                                         {role, verifier}))
                 break;
             if (!exists)
                 createdRoles << role;
@@ -220,13 +253,15 @@ bool createServerCompanyDatabase(const ServerAddress& address, Kind kind, const 
         // database under other roles keeps working).
         Session owner(address, address.database, {}, {});
         owner.exec(QStringLiteral(
-            "CREATE FUNCTION _kovra_set_password(user_name text, new_password text) RETURNS boolean LANGUAGE plpgsql "
+            "CREATE FUNCTION _kovra_set_password(user_name text, verifier text) RETURNS boolean LANGUAGE plpgsql "
             "SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$ DECLARE target text := current_database() "
             "|| '_' || lower(btrim(user_name)); BEGIN IF session_user::text <> current_database() || '_adssys' THEN "
             "RAISE EXCEPTION 'User % has no right to change the password of a database user.', "
             "upper(substr(session_user::text, length(current_database()) + 2)) USING ERRCODE = '42501'; END IF; IF "
+            "verifier !~ '^SCRAM-SHA-256\\$' THEN RAISE EXCEPTION 'A password reaches the server only as its SCRAM "
+            "verifier.' USING ERRCODE = '22023'; END IF; IF "
             "lower(btrim(user_name)) NOT IN ('adssys', 'pendra8') OR NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname "
-            "= target) THEN RETURN false; END IF; EXECUTE format('ALTER ROLE %I PASSWORD %L', target, new_password); "
+            "= target) THEN RETURN false; END IF; EXECUTE format('ALTER ROLE %I PASSWORD %L', target, verifier); "
             "RETURN true; END $$"));
         failure = owner.error();
     }
@@ -255,10 +290,16 @@ bool dropServerCompanyDatabase(const ServerAddress& address, QString* error)
 
 bool setServerUserPassword(Connection& conn, const QString& user, const QString& password, QString* error)
 {
+    const std::optional<ServerAddress> address = parseServerAddress(conn.connectPath(), error);
+    if (!address)
+        return false;
+    const QString verifier = scramVerifier(conn.database(), serverRoleName(address->database, user), password, error);
+    if (verifier.isEmpty())
+        return false;
     QSqlQuery q(conn.database());
     q.prepare(QStringLiteral("SELECT _kovra_set_password(?, ?)"));
     q.addBindValue(user.trimmed());
-    q.addBindValue(password);
+    q.addBindValue(verifier);
     if (!q.exec() || !q.next())
         return setError(error, conn.errorText(q.lastError()));
     if (!q.value(0).toBool())

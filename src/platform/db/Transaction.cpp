@@ -16,8 +16,7 @@ bool execOn(Connection& c, const QString& sql)
 {
     QSqlQuery q(c.database());
     if (!q.exec(sql)) {
-        const QSqlError e = q.lastError();
-        c.setLastError(e.databaseText().isEmpty() ? e.driverText() : e.databaseText());
+        c.setDriverError(q.lastError());
         return false;
     }
     return true;
