@@ -13,6 +13,7 @@ QString FormDialogCheck(const shell::WorkingContext& context, const QString& emp
 
 GenerationResult RunDialogGeneration(db::Connection& connection, const shell::WorkingContext& context,
                                      const GenerationOptions& options, RunFeedback& feedback) {
+    feedback.ClearMessages();
     GenerationModules modules(connection, context, feedback);
     if (!modules.Created().IsOk()) {
         GenerationResult failed;

@@ -144,6 +144,7 @@ AmountsResult PopulateFromGeneration(db::Connection& connection, const shell::Wo
 {
     AmountsResult result;
     {
+        feedback.ClearMessages();
         GenerationModules modules(connection, context, feedback);
         GenerationOptions options;
         options.RunPostPasses = false;

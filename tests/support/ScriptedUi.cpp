@@ -1,12 +1,17 @@
 #include "ScriptedUi.h"
 
 #include <QDialog>
+#include <QPlainTextEdit>
 #include <gtest/gtest.h>
 
 namespace testing_support {
 
 void ScriptedUi::answer(ui::Answer a, const QString& expectedText) { answers_.push_back({a, expectedText}); }
 void ScriptedUi::onDialog(std::function<int(QDialog&)> handler) { dialogs_.push_back(std::move(handler)); }
+void ScriptedUi::onMessageList(std::function<int(QDialog&)> handler)
+{
+    messageListHandlers_.push_back(std::move(handler));
+}
 void ScriptedUi::onOpenFile(const QString& path) { openFiles_.push_back(path); }
 void ScriptedUi::onSaveFile(const QString& path) { saveFiles_.push_back(path); }
 void ScriptedUi::onFolder(const QString& path) { folders_.push_back(path); }
@@ -71,6 +76,18 @@ ui::Answer ScriptedUi::question(const QString& text, ui::Buttons, ui::Answer def
 
 int ScriptedUi::execDialog(QDialog& dialog)
 {
+    // A run's message list may come at the end of any run; it does not take another dialog's turn.
+    if (dialog.objectName() == QLatin1String("FormInit")) {
+        QString text;
+        if (const auto* memo = dialog.findChild<QPlainTextEdit*>())
+            text = memo->toPlainText();
+        messageLists.push_back({dialog.windowTitle(), text});
+        if (messageListHandlers_.empty())
+            return QDialog::Rejected;
+        auto handler = std::move(messageListHandlers_.front());
+        messageListHandlers_.pop_front();
+        return handler(dialog);
+    }
     dialogTitles.push_back(dialog.windowTitle());
     if (dialogs_.empty()) {
         ADD_FAILURE() << "unexpected modal dialog: " << dialog.windowTitle().toStdString();
