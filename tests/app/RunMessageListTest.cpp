@@ -5,10 +5,13 @@
 #include "MainWindowFixture.h"
 #include "forms/ui/FormRPT.h"
 #include "forms/ui/QrFormMenu.h"
+#include "maintenance/ui/FormAddEmpAdj.h"
+#include "maintenance/ui/UntEmpAdj.h"
 #include "platform/report/Report.h"
 #include "shell/ui/FormInit.h"
 #include "submission/ui/GeneratorDialog.h"
 #include "support/CloseThroughWindow.h"
+#include "support/MessageListScript.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -25,11 +28,20 @@ struct Command {
     std::function<void(QDialog&)> start;
     // The caption of the run's last preview, its report's page title; null when not checked here.
     const char* caption = nullptr;
+    // Starts the run in the dialog that `start` opened, when it is there that the run starts.
+    std::function<void(QDialog&)> inner = {};
 };
 
 void ClickButton1(QDialog& d) { dynamic_cast<TQrFormMenu&>(d).Button1->click(); }
 void ClickPdf(QDialog& d) { dynamic_cast<TQrFormMenu&>(d).btnPDF->click(); }
 void ClickGenerate(QDialog& d) { dynamic_cast<GeneratorDialog&>(d).BitBtn2->click(); }
+void NewAdjustment(QDialog& d) { dynamic_cast<TFormAddEmpAdj&>(d).BitBtnNewClick(); }
+void PopulateAdjustment(QDialog& d) {
+    auto& editor = dynamic_cast<TUntEmpAdj&>(d);
+    editor.EmployeeChosen(QStringLiteral("E00001"));
+    editor.btnAddRecordClick();
+    editor.btnIRASClick();
+}
 
 const Command Commands[] = {
     {"IR8A Report|&IR8A Report", ClickButton1},
@@ -47,6 +59,7 @@ const Command Commands[] = {
     {"IR8A Report|E- IRAS (For Email / Web Report)|E - Pay History", {}},
     {"4.) e-Submission|Income Tax Format", ClickGenerate},
     {"4.) e-Submission|Crimson Logic Format", ClickGenerate},
+    {"IR8A Report|IR8A Adjustment  Record", NewAdjustment, nullptr, PopulateAdjustment},
 };
 
 class RunMessageList : public apptest::DemoMainWindow {
@@ -66,18 +79,22 @@ protected:
     void RunAndClose(const Command& c, CloseBy how, int& lists, bool& allClosed) {
         report::OutputGuard output;
         QPointer<QDialog> starter;
-        if (c.start) {
-            ui->onDialog([&](QDialog& d) {
-                // Shown as the program shows it: modal, so it would block a list that is not above it.
+        // Each dialog is shown as the program shows it: modal, so it would block a list not above it.
+        const auto startIn = [&](const std::function<void(QDialog&)>& start) {
+            ui->onDialog([&starter, start](QDialog& d) {
                 d.setWindowModality(Qt::ApplicationModal);
                 d.show();
                 starter = &d;
-                c.start(d);
+                start(d);
                 d.hide();
                 return int(QDialog::Rejected);
             });
-        }
-        ui->onMessageList([&](QDialog& list) {
+        };
+        if (c.start)
+            startIn(c.start);
+        if (c.inner)
+            startIn(c.inner);
+        testing_support::onMessageList([&](QDialog& list) {
             ++lists;
             const bool closed = testing_support::ExecAndCloseThroughWindow(
                 list, FormInit ? FormInit->bbtnCls : nullptr, how, [&] {

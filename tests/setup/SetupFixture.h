@@ -12,10 +12,12 @@ namespace setup_fixture {
 
 class DemoCompanyTest : public ::testing::Test {
 protected:
+    explicit DemoCompanyTest(int employees = 6) : employees_(employees) {}
+
     void SetUp() override
     {
         payroll::DemoOptions options;
-        options.employees = 6;
+        options.employees = employees_;
         install_ = std::make_unique<testing_payroll::DemoInstall>(options);
         ASSERT_TRUE(install_->ok()) << install_->error().toStdString();
         conn = install_->openAsAdmin(QStringLiteral("DEMO"));
@@ -39,6 +41,9 @@ protected:
     std::unique_ptr<db::Connection> conn;
     shell::WorkingContext ctx;
     testing_support::ScriptedUiGuard ui;
+
+private:
+    int employees_;
 };
 
 // The demo company as the builder makes it by default, with the income year set.

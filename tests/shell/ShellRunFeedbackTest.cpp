@@ -5,6 +5,7 @@
 #include "shell/ui/FormInit.h"
 #include "shell/ui/FormMsg.h"
 #include "support/CloseThroughWindow.h"
+#include "support/MessageListScript.h"
 #include "support/ScriptedUi.h"
 
 #include <QApplication>
@@ -60,23 +61,23 @@ TEST_F(ShellRunFeedbackTest, EachRunStartsAnEmptyMessageListAndShowsItOnlyWithLi
     feedback.ClearMessages();
     feedback.AddMessage(QStringLiteral("Employee# E00003 : no date of birth"));
     feedback.ShowMessages(QString());
-    ASSERT_EQ(ui->messageLists.size(), 1u);
-    EXPECT_EQ(ui->messageLists[0].caption, QStringLiteral("Payroll Initialization"));
-    EXPECT_EQ(ui->messageLists[0].text, QStringLiteral("Employee# E00003 : no date of birth"));
+    ASSERT_EQ(testing_support::shownMessageLists().size(), 1u);
+    EXPECT_EQ(testing_support::shownMessageLists()[0].caption, QStringLiteral("Payroll Initialization"));
+    EXPECT_EQ(testing_support::shownMessageLists()[0].text, QStringLiteral("Employee# E00003 : no date of birth"));
 
     // The next run has nothing to say: the old line neither stays nor comes back.
     ShellRunFeedback next;
     next.ClearMessages();
     next.ShowMessages(QString());
-    EXPECT_EQ(ui->messageLists.size(), 1u);
+    EXPECT_EQ(testing_support::shownMessageLists().size(), 1u);
     EXPECT_TRUE(FormInit->Memo1->toPlainText().isEmpty());
     EXPECT_TRUE(next.Messages().isEmpty());
 
     next.AddMessage(QStringLiteral("Employee# E00005 : no CPF class"));
     next.ShowMessages(QStringLiteral("CPF Excess/Short"));
-    ASSERT_EQ(ui->messageLists.size(), 2u);
-    EXPECT_EQ(ui->messageLists[1].caption, QStringLiteral("CPF Excess/Short"));
-    EXPECT_EQ(ui->messageLists[1].text, QStringLiteral("Employee# E00005 : no CPF class"));
+    ASSERT_EQ(testing_support::shownMessageLists().size(), 2u);
+    EXPECT_EQ(testing_support::shownMessageLists()[1].caption, QStringLiteral("CPF Excess/Short"));
+    EXPECT_EQ(testing_support::shownMessageLists()[1].text, QStringLiteral("Employee# E00005 : no CPF class"));
     EXPECT_EQ(next.Messages(), QStringList{QStringLiteral("Employee# E00005 : no CPF class")});
 }
 
@@ -104,7 +105,7 @@ TEST_F(ShellRunFeedbackTest, MessageListOfARunStartedFromAModalWindowCanBeClosed
             if (runHidesStarter)
                 starter.hide();
             bool closed = false;
-            ui->onMessageList([&](QDialog& list) {
+            testing_support::onMessageList([&](QDialog& list) {
                 closed = testing_support::ExecAndCloseThroughWindow(list, FormInit->bbtnCls, how, [&] {
                     EXPECT_EQ(QApplication::activeModalWidget(), &list);
                     EXPECT_TRUE(list.isWindow()) << "a window of its own, not a part of the starting dialog";

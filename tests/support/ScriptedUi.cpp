@@ -1,4 +1,5 @@
 #include "ScriptedUi.h"
+#include "MessageListScript.h"
 
 #include <QDialog>
 #include <QPlainTextEdit>
@@ -8,10 +9,15 @@ namespace testing_support {
 
 void ScriptedUi::answer(ui::Answer a, const QString& expectedText) { answers_.push_back({a, expectedText}); }
 void ScriptedUi::onDialog(std::function<int(QDialog&)> handler) { dialogs_.push_back(std::move(handler)); }
-void ScriptedUi::onMessageList(std::function<int(QDialog&)> handler)
-{
-    messageListHandlers_.push_back(std::move(handler));
-}
+namespace {
+std::vector<ShownMessageList> shownLists;
+std::deque<std::function<int(QDialog&)>> listHandlers;
+} // namespace
+
+const std::vector<ShownMessageList>& shownMessageLists() { return shownLists; }
+
+void onMessageList(std::function<int(QDialog&)> handler) { listHandlers.push_back(std::move(handler)); }
+
 void ScriptedUi::onOpenFile(const QString& path) { openFiles_.push_back(path); }
 void ScriptedUi::onSaveFile(const QString& path) { saveFiles_.push_back(path); }
 void ScriptedUi::onFolder(const QString& path) { folders_.push_back(path); }
@@ -81,11 +87,11 @@ int ScriptedUi::execDialog(QDialog& dialog)
         QString text;
         if (const auto* memo = dialog.findChild<QPlainTextEdit*>())
             text = memo->toPlainText();
-        messageLists.push_back({dialog.windowTitle(), text});
-        if (messageListHandlers_.empty())
+        shownLists.push_back({dialog.windowTitle(), text});
+        if (listHandlers.empty())
             return QDialog::Rejected;
-        auto handler = std::move(messageListHandlers_.front());
-        messageListHandlers_.pop_front();
+        auto handler = std::move(listHandlers.front());
+        listHandlers.pop_front();
         return handler(dialog);
     }
     dialogTitles.push_back(dialog.windowTitle());
@@ -142,6 +148,8 @@ void ScriptedUi::quit(int exitCode) { quitCode = exitCode; }
 
 ScriptedUiGuard::ScriptedUiGuard()
 {
+    shownLists.clear();
+    listHandlers.clear();
     auto scripted = std::make_unique<ScriptedUi>();
     ui_ = scripted.get();
     previous_ = ui::install(std::move(scripted));

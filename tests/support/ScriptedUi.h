@@ -25,9 +25,6 @@ public:
     void answer(ui::Answer a, const QString& expectedText = {});
     // Queue what the next modal dialog does: the handler gets the dialog and returns its result code.
     void onDialog(std::function<int(QDialog&)> handler);
-    // Queue what the next run's message list (the dialog named "FormInit") does. Lists nobody queued
-    // for are closed at once; every list shown is kept in messageLists.
-    void onMessageList(std::function<int(QDialog&)> handler);
     void onOpenFile(const QString& path);
     void onSaveFile(const QString& path);
     void onFolder(const QString& path);
@@ -41,12 +38,6 @@ public:
     void clear() { shown_.clear(); }
 
     QStringList openedDocuments;
-    // Each message list shown: its caption and its text.
-    struct MessageList {
-        QString caption;
-        QString text;
-    };
-    std::vector<MessageList> messageLists;
     std::vector<QString> dialogTitles;
     int quitCode = -1;  // -1 while the program was not ended
 
@@ -72,7 +63,6 @@ private:
     std::vector<Shown> shown_;
     std::deque<QueuedAnswer> answers_;
     std::deque<std::function<int(QDialog&)>> dialogs_;
-    std::deque<std::function<int(QDialog&)>> messageListHandlers_;
     std::deque<QString> openFiles_, saveFiles_, folders_;
     std::deque<bool> printers_;
 };

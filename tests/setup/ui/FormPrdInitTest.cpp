@@ -193,17 +193,13 @@ namespace {
 // A demo of 500 employees, every one of them without the dates of a pay group.
 class FormPrdInitManyNoticesTest : public setup_fixture::DemoCompanyTest {
 protected:
+    FormPrdInitManyNoticesTest() : DemoCompanyTest(500) {}
     void SetUp() override
     {
-        payroll::DemoOptions options;
-        options.employees = 500;
-        install_ = std::make_unique<testing_payroll::DemoInstall>(options);
-        ASSERT_TRUE(install_->ok()) << install_->error().toStdString();
-        conn = install_->openAsAdmin(QStringLiteral("DEMO"));
-        ASSERT_TRUE(conn->isConnected()) << conn->lastError().toStdString();
+        DemoCompanyTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ctx.IncomeYear = QStringLiteral("2022");
-        ctx.UserId = QStringLiteral("MASTER");
-        ctx.CoReg = QStringLiteral("199901234K");
         exec(QStringLiteral("DELETE FROM PGRP_TRX"));
     }
 };
