@@ -1,5 +1,6 @@
 #include "FormDialogRun.h"
 
+#include "common/RunFeedback.h"
 #include "engine/GenerationModules.h"
 #include "shell/WorkingContext.h"
 
