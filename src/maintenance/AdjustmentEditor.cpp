@@ -1,6 +1,7 @@
 #include "maintenance/AdjustmentEditor.h"
 
 #include "common/Currency.h"
+#include "common/RunFeedback.h"
 #include "engine/Generation.h"
 #include "engine/GenerationModules.h"
 #include "maintenance/AdjustmentList.h"
