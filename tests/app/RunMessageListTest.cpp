@@ -101,8 +101,10 @@ protected:
                     EXPECT_EQ(QApplication::activeModalWidget(), &list);
                     EXPECT_EQ(output->count(report::RecordingOutput::Kind::Preview), 0)
                         << "the list comes before the preview";
-                    if (starter && !dynamic_cast<GeneratorDialog*>(starter.data()))
+                    // A generator's dialog hides itself while its own run window writes.
+                    if (starter && !dynamic_cast<GeneratorDialog*>(starter.data())) {
                         EXPECT_TRUE(starter->isVisible()) << "the starting window is still open";
+                    }
                 });
             allClosed = allClosed && closed;
             return int(QDialog::Rejected);
