@@ -30,6 +30,8 @@ struct Command {
     const char* caption = nullptr;
     // Starts the run in the dialog that `start` opened, when it is there that the run starts.
     std::function<void(QDialog&)> inner = {};
+    // A dialog that opens once the run is over (the pay-history run's, a generator shown again).
+    bool dialogAfter = false;
 };
 
 void ClickButton1(QDialog& d) { dynamic_cast<TQrFormMenu&>(d).Button1->click(); }
@@ -56,9 +58,9 @@ const Command Commands[] = {
     {"IR8A Report|E- IRAS (For Email / Web Report)|E - IR8S Report", ClickPdf},
     {"IR8A Report|E- IRAS (For Email / Web Report)|E - Appendix 8A", ClickPdf},
     {"IR8A Report|E- IRAS (For Email / Web Report)|E - Appendix 8B", ClickPdf},
-    {"IR8A Report|E- IRAS (For Email / Web Report)|E - Pay History", {}},
-    {"4.) e-Submission|Income Tax Format", ClickGenerate},
-    {"4.) e-Submission|Crimson Logic Format", ClickGenerate},
+    {"IR8A Report|E- IRAS (For Email / Web Report)|E - Pay History", {}, nullptr, {}, true},
+    {"4.) e-Submission|Income Tax Format", ClickGenerate, nullptr, {}, true},
+    {"4.) e-Submission|Crimson Logic Format", ClickGenerate, nullptr, {}, true},
     {"IR8A Report|IR8A Adjustment  Record", NewAdjustment, nullptr, PopulateAdjustment},
 };
 
@@ -94,6 +96,8 @@ protected:
             startIn(c.start);
         if (c.inner)
             startIn(c.inner);
+        if (c.dialogAfter)
+            ui->onDialog([](QDialog&) { return int(QDialog::Rejected); });
         testing_support::onMessageList([&](QDialog& list) {
             ++lists;
             const bool closed = testing_support::ExecAndCloseThroughWindow(
