@@ -104,7 +104,10 @@ public:
                 if (header->isSectionHidden(logical))
                     continue;
                 const QString name = grid->model()->headerData(logical, Qt::Horizontal).toString();
-                if (header->sectionSize(logical) < QFontMetrics(bold).horizontalAdvance(name) + margins)
+                int widest = 0;
+                for (const QString& line : name.split(QLatin1Char('\n')))
+                    widest = std::max(widest, QFontMetrics(bold).horizontalAdvance(line));
+                if (header->sectionSize(logical) < widest + margins)
                     fault(QStringLiteral("column title \"%1\" cut").arg(name));
                 if (keyColumns++ < 2) {
                     const int left = header->sectionViewportPosition(logical);
@@ -164,7 +167,7 @@ TEST_F(FirstUse, EveryWindowOfTheMainWindowShowsItsContent)
         {"4.) e-Submission|IRAS File Checker", "IRAS Checker Dialog"},
         {"4.) e-Submission|Cancellation of IRAS API Submission", "IRAS Submission Dialog"},
         {"CPF Excess/Short", "CPF Variance Report"},
-        {"IR8A Report|E- IRAS (For Email / Web Report)|Mail E - IRAS", "Mail E - IRAS"},
+        {"IR8A Report|E- IRAS (For Email / Web Report)|Mail E - IRAS", "Kovra Software : Mail E - IRAS"},
     };
     for (const auto& c : commands) {
         inspector.command = QString::fromLatin1(c.command);
