@@ -84,7 +84,8 @@ protected:
         const std::map<int, QString> listings = {{99, QStringLiteral("FORM E")},
                                                  {50, QStringLiteral("MEDISAVE REPORT")},
                                                  {100, QStringLiteral("EMPLOYEE REMUNERATION REPORT")}};
-        const auto listing = listings.find(options.ReportMode);
+        // In multi-company mode Form E prints the remuneration report of each company.
+        const auto listing = listings.find(options.ReportMode == 99 && context.MultiCompany ? 100 : options.ReportMode);
         EXPECT_EQ(preview->caption, listing != listings.end() ? listing->second : QStringLiteral("IR8A Report"));
         return preview->rendered;
     }
