@@ -28,9 +28,6 @@ RunResult CreateCpfModules(db::Connection& connection, const shell::WorkingConte
 GenerationModules::GenerationModules(db::Connection& connection, const shell::WorkingContext& context,
                                      RunFeedback& feedback)
 {
-    // The job's message list starts here, so the creation's lines (a missing year row, the CPF
-    // modules' lines) reach the user with the run's.
-    feedback.ClearMessages();
     created_ = CreateCpfModules(connection, context, feedback, dataModule2_, cpfMax_);
     if (!created_.IsOk())
         return;

@@ -1,7 +1,8 @@
 #pragma once
 // The three modules of a generation job, created in the callers' order (the older CPF module, the
 // current CPF module, then the generation data module) and freed together. Every caller of the
-// generation creates them through this class.
+// generation creates them through this class. Their creation's lines join the run's message list,
+// which the run has started: a run that makes modules for several batches keeps one list.
 #include "common/RunResult.h"
 
 #include <memory>

@@ -1,5 +1,6 @@
 #include "FormDialogRun.h"
 
+#include "common/RunFeedback.h"
 #include "engine/GenerationModules.h"
 #include "shell/WorkingContext.h"
 
@@ -13,6 +14,7 @@ QString FormDialogCheck(const shell::WorkingContext& context, const QString& emp
 
 GenerationResult RunDialogGeneration(db::Connection& connection, const shell::WorkingContext& context,
                                      const GenerationOptions& options, RunFeedback& feedback) {
+    feedback.ClearMessages();
     GenerationModules modules(connection, context, feedback);
     if (!modules.Created().IsOk()) {
         GenerationResult failed;

@@ -51,7 +51,7 @@ void TFormIR8A::BuildFormE() {
     report::Layout& r = ppReport2;
     r.page().setPaper(report::Paper::Letter, report::Orientation::Landscape).setMargins(mm(6.35));
     r.setDocumentName(QStringLiteral("IR8A Report"))
-        .setPreviewCaption(QStringLiteral("IR8A Report"))
+        .setPreviewCaption(QStringLiteral("FORM E"))
         .setPreviewZoom(0);
     r.setMainSource(&rows_);
     const double width = 279.4 - 2 * 6.35;
@@ -157,7 +157,7 @@ void TFormIR8A::BuildMedisave() {
     report::Layout& r = ppReport3;
     r.page().setPaper(report::Paper::Letter, report::Orientation::Portrait).setMargins(mm(6.35));
     r.setDocumentName(QStringLiteral("IR8A Report"))
-        .setPreviewCaption(QStringLiteral("IR8A Report"))
+        .setPreviewCaption(QStringLiteral("MEDISAVE REPORT"))
         .setPreviewZoom(0);
     r.setMainSource(&rows_);
     const double width = 215.9 - 2 * 6.35;
@@ -216,7 +216,7 @@ void TFormIR8A::BuildRemuneration() {
     report::Layout& r = ppReport4;
     r.page().setPaper(report::Paper::A4, report::Orientation::Landscape).setMargins(mm(6.35));
     r.setDocumentName(QStringLiteral("IR8A Report"))
-        .setPreviewCaption(QStringLiteral("IR8A Report"))
+        .setPreviewCaption(QStringLiteral("EMPLOYEE REMUNERATION REPORT"))
         .setPreviewZoom(0);
     r.setMainSource(&rows_);
     const double width = 297.127 - 2 * 6.35;

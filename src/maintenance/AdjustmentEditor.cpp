@@ -1,6 +1,7 @@
 #include "maintenance/AdjustmentEditor.h"
 
 #include "common/Currency.h"
+#include "common/RunFeedback.h"
 #include "engine/Generation.h"
 #include "engine/GenerationModules.h"
 #include "maintenance/AdjustmentList.h"
@@ -144,6 +145,7 @@ AmountsResult PopulateFromGeneration(db::Connection& connection, const shell::Wo
 {
     AmountsResult result;
     {
+        feedback.ClearMessages();
         GenerationModules modules(connection, context, feedback);
         GenerationOptions options;
         options.RunPostPasses = false;

@@ -179,6 +179,21 @@ PeriodInitializeResult RunPeriodInitialize(db::Connection& conn, const shell::Wo
     return result;
 }
 
+QString NoticeBoxText(const QStringList& notices)
+{
+    if (notices.size() <= NoticeBoxLines)
+        return notices.join(QLatin1Char('\n'));
+    return QStringLiteral("%1 warnings; the first %2 follow, and all of them are in the checking report.\n\n")
+               .arg(notices.size())
+               .arg(NoticeBoxLines) +
+           notices.mid(0, NoticeBoxLines).join(QLatin1Char('\n'));
+}
+
+QStringList CheckingReportLines(const PeriodInitializeResult& result)
+{
+    return result.Notices.size() > NoticeBoxLines ? result.Memo + result.Notices : result.Memo;
+}
+
 std::optional<bool> RecalculateCpfFlag(db::Connection& conn, const QString& year, const QString& coReg, QString* error)
 {
     db::Query q(conn);

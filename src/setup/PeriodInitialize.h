@@ -33,6 +33,14 @@ struct [[nodiscard]] PeriodInitializeResult : RunResult {
     QStringList Notices;     // what the engine could not recompute, each line once
 };
 
+// The notice box of a run: its notices, or, above NoticeBoxLines of them, their count and the first
+// NoticeBoxLines, so that the box stays within the screen with its button in reach.
+constexpr int NoticeBoxLines = 10;
+QString NoticeBoxText(const QStringList& notices);
+// The lines of the checking report: the MEMO texts, then every notice when the box could not show
+// them all.
+QStringList CheckingReportLines(const PeriodInitializeResult& result);
+
 // Whether PAYPARA1 has the year's row; nothing (with the driver's message) when it cannot be read.
 std::optional<bool> PayrollYearDefined(db::Connection& conn, const QString& year, QString* error);
 

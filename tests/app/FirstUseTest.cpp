@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QHeaderView>
 #include <QScreen>
+#include <QStyle>
 #include <QTableView>
 #include <gtest/gtest.h>
 
@@ -89,12 +90,24 @@ public:
                 continue;
             const QHeaderView* header = grid->horizontalHeader();
             const int viewport = grid->viewport()->width();
+            // The first ten rows, or all when fewer, are in view.
+            const int rows = grid->model()->rowCount();
+            const int rowHeight = std::max(1, grid->verticalHeader()->defaultSectionSize());
+            if (grid->viewport()->height() / rowHeight < std::min(rows, ui::GridRowsShown))
+                fault(QStringLiteral("%1 of %2 grid rows in view").arg(grid->viewport()->height() / rowHeight).arg(rows));
+            // A highlighted title is drawn bold: the whole title must fit that way.
+            QFont bold = header->font();
+            bold.setBold(true);
+            const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
             int keyColumns = 0;
             for (int logical = 0; logical < header->count(); ++logical) {
                 if (header->isSectionHidden(logical))
                     continue;
                 const QString name = grid->model()->headerData(logical, Qt::Horizontal).toString();
-                if (header->sectionSize(logical) < ui::columnTitleWidth(*header, logical))
+                int widest = 0;
+                for (const QString& line : name.split(QLatin1Char('\n')))
+                    widest = std::max(widest, QFontMetrics(bold).horizontalAdvance(line));
+                if (header->sectionSize(logical) < widest + margins)
                     fault(QStringLiteral("column title \"%1\" cut").arg(name));
                 if (keyColumns++ < 2) {
                     const int left = header->sectionViewportPosition(logical);
@@ -154,6 +167,7 @@ TEST_F(FirstUse, EveryWindowOfTheMainWindowShowsItsContent)
         {"4.) e-Submission|IRAS File Checker", "IRAS Checker Dialog"},
         {"4.) e-Submission|Cancellation of IRAS API Submission", "IRAS Submission Dialog"},
         {"CPF Excess/Short", "CPF Variance Report"},
+        {"IR8A Report|E- IRAS (For Email / Web Report)|Mail E - IRAS", "Kovra Software : Mail E - IRAS"},
     };
     for (const auto& c : commands) {
         inspector.command = QString::fromLatin1(c.command);

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
 
@@ -79,7 +80,13 @@ protected:
         const auto* preview = output->last(report::RecordingOutput::Kind::Preview);
         if (!preview)
             return {};
-        EXPECT_EQ(preview->caption, QStringLiteral("IR8A Report"));
+        // Each listing's preview is captioned with its page title; the forms' with "IR8A Report".
+        const std::map<int, QString> listings = {{99, QStringLiteral("FORM E")},
+                                                 {50, QStringLiteral("MEDISAVE REPORT")},
+                                                 {100, QStringLiteral("EMPLOYEE REMUNERATION REPORT")}};
+        // In multi-company mode Form E prints the remuneration report of each company.
+        const auto listing = listings.find(options.ReportMode == 99 && context.MultiCompany ? 100 : options.ReportMode);
+        EXPECT_EQ(preview->caption, listing != listings.end() ? listing->second : QStringLiteral("IR8A Report"));
         return preview->rendered;
     }
 

@@ -262,3 +262,34 @@ TEST(PeriodInitializeLargePayroll, FeedbackIsBoundedAndTheNoticesAndCheckingRows
         recorded += line.toUtf8() + '\n';
     EXPECT_TRUE(testing_support::matchesGoldenFile(QStringLiteral("setup/period-initialize-2000-notices.txt"), recorded));
 }
+
+TEST(PeriodInitializeNotices, ABoxAboveTenLinesShowsTheCountAndTheFirstTenAndTheReportTakesThemAll)
+{
+    const auto notices = [](int n) {
+        QStringList lines;
+        for (int i = 1; i <= n; ++i)
+            lines << QStringLiteral("Employee#E%1 Warning , Pay Group STD not defined !").arg(i, 5, 10, QLatin1Char('0'));
+        return lines;
+    };
+    const struct {
+        int notices;
+        bool cut;
+    } cases[] = {{0, false}, {1, false}, {10, false}, {11, true}, {2000, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.notices);
+        PeriodInitializeResult result;
+        result.Memo = QStringList{QStringLiteral("Warning !,Employee : E00001 Voluntary not defined !")};
+        result.Notices = notices(c.notices);
+        const QStringList box = NoticeBoxText(result.Notices).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        if (c.cut) {
+            ASSERT_EQ(box.size(), 11);
+            EXPECT_TRUE(box.front().startsWith(QString::number(c.notices) + QStringLiteral(" warnings")))
+                << box.front().toStdString();
+            EXPECT_EQ(box.mid(1), result.Notices.mid(0, 10));
+            EXPECT_EQ(CheckingReportLines(result), result.Memo + result.Notices);
+        } else {
+            EXPECT_EQ(box, result.Notices);
+            EXPECT_EQ(CheckingReportLines(result), result.Memo);
+        }
+    }
+}

@@ -14,10 +14,12 @@ namespace setup_fixture {
 template <class UiGuard = testing_support::RecordingUiGuard>
 class AdminDemoTestOf : public ::testing::Test {
 protected:
+    explicit AdminDemoTestOf(int employees = 6) : employees_(employees) {}
+
     void SetUp() override
     {
         payroll::DemoOptions options;
-        options.employees = 6;
+        options.employees = employees_;
         install_ = std::make_unique<testing_payroll::DemoInstall>(options);
         ASSERT_TRUE(install_->ok()) << install_->error().toStdString();
         conn = install_->openAsAdmin(QStringLiteral("DEMO"));
@@ -41,6 +43,9 @@ protected:
     std::unique_ptr<db::Connection> conn;
     shell::WorkingContext ctx;
     UiGuard ui;
+
+private:
+    int employees_;
 };
 
 using AdminDemoTest = AdminDemoTestOf<>;

@@ -46,7 +46,7 @@ TEST_F(ProgressWindowTest, EscAnsweredYesStopsTheLoopAtTheCurrentStep)
     EXPECT_EQ(ui->questions(), QStringList{QStringLiteral("Terminate processing ?")});
     ASSERT_NE(FormMsg, nullptr);
     EXPECT_TRUE(FormMsg->isVisible()) << "Esc must not close the window";
-    EXPECT_TRUE(ProgressCancelled);
+    EXPECT_FALSE(ProgressCancelled) << "the step that reported the stop took it";
     // The stop affects only that step: a caller that goes on is not stopped again.
     EXPECT_TRUE(StepProgress());
     EXPECT_FALSE(ProgressCancelled);

@@ -4,6 +4,8 @@
 
 #include "shell/ui/FormInit.h"
 #include "shell/ui/FormMsg.h"
+#include "support/CloseThroughWindow.h"
+#include "support/MessageListScript.h"
 #include "support/ScriptedUi.h"
 
 #include <QApplication>
@@ -88,79 +90,65 @@ TEST_F(ShellRunFeedbackTest, EachRunStartsAnEmptyMessageListAndShowsItOnlyWithLi
     feedback.ClearMessages();
     feedback.AddMessage(QStringLiteral("Employee# E00003 : no date of birth"));
     feedback.ShowMessages(QString());
-    ASSERT_NE(FormInit, nullptr);
-    EXPECT_TRUE(FormInit->isVisible());
-    EXPECT_EQ(FormInit->windowTitle(), QStringLiteral("Payroll Initialization"));
-    EXPECT_EQ(FormInit->Memo1->toPlainText(), QStringLiteral("Employee# E00003 : no date of birth"));
-    FormInit->bbtnClsClick();
+    ASSERT_EQ(testing_support::shownMessageLists().size(), 1u);
+    EXPECT_EQ(testing_support::shownMessageLists()[0].caption, QStringLiteral("Payroll Initialization"));
+    EXPECT_EQ(testing_support::shownMessageLists()[0].text, QStringLiteral("Employee# E00003 : no date of birth"));
 
     // The next run has nothing to say: the old line neither stays nor comes back.
     ShellRunFeedback next;
     next.ClearMessages();
     next.ShowMessages(QString());
-    EXPECT_FALSE(FormInit->isVisible());
+    EXPECT_EQ(testing_support::shownMessageLists().size(), 1u);
     EXPECT_TRUE(FormInit->Memo1->toPlainText().isEmpty());
     EXPECT_TRUE(next.Messages().isEmpty());
 
     next.AddMessage(QStringLiteral("Employee# E00005 : no CPF class"));
     next.ShowMessages(QStringLiteral("CPF Excess/Short"));
-    EXPECT_TRUE(FormInit->isVisible());
-    EXPECT_EQ(FormInit->windowTitle(), QStringLiteral("CPF Excess/Short"));
-    EXPECT_EQ(FormInit->Memo1->toPlainText(), QStringLiteral("Employee# E00005 : no CPF class"));
+    ASSERT_EQ(testing_support::shownMessageLists().size(), 2u);
+    EXPECT_EQ(testing_support::shownMessageLists()[1].caption, QStringLiteral("CPF Excess/Short"));
+    EXPECT_EQ(testing_support::shownMessageLists()[1].text, QStringLiteral("Employee# E00005 : no CPF class"));
     EXPECT_EQ(next.Messages(), QStringList{QStringLiteral("Employee# E00005 : no CPF class")});
 }
 
-// Records whether Qt blocks the window's input because another window is modal.
-class BlockWatch : public QObject {
-public:
-    bool blocked = false;
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::WindowBlocked)
-            blocked = true;
-        else if (event->type() == QEvent::WindowUnblocked)
-            blocked = false;
-        return false;
-    }
-};
-
+// The feedback is made before its dialog is shown, as a dialog's member is; the list is shown at the
+// run's end while that dialog is modal, or after the run has hidden it. Either way the list is the
+// modal window, and a click on Close or Esc delivered to its own window closes it.
 TEST_F(ShellRunFeedbackTest, MessageListOfARunStartedFromAModalWindowCanBeClosed)
 {
-    QDialog starter;
-    starter.setWindowTitle(QStringLiteral("Annual Tax Statement"));
-    starter.setWindowModality(Qt::ApplicationModal);
-    starter.show();
-    ASSERT_EQ(QApplication::activeModalWidget(), &starter);
-
-    const struct {
-        const char* how;
-        void (*close)();
-    } closings[] = {
-        {"its Close button", [] { FormInit->bbtnCls->click(); }},
-        {"Esc", [] {
-             QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-             QCoreApplication::sendEvent(FormInit->Memo1, &esc);
-         }},
-    };
-    BlockWatch watch;
-    for (const auto& closing : closings) {
-        SCOPED_TRACE(closing.how);
-        ShellRunFeedback run;
-        run.ClearMessages();
-        run.BeginProgress(1, QStringLiteral("Prepare data in progress!"));
-        run.AddMessage(QStringLiteral("Employee# E00003 : no date of birth"));
-        ASSERT_NE(FormInit, nullptr);
-        FormInit->installEventFilter(&watch);
-        (void)run.StepProgress();
-        run.EndProgress();
-        run.ShowMessages(QStringLiteral("IR8A Process Exception Dialog"));
-        QCoreApplication::processEvents();
-        EXPECT_TRUE(FormInit->isVisible());
-        EXPECT_TRUE(FormInit->isWindow()) << "a window of its own, not a part of the starting dialog";
-        EXPECT_FALSE(watch.blocked) << "the modal starting window must not block the list";
-        closing.close();
-        EXPECT_FALSE(FormInit->isVisible());
-        EXPECT_TRUE(starter.isVisible()) << "closing the list leaves the starting window open";
+    using testing_support::CloseBy;
+    for (const bool runHidesStarter : {false, true}) {
+        for (const CloseBy how : {CloseBy::Button, CloseBy::Esc}) {
+            SCOPED_TRACE(std::string(runHidesStarter ? "starting window hidden by the run" : "starting window open") +
+                         (how == CloseBy::Button ? ", Close button" : ", Esc"));
+            ShellRunFeedback run;
+            QDialog starter;
+            starter.setWindowTitle(QStringLiteral("Annual Tax Statement"));
+            starter.setWindowModality(Qt::ApplicationModal);
+            starter.show();
+            ASSERT_EQ(QApplication::activeModalWidget(), &starter);
+            run.ClearMessages();
+            run.BeginProgress(1, QStringLiteral("Prepare data in progress!"));
+            run.AddMessage(QStringLiteral("Employee# E00003 : no date of birth"));
+            (void)run.StepProgress();
+            run.EndProgress();
+            if (runHidesStarter)
+                starter.hide();
+            bool closed = false;
+            testing_support::onMessageList([&](QDialog& list) {
+                closed = testing_support::ExecAndCloseThroughWindow(list, FormInit->bbtnCls, how, [&] {
+                    EXPECT_EQ(QApplication::activeModalWidget(), &list);
+                    EXPECT_TRUE(list.isWindow()) << "a window of its own, not a part of the starting dialog";
+                    EXPECT_EQ(starter.isVisible(), !runHidesStarter);
+                });
+                return int(QDialog::Rejected);
+            });
+            run.ShowMessages(QStringLiteral("IR8A Process Exception Dialog"));
+            EXPECT_TRUE(closed) << "the list could not be closed";
+            ASSERT_NE(FormInit, nullptr);
+            EXPECT_FALSE(FormInit->isVisible());
+            EXPECT_EQ(starter.isVisible(), !runHidesStarter) << "closing the list leaves the starting window as it was";
+            FreeFormInit();
+        }
     }
 }
 

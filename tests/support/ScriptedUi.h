@@ -11,6 +11,7 @@ namespace testing_support {
 
 class ScriptedUi : public RecordingUi {
 public:
+    ScriptedUi();
     // Queue what the next modal dialog does: the handler gets the dialog and returns its result code.
     void onDialog(std::function<int(QDialog&)> handler);
 

@@ -13,6 +13,7 @@
 #include "platform/db/Query.h"
 #include "platform/paths/Paths.h"
 #include "platform/ui/QtUi.h"
+#include "platform/ui/WindowFit.h"
 #include "shell/DbHelpers.h"
 #include "shell/ui/InputBox.h"
 #include "shell/LoginTables.h"
@@ -465,8 +466,10 @@ void TFormEmail::LoadEmailGrid(const QString& orderField)
     }
     model_->reset(grid);
     const int charWidth = wwDBGrid1->fontMetrics().averageCharWidth();
+    // The designed widths, but never narrower than the column's whole title.
     for (int c = 0; c < model_->columnCount(); ++c)
-        wwDBGrid1->setColumnWidth(c, model_->columns().at(static_cast<size_t>(c)).width * charWidth + 8);
+        wwDBGrid1->setColumnWidth(c, std::max(model_->columns().at(static_cast<size_t>(c)).width * charWidth + 8,
+                                              ui::columnTitleWidth(*wwDBGrid1->horizontalHeader(), c)));
 }
 
 QStringList TFormEmail::selectedEmployees() const

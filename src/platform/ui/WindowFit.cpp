@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace ui {
 
@@ -28,6 +29,8 @@ int columnTitleWidth(const QHeaderView& header, int logical)
         if (own.canConvert<QFont>())
             font = qvariant_cast<QFont>(own);
     }
+    // A highlighted title (the sorted or the current column's) is drawn bold: it must fit that way too.
+    font.setBold(true);
     option.fontMetrics = QFontMetrics(font);
     return header.style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), &header).width();
 }
@@ -49,6 +52,23 @@ void fitColumns(QHeaderView* header, const std::function<int(int)>& content, int
     }
 }
 
+// The height that shows the grid's first rows, up to `rows`, under its titles and over a scroll bar.
+// An empty grid is often filled as its window appears: it gets room for `rows`.
+int heightForRows(const QTableView& grid, int rows)
+{
+    const QAbstractItemModel* model = grid.model();
+    const int count = model ? model->rowCount() : 0;
+    const QHeaderView* rowHeader = grid.verticalHeader();
+    int height = 2 * grid.frameWidth() + grid.horizontalScrollBar()->sizeHint().height();
+    if (!grid.horizontalHeader()->isHidden())
+        height += grid.horizontalHeader()->sizeHint().height();
+    if (count == 0)
+        return height + rows * rowHeader->defaultSectionSize();
+    for (int row = 0; row < std::min(rows, count); ++row)
+        height += rowHeader->sectionSize(row);
+    return height;
+}
+
 } // namespace
 
 void fitWindow(QWidget& window)
@@ -65,6 +85,26 @@ void fitWindow(QWidget& window)
         return;
     }
     const int widest = area.width() / 3;
+    // Grids show their first ten rows, or all when fewer, unless the window could not then fit the
+    // screen (its buttons must stay in reach) or keeps a fixed height.
+    std::vector<std::pair<QTableView*, int>> heightsBefore;
+    const bool fixedHeight = window.minimumHeight() == window.maximumHeight();
+    for (QTableView* grid : window.findChildren<QTableView*>()) {
+        if (fixedHeight || grid->isHidden())
+            continue;
+        const int wanted = heightForRows(*grid, GridRowsShown);
+        if (grid->minimumHeight() < wanted) {
+            heightsBefore.emplace_back(grid, grid->minimumHeight());
+            grid->setMinimumHeight(wanted);
+        }
+    }
+    if (QLayout* layout = window.layout()) {
+        layout->activate();
+        if (window.minimumSizeHint().height() > area.height()) {
+            for (const auto& [grid, height] : heightsBefore)
+                grid->setMinimumHeight(height);
+        }
+    }
     for (QTableView* grid : window.findChildren<QTableView*>()) {
         const QAbstractItemView* view = grid;
         fitColumns(grid->horizontalHeader(), [view](int column) { return view->sizeHintForColumn(column); }, widest);

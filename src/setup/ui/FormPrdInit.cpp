@@ -129,8 +129,9 @@ bool TFormPrdInit::BitBtn1Click()
     boxes.clearVoluntary = CheckBoxClear->isChecked();
     boxes.excludeBonusp = CheckBoxExclude->isChecked();
     boxes.noBonusInCpfMax = CheckBoxCPFMax->isChecked();
-    ShellRunFeedback feedback;
+    ShellRunFeedback feedback(ShellRunFeedback::ListShown::DuringRun);
     lastResult = setup::RunPeriodInitialize(conn_, ctx_, boxes, feedback);
+    feedback.FinishMessages();
     running_ = false;
     BitBtn1->setEnabled(true);
     BitBtn3->setEnabled(true);
@@ -147,9 +148,9 @@ bool TFormPrdInit::BitBtn1Click()
     if (isVisible())
         accept();
     if (!lastResult.Notices.isEmpty())
-        ui::showWarning(lastResult.Notices.join(QLatin1Char('\n')));
-    if (!lastResult.Memo.isEmpty())
-        PrintCheckingReport(lastResult.Memo);
+        ui::showWarning(setup::NoticeBoxText(lastResult.Notices));
+    if (const QStringList lines = setup::CheckingReportLines(lastResult); !lines.isEmpty())
+        PrintCheckingReport(lines);
     return true;
 }
 

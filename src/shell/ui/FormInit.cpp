@@ -11,6 +11,7 @@ TFormInit* FormInit = nullptr;
 
 TFormInit::TFormInit(QWidget* parent) : QDialog(parent)
 {
+    setObjectName(QStringLiteral("FormInit"));
     setWindowTitle(QStringLiteral("Payroll Initialization"));
     resize(935, 432);
     auto* layout = new QVBoxLayout(this);

@@ -1,5 +1,6 @@
 #pragma once
-// The message-list window: collects the messages of a run and is shown when it holds any.
+// The message-list window: collects the messages of a run and is shown modally at the run's end
+// when it holds any. Its object name is "FormInit", by which tests tell it from other dialogs.
 #include <QDialog>
 
 class QPlainTextEdit;

@@ -47,8 +47,8 @@ void TFormMsg::FormShow()
 
 void TFormMsg::FormKeyDown(int key)
 {
-    if (key == Qt::Key_Escape && ui::confirm(QStringLiteral("Terminate processing ?")))
-        ProgressCancelled = true;
+    if (key == Qt::Key_Escape)
+        ConfirmProgressStop();
 }
 
 void TFormMsg::showEvent(QShowEvent* event)
@@ -70,6 +70,19 @@ void TFormMsg::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
+void ConfirmProgressStop()
+{
+    if (ui::confirm(QStringLiteral("Terminate processing ?")))
+        ProgressCancelled = true;
+}
+
+bool TakeProgressStop()
+{
+    const bool stop = ProgressCancelled;
+    ProgressCancelled = false;
+    return stop;
+}
+
 TFormMsg* EnsureFormMsg()
 {
     if (!FormMsg)
@@ -88,8 +101,10 @@ void ShowProgress(int maximum, const QString& message)
     TFormMsg* form = EnsureFormMsg();
     form->setWindowTitle(QStringLiteral("Progress Bar"));
     form->ProgressMax = maximum;
-    if (!form->isVisible())
+    if (!form->isVisible()) {
+        ProgressCancelled = false;
         form->show();
+    }
     form->StaticText1->setText(message);
     form->StaticText1->adjustSize();
     form->StaticText1->repaint();
@@ -103,13 +118,12 @@ void ResetProgress()
 
 bool StepProgress()
 {
-    ProgressCancelled = false;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     if (FormMsg) {
         QProgressBar* bar = FormMsg->ProgressBar1;
         bar->setValue(std::min(bar->value() + 1, bar->maximum()));
     }
-    return !ProgressCancelled;
+    return !TakeProgressStop();
 }
 
 void CloseProgress()

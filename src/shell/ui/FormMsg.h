@@ -27,17 +27,25 @@ protected:
 };
 
 extern TFormMsg* FormMsg;
-// Set when the user confirms the stop question; cleared at the start of every step.
+// Set when the user confirms the stop question, wherever the run was processing window messages
+// at the time (a mail run waits in loops of its own); it stays set until a step reports it or a new
+// run shows the progress window.
 extern bool ProgressCancelled;
+
+// Asks "Terminate processing ?" and sets ProgressCancelled on a yes.
+void ConfirmProgressStop();
+// True once for a confirmed stop, which it clears.
+bool TakeProgressStop();
 
 // Creates the window when it does not exist yet.
 TFormMsg* EnsureFormMsg();
 void FreeFormMsg();
 
-// Caption "Progress Bar", the maximum (taken only if the window was hidden) and the message line.
+// Caption "Progress Bar", the maximum (taken only if the window was hidden, when a new run begins
+// without an earlier run's stop) and the message line.
 void ShowProgress(int maximum, const QString& message);
 void ResetProgress();
 // Processes pending window messages, then advances the bar; false when the user chose to stop
-// during this call.
+// during this call or since the last step.
 bool StepProgress();
 void CloseProgress();

@@ -1,7 +1,10 @@
 #include "shell/ui/FormUpdate.h"
 
+#include "shell/ui/FormMsg.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QThread>
@@ -26,6 +29,16 @@ TFormUpdate::TFormUpdate(QWidget* parent) : QDialog(parent)
     ProgressBar1->setValue(0);
     layout->addWidget(Label1);
     layout->addWidget(ProgressBar1);
+}
+
+void TFormUpdate::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        ConfirmProgressStop();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void StepUpdateProgress(TFormUpdate& form, const QString& text)
@@ -58,6 +71,7 @@ TFormUpdate& UpdateWindowFeedback::window()
 
 void UpdateWindowFeedback::BeginProgress(int, const QString& text)
 {
+    ProgressCancelled = false;
     window_.reset();
     window().show();
     QCoreApplication::processEvents();
@@ -68,6 +82,12 @@ void UpdateWindowFeedback::BeginProgress(int, const QString& text)
 void UpdateWindowFeedback::SetProgressText(const QString& text)
 {
     StepUpdateProgress(window(), text);
+}
+
+bool UpdateWindowFeedback::StepProgress()
+{
+    QCoreApplication::processEvents();
+    return !TakeProgressStop();
 }
 
 void UpdateWindowFeedback::EndProgress()

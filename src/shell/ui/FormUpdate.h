@@ -20,6 +20,10 @@ public:
 
     // Milliseconds StepUpdateProgress lets each step stand, so a person can read it; tests set 0.
     static int StepDelayMs;
+
+protected:
+    // Esc asks "Terminate processing ?", as in the shared progress window.
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // Shows the window (created by the caller) with the step text, moves the bar on by 10, lets window
@@ -36,7 +40,8 @@ public:
     void BeginProgress(int maximum, const QString& text) override;
     // As StepUpdateProgress.
     void SetProgressText(const QString& text) override;
-    [[nodiscard]] bool StepProgress() override { return true; }
+    // Lets window messages run; false once for a stop confirmed since the last step.
+    [[nodiscard]] bool StepProgress() override;
     void EndProgress() override;
 
     void ClearMessages() override { lines_.clear(); }

@@ -2,6 +2,7 @@
 
 #include "shell/ui/FormInit.h"
 #include "shell/ui/FormMsg.h"
+#include "platform/ui/Ui.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -10,18 +11,17 @@
 
 namespace {
 
-// The modal window the user works in, else the active one; never the run's own two windows.
-QWidget* RunOwner()
+// The modal window the user works in, else the active one; never the run's own two windows, nor
+// a window the run has hidden, which would take the list out of sight with it.
+QWidget* ListOwner()
 {
     for (QWidget* w : {QApplication::activeModalWidget(), QApplication::activeWindow()})
-        if (w && w != FormMsg && w != FormInit)
+        if (w && w != FormMsg && w != FormInit && w->isVisible())
             return w;
     return nullptr;
 }
 
 } // namespace
-
-ShellRunFeedback::ShellRunFeedback() : owner_(RunOwner()) {}
 
 void ShellRunFeedback::BeginProgress(int maximum, const QString& text)
 {
@@ -81,15 +81,32 @@ void ShellRunFeedback::AddMessages(const QStringList& lines)
 
 void ShellRunFeedback::ShowMessages(const QString& title)
 {
+    ShowList(title, shown_ == ListShown::AtEnd);
+}
+
+void ShellRunFeedback::FinishMessages()
+{
+    if (FormInit)
+        FormInit->hide();
+    ShowList(QString(), true);
+}
+
+void ShellRunFeedback::ShowList(const QString& title, bool modal)
+{
     if (!FormInit || !FormInit->HasMessages())
         return;
     if (!title.isEmpty())
         FormInit->setWindowTitle(title);
-    // A parentless window is blocked by every modal window: its Close button and Esc would do nothing.
-    QWidget* owner = owner_ ? owner_.data() : RunOwner();
-    if (owner && FormInit->parentWidget() != owner)
+    // The owner is known only now: the window that started the run may since have been hidden, or a
+    // dialog shown over it.
+    QWidget* owner = ListOwner();
+    if (FormInit->parentWidget() != owner)
         FormInit->setParent(owner, FormInit->windowFlags());
-    FormInit->show();
+    // Modal, the list stays above that window and is closed before a preview or the next dialog opens.
+    if (modal)
+        ui::execDialog(*FormInit);
+    else
+        FormInit->show();
 }
 
 QStringList ShellRunFeedback::Messages() const

@@ -3,14 +3,12 @@
 // message-list window (TFormInit).
 #include "common/RunFeedback.h"
 
-#include <QPointer>
-
-class QWidget;
-
 class ShellRunFeedback : public RunFeedback {
 public:
-    // The window active when the run's feedback is made is the one that started the run.
-    ShellRunFeedback();
+    // When the run shows its list: at its end (the generation, most runs), or at every step while it
+    // goes on, the caller then ending it with FinishMessages (Period Initialize).
+    enum class ListShown { AtEnd, DuringRun };
+    explicit ShellRunFeedback(ListShown shown = ListShown::AtEnd) : shown_(shown) {}
 
     // Shows the progress window, modal while the run goes on.
     void BeginProgress(int maximum, const QString& text) override;
@@ -24,12 +22,18 @@ public:
     void ClearMessages() override;
     void AddMessage(const QString& line) override;
     void AddMessages(const QStringList& lines) override;
-    // Shows the message-list window when it holds lines, over the window that started the run, so
-    // that it can be read and closed while that window is modal; a non-empty title becomes its caption.
+    // Shows the message-list window modally when it holds lines, over the window the user works in
+    // at that moment, so that it can be read and closed before anything else opens; a non-empty
+    // title becomes its caption.
     void ShowMessages(const QString& title) override;
     QStringList Messages() const override;
+    // Ends a DuringRun list: shown modally, when it holds lines, so that it is read and closed before
+    // whatever the caller opens next.
+    void FinishMessages();
 
 private:
-    QPointer<QWidget> owner_;
+    void ShowList(const QString& title, bool modal);
+
+    const ListShown shown_;
     QStringList lines_;
 };

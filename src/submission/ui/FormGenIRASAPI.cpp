@@ -7,8 +7,9 @@
 
 TFormGenIRASAPI* FormGenIRASAPI = nullptr;
 
-TFormGenIRASAPI::TFormGenIRASAPI(db::Connection& connection, const shell::WorkingContext& context, QWidget* parent)
-    : RunProgressWindow(connection, context, parent)
+TFormGenIRASAPI::TFormGenIRASAPI(db::Connection& connection, const shell::WorkingContext& context, QWidget* parent,
+                                 RunFeedback* runMessages)
+    : RunProgressWindow(connection, context, parent, runMessages)
 {
     FormGenIRASAPI = this;
     setWindowTitle(QStringLiteral("Generate IRAS API"));

@@ -9,7 +9,8 @@ class TFormGenIRASAPI : public RunProgressWindow {
     Q_OBJECT
 public:
     // Runs FormCreate; the form becomes FormGenIRASAPI.
-    TFormGenIRASAPI(db::Connection& connection, const shell::WorkingContext& context, QWidget* parent = nullptr);
+    TFormGenIRASAPI(db::Connection& connection, const shell::WorkingContext& context, QWidget* parent = nullptr,
+                   RunFeedback* runMessages = nullptr);
     ~TFormGenIRASAPI() override;
 
     // The data modules, the year warning, the postal codes blanked and the user's error log cleared.

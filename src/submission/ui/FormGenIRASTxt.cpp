@@ -11,8 +11,9 @@
 
 TFormGenIRASTxt* FormGenIRASTxt = nullptr;
 
-TFormGenIRASTxt::TFormGenIRASTxt(db::Connection& connection, const shell::WorkingContext& context, QWidget* parent)
-    : TProgressIndicator(connection, context, parent)
+TFormGenIRASTxt::TFormGenIRASTxt(db::Connection& connection, const shell::WorkingContext& context, QWidget* parent,
+                                 RunFeedback* runMessages)
+    : TProgressIndicator(connection, context, parent, runMessages)
 {
     FormGenIRASTxt = this;
     FormCreate();

@@ -10,7 +10,8 @@ class TFormGenIRASTxt : public TProgressIndicator {
 public:
     // Runs the creation: the flags reset, the data module and the generation modules, the year
     // check, every IRAS_ADDR postal code blanked and the user's ERRORLOG rows deleted.
-    TFormGenIRASTxt(db::Connection& connection, const shell::WorkingContext& context, QWidget* parent = nullptr);
+    TFormGenIRASTxt(db::Connection& connection, const shell::WorkingContext& context, QWidget* parent = nullptr,
+                   RunFeedback* runMessages = nullptr);
     ~TFormGenIRASTxt() override;
 
     void FormCreate();

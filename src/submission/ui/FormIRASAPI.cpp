@@ -1,10 +1,12 @@
 #include "submission/ui/FormIRASAPI.h"
+#include "engine/GenerationLog.h"
 #include "engine/ui/NegativeAmountPreview.h"
 
 #include "platform/db/Query.h"
 #include "platform/paths/Paths.h"
 #include "platform/ui/QtUi.h"
 #include "shell/WorkingContext.h"
+#include "shell/ui/ShellRunFeedback.h"
 #include "submission/ApiBatchPlan.h"
 #include "submission/ui/Form5.h"
 #include "submission/ui/FormGenIRASAPI.h"
@@ -244,6 +246,10 @@ void TFormIRASAPI::BtnGenerateClick()
     LastGenerate = {};
     ResetDocumentCounts();
     GenerationTime = QDateTime::currentDateTime();
+    // The preparation and every batch are one run with one message list, shown once at its end.
+    ShellRunFeedback runMessages;
+    runMessages.ClearMessages();
+    auto showMessages = qScopeGuard([&runMessages] { runMessages.ShowMessages(GenerationMessageTitle()); });
     if (!CheckEmployeeData(conn_, context_, chkIR21->isChecked(), EmployeeInList, ApiFinStopMessage))
         return;
 
@@ -251,7 +257,7 @@ void TFormIRASAPI::BtnGenerateClick()
     {
         ApiPlanResult plan;
         {
-            TFormGenIRASAPI preparation(conn_, context_);
+            TFormGenIRASAPI preparation(conn_, context_, nullptr, &runMessages);
             preparation.PlanExcludeIR21 = chkIR21->isChecked();
             preparation.PlanBatchInd = GetSelectedBatchInd();
             preparation.PlanRevision = GetSelectedRevision();
@@ -270,7 +276,7 @@ void TFormIRASAPI::BtnGenerateClick()
     run.BatchInd = GetSelectedBatchInd();
     run.Kind = kind;
     run.Revision = GetSelectedRevision();
-    if (!GenerateBatchFiles(run)) {
+    if (!GenerateBatchFiles(run, runMessages)) {
         QString error;
         if (!RemoveGeneratedDocuments(conn_, context_, run.SubmissionId, &error))
             ui::showError(error);
@@ -278,6 +284,8 @@ void TFormIRASAPI::BtnGenerateClick()
     }
     LastGenerate = run;
     CountGeneratedDocuments();
+    showMessages.dismiss();
+    runMessages.ShowMessages(GenerationMessageTitle());
     ui::showMessage(Counts.Total() > 0 ? ApiCompletedMessage : ApiNothingMessage);
 }
 
@@ -294,7 +302,7 @@ bool TFormIRASAPI::StoreBatch(const ApiDocumentRun& run, int batchNo, const QStr
     return false;
 }
 
-bool TFormIRASAPI::GenerateBatchFiles(const ApiDocumentRun& run)
+bool TFormIRASAPI::GenerateBatchFiles(const ApiDocumentRun& run, RunFeedback& runMessages)
 {
     db::Query batches(conn_);
     batches.setSql(QStringLiteral("SELECT DISTINCT BATCH_NO FROM IRASAPI_TEMP WHERE USERID = :USERID AND BATCH_IND = :BATCH_IND "
@@ -333,6 +341,7 @@ bool TFormIRASAPI::GenerateBatchFiles(const ApiDocumentRun& run)
         {
             TFormIRMenu menu(conn_, context_);
             menu.ApiMode = true;
+            menu.ApiMessages = &runMessages;
             menu.ApiBatchNo = batchNo;
             menu.chkIR21->setChecked(chkIR21->isChecked());
             menu.wwDBComboBoxBATCH->setCurrentIndex(run.BatchInd == QLatin1String("O") ? 0 : 1);

@@ -19,6 +19,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class RunFeedback;
 namespace db {
 class Connection;
 }
@@ -98,7 +99,7 @@ public:
     void done(int result) override;
 
 private:
-    bool GenerateBatchFiles(const ApiDocumentRun& run);
+    bool GenerateBatchFiles(const ApiDocumentRun& run, RunFeedback& runMessages);
     bool StoreBatch(const ApiDocumentRun& run, int batchNo, const QString& file, const QString& id, const QString& failure);
 
     db::Connection& conn_;

@@ -99,7 +99,7 @@ void TFormIRMenu::RunGenerator()
 
 IncomeTaxRunResult TFormIRMenu::RunForApiBatch(const QString& kind)
 {
-    TFormGenIRASTxt generator(conn_, context_);
+    TFormGenIRASTxt generator(conn_, context_, nullptr, ApiMessages);
     generator.PaperName = PaperName;
     generator.show();
     IncomeTaxRunOptions options = RunOptions(kind);

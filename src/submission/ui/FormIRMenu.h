@@ -31,6 +31,8 @@ public:
     const IncomeTaxRunResult& LastRun() const { return lastRun_; }
 
     bool ApiMode = false;
+    // The API console's message list, which every batch's lines join.
+    RunFeedback* ApiMessages = nullptr;
     int ApiBatchNo = 0;
     int ApiRevision = 0;
 

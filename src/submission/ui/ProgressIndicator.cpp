@@ -11,8 +11,8 @@
 using report::mm;
 
 TProgressIndicator::TProgressIndicator(db::Connection& connection, const shell::WorkingContext& context,
-                                       QWidget* parent)
-    : RunProgressWindow(connection, context, parent)
+                                       QWidget* parent, RunFeedback* runMessages)
+    : RunProgressWindow(connection, context, parent, runMessages)
 {
     setWindowTitle(QStringLiteral("Progress Indicator"));
     setFixedSize(373, 56);

@@ -11,7 +11,8 @@
 class TProgressIndicator : public RunProgressWindow {
     Q_OBJECT
 public:
-    TProgressIndicator(db::Connection& connection, const shell::WorkingContext& context, QWidget* parent = nullptr);
+    TProgressIndicator(db::Connection& connection, const shell::WorkingContext& context, QWidget* parent = nullptr,
+                      RunFeedback* runMessages = nullptr);
     ~TProgressIndicator() override;
 
     // The error listing of the user's ERRORLOG rows: built over the rows as they are now.

@@ -12,8 +12,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-RunProgressWindow::RunProgressWindow(db::Connection& connection, const shell::WorkingContext& context, QWidget* parent)
-    : QDialog(parent), conn_(connection), context_(context)
+RunProgressWindow::RunProgressWindow(db::Connection& connection, const shell::WorkingContext& context, QWidget* parent,
+                                     RunFeedback* runMessages)
+    : QDialog(parent), conn_(connection), context_(context), sharedMessages_(runMessages)
 {
     Label1 = new QLabel;
     Button1 = new QPushButton(QStringLiteral("&Cancel"));
@@ -33,9 +34,11 @@ RunProgressWindow::~RunProgressWindow() = default;
 void RunProgressWindow::CreateModules()
 {
     CancelFlag() = false;
-    // The generation modules first: their creation starts the job's message list.
-    modules_ = std::make_unique<GenerationModules>(conn_, context_, messages_);
-    dataModule4_ = std::make_unique<TDataModule4>(conn_, context_, messages_);
+    // The job's message list starts here, so the creation's lines (a missing year row, the CPF
+    // modules' lines) reach the user with the run's.
+    ClearMessages();
+    modules_ = std::make_unique<GenerationModules>(conn_, context_, *this);
+    dataModule4_ = std::make_unique<TDataModule4>(conn_, context_, *this);
     if (!dataModule4_->HasPayPara1())
         ui::showWarning(QStringLiteral("DataBase Year not defined !"));
     CreationError = ClearRunTables(conn_, context_.UserId);
@@ -74,23 +77,23 @@ bool RunProgressWindow::StepProgressBy(int count)
     QCoreApplication::processEvents();
     if (!CancelFlag())
         return true;
-    if (ui::ask(QStringLiteral("Cancel the process.........."), ui::Buttons::YesNo, ui::Answer::No, ui::Icon::Warning) ==
-        ui::Answer::Yes)
-        return false;
+    // Either answer takes the request: a yes stops the run once, a no lets it go on.
     CancelFlag() = false;
-    return true;
+    return ui::ask(QStringLiteral("Cancel the process.........."), ui::Buttons::YesNo, ui::Answer::No,
+                   ui::Icon::Warning) != ui::Answer::Yes;
 }
 
 void RunProgressWindow::EndProgress() {}
 
 void RunProgressWindow::ClearMessages()
 {
-    messages_.ClearMessages();
+    if (!sharedMessages_)
+        messages_.ClearMessages();
 }
 
 void RunProgressWindow::AddMessage(const QString& line)
 {
-    messages_.AddMessage(line);
+    (sharedMessages_ ? *sharedMessages_ : messages_).AddMessage(line);
 }
 
 void RunProgressWindow::AddMessages(const QStringList& lines)
@@ -100,10 +103,11 @@ void RunProgressWindow::AddMessages(const QStringList& lines)
 
 void RunProgressWindow::ShowMessages(const QString& title)
 {
-    messages_.ShowMessages(title);
+    if (!sharedMessages_)
+        messages_.ShowMessages(title);
 }
 
 QStringList RunProgressWindow::Messages() const
 {
-    return messages_.Messages();
+    return sharedMessages_ ? sharedMessages_->Messages() : messages_.Messages();
 }

@@ -24,7 +24,10 @@ class WorkingContext;
 class RunProgressWindow : public QDialog, public RunFeedback {
     Q_OBJECT
 public:
-    RunProgressWindow(db::Connection& connection, const shell::WorkingContext& context, QWidget* parent = nullptr);
+    // With `runMessages`, the run's lines go to the message list of a larger run that holds this one
+    // (one list for every batch of an API preparation): this window then neither clears nor shows it.
+    RunProgressWindow(db::Connection& connection, const shell::WorkingContext& context, QWidget* parent = nullptr,
+                      RunFeedback* runMessages = nullptr);
     ~RunProgressWindow() override;
 
     // "&Close" closes the window; "&Cancel" asks for a stop.
@@ -59,6 +62,7 @@ protected:
     db::Connection& conn_;
     const shell::WorkingContext& context_;
     ShellRunFeedback messages_;
+    RunFeedback* sharedMessages_;
     std::unique_ptr<TDataModule4> dataModule4_;
     std::unique_ptr<GenerationModules> modules_;
 };

@@ -5,6 +5,7 @@
 #include "distribution/FakeMapiSession.h"
 #include "platform/mail/RWEmailProfile.h"
 #include "platform/paths/Paths.h"
+#include "shell/ui/FormMsg.h"
 #include "support/RWEmailLibraries.h"
 #include "support/RecordingRunFeedback.h"
 #include "support/ScriptedSmtpServer.h"
@@ -12,9 +13,11 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -339,6 +342,49 @@ TEST_P(SendCommands, TheWindowKeepsHandlingEventsWhileTheServerIsSlow)
     EXPECT_EQ(ui->messages(), QStringList{"Email Sending completed."});
     EXPECT_EQ(column(*conn, QStringLiteral("SELECT EMP_NO FROM EMPSERV WHERE EMPSTATUS = 'I' ORDER BY 1")),
               QStringList{"M1"});
+}
+
+// The officer stops the run in the progress window while the first mail is on its way to a slow
+// server: the stop, confirmed while the window waits for the server, holds until the run's next
+// step, so no mail after the current one leaves and only the mailed employee is marked.
+TEST_P(SendCommands, AStopConfirmedWhileAMailIsOnItsWayEndsTheRunAfterThatMail)
+{
+    std::atomic<int> connections{0};
+    std::atomic<bool> stopConfirmed{false};
+    QPointer<TFormEmail> window = form.get();
+    testing_support::ScriptedSmtpServer slow(testing_support::ScriptedSmtpServer::Behaviour::Accept, [&] {
+        if (connections++ == 0) {
+            QMetaObject::invokeMethod(
+                window.data(),
+                [&] {
+                    ASSERT_NE(FormMsg, nullptr);
+                    ASSERT_TRUE(FormMsg->isVisible()) << "the run shows its progress window";
+                    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                    QCoreApplication::sendEvent(FormMsg, &esc);
+                    stopConfirmed = true;
+                },
+                Qt::QueuedConnection);
+            for (int i = 0; i < 3000 && !stopConfirmed; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return true;
+    });
+    exec(*conn, QStringLiteral("UPDATE EMAILPROFILE SET PORT_NO = :P"), {{"P", slow.port()}});
+    select(QStringLiteral("M1"));
+    select(QStringLiteral("M2"));
+    ui->answer(ui::Answer::Yes, QStringLiteral("Send the IRAS Document?"));
+    ui->answer(ui::Answer::Yes, QStringLiteral("Terminate processing ?"));
+    form->mpSendBySmtpClick();
+    FreeFormMsg();
+
+    EXPECT_TRUE(stopConfirmed);
+    EXPECT_EQ(connections, 1) << "no mail after the current one";
+    EXPECT_EQ(slow.accepted(), 1);
+    EXPECT_FALSE(ui->messages().contains("Email Sending completed.")) << ui->messages().join('\n').toStdString();
+    EXPECT_EQ(form->StatusPanels[0]->text(), "Send Cancelled");
+    EXPECT_EQ(column(*conn, QStringLiteral("SELECT EMP_NO FROM EMPSERV WHERE EMPSTATUS = 'I' ORDER BY 1")),
+              QStringList{"M1"});
+    EXPECT_TRUE(commandsEnabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, SendCommands, KOVRA_BOTH_DEMO_KINDS);

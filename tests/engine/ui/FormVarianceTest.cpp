@@ -9,6 +9,7 @@
 #include "platform/db/Transaction.h"
 #include "shell/Connections.h"
 #include "shell/ui/FormInit.h"
+#include "support/MessageListScript.h"
 #include "support/ScriptedUi.h"
 #include "support/SqlHelpers.h"
 
@@ -185,15 +186,14 @@ TEST_P(CpfVarianceListing, EachRunShowsOnlyItsOwnMessageLines)
         testing_support::exec(company, QStringLiteral("UPDATE EMPLOYEE SET DOB = NULL WHERE EMP_NO = 'E00003'"));
         RunCpfVarianceReport(contextFor(QStringLiteral("MASTER")));
     }
-    ASSERT_NE(FormInit, nullptr);
-    EXPECT_TRUE(FormInit->isVisible());
-    EXPECT_TRUE(FormInit->Memo1->toPlainText().contains(QStringLiteral("Employee# E00003 : no date of birth")))
-        << FormInit->Memo1->toPlainText().toStdString();
-    FormInit->bbtnClsClick();
+    ASSERT_EQ(testing_support::shownMessageLists().size(), 1u);
+    EXPECT_TRUE(testing_support::shownMessageLists()[0].text.contains(QStringLiteral("Employee# E00003 : no date of birth")))
+        << testing_support::shownMessageLists()[0].text.toStdString();
 
     RunCpfVarianceReport(contextFor(QStringLiteral("MASTER")));
     EXPECT_EQ(output->count(report::RecordingOutput::Kind::Preview), 2);
-    EXPECT_FALSE(FormInit->isVisible()) << "the earlier run's line is not shown again";
+    EXPECT_EQ(testing_support::shownMessageLists().size(), 1u) << "the earlier run's line is not shown again";
+    ASSERT_NE(FormInit, nullptr);
     EXPECT_TRUE(FormInit->Memo1->toPlainText().isEmpty());
     EXPECT_TRUE(ui->messages().isEmpty()) << ui->messages().join('\n').toStdString();
 }

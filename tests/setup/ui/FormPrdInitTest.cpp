@@ -3,6 +3,7 @@
 #include "../SetupFixture.h"
 #include "platform/report/Report.h"
 #include "setup/ui/FormParam.h"
+#include "support/ScriptedUi.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -10,11 +11,11 @@
 
 namespace {
 
-class FormPrdInitTest : public setup_fixture::AdminDemoTest {
+class FormPrdInitTest : public setup_fixture::AdminDemoTestOf<testing_support::ScriptedUiGuard> {
 protected:
     void SetUp() override
     {
-        AdminDemoTest::SetUp();
+        AdminDemoTestOf::SetUp();
         ctx.IncomeYear = QStringLiteral("2022");
     }
     QString bonusRows() { return one(QStringLiteral("SELECT COUNT(*) FROM EMPBONUS")); }
@@ -186,4 +187,45 @@ TEST_F(FormPrdInitTest, TheMainWindowsOfferAsksOnlyWhileTheFlagIsUnset)
     ui->clear();
     OfferRecalculateCpf(*conn, ctx);
     EXPECT_TRUE(ui->texts().isEmpty()) << ui->texts().join('\n').toStdString();
+}
+
+namespace {
+
+// A demo of 500 employees, every one of them without the dates of a pay group.
+class FormPrdInitManyNoticesTest : public setup_fixture::AdminDemoTestOf<testing_support::ScriptedUiGuard> {
+protected:
+    FormPrdInitManyNoticesTest() : AdminDemoTestOf(500) {}
+    void SetUp() override
+    {
+        AdminDemoTestOf::SetUp();
+        if (HasFatalFailure())
+            return;
+        ctx.IncomeYear = QStringLiteral("2022");
+        exec(QStringLiteral("DELETE FROM PGRP_TRX"));
+    }
+};
+
+} // namespace
+
+TEST_F(FormPrdInitManyNoticesTest, ANoticePerEmployeeGivesABoxOfTenLinesAndTheCheckingReportOfAll)
+{
+    const QStringList employees = column(QStringLiteral("SELECT EMP_NO FROM EMPLOYEE ORDER BY EMP_NO"));
+    ASSERT_EQ(employees.size(), 500);
+    report::OutputGuard output;
+    EXPECT_TRUE(RunPeriodInitializeUnseen(*conn, ctx));
+
+    ASSERT_EQ(ui->messages().size(), 1) << ui->messages().join('\n').left(2000).toStdString();
+    const QStringList box = ui->messages().front().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(box.size(), 11) << "the count, then ten notices";
+    EXPECT_TRUE(box.front().startsWith(QStringLiteral("500 warnings"))) << box.front().toStdString();
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(box[i + 1], QStringLiteral("Employee#%1 Warning , Pay Group STD not defined !").arg(employees[i]));
+
+    ASSERT_EQ(output->count(report::RecordingOutput::Kind::Preview), 1);
+    QStringList texts;
+    for (const auto& page : output->last(report::RecordingOutput::Kind::Preview)->rendered.pages)
+        texts << page.texts();
+    for (const QString& emp : employees)
+        EXPECT_TRUE(texts.contains(QStringLiteral("Employee#%1 Warning , Pay Group STD not defined !").arg(emp)))
+            << emp.toStdString();
 }

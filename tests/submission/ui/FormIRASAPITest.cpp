@@ -17,6 +17,7 @@
 #include "submission/ApiBatchPlan.h"
 #include "submission/ui/FormIRASAPI.h"
 #include "support/IncomeTaxLayoutChecker.h"
+#include "support/MessageListScript.h"
 #include "support/ScriptedUi.h"
 #include "platform/paths/Paths.h"
 #include "support/TempDir.h"
@@ -622,4 +623,20 @@ TEST_F(LargeApiConsole, ShareGroupsBeyondFiveInTwoBatchesGiveChunkDocumentsAfter
     EXPECT_TRUE(chunks[sourceFirst ? 1 : 0].contains(targetName.toUpper())) << targetName.toStdString();
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(DISTINCT SUBMISSIONID) FROM IRASAPI")), QStringList{"1"});
     EXPECT_EQ(QDir(Folder()).entryList(QDir::Files), QStringList());
+}
+
+// Generate prepares three batches in one run: no batch empties the run's message list, which holds
+// the preparation's lines (the employee skipped for IR21 among them) and is shown once at the end.
+TEST_F(LargeApiConsole, OneMessageListHoldsEveryBatchsLinesAndTheIr21Line)
+{
+    const QString ir21 = rows(QStringLiteral("SELECT EMP_NO FROM EMPLOYEE ORDER BY EMP_NO")).value(0);
+    exec(QStringLiteral("UPDATE EMPMISC SET IR21 = 'T' WHERE EMP_NO = :E"), {{"E", ir21}});
+    auto console = MakeConsole();
+    console->chkIR21->setChecked(true);
+    console->BtnGenerateClick();
+    EXPECT_EQ(ui->messages().value(0), ApiCompletedMessage) << ui->messages().join('\n').toStdString();
+    ASSERT_EQ(testing_support::shownMessageLists().size(), 1u);
+    const QString list = testing_support::shownMessageLists()[0].text;
+    EXPECT_TRUE(list.contains(QStringLiteral("Employee : %1 Processed skipped with IR21 indicator.").arg(ir21)))
+        << list.toStdString();
 }
