@@ -24,7 +24,6 @@ protected:
         ASSERT_TRUE(conn->isConnected()) << conn->lastError().toStdString();
         undo = std::make_unique<db::Transaction>(*conn);
         context.IncomeYear = QStringLiteral("2022");
-        context.AssessmentYear = QStringLiteral("2023");
         context.UserId = QStringLiteral("MAILT");
         context.PeriodText = QStringLiteral("202212");
     }

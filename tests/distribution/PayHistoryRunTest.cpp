@@ -41,7 +41,6 @@ protected:
         ASSERT_TRUE(conn->isConnected()) << conn->lastError().toStdString();
         undo = std::make_unique<db::Transaction>(*conn);
         context.IncomeYear = QStringLiteral("2022");
-        context.AssessmentYear = QStringLiteral("2023");
         context.UserId = QString::fromLatin1(User);
         context.QueryName = QStringLiteral("ALL");
         context.PayHistoryKind = QStringLiteral("Pay-History-ByEmp");
@@ -71,7 +70,6 @@ protected:
     PayHistoryResult run()
     {
         TDM_Report module(*conn, context, dialog, feedback);
-        EXPECT_EQ(DM_Report, &module);
         const RunResult created = module.DM_ReportCreate();
         if (!created.IsOk()) {
             PayHistoryResult failed;

@@ -46,7 +46,6 @@ protected:
         ASSERT_TRUE(conn->isConnected()) << conn->lastError().toStdString();
         undo = std::make_unique<db::Transaction>(*conn);
         context.IncomeYear = QStringLiteral("2022");
-        context.AssessmentYear = QStringLiteral("2023");
         context.UserId = QStringLiteral("PHREPORT");
         context.QueryName = QStringLiteral("ALL");
         context.CompanyName = QStringLiteral("Kovra Demo Pte Ltd");
