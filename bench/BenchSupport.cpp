@@ -133,7 +133,6 @@ bool Company::OpenAt(const QString& connectPath, const QString& programFolder, c
     if (!ConnectDemoAt(*conn_, connectPath))
         return false;
     context.IncomeYear = QStringLiteral("2022");
-    context.AssessmentYear = QStringLiteral("2023");
     context.UserId = QStringLiteral("MASTER");
     context.QueryName = QStringLiteral("ALL");
     context.WorkFolder = temporary_.filePath(QStringLiteral("work"));

@@ -39,7 +39,6 @@ QString PaperNameForCode(int paperCode)
 TFormMain::TFormMain(db::Connection& connection, QWidget* parent) : QDialog(parent), conn_(connection)
 {
     setWindowTitle(QStringLiteral("Year End Program"));
-    shell::WorkingContext::makeCurrent(&Context);
     auto* grid = new QGridLayout;
     commands_ = std::make_unique<TMainCommands>(*this, *grid);
     StatusBar1 = new QStatusBar(this);
@@ -54,11 +53,7 @@ TFormMain::TFormMain(db::Connection& connection, QWidget* parent) : QDialog(pare
     FormCreate();
 }
 
-TFormMain::~TFormMain()
-{
-    if (shell::WorkingContext::current() == &Context)
-        shell::WorkingContext::makeCurrent(nullptr);
-}
+TFormMain::~TFormMain() = default;
 
 bool TFormMain::readCompanyYear(QString* company)
 {

@@ -7,7 +7,6 @@
 
 #include <QRegularExpression>
 
-TDM_Report* DM_Report = nullptr;
 
 namespace {
 
@@ -52,14 +51,11 @@ TDM_Report::TDM_Report(db::Connection& connection, const shell::WorkingContext& 
       builder_(*this)
 {
     PrepareLineQueries();
-    DM_Report = this;
 }
 
 TDM_Report::~TDM_Report()
 {
     DM_ReportDestroy();
-    if (DM_Report == this)
-        DM_Report = nullptr;
 }
 
 void TDM_Report::DM_ReportDestroy()

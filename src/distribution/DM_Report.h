@@ -31,10 +31,9 @@ struct [[nodiscard]] PayHistoryResult : RunResult {
 
 class TDM_Report {
 public:
-    // The module becomes DM_Report.
     TDM_Report(db::Connection& connection, const shell::WorkingContext& context, const PayHistoryOptions& dialog,
                RunFeedback& feedback);
-    // Rolls back what an unfinished run did and clears DM_Report when it still points here.
+    // Rolls back what an unfinished run did.
     ~TDM_Report();
     TDM_Report(const TDM_Report&) = delete;
     TDM_Report& operator=(const TDM_Report&) = delete;
@@ -137,4 +136,3 @@ private:
 };
 
 // The module of the run in progress; null outside a run.
-extern TDM_Report* DM_Report;

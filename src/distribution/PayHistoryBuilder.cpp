@@ -874,7 +874,7 @@ bool TPayHistoryBuilder::AddEmployeeBonusLines(db::Query& source, const QString&
 bool TPayHistoryBuilder::AddBonusLines()
 {
     const QString& incomeYear = module_.Context().IncomeYear;
-    const QString& assessmentYear = module_.Context().AssessmentYear;
+    const QString assessmentYear = module_.Context().AssessmentYear();
     const QString cpfText = QStringLiteral("BONUSP CPF EMPLOYEE ");
     return AddEmployeeBonusLines(module_.QueryP_HTRXBONUS, incomeYear, QStringLiteral("zzzz925"),
                                  QStringLiteral("BONU ") + incomeYear, QStringLiteral("BONUS")) &&

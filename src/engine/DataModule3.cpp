@@ -9,7 +9,6 @@
 #include "shell/WorkingContext.h"
 
 
-TDataModule3* DataModule3 = nullptr;
 
 namespace {
 
@@ -61,15 +60,10 @@ QString TDataModule3::MissingParameterYearMessage()
 TDataModule3::TDataModule3(db::Connection& connection, const shell::WorkingContext& context, RunFeedback& feedback)
     : conn_(connection), context_(context), feedback_(feedback), records_(context.UserId)
 {
-    DataModule3 = this;
     DataModule3Create();
 }
 
-TDataModule3::~TDataModule3()
-{
-    if (DataModule3 == this)
-        DataModule3 = nullptr;
-}
+TDataModule3::~TDataModule3() = default;
 
 void TDataModule3::DataModule3Create()
 {

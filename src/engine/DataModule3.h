@@ -95,4 +95,3 @@ private:
     Ir8aRecordSet records_;
 };
 
-extern TDataModule3* DataModule3;

@@ -11,7 +11,6 @@
 #include <QSet>
 #include <algorithm>
 
-TDataModuleCPFMAX* DataModuleCPFMAX = nullptr;
 
 namespace {
 
@@ -25,14 +24,11 @@ QVariant amountValue(CpfAmount value)
 TDataModuleCPFMAX::TDataModuleCPFMAX(db::Connection& connection, const shell::WorkingContext& context)
     : conn_(connection), context_(context)
 {
-    DataModuleCPFMAX = this;
 }
 
 TDataModuleCPFMAX::~TDataModuleCPFMAX()
 {
     DataModuleDestroy();
-    if (DataModuleCPFMAX == this)
-        DataModuleCPFMAX = nullptr;
 }
 
 CpfMaxResult TDataModuleCPFMAX::DataModule2Create(RunFeedback& feedback, const CpfMergeListResult* older)

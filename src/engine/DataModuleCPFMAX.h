@@ -35,7 +35,7 @@ struct [[nodiscard]] CpfMaxResult : RunResult {
 
 class TDataModuleCPFMAX {
 public:
-    // The module becomes DataModuleCPFMAX; it holds nothing until DataModule2Create.
+    // It holds nothing until DataModule2Create.
     TDataModuleCPFMAX(db::Connection& connection, const shell::WorkingContext& context);
     // Runs DataModuleDestroy.
     ~TDataModuleCPFMAX();
@@ -71,4 +71,3 @@ private:
     std::vector<CpfMaxRow> rows_;
 };
 
-extern TDataModuleCPFMAX* DataModuleCPFMAX;

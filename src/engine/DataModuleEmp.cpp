@@ -5,7 +5,6 @@
 #include "shell/UserEmployees.h"
 #include "shell/WorkingContext.h"
 
-TDataModuleEmp* DataModuleEmp = nullptr;
 
 namespace {
 
@@ -32,14 +31,11 @@ TDataModuleEmp::TDataModuleEmp(db::Connection& connection, const shell::WorkingC
     AdsQueryEmp.addLine(QStringLiteral("ORDER BY EMPLOYEE.EMP_NO"));
     wwTableCode.setIndexFields(QStringLiteral("CODE;CATEGORY"));
     wwTableGroup.setIndexFields(QStringLiteral("PAY_GROUP;PERIOD"));
-    DataModuleEmp = this;
 }
 
 TDataModuleEmp::~TDataModuleEmp()
 {
     DataModuleEmpDestroy();
-    if (DataModuleEmp == this)
-        DataModuleEmp = nullptr;
 }
 
 void TDataModuleEmp::AdsQueryEmpBeforeOpen()

@@ -1,6 +1,6 @@
 #pragma once
 // The employee and code look-ups that the employee range pickers of several dialogs share. A dialog
-// creates the module into DataModuleEmp and runs DataModuleEmpCreate when it opens, and frees it
+// creates the module and runs DataModuleEmpCreate when it opens, and frees it
 // when it closes; it may replace the statements of wwTableEmp, Query1 and AdsQueryEmp and reopen them
 // through OpenDataset, which runs the dataset's before-open handler (the user) first.
 #include "common/RunFeedback.h"
@@ -29,9 +29,9 @@ struct EmpLookupRow {
 
 class TDataModuleEmp {
 public:
-    // The module becomes DataModuleEmp; its datasets stay closed until DataModuleEmpCreate.
+    // Its datasets stay closed until DataModuleEmpCreate.
     TDataModuleEmp(db::Connection& connection, const shell::WorkingContext& context);
-    // Runs DataModuleEmpDestroy and clears DataModuleEmp when it still points here.
+    // Runs DataModuleEmpDestroy.
     ~TDataModuleEmp();
     TDataModuleEmp(const TDataModuleEmp&) = delete;
     TDataModuleEmp& operator=(const TDataModuleEmp&) = delete;
@@ -84,4 +84,3 @@ private:
     bool allEmployees_ = false;
 };
 
-extern TDataModuleEmp* DataModuleEmp;

@@ -128,7 +128,7 @@ void Appendix8bReport::BuildStatementLayout() {
                              "of Assesment. This statement is for your retention.")
                        : QStringLiteral(
                              "Fill in this form and give it to your employee / submit to IRAS by 1 Mar ") +
-                             context_.AssessmentYear +
+                             context_.AssessmentYear() +
                              QStringLiteral(". Please read the explanatory notes when completing this form.");
         });
 
@@ -493,7 +493,7 @@ void Appendix8bReport::BuildStatementLayout() {
          report::LinePosition::Bottom);
     label(empFooter, QStringLiteral("ppLabel53"), {}, 7144, 39952, 20902, 8)
         .onGetText([this](report::Element&, QString& text) {
-            text = QStringLiteral("App8B (1/") + context_.AssessmentYear + QLatin1Char(')');
+            text = QStringLiteral("App8B (1/") + context_.AssessmentYear() + QLatin1Char(')');
         });
     label(empFooter, QStringLiteral("ppLabelPenalty"),
           QStringLiteral("There are penalties for failing to give a return or furnishing an incorrect or "

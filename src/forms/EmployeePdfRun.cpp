@@ -486,7 +486,7 @@ QString ArchiveFileName(const QString& fileTemplate, const QString& gpid, const 
     QString name = fileTemplate;
     name.replace(QStringLiteral("<GPID>"), gpid, Qt::CaseInsensitive);
     name.replace(QStringLiteral("<IRASYEAR>"), context.IncomeYear, Qt::CaseInsensitive);
-    name.replace(QStringLiteral("<YAYEAR>"), context.AssessmentYear, Qt::CaseInsensitive);
+    name.replace(QStringLiteral("<YAYEAR>"), context.AssessmentYear(), Qt::CaseInsensitive);
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_.-]+$"));
     if (!plain.match(name).hasMatch() || name.startsWith(QLatin1Char('.'))) {
         if (error)

@@ -57,7 +57,7 @@ QString TFormAppendix::DocumentLetter() const {
 RunResult TFormAppendix::ReportSetUp(bool electronic) {
     Messages.clear();
     DaysInYear = quint16(Appendix8aDaysInYear(context_.IncomeYearNo()));
-    const QString assessment = context_.AssessmentYear;
+    const QString assessment = context_.AssessmentYear();
     ppReport1.element(QStringLiteral("ppLabel145")).setCaption(assessment);
     ppReport1.element(QStringLiteral("ppLabel1"))
         .setCaption((electronic ? QStringLiteral("Value of benefits-in-Kind for the Year Ended 31 Dec ")

@@ -193,7 +193,7 @@ void TFormIR8A::ApplyStatementLayout() {
 }
 
 void TFormIR8A::PrepareRun(bool electronic) {
-    const QString assessment = context_.AssessmentYear;
+    const QString assessment = context_.AssessmentYear();
     ppReport1.element(QStringLiteral("ppLabel91"))
         .setCaption(QStringLiteral("IR8A(1/") + assessment + QLatin1Char(')'));
     ppReport1.element(QStringLiteral("ppLabel4"))

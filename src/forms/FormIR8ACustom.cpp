@@ -375,7 +375,7 @@ void TFormIR8A::PrepareCustomization() {
                                        "this form."));
     r.element(QStringLiteral("plbl223"))
         .setCaption(QStringLiteral("Fill in this form and give it to your employee by 1 Mar ") +
-                    context_.AssessmentYear +
+                    context_.AssessmentYear() +
                     QStringLiteral(" for his submission together with his Income Tax Return"));
     r.element(QStringLiteral("plbl170"))
         .setCaption(QStringLiteral("(non-contractual bonus paid in ") + context_.IncomeYear +

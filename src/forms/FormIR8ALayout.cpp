@@ -52,7 +52,7 @@ void TFormIR8A::BuildLayout() {
          },
          false, 14},
         {"ppLabel1", 3.4, 1.1, 11.1,
-         [this] { return cells_.Supplement() ? context_.IncomeYear : context_.AssessmentYear; }, false, 14},
+         [this] { return cells_.Supplement() ? context_.IncomeYear : context_.AssessmentYear(); }, false, 14},
         {"ppLabelEMPNO", 19.6, 1.6, 24.9,
          [this] {
              return options_.CheckBoxEmp.ticked ? QStringLiteral("Employee No : ") + cells_.Text("EMP_NO")

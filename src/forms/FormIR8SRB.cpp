@@ -42,14 +42,14 @@ QString TFormIR8SRB::IrdxText(const char* field) const {
 
 RunResult TFormIR8SRB::LoadFiguresOf(const QStringList& employees) {
     QString error;
-    if (!source_.Load(conn_, context_.IncomeYear, context_.AssessmentYear, employees, &error))
+    if (!source_.Load(conn_, context_.IncomeYear, context_.AssessmentYear(), employees, &error))
         return RunResult::Failure(error);
     return RunResult::Success();
 }
 
 RunResult TFormIR8SRB::LoadRunRows(bool withFigures) {
     QString error;
-    if (withFigures && !source_.Load(conn_, context_.IncomeYear, context_.AssessmentYear, &error))
+    if (withFigures && !source_.Load(conn_, context_.IncomeYear, context_.AssessmentYear(), &error))
         return RunResult::Failure(error);
 
     const auto each = [this](const QString& sql, const QVariantMap& binds,
@@ -116,7 +116,7 @@ RunResult TFormIR8SRB::LoadRunRows(bool withFigures) {
 }
 
 void TFormIR8SRB::SetCaptions(bool electronic) {
-    const QString assessment = context_.AssessmentYear;
+    const QString assessment = context_.AssessmentYear();
     const QString income = context_.IncomeYear;
     ppReport1.element(QStringLiteral("ppLabel95")).setCaption(assessment);
     ppReport1.element(QStringLiteral("ppLabel96"))
@@ -332,7 +332,7 @@ RunResult TFormIR8SRB::LoadEmployeeRows(db::Query& q) {
 
 void TFormIR8SRB::ppDetailBand2BeforePrint() {
     CurrentEmpNo = RowText("EMP_NO");
-    cells_ = Ir8sSectionA(source_, CurrentEmpNo, context_.AssessmentYear, switches_).Cells();
+    cells_ = Ir8sSectionA(source_, CurrentEmpNo, context_.AssessmentYear(), switches_).Cells();
     sectionC_ = Ir8sSectionC(refunds_.value(CurrentEmpNo));
     pageIrdx_ = irdx_.value(CurrentEmpNo);
     pageSectionB_ = sectionB_.value(CurrentEmpNo);

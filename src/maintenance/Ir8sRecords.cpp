@@ -14,11 +14,6 @@ namespace {
 const QStringList kMonthColumns = {QStringLiteral("CPFOWWAGE"), QStringLiteral("CPFAWWAGE"), QStringLiteral("OWCPFEMPER"),
                                    QStringLiteral("OWCPFEMPEE"), QStringLiteral("AWCPFEMPER"), QStringLiteral("AWCPFEMPEE")};
 
-QString assessmentYear(const shell::WorkingContext& context)
-{
-    return context.AssessmentYear.isEmpty() ? QString::number(context.IncomeYearNo() + 1) : context.AssessmentYear;
-}
-
 QDate calendarDate(db::Connection& connection, const QString& payGroup, const QString& period, const char* column)
 {
     db::Query q(connection);
@@ -195,7 +190,7 @@ Currency AdjustIr8sBonus(db::Connection& connection, const shell::WorkingContext
                             "ORDER BY PERIOD, CYCLE"));
     q.bind(QStringLiteral("E"), empNo);
     q.bind(QStringLiteral("P"), period);
-    q.bind(QStringLiteral("LAST"), assessmentYear(context) + QStringLiteral("12"));
+    q.bind(QStringLiteral("LAST"), context.AssessmentYear() + QStringLiteral("12"));
     if (!q.open()) {
         *error = q.lastError();
         return additionalWages;

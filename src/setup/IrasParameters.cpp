@@ -234,7 +234,7 @@ QString BeforePostError(const ParameterRow& row, const shell::WorkingContext& co
 {
     if (Text(row, QStringLiteral("INCLUDE2")) == QLatin1String("T") && notices)
         *notices << QStringLiteral("IRAS recommended to exclude the BONUS'CPF for Bonus paid in year ") +
-                        context.AssessmentYear + QStringLiteral("!");
+                        context.AssessmentYear() + QStringLiteral("!");
     for (const QString& error : {OrganisationTypeError(row), PayerIdError(row),
                                  DirectorApprovalError(row, context.IncomeYear), ConvertPeriodError(row)})
         if (!error.isEmpty())

@@ -37,7 +37,7 @@ bool UpdateEmpServCompany(db::Connection& conn, const WorkingContext& context, c
 
 QString MainWindowCaption(const WorkingContext& context, const QString& companyName)
 {
-    return context.AssessmentYear + QStringLiteral(" ASSESSMENT") + QStringLiteral(" FOR YEAR ") + context.IncomeYear
+    return context.AssessmentYear() + QStringLiteral(" ASSESSMENT") + QStringLiteral(" FOR YEAR ") + context.IncomeYear
            + QStringLiteral(" INCOME. ") + QStringLiteral(" [") + companyName + QLatin1Char(']');
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The logged-in state that every subsystem reads: income year, user, rights, selection filters and
-// company. The main window owns the one instance of the run and makes it current; everybody else
-// reads it through WorkingContext::current(), never through the window's widgets.
+// company. The main window owns the one instance of the run and hands it down to what it starts;
+// nothing reads it through the window's widgets or a global.
 #include <QDate>
 #include <QString>
 
@@ -11,17 +11,11 @@ class WorkingContext {
 public:
     // The values of the main window's creation: income year 2022, assessment year 2023.
     WorkingContext();
-    ~WorkingContext();
-    WorkingContext(const WorkingContext&) = default;
-    WorkingContext& operator=(const WorkingContext&) = default;
-
-    // The instance the main window registered; null before it exists and after it is freed.
-    static WorkingContext* current();
-    // Registers `context` (null clears). A context that is destroyed while current clears itself.
-    static void makeCurrent(WorkingContext* context);
 
     // The income year is kept once; everything else about the year is derived from it.
     int IncomeYearNo() const { return IncomeYear.toInt(); }
+    // The year of assessment follows the income year.
+    QString AssessmentYear() const { return QString::number(IncomeYearNo() + 1); }
     // The first and last payroll period of the income year: IncomeYear + "01" and + "12".
     QString FirstPeriod() const { return IncomeYear + QStringLiteral("01"); }
     QString LastPeriod() const { return IncomeYear + QStringLiteral("12"); }
@@ -31,7 +25,6 @@ public:
     QDate YearEnd() const { return QDate(IncomeYearNo(), 12, 31); }
 
     QString IncomeYear;
-    QString AssessmentYear;
 
     QString UserId;
     QString AccessFilter;     // the user's access query; empty: no limit

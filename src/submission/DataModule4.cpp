@@ -9,7 +9,6 @@
 
 #include <utility>
 
-TDataModule4* DataModule4 = nullptr;
 
 namespace {
 
@@ -52,15 +51,10 @@ QDate RowDate(const Appendix8ARow& row, const QString& column)
 TDataModule4::TDataModule4(db::Connection& connection, const shell::WorkingContext& context, RunFeedback& feedback)
     : conn_(connection), context_(context), feedback_(feedback)
 {
-    DataModule4 = this;
     DataModule4Create();
 }
 
-TDataModule4::~TDataModule4()
-{
-    if (DataModule4 == this)
-        DataModule4 = nullptr;
-}
+TDataModule4::~TDataModule4() = default;
 
 void TDataModule4::DataModule4Create()
 {
@@ -232,7 +226,7 @@ const Ir8sSourceRows& TDataModule4::Ir8sSource()
     if (!ir8s_) {
         ir8s_.emplace();
         QString error;
-        if (!ir8s_->Load(conn_, context_.IncomeYear, context_.AssessmentYear, &error)) {
+        if (!ir8s_->Load(conn_, context_.IncomeYear, context_.AssessmentYear(), &error)) {
             ir8s_.emplace();
             if (lookupError_.isEmpty())
                 lookupError_ = error;

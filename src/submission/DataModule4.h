@@ -158,7 +158,6 @@ private:
 };
 
 // The module of the latest run; each creation replaces it, and a module clears it when it is freed.
-extern TDataModule4* DataModule4;
 
 // A date column of a row read by the module: null when empty.
 QDate RowDate(const Appendix8ARow& row, const QString& column);

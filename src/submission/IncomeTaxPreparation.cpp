@@ -58,7 +58,7 @@ const QString NextDate = QStringLiteral("NEXT_DATE");
 void BindYearDates(db::Query& query, const shell::WorkingContext& context)
 {
     query.bind(Date1, QDate(context.IncomeYearNo(), 1, 1));
-    query.bind(NextDate, QDate(context.AssessmentYear.toInt(), 1, 1));
+    query.bind(NextDate, QDate(context.AssessmentYear().toInt(), 1, 1));
 }
 
 GridColumn Column(const char* field, int width, const char* title, GridEditor editor = GridEditor::Plain,

@@ -93,7 +93,7 @@ QString Detail(const IncomeTaxWriter& w, const SubmissionEmployee& e, const Ir8a
         const QString period = year + QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0'));
         for (std::size_t c = 0; c < totals.size(); ++c) {
             const qint64 q = GetIr8sMonthAmount(w.dm.Ir8sSource(), emp, period, Ir8sMonthColumns()[c],
-                                                dm.Context().AssessmentYear);
+                                                dm.Context().AssessmentYear());
             totals[c] += q;
             rec += CentsField(Currency::fromWhole(q), 9, place, position, log);
             position += 9;

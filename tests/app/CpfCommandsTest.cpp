@@ -76,10 +76,8 @@ TEST_P(CpfCommands, CpfExcessShortPreviewsTheReportWithItsButtonDisabledMeanwhil
     QPushButton* button = window->commands().button(QStringLiteral("CPF Excess/Short"));
     ASSERT_NE(button, nullptr);
     bool enabledDuringRun = true;
-    bool moduleLiveDuringRun = false;
     output->during = [&] {
         enabledDuringRun = button->isEnabled();
-        moduleLiveDuringRun = DataModuleCPFMAX != nullptr;
     };
 
     EXPECT_TRUE(window->commands().execute(QStringLiteral("CPF Excess/Short")));
@@ -90,9 +88,7 @@ TEST_P(CpfCommands, CpfExcessShortPreviewsTheReportWithItsButtonDisabledMeanwhil
     EXPECT_EQ(previews, 1);
     EXPECT_EQ(caption, QStringLiteral("CPF Variance Report"));
     EXPECT_FALSE(enabledDuringRun);
-    EXPECT_TRUE(moduleLiveDuringRun);
     EXPECT_TRUE(button->isEnabled());
-    EXPECT_EQ(DataModuleCPFMAX, nullptr);
     EXPECT_EQ(FormVariance, nullptr);
     EXPECT_TRUE(ui->messages().isEmpty()) << ui->messages().join('\n').toStdString();
 }

@@ -89,7 +89,6 @@ protected:
         GenerationDemo::SetUp();
         if (HasFatalFailure())
             return;
-        context.AssessmentYear = QStringLiteral("2023");
         context.CompanyName = QStringLiteral("Demo Company Pte Ltd");
         exec(QStringLiteral("UPDATE EMPLOYEE SET EMP_NAME = :N"), {{"N", LongName}});
     }

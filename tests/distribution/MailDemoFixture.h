@@ -19,7 +19,6 @@ protected:
         if (::testing::Test::HasFatalFailure())
             return;
         context.IncomeYear = QStringLiteral("2022");
-        context.AssessmentYear = QStringLiteral("2023");
         context.UserId = QStringLiteral("MAILT");
         context.PeriodText = QStringLiteral("202212");
     }

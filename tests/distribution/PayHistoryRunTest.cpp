@@ -38,7 +38,6 @@ protected:
         if (HasFatalFailure())
             return;
         context.IncomeYear = QStringLiteral("2022");
-        context.AssessmentYear = QStringLiteral("2023");
         context.UserId = QString::fromLatin1(User);
         context.QueryName = QStringLiteral("ALL");
         context.PayHistoryKind = QStringLiteral("Pay-History-ByEmp");
@@ -62,7 +61,6 @@ protected:
     PayHistoryResult run()
     {
         TDM_Report module(*conn, context, dialog, feedback);
-        EXPECT_EQ(DM_Report, &module);
         const RunResult created = module.DM_ReportCreate();
         if (!created.IsOk()) {
             PayHistoryResult failed;

@@ -27,7 +27,6 @@ TEST_F(DataModule3Creation, WithoutTheYearsParameterRowItFailsAndChangesNothing)
     ASSERT_TRUE(module.Created().IsError());
     EXPECT_EQ(module.Created().Message,
               QStringLiteral("Unable to locate IR8Apara Year Database!. Please setup the IRAS Parameter."));
-    EXPECT_EQ(DataModule3, &module);
     EXPECT_EQ(rows(QString::fromLatin1(splitRows)), before);
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM P_HIST1 WHERE USERID = 'MASTER'")), QStringList{"1"});
 }

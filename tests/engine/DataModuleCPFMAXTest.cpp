@@ -36,7 +36,6 @@ TEST_P(CpfMaxModule, OrdinaryDemoEmployeesShowNoVariance)
     TDataModuleCPFMAX module(*conn, context);
     const CpfMaxResult opened = module.DataModule2Create(feedback);
     ASSERT_TRUE(opened.IsOk()) << opened.Message.toStdString();
-    EXPECT_EQ(DataModuleCPFMAX, &module);
     EXPECT_TRUE(opened.Lines.isEmpty()) << opened.Lines.join('\n').toStdString();
     EXPECT_EQ(opened.Employees, static_cast<int>(module.wwQuery1().size()));
     EXPECT_EQ(opened.Computed, opened.Employees);
@@ -169,7 +168,6 @@ TEST_P(CpfMaxModule, MergedAccountWorkRowsBelongToTheirUserAndGoWithTheModule)
     EXPECT_EQ(workRows(*conn, QStringLiteral("MASTER")), 12 * listed);
     first.reset();
     EXPECT_EQ(workRows(*conn, QStringLiteral("MASTER")), 0);
-    EXPECT_EQ(DataModuleCPFMAX, nullptr);
 }
 
 TEST_P(CpfMaxModule, SharedAccountMonthsCarryBothRecords)

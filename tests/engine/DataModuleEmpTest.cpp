@@ -54,12 +54,11 @@ protected:
 
 } // namespace
 
-TEST_P(EmpModule, EmployeeListHoldsTheUsersEmployeesPaidInTheYearAndFreeingClearsTheGlobal)
+TEST_P(EmpModule, EmployeeListHoldsTheUsersEmployeesPaidInTheYear)
 {
     const shell::WorkingContext context = contextFor(QStringLiteral("MASTER"));
     {
         TDataModuleEmp module(*conn, context);
-        EXPECT_EQ(DataModuleEmp, &module);
         ASSERT_TRUE(ok(module.DataModuleEmpCreate(feedback)));
         EXPECT_EQ(feedback.progressTexts, QStringList({"Opening File wwTableGroup in progress, please wait !",
                                                        "Opening File wwTableEmp in progress, please wait !",
@@ -74,7 +73,6 @@ TEST_P(EmpModule, EmployeeListHoldsTheUsersEmployeesPaidInTheYearAndFreeingClear
         EXPECT_TRUE(module.wwTableGroup.isOpen());
         EXPECT_GT(module.wwTableGroup.recordCount(), 0);
     }
-    EXPECT_EQ(DataModuleEmp, nullptr);
 }
 
 TEST_P(EmpModule, EmployeeListFollowsTheSelectionUnlessTheCustomerSwitchAsksForEveryEmployee)

@@ -27,7 +27,6 @@ protected:
         if (HasFatalFailure())
             return;
         context.UserId = QStringLiteral("FX");
-        context.AssessmentYear = QStringLiteral("2023");
         for (const char* emp : {"E00001", "E00002", "E00003"})
             exec(QStringLiteral("INSERT INTO EMPSERV (EMP_NO, USERID) VALUES (:E, 'FX')"), {{"E", emp}});
         exec(QStringLiteral("DELETE FROM APPD8B"));

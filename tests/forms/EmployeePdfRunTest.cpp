@@ -276,7 +276,6 @@ TEST_F(EmployeePdfs, AnEmptyTemplateStopsTheExportOnlyWhenSomeEmployeeHasADocume
 TEST(ArchiveFileNames, PlaceholdersInAnyCaseGiveThePlainNameOrARefusal) {
     shell::WorkingContext context;
     context.IncomeYear = QStringLiteral("2022");
-    context.AssessmentYear = QStringLiteral("2023");
     const struct {
         const char* fileTemplate;
         const char* gpid;

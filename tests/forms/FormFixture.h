@@ -88,7 +88,6 @@ protected:
         this->exec(QStringLiteral("DELETE FROM E_IRAS"));
         ASSERT_TRUE(work.isValid());
         this->context.WorkFolder = work.path();
-        this->context.AssessmentYear = QStringLiteral("2023");
     }
 
     QTemporaryDir work;

@@ -14,7 +14,6 @@ protected:
         if (HasFatalFailure())
             return;
         context.UserId = QStringLiteral("FX");
-        context.AssessmentYear = QStringLiteral("2023");
         exec(QStringLiteral("INSERT INTO EMPSERV (EMP_NO, USERID) VALUES ('E00001', 'FX')"));
         exec(QStringLiteral("DELETE FROM IRDX8A WHERE EMPCODE = 'E00001'"));
         exec(QStringLiteral("UPDATE IR8APARA SET COMM_PAYMENT = 'M'"));

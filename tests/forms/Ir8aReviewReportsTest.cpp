@@ -29,7 +29,6 @@ protected:
         if (HasFatalFailure())
             return;
         context.UserId = QStringLiteral("RV");
-        context.AssessmentYear = QStringLiteral("2023");
         for (const char* emp : {"E00001", "E00002"}) {
             exec(QStringLiteral("INSERT INTO EMPSERV (EMP_NO, USERID) VALUES (:E, 'RV')"), {{"E", emp}});
             exec(QStringLiteral("DELETE FROM IRDX8A WHERE EMPCODE = :E"), {{"E", emp}});

@@ -348,7 +348,6 @@ TEST_F(Ir8sForm, ArchiveExportNamesTheFileByGpidAndUpdatesItsRowOnARerun) {
 
 TEST_F(Ir8sForm, DemoPrintAfterGenerationShowsTheFilteredEmployeesAndAllWithTheBoxUnticked) {
     context = cpf_demo::contextFor(QStringLiteral("MASTER"));
-    context.AssessmentYear = QStringLiteral("2023");
     context.CoReg = rows(QStringLiteral("SELECT CO_REG FROM PAYPARA1 WHERE YEAR = '2022'")).value(0);
     context.WorkFolder = work.path();
     exec(QStringLiteral("DELETE FROM EMPLOYEE WHERE EMP_NO LIKE 'ZS%'"));

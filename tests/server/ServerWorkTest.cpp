@@ -89,7 +89,6 @@ protected:
             db::Transaction undo(*conn);
             shell::WorkingContext context = contextOf(*conn);
             context.WorkFolder = workFolder.path();
-            context.AssessmentYear = QStringLiteral("2023");
             context.QueryName = QStringLiteral("ALL");
             testing_support::DemoScope scope(demo);
             testing_support::ScriptedUiGuard ui;

@@ -3,30 +3,20 @@
 #include "shell/HideWageClause.h"
 
 #include <gtest/gtest.h>
-#include <memory>
 
 namespace {
-
-TEST(WorkingContextTest, OwnerRegistersTheOneInstanceAndItClearsItselfWhenFreed)
-{
-    EXPECT_EQ(shell::WorkingContext::current(), nullptr);
-    {
-        auto owned = std::make_unique<shell::WorkingContext>();
-        shell::WorkingContext::makeCurrent(owned.get());
-        EXPECT_EQ(shell::WorkingContext::current(), owned.get());
-    }
-    EXPECT_EQ(shell::WorkingContext::current(), nullptr);
-}
 
 TEST(WorkingContextTest, EveryYearFieldFollowsTheIncomeYear)
 {
     // The CPF recalculation raises the income year and sets it back: nothing may keep the old year.
     shell::WorkingContext context;
-    for (const char* year : {"2022", "2023", "2022"}) {
+    EXPECT_EQ(context.AssessmentYear(), "2023");
+    for (const char* year : {"2022", "2023", "2030", "2022"}) {
         SCOPED_TRACE(year);
         context.IncomeYear = QString::fromLatin1(year);
         const int y = QString::fromLatin1(year).toInt();
         EXPECT_EQ(context.IncomeYearNo(), y);
+        EXPECT_EQ(context.AssessmentYear(), QString::number(y + 1));
         EXPECT_EQ(context.FirstPeriod(), QString::number(y) + "01");
         EXPECT_EQ(context.LastPeriod(), QString::number(y) + "12");
         EXPECT_EQ(context.EditPeriod(), QString::number(y) + "12");

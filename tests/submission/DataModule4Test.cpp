@@ -29,14 +29,12 @@ QStringList Groups(const std::vector<ShareAcquisition>& rows)
 TEST_P(DataModule4BothKinds, StandsOnTheYearsRowsAndReadsEveryTable)
 {
     shell::WorkingContext context = cpf_demo::contextFor(QStringLiteral("MASTER"));
-    context.AssessmentYear = QStringLiteral("2023");
     context.CoReg = testing_support::column(*conn, QStringLiteral("SELECT CO_REG FROM PAYPARA1 WHERE YEAR = '2022'")).value(0);
     RecordingRunFeedback feedback;
     TDataModule4 dm(*conn, context, feedback);
     ASSERT_TRUE(dm.Created().IsOk()) << dm.Created().Message.toStdString();
     EXPECT_TRUE(dm.Created().Lines.isEmpty());
     EXPECT_TRUE(feedback.lines.isEmpty());
-    EXPECT_EQ(DataModule4, &dm);
     EXPECT_EQ(dm.paypara1().Text(QStringLiteral("YEAR")), QStringLiteral("2022"));
     EXPECT_EQ(dm.paypara1().Text(QStringLiteral("CTEL_NO")), QStringLiteral("62345678"));
     EXPECT_EQ(dm.ir8apara().Text(QStringLiteral("YEAR")), QStringLiteral("2022"));
@@ -166,7 +164,6 @@ TEST_F(DataModule4Demo, ATableThatCannotBeReadIsTheCreationsErrorOrTheLookupsErr
         EXPECT_TRUE(dm.Created().Message.contains(QStringLiteral("IRREFUND"), Qt::CaseInsensitive))
             << dm.Created().Message.toStdString();
     }
-    EXPECT_EQ(DataModule4, nullptr);
     exec(QStringLiteral("CREATE TABLE IRREFUND (EMPCODE CHAR(12), YEAR1 CHAR(4), RECNO INTEGER)"));
     TDataModule4 dm(*conn, context, feedback);
     ASSERT_TRUE(dm.Created().IsOk()) << dm.Created().Message.toStdString();

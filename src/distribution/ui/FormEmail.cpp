@@ -824,7 +824,7 @@ void TFormEmail::runExchange(bool passwordMode)
         SentList = result.SentList;
         distribution::MailCheckingListing listing;
         QString error;
-        if (listing.Load(conn_, context_, SentList, PasswordMode, context_.AssessmentYear, context_.CompanyName,
+        if (listing.Load(conn_, context_, SentList, PasswordMode, context_.AssessmentYear(), context_.CompanyName,
                          QDate::currentDate(), &error))
             report::preview(listing.ppReport2);
         else

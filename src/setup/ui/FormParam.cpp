@@ -309,7 +309,7 @@ void TFormParam::FormShow()
 
     const QString y = year();
     const QString prev = QString::number(ctx_.IncomeYearNo() - 1);
-    const QString next = ctx_.AssessmentYear;
+    const QString next = ctx_.AssessmentYear();
     Paid19971998->setText(QStringLiteral("3.  Do you have ") + prev + QStringLiteral("  Bonus that are paid in ") + y +
                           QStringLiteral(" ( Y/N) ? (Exclude BONUSP)"));
     BonusPeriodLabel->setText(QStringLiteral("For ") + prev + QStringLiteral(" Bonus  paid in ") + y + QStringLiteral(" up to"));

@@ -40,7 +40,6 @@ protected:
             return;
         ASSERT_TRUE(work.isValid() && userData.isValid());
         context.WorkFolder = work.path();
-        context.AssessmentYear = QStringLiteral("2023");
         previousXdg = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", userData.path().toUtf8());
         root = paths::mapWindowsPath(QStringLiteral("C:\\ARCHIVE\\IRAS"));

@@ -49,7 +49,6 @@ protected:
         qputenv("XDG_DATA_HOME", userData.path().toUtf8());
         exec(QStringLiteral("DELETE FROM E_IRAS"));
         context.WorkFolder = work.path();
-        context.AssessmentYear = QStringLiteral("2023");
         context.QueryName = QStringLiteral("ALL");
     }
     void TearDown() override {

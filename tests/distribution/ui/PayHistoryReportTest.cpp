@@ -43,7 +43,6 @@ protected:
         if (HasFatalFailure())
             return;
         context.IncomeYear = QStringLiteral("2022");
-        context.AssessmentYear = QStringLiteral("2023");
         context.UserId = QStringLiteral("PHREPORT");
         context.QueryName = QStringLiteral("ALL");
         context.CompanyName = QStringLiteral("Kovra Demo Pte Ltd");

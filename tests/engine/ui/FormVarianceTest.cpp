@@ -150,7 +150,6 @@ TEST_P(CpfVarianceListing, CommandPreviewsTheReportOnTheCompanyConnectionAndFree
     EXPECT_EQ(preview->documentName, QStringLiteral("CPF Variance"));
     EXPECT_EQ(preview->zoom, 100);
     EXPECT_TRUE(preview->rendered.textsOf(QStringLiteral("txtEMP_NO")).contains(QStringLiteral("E00029")));
-    EXPECT_EQ(DataModuleCPFMAX, nullptr);
     EXPECT_EQ(FormVariance, nullptr);
 }
 
@@ -171,7 +170,6 @@ TEST_P(CpfVarianceListing, AFailingOlderModuleInMergedModeIsShownInsteadOfAnEmpt
     EXPECT_EQ(output->count(report::RecordingOutput::Kind::Preview), 0) << "no empty report";
     ASSERT_EQ(ui->messages().size(), 1) << ui->texts().join('\n').toStdString();
     EXPECT_TRUE(ui->messages().first().contains(QStringLiteral("EMPVOL"))) << ui->messages().first().toStdString();
-    EXPECT_EQ(DataModuleCPFMAX, nullptr);
     EXPECT_EQ(FormVariance, nullptr);
 }
 

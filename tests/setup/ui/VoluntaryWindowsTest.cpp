@@ -219,7 +219,6 @@ TEST_F(VoluntaryWindowsTest, VoluntarySetupShowsTheYearsPeriodsAddsDeletesAndAdd
     TFormVol form(*conn, ctx);
     ASSERT_TRUE(form.FormCreate());
     EXPECT_EQ(form.windowTitle(), "Employee Voluntary Contribution Setup");
-    EXPECT_NE(DataModuleEmp, nullptr);
     form.ChooseEmployee(voluntary);
     ASSERT_EQ(form.currentEmployee(), voluntary);
     EXPECT_EQ(form.rowCount(), 3);
