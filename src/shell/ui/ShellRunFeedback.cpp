@@ -2,7 +2,7 @@
 
 #include "shell/ui/FormInit.h"
 #include "shell/ui/FormMsg.h"
-#include "platform/ui/Ui.h"
+#include "platform/ui/QtUi.h"
 
 #include <QApplication>
 #include <QLabel>
