@@ -194,8 +194,8 @@ TEST_F(GenerationRunOrder, AMultiCompanyFinalRunAddsOnlyTheAmendmentsOfItsCompan
 
 TEST_F(GenerationRunOrder, TheStepsReportTheirProgressInOrderAndTheMessageListShowsOnlyWithLines)
 {
-    // The modules report their own opening and start the message list; the run's feedback sees only
-    // the run.
+    // The modules report their own opening and add to the message list that the run's start began
+    // (they never clear it); the run's feedback sees only the run.
     RecordingRunFeedback creation;
     GenerationModules modules(*conn, context, creation);
     ASSERT_TRUE(modules.Created().IsOk()) << modules.Created().Message.toStdString();
@@ -216,7 +216,7 @@ TEST_F(GenerationRunOrder, TheStepsReportTheirProgressInOrderAndTheMessageListSh
     // Loop 2 begins its bar again; the totals pass is the last.
     EXPECT_EQ(feedback.progressTexts.count("Printing in progress"), 2);
     EXPECT_EQ(feedback.progressTexts.last(), "Calculate Total record Record,please wait !");
-    EXPECT_EQ(creation.cleared, 1);
+    EXPECT_EQ(creation.cleared, 0);
     EXPECT_EQ(feedback.cleared, 0);
     EXPECT_EQ(feedback.ended, 1);
     EXPECT_EQ(feedback.shownTitles, QStringList{"IR8A Process Exception Dialog"});
@@ -231,19 +231,21 @@ TEST_F(GenerationRunOrder, TheStepsReportTheirProgressInOrderAndTheMessageListSh
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM IR8AR WHERE USERID = 'MASTER'")), QStringList{"0"});
 }
 
-TEST_F(GenerationRunOrder, TheCreationsLinesReachTheRunsMessageListWhichStartsOnceAtTheCreation)
+TEST_F(GenerationRunOrder, TheCreationsLinesReachTheRunsMessageListWhichTheCallersStartBegan)
 {
-    // A company year row missing: the creation says so and goes on; the line is the run's to show.
+    // A company year row missing: the creation says so and goes on; the line is the run's to show. The
+    // list is begun by the run's start, not by the creation, so that the batches of one run (the API
+    // console's Generate) keep every batch's lines in one list.
     exec(QStringLiteral("DELETE FROM PAYPARA1 WHERE YEAR = '2022'"));
     RecordingRunFeedback feedback;
-    feedback.AddMessage(QStringLiteral("a line of the previous job"));
+    feedback.AddMessage(QStringLiteral("a line of an earlier batch of the run"));
     const GenerationResult r = run(original(), feedback);
     ASSERT_TRUE(r.IsOk()) << r.Message.toStdString();
-    EXPECT_EQ(feedback.cleared, 1);
+    EXPECT_EQ(feedback.cleared, 0);
     EXPECT_TRUE(r.Lines.contains(QStringLiteral("Unable to locate Company Year Database!"))) << r.Lines.join('\n').toStdString();
-    EXPECT_FALSE(r.Lines.contains(QStringLiteral("a line of the previous job")));
+    EXPECT_TRUE(feedback.Messages().contains(QStringLiteral("a line of an earlier batch of the run")));
+    EXPECT_TRUE(feedback.Messages().contains(QStringLiteral("Unable to locate Company Year Database!")));
     EXPECT_EQ(feedback.shownTitles, QStringList{"IR8A Process Exception Dialog"});
-    EXPECT_EQ(feedback.shownLines, QList<QStringList>{r.Lines});
 }
 
 TEST_F(GenerationRunOrder, AStopAnywhereEndsTheRunAndLeavesThePreviousRows)

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -215,13 +216,25 @@ TEST_F(ServerDemo, TheServersStatementLogHoldsTheRolesVerifiersAndNoPassword)
                                   QStringLiteral("CREATE ROLE ") + list + QStringLiteral("_demo_pendra8"),
                                   QStringLiteral("CREATE ROLE ") + list + QStringLiteral("_pendra8"),
                                   QStringLiteral("_kovra_set_password")}) {
-        // A prepared statement's values may follow on the log's next line.
+        // A prepared statement's values follow on the next line of the same server process (other
+        // tests' lines may come between: the cluster is shared).
+        const QRegularExpression process(QStringLiteral("\\[(\\d+)\\]"));
         bool withVerifier = false;
-        for (qsizetype i = 0; i < lines.size(); ++i)
-            withVerifier = withVerifier
-                           || (lines[i].contains(wanted)
-                               && (lines[i].contains(QLatin1String("SCRAM-SHA-256$"))
-                                   || (i + 1 < lines.size() && lines[i + 1].contains(QLatin1String("SCRAM-SHA-256$")))));
+        for (qsizetype i = 0; i < lines.size() && !withVerifier; ++i) {
+            if (!lines[i].contains(wanted))
+                continue;
+            if (lines[i].contains(QLatin1String("SCRAM-SHA-256$"))) {
+                withVerifier = true;
+                break;
+            }
+            const QString pid = process.match(lines[i]).captured(0);
+            for (qsizetype j = i + 1; j < lines.size() && !pid.isEmpty(); ++j) {
+                if (lines[j].contains(pid)) {
+                    withVerifier = lines[j].contains(QLatin1String("SCRAM-SHA-256$"));
+                    break;
+                }
+            }
+        }
         EXPECT_TRUE(withVerifier) << wanted.toStdString();
     }
     QStringList secrets{newPassword};
