@@ -241,7 +241,8 @@ TEST_F(ServerDemo, TheServersStatementLogHoldsTheRolesVerifiersAndNoPassword)
     const payroll::DemoPasswords& p = payroll::demoPasswords();
     secrets << p.payrollUser << p.admin << p.admin2019 << p.consolidatedAdmin << p.securityTable << p.support;
     for (const QString& secret : secrets)
-        EXPECT_FALSE(text.contains(secret)) << secret.toStdString();
+        for (const QString& line : lines)
+            EXPECT_FALSE(line.contains(secret)) << secret.toStdString() << ": " << line.toStdString();
 }
 
 TEST_F(ServerDemo, AFailedBuildLeavesNoDatabaseOfItsOwnAndKeepsTheOthers)
