@@ -34,15 +34,18 @@ protected:
         options.RunDate = QDate(2023, 1, 3);
     }
 
-    IncomeTaxRunResult run()
+    // The run as the window starts it, telling `with` (the fixture's recording feedback unless a
+    // test needs one of its own).
+    IncomeTaxRunResult run(RunFeedback& with)
     {
-        TDataModule4 dm(*conn, context, feedback);
-        GenerationModules modules(*conn, context, feedback);
+        TDataModule4 dm(*conn, context, with);
+        GenerationModules modules(*conn, context, with);
         IncomeTaxErrorLog log(*conn, context.UserId);
-        IncomeTaxRunResult result = GenerateIncomeTaxFiles(dm, &modules, options, log, feedback);
+        IncomeTaxRunResult result = GenerateIncomeTaxFiles(dm, &modules, options, log, with);
         logged = log.Messages();
         return result;
     }
+    IncomeTaxRunResult run() { return run(feedback); }
 
     // A previous year's bonus paid in the income year for the user's first employee, so the run also
     // writes the supplementary file.
@@ -156,11 +159,7 @@ TEST_F(IncomeTaxRun, AControlCharacterInANameOrAnAddressIsLoggedAndWrittenAsABla
 
     KeepingStaged keeping;
     keeping.path = dir.path();
-    TDataModule4 dm(*conn, context, keeping);
-    GenerationModules modules(*conn, context, keeping);
-    IncomeTaxErrorLog log(*conn, context.UserId);
-    const IncomeTaxRunResult result = GenerateIncomeTaxFiles(dm, &modules, options, log, keeping);
-    logged = log.Messages();
+    const IncomeTaxRunResult result = run(keeping);
     ASSERT_TRUE(result.IsOk()) << result.Message.toStdString();
     EXPECT_TRUE(result.ErrorsLogged);
     // The logged rows keep the new files from being put out; they are checked as the run wrote them.
@@ -355,10 +354,7 @@ TEST_F(IncomeTaxRun, ARunStoppedAfterItsFirstFileLeavesNoFileUnderAFinalName)
     const QDir folder(dir.path());
     StopInIr8s stop;
     stop.folder = &folder;
-    TDataModule4 dm(*conn, context, stop);
-    GenerationModules modules(*conn, context, stop);
-    IncomeTaxErrorLog log(*conn, context.UserId);
-    const IncomeTaxRunResult result = GenerateIncomeTaxFiles(dm, &modules, options, log, stop);
+    const IncomeTaxRunResult result = run(stop);
     EXPECT_TRUE(result.IsCancelled()) << result.Message.toStdString();
     EXPECT_EQ(stop.visible, QStringList{"checked"});
     // Nothing is left, temporary files included.
@@ -374,11 +370,7 @@ TEST_F(IncomeTaxRun, CharactersWithoutALatin1ByteInAnyTextFieldAreLoggedAndDropp
     exec(QStringLiteral("UPDATE CODE SET \"DESC\" = \"DESC\" || ' \u2013 senior' WHERE CATEGORY = 'OCU'"));
     KeepingStaged keeping;
     keeping.path = dir.path();
-    TDataModule4 dm(*conn, context, keeping);
-    GenerationModules modules(*conn, context, keeping);
-    IncomeTaxErrorLog log(*conn, context.UserId);
-    const IncomeTaxRunResult result = GenerateIncomeTaxFiles(dm, &modules, options, log, keeping);
-    logged = log.Messages();
+    const IncomeTaxRunResult result = run(keeping);
     ASSERT_TRUE(result.IsOk()) << result.Message.toStdString();
     EXPECT_TRUE(result.ErrorsLogged);
     EXPECT_TRUE(result.FilesWritten.isEmpty());
