@@ -4,6 +4,7 @@
 // the employee lookup, the two reads, a new record's values, the "Address?" fill, the day count and
 // the benefit-item reference upkeep. The editor and both benefit imports go through these.
 #include "common/RunResult.h"
+#include "maintenance/RecordSave.h"
 #include "shell/WorkingContext.h"
 
 #include <QDate>
@@ -16,6 +17,7 @@ namespace db {
 class Connection;
 class PreparedQueries;
 class Query;
+class RecordSet;
 }
 
 namespace maintenance {
@@ -143,6 +145,22 @@ RunResult StoreBenefitRecord(db::PreparedQueries& queries, const shell::WorkingC
                              const BenefitRecordKey& key, BenefitAddress address, const QVariantMap& values);
 // An INSERT of the values, for a run that read the key's records and found none of the address.
 RunResult InsertBenefitRecord(db::PreparedQueries& queries, const QVariantMap& values);
+
+// What the editor's "&Save" stores: its two records, as the window's checks left them, and the key
+// of the amendment adjustment row.
+struct BenefitSave {
+    db::RecordSet* First = nullptr;   // the first-address record
+    db::RecordSet* Second = nullptr;  // the second-address record
+    QString EmpNo;
+    int Revision = 1;
+    QString Company;
+    QString Document;  // "O" original, "A" amendment
+    bool HasHomeLeaveColumn = false;
+};
+
+// Stores the records being edited (SaveRecords) and, for an amendment whose first-address record is
+// being edited, the records' value in kind in the amendment adjustment row, in one transaction.
+RecordsSaveResult SaveBenefitRecords(db::Connection& connection, const shell::WorkingContext& context, const BenefitSave& save);
 
 // 366 in a leap year, else 365.
 int DaysInYear(int year);
