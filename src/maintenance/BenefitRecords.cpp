@@ -389,6 +389,17 @@ RunResult UpdateBenefitItemReference(db::Connection& connection)
     return RunResult::Success();
 }
 
+bool OpenBenefitRecord(db::RecordSet& set, const shell::WorkingContext& context, const BenefitRecordKey& key,
+                       BenefitAddress address)
+{
+    const BenefitRecordFilter filter = BenefitRecordCondition(context, key, address);
+    set.close();
+    set.table().setFilter(filter.Condition, filter.Binds);
+    set.table().setRecordKey(filter.Condition, filter.Binds);
+    set.table().setIndexFields(QStringLiteral("EMPCODE;YEAR;REC_ID;DOCUMENT;Revision;COMPANY_CODE"));
+    return set.open();
+}
+
 RecordsSaveResult SaveBenefitRecords(db::Connection& connection, const shell::WorkingContext& context, const BenefitSave& save)
 {
     const bool amendment = save.Document != QLatin1String("O") && save.First->isEditing();

@@ -97,6 +97,12 @@ struct BenefitRecordFilter {
 BenefitRecordFilter BenefitRecordCondition(const shell::WorkingContext& context, const BenefitRecordKey& key,
                                            BenefitAddress address);
 
+// Opens the editor's record set of the address on the key's record (sorted by the key's columns). A
+// new record begun in it is stored only while no other user has made one of the key since. False
+// with the record set's error.
+bool OpenBenefitRecord(db::RecordSet& set, const shell::WorkingContext& context, const BenefitRecordKey& key,
+                       BenefitAddress address);
+
 struct [[nodiscard]] BenefitRecords : RunResult {
     std::optional<QVariantMap> First;   // the first-address record, by IRDX8A column names
     std::optional<QVariantMap> Second;  // the second-address record

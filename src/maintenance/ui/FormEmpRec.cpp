@@ -768,13 +768,7 @@ bool TFormEmpRec::OpenEmployeeRecords(const QString& empNo, const QString& year,
 {
     const maintenance::BenefitRecordKey key{empNo, year, revision, company, document};
     for (AddressPage* page : {&Address1, &Address2}) {
-        const maintenance::BenefitRecordFilter filter = maintenance::BenefitRecordCondition(context_, key, page->which);
-        page->record->close();
-        page->record->table().setFilter(filter.Condition, filter.Binds);
-        // A new record of the key is stored only while no other user has made one since.
-        page->record->table().setRecordKey(filter.Condition, filter.Binds);
-        page->record->table().setIndexFields(QStringLiteral("EMPCODE;YEAR;REC_ID;DOCUMENT;Revision;COMPANY_CODE"));
-        if (!page->record->open()) {
+        if (!maintenance::OpenBenefitRecord(*page->record, context_, key, page->which)) {
             ui::showError(page->record->lastError());
             return false;
         }
