@@ -1,8 +1,9 @@
 #pragma once
 // The record operations of the benefits editor (IRDX8A, one first-address and at most one
 // second-address record per employee, year, document, revision and company) that need no window:
-// the employee lookup, the two reads, a new record's values, the "Address?" fill, the day count and
-// the benefit-item reference upkeep. The editor and both benefit imports go through these.
+// the employee lookup, the two reads, a new record's values, the save of both records, the
+// "Address?" fill, the day count and the benefit-item reference upkeep. The editor and both benefit
+// imports go through these.
 #include "common/RunResult.h"
 #include "maintenance/RecordSave.h"
 #include "shell/WorkingContext.h"
