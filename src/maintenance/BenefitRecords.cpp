@@ -3,6 +3,7 @@
 #include "maintenance/Appendix8AValues.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/PreparedQueries.h"
+#include "platform/db/RecordSet.h"
 #include "shell/UserEmployees.h"
 
 namespace maintenance {
@@ -386,6 +387,33 @@ RunResult UpdateBenefitItemReference(db::Connection& connection)
     if (!q.exec() || !renameFirst("E-3", "surveillance system"))
         return RunResult::Failure(q.lastError());
     return RunResult::Success();
+}
+
+bool OpenBenefitRecord(db::RecordSet& set, const shell::WorkingContext& context, const BenefitRecordKey& key,
+                       BenefitAddress address)
+{
+    const BenefitRecordFilter filter = BenefitRecordCondition(context, key, address);
+    set.close();
+    set.table().setFilter(filter.Condition, filter.Binds);
+    set.table().setRecordKey(filter.Condition, filter.Binds);
+    set.table().setIndexFields(QStringLiteral("EMPCODE;YEAR;REC_ID;DOCUMENT;Revision;COMPANY_CODE"));
+    return set.open();
+}
+
+RecordsSaveResult SaveBenefitRecords(db::Connection& connection, const shell::WorkingContext& context, const BenefitSave& save)
+{
+    const bool amendment = save.Document != QLatin1String("O") && save.First->isEditing();
+    if (!amendment)
+        return SaveRecords(connection, {save.First, save.Second});
+    // The total counts the records as they are about to be stored.
+    QList<QVariantMap> records;
+    for (const db::RecordSet* set : {save.First, save.Second})
+        if (set->isOpen() && (set->recordCount() > 0 || set->isEditing()))
+            records.append(RecordValues(*set));
+    const Currency total = ComputeValueInKindTotal(records, save.HasHomeLeaveColumn);
+    return SaveRecords(connection, {save.First, save.Second}, [&] {
+        return PostValueInKindAdjustment(connection, context, save.EmpNo, save.Revision, save.Company, total);
+    });
 }
 
 } // namespace maintenance

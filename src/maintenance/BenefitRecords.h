@@ -1,9 +1,11 @@
 #pragma once
 // The record operations of the benefits editor (IRDX8A, one first-address and at most one
 // second-address record per employee, year, document, revision and company) that need no window:
-// the employee lookup, the two reads, a new record's values, the "Address?" fill, the day count and
-// the benefit-item reference upkeep. The editor and both benefit imports go through these.
+// the employee lookup, the two reads, a new record's values, the save of both records, the
+// "Address?" fill, the day count and the benefit-item reference upkeep. The editor and both benefit
+// imports go through these.
 #include "common/RunResult.h"
+#include "maintenance/RecordSave.h"
 #include "shell/WorkingContext.h"
 
 #include <QDate>
@@ -16,6 +18,7 @@ namespace db {
 class Connection;
 class PreparedQueries;
 class Query;
+class RecordSet;
 }
 
 namespace maintenance {
@@ -95,6 +98,12 @@ struct BenefitRecordFilter {
 BenefitRecordFilter BenefitRecordCondition(const shell::WorkingContext& context, const BenefitRecordKey& key,
                                            BenefitAddress address);
 
+// Opens the editor's record set of the address on the key's record (sorted by the key's columns). A
+// new record begun in it is stored only while no other user has made one of the key since. False
+// with the record set's error.
+bool OpenBenefitRecord(db::RecordSet& set, const shell::WorkingContext& context, const BenefitRecordKey& key,
+                       BenefitAddress address);
+
 struct [[nodiscard]] BenefitRecords : RunResult {
     std::optional<QVariantMap> First;   // the first-address record, by IRDX8A column names
     std::optional<QVariantMap> Second;  // the second-address record
@@ -143,6 +152,22 @@ RunResult StoreBenefitRecord(db::PreparedQueries& queries, const shell::WorkingC
                              const BenefitRecordKey& key, BenefitAddress address, const QVariantMap& values);
 // An INSERT of the values, for a run that read the key's records and found none of the address.
 RunResult InsertBenefitRecord(db::PreparedQueries& queries, const QVariantMap& values);
+
+// What the editor's "&Save" stores: its two records, as the window's checks left them, and the key
+// of the amendment adjustment row.
+struct BenefitSave {
+    db::RecordSet* First = nullptr;   // the first-address record
+    db::RecordSet* Second = nullptr;  // the second-address record
+    QString EmpNo;
+    int Revision = 1;
+    QString Company;
+    QString Document;  // "O" original, "A" amendment
+    bool HasHomeLeaveColumn = false;
+};
+
+// Stores the records being edited (SaveRecords) and, for an amendment whose first-address record is
+// being edited, the records' value in kind in the amendment adjustment row, in one transaction.
+RecordsSaveResult SaveBenefitRecords(db::Connection& connection, const shell::WorkingContext& context, const BenefitSave& save);
 
 // 366 in a leap year, else 365.
 int DaysInYear(int year);

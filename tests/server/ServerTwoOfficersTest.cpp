@@ -1,7 +1,8 @@
 // Two payroll officers on one company at once, in a file and on a server, each on a logon of its own:
 // a new record both began is made once (the second save is refused and shows the first one's record),
-// an import and a new record meet as the import's own rows do, and two runs that store a row per
-// employee leave one row each, that of the run that stored last, both runs ending well.
+// an import and a new record meet as the import's own rows do, the benefits save refuses another
+// officer's work by its code, and two runs that store a row per employee leave one row each, that of
+// the run that stored last, both runs ending well.
 #include "ServerAndFileDemo.h"
 
 #include "common/Currency.h"
@@ -14,6 +15,7 @@
 #include "forms/FormRunOptions.h"
 #include "maintenance/BenefitDemo.h"
 #include "maintenance/BenefitImport.h"
+#include "maintenance/TwoOfficersBenefitSave.h"
 #include "maintenance/ui/FormEmpRec.h"
 #include "maintenance/ui/UntEmpAdj.h"
 #include "platform/db/RecordSet.h"
@@ -174,6 +176,16 @@ TEST_F(TwoOfficers, ANewRecordBegunByBothIsMadeOnceAndTheSecondEditorShowsTheFir
         }
         clearRecords(*mine, emp);
     }
+}
+
+// The benefits editor's save without its window on the server, each officer on a connection of its
+// own: a plain save, and another officer's change, deletion or new record meanwhile by its code.
+TEST_F(TwoOfficers, TheBenefitsSaveOnTheServerStoresBothRecordsOrNothingAndNamesTheOtherUsersWork)
+{
+    auto conn = open(*server);
+    const shell::WorkingContext context = contextOf(*conn);
+    testing_support::DemoScope scope(*server);
+    maintenance_demo::CheckTwoOfficersBenefitSave([] { return open(*server); }, context, firstEmployee(*conn));
 }
 
 // Holds a run in its feedback once, at the first step whose text begins with `at` (empty: any).

@@ -12,7 +12,6 @@
 #include "platform/dataui/BoundControls.h"
 #include "platform/db/Query.h"
 #include "platform/db/RecordSet.h"
-#include "platform/db/Transaction.h"
 #include "platform/ui/QtUi.h"
 #include "shell/DbHelpers.h"
 
@@ -31,7 +30,6 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
-#include <algorithm>
 
 using maintenance::BenefitAddress;
 
@@ -52,14 +50,6 @@ QDate dateOf(const QVariant& value)
     if (value.typeId() == QMetaType::QDate)
         return value.toDate();
     return QDate::fromString(value.toString().left(10), Qt::ISODate);
-}
-
-QVariantMap snapshot(const db::RecordSet& set)
-{
-    QVariantMap values;
-    for (const QString& field : set.fieldNames())
-        values.insert(field.toUpper(), set.value(field));
-    return values;
 }
 
 // Puts values into the record (in edit); false with the record set's error.
@@ -778,13 +768,7 @@ bool TFormEmpRec::OpenEmployeeRecords(const QString& empNo, const QString& year,
 {
     const maintenance::BenefitRecordKey key{empNo, year, revision, company, document};
     for (AddressPage* page : {&Address1, &Address2}) {
-        const maintenance::BenefitRecordFilter filter = maintenance::BenefitRecordCondition(context_, key, page->which);
-        page->record->close();
-        page->record->table().setFilter(filter.Condition, filter.Binds);
-        // A new record of the key is stored only while no other user has made one since.
-        page->record->table().setRecordKey(filter.Condition, filter.Binds);
-        page->record->table().setIndexFields(QStringLiteral("EMPCODE;YEAR;REC_ID;DOCUMENT;Revision;COMPANY_CODE"));
-        if (!page->record->open()) {
+        if (!maintenance::OpenBenefitRecord(*page->record, context_, key, page->which)) {
             ui::showError(page->record->lastError());
             return false;
         }
@@ -924,7 +908,7 @@ void TFormEmpRec::CalculateClick(AddressPage& page)
 {
     if (!page.record->isEditing() || !commitTyped())
         return;
-    QVariantMap values = snapshot(*page.record);
+    QVariantMap values = maintenance::RecordValues(*page.record);
     maintenance::RecomputeResidence(values, ticked(values.value(QStringLiteral("OVERWRITE"))), DaysInYear);
     if (!putValues(*page.record, {{QStringLiteral("RESIDENCE_VALUE"), values.value(QStringLiteral("RESIDENCE_VALUE"))},
                                   {QStringLiteral("FURNITURE_VALUE"), values.value(QStringLiteral("FURNITURE_VALUE"))}}))
@@ -963,7 +947,7 @@ bool TFormEmpRec::commitTyped()
 
 bool TFormEmpRec::prepareRecord(AddressPage& page, const maintenance::BenefitEmployee* employee)
 {
-    QVariantMap values = snapshot(*page.record);
+    QVariantMap values = maintenance::RecordValues(*page.record);
     maintenance::RecomputeResidence(values, ticked(values.value(QStringLiteral("OVERWRITE"))), DaysInYear);
     maintenance::Appendix8ACheckContext check;
     check.IncomeYear = context_.IncomeYear;
@@ -980,7 +964,7 @@ bool TFormEmpRec::prepareRecord(AddressPage& page, const maintenance::BenefitEmp
                                                                ? maintenance::CheckFirstAddressRecord(values, check)
                                                                : maintenance::CheckSecondAddressRecord(values, check);
     // The recomputed values (and the checks' own changes) go into the record even when it is refused.
-    const QVariantMap before = snapshot(*page.record);
+    const QVariantMap before = maintenance::RecordValues(*page.record);
     QVariantMap changed;
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         if (before.value(it.key()) != it.value())
@@ -997,15 +981,6 @@ bool TFormEmpRec::prepareRecord(AddressPage& page, const maintenance::BenefitEmp
         ui::showMessage(finding.text);
     }
     return true;
-}
-
-QList<QVariantMap> TFormEmpRec::storedRecords() const
-{
-    QList<QVariantMap> records;
-    for (const db::RecordSet* set : {wwTableAPDX8A, AdsQryAPDX8A})
-        if (set->isOpen() && (set->recordCount() > 0 || set->isEditing()))
-            records.append(snapshot(*set));
-    return records;
 }
 
 bool TFormEmpRec::btnSaveClick()
@@ -1026,64 +1001,12 @@ bool TFormEmpRec::btnSaveClick()
     if (secondEditing && !prepareRecord(Address2, employee))
         return false;
 
-    struct Pending {
-        db::RecordSet* set;
-        bool inserting;
-        QVariantMap values;
-        QVariantMap read;  // the stored row the edit started from (empty for a new record)
-    };
-    QList<Pending> pending;
-    for (db::RecordSet* set : {wwTableAPDX8A, AdsQryAPDX8A})
-        if (set->isEditing()) {
-            Pending p{set, set->state() == db::RecordSet::State::Insert, snapshot(*set), {}};
-            if (!p.inserting)
-                for (const QString& field : set->fieldNames())
-                    p.read.insert(field.toUpper(), set->table().valueAt(set->recNo(), field));
-            pending.append(std::move(p));
-        }
-    const bool amendment = DocumentType != QLatin1String("O") && firstEditing;
-    const Currency total = amendment ? maintenance::ComputeValueInKindTotal(storedRecords(), hasHomeLeaveColumn_) : Currency();
-
-    QString failure;
-    {
-        db::Transaction transaction(conn_);
-        if (!transaction.isOpen())
-            failure = conn_.lastError();
-        for (const Pending& p : pending) {
-            if (!failure.isEmpty())
-                break;
-            if (!p.set->post())
-                failure = p.set->lastError().isEmpty() ? QStringLiteral("The record was not stored.") : p.set->lastError();
-        }
-        if (failure.isEmpty() && amendment) {
-            const RunResult posted =
-                maintenance::PostValueInKindAdjustment(conn_, context_, CurrentEmpNo, RecordRevision, RecordCompanyCode, total);
-            if (!posted.IsOk())
-                failure = posted.Message;
-        }
-        if (failure.isEmpty() && !transaction.commit())
-            failure = conn_.lastError();
-    }
-    if (!failure.isEmpty()) {
-        // Rolled back: the records are shown again with what was typed, still to be stored. A record
-        // that another user changed or made meanwhile is shown as that user left it (the refusal says
-        // so): putting the stale values back would let the next save write over the other user's.
-        const bool madeByAnother = std::any_of(pending.cbegin(), pending.cend(), [](const Pending& p) {
-            return p.set->lastRefusal() == db::Table::Refusal::MadeByAnotherUser;
-        });
-        for (const Pending& p : pending) {
-            const bool changedByAnother = p.set->lastRefusal() == db::Table::Refusal::ChangedByAnotherUser;
-            p.set->refresh();
-            if (changedByAnother || madeByAnother || !(p.inserting ? p.set->append() : p.set->edit()))
-                continue;
-            for (auto it = p.values.cbegin(); it != p.values.cend(); ++it) {
-                if (!p.inserting && it.value() == p.read.value(it.key()))
-                    continue;  // not typed: what is stored now stands
-                if (p.set->value(it.key()) != it.value())
-                    p.set->setValue(it.key(), it.value());
-            }
-        }
-        ui::showError(failure);
+    const maintenance::RecordsSaveResult saved = maintenance::SaveBenefitRecords(
+        conn_, context_,
+        {.First = wwTableAPDX8A, .Second = AdsQryAPDX8A, .EmpNo = CurrentEmpNo, .Revision = RecordRevision,
+         .Company = RecordCompanyCode, .Document = DocumentType, .HasHomeLeaveColumn = hasHomeLeaveColumn_});
+    if (!saved.IsOk()) {
+        ui::showError(saved.Message);
         return false;
     }
     if (!dataui::postOrShow(*wwTableIR8AREC))

@@ -152,7 +152,6 @@ private:
     // The recomputations and checks of one record being saved; false (after the error) on a refusal.
     bool prepareRecord(AddressPage& page, const maintenance::BenefitEmployee* employee);
     void newRecordValues(db::RecordSet& set, maintenance::BenefitAddress which);
-    QList<QVariantMap> storedRecords() const;
 
     db::Connection& conn_;
     const shell::WorkingContext& context_;
