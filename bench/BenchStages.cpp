@@ -181,12 +181,12 @@ int GenerateIncomeTaxFiles(Company& company, const QString& folder)
     return static_cast<int>(result.FilesWritten.size());
 }
 
-int StoreEForm(Company& company, int mode, Timing* generation, Timing* opening)
+int StoreEForm(Company& company, int mode, Timing* generation, Timing* opening, bool windowFeedback)
 {
     SilentRunFeedback feedback;
     std::unique_ptr<TQrFormMenu> opened;
     const auto open = [&] {
-        opened = std::make_unique<TQrFormMenu>(company.conn(), company.context, &feedback);
+        opened = std::make_unique<TQrFormMenu>(company.conn(), company.context, windowFeedback ? nullptr : &feedback);
         PrepareFormMenu(*opened, mode);
         opened->FormShow();
         return true;
@@ -264,6 +264,11 @@ bool BuildPayHistoryLines(Company& company)
 int StorePayHistoryPdfs(Company& company)
 {
     SilentRunFeedback feedback;
+    return StorePayHistoryPdfs(company, feedback);
+}
+
+int StorePayHistoryPdfs(Company& company, RunFeedback& feedback)
+{
     TQRFormEmpYTD1 form(company.conn(), company.context, QString(), QString());
     const PdfRunResult stored = form.GeneratePayHistoryPdfs(YearOfPayHistory(), feedback);
     return stored.IsOk() ? stored.Count : Failed("E-Pay History", stored.Message);
