@@ -130,10 +130,11 @@ TEST(RunStop, ThousandsOfStepsAndLinesGoToTheWindowsOnceAnIntervalAndEndComplete
             std::unique_ptr<RunFeedback> feedback = w.make(clock.Clock());
             feedback->ClearMessages();
             feedback->BeginProgress(Steps, QStringLiteral("Prepare data in progress!"));
+            QObject counting;  // the counts end with this case
             int appends = 0;
-            QObject::connect(EnsureFormInit()->Memo1, &QPlainTextEdit::textChanged, [&] { ++appends; });
+            QObject::connect(EnsureFormInit()->Memo1, &QPlainTextEdit::textChanged, &counting, [&] { ++appends; });
             int barMoves = 0;
-            QObject::connect(&w.bar(*feedback), &QProgressBar::valueChanged, [&] { ++barMoves; });
+            QObject::connect(&w.bar(*feedback), &QProgressBar::valueChanged, &counting, [&] { ++barMoves; });
             testing_support::EventPasses passes;
             QStringList lines;
             int stopped = 0;
@@ -150,9 +151,10 @@ TEST(RunStop, ThousandsOfStepsAndLinesGoToTheWindowsOnceAnIntervalAndEndComplete
             EXPECT_LE(passes.Count(), intervals);
             EXPECT_LE(barMoves, intervals);
             EXPECT_LE(appends, intervals);
-            if (ms > 0)
+            if (ms > 0) {
                 EXPECT_GE(passes.Count(), int(clock.now / (FeedbackPace::IntervalMs + ms)))
                     << "a pass within a step of each interval's end";
+            }
             feedback->EndProgress();
             EXPECT_EQ(w.bar(*feedback).value(), Steps) << "the bar ends at the steps";
             EXPECT_EQ(feedback->Messages(), lines);
