@@ -62,6 +62,10 @@ public:
             payHistory->btnGenerateClick();
             return QDialog::Accepted;
         }
+        // A run's message list opens as the officer meets it, and is closed by the benchmark's
+        // RunWindows.
+        if (dialog.objectName() == QLatin1String("FormInit"))
+            return dialog.exec();
         return ConsoleService::execDialog(dialog);
     }
 };

@@ -17,7 +17,7 @@ namespace bench {
 
 // The command-line tools' answers (messages printed, questions their default), except that the
 // pay-history dialog of an archive run, shown modally, is answered with its "Generate" as a user
-// would.
+// would, and that a run's message list is shown modally (a RunWindows closes it).
 void InstallBenchUi();
 
 // The income-tax format run: the generation, then the IR8A, IR8S, Appendix 8A, Appendix 8B and

@@ -15,7 +15,6 @@
 #include "BenchStages.h"
 
 #include "platform/db/Query.h"
-#include "platform/ui/ConsoleUi.h"
 #include "shell/ui/ShellRunFeedback.h"
 
 #include <QApplication>
@@ -144,7 +143,7 @@ int main(int argc, char** argv)
 {
     bench::Headless();
     QApplication app(argc, argv);
-    ui::install(std::make_unique<ui::ConsoleService>());
+    bench::InstallBenchUi();
     bench::Arguments arguments;
     bench::Companies companies;
     if (!bench::Start(argc, argv, arguments, companies))
