@@ -62,6 +62,10 @@ public:
             payHistory->btnGenerateClick();
             return QDialog::Accepted;
         }
+        // A run's message list opens as the officer meets it, and is closed by the benchmark's
+        // RunWindows.
+        if (dialog.objectName() == QLatin1String("FormInit"))
+            return dialog.exec();
         return ConsoleService::execDialog(dialog);
     }
 };
@@ -181,12 +185,12 @@ int GenerateIncomeTaxFiles(Company& company, const QString& folder)
     return static_cast<int>(result.FilesWritten.size());
 }
 
-int StoreEForm(Company& company, int mode, Timing* generation, Timing* opening)
+int StoreEForm(Company& company, int mode, Timing* generation, Timing* opening, bool windowFeedback)
 {
     SilentRunFeedback feedback;
     std::unique_ptr<TQrFormMenu> opened;
     const auto open = [&] {
-        opened = std::make_unique<TQrFormMenu>(company.conn(), company.context, &feedback);
+        opened = std::make_unique<TQrFormMenu>(company.conn(), company.context, windowFeedback ? nullptr : &feedback);
         PrepareFormMenu(*opened, mode);
         opened->FormShow();
         return true;
@@ -264,6 +268,11 @@ bool BuildPayHistoryLines(Company& company)
 int StorePayHistoryPdfs(Company& company)
 {
     SilentRunFeedback feedback;
+    return StorePayHistoryPdfs(company, feedback);
+}
+
+int StorePayHistoryPdfs(Company& company, RunFeedback& feedback)
+{
     TQRFormEmpYTD1 form(company.conn(), company.context, QString(), QString());
     const PdfRunResult stored = form.GeneratePayHistoryPdfs(YearOfPayHistory(), feedback);
     return stored.IsOk() ? stored.Count : Failed("E-Pay History", stored.Message);

@@ -10,13 +10,14 @@
 #include <functional>
 #include <vector>
 
+class RunFeedback;
 struct PayHistoryOptions;
 
 namespace bench {
 
 // The command-line tools' answers (messages printed, questions their default), except that the
 // pay-history dialog of an archive run, shown modally, is answered with its "Generate" as a user
-// would.
+// would, and that a run's message list is shown modally (a RunWindows closes it).
 void InstallBenchUi();
 
 // The income-tax format run: the generation, then the IR8A, IR8S, Appendix 8A, Appendix 8B and
@@ -44,8 +45,10 @@ AppendixShare GiveAppendixRecords(Company& company, int benefitsEvery, int share
 
 // One E-form command: its generation, then every employee's PDF stored. The PDFs stored; when given,
 // the time of its generation in `generation`, and in `opening` that of opening the dialog (its lookup
-// of every employee) before the command runs and of closing it after.
-int StoreEForm(Company& company, int mode, Timing* generation = nullptr, Timing* opening = nullptr);
+// of every employee) before the command runs and of closing it after. With `windowFeedback`, the
+// dialog reports to the feedback of its own windows, as the program's dialog does; else to none.
+int StoreEForm(Company& company, int mode, Timing* generation = nullptr, Timing* opening = nullptr,
+               bool windowFeedback = false);
 // The same documents' pages as its print run previews them, kept in memory (no store).
 class PagesInMemory;
 bool PreviewEForm(Company& company, int mode, PagesInMemory& pages);
@@ -54,6 +57,7 @@ bool PreviewEForm(Company& company, int mode, PagesInMemory& pages);
 PayHistoryOptions YearOfPayHistory();  // the dialog's choice: every employee, the whole year
 bool BuildPayHistoryLines(Company& company);
 int StorePayHistoryPdfs(Company& company);
+int StorePayHistoryPdfs(Company& company, RunFeedback& feedback);
 bool PreviewPayHistory(Company& company, PagesInMemory& pages);
 
 // The e-mail window's SMTP run over every employee of its grid, pause 0, to 127.0.0.1:`port`. The

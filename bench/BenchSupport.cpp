@@ -208,6 +208,11 @@ void PrintRatios(const Company& first, std::initializer_list<Ratio> ratios)
 GenerationResult Generate(Company& company)
 {
     SilentRunFeedback feedback;
+    return Generate(company, feedback);
+}
+
+GenerationResult Generate(Company& company, RunFeedback& feedback)
+{
     GenerationModules modules(company.conn(), company.context, feedback);
     GenerationOptions options;
     options.Period1 = company.context.FirstPeriod();

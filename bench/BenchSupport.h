@@ -136,8 +136,9 @@ struct Ratio {
 // later size's stage, so that a reader sees whether the stage grows like its floor and its output.
 void PrintRatios(const Company& first, std::initializer_list<Ratio> ratios);
 
-// The tax records of the user, as the year-end runs make them first.
+// The tax records of the user, as the year-end runs make them first; with a feedback, through it.
 GenerationResult Generate(Company& company);
+GenerationResult Generate(Company& company, RunFeedback& feedback);
 
 // Every value of every row of the statement read, the number of values; -1 (printed) when it failed.
 qint64 ReadAll(db::Connection& conn, const QString& sql);

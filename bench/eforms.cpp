@@ -2,8 +2,10 @@
 // and E-Appendix 8B as the form dialog runs them (its generation included), and E-Pay History over
 // the year's pay-history lines, each against a floor that paints the same pages, rendered by the
 // document's print preview and held in memory, into as many PDF files with the same PDF writer, one
-// thread and no database. The stage runs on one render thread and on two worker threads; stage, its
-// two-thread run and floor run by turns; the fastest of each counts. With several N, each size's
+// thread and no database. The stage runs on one render thread and on two worker threads, and on one
+// render thread through its window's own feedback (the progress window and the message list,
+// offscreen, a list shown at its end closed by the officer a moment after it opens); stage, its
+// two-thread run, its run through the window and floor run by turns; the fastest of each counts. With several N, each size's
 // company is opened at once and the sizes go by turns within each turn, so that a change of the
 // machine's load between them stays out of their ratios: a later size's stage, floor and PDFs are
 // also printed over the first size's.
@@ -15,6 +17,7 @@
 //   bench_eforms [N ... | --quick] [--runs R] [--stage NAME]... [FOLDER]
 #include "BenchStages.h"
 #include "forms/EmployeePdfRun.h"
+#include "shell/ui/ShellRunFeedback.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,12 +30,15 @@
 
 namespace {
 
-using Store = std::function<int(bench::Company&, bench::Timing*, bench::Timing*)>;
+// The last argument: through the window's own feedback, else a silent one.
+using Store = std::function<int(bench::Company&, bench::Timing*, bench::Timing*, bool)>;
 using Preview = std::function<bool(bench::Company&, bench::PagesInMemory&)>;
 
 // One size's figures of a stage.
 struct Figures {
-    bench::Timing floor, stage, twoThreads;
+    bench::Timing floor, stage, twoThreads, windows;
+    bench::StagePeak windowPeak;
+    int listsClosed = 0;
     bench::Timing storeOnly[2]; // without generation and dialog: one thread, two threads
     double generated = -1, dialog = 0;
     int stored = 0, pageCount = 0;
@@ -59,7 +65,7 @@ bool Turn(bench::Company& company, const Store& store, const Preview& preview, c
         bench::Timing turn, generation{-1, -1}, opening{0, 0};
         if (!bench::TimeRun(
                 [&] {
-                    f.stored = store(company, &generation, &opening);
+                    f.stored = store(company, &generation, &opening, false);
                     return f.stored >= 0;
                 },
                 turn, nullptr))
@@ -80,6 +86,18 @@ bool Turn(bench::Company& company, const Store& store, const Preview& preview, c
             }
         }
     }
+    SetPdfRenderThreads(1);
+    if (!f.windowPeak([&] {
+            return bench::TimeRun(
+                [&] {
+                    bench::RunWindows shown;
+                    const int stored = store(company, nullptr, nullptr, true);
+                    f.listsClosed = shown.ListsClosed();
+                    return stored == f.stored;
+                },
+                f.windows, nullptr);
+        }))
+        return false;
     bench::PagesInMemory pages;
     if (!preview(company, pages))
         return false;
@@ -94,6 +112,8 @@ void Print(const char* name, const Figures& f)
 {
     constexpr double none = std::numeric_limits<double>::max();
     bench::PrintStage(name, f.floor, f.stage, f.peak);
+    bench::PrintThroughWindows("  through its window", f.stage, f.windows, f.windowPeak.Mb());
+    std::printf("    message lists closed by the officer %d\n", f.listsClosed);
     std::printf("    %d PDFs, %d pages in the floor, cpu ms per PDF %.1f (floor %.1f), cores used %.2f\n", f.stored,
                 f.pageCount, f.stored ? f.stage.cpu * 1000 / f.stored : 0.0, f.stored ? f.floor.cpu * 1000 / f.stored : 0.0,
                 f.stage.cpu / f.stage.wall);
@@ -161,8 +181,8 @@ int main(int argc, char** argv)
             continue;
         if (!Measure(
                 form.Name, arguments.runs, companies,
-                [&](bench::Company& company, bench::Timing* generation, bench::Timing* opening) {
-                    return bench::StoreEForm(company, form.Mode, generation, opening);
+                [&](bench::Company& company, bench::Timing* generation, bench::Timing* opening, bool windows) {
+                    return bench::StoreEForm(company, form.Mode, generation, opening, windows);
                 },
                 [&](bench::Company& company, bench::PagesInMemory& pages) {
                     return bench::PreviewEForm(company, form.Mode, pages);
@@ -178,7 +198,12 @@ int main(int argc, char** argv)
     }
     return Measure(
                "E-Pay History", arguments.runs, companies,
-               [](bench::Company& company, bench::Timing*, bench::Timing*) { return bench::StorePayHistoryPdfs(company); },
+               [](bench::Company& company, bench::Timing*, bench::Timing*, bool windows) {
+                   if (!windows)
+                       return bench::StorePayHistoryPdfs(company);
+                   ShellRunFeedback feedback;
+                   return bench::StorePayHistoryPdfs(company, feedback);
+               },
                [](bench::Company& company, bench::PagesInMemory& pages) { return bench::PreviewPayHistory(company, pages); })
                ? 0
                : 1;

@@ -5,6 +5,9 @@
 // - the joined read: the same rows read as the run reads them, the user's employees with their
 //   EMPLOYEE rows, then each pay table summed per employee (and per code) in employee order, every
 //   result value taken.
+// The generation runs also through its window's own feedback (the progress window and the message
+// list, offscreen, a list shown at its end closed by the officer a moment after it opens), beside the
+// silent run.
 // Floors and stages run by turns; the fastest of each counts, the first generation is printed apart.
 // With several N, each size's company is opened at once and the sizes go by turns within each turn; a
 // later size's generation, floors and pay rows are also printed over the first size's.
@@ -12,9 +15,9 @@
 #include "BenchStages.h"
 
 #include "platform/db/Query.h"
-#include "platform/ui/ConsoleUi.h"
+#include "shell/ui/ShellRunFeedback.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -57,8 +60,9 @@ bool JoinedRead(db::Connection& conn)
 
 // One size's figures.
 struct Figures {
-    bench::Timing bare, joined, generation, withFiles, first;
-    bench::StagePeak peak;
+    bench::Timing bare, joined, generation, withFiles, first, windows;
+    bench::StagePeak peak, windowPeak;
+    int listsClosed = 0;
     QString payRows;
     int records = 0;
     int files = 0;
@@ -75,7 +79,8 @@ QString BareSql()
         .arg(InYear);
 }
 
-// A turn of one size: its floors, its generation, then the generation's five files.
+// A turn of one size: its floors, its generation silent and through its window, then the generation's
+// five files.
 bool Turn(bench::Company& company, const QString& bareSql, Figures& f, const QString& out)
 {
     db::Connection& conn = company.conn();
@@ -89,6 +94,17 @@ bool Turn(bench::Company& company, const QString& bareSql, Figures& f, const QSt
                           return result.IsOk();
                       },
                       f.generation, &f.first);
+              })
+           && f.windowPeak([&] {
+                  return bench::TimeRun(
+                      [&] {
+                          bench::RunWindows shown;
+                          ShellRunFeedback feedback;
+                          const bool ok = bench::Generate(company, feedback).IsOk();
+                          f.listsClosed = shown.ListsClosed();
+                          return ok;
+                      },
+                      f.windows, nullptr);
               })
            && f.peak([&] {
                   return bench::TimeRun(
@@ -109,6 +125,8 @@ void Print(const bench::Company& company, const bench::Companies& companies, con
     bench::PrintStage(name("joined read (floor)").constData(), f.joined, 0);
     bench::PrintStage(name("generation").constData(), f.bare, f.generation, f.peak.Mb());
     bench::PrintStage("  against the joined read", f.joined, f.generation, f.peak.Mb());
+    bench::PrintThroughWindows("  through its window", f.generation, f.windows, f.windowPeak.Mb());
+    std::printf("    message lists closed by the officer %d\n", f.listsClosed);
     if (f.files > 0) {
         bench::PrintStage(name("generation and 5 files").constData(), f.bare, f.withFiles, f.peak.Mb());
         bench::PrintStage("  against the joined read", f.joined, f.withFiles, f.peak.Mb());
@@ -123,8 +141,9 @@ void Print(const bench::Company& company, const bench::Companies& companies, con
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    ui::install(std::make_unique<ui::ConsoleService>());
+    bench::Headless();
+    QApplication app(argc, argv);
+    bench::InstallBenchUi();
     bench::Arguments arguments;
     bench::Companies companies;
     if (!bench::Start(argc, argv, arguments, companies))

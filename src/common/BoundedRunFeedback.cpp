@@ -3,11 +3,7 @@
 BoundedRunFeedback::BoundedRunFeedback(RunFeedback& target, int minimumSteps, Clock clock, qint64 intervalMs)
     : target_(target), minimumSteps_(std::max(minimumSteps, 1)), clock_(std::move(clock)), intervalMs_(intervalMs)
 {
-    if (!clock_) {
-        timer_.start();
-        clock_ = [this] { return timer_.elapsed(); };
-    }
-    lastPassed_ = lastText_ = clock_();
+    lastPassed_ = lastText_ = clock_.Now();
 }
 
 BoundedRunFeedback::~BoundedRunFeedback()
@@ -22,14 +18,14 @@ void BoundedRunFeedback::BeginProgress(int maximum, const QString& text)
     waitingSteps_ = 0;
     textWaits_ = false;
     target_.BeginProgress(maximum, text);
-    lastPassed_ = clock_();
+    lastPassed_ = clock_.Now();
 }
 
 void BoundedRunFeedback::SetProgressText(const QString& text)
 {
     waitingText_ = text;
     textWaits_ = true;
-    if (clock_() - lastText_ >= intervalMs_)
+    if (clock_.Now() - lastText_ >= intervalMs_)
         flushText();
 }
 
@@ -41,7 +37,7 @@ bool BoundedRunFeedback::StepProgress()
 bool BoundedRunFeedback::StepProgressBy(int count)
 {
     waitingSteps_ += count;
-    if (waitingSteps_ < minimumSteps_ || clock_() - lastPassed_ < intervalMs_)
+    if (waitingSteps_ < minimumSteps_ || clock_.Now() - lastPassed_ < intervalMs_)
         return true;
     return Flush();
 }
@@ -53,7 +49,7 @@ bool BoundedRunFeedback::Flush()
     const int steps = waitingSteps_;
     waitingSteps_ = 0;
     const bool goOn = steps <= 0 || target_.StepProgressBy(steps);
-    lastPassed_ = clock_();
+    lastPassed_ = clock_.Now();
     return goOn;
 }
 
@@ -100,7 +96,7 @@ void BoundedRunFeedback::flushText()
         return;
     textWaits_ = false;
     target_.SetProgressText(waitingText_);
-    lastText_ = clock_();
+    lastText_ = clock_.Now();
 }
 
 void BoundedRunFeedback::flushLines()

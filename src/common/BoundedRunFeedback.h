@@ -5,15 +5,13 @@
 // order. A window then lets its messages run and lays its list out a few times a second, not once
 // per record. A progress text goes on at most once an interval, the latest one. Begin, end, clear
 // and show pass on at once, the waiting lines first.
+#include "common/FeedbackPace.h"
 #include "common/RunFeedback.h"
-
-#include <QElapsedTimer>
-#include <functional>
 
 class BoundedRunFeedback : public RunFeedback {
 public:
-    // Milliseconds from any fixed point; a steady clock when none is given.
-    using Clock = std::function<qint64()>;
+    // A steady clock when none is given.
+    using Clock = FeedbackPace::Clock;
     static constexpr qint64 DefaultIntervalMs = 50;
 
     explicit BoundedRunFeedback(RunFeedback& target, int minimumSteps = 1, Clock clock = {},
@@ -43,9 +41,8 @@ private:
 
     RunFeedback& target_;
     int minimumSteps_;
-    Clock clock_;
+    FeedbackPace clock_;
     qint64 intervalMs_;
-    QElapsedTimer timer_;
     qint64 lastPassed_ = 0;
     qint64 lastText_ = 0;
     int waitingSteps_ = 0;

@@ -1,5 +1,6 @@
 // The program's run feedback: the progress window is modal while a run goes on and Esc's answer
-// stops the run; the message list starts empty for each run and is shown only when it has lines.
+// stops the run; the message list starts empty for each run and is shown only when it has lines, and
+// lines that wait for the next pass reach it first, in order.
 #include "shell/ui/ShellRunFeedback.h"
 
 #include "shell/ui/FormInit.h"
@@ -7,6 +8,7 @@
 #include "support/CloseThroughWindow.h"
 #include "support/MessageListScript.h"
 #include "support/ScriptedUi.h"
+#include "support/WindowPasses.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -22,12 +24,18 @@ namespace {
 
 class ShellRunFeedbackTest : public ::testing::Test {
 protected:
+    // Each reading of the clock is an interval later: every step here is a pass.
+    ShellRunFeedbackTest()
+    {
+        feedback.SetClock([this] { return ticks += FeedbackPace::IntervalMs; });
+    }
     void TearDown() override
     {
         FreeFormMsg();
         FreeFormInit();
     }
     testing_support::ScriptedUiGuard ui;
+    qint64 ticks = 0;
     ShellRunFeedback feedback;
 };
 
@@ -83,6 +91,30 @@ TEST_F(ShellRunFeedbackTest, StepsAndLinesInBatchesMoveTheBarAndFillTheListInOrd
     EXPECT_EQ(FormInit->Memo1->toPlainText().split(QLatin1Char('\n')), lines);
     EXPECT_EQ(FormInit->Memo1->document()->blockCount(), 4);
     EXPECT_EQ(ui->pendingAnswers(), 0);
+}
+
+TEST_F(ShellRunFeedbackTest, LinesThatWaitReachTheListBeforeItIsShownAndNeverAfterItIsCleared)
+{
+    testing_support::HandClock clock;
+    feedback.SetClock(clock.Clock());
+    feedback.ClearMessages();
+    feedback.AddMessage(QStringLiteral("first"));
+    feedback.AddMessages({QStringLiteral("second"), QStringLiteral("third")});
+    ASSERT_NE(FormInit, nullptr);
+    EXPECT_EQ(FormInit->Memo1->toPlainText(), QStringLiteral("first")) << "the others wait for the next pass";
+    EXPECT_EQ(feedback.Messages(), (QStringList{"first", "second", "third"}));
+    feedback.ShowMessages(QStringLiteral("Run"));
+    ASSERT_EQ(testing_support::shownMessageLists().size(), 1u);
+    EXPECT_EQ(testing_support::shownMessageLists()[0].text, QStringLiteral("first\nsecond\nthird"));
+
+    feedback.ClearMessages();
+    feedback.AddMessage(QStringLiteral("of a run that was cleared"));
+    feedback.ClearMessages();
+    feedback.AddMessage(QStringLiteral("fourth"));
+    EXPECT_EQ(feedback.Messages(), QStringList{QStringLiteral("fourth")});
+    feedback.ShowMessages(QStringLiteral("Run"));
+    ASSERT_EQ(testing_support::shownMessageLists().size(), 2u);
+    EXPECT_EQ(testing_support::shownMessageLists()[1].text, QStringLiteral("fourth"));
 }
 
 TEST_F(ShellRunFeedbackTest, EachRunStartsAnEmptyMessageListAndShowsItOnlyWithLines)

@@ -25,50 +25,82 @@ QWidget* ListOwner()
 
 void ShellRunFeedback::BeginProgress(int maximum, const QString& text)
 {
+    waitingSteps_ = 0;
+    textWaits_ = false;
     ShowProgress(maximum, text);
+    lastText_ = pace_.Now();
+    // The first step lets the window paint.
+    lastPass_ = FeedbackPace::Never;
 }
 
 void ShellRunFeedback::SetProgressText(const QString& text)
 {
     if (!FormMsg)
         return;
-    FormMsg->StaticText1->setText(text);
-    FormMsg->StaticText1->adjustSize();
-    FormMsg->StaticText1->repaint();
+    waitingText_ = text;
+    textWaits_ = true;
+    // A text set before a long query shows during it, unless one was painted a moment ago.
+    if (pace_.Due(lastText_))
+        ShowText();
 }
 
 bool ShellRunFeedback::StepProgress()
 {
-    return ::StepProgress();
+    return StepProgressBy(1);
 }
 
 bool ShellRunFeedback::StepProgressBy(int count)
 {
     if (count <= 0)
         return true;
-    if (FormMsg && count > 1) {
-        QProgressBar* bar = FormMsg->ProgressBar1;
-        bar->setValue(std::min(bar->value() + count - 1, bar->maximum()));
+    waitingSteps_ += count;
+    if (pace_.Due(lastPass_)) {
+        ShowText();
+        AppendLines();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        MoveBar();
     }
-    return ::StepProgress();
+    return !TakeProgressStop();
 }
 
 void ShellRunFeedback::EndProgress()
 {
+    MoveBar();
+    AppendLines();
     CloseProgress();
+}
+
+void ShellRunFeedback::MoveBar()
+{
+    if (FormMsg && waitingSteps_ > 0) {
+        QProgressBar* bar = FormMsg->ProgressBar1;
+        bar->setValue(std::min(bar->value() + waitingSteps_, bar->maximum()));
+    }
+    waitingSteps_ = 0;
+}
+
+void ShellRunFeedback::ShowText()
+{
+    if (!textWaits_ || !FormMsg)
+        return;
+    textWaits_ = false;
+    FormMsg->StaticText1->setText(waitingText_);
+    FormMsg->StaticText1->adjustSize();
+    FormMsg->StaticText1->repaint();
+    lastText_ = pace_.Now();
 }
 
 void ShellRunFeedback::ClearMessages()
 {
     lines_.clear();
+    waitingLines_.clear();
     if (FormInit)
         FormInit->Memo1->clear();
 }
 
 void ShellRunFeedback::AddMessage(const QString& line)
 {
-    lines_ << line;
-    EnsureFormInit()->AddLine(line);
+    AddMessages({line});
 }
 
 void ShellRunFeedback::AddMessages(const QStringList& lines)
@@ -76,7 +108,19 @@ void ShellRunFeedback::AddMessages(const QStringList& lines)
     if (lines.isEmpty())
         return;
     lines_ << lines;
-    EnsureFormInit()->AddLine(lines.join(QLatin1Char('\n')));
+    waitingLines_ << lines;
+    if (pace_.Due(lastLines_))
+        AppendLines();
+}
+
+void ShellRunFeedback::AppendLines()
+{
+    if (waitingLines_.isEmpty())
+        return;
+    // One append lays the list out once for the whole batch.
+    EnsureFormInit()->AddLine(waitingLines_.join(QLatin1Char('\n')));
+    waitingLines_.clear();
+    lastLines_ = pace_.Now();
 }
 
 void ShellRunFeedback::ShowMessages(const QString& title)
@@ -93,6 +137,7 @@ void ShellRunFeedback::FinishMessages()
 
 void ShellRunFeedback::ShowList(const QString& title, bool modal)
 {
+    AppendLines();
     if (!FormInit || !FormInit->HasMessages())
         return;
     if (!title.isEmpty())

@@ -1,6 +1,10 @@
 #pragma once
 // The run feedback of the program's own windows: the shared progress window (TFormMsg) and the
-// message-list window (TFormInit).
+// message-list window (TFormInit). Window messages run, the bar moves, the text is repainted and lines
+// reach the list at most once an interval of its pace; steps and lines counted meanwhile go on then,
+// so the bar ends where it would and the list holds every line in order. A stop the officer has
+// confirmed is seen at the very next step.
+#include "common/FeedbackPace.h"
 #include "common/RunFeedback.h"
 
 class ShellRunFeedback : public RunFeedback {
@@ -9,11 +13,12 @@ public:
     // goes on, the caller then ending it with FinishMessages (Period Initialize).
     enum class ListShown { AtEnd, DuringRun };
     explicit ShellRunFeedback(ListShown shown = ListShown::AtEnd) : shown_(shown) {}
+    void SetClock(FeedbackPace::Clock clock) { pace_.SetClock(std::move(clock)); }
 
     // Shows the progress window, modal while the run goes on.
     void BeginProgress(int maximum, const QString& text) override;
     void SetProgressText(const QString& text) override;
-    // Lets window messages run (Esc asks "Terminate processing ?") and advances the bar.
+    // Lets window messages run (Esc asks "Terminate processing ?") and advances the bar, when due.
     [[nodiscard]] bool StepProgress() override;
     [[nodiscard]] bool StepProgressBy(int count) override;
     void EndProgress() override;
@@ -33,7 +38,18 @@ public:
 
 private:
     void ShowList(const QString& title, bool modal);
+    void MoveBar();
+    void ShowText();
+    void AppendLines();
 
     const ListShown shown_;
     QStringList lines_;
+    FeedbackPace pace_;
+    qint64 lastPass_ = FeedbackPace::Never;
+    qint64 lastText_ = FeedbackPace::Never;
+    qint64 lastLines_ = FeedbackPace::Never;
+    int waitingSteps_ = 0;
+    QString waitingText_;
+    bool textWaits_ = false;
+    QStringList waitingLines_;
 };

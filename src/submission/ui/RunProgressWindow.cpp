@@ -52,10 +52,18 @@ void RunProgressWindow::Button1Click()
         CancelFlag() = true;
 }
 
+void RunProgressWindow::SetClock(const FeedbackPace::Clock& clock)
+{
+    pace_.SetClock(clock);
+    messages_.SetClock(clock);
+}
+
 void RunProgressWindow::BeginProgress(int maximum, const QString& text)
 {
     ProgressBar1->setMaximum(std::max(maximum, 1));
     ProgressBar1->setValue(0);
+    waitingSteps_ = 0;
+    lastPass_ = FeedbackPace::Never;
     SetProgressText(text);
 }
 
@@ -73,8 +81,11 @@ bool RunProgressWindow::StepProgressBy(int count)
 {
     if (count <= 0)
         return true;
-    ProgressBar1->setValue(std::min(ProgressBar1->value() + count, ProgressBar1->maximum()));
-    QCoreApplication::processEvents();
+    waitingSteps_ += count;
+    if (pace_.Due(lastPass_)) {
+        MoveBar();
+        QCoreApplication::processEvents();
+    }
     if (!CancelFlag())
         return true;
     // Either answer takes the request: a yes stops the run once, a no lets it go on.
@@ -83,7 +94,17 @@ bool RunProgressWindow::StepProgressBy(int count)
                    ui::Icon::Warning) != ui::Answer::Yes;
 }
 
-void RunProgressWindow::EndProgress() {}
+void RunProgressWindow::MoveBar()
+{
+    if (waitingSteps_ > 0)
+        ProgressBar1->setValue(std::min(ProgressBar1->value() + waitingSteps_, ProgressBar1->maximum()));
+    waitingSteps_ = 0;
+}
+
+void RunProgressWindow::EndProgress()
+{
+    MoveBar();
+}
 
 void RunProgressWindow::ClearMessages()
 {
@@ -98,7 +119,7 @@ void RunProgressWindow::AddMessage(const QString& line)
 
 void RunProgressWindow::AddMessages(const QStringList& lines)
 {
-    messages_.AddMessages(lines);
+    (sharedMessages_ ? *sharedMessages_ : messages_).AddMessages(lines);
 }
 
 void RunProgressWindow::ShowMessages(const QString& title)

@@ -2,7 +2,9 @@
 // The small window a generator shows while its run writes, in place of the shared progress window:
 // a label, a Cancel button that asks for a stop at the next step, and a bar. It is the run's
 // feedback and owns the run's modules for its lifetime; the modules' own messages go to the
-// message-list window.
+// message-list window. The bar moves and window messages run at most once an interval of its pace;
+// a Cancel already pressed is asked about at the very next step.
+#include "common/FeedbackPace.h"
 #include "common/RunFeedback.h"
 #include "shell/ui/ShellRunFeedback.h"
 
@@ -32,8 +34,10 @@ public:
 
     // "&Close" closes the window; "&Cancel" asks for a stop.
     void Button1Click();
+    // The clock of the window's pace and of its message list's.
+    void SetClock(const FeedbackPace::Clock& clock);
 
-    // RunFeedback: the label, the bar and the cancel question, once per step.
+    // RunFeedback: the label, the bar and the cancel question.
     void BeginProgress(int maximum, const QString& text) override;
     void SetProgressText(const QString& text) override;
     [[nodiscard]] bool StepProgress() override;
@@ -65,4 +69,11 @@ protected:
     RunFeedback* sharedMessages_;
     std::unique_ptr<TDataModule4> dataModule4_;
     std::unique_ptr<GenerationModules> modules_;
+
+private:
+    void MoveBar();
+
+    FeedbackPace pace_;
+    qint64 lastPass_ = FeedbackPace::Never;
+    int waitingSteps_ = 0;
 };

@@ -16,6 +16,7 @@
 #include "support/IraslineLayoutChecker.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
+#include "support/WindowPasses.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -58,6 +59,8 @@ public:
     QStringList texts;
     bool cancel = false;
     QString cancelAt;
+    // Cancel is pressed at an exact step: the bar moves at each one.
+    testing_support::EveryStepAPass everyStep;
 
 private:
     QList<QObject*> attached_;

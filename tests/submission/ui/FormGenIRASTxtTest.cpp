@@ -3,6 +3,7 @@
 #include "engine/GenerationFixture.h"
 #include "submission/ui/FormGenIRASTxt.h"
 #include "support/ScriptedUi.h"
+#include "support/WindowPasses.h"
 
 #include <QFile>
 #include <QLabel>
@@ -67,6 +68,8 @@ TEST_F(GeneratorWindow, ARunOfThreeEmployeesEndsWithTheCompletionMessage)
 
 TEST_F(GeneratorWindow, CancelAnsweredYesAfterTheFirstEmployeeLeavesNoFile)
 {
+    // Cancel is pressed at an exact step: the bar moves at each one.
+    testing_support::EveryStepAPass everyStep;
     TFormGenIRASTxt form(*conn, context);
     // The Cancel button is pressed while the first employee's record is written.
     QObject::connect(form.ProgressBar1, &QProgressBar::valueChanged, &form, [&](int value) {
@@ -84,6 +87,8 @@ TEST_F(GeneratorWindow, CancelAnsweredYesAfterTheFirstEmployeeLeavesNoFile)
 
 TEST_F(GeneratorWindow, CancelAnsweredNoGoesOn)
 {
+    // Cancel is pressed at an exact step: the bar moves at each one.
+    testing_support::EveryStepAPass everyStep;
     TFormGenIRASTxt form(*conn, context);
     QObject::connect(form.ProgressBar1, &QProgressBar::valueChanged, &form, [&](int value) {
         if (value == 2 && form.Label1->text().startsWith(QLatin1String("IR8A Process Employee ")))
