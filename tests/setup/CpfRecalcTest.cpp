@@ -622,9 +622,8 @@ TEST_P(CpfRecalcDemoYear, ReadingARangeOfEmployeesAtATimeChangesNothingInTheRun)
         return told;
     };
     const QStringList atOnce = runReading(employees.size());
-    EXPECT_TRUE(atOnce.contains(QStringLiteral("Employee : %1, Period : 202201. CPF not recalculated: no date of birth !")
-                                    .arg(employees.back())))
-        << atOnce.join('\n').toStdString();
+    EXPECT_EQ(atOnce.filter(QStringLiteral("CPF not recalculated: no date of birth")).size(), 4) << atOnce.join('\n').toStdString();
+    EXPECT_EQ(atOnce.filter(QStringLiteral("Employee : %1,").arg(employees.back())).size(), 1);
     for (const std::size_t perRead : {std::size_t{1}, std::size_t{2}, std::size_t{5}, static_cast<std::size_t>(employees.size() - 1)}) {
         SCOPED_TRACE(perRead);
         EXPECT_EQ(runReading(perRead), atOnce);
