@@ -258,7 +258,9 @@ bool LoadCpfRecalcRows(db::Connection& conn, const QString& firstPeriod, const Q
             where += QStringLiteral(" AND ") + condition;
         return where;
     };
-    const QString inPeriods = QStringLiteral(" WHERE PERIOD >= :FIRST AND PERIOD <= :LAST") + inCodes("EMPCODE");
+    // The periods compared as text, so that no index of PERIOD is taken over the employee code's:
+    // that would read the whole year for every range.
+    const QString inPeriods = QStringLiteral(" WHERE PERIOD || '' >= :FIRST AND PERIOD || '' <= :LAST") + inCodes("EMPCODE");
     CpfRecalcRows* current = nullptr;
     const auto find = [&](const db::Query& q, const char* field) {
         const auto it = index.find(text(q, field));
@@ -331,7 +333,7 @@ bool LoadCpfRecalcRows(db::Connection& conn, const QString& firstPeriod, const Q
                                                               money(q, "ACT_AWCPFEMPER")};
                           },
                           error);
-    ok = ok && forEachRow(conn, QStringLiteral("SELECT EMP_NO, PERIOD, EE_VOL, ER_VOL FROM EMPVOL WHERE PERIOD >= :FIRST AND PERIOD <= :LAST")
+    ok = ok && forEachRow(conn, QStringLiteral("SELECT EMP_NO, PERIOD, EE_VOL, ER_VOL FROM EMPVOL WHERE PERIOD || '' >= :FIRST AND PERIOD || '' <= :LAST")
                                          + inCodes("EMP_NO"), periods,
                           [&](const db::Query& q) {
                               if (find(q, "EMP_NO"))
@@ -340,7 +342,7 @@ bool LoadCpfRecalcRows(db::Connection& conn, const QString& firstPeriod, const Q
                           error);
     ok = ok && forEachRow(conn,
                           QStringLiteral("SELECT EMPCODE, PPERIOD, PERIOD, CPFWAGE, CPFEE, CPFER FROM CPFTRX "
-                                         "WHERE PPERIOD >= :FIRST AND PPERIOD <= :LAST") + inCodes("EMPCODE"),
+                                         "WHERE PPERIOD || '' >= :FIRST AND PPERIOD || '' <= :LAST") + inCodes("EMPCODE"),
                           periods,
                           [&](const db::Query& q) {
                               if (find(q, "EMPCODE"))

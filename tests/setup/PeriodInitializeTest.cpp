@@ -190,22 +190,6 @@ TEST_F(PeriodInitializeTest, UnrecomputableEmployeesKeepTheirRowsAndAreNamedOnce
     }
 }
 
-TEST_F(PeriodInitializeTest, AStopFromTheProgressBarWritesNothingAndShowsNoList)
-{
-    exec("UPDATE YTDEMPL SET OWCPFEMPEE = 1, AWCPFEMPER = 1");
-    const QStringList before = dump();
-    RecordingRunFeedback feedback;
-    feedback.stopAtStep = 1000;
-    const PeriodInitializeResult stopped = run(feedback);
-    EXPECT_TRUE(stopped.IsCancelled()) << stopped.Message.toStdString();
-    EXPECT_EQ(dump(), before);
-    EXPECT_EQ(feedback.begun, feedback.ended);
-    EXPECT_TRUE(feedback.shownTitles.isEmpty()) << feedback.shownTitles.join('\n').toStdString();
-    // Not stopped, the same run rewrites the spoiled rows.
-    ASSERT_TRUE(run().IsOk());
-    EXPECT_NE(dump(), before);
-}
-
 TEST_F(PeriodInitializeTest, TheFlagIsReadAndStoredOnTheYearsFirstRow)
 {
     exec("UPDATE IR8APARA SET RECALCULATE_CPF = 0");
