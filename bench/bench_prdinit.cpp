@@ -130,8 +130,10 @@ int main(int argc, char** argv)
                             [&] {
                                 return windowPeak([&] {
                                     bench::RunWindows shown;
-                                    ShellRunFeedback feedback;
+                                    // As the window runs it: each step's list shown while the run goes on.
+                                    ShellRunFeedback feedback(ShellRunFeedback::ListShown::DuringRun);
                                     const bool done = turn(feedback);
+                                    feedback.FinishMessages();
                                     listsClosed = shown.ListsClosed();
                                     return done;
                                 });

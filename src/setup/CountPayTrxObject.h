@@ -24,6 +24,7 @@ struct CpfRecalcOptions {
     bool clearVoluntary = false;    // "Clear  Voluntary record ?"
     bool excludeBonusp = false;     // "Excluding BONUSP  except for CPF Contribution "
     bool noBonusInCpfMax = false;   // "Do not include BONUSP in the CPFMAX calculation?"
+    std::size_t employeesPerRead = 256;  // the employees whose rows a run reads and holds at a time
 };
 
 // "OWLIMIT" and "OWLIMITGOV" of a period; another name gives "Invalid Parameter : " + name.

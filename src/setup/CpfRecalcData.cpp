@@ -144,138 +144,13 @@ bool writeKeyedTable(db::Connection& conn, const QString& table, const QString& 
 
 } // namespace
 
-bool LoadCpfRecalcData(db::Connection& conn, const QStringList& employees, const QString& firstPeriod,
-                       const QString& lastPeriod, CpfRecalcParameters& p, std::vector<CpfRecalcRows>& rows, QString* error)
+bool LoadCpfRecalcParameters(db::Connection& conn, const QString& firstPeriod, const QString& lastPeriod,
+                             CpfRecalcParameters& p, QString* error)
 {
     p = {};
-    rows.clear();
-    const QSet<QString> wanted(employees.begin(), employees.end());
-    TextPool pool;
-    std::map<QString, std::size_t> index;
     const QVariantMap periods{{QStringLiteral("FIRST"), firstPeriod}, {QStringLiteral("LAST"), lastPeriod}};
     const QString inPeriods = QStringLiteral(" WHERE PERIOD >= :FIRST AND PERIOD <= :LAST");
-    CpfRecalcRows* current = nullptr;
-    const auto find = [&](const db::Query& q, const char* field) {
-        const auto it = index.find(text(q, field));
-        current = it == index.end() ? nullptr : &rows[it->second];
-        return current != nullptr;
-    };
-
-    bool ok = forEachRow(
-        conn,
-        QStringLiteral("SELECT EMP_NO, DOB, PR_APPROVE_DATE, HIRED_DATE, TERMINATION_DATE, LAST_PAYMENT_DATE, FUND_LEVY, "
-                       "CATEGORY, PAY_GROUP, IS_SEMI_MTH, ER_VOLNTRY_FUND, EE_VOLNTRY_FUND FROM EMPLOYEE ORDER BY EMP_NO"),
-        {},
-        [&](const db::Query& q) {
-            const QString emp = text(q, "EMP_NO");
-            if (!wanted.contains(emp))
-                return;
-            CpfRecalcRows r;
-            r.employee = {emp,
-                          q.asDate(QStringLiteral("DOB")),
-                          q.asDate(QStringLiteral("PR_APPROVE_DATE")),
-                          q.asDate(QStringLiteral("HIRED_DATE")),
-                          q.asDate(QStringLiteral("TERMINATION_DATE")),
-                          q.asDate(QStringLiteral("LAST_PAYMENT_DATE")),
-                          text(q, "FUND_LEVY"),
-                          text(q, "CATEGORY"),
-                          text(q, "PAY_GROUP"),
-                          text(q, "IS_SEMI_MTH"),
-                          rate(q, "ER_VOLNTRY_FUND"),
-                          rate(q, "EE_VOLNTRY_FUND")};
-            index[emp] = rows.size();
-            rows.push_back(std::move(r));
-        },
-        error);
-    ok = ok && forEachRow(conn,
-                          QStringLiteral("SELECT EMPCODE, PERIOD, CYCLE, BASIC, TOTAL_NPL, SHIFTAMT, OTAMT, RESTAMT, CPF_WAGE, "
-                                         "CPFEMPEE, CPFEMPER FROM P_HTRX") + inPeriods,
-                          periods,
-                          [&](const db::Query& q) {
-                              if (!find(q, "EMPCODE"))
-                                  return;
-                              PayHeader& h = current->headers[keyOf(q, pool)];
-                              h.BASIC = money(q, "BASIC");
-                              h.TOTAL_NPL = money(q, "TOTAL_NPL");
-                              h.SHIFTAMT = money(q, "SHIFTAMT");
-                              h.OTAMT = money(q, "OTAMT");
-                              h.RESTAMT = money(q, "RESTAMT");
-                              h.CPF_WAGE = money(q, "CPF_WAGE");
-                              h.CPFEMPEE = money(q, "CPFEMPEE");
-                              h.CPFEMPER = money(q, "CPFEMPER");
-                          },
-                          error);
-    // The detail items of a header, in the key order of their tables.
-    const auto details = [&](const QString& sql, std::vector<PayItem> PayHeader::*items, const char* codeField,
-                             const char* amountField) {
-        return ok
-            && forEachRow(conn, sql, periods,
-                          [&](const db::Query& q) {
-                              if (!find(q, "EMPCODE"))
-                                  return;
-                              const auto h = current->headers.find(keyOf(q, pool));
-                              if (h != current->headers.end())
-                                  (h->second.*items).push_back({codeField ? pool(text(q, codeField)) : QString(), money(q, amountField)});
-                          },
-                          error);
-    };
-    ok = details(QStringLiteral("SELECT EMPCODE, PERIOD, CYCLE, ALLW_DED_CODE, AMOUNT FROM P_DTRXAW") + inPeriods
-                     + QStringLiteral(" ORDER BY PERIOD, CYCLE, EMPCODE, ALLW_DED_CODE"),
-                 &PayHeader::allowances, "ALLW_DED_CODE", "AMOUNT");
-    ok = details(QStringLiteral("SELECT EMPCODE, PERIOD, CYCLE, OTTYPE, OTAMT FROM P_DTRXOT") + inPeriods
-                     + QStringLiteral(" ORDER BY PERIOD, CYCLE, EMPCODE, OTTYPE"),
-                 &PayHeader::overtime, "OTTYPE", "OTAMT");
-    ok = details(QStringLiteral("SELECT EMPCODE, PERIOD, CYCLE, SHIFT_STATUS, SHIFTAMT FROM P_DTRXSF") + inPeriods
-                     + QStringLiteral(" ORDER BY PERIOD, CYCLE, EMPCODE, SHIFT_STATUS"),
-                 &PayHeader::shifts, "SHIFT_STATUS", "SHIFTAMT");
-    ok = details(QStringLiteral("SELECT EMPCODE, PERIOD, CYCLE, AMOUNT FROM P_DTRXRD") + inPeriods
-                     + QStringLiteral(" ORDER BY PERIOD, CYCLE, EMPCODE, RESTDAY_TYPE"),
-                 &PayHeader::restDays, nullptr, "AMOUNT");
-    ok = ok && forEachRow(conn, QStringLiteral("SELECT * FROM YTDEMPL") + inPeriods, periods,
-                          [&](const db::Query& q) {
-                              if (!find(q, "EMPCODE"))
-                                  return;
-                              YtdRow& r = current->ytd[keyOf(q, pool)];
-                              unsigned bit = 1;
-                              for (const Column& c : ytdColumns) {
-                                  r.*(c.ytd) = money(q, c.name);
-                                  if (q.isNull(QString::fromLatin1(c.name)))
-                                      r.nulls |= bit;
-                                  bit <<= 1;
-                              }
-                          },
-                          error);
-    ok = ok && forEachRow(conn, QStringLiteral("SELECT * FROM EMPBONUS") + inPeriods, periods,
-                          [&](const db::Query& q) {
-                              if (find(q, "EMPCODE"))
-                                  current->bonus[keyOf(q, pool)] = {money(q, "BONUS"), text(q, "BONUSP"), money(q, "ACT_AWCPFEMPEE"),
-                                                              money(q, "ACT_AWCPFEMPER")};
-                          },
-                          error);
-    ok = ok && forEachRow(conn, QStringLiteral("SELECT EMP_NO, PERIOD, EE_VOL, ER_VOL FROM EMPVOL") + inPeriods, periods,
-                          [&](const db::Query& q) {
-                              if (find(q, "EMP_NO"))
-                                  current->voluntary[pool(text(q, "PERIOD"))] = {rate(q, "EE_VOL"), rate(q, "ER_VOL")};
-                          },
-                          error);
-    ok = ok && forEachRow(conn,
-                          QStringLiteral("SELECT EMPCODE, PPERIOD, PERIOD, CPFWAGE, CPFEE, CPFER FROM CPFTRX "
-                                         "WHERE PPERIOD >= :FIRST AND PPERIOD <= :LAST"),
-                          periods,
-                          [&](const db::Query& q) {
-                              if (find(q, "EMPCODE"))
-                                  current->paidLater.push_back({text(q, "PPERIOD"), text(q, "PERIOD"), money(q, "CPFWAGE"),
-                                                                money(q, "CPFEE"), money(q, "CPFER")});
-                          },
-                          error);
-    ok = ok && forEachRow(conn, QStringLiteral("SELECT EMPCODE, MEMO FROM MEMO"), {},
-                          [&](const db::Query& q) {
-                              if (find(q, "EMPCODE"))
-                                  current->memo = q.asString(QStringLiteral("MEMO"));
-                          },
-                          error);
-
-    ok = ok && forEachRow(conn, QStringLiteral("SELECT YEAR, RESTDAY_FUND, Deduct_MID_CPF FROM PAYPARA1"), {},
+    bool ok = forEachRow(conn, QStringLiteral("SELECT YEAR, RESTDAY_FUND, Deduct_MID_CPF FROM PAYPARA1"), {},
                           [&](const db::Query& q) {
                               p.payrollYears[text(q, "YEAR")] = {text(q, "RESTDAY_FUND"), text(q, "Deduct_MID_CPF")};
                           },
@@ -324,6 +199,169 @@ bool LoadCpfRecalcData(db::Connection& conn, const QStringList& employees, const
                           [&](const db::Query& q) { p.cycleFlags[{text(q, "Period"), text(q, "Cycle")}] = text(q, "FLAG"); },
                           error);
     return ok && LoadCpfRateTables(conn, p.rates, error);
+}
+
+bool LoadCpfRecalcEmployees(db::Connection& conn, const QStringList& employees, std::vector<CpfRecalcEmployee>& staff,
+                            QString* error)
+{
+    staff.clear();
+    const QSet<QString> wanted(employees.begin(), employees.end());
+    return forEachRow(
+        conn,
+        QStringLiteral("SELECT EMP_NO, DOB, PR_APPROVE_DATE, HIRED_DATE, TERMINATION_DATE, LAST_PAYMENT_DATE, FUND_LEVY, "
+                       "CATEGORY, PAY_GROUP, IS_SEMI_MTH, ER_VOLNTRY_FUND, EE_VOLNTRY_FUND FROM EMPLOYEE ORDER BY EMP_NO"),
+        {},
+        [&](const db::Query& q) {
+            const QString emp = text(q, "EMP_NO");
+            if (!wanted.contains(emp))
+                return;
+            staff.push_back({emp,
+                             q.asDate(QStringLiteral("DOB")),
+                             q.asDate(QStringLiteral("PR_APPROVE_DATE")),
+                             q.asDate(QStringLiteral("HIRED_DATE")),
+                             q.asDate(QStringLiteral("TERMINATION_DATE")),
+                             q.asDate(QStringLiteral("LAST_PAYMENT_DATE")),
+                             text(q, "FUND_LEVY"),
+                             text(q, "CATEGORY"),
+                             text(q, "PAY_GROUP"),
+                             text(q, "IS_SEMI_MTH"),
+                             rate(q, "ER_VOLNTRY_FUND"),
+                             rate(q, "EE_VOLNTRY_FUND")});
+        },
+        error);
+}
+
+bool LoadCpfRecalcRows(db::Connection& conn, const QString& firstPeriod, const QString& lastPeriod, const QString& from,
+                       const QString& before, std::vector<CpfRecalcRows>& rows, QString* error)
+{
+    TextPool pool;
+    std::map<QString, std::size_t> index;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        index[rows[i].employee.EMP_NO] = i;
+    QVariantMap periods{{QStringLiteral("FIRST"), firstPeriod}, {QStringLiteral("LAST"), lastPeriod}};
+    if (!from.isEmpty())
+        periods.insert(QStringLiteral("FROM"), from);
+    if (!before.isEmpty())
+        periods.insert(QStringLiteral("BEFORE"), before);
+    // Every table has an index that begins with the employee code: a range reads only its rows.
+    const auto codesOf = [&](const char* field) {
+        QStringList conditions;
+        if (!from.isEmpty())
+            conditions << QStringLiteral("%1 >= :FROM").arg(QLatin1String(field));
+        if (!before.isEmpty())
+            conditions << QStringLiteral("%1 < :BEFORE").arg(QLatin1String(field));
+        return conditions;
+    };
+    const auto inCodes = [&](const char* field) {
+        QString where;
+        for (const QString& condition : codesOf(field))
+            where += QStringLiteral(" AND ") + condition;
+        return where;
+    };
+    // The periods compared as text, so that no index of PERIOD is taken over the employee code's:
+    // that would read the whole year for every range.
+    const QString inPeriods = QStringLiteral(" WHERE PERIOD || '' >= :FIRST AND PERIOD || '' <= :LAST") + inCodes("EMPCODE");
+    CpfRecalcRows* current = nullptr;
+    const auto find = [&](const db::Query& q, const char* field) {
+        const auto it = index.find(text(q, field));
+        current = it == index.end() ? nullptr : &rows[it->second];
+        return current != nullptr;
+    };
+
+    bool ok = forEachRow(conn,
+                          QStringLiteral("SELECT EMPCODE, PERIOD, CYCLE, BASIC, TOTAL_NPL, SHIFTAMT, OTAMT, RESTAMT, CPF_WAGE, "
+                                         "CPFEMPEE, CPFEMPER FROM P_HTRX") + inPeriods,
+                          periods,
+                          [&](const db::Query& q) {
+                              if (!find(q, "EMPCODE"))
+                                  return;
+                              PayHeader& h = current->headers[keyOf(q, pool)];
+                              h.BASIC = money(q, "BASIC");
+                              h.TOTAL_NPL = money(q, "TOTAL_NPL");
+                              h.SHIFTAMT = money(q, "SHIFTAMT");
+                              h.OTAMT = money(q, "OTAMT");
+                              h.RESTAMT = money(q, "RESTAMT");
+                              h.CPF_WAGE = money(q, "CPF_WAGE");
+                              h.CPFEMPEE = money(q, "CPFEMPEE");
+                              h.CPFEMPER = money(q, "CPFEMPER");
+                          },
+                          error);
+    // The detail items of a header, in the key order of their tables.
+    const auto details = [&](const QString& sql, std::vector<PayItem> PayHeader::*items, const char* codeField,
+                             const char* amountField) {
+        return ok
+            && forEachRow(conn, sql, periods,
+                          [&](const db::Query& q) {
+                              if (!find(q, "EMPCODE"))
+                                  return;
+                              const auto h = current->headers.find(keyOf(q, pool));
+                              if (h != current->headers.end())
+                                  (h->second.*items).push_back({codeField ? pool(text(q, codeField)) : QString(), money(q, amountField)});
+                          },
+                          error);
+    };
+    ok = details(QStringLiteral("SELECT EMPCODE, PERIOD, CYCLE, ALLW_DED_CODE, AMOUNT FROM P_DTRXAW") + inPeriods
+                     + QStringLiteral(" ORDER BY EMPCODE, PERIOD, CYCLE, ALLW_DED_CODE"),
+                 &PayHeader::allowances, "ALLW_DED_CODE", "AMOUNT");
+    ok = details(QStringLiteral("SELECT EMPCODE, PERIOD, CYCLE, OTTYPE, OTAMT FROM P_DTRXOT") + inPeriods
+                     + QStringLiteral(" ORDER BY EMPCODE, PERIOD, CYCLE, OTTYPE"),
+                 &PayHeader::overtime, "OTTYPE", "OTAMT");
+    ok = details(QStringLiteral("SELECT EMPCODE, PERIOD, CYCLE, SHIFT_STATUS, SHIFTAMT FROM P_DTRXSF") + inPeriods
+                     + QStringLiteral(" ORDER BY EMPCODE, PERIOD, CYCLE, SHIFT_STATUS"),
+                 &PayHeader::shifts, "SHIFT_STATUS", "SHIFTAMT");
+    ok = details(QStringLiteral("SELECT EMPCODE, PERIOD, CYCLE, AMOUNT FROM P_DTRXRD") + inPeriods
+                     + QStringLiteral(" ORDER BY EMPCODE, PERIOD, CYCLE, RESTDAY_TYPE"),
+                 &PayHeader::restDays, nullptr, "AMOUNT");
+    ok = ok && forEachRow(conn, QStringLiteral("SELECT * FROM YTDEMPL") + inPeriods, periods,
+                          [&](const db::Query& q) {
+                              if (!find(q, "EMPCODE"))
+                                  return;
+                              YtdRow& r = current->ytd[keyOf(q, pool)];
+                              unsigned bit = 1;
+                              for (const Column& c : ytdColumns) {
+                                  r.*(c.ytd) = money(q, c.name);
+                                  if (q.isNull(QString::fromLatin1(c.name)))
+                                      r.nulls |= bit;
+                                  bit <<= 1;
+                              }
+                          },
+                          error);
+    ok = ok && forEachRow(conn, QStringLiteral("SELECT * FROM EMPBONUS") + inPeriods, periods,
+                          [&](const db::Query& q) {
+                              if (find(q, "EMPCODE"))
+                                  current->bonus[keyOf(q, pool)] = {money(q, "BONUS"), text(q, "BONUSP"), money(q, "ACT_AWCPFEMPEE"),
+                                                              money(q, "ACT_AWCPFEMPER")};
+                          },
+                          error);
+    ok = ok && forEachRow(conn, QStringLiteral("SELECT EMP_NO, PERIOD, EE_VOL, ER_VOL FROM EMPVOL WHERE PERIOD || '' >= :FIRST AND PERIOD || '' <= :LAST")
+                                         + inCodes("EMP_NO"), periods,
+                          [&](const db::Query& q) {
+                              if (find(q, "EMP_NO"))
+                                  current->voluntary[pool(text(q, "PERIOD"))] = {rate(q, "EE_VOL"), rate(q, "ER_VOL")};
+                          },
+                          error);
+    ok = ok && forEachRow(conn,
+                          QStringLiteral("SELECT EMPCODE, PPERIOD, PERIOD, CPFWAGE, CPFEE, CPFER FROM CPFTRX "
+                                         "WHERE PPERIOD || '' >= :FIRST AND PPERIOD || '' <= :LAST") + inCodes("EMPCODE"),
+                          periods,
+                          [&](const db::Query& q) {
+                              if (find(q, "EMPCODE"))
+                                  current->paidLater.push_back({text(q, "PPERIOD"), text(q, "PERIOD"), money(q, "CPFWAGE"),
+                                                                money(q, "CPFEE"), money(q, "CPFER")});
+                          },
+                          error);
+    QVariantMap codes = periods;
+    codes.remove(QStringLiteral("FIRST"));
+    codes.remove(QStringLiteral("LAST"));
+    ok = ok && forEachRow(conn, QStringLiteral("SELECT EMPCODE, MEMO FROM MEMO")
+                                         + (codes.isEmpty() ? QString() : QStringLiteral(" WHERE ") + codesOf("EMPCODE").join(QStringLiteral(" AND "))),
+                          codes,
+                          [&](const db::Query& q) {
+                              if (find(q, "EMPCODE"))
+                                  current->memo = q.asString(QStringLiteral("MEMO"));
+                          },
+                          error);
+    return ok;
 }
 
 CpfRecalcChangeable CpfRecalcChangeable::Of(const CpfRecalcRows& rows)

@@ -1,6 +1,6 @@
 #pragma once
-// What the CPF recalculation reads of a company, held in memory for the run's employees and months,
-// and the write of what it changed. Each table is read by one statement for the whole run.
+// What the CPF recalculation reads of a company, held in memory for a range of the run's employees
+// and the run's months, and the write of what it changed.
 #include "common/Currency.h"
 #include "engine/CpfRateTable.h"
 
@@ -124,11 +124,20 @@ struct CpfRecalcParameters {
     CpfRateTables rates;
 };
 
-// The run's data: the parameters and, for each employee asked for that exists, its rows of the
-// periods from `firstPeriod` to `lastPeriod`.
-bool LoadCpfRecalcData(db::Connection& conn, const QStringList& employees, const QString& firstPeriod,
-                       const QString& lastPeriod, CpfRecalcParameters& parameters, std::vector<CpfRecalcRows>& rows,
-                       QString* error);
+// The company's set-up of the run's periods, from `firstPeriod` to `lastPeriod`.
+bool LoadCpfRecalcParameters(db::Connection& conn, const QString& firstPeriod, const QString& lastPeriod,
+                             CpfRecalcParameters& parameters, QString* error);
+
+// The employees asked for that exist, in EMP_NO order.
+bool LoadCpfRecalcEmployees(db::Connection& conn, const QStringList& employees, std::vector<CpfRecalcEmployee>& staff,
+                            QString* error);
+
+// The rows of the periods from `firstPeriod` to `lastPeriod` of the employees of `rows` (each given
+// its employee, in EMP_NO order), read for the employee codes from `from` up to, not including,
+// `before` (no bound where one is empty); rows of codes that are none of them are passed over. A
+// run reads its employees a range at a time, so that it never holds the whole year's rows.
+bool LoadCpfRecalcRows(db::Connection& conn, const QString& firstPeriod, const QString& lastPeriod, const QString& from,
+                       const QString& before, std::vector<CpfRecalcRows>& rows, QString* error);
 
 // Writes what differs between an employee's rows before and after the engine: deleted, added and
 // changed rows of YTDEMPL and EMPBONUS (only the changed columns), P_HTRX's CPF_WAGE and a new MEMO

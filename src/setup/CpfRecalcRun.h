@@ -25,10 +25,11 @@ struct [[nodiscard]] CpfRecalcResult : RunResult {
 // The message-list window's caption while a step runs: "Process End Month Payroll Period : 202201".
 QString PeriodCycleCaption(const QString& period, const QString& cycle);
 
-// Steps in the order given, every employee within a step. An error (the income year's IRAS
-// parameters missing, a failing statement) writes nothing. With feedback, each step gets its own
-// message list (the employees' lines and " - END OF PROCESS - ", shown under the step's caption)
-// and window messages are let through once per employee; a run has no stop.
+// Steps in the order given for every employee, in EMP_NO order, inside one transaction (a savepoint
+// inside the caller's). An error (the income year's IRAS parameters missing, a failing statement)
+// writes nothing. With feedback, a progress bar over the employees' steps, which the user may stop
+// (nothing is then written), and at the end each step's own message list (the lines of the
+// employees it computed first, and " - END OF PROCESS - ", shown under the step's caption).
 CpfRecalcResult RecalculateCpf(db::Connection& conn, const CpfRecalcOptions& options, const QStringList& employees,
                                const std::vector<CpfRecalcStep>& steps, RunFeedback* feedback = nullptr);
 

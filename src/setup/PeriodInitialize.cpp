@@ -154,6 +154,11 @@ PeriodInitializeResult RunPeriodInitialize(db::Connection& conn, const shell::Wo
     options.noBonusInCpfMax = boxes.noBonusInCpfMax;
     const std::vector<CpfRecalcStep> steps = PeriodInitializeSteps(options.incomeYear, *nextYear);
     const CpfRecalcResult run = RecalculateCpf(conn, options, employees, steps, &feedback);
+    if (run.IsCancelled()) {
+        PeriodInitializeResult stopped;
+        stopped.Status = RunStatus::Cancelled;
+        return stopped;
+    }
     if (!run.IsOk())
         return failed(run.Message);
     if (!tx.commit())

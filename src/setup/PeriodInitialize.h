@@ -61,7 +61,8 @@ std::optional<bool> RunsNextYearMonths(db::Connection& conn, const shell::Workin
 
 // The whole run. The user's employees (access and selection filters) in EMP_NO order. MEMO is
 // emptied and every row is written in one transaction (a savepoint inside the caller's), committed
-// at the end; any error rolls all of it back and the result says why. The context is not changed.
+// at the end; any error, or the user's stop, rolls all of it back and the result says so. The
+// context is not changed.
 PeriodInitializeResult RunPeriodInitialize(db::Connection& conn, const shell::WorkingContext& context,
                                            const PeriodInitializeBoxes& boxes, RunFeedback& feedback);
 

@@ -576,6 +576,60 @@ TEST_P(CpfRecalcDemoYear, TheRecordedYearStandsAndItsSplitAddsUp)
     EXPECT_NE(testing_support::column(*conn, "SELECT EMPCODE FROM YTDEMPL WHERE AWCPFEMPER > 0"), QStringList{});
 }
 
+// Employees read a range at a time: whatever the range's size, the run writes the same rows and
+// tells the same lines and notices, in the same order, as a run that reads them all at once. Every
+// employee's rows are first spoiled, so that each range's rows must be read to be rewritten, and a
+// few employees lose their date of birth, so that notices come from several ranges.
+TEST_P(CpfRecalcDemoYear, ReadingARangeOfEmployeesAtATimeChangesNothingInTheRun)
+{
+    auto conn = demo().connectToWork();
+    ASSERT_TRUE(conn->isConnected()) << conn->lastError().toStdString();
+    db::Transaction tx(*conn);
+    testing_support::exec(*conn, "UPDATE YTDEMPL SET OWCPFEMPEE = 1, AWCPFEMPER = 1, CPFOWWAGE = 1");
+    testing_support::exec(*conn, "UPDATE P_HTRX SET CPF_WAGE = 1");
+    testing_support::exec(*conn, "UPDATE EMPLOYEE SET DOB = NULL WHERE EMP_NO IN (SELECT EMP_NO FROM EMPLOYEE ORDER BY EMP_NO "
+                                 "LIMIT 3 OFFSET 4) OR EMP_NO = (SELECT MAX(EMP_NO) FROM EMPLOYEE)");
+    const QStringList employees = testing_support::column(*conn, "SELECT EMP_NO FROM EMPLOYEE ORDER BY EMP_NO");
+    ASSERT_GT(employees.size(), 10);
+    std::vector<CpfRecalcStep> steps;
+    for (int m = 1; m <= 12; ++m)
+        for (const char* cycle : {"M", "E", "B", "S"})
+            steps.push_back({QStringLiteral("2022%1").arg(m, 2, 10, QLatin1Char('0')), QString::fromLatin1(cycle), 2022});
+
+    // The lines, the notices and every row of the tables the run writes, in key order.
+    const auto runReading = [&](std::size_t employeesPerRead) {
+        db::Transaction run(*conn);
+        CpfRecalcOptions options;
+        options.runYear = options.incomeYear = 2022;
+        options.recalculateWages = true;
+        options.employeesPerRead = employeesPerRead;
+        const CpfRecalcResult result = RecalculateCpf(*conn, options, employees, steps);
+        EXPECT_TRUE(result.IsOk()) << result.Message.toStdString();
+        QStringList told = result.Lines + QStringList{"--"} + result.Notices;
+        for (const char* table : {"YTDEMPL", "EMPBONUS", "MEMO", "P_HTRX"}) {
+            db::Query q(*conn);
+            q.setSql(QStringLiteral("SELECT * FROM %1 ORDER BY EMPCODE%2")
+                         .arg(QLatin1String(table), QLatin1String(table == std::string("MEMO") ? "" : ", PERIOD, CYCLE")));
+            EXPECT_TRUE(q.open()) << q.lastError().toStdString();
+            for (bool more = q.first(); more && !q.eof(); more = q.next()) {
+                QStringList row{QString::fromLatin1(table)};
+                for (const QString& field : q.fieldNames())
+                    row << (q.isNull(field) ? QStringLiteral("null") : q.asString(field));
+                told << row.join(QLatin1Char('|'));
+            }
+        }
+        run.rollback();
+        return told;
+    };
+    const QStringList atOnce = runReading(employees.size());
+    EXPECT_EQ(atOnce.filter(QStringLiteral("CPF not recalculated: no date of birth")).size(), 4) << atOnce.join('\n').toStdString();
+    EXPECT_EQ(atOnce.filter(QStringLiteral("Employee : %1,").arg(employees.back())).size(), 1);
+    for (const std::size_t perRead : {std::size_t{1}, std::size_t{2}, std::size_t{5}, static_cast<std::size_t>(employees.size() - 1)}) {
+        SCOPED_TRACE(perRead);
+        EXPECT_EQ(runReading(perRead), atOnce);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothKinds, CpfRecalcTest, KOVRA_BOTH_DEMO_KINDS);
 INSTANTIATE_TEST_SUITE_P(BothKinds, CpfRecalcDemoYear, KOVRA_BOTH_DEMO_KINDS);
 

@@ -135,6 +135,9 @@ bool TFormPrdInit::BitBtn1Click()
     running_ = false;
     BitBtn1->setEnabled(true);
     BitBtn3->setEnabled(true);
+    // Stopped from the progress window: nothing was written, and the window stays for another try.
+    if (lastResult.IsCancelled())
+        return false;
     if (lastResult.IsError()) {
         if (lastResult.Message == setup::YearNotDefinedText(ctx_.IncomeYear)) {
             ui::showMessage(lastResult.Message);
