@@ -36,6 +36,8 @@ public:
     // text becomes a line of the message list.
     enum class Notice { Information, Error };
     virtual void ShowNotice(Notice kind, const QString& text);
+    void Inform(const QString& text) { ShowNotice(Notice::Information, text); }
+    void ShowError(const QString& text) { ShowNotice(Notice::Error, text); }
     // A question the run cannot go on without; true for Yes. Without anyone to ask (the default) the
     // answer is No: a headless run replaces nothing and gives up nothing it was not told to.
     [[nodiscard]] virtual bool AskYesNo(const QString& question);

@@ -105,7 +105,7 @@ TaxStatementArchiveResult RunTaxStatementArchive(db::Connection& conn, const she
     return resultOf(FinishArchive(
         settings, folders, runDateTime, rows, tools.Zip,
         [&feedback](const QString& question) { return feedback.AskYesNo(question); },
-        [&feedback](const QString& text) { feedback.ShowNotice(RunFeedback::Notice::Information, text); }));
+        [&feedback](const QString& text) { feedback.Inform(text); }));
 }
 
 } // namespace distribution

@@ -62,17 +62,18 @@ ClientBundleResult SendClientBundles(db::Connection& conn, const shell::WorkingC
     ClientBundleResult result;
     const MailableRows mailable = KeepMailableRows(conn, context, selectedRows);
     if (!mailable.Error.isEmpty()) {
-        feedback.ShowNotice(RunFeedback::Notice::Error, mailable.Error);
+        feedback.ShowError(mailable.Error);
         return result;
     }
     const std::vector<EmailGridRow>& rows = mailable.Rows;
-    const std::optional<MailProfile> checked = CheckedMailProfile(conn, [&feedback](const QString& text) { feedback.ShowNotice(RunFeedback::Notice::Information, text); });
+    const std::optional<MailProfile> checked =
+        CheckedMailProfile(conn, [&feedback](const QString& text) { feedback.Inform(text); });
     if (!checked)
         return result;
     const MailProfile& profile = *checked;
     const SmtpSetup setup = SmtpSettingsFor(profile, caFile);
     if (!setup.ok()) {
-        feedback.ShowNotice(RunFeedback::Notice::Error, setup.Error);
+        feedback.ShowError(setup.Error);
         return result;
     }
     const QString folder = paths::mapWindowsPath(profile.HasTempFolder && !profile.TempFolder.isEmpty()
@@ -89,12 +90,12 @@ ClientBundleResult SendClientBundles(db::Connection& conn, const shell::WorkingC
     };
     for (const QString& sub : subfolders) {
         if (!makePrivateFolder(sub)) {
-            feedback.ShowNotice(RunFeedback::Notice::Error, QStringLiteral("The folder %1 cannot be made private to you.").arg(QDir::toNativeSeparators(sub)));
+            feedback.ShowError(QStringLiteral("The folder %1 cannot be made private to you.").arg(QDir::toNativeSeparators(sub)));
             return result;
         }
     }
     if (!emptyFolders()) {
-        feedback.ShowNotice(RunFeedback::Notice::Error, QStringLiteral("The files left in %1 cannot be removed.").arg(QDir::toNativeSeparators(folder)));
+        feedback.ShowError(QStringLiteral("The files left in %1 cannot be removed.").arg(QDir::toNativeSeparators(folder)));
         return result;
     }
 
@@ -107,7 +108,7 @@ ClientBundleResult SendClientBundles(db::Connection& conn, const shell::WorkingC
             feedback.SetProgressText(QStringLiteral("Process Employee(") + row.EmpNo + QLatin1Char(')'));
             const StoredDocuments docs = ReadStoredDocuments(conn, context, row.EmpNo);
             if (!docs.Error.isEmpty()) {
-                feedback.ShowNotice(RunFeedback::Notice::Error, docs.Error);
+                feedback.ShowError(docs.Error);
                 return;
             }
             for (const StoredDocument& doc : docs.Rows) {
@@ -126,7 +127,7 @@ ClientBundleResult SendClientBundles(db::Connection& conn, const shell::WorkingC
                 owners.insert(name, row.EmpNo);
                 QFile file(QDir(folder).filePath(name));
                 if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(doc.Report) != doc.Report.size()) {
-                    feedback.ShowNotice(RunFeedback::Notice::Error, QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(file.fileName()),
+                    feedback.ShowError(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(file.fileName()),
                                                                      file.errorString()));
                     return;
                 }
@@ -137,7 +138,7 @@ ClientBundleResult SendClientBundles(db::Connection& conn, const shell::WorkingC
             QStringList lines;
             for (auto it = clashes.cbegin(); it != clashes.cend(); ++it)
                 lines << it.key() + QStringLiteral(": ") + it.value().join(QStringLiteral(", "));
-            feedback.ShowNotice(RunFeedback::Notice::Error, QStringLiteral("These employees give the same file name, so nothing was mailed:\n")
+            feedback.ShowError(QStringLiteral("These employees give the same file name, so nothing was mailed:\n")
                      + lines.join(QLatin1Char('\n')));
             return;
         }
@@ -149,13 +150,13 @@ ClientBundleResult SendClientBundles(db::Connection& conn, const shell::WorkingC
             const QString archive = QDir(folder).filePath(QString::fromLatin1(bundles[i].archive));
             const zipfile::FolderZipResult zipped = zipfile::zipFolder(subfolders[i], archive);
             if (!zipped.ok) {
-                feedback.ShowNotice(RunFeedback::Notice::Error, zipfile::zipFailureText(archive, subfolders[i], zipped.libraryText));
+                feedback.ShowError(zipfile::zipFailureText(archive, subfolders[i], zipped.libraryText));
                 return;
             }
             result.Archives << archive;
             QFile file(archive);
             if (!file.open(QIODevice::ReadOnly)) {
-                feedback.ShowNotice(RunFeedback::Notice::Error, QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(archive), file.errorString()));
+                feedback.ShowError(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(archive), file.errorString()));
                 return;
             }
             mail::MailMessage message;
@@ -167,14 +168,14 @@ ClientBundleResult SendClientBundles(db::Connection& conn, const shell::WorkingC
             const mail::ComposedMail composed = mail::composeMail(message);
             const mail::SmtpResult sent = transport.send(profile.Email, profile.ClientEmail, composed.bytes);
             if (!sent.accepted)
-                feedback.ShowNotice(RunFeedback::Notice::Information, QStringLiteral("Error #") + QString::number(sent.errorNumber) + QStringLiteral(", ")
+                feedback.Inform(QStringLiteral("Error #") + QString::number(sent.errorNumber) + QStringLiteral(", ")
                           + sent.description + QStringLiteral(" Email# ") + profile.ClientEmail);
         }
         result.Completed = true;
     };
     run();
     if (!emptyFolders())
-        feedback.ShowNotice(RunFeedback::Notice::Error, QStringLiteral("The files left in %1 cannot be removed.").arg(QDir::toNativeSeparators(folder)));
+        feedback.ShowError(QStringLiteral("The files left in %1 cannot be removed.").arg(QDir::toNativeSeparators(folder)));
     return result;
 }
 

@@ -19,11 +19,12 @@ ExchangeRunResult SendByExchange(db::Connection& conn, const shell::WorkingConte
     ExchangeRunResult result;
     const MailableRows mailable = KeepMailableRows(conn, context, selectedRows);
     if (!mailable.Error.isEmpty()) {
-        feedback.ShowNotice(RunFeedback::Notice::Error, mailable.Error);
+        feedback.ShowError(mailable.Error);
         return result;
     }
     const std::vector<EmailGridRow>& rows = mailable.Rows;
-    const std::optional<MailProfile> checked = CheckedMailProfile(conn, [&feedback](const QString& text) { feedback.ShowNotice(RunFeedback::Notice::Information, text); });
+    const std::optional<MailProfile> checked =
+        CheckedMailProfile(conn, [&feedback](const QString& text) { feedback.Inform(text); });
     if (!checked)
         return result;
     const MailProfile& profile = *checked;
@@ -39,14 +40,14 @@ ExchangeRunResult SendByExchange(db::Connection& conn, const shell::WorkingConte
         // Removed with everything in it when this employee is done, on every path.
         QTemporaryDir folder;
         if (!folder.isValid()) {
-            feedback.ShowNotice(RunFeedback::Notice::Error, folder.errorString());
+            feedback.ShowError(folder.errorString());
             return Next::Stop;
         }
         const auto write = [&](const QString& name, const QByteArray& content, QString* path) {
             *path = QDir(folder.path()).filePath(name);
             if (paths::writePrivateFile(*path, content, &error))
                 return true;
-            feedback.ShowNotice(RunFeedback::Notice::Error, error);
+            feedback.ShowError(error);
             return false;
         };
         mail::TMailSetting settings;
@@ -67,7 +68,8 @@ ExchangeRunResult SendByExchange(db::Connection& conn, const shell::WorkingConte
                 return *answer;
             feedback.SetProgressText(mailrun::EmployeeStatus("Sending To Employee", number));
             std::vector<mailrun::LockedDocument> documents;
-            if (!mailrun::LockStoredDocuments(statements, context, employee, number, texts, false, feedback, &documents))
+            if (!mailrun::LockStoredDocuments(statements, context, employee, number, texts, false, feedback,
+                                              &documents))
                 return Next::Stop;
             if (documents.empty()) {
                 feedback.SetProgressText(mailrun::EmployeeStatus("No document for Employee", number));
@@ -91,16 +93,16 @@ ExchangeRunResult SendByExchange(db::Connection& conn, const shell::WorkingConte
         result.SentList << number;
         const mail::MapiCallResult call = mail::CallSendMapiMail(QStringLiteral("RWEmail.DLL"), settings);
         if (!call.called) {
-            feedback.ShowNotice(RunFeedback::Notice::Error, call.error);
+            feedback.ShowError(call.error);
             return Next::Stop;
         }
         if (call.code != 0) {
-            feedback.ShowNotice(RunFeedback::Notice::Information, QStringLiteral("Error #") + QString::number(call.code, 16).toUpper()
+            feedback.Inform(QStringLiteral("Error #") + QString::number(call.code, 16).toUpper()
                       + QStringLiteral(", The message could not be sent. Email# ") + employee.EmailAcNo);
             return Next::Continue;
         }
         if (!MarkEmailSent(conn, context, number, typesSent, &error)) {
-            feedback.ShowNotice(RunFeedback::Notice::Error, error);
+            feedback.ShowError(error);
             return Next::Stop;
         }
         return Next::Continue;
@@ -109,7 +111,7 @@ ExchangeRunResult SendByExchange(db::Connection& conn, const shell::WorkingConte
     mailrun::Progress progress{feedback};
     const bool ranToEnd = mailrun::RunLoop(statements, rows, options, progress, sendOne, result.SentList);
     if (ranToEnd) {
-        feedback.ShowNotice(RunFeedback::Notice::Information, QStringLiteral("IRAS Sending completed."));
+        feedback.Inform(QStringLiteral("IRAS Sending completed."));
         result.Completed = true;
     }
     return result;

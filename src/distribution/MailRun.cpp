@@ -146,7 +146,8 @@ QString DocumentAttachmentName(const QString& empNo, const QString& type, bool c
 }
 
 MailRunResult SendBySmtp(db::Connection& conn, const shell::WorkingContext& context,
-                         const std::vector<EmailGridRow>& selectedRows, const MailRunOptions& options, RunFeedback& feedback)
+                         const std::vector<EmailGridRow>& selectedRows, const MailRunOptions& options,
+                         RunFeedback& feedback)
 {
     using mailrun::Next;
     MailRunResult result;
@@ -162,7 +163,8 @@ MailRunResult SendBySmtp(db::Connection& conn, const shell::WorkingContext& cont
         result.Error = error;
         return result;
     }
-    const std::optional<MailProfile> checked = CheckedMailProfile(conn, [&feedback](const QString& text) { feedback.ShowNotice(RunFeedback::Notice::Information, text); });
+    const std::optional<MailProfile> checked =
+        CheckedMailProfile(conn, [&feedback](const QString& text) { feedback.Inform(text); });
     if (!checked)
         return result;
     const MailProfile& profile = *checked;
@@ -171,7 +173,7 @@ MailRunResult SendBySmtp(db::Connection& conn, const shell::WorkingContext& cont
 
     const SmtpSetup setup = SmtpSettingsFor(profile, options.CaFile);
     if (!setup.ok()) {
-        feedback.ShowNotice(RunFeedback::Notice::Error, setup.Error);
+        feedback.ShowError(setup.Error);
         return result;
     }
     mailrun::Texts texts;
@@ -206,7 +208,8 @@ MailRunResult SendBySmtp(db::Connection& conn, const shell::WorkingContext& cont
             if (const std::optional<Next> answer = mailrun::BlankPasswordAnswer(employee, number, texts, feedback))
                 return *answer;
             std::vector<mailrun::LockedDocument> documents;
-            if (!mailrun::LockStoredDocuments(statements, context, employee, number, texts, clientNaming, feedback, &documents))
+            if (!mailrun::LockStoredDocuments(statements, context, employee, number, texts, clientNaming, feedback,
+                                              &documents))
                 return Next::Stop;
             if (documents.empty()) {
                 feedback.SetProgressText(mailrun::EmployeeStatus("No document for Employee", number));
@@ -222,7 +225,7 @@ MailRunResult SendBySmtp(db::Connection& conn, const shell::WorkingContext& cont
             }
             for (const DuplicateCheck& check : duplicateChecks) {
                 if (counters[static_cast<size_t>(check.type)] > 1) {
-                    feedback.ShowNotice(RunFeedback::Notice::Error, QString::fromLatin1(check.message));
+                    feedback.ShowError(QString::fromLatin1(check.message));
                     return Next::Stop;
                 }
             }
@@ -235,15 +238,15 @@ MailRunResult SendBySmtp(db::Connection& conn, const shell::WorkingContext& cont
         feedback.RunWaiting([&] { sent = transport.send(profile.Email, employee.EmailAcNo, composed.bytes); });
         if (sent.accepted) {
             if (!MarkEmailSent(statements, context, number, typesSent, hasSendDate, &error)) {
-                feedback.ShowNotice(RunFeedback::Notice::Error, error);
+                feedback.ShowError(error);
                 return Next::Stop;
             }
         } else if (!sent.connectionFailed) {
-            feedback.ShowNotice(RunFeedback::Notice::Information, refusalText(sent, employee.EmailAcNo));
+            feedback.Inform(refusalText(sent, employee.EmailAcNo));
         } else if (connectionQuestion == ConnectionQuestion::GoOn) {
             feedback.SetProgressText(mailrun::EmployeeStatus("Not sent to Employee", number));
         } else if (number == lastNumber) {
-            feedback.ShowNotice(RunFeedback::Notice::Information, refusalText(sent, employee.EmailAcNo));
+            feedback.Inform(refusalText(sent, employee.EmailAcNo));
         } else {
             // One question for the run, not a box per employee while the server stays out of reach.
             if (feedback.AskYesNo(refusalText(sent, employee.EmailAcNo) + QStringLiteral("\r\rStop sending?")))
@@ -260,7 +263,7 @@ MailRunResult SendBySmtp(db::Connection& conn, const shell::WorkingContext& cont
         result.Cancelled = true;
         feedback.SetProgressText(QStringLiteral("Send Cancelled"));
     } else if (ranToEnd) {
-        feedback.ShowNotice(RunFeedback::Notice::Information, QStringLiteral("Email Sending completed."));
+        feedback.Inform(QStringLiteral("Email Sending completed."));
         feedback.SetProgressText(QStringLiteral("Send Completed"));
         result.Completed = true;
     }

@@ -91,6 +91,7 @@ QString DocumentAttachmentName(const QString& empNo, const QString& type, bool c
 // employees remain, whether to stop; after the answer No such failures go to the status bar only.
 // A step the user stopped ends the run before the next employee.
 MailRunResult SendBySmtp(db::Connection& conn, const shell::WorkingContext& context,
-                         const std::vector<EmailGridRow>& rows, const MailRunOptions& options, RunFeedback& feedback);
+                         const std::vector<EmailGridRow>& rows, const MailRunOptions& options,
+                         RunFeedback& feedback);
 
 } // namespace distribution

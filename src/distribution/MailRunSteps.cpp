@@ -23,7 +23,7 @@ Next RunRow(db::PreparedQueries& statements, const EmailGridRow& row, const Mail
     }
     const MailEmployeeRead located = LocateMailEmployee(statements, row.EmpNo);
     if (!located.Error.isEmpty() || !located.Employee.Found) {
-        feedback.ShowNotice(RunFeedback::Notice::Error, !located.Error.isEmpty()
+        feedback.ShowError(!located.Error.isEmpty()
                      ? located.Error
                      : QStringLiteral("Employee : ") + row.EmpNo + QStringLiteral(" cannot located, execution aborted !"));
         return Next::Stop;
@@ -67,7 +67,7 @@ bool PrepareTexts(const MailProfile& profile, const MailRunChoices& options, Run
     const std::optional<QString> owner =
         PrivateSettings::require(PrivateSettings::MailPdfOwnerPassword, QStringLiteral("The PDF owner password"), &error);
     if (!owner) {
-        feedback.ShowNotice(RunFeedback::Notice::Error, error);
+        feedback.ShowError(error);
         return false;
     }
     texts->OwnerPassword = *owner;
@@ -85,7 +85,8 @@ std::optional<Next> BlankPasswordAnswer(const MailEmployee& employee, const QStr
     if (!employee.EPass.isEmpty() || !texts.AskBlankPassword)
         return std::nullopt;
     const bool cancel =
-        feedback.AskYesNo(QStringLiteral("Password for ") + number + QStringLiteral(" is blank. ") + QStringLiteral("Cancel Operation?"));
+        feedback.AskYesNo(QStringLiteral("Password for ") + number + QStringLiteral(" is blank. ")
+                          + QStringLiteral("Cancel Operation?"));
     return cancel ? Next::EndLoop : Next::Continue;
 }
 
@@ -94,22 +95,22 @@ bool LockStoredDocuments(db::PreparedQueries& statements, const shell::WorkingCo
                          std::vector<LockedDocument>* documents)
 {
     if (employee.EmpNo.trimmed() != number.trimmed()) {
-        feedback.ShowNotice(RunFeedback::Notice::Error, QStringLiteral("ERR1001 Internal Error. Employee : ") + number);
+        feedback.ShowError(QStringLiteral("ERR1001 Internal Error. Employee : ") + number);
         return false;
     }
     const StoredDocuments docs = ReadStoredDocuments(statements, context, number);
     if (!docs.Error.isEmpty()) {
-        feedback.ShowNotice(RunFeedback::Notice::Error, docs.Error);
+        feedback.ShowError(docs.Error);
         return false;
     }
     for (const StoredDocument& doc : docs.Rows) {
         if (doc.EmpNo != employee.EmpNo) {
-            feedback.ShowNotice(RunFeedback::Notice::Error, QStringLiteral("ERR101. Internal error found! Employee: ") + number);
+            feedback.ShowError(QStringLiteral("ERR101. Internal error found! Employee: ") + number);
             return false;
         }
         const pdf::EncryptedPdf locked = pdf::EncryptPdf(doc.Report, employee.EPass, texts.OwnerPassword);
         if (!locked.ok()) {
-            feedback.ShowNotice(RunFeedback::Notice::Error, locked.error);
+            feedback.ShowError(locked.error);
             return false;
         }
         documents->push_back(

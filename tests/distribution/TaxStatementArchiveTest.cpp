@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QMap>
 #include <QScopeGuard>
+#include <deque>
 #include <gtest/gtest.h>
 
 using namespace distribution;
@@ -108,7 +109,7 @@ protected:
         inputs.clear();
         feedback = RecordingRunFeedback();
         feedback.stopAtStep = stopAtStep;
-        feedback.answers = {true};
+        feedback.answers = answers;
         TaxStatementArchiveTools tools;
         tools.RunStep = [this](const TaxStatementStepInput& in) { return runStep(in); };
         tools.Zip = [this](const ZipJob& job, int* count) {
@@ -137,6 +138,7 @@ protected:
     QStringList inputs;
     RecordingRunFeedback feedback;
     int stopAtStep = 0;
+    std::deque<bool> answers{true};
     int zipCalls = 0;
     const QString zipName = QStringLiteral("IRAS_SG01_20230205_140509.zip");
     const QString manifestName = QStringLiteral("IRAS_SG01_20230205_140509.csv");
@@ -225,6 +227,48 @@ TEST_P(TaxStatementArchive, AStepThatStopsEndsTheRunKeepingItsPdfsWithoutZipOrMa
     EXPECT_FALSE(QFile::exists(paths::join(root, zipName)));
     EXPECT_FALSE(QFile::exists(paths::join(root, manifestName)));
     EXPECT_EQ(pdfsLeft(), (QStringList{"G1_IR8A.pdf", "G2_IR8A.pdf", "G2_IR8S.pdf"}));
+}
+
+// The officer stops the run at the end of the second document: the run ends there, Cancelled with
+// nothing to show, the PDFs written so far kept and no archive made.
+TEST_P(TaxStatementArchive, AStopAtAStepEndsTheRunKeepingItsPdfs)
+{
+    documents["EIR8S"] = {{"E002", "G2"}};
+    stopAtStep = 2;
+    const TaxStatementArchiveResult r = run();
+    EXPECT_TRUE(r.IsCancelled());
+    EXPECT_TRUE(r.Message.isEmpty());
+    EXPECT_EQ(r.StoppedAtStep, 1);
+    EXPECT_EQ(inputs.size(), 2);
+    EXPECT_EQ(stepTexts(), generating(2));
+    EXPECT_EQ(feedback.ended, 1);
+    EXPECT_EQ(zipCalls, 0);
+    EXPECT_TRUE(feedback.notices.isEmpty());
+    EXPECT_FALSE(QFile::exists(paths::join(root, zipName)));
+    EXPECT_EQ(pdfsLeft(), (QStringList{"G1_IR8A.pdf", "G2_IR8A.pdf", "G2_IR8S.pdf"}));
+}
+
+// An existing manifest replaced only on Yes: a No, and the No of a feedback with nobody to ask, leave
+// the manifest as it was, make no zip and keep the PDFs.
+TEST_P(TaxStatementArchive, AManifestKeptOnNoLeavesNoArchive)
+{
+    ASSERT_TRUE(QDir().mkpath(root));
+    QFile manifest(paths::join(root, manifestName));
+    ASSERT_TRUE(manifest.open(QIODevice::WriteOnly));
+    manifest.write("earlier");
+    manifest.close();
+    for (const bool scripted : {true, false}) {
+        SCOPED_TRACE(scripted ? "answered No" : "nobody to ask");
+        answers = scripted ? std::deque<bool>{false} : std::deque<bool>{};
+        const TaxStatementArchiveResult r = run();
+        EXPECT_TRUE(r.IsError());
+        EXPECT_TRUE(r.Message.startsWith("The archive was not written. The PDF files remain in ")) << r.Message.toStdString();
+        EXPECT_EQ(feedback.questions, QStringList{"Manifest file already exists, Do you wish to overwrite it?"});
+        EXPECT_TRUE(feedback.notices.isEmpty());
+        EXPECT_EQ(zipCalls, 0);
+        EXPECT_EQ(fileBytes(paths::join(root, manifestName)), "earlier");
+        EXPECT_EQ(pdfsLeft(), (QStringList{"G1_APP8A.pdf", "G1_IR8A.pdf", "G2_IR8A.pdf"}));
+    }
 }
 
 TEST_P(TaxStatementArchive, ABadSettingStopsTheRunBeforeAnyLogRowOrPdfIsRemoved)

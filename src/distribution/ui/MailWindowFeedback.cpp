@@ -120,7 +120,8 @@ void StatusAndProgress::Pause(int milliseconds)
 } // namespace mailwindow
 
 MailWindowFeedback::MailWindowFeedback(QLabel& status, RunFeedback* progress, int employees)
-    : Side{mailwindow::StatusAndProgress(status, progress)}, BoundedRunFeedback(Window), hasProgress_(progress != nullptr)
+    : Side{mailwindow::StatusAndProgress(status, progress)}, BoundedRunFeedback(Window),
+      hasProgress_(progress != nullptr)
 {
     if (hasProgress_)
         BeginProgress(employees, QStringLiteral("Sending e-mail..."));
