@@ -6,6 +6,7 @@
 #include "distribution/MailRun.h"
 #include "distribution/QRFormEmpYTD1.h"
 #include "distribution/ui/FormEIRASZip.h"
+#include "distribution/ui/MailWindowFeedback.h"
 #include "distribution/ui/PayHistoryArchiveCommand.h"
 #include "distribution/ui/QRprnForm.h"
 #include "engine/GenerationModules.h"
@@ -17,11 +18,13 @@
 #include "platform/report/FileExport.h"
 #include "platform/report/RecordingOutput.h"
 #include "platform/ui/ConsoleUi.h"
+#include "shell/ui/ShellRunFeedback.h"
 #include "submission/DataModule4.h"
 #include "submission/GenerateIncomeTaxFiles.h"
 #include "submission/IncomeTaxErrorLog.h"
 
 #include <QDir>
+#include <QLabel>
 #include <cstdio>
 #include <memory>
 
@@ -43,14 +46,14 @@ int Count(Company& company, const QString& sql)
     return q.open() ? q.value(0).toInt() : Failed("count", q.lastError());
 }
 
-class QuietMailUi : public distribution::MailRunUi {
+// The silent run's feedback, keeping its error boxes for the report of a failed run.
+class QuietMailFeedback : public SilentRunFeedback {
 public:
-    void Inform(const QString&) override {}
-    void Error(const QString& text) override { errors << text; }
-    bool AskYesNo(const QString&) override { return false; }
-    void Status(const QString&) override {}
-    void StepProgress() override {}
-    void Pause(int) override {}
+    void ShowNotice(Notice kind, const QString& text) override
+    {
+        if (kind == Notice::Error)
+            errors << text;
+    }
     QStringList errors;
 };
 
@@ -290,7 +293,7 @@ bool PreviewPayHistory(Company& company, PagesInMemory& pages)
     return true;
 }
 
-int SendMail(Company& company, int port)
+int SendMail(Company& company, int port, MailFeedback through)
 {
     db::Query profile(company.conn());
     profile.setSql(QStringLiteral("UPDATE EMAILPROFILE SET PORT_NO = :P"));
@@ -304,11 +307,19 @@ int SendMail(Company& company, int port)
     distribution::MailRunOptions options;
     options.PauseMilliseconds = 0;
     options.SkipEmailed = false;
-    QuietMailUi ui;
-    const distribution::MailRunResult result =
-        distribution::SendBySmtp(company.conn(), company.context, grid.Rows, options, ui);
+    QuietMailFeedback quiet;
+    const distribution::MailRunResult result = [&] {
+        if (through == MailFeedback::Silent)
+            return distribution::SendBySmtp(company.conn(), company.context, grid.Rows, options, quiet);
+        // The window's boxes go to the bench's console service.
+        RunWindows shown;
+        QLabel status;
+        ShellRunFeedback progress;
+        MailWindowFeedback feedback(status, &progress, int(grid.Rows.size()));
+        return distribution::SendBySmtp(company.conn(), company.context, grid.Rows, options, feedback);
+    }();
     if (!result.Error.isEmpty() || !result.Completed)
-        return Failed("mail run", result.Error + ui.errors.join(QLatin1Char(' ')));
+        return Failed("mail run", result.Error + quiet.errors.join(QLatin1Char(' ')));
     return static_cast<int>(result.SentList.size());
 }
 

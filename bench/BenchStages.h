@@ -60,9 +60,11 @@ int StorePayHistoryPdfs(Company& company);
 int StorePayHistoryPdfs(Company& company, RunFeedback& feedback);
 bool PreviewPayHistory(Company& company, PagesInMemory& pages);
 
-// The e-mail window's SMTP run over every employee of its grid, pause 0, to 127.0.0.1:`port`. The
-// employees mailed.
-int SendMail(Company& company, int port);
+// The e-mail window's SMTP run over every employee of its grid, pause 0, to 127.0.0.1:`port`, with a
+// silent feedback or through the window's own (its status bar, the progress window and the message
+// list, offscreen, a list closed by a timer). The employees mailed.
+enum class MailFeedback { Silent, Window };
+int SendMail(Company& company, int port, MailFeedback through = MailFeedback::Silent);
 
 // The stored PDFs of the year in employee and type order, read for the floors one at a time: holding
 // them all would put the size of every stored PDF into the peak memory of the stage measured beside.

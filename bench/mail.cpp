@@ -1,8 +1,9 @@
 // The e-mail window's SMTP run (pause 0) over the demo company scaled to N employees, each employee
 // mailed the year's four E-form PDFs (stored once before, untimed) to a local SMTP sink, against a
 // floor that reads the same PDFs in one ordered pass, encrypts them with the same PDF library and
-// sends as many messages, one connection each, to the same sink with the SMTP transport alone.
-// Stage and floor run by turns; the fastest of each counts.
+// sends as many messages, one connection each, to the same sink with the SMTP transport alone; and
+// the same run through the e-mail window's own feedback (status bar, progress window, offscreen)
+// beside the silent one. Floor, silent and window runs go by turns; the fastest of each counts.
 //   bench_mail [N | --quick] [--runs R] [FOLDER]
 #include "BenchStages.h"
 
@@ -92,23 +93,45 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("stored PDFs %d\n", stored);
-    bench::ResetPeakMemory();
     int mailed = 0;
+    int mailedThroughWindow = 0;
     int floorSent = 0;
-    const auto [floor, stage] = BestOfEach(
-        arguments.runs,
-        [&] {
-            floorSent = FloorRun(company, sink.Port(), *owner);
-            return floorSent >= 0;
-        },
-        [&] {
-            mailed = bench::SendMail(company, sink.Port());
-            return mailed >= 0;
-        });
-    if (mailed < 0 || floorSent < 0)
-        return 1;
-    bench::PrintStage("mail run", floor, stage, bench::PeakMemoryMb());
-    std::printf("    employees mailed %d (floor %d), cpu ms per mail %.1f (floor %.1f)\n", mailed, floorSent,
-                mailed ? stage.cpu * 1000 / mailed : 0.0, floorSent ? floor.cpu * 1000 / floorSent : 0.0);
+    bench::StagePeak peak;
+    bench::StagePeak windowPeak;
+    Timing floor;
+    Timing stage;
+    Timing windows;
+    for (int i = 0; i < arguments.runs; ++i) {
+        const bool ok = bench::TimeRun(
+                            [&] {
+                                floorSent = FloorRun(company, sink.Port(), *owner);
+                                return floorSent >= 0;
+                            },
+                            floor)
+                        && bench::TimeRun(
+                            [&] {
+                                return peak([&] {
+                                    mailed = bench::SendMail(company, sink.Port());
+                                    return mailed >= 0;
+                                });
+                            },
+                            stage)
+                        && bench::TimeRun(
+                            [&] {
+                                return windowPeak([&] {
+                                    mailedThroughWindow =
+                                        bench::SendMail(company, sink.Port(), bench::MailFeedback::Window);
+                                    return mailedThroughWindow >= 0;
+                                });
+                            },
+                            windows);
+        if (!ok)
+            return 1;
+    }
+    bench::PrintStage("mail run", floor, stage, peak.Mb());
+    std::printf("    employees mailed %d (through the window %d, floor %d), cpu ms per mail %.1f (floor %.1f)\n", mailed,
+                mailedThroughWindow, floorSent, mailed ? stage.cpu * 1000 / mailed : 0.0,
+                floorSent ? floor.cpu * 1000 / floorSent : 0.0);
+    bench::PrintThroughWindows("  through its window", stage, windows, windowPeak.Mb());
     return 0;
 }

@@ -37,6 +37,8 @@ bool BoundedRunFeedback::StepProgress()
 bool BoundedRunFeedback::StepProgressBy(int count)
 {
     waitingSteps_ += count;
+    if (stepDue_ && waitingSteps_ > 0)
+        return passSteps();
     if (waitingSteps_ < minimumSteps_ || clock_.Now() - lastPassed_ < intervalMs_)
         return true;
     return Flush();
@@ -46,8 +48,14 @@ bool BoundedRunFeedback::Flush()
 {
     flushText();
     flushLines();
+    return passSteps();
+}
+
+bool BoundedRunFeedback::passSteps()
+{
     const int steps = waitingSteps_;
     waitingSteps_ = 0;
+    stepDue_ = false;
     const bool goOn = steps <= 0 || target_.StepProgressBy(steps);
     lastPassed_ = clock_.Now();
     return goOn;
@@ -88,6 +96,36 @@ void BoundedRunFeedback::ShowMessages(const QString& title)
 QStringList BoundedRunFeedback::Messages() const
 {
     return target_.Messages() + waitingLines_;
+}
+
+void BoundedRunFeedback::ShowNotice(Notice kind, const QString& text)
+{
+    flushText();
+    flushLines();
+    target_.ShowNotice(kind, text);
+    stepDue_ = true;
+}
+
+bool BoundedRunFeedback::AskYesNo(const QString& question)
+{
+    flushText();
+    flushLines();
+    const bool yes = target_.AskYesNo(question);
+    stepDue_ = true;
+    return yes;
+}
+
+void BoundedRunFeedback::RunWaiting(const std::function<void()>& work)
+{
+    target_.RunWaiting(work);
+    stepDue_ = true;
+}
+
+void BoundedRunFeedback::Pause(int milliseconds)
+{
+    target_.Pause(milliseconds);
+    if (milliseconds > 0)
+        stepDue_ = true;
 }
 
 void BoundedRunFeedback::flushText()

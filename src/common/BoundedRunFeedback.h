@@ -4,7 +4,10 @@
 // gone by since the last time, then go on as one step of that many and one batch of lines, in their
 // order. A window then lets its messages run and lays its list out a few times a second, not once
 // per record. A progress text goes on at most once an interval, the latest one. Begin, end, clear
-// and show pass on at once, the waiting lines first.
+// and show pass on at once, the waiting lines first; so do notices and questions. A wait or a pause
+// (of more than 0 ms) passes on to the target, and the step after it passes on at once: the
+// target's messages have run meanwhile, and a stop the user confirmed then is seen before the run
+// goes on.
 #include "common/FeedbackPace.h"
 #include "common/RunFeedback.h"
 
@@ -31,6 +34,10 @@ public:
     void AddMessages(const QStringList& lines) override;
     void ShowMessages(const QString& title) override;
     QStringList Messages() const override;
+    void ShowNotice(Notice kind, const QString& text) override;
+    [[nodiscard]] bool AskYesNo(const QString& question) override;
+    void RunWaiting(const std::function<void()>& work) override;
+    void Pause(int milliseconds) override;
 
     // Passes on what waits: the text, the lines and the steps.
     [[nodiscard]] bool Flush();
@@ -38,6 +45,7 @@ public:
 private:
     void flushText();
     void flushLines();
+    [[nodiscard]] bool passSteps();
 
     RunFeedback& target_;
     int minimumSteps_;
@@ -49,4 +57,5 @@ private:
     QString waitingText_;
     bool textWaits_ = false;
     QStringList waitingLines_;
+    bool stepDue_ = false;  // the target's messages ran since the last step passed on
 };

@@ -23,6 +23,23 @@ void RunFeedback::AddMessages(const QStringList& lines)
         AddMessage(line);
 }
 
+void RunFeedback::ShowNotice(Notice, const QString& text)
+{
+    AddMessage(text);
+}
+
+bool RunFeedback::AskYesNo(const QString&)
+{
+    return false;
+}
+
+void RunFeedback::RunWaiting(const std::function<void()>& work)
+{
+    work();
+}
+
+void RunFeedback::Pause(int) {}
+
 void ConsoleRunFeedback::BeginProgress(int, const QString& text)
 {
     if (!text.isEmpty()) PrintLine(text);

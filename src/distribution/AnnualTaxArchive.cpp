@@ -1,8 +1,12 @@
 #include "AnnualTaxArchive.h"
 #include "ArchiveManifest.h"
 
+#include "common/RunFeedback.h"
+
 #include "platform/db/Query.h"
 #include "shell/WorkingContext.h"
+
+#include <QScopeGuard>
 
 namespace distribution {
 
@@ -32,11 +36,11 @@ RunResult checkSettings(const ArchiveSettings& settings, const QDateTime& at)
 const std::array<TaxStatementStep, 5>& TaxStatementSteps()
 {
     static const std::array<TaxStatementStep, 5> steps = {{
-        {"IR8A", 1001, "EIR8A"},
-        {"IR8S", 1005, "EIR8S"},
-        {"APP8A", 1003, "EAPP8A"},
-        {"IR8ASUP", 1002, "EIR8ASUP"},
-        {"APP8B", 1004, "EAPP8B"},
+        {"IR8A", 1001, "EIR8A", "IR8A"},
+        {"IR8S", 1005, "EIR8S", "IR8S"},
+        {"APP8A", 1003, "EAPP8A", "Appendix 8A"},
+        {"IR8ASUP", 1002, "EIR8ASUP", "IR8A Supplement"},
+        {"APP8B", 1004, "EAPP8B", "Appendix 8B"},
     }};
     return steps;
 }
@@ -53,23 +57,20 @@ RunResult ClearDocumentLog(db::Connection& conn, const QString& userId, const QS
 }
 
 TaxStatementArchiveResult RunTaxStatementArchive(db::Connection& conn, const shell::WorkingContext& context,
-                                                 const QString& batch, const TaxStatementArchiveHooks& hooks)
+                                                 const QString& batch, const TaxStatementArchiveTools& tools,
+                                                 RunFeedback& feedback)
 {
     const auto& steps = TaxStatementSteps();
-    const auto status = [&](int index, TaxStepState state) {
-        if (hooks.Status)
-            hooks.Status(index, state);
-    };
-    for (int i = 0; i < int(steps.size()); ++i)
-        status(i, TaxStepState::Waiting);
+    feedback.BeginProgress(int(steps.size()), QString());
+    const auto end = qScopeGuard([&feedback] { feedback.EndProgress(); });
 
-    if (!hooks.RunStep || !hooks.Now)
+    if (!tools.RunStep || !tools.Now)
         return resultOf(RunResult::Failure(QStringLiteral("The archive run has no form dialog to run.")));
     ArchiveSettings settings;
     QString error;
     if (!ArchiveSettings::Load(conn, QString::fromLatin1(TaxStatementArchiveModule), &settings, &error))
         return resultOf(RunResult::Failure(error));
-    RunResult r = checkSettings(settings, hooks.Now());
+    RunResult r = checkSettings(settings, tools.Now());
     if (!r.IsOk())
         return resultOf(r);
     ArchiveFolders folders;
@@ -87,20 +88,24 @@ TaxStatementArchiveResult RunTaxStatementArchive(db::Connection& conn, const she
         return resultOf(r);
 
     for (int i = 0; i < int(steps.size()); ++i) {
-        status(i, TaxStepState::Generating);
+        feedback.SetProgressText(QStringLiteral("Generating ") + QString::fromLatin1(steps[i].Caption));
         const TaxStatementStepInput input{steps[i], settings.Parameter(QString::fromLatin1(steps[i].Key)),
                                           folders.UserArchiveFolder, batch};
-        r = hooks.RunStep(input);
+        r = tools.RunStep(input);
         if (!r.IsOk())
             return resultOf(r, i);
-        status(i, TaxStepState::Completed);
+        if (!feedback.StepProgress())
+            return resultOf(RunResult::Cancel(), i);
     }
 
-    const QDateTime runDateTime = hooks.Now();
+    const QDateTime runDateTime = tools.Now();
     std::vector<ManifestRow> rows;
     if (!ReadTaxStatementManifestRows(conn, context.UserId, context.IncomeYear, &rows, &error))
         return resultOf(RunResult::Failure(error));
-    return resultOf(FinishArchive(settings, folders, runDateTime, rows, hooks.Zip, hooks.Ask, hooks.Notice));
+    return resultOf(FinishArchive(
+        settings, folders, runDateTime, rows, tools.Zip,
+        [&feedback](const QString& question) { return feedback.AskYesNo(question); },
+        [&feedback](const QString& text) { feedback.Inform(text); }));
 }
 
 } // namespace distribution

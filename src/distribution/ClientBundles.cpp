@@ -1,5 +1,6 @@
 #include "distribution/ClientBundles.h"
 
+#include "common/RunFeedback.h"
 #include "common/TextFunctions.h"
 #include "distribution/MailProfile.h"
 #include "platform/mail/MailMessage.h"
@@ -56,22 +57,23 @@ bool ClearFolderFiles(const QString& folder)
 
 ClientBundleResult SendClientBundles(db::Connection& conn, const shell::WorkingContext& context,
                                      const std::vector<EmailGridRow>& selectedRows, const QString& caFile,
-                                     MailRunUi& ui)
+                                     RunFeedback& feedback)
 {
     ClientBundleResult result;
     const MailableRows mailable = KeepMailableRows(conn, context, selectedRows);
     if (!mailable.Error.isEmpty()) {
-        ui.Error(mailable.Error);
+        feedback.ShowError(mailable.Error);
         return result;
     }
     const std::vector<EmailGridRow>& rows = mailable.Rows;
-    const std::optional<MailProfile> checked = CheckedMailProfile(conn, [&ui](const QString& text) { ui.Inform(text); });
+    const std::optional<MailProfile> checked =
+        CheckedMailProfile(conn, [&feedback](const QString& text) { feedback.Inform(text); });
     if (!checked)
         return result;
     const MailProfile& profile = *checked;
     const SmtpSetup setup = SmtpSettingsFor(profile, caFile);
     if (!setup.ok()) {
-        ui.Error(setup.Error);
+        feedback.ShowError(setup.Error);
         return result;
     }
     const QString folder = paths::mapWindowsPath(profile.HasTempFolder && !profile.TempFolder.isEmpty()
@@ -88,12 +90,12 @@ ClientBundleResult SendClientBundles(db::Connection& conn, const shell::WorkingC
     };
     for (const QString& sub : subfolders) {
         if (!makePrivateFolder(sub)) {
-            ui.Error(QStringLiteral("The folder %1 cannot be made private to you.").arg(QDir::toNativeSeparators(sub)));
+            feedback.ShowError(QStringLiteral("The folder %1 cannot be made private to you.").arg(QDir::toNativeSeparators(sub)));
             return result;
         }
     }
     if (!emptyFolders()) {
-        ui.Error(QStringLiteral("The files left in %1 cannot be removed.").arg(QDir::toNativeSeparators(folder)));
+        feedback.ShowError(QStringLiteral("The files left in %1 cannot be removed.").arg(QDir::toNativeSeparators(folder)));
         return result;
     }
 
@@ -103,10 +105,10 @@ ClientBundleResult SendClientBundles(db::Connection& conn, const shell::WorkingC
         QMap<QString, QString> owners;  // file name -> the employee it was written for
         QMap<QString, QStringList> clashes;
         for (const EmailGridRow& row : rows) {
-            ui.Status(QStringLiteral("Process Employee(") + row.EmpNo + QLatin1Char(')'));
+            feedback.SetProgressText(QStringLiteral("Process Employee(") + row.EmpNo + QLatin1Char(')'));
             const StoredDocuments docs = ReadStoredDocuments(conn, context, row.EmpNo);
             if (!docs.Error.isEmpty()) {
-                ui.Error(docs.Error);
+                feedback.ShowError(docs.Error);
                 return;
             }
             for (const StoredDocument& doc : docs.Rows) {
@@ -125,7 +127,7 @@ ClientBundleResult SendClientBundles(db::Connection& conn, const shell::WorkingC
                 owners.insert(name, row.EmpNo);
                 QFile file(QDir(folder).filePath(name));
                 if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(doc.Report) != doc.Report.size()) {
-                    ui.Error(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(file.fileName()),
+                    feedback.ShowError(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(file.fileName()),
                                                                      file.errorString()));
                     return;
                 }
@@ -136,11 +138,11 @@ ClientBundleResult SendClientBundles(db::Connection& conn, const shell::WorkingC
             QStringList lines;
             for (auto it = clashes.cbegin(); it != clashes.cend(); ++it)
                 lines << it.key() + QStringLiteral(": ") + it.value().join(QStringLiteral(", "));
-            ui.Error(QStringLiteral("These employees give the same file name, so nothing was mailed:\n")
+            feedback.ShowError(QStringLiteral("These employees give the same file name, so nothing was mailed:\n")
                      + lines.join(QLatin1Char('\n')));
             return;
         }
-        ui.Status(QStringLiteral("Process Completed"));
+        feedback.SetProgressText(QStringLiteral("Process Completed"));
         const mail::SmtpTransport transport(setup.Settings);
         for (int i = 0; i < 3; ++i) {
             if (i > 0 && !written[i])
@@ -148,13 +150,13 @@ ClientBundleResult SendClientBundles(db::Connection& conn, const shell::WorkingC
             const QString archive = QDir(folder).filePath(QString::fromLatin1(bundles[i].archive));
             const zipfile::FolderZipResult zipped = zipfile::zipFolder(subfolders[i], archive);
             if (!zipped.ok) {
-                ui.Error(zipfile::zipFailureText(archive, subfolders[i], zipped.libraryText));
+                feedback.ShowError(zipfile::zipFailureText(archive, subfolders[i], zipped.libraryText));
                 return;
             }
             result.Archives << archive;
             QFile file(archive);
             if (!file.open(QIODevice::ReadOnly)) {
-                ui.Error(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(archive), file.errorString()));
+                feedback.ShowError(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(archive), file.errorString()));
                 return;
             }
             mail::MailMessage message;
@@ -166,14 +168,14 @@ ClientBundleResult SendClientBundles(db::Connection& conn, const shell::WorkingC
             const mail::ComposedMail composed = mail::composeMail(message);
             const mail::SmtpResult sent = transport.send(profile.Email, profile.ClientEmail, composed.bytes);
             if (!sent.accepted)
-                ui.Inform(QStringLiteral("Error #") + QString::number(sent.errorNumber) + QStringLiteral(", ")
+                feedback.Inform(QStringLiteral("Error #") + QString::number(sent.errorNumber) + QStringLiteral(", ")
                           + sent.description + QStringLiteral(" Email# ") + profile.ClientEmail);
         }
         result.Completed = true;
     };
     run();
     if (!emptyFolders())
-        ui.Error(QStringLiteral("The files left in %1 cannot be removed.").arg(QDir::toNativeSeparators(folder)));
+        feedback.ShowError(QStringLiteral("The files left in %1 cannot be removed.").arg(QDir::toNativeSeparators(folder)));
     return result;
 }
 

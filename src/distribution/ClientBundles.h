@@ -26,6 +26,7 @@ struct [[nodiscard]] ClientBundleResult {
 
 // `caFile` replaces the system's certificates (tests).
 ClientBundleResult SendClientBundles(db::Connection& conn, const shell::WorkingContext& context,
-                                     const std::vector<EmailGridRow>& rows, const QString& caFile, MailRunUi& ui);
+                                     const std::vector<EmailGridRow>& rows, const QString& caFile,
+                                     RunFeedback& feedback);
 
 } // namespace distribution

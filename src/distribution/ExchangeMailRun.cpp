@@ -13,23 +13,24 @@ namespace distribution {
 
 ExchangeRunResult SendByExchange(db::Connection& conn, const shell::WorkingContext& context,
                                  const std::vector<EmailGridRow>& selectedRows, const ExchangeRunOptions& options,
-                                 MailRunUi& ui)
+                                 RunFeedback& feedback)
 {
     using mailrun::Next;
     ExchangeRunResult result;
     const MailableRows mailable = KeepMailableRows(conn, context, selectedRows);
     if (!mailable.Error.isEmpty()) {
-        ui.Error(mailable.Error);
+        feedback.ShowError(mailable.Error);
         return result;
     }
     const std::vector<EmailGridRow>& rows = mailable.Rows;
-    const std::optional<MailProfile> checked = CheckedMailProfile(conn, [&ui](const QString& text) { ui.Inform(text); });
+    const std::optional<MailProfile> checked =
+        CheckedMailProfile(conn, [&feedback](const QString& text) { feedback.Inform(text); });
     if (!checked)
         return result;
     const MailProfile& profile = *checked;
     result.ProfileChecked = true;
     mailrun::Texts texts;
-    if (!mailrun::PrepareTexts(profile, options, ui, &texts))
+    if (!mailrun::PrepareTexts(profile, options, feedback, &texts))
         return result;
     const QDate today = QDate::currentDate();
     db::PreparedQueries statements(conn);
@@ -39,14 +40,14 @@ ExchangeRunResult SendByExchange(db::Connection& conn, const shell::WorkingConte
         // Removed with everything in it when this employee is done, on every path.
         QTemporaryDir folder;
         if (!folder.isValid()) {
-            ui.Error(folder.errorString());
+            feedback.ShowError(folder.errorString());
             return Next::Stop;
         }
         const auto write = [&](const QString& name, const QByteArray& content, QString* path) {
             *path = QDir(folder.path()).filePath(name);
             if (paths::writePrivateFile(*path, content, &error))
                 return true;
-            ui.Error(error);
+            feedback.ShowError(error);
             return false;
         };
         mail::TMailSetting settings;
@@ -58,19 +59,20 @@ ExchangeRunResult SendByExchange(db::Connection& conn, const shell::WorkingConte
         if (!write(QStringLiteral("EMAILBODY.TXT"), body.toUtf8(), &settings.bodyFile))
             return Next::Stop;
         if (options.PasswordMode) {
-            ui.Status(mailrun::EmployeeStatus("Sending To Employee", number));
+            feedback.SetProgressText(mailrun::EmployeeStatus("Sending To Employee", number));
             if (!write(KeepAlphanumeric(employee.EmpNo) + context.IncomeYear + QStringLiteral(".txt"),
                        MergeMailTemplate(profile.Memo3, employee, today).toUtf8(), &settings.ir8a))
                 return Next::Stop;
         } else {
-            if (const std::optional<Next> answer = mailrun::BlankPasswordAnswer(employee, number, texts, ui))
+            if (const std::optional<Next> answer = mailrun::BlankPasswordAnswer(employee, number, texts, feedback))
                 return *answer;
-            ui.Status(mailrun::EmployeeStatus("Sending To Employee", number));
+            feedback.SetProgressText(mailrun::EmployeeStatus("Sending To Employee", number));
             std::vector<mailrun::LockedDocument> documents;
-            if (!mailrun::LockStoredDocuments(statements, context, employee, number, texts, false, ui, &documents))
+            if (!mailrun::LockStoredDocuments(statements, context, employee, number, texts, false, feedback,
+                                              &documents))
                 return Next::Stop;
             if (documents.empty()) {
-                ui.Status(mailrun::EmployeeStatus("No document for Employee", number));
+                feedback.SetProgressText(mailrun::EmployeeStatus("No document for Employee", number));
                 return Next::Continue;
             }
             for (const mailrun::LockedDocument& doc : documents) {
@@ -91,24 +93,25 @@ ExchangeRunResult SendByExchange(db::Connection& conn, const shell::WorkingConte
         result.SentList << number;
         const mail::MapiCallResult call = mail::CallSendMapiMail(QStringLiteral("RWEmail.DLL"), settings);
         if (!call.called) {
-            ui.Error(call.error);
+            feedback.ShowError(call.error);
             return Next::Stop;
         }
         if (call.code != 0) {
-            ui.Inform(QStringLiteral("Error #") + QString::number(call.code, 16).toUpper()
+            feedback.Inform(QStringLiteral("Error #") + QString::number(call.code, 16).toUpper()
                       + QStringLiteral(", The message could not be sent. Email# ") + employee.EmailAcNo);
             return Next::Continue;
         }
         if (!MarkEmailSent(conn, context, number, typesSent, &error)) {
-            ui.Error(error);
+            feedback.ShowError(error);
             return Next::Stop;
         }
         return Next::Continue;
     };
 
-    const bool ranToEnd = mailrun::RunLoop(statements, rows, options, ui, sendOne, result.SentList);
+    mailrun::Progress progress{feedback};
+    const bool ranToEnd = mailrun::RunLoop(statements, rows, options, progress, sendOne, result.SentList);
     if (ranToEnd) {
-        ui.Inform(QStringLiteral("IRAS Sending completed."));
+        feedback.Inform(QStringLiteral("IRAS Sending completed."));
         result.Completed = true;
     }
     return result;

@@ -18,6 +18,7 @@ struct [[nodiscard]] ExchangeRunResult {
 };
 
 ExchangeRunResult SendByExchange(db::Connection& conn, const shell::WorkingContext& context,
-                                 const std::vector<EmailGridRow>& rows, const ExchangeRunOptions& options, MailRunUi& ui);
+                                 const std::vector<EmailGridRow>& rows, const ExchangeRunOptions& options,
+                                 RunFeedback& feedback);
 
 } // namespace distribution

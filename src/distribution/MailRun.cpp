@@ -1,6 +1,7 @@
 #include "distribution/MailRun.h"
 
 #include "distribution/MailRunSteps.h"
+#include "common/RunFeedback.h"
 #include "platform/db/Admin.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Db.h"
@@ -145,7 +146,8 @@ QString DocumentAttachmentName(const QString& empNo, const QString& type, bool c
 }
 
 MailRunResult SendBySmtp(db::Connection& conn, const shell::WorkingContext& context,
-                         const std::vector<EmailGridRow>& selectedRows, const MailRunOptions& options, MailRunUi& ui)
+                         const std::vector<EmailGridRow>& selectedRows, const MailRunOptions& options,
+                         RunFeedback& feedback)
 {
     using mailrun::Next;
     MailRunResult result;
@@ -161,7 +163,8 @@ MailRunResult SendBySmtp(db::Connection& conn, const shell::WorkingContext& cont
         result.Error = error;
         return result;
     }
-    const std::optional<MailProfile> checked = CheckedMailProfile(conn, [&ui](const QString& text) { ui.Inform(text); });
+    const std::optional<MailProfile> checked =
+        CheckedMailProfile(conn, [&feedback](const QString& text) { feedback.Inform(text); });
     if (!checked)
         return result;
     const MailProfile& profile = *checked;
@@ -170,11 +173,11 @@ MailRunResult SendBySmtp(db::Connection& conn, const shell::WorkingContext& cont
 
     const SmtpSetup setup = SmtpSettingsFor(profile, options.CaFile);
     if (!setup.ok()) {
-        ui.Error(setup.Error);
+        feedback.ShowError(setup.Error);
         return result;
     }
     mailrun::Texts texts;
-    if (!mailrun::PrepareTexts(profile, options, ui, &texts))
+    if (!mailrun::PrepareTexts(profile, options, feedback, &texts))
         return result;
     db::Query custom(conn);
     const bool clientNaming =
@@ -186,6 +189,7 @@ MailRunResult SendBySmtp(db::Connection& conn, const shell::WorkingContext& cont
     const QDate today = QDate::currentDate();
     const QString lastNumber = rows.empty() ? QString() : rows.back().EmpNo;
     enum class ConnectionQuestion { NotAsked, GoOn } connectionQuestion = ConnectionQuestion::NotAsked;
+    mailrun::Progress progress{feedback};
 
     const auto sendOne = [&](const MailEmployee& employee, const QString& number) -> Next {
         mail::MailMessage message;
@@ -194,21 +198,22 @@ MailRunResult SendBySmtp(db::Connection& conn, const shell::WorkingContext& cont
         message.subject = texts.Subject;
         QStringList typesSent;
         if (options.PasswordMode) {
-            ui.Status(mailrun::EmployeeStatus("Sending To Employee", number));
+            feedback.SetProgressText(mailrun::EmployeeStatus("Sending To Employee", number));
             message.attachments.push_back({KeepAlphanumeric(employee.EmpNo) + context.IncomeYear + QStringLiteral(".txt"),
                                            MergeMailTemplate(profile.Memo3, employee, today).toUtf8()});
             message.body = MergeMailTemplate(profile.Memo2, employee, today);
         } else {
             message.body = MergeMailTemplate(profile.Memo, employee, today);
-            ui.Status(mailrun::EmployeeStatus("Sending To Employee", number));
-            if (const std::optional<Next> answer = mailrun::BlankPasswordAnswer(employee, number, texts, ui))
+            feedback.SetProgressText(mailrun::EmployeeStatus("Sending To Employee", number));
+            if (const std::optional<Next> answer = mailrun::BlankPasswordAnswer(employee, number, texts, feedback))
                 return *answer;
             std::vector<mailrun::LockedDocument> documents;
-            if (!mailrun::LockStoredDocuments(statements, context, employee, number, texts, clientNaming, ui, &documents))
+            if (!mailrun::LockStoredDocuments(statements, context, employee, number, texts, clientNaming, feedback,
+                                              &documents))
                 return Next::Stop;
             if (documents.empty()) {
-                ui.Status(mailrun::EmployeeStatus("No document for Employee", number));
-                ui.StepProgress();
+                feedback.SetProgressText(mailrun::EmployeeStatus("No document for Employee", number));
+                progress.Step();
                 return Next::Continue;
             }
             std::array<int, 6> counters{};
@@ -220,7 +225,7 @@ MailRunResult SendBySmtp(db::Connection& conn, const shell::WorkingContext& cont
             }
             for (const DuplicateCheck& check : duplicateChecks) {
                 if (counters[static_cast<size_t>(check.type)] > 1) {
-                    ui.Error(QString::fromLatin1(check.message));
+                    feedback.ShowError(QString::fromLatin1(check.message));
                     return Next::Stop;
                 }
             }
@@ -229,37 +234,37 @@ MailRunResult SendBySmtp(db::Connection& conn, const shell::WorkingContext& cont
         result.SentList << number;
         const mail::ComposedMail composed = mail::composeMail(message);
         // A message that cannot be composed has an address the transport refuses in its own words.
-        const mail::SmtpResult sent =
-            ui.Send([&] { return transport.send(profile.Email, employee.EmailAcNo, composed.bytes); });
+        mail::SmtpResult sent;
+        feedback.RunWaiting([&] { sent = transport.send(profile.Email, employee.EmailAcNo, composed.bytes); });
         if (sent.accepted) {
             if (!MarkEmailSent(statements, context, number, typesSent, hasSendDate, &error)) {
-                ui.Error(error);
+                feedback.ShowError(error);
                 return Next::Stop;
             }
         } else if (!sent.connectionFailed) {
-            ui.Inform(refusalText(sent, employee.EmailAcNo));
+            feedback.Inform(refusalText(sent, employee.EmailAcNo));
         } else if (connectionQuestion == ConnectionQuestion::GoOn) {
-            ui.Status(mailrun::EmployeeStatus("Not sent to Employee", number));
+            feedback.SetProgressText(mailrun::EmployeeStatus("Not sent to Employee", number));
         } else if (number == lastNumber) {
-            ui.Inform(refusalText(sent, employee.EmailAcNo));
+            feedback.Inform(refusalText(sent, employee.EmailAcNo));
         } else {
             // One question for the run, not a box per employee while the server stays out of reach.
-            if (ui.AskYesNo(refusalText(sent, employee.EmailAcNo) + QStringLiteral("\r\rStop sending?")))
+            if (feedback.AskYesNo(refusalText(sent, employee.EmailAcNo) + QStringLiteral("\r\rStop sending?")))
                 return Next::Stop;
             connectionQuestion = ConnectionQuestion::GoOn;
         }
-        ui.StepProgress();
-        ui.Pause(options.PauseMilliseconds);
+        progress.Step();
+        feedback.Pause(options.PauseMilliseconds);
         return Next::Continue;
     };
 
-    const bool ranToEnd = mailrun::RunLoop(statements, rows, options, ui, sendOne, result.SentList);
-    if (ui.StopRequested()) {
+    const bool ranToEnd = mailrun::RunLoop(statements, rows, options, progress, sendOne, result.SentList);
+    if (progress.Stopped) {
         result.Cancelled = true;
-        ui.Status(QStringLiteral("Send Cancelled"));
+        feedback.SetProgressText(QStringLiteral("Send Cancelled"));
     } else if (ranToEnd) {
-        ui.Inform(QStringLiteral("Email Sending completed."));
-        ui.Status(QStringLiteral("Send Completed"));
+        feedback.Inform(QStringLiteral("Email Sending completed."));
+        feedback.SetProgressText(QStringLiteral("Send Completed"));
         result.Completed = true;
     }
     return result;

@@ -2,15 +2,17 @@
 // The sending runs of the e-mail window: each selected employee mailed the stored documents of the
 // year, encrypted with the employee's mail password (document mode), or the password itself
 // (password mode). Attachments are made in memory; nothing of an employee's mail is written to
-// disk. The window asks and tells through MailRunUi.
+// disk. The window asks and tells through the run's feedback: its boxes and questions, the status
+// as the progress text, a step per employee done, each mail handed over as a wait and the pause
+// after it.
 #include "distribution/EmailList.h"
-#include "platform/mail/SmtpTransport.h"
 
 #include <QDate>
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <vector>
+
+class RunFeedback;
 
 namespace db {
 class Connection;
@@ -21,22 +23,6 @@ class WorkingContext;
 }
 
 namespace distribution {
-
-class MailRunUi {
-public:
-    virtual ~MailRunUi() = default;
-    virtual void Inform(const QString& text) = 0;  // an information box
-    virtual void Error(const QString& text) = 0;   // an error box
-    virtual bool AskYesNo(const QString& text) = 0;  // true for Yes
-    virtual void Status(const QString& text) = 0;    // the status bar
-    virtual void StepProgress() = 0;
-    virtual void Pause(int milliseconds) = 0;        // window messages go on meanwhile
-    // Hands one message to the server by calling `send`. The window calls it off its own thread and
-    // keeps repainting meanwhile; nothing else of the run leaves the caller's thread.
-    virtual mail::SmtpResult Send(const std::function<mail::SmtpResult()>& send) { return send(); }
-    // True once the user asked the run to stop: it stops before the next employee.
-    virtual bool StopRequested() { return false; }
-};
 
 // What the window's state chooses for a run, SMTP or Exchange.
 struct MailRunChoices {
@@ -103,7 +89,9 @@ QString DocumentAttachmentName(const QString& empNo, const QString& type, bool c
 
 // The SMTP run over the selected rows, in their order. A failed connection or login asks once, when
 // employees remain, whether to stop; after the answer No such failures go to the status bar only.
+// A step the user stopped ends the run before the next employee.
 MailRunResult SendBySmtp(db::Connection& conn, const shell::WorkingContext& context,
-                         const std::vector<EmailGridRow>& rows, const MailRunOptions& options, MailRunUi& ui);
+                         const std::vector<EmailGridRow>& rows, const MailRunOptions& options,
+                         RunFeedback& feedback);
 
 } // namespace distribution

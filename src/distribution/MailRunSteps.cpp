@@ -11,18 +11,19 @@ namespace distribution::mailrun {
 namespace {
 
 // The row's skip test, then `one` for its employee once located.
-Next RunRow(db::PreparedQueries& statements, const EmailGridRow& row, const MailRunChoices& options, MailRunUi& ui,
+Next RunRow(db::PreparedQueries& statements, const EmailGridRow& row, const MailRunChoices& options, Progress& progress,
             const std::function<Next(const MailEmployee&, const QString&)>& one)
 {
+    RunFeedback& feedback = progress.Feedback;
     if (options.SkipEmailed && row.SendDate.isValid()) {
-        ui.Status(EmployeeStatus("Skips Employee", row.EmpNo));
-        ui.StepProgress();
-        ui.Pause(options.PauseMilliseconds);
+        feedback.SetProgressText(EmployeeStatus("Skips Employee", row.EmpNo));
+        progress.Step();
+        feedback.Pause(options.PauseMilliseconds);
         return Next::Continue;
     }
     const MailEmployeeRead located = LocateMailEmployee(statements, row.EmpNo);
     if (!located.Error.isEmpty() || !located.Employee.Found) {
-        ui.Error(!located.Error.isEmpty()
+        feedback.ShowError(!located.Error.isEmpty()
                      ? located.Error
                      : QStringLiteral("Employee : ") + row.EmpNo + QStringLiteral(" cannot located, execution aborted !"));
         return Next::Stop;
@@ -33,16 +34,16 @@ Next RunRow(db::PreparedQueries& statements, const EmailGridRow& row, const Mail
 } // namespace
 
 bool RunLoop(db::PreparedQueries& statements, const std::vector<EmailGridRow>& rows, const MailRunChoices& options,
-             MailRunUi& ui, const std::function<Next(const MailEmployee& employee, const QString& number)>& one,
+             Progress& progress, const std::function<Next(const MailEmployee& employee, const QString& number)>& one,
              QStringList& sentList)
 {
     bool ranToEnd = true;
     for (const EmailGridRow& row : rows) {
-        if (ui.StopRequested()) {
+        if (progress.Stopped) {
             ranToEnd = false;
             break;
         }
-        const Next next = RunRow(statements, row, options, ui, one);
+        const Next next = RunRow(statements, row, options, progress, one);
         if (next == Next::Stop)
             ranToEnd = false;
         if (next != Next::Continue)
@@ -53,7 +54,7 @@ bool RunLoop(db::PreparedQueries& statements, const std::vector<EmailGridRow>& r
     return ranToEnd;
 }
 
-bool PrepareTexts(const MailProfile& profile, const MailRunChoices& options, MailRunUi& ui, Texts* texts)
+bool PrepareTexts(const MailProfile& profile, const MailRunChoices& options, RunFeedback& feedback, Texts* texts)
 {
     const bool passwordMode = options.PasswordMode;
     texts->Subject = passwordMode ? (profile.Desc2.isEmpty() ? QStringLiteral("IRAS Password") : profile.Desc2)
@@ -66,7 +67,7 @@ bool PrepareTexts(const MailProfile& profile, const MailRunChoices& options, Mai
     const std::optional<QString> owner =
         PrivateSettings::require(PrivateSettings::MailPdfOwnerPassword, QStringLiteral("The PDF owner password"), &error);
     if (!owner) {
-        ui.Error(error);
+        feedback.ShowError(error);
         return false;
     }
     texts->OwnerPassword = *owner;
@@ -79,36 +80,37 @@ QString EmployeeStatus(const char* prefix, const QString& number)
 }
 
 std::optional<Next> BlankPasswordAnswer(const MailEmployee& employee, const QString& number, const Texts& texts,
-                                        MailRunUi& ui)
+                                        RunFeedback& feedback)
 {
     if (!employee.EPass.isEmpty() || !texts.AskBlankPassword)
         return std::nullopt;
     const bool cancel =
-        ui.AskYesNo(QStringLiteral("Password for ") + number + QStringLiteral(" is blank. ") + QStringLiteral("Cancel Operation?"));
+        feedback.AskYesNo(QStringLiteral("Password for ") + number + QStringLiteral(" is blank. ")
+                          + QStringLiteral("Cancel Operation?"));
     return cancel ? Next::EndLoop : Next::Continue;
 }
 
 bool LockStoredDocuments(db::PreparedQueries& statements, const shell::WorkingContext& context, const MailEmployee& employee,
-                         const QString& number, const Texts& texts, bool clientNaming, MailRunUi& ui,
+                         const QString& number, const Texts& texts, bool clientNaming, RunFeedback& feedback,
                          std::vector<LockedDocument>* documents)
 {
     if (employee.EmpNo.trimmed() != number.trimmed()) {
-        ui.Error(QStringLiteral("ERR1001 Internal Error. Employee : ") + number);
+        feedback.ShowError(QStringLiteral("ERR1001 Internal Error. Employee : ") + number);
         return false;
     }
     const StoredDocuments docs = ReadStoredDocuments(statements, context, number);
     if (!docs.Error.isEmpty()) {
-        ui.Error(docs.Error);
+        feedback.ShowError(docs.Error);
         return false;
     }
     for (const StoredDocument& doc : docs.Rows) {
         if (doc.EmpNo != employee.EmpNo) {
-            ui.Error(QStringLiteral("ERR101. Internal error found! Employee: ") + number);
+            feedback.ShowError(QStringLiteral("ERR101. Internal error found! Employee: ") + number);
             return false;
         }
         const pdf::EncryptedPdf locked = pdf::EncryptPdf(doc.Report, employee.EPass, texts.OwnerPassword);
         if (!locked.ok()) {
-            ui.Error(locked.error);
+            feedback.ShowError(locked.error);
             return false;
         }
         documents->push_back(

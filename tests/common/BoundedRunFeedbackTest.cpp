@@ -4,6 +4,7 @@
 #include "support/RecordingRunFeedback.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 
 namespace {
 
@@ -81,6 +82,79 @@ TEST(BoundedRunFeedback, TheLatestTextGoesOnAtMostOnceAnInterval)
     EXPECT_EQ(target.progressTexts, QStringList{"Employee 4"});
     ASSERT_TRUE(bounded.Flush());
     EXPECT_EQ(target.progressTexts, (QStringList{"Employee 4", "Employee 8"}));
+}
+
+// A stop can be confirmed only while the target's messages run: during a wait, a pause, a box or a
+// question. The step after any of them passes on at once, even on a clock that stands, so the run
+// sees the stop before it goes on; a pause of 0 ms lets nothing run and passes nothing early.
+TEST(BoundedRunFeedback, TheStepAfterTheTargetsMessagesRanPassesOnAtOnce)
+{
+    using Notice = RunFeedback::Notice;
+    const struct {
+        const char* name;
+        std::function<void(RunFeedback&)> interlude;
+        bool passesAtOnce;
+    } cases[] = {
+        {"a wait", [](RunFeedback& f) { f.RunWaiting([] {}); }, true},
+        {"a pause", [](RunFeedback& f) { f.Pause(10); }, true},
+        {"a pause of 0 ms", [](RunFeedback& f) { f.Pause(0); }, false},
+        {"a box", [](RunFeedback& f) { f.ShowNotice(Notice::Error, QStringLiteral("box")); }, true},
+        {"a question", [](RunFeedback& f) { (void)f.AskYesNo(QStringLiteral("go on?")); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingRunFeedback target;
+        target.stopAtStep = 3;
+        BoundedRunFeedback bounded(target, 1, [] { return qint64(0); });
+        bounded.BeginProgress(10, {});
+        EXPECT_TRUE(bounded.StepProgress());
+        EXPECT_TRUE(bounded.StepProgress());
+        c.interlude(bounded);
+        EXPECT_EQ(bounded.StepProgress(), !c.passesAtOnce);
+        EXPECT_EQ(target.passes, c.passesAtOnce ? 1 : 0);
+        EXPECT_EQ(target.steps, c.passesAtOnce ? 3 : 0);
+        // Only one step: the next ones wait for the clock again.
+        EXPECT_TRUE(bounded.StepProgress());
+        EXPECT_EQ(target.passes, c.passesAtOnce ? 1 : 0);
+    }
+}
+
+// Boxes and questions reach the target after the lines and the text written before them, so the
+// list and the status read in the run's order when the box shows; the target's answer comes back.
+TEST(BoundedRunFeedback, BoxesAndQuestionsFollowWhatWasWrittenBefore)
+{
+    RecordingRunFeedback target;
+    target.answers = {true, false};
+    BoundedRunFeedback bounded(target, 1, [] { return qint64(0); });
+    bounded.ClearMessages();
+    bounded.SetProgressText(QStringLiteral("Employee 1"));
+    bounded.AddMessage(QStringLiteral("line 1"));
+    bounded.ShowNotice(RunFeedback::Notice::Information, QStringLiteral("done?"));
+    EXPECT_EQ(target.lines, QStringList{"line 1"});
+    EXPECT_EQ(target.progressTexts, QStringList{"Employee 1"});
+    bounded.AddMessage(QStringLiteral("line 2"));
+    EXPECT_TRUE(bounded.AskYesNo(QStringLiteral("first?")));
+    EXPECT_FALSE(bounded.AskYesNo(QStringLiteral("second?")));
+    EXPECT_EQ(target.lines, (QStringList{"line 1", "line 2"}));
+    EXPECT_EQ(target.notices, QStringList{"done?"});
+    EXPECT_EQ(target.questions, (QStringList{"first?", "second?"}));
+    int ran = 0;
+    bounded.RunWaiting([&] { ++ran; });
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(target.waits, 1);
+}
+
+// What a feedback with nobody to show or ask does: a box becomes a list line, a question is answered
+// No, and a wait runs on the caller's thread.
+TEST(RunFeedback, WithNobodyToAskABoxIsALineAndTheAnswerIsNo)
+{
+    SilentRunFeedback silent;
+    silent.ShowNotice(RunFeedback::Notice::Error, QStringLiteral("Cannot read the file."));
+    EXPECT_EQ(silent.Messages(), QStringList{"Cannot read the file."});
+    EXPECT_FALSE(silent.AskYesNo(QStringLiteral("Manifest file already exists, Do you wish to overwrite it?")));
+    bool ran = false;
+    silent.RunWaiting([&] { ran = true; });
+    EXPECT_TRUE(ran);
 }
 
 } // namespace

@@ -1,10 +1,11 @@
 #pragma once
 // The sending runs over the upgraded demo company: a profile of the test's own pointed at a local
-// SMTP server, employees E001 and E002 of the test user with stored documents, a recording stand-in
-// for the window, and libqpdf to open what was mailed.
+// SMTP server, employees E001 and E002 of the test user with stored documents, a recording feedback
+// in place of the window, and libqpdf to open what was mailed.
 #include "distribution/MailDemoFixture.h"
 #include "distribution/MailRun.h"
 #include "support/LockedPdf.h"
+#include "support/RecordingRunFeedback.h"
 #include "support/SmtpTestServer.h"
 #include "support/SqlHelpers.h"
 
@@ -13,36 +14,33 @@
 #include <qpdf/QPDFWriter.hh>
 
 #include <QTemporaryDir>
-#include <deque>
 #include <memory>
 
 namespace mail_demo {
 
-class RecordingMailUi : public distribution::MailRunUi {
+// The window's part in a run: its boxes in `boxes`, its status bar in `statuses`; a question with no
+// answer scripted fails the test.
+class RecordingMailUi : public RecordingRunFeedback {
 public:
-    void Inform(const QString& text) override { boxes << text; }
-    void Error(const QString& text) override { boxes << text; }
-    bool AskYesNo(const QString& text) override
+    void SetProgressText(const QString& text) override
     {
-        questions << text;
-        if (answers.empty()) {
-            ADD_FAILURE() << "unexpected question: " << text.toStdString();
-            return false;
-        }
-        const bool yes = answers.front();
-        answers.pop_front();
-        return yes;
+        RecordingRunFeedback::SetProgressText(text);
+        statuses << text;
     }
-    void Status(const QString& text) override { statuses << text; }
-    void StepProgress() override { ++steps; }
-    void Pause(int milliseconds) override { pauses << milliseconds; }
+    void ShowNotice(Notice kind, const QString& text) override
+    {
+        RecordingRunFeedback::ShowNotice(kind, text);
+        boxes << text;
+    }
+    [[nodiscard]] bool AskYesNo(const QString& text) override
+    {
+        if (answers.empty())
+            ADD_FAILURE() << "unexpected question: " << text.toStdString();
+        return RecordingRunFeedback::AskYesNo(text);
+    }
 
     QStringList boxes;
-    QStringList questions;
     QStringList statuses;
-    QList<int> pauses;
-    int steps = 0;
-    std::deque<bool> answers;
 };
 
 using testing_support::expectMailRights;

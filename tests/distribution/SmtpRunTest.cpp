@@ -4,6 +4,7 @@
 #include "distribution/MailProfile.h"
 #include "distribution/MailRunFixture.h"
 #include "platform/settings/PrivateSettings.h"
+#include "support/RecordingRunFeedback.h"
 #include "support/ScriptedSmtpServer.h"
 
 #include <QDirIterator>
@@ -363,6 +364,60 @@ TEST_P(SmtpRun, AConnectionOrLoginFailureAsksOnceWhetherToStop)
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, SmtpRun, KOVRA_BOTH_DEMO_KINDS);
+
+// The run through a plain recording feedback, as any window or headless caller meets it: the status
+// as progress texts, a step per employee, each mail handed over as a wait followed by the pause, the
+// boxes as notices and the one question; a stop at a step ends the run before the next employee, and
+// a feedback with nobody to ask answers No, so the run goes on with the failures on its status.
+TEST_P(SmtpRun, TheRunTalksThroughItsFeedback)
+{
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    using Notice = RunFeedback::Notice;
+    {
+        SCOPED_TRACE("to its end");
+        RecordingRunFeedback feedback;
+        const MailRunResult result = SendBySmtp(*conn, context, rowsOf({"E001", "E002"}), options_, feedback);
+        EXPECT_TRUE(result.Completed);
+        EXPECT_EQ(feedback.progressTexts,
+                  (QStringList{"Sending To Employee(E001)", "Sending To Employee(E002)", "Send Completed"}));
+        EXPECT_EQ(feedback.steps, 2);
+        EXPECT_EQ(feedback.waits, 2);
+        EXPECT_EQ(feedback.pauses, (QList<int>{0, 0}));
+        EXPECT_EQ(feedback.notices, QStringList{"Email Sending completed."});
+        EXPECT_EQ(feedback.noticeKinds, QList<Notice>{Notice::Information});
+        EXPECT_TRUE(feedback.questions.isEmpty());
+        EXPECT_TRUE(feedback.lines.isEmpty());
+        EXPECT_EQ(server.messages().size(), 2);
+    }
+    {
+        SCOPED_TRACE("stopped at the first step");
+        RecordingRunFeedback feedback;
+        feedback.stopAtStep = 1;
+        const MailRunResult result = SendBySmtp(*conn, context, rowsOf({"E001", "E002"}), options_, feedback);
+        EXPECT_TRUE(result.Cancelled);
+        EXPECT_FALSE(result.Completed);
+        EXPECT_EQ(feedback.progressTexts, (QStringList{"Sending To Employee(E001)", "Send Cancelled"}));
+        EXPECT_EQ(feedback.waits, 1);
+        EXPECT_TRUE(feedback.notices.isEmpty());
+        EXPECT_EQ(server.messages().size(), 3);
+        EXPECT_EQ(status("E001"), "I");
+    }
+    {
+        SCOPED_TRACE("no server, nobody to ask");
+        server.stop();
+        RecordingRunFeedback feedback;
+        const MailRunResult result = SendBySmtp(*conn, context, rowsOf({"E001", "E002"}), options_, feedback);
+        ASSERT_EQ(feedback.questions.size(), 1);
+        EXPECT_TRUE(feedback.questions[0].endsWith("Email# e001@demo.test\r\rStop sending?"));
+        EXPECT_EQ(feedback.notices, QStringList{"Email Sending completed."});
+        EXPECT_TRUE(feedback.progressTexts.contains("Not sent to Employee(E002)"));
+        EXPECT_EQ(feedback.steps, 2);
+        EXPECT_TRUE(result.Completed);
+        EXPECT_EQ(result.SentList, (QStringList{"E001", "E002"}));
+        EXPECT_EQ(status("E001"), "");
+        EXPECT_EQ(status("E002"), "");
+    }
+}
 
 TEST(MailMerge, TagsAreReplacedWhateverTheirCaseAndParameters)
 {

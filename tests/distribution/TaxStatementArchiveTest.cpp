@@ -8,12 +8,14 @@
 #include "platform/zip/FolderZip.h"
 #include "shell/WorkingContext.h"
 #include "support/DemoCompany.h"
+#include "support/RecordingRunFeedback.h"
 #include "support/SqlHelpers.h"
 
 #include <QDir>
 #include <QFile>
 #include <QMap>
 #include <QScopeGuard>
+#include <deque>
 #include <gtest/gtest.h>
 
 using namespace distribution;
@@ -105,28 +107,27 @@ protected:
     TaxStatementArchiveResult run(const QString& batch = QStringLiteral("O"))
     {
         inputs.clear();
-        states.clear();
-        TaxStatementArchiveHooks hooks;
-        hooks.Status = [this](int index, TaxStepState state) {
-            states.resize(5, QStringLiteral("-"));
-            states[index] = state == TaxStepState::Waiting      ? QStringLiteral("waiting")
-                            : state == TaxStepState::Generating ? QStringLiteral("generating")
-                                                                : QStringLiteral("completed");
-        };
-        hooks.RunStep = [this](const TaxStatementStepInput& in) { return runStep(in); };
-        hooks.Zip = [this](const ZipJob& job, int* count) {
+        feedback = RecordingRunFeedback();
+        feedback.stopAtStep = stopAtStep;
+        feedback.answers = answers;
+        TaxStatementArchiveTools tools;
+        tools.RunStep = [this](const TaxStatementStepInput& in) { return runStep(in); };
+        tools.Zip = [this](const ZipJob& job, int* count) {
             ++zipCalls;
             const zipfile::FolderZipResult r = zipfile::zipFiles(job.Folder, job.Files, job.WritePath, job.Password);
             *count = r.count;
             return r.ok;
         };
-        hooks.Notice = [this](const QString& text) { notices << text; };
-        hooks.Ask = [this](const QString& question) {
-            questions << question;
-            return true;
-        };
-        hooks.Now = [] { return RunAt; };
-        return RunTaxStatementArchive(*conn, context, batch, hooks);
+        tools.Now = [] { return RunAt; };
+        return RunTaxStatementArchive(*conn, context, batch, tools, feedback);
+    }
+    // The progress texts after the run's begin: one a step started.
+    QStringList stepTexts() const { return feedback.progressTexts.mid(1); }
+    static QStringList generating(int steps)
+    {
+        const QStringList all{"Generating IR8A", "Generating IR8S", "Generating Appendix 8A", "Generating IR8A Supplement",
+                              "Generating Appendix 8B"};
+        return all.mid(0, steps);
     }
 
     shell::WorkingContext context;
@@ -135,10 +136,10 @@ protected:
     QMap<QString, std::vector<Document>> documents;
     QString failAt;
     QStringList inputs;
-    QStringList states;
-    QStringList questions;
+    RecordingRunFeedback feedback;
+    int stopAtStep = 0;
+    std::deque<bool> answers{true};
     int zipCalls = 0;
-    QStringList notices;
     const QString zipName = QStringLiteral("IRAS_SG01_20230205_140509.zip");
     const QString manifestName = QStringLiteral("IRAS_SG01_20230205_140509.csv");
 };
@@ -163,7 +164,12 @@ TEST_P(TaxStatementArchive, TheRunClearsTheUsersLogRunsTheFiveStepsAndWritesZipA
                                    "EAPP8A|1003|<GPID>_APP8A.pdf|" + folder + "|O",
                                    "EIR8ASUP|1002|<GPID>_IR8ASUP.pdf|" + folder + "|O",
                                    "EAPP8B|1004|<GPID>_APP8B.pdf|" + folder + "|O"}));
-    EXPECT_EQ(states, QStringList(5, QStringLiteral("completed")));
+    EXPECT_EQ(feedback.begun, 1);
+    EXPECT_EQ(feedback.lastMaximum, 5);
+    EXPECT_EQ(stepTexts(), generating(5));
+    EXPECT_EQ(feedback.steps, 5);
+    EXPECT_EQ(feedback.ended, 1);
+    EXPECT_TRUE(feedback.questions.isEmpty()) << "no manifest stood in the way";
     EXPECT_EQ(fileBytes(paths::join(root, manifestName)),
               "Worker,Pay_Group,Pay_Period_End_Date,Payment_Date,Net_Amount,Gross_Amount,Currency,Check_Number,"
               "Display_Date,File_Name\r\n"
@@ -171,7 +177,9 @@ TEST_P(TaxStatementArchive, TheRunClearsTheUsersLogRunsTheFiveStepsAndWritesZipA
               "G1,SG01,2022-12-31-00:00,2022-12-31-00:00,0,0,SGD,1002,2023-02-05-00:00,G1_APP8A.pdf\r\n"
               "G2,SG01,2022-12-31-00:00,2022-12-31-00:00,0,0,SGD,1003,2023-02-05-00:00,G2_IR8A.pdf\r\n");
     EXPECT_EQ(zipEntries(paths::join(root, zipName)), (QStringList{"G1_APP8A.pdf", "G1_IR8A.pdf", "G2_IR8A.pdf"}));
-    EXPECT_EQ(notices, QStringList{"Backup completed. Files Compressed : 3"});
+    EXPECT_EQ(feedback.notices, QStringList{"Backup completed. Files Compressed : 3"});
+    EXPECT_EQ(feedback.noticeKinds, QList<RunFeedback::Notice>{RunFeedback::Notice::Information});
+    EXPECT_TRUE(feedback.lines.isEmpty());
     EXPECT_TRUE(pdfsLeft().isEmpty());
     EXPECT_TRUE(QDir(userFolder).entryList(QDir::Files).isEmpty());
     EXPECT_EQ(logRows(), (QStringList{"ARCHU/EAPP8A/E001", "ARCHU/EHISTZIP/E001", "ARCHU/EIR8A/E001", "ARCHU/EIR8A/E002",
@@ -181,7 +189,7 @@ TEST_P(TaxStatementArchive, TheRunClearsTheUsersLogRunsTheFiveStepsAndWritesZipA
     const TaxStatementArchiveResult again = run(QStringLiteral("A"));
     ASSERT_TRUE(again.IsOk()) << again.Message.toStdString();
     EXPECT_TRUE(inputs.first().endsWith(QStringLiteral("|A")));
-    EXPECT_EQ(questions, QStringList{"Manifest file already exists, Do you wish to overwrite it?"});
+    EXPECT_EQ(feedback.questions, QStringList{"Manifest file already exists, Do you wish to overwrite it?"});
     EXPECT_TRUE(fileBytes(paths::join(root, manifestName)).contains(",SGD,1001,2023-02-05-00:00,G1_IR8A.pdf\r\n"));
     EXPECT_EQ(logRows().size(), 5);
 }
@@ -197,7 +205,7 @@ TEST_P(TaxStatementArchive, TwoTemplatesGivingOneFileNameStopTheRunBeforeTheZip)
     EXPECT_EQ(r.Message, "The archive file G1_IR8A.pdf is named for two documents of employee E001: one document has "
                          "replaced the other. Check the file-name templates.");
     EXPECT_EQ(zipCalls, 0);
-    EXPECT_TRUE(notices.isEmpty());
+    EXPECT_TRUE(feedback.notices.isEmpty());
     EXPECT_FALSE(QFile::exists(paths::join(root, zipName)));
     EXPECT_FALSE(QFile::exists(paths::join(root, manifestName)));
     EXPECT_EQ(pdfsLeft(), (QStringList{"G1_IR8A.pdf", "G2_IR8A.pdf"}));
@@ -212,11 +220,55 @@ TEST_P(TaxStatementArchive, AStepThatStopsEndsTheRunKeepingItsPdfsWithoutZipOrMa
     EXPECT_EQ(r.Message, "printer on fire");
     EXPECT_EQ(r.StoppedAtStep, 2);
     EXPECT_EQ(inputs.size(), 3);
-    EXPECT_EQ(states, (QStringList{"completed", "completed", "generating", "waiting", "waiting"}));
+    EXPECT_EQ(stepTexts(), generating(3));
+    EXPECT_EQ(feedback.steps, 2);
+    EXPECT_EQ(feedback.ended, 1);
     EXPECT_EQ(zipCalls, 0);
     EXPECT_FALSE(QFile::exists(paths::join(root, zipName)));
     EXPECT_FALSE(QFile::exists(paths::join(root, manifestName)));
     EXPECT_EQ(pdfsLeft(), (QStringList{"G1_IR8A.pdf", "G2_IR8A.pdf", "G2_IR8S.pdf"}));
+}
+
+// The officer stops the run at the end of the second document: the run ends there, Cancelled with
+// nothing to show, the PDFs written so far kept and no archive made.
+TEST_P(TaxStatementArchive, AStopAtAStepEndsTheRunKeepingItsPdfs)
+{
+    documents["EIR8S"] = {{"E002", "G2"}};
+    stopAtStep = 2;
+    const TaxStatementArchiveResult r = run();
+    EXPECT_TRUE(r.IsCancelled());
+    EXPECT_TRUE(r.Message.isEmpty());
+    EXPECT_EQ(r.StoppedAtStep, 1);
+    EXPECT_EQ(inputs.size(), 2);
+    EXPECT_EQ(stepTexts(), generating(2));
+    EXPECT_EQ(feedback.ended, 1);
+    EXPECT_EQ(zipCalls, 0);
+    EXPECT_TRUE(feedback.notices.isEmpty());
+    EXPECT_FALSE(QFile::exists(paths::join(root, zipName)));
+    EXPECT_EQ(pdfsLeft(), (QStringList{"G1_IR8A.pdf", "G2_IR8A.pdf", "G2_IR8S.pdf"}));
+}
+
+// An existing manifest replaced only on Yes: a No, and the No of a feedback with nobody to ask, leave
+// the manifest as it was, make no zip and keep the PDFs.
+TEST_P(TaxStatementArchive, AManifestKeptOnNoLeavesNoArchive)
+{
+    ASSERT_TRUE(QDir().mkpath(root));
+    QFile manifest(paths::join(root, manifestName));
+    ASSERT_TRUE(manifest.open(QIODevice::WriteOnly));
+    manifest.write("earlier");
+    manifest.close();
+    for (const bool scripted : {true, false}) {
+        SCOPED_TRACE(scripted ? "answered No" : "nobody to ask");
+        answers = scripted ? std::deque<bool>{false} : std::deque<bool>{};
+        const TaxStatementArchiveResult r = run();
+        EXPECT_TRUE(r.IsError());
+        EXPECT_TRUE(r.Message.startsWith("The archive was not written. The PDF files remain in ")) << r.Message.toStdString();
+        EXPECT_EQ(feedback.questions, QStringList{"Manifest file already exists, Do you wish to overwrite it?"});
+        EXPECT_TRUE(feedback.notices.isEmpty());
+        EXPECT_EQ(zipCalls, 0);
+        EXPECT_EQ(fileBytes(paths::join(root, manifestName)), "earlier");
+        EXPECT_EQ(pdfsLeft(), (QStringList{"G1_APP8A.pdf", "G1_IR8A.pdf", "G2_IR8A.pdf"}));
+    }
 }
 
 TEST_P(TaxStatementArchive, ABadSettingStopsTheRunBeforeAnyLogRowOrPdfIsRemoved)
@@ -247,7 +299,9 @@ TEST_P(TaxStatementArchive, ABadSettingStopsTheRunBeforeAnyLogRowOrPdfIsRemoved)
         EXPECT_EQ(r.Message, QString::fromLatin1(c.message)) << c.key;
         EXPECT_EQ(r.StoppedAtStep, -1);
         EXPECT_TRUE(inputs.isEmpty()) << c.key;
-        EXPECT_EQ(states, QStringList(5, QStringLiteral("waiting")));
+        EXPECT_EQ(feedback.begun, 1);
+        EXPECT_TRUE(stepTexts().isEmpty()) << c.key;
+        EXPECT_EQ(feedback.steps, 0);
         EXPECT_EQ(logRows(), QStringList{"ARCHU/EIR8A/E009"}) << c.key;
         EXPECT_EQ(pdfsLeft(), QStringList{"G9_IR8A.pdf"}) << c.key;
     }

@@ -1,7 +1,10 @@
 #pragma once
-// Records what a run tells the user, and answers the stop question from a script: the step whose
-// number is in stopAtStep (1-based, counted over the whole run) reports that the user chose to stop.
+// Records what a run tells the user, and answers from a script: the step whose number is in
+// stopAtStep (1-based, counted over the whole run) reports that the user chose to stop, and the
+// questions take the answers in turn (No once they run out).
 #include "common/RunFeedback.h"
+
+#include <deque>
 
 class RecordingRunFeedback : public RunFeedback {
 public:
@@ -43,6 +46,26 @@ public:
         shownLines << lines;
     }
     QStringList Messages() const override { return lines; }
+    void ShowNotice(Notice kind, const QString& text) override
+    {
+        notices << text;
+        noticeKinds << kind;
+    }
+    [[nodiscard]] bool AskYesNo(const QString& question) override
+    {
+        questions << question;
+        if (answers.empty())
+            return false;
+        const bool yes = answers.front();
+        answers.pop_front();
+        return yes;
+    }
+    void RunWaiting(const std::function<void()>& work) override
+    {
+        ++waits;
+        work();
+    }
+    void Pause(int milliseconds) override { pauses << milliseconds; }
 
     int stopAtStep = 0;
     int steps = 0;
@@ -56,4 +79,10 @@ public:
     QStringList lines;
     QStringList shownTitles;
     QList<QStringList> shownLines;
+    QStringList notices;
+    QList<Notice> noticeKinds;
+    QStringList questions;
+    std::deque<bool> answers;
+    int waits = 0;
+    QList<int> pauses;
 };

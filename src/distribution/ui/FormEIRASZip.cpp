@@ -1,6 +1,7 @@
 #include "FormEIRASZip.h"
 
 #include "distribution/ui/ZipFolder.h"
+#include "common/RunFeedback.h"
 #include "forms/ui/QrFormMenu.h"
 #include "platform/ui/QtUi.h"
 
@@ -16,13 +17,55 @@
 
 TFormEIRASZip* FormEIRASZip = nullptr;
 
-using distribution::TaxStepState;
-
 namespace {
 
 const QString Waiting = QStringLiteral("[...]");
 const QString Generating = QStringLiteral("[ Generating ]");
 const QString Completed = QStringLiteral("[ Completed ]");
+
+// The archive run's progress on the window's status labels, one a step: all waiting when the run
+// begins, the next one generating at a step's text and completed at its end. Its question and notice
+// are boxes; the run writes no message list.
+class StatusLabelsFeedback : public SilentRunFeedback {
+public:
+    explicit StatusLabelsFeedback(std::array<QLabel*, 5> labels) : labels_(labels) {}
+
+    void BeginProgress(int, const QString&) override
+    {
+        done_ = 0;
+        for (QLabel* label : labels_)
+            show(*label, Waiting);
+    }
+    void SetProgressText(const QString&) override
+    {
+        if (done_ < labels_.size())
+            show(*labels_[done_], Generating);
+    }
+    [[nodiscard]] bool StepProgress() override
+    {
+        if (done_ < labels_.size())
+            show(*labels_[done_++], Completed);
+        return true;
+    }
+    void ShowNotice(Notice kind, const QString& text) override
+    {
+        if (kind == Notice::Error)
+            ui::showError(text);
+        else
+            ui::showMessage(text);
+    }
+    [[nodiscard]] bool AskYesNo(const QString& question) override { return ui::confirm(question, ui::Answer::No); }
+
+private:
+    static void show(QLabel& label, const QString& text)
+    {
+        label.setText(text);
+        label.repaint();
+    }
+
+    std::array<QLabel*, 5> labels_;
+    size_t done_ = 0;
+};
 
 } // namespace
 
@@ -60,24 +103,24 @@ void TFormEIRASZip::buildWidgets()
     root->addWidget(heading);
     auto* grid = new QGridLayout;
     root->addLayout(grid);
+    // In the order of the run's steps, each under the step's caption.
     const struct {
         QLabel** label;
         const char* name;
-        const char* caption;
     } rows[] = {
-        {&LabelSIR8A, "LabelSIR8A", "IR8A"},
-        {&LabelSIR8S, "LabelSIR8S", "IR8S"},
-        {&LabelSApp8A, "LabelSApp8A", "Appendix 8A"},
-        {&LabelSIR8ASupp, "LabelSIR8ASupp", "IR8A Supplement"},
-        {&LabelSApp8B, "LabelSApp8B", "Appendix 8B"},
+        {&LabelSIR8A, "LabelSIR8A"},
+        {&LabelSIR8S, "LabelSIR8S"},
+        {&LabelSApp8A, "LabelSApp8A"},
+        {&LabelSIR8ASupp, "LabelSIR8ASupp"},
+        {&LabelSApp8B, "LabelSApp8B"},
     };
-    int row = 0;
-    for (const auto& r : rows) {
-        *r.label = new QLabel(Waiting);
-        (*r.label)->setObjectName(QString::fromLatin1(r.name));
-        grid->addWidget(new QLabel(QString::fromLatin1(r.caption)), row, 0);
-        grid->addWidget(*r.label, row, 1);
-        ++row;
+    const auto& steps = distribution::TaxStatementSteps();
+    for (int row = 0; row < int(steps.size()); ++row) {
+        QLabel*& label = *rows[row].label;
+        label = new QLabel(Waiting);
+        label->setObjectName(QString::fromLatin1(rows[row].name));
+        grid->addWidget(new QLabel(QString::fromLatin1(steps[size_t(row)].Caption)), row, 0);
+        grid->addWidget(label, row, 1);
     }
 
     auto* buttons = new QHBoxLayout;
@@ -147,19 +190,11 @@ void TFormEIRASZip::BitBtnGenerateClick()
         running_ = false;
     });
 
-    distribution::TaxStatementArchiveHooks hooks;
-    hooks.Status = [this](int index, TaxStepState state) {
-        QLabel* label = statusLabels().at(size_t(index));
-        label->setText(state == TaxStepState::Waiting ? Waiting
-                       : state == TaxStepState::Generating ? Generating
-                                                           : Completed);
-        label->repaint();
-    };
-    hooks.RunStep = [this](const distribution::TaxStatementStepInput& input) { return RunReportStep(input); };
-    hooks.Zip = [](const distribution::ZipJob& job, int* count) { return ZipRunFiles(job, count); };
-    hooks.Notice = [](const QString& text) { ui::showMessage(text); };
-    hooks.Ask = [](const QString& question) { return ui::confirm(question, ui::Answer::No); };
-    lastRun_ = distribution::RunTaxStatementArchive(conn_, context_, BatchValue(), hooks);
+    distribution::TaxStatementArchiveTools tools;
+    tools.RunStep = [this](const distribution::TaxStatementStepInput& input) { return RunReportStep(input); };
+    tools.Zip = [](const distribution::ZipJob& job, int* count) { return ZipRunFiles(job, count); };
+    StatusLabelsFeedback labels(statusLabels());
+    lastRun_ = distribution::RunTaxStatementArchive(conn_, context_, BatchValue(), tools, labels);
     // A step's dialog has already shown why it stopped.
     if (!lastRun_.IsOk() && lastRun_.StoppedAtStep < 0 && !lastRun_.Message.isEmpty())
         ui::showError(lastRun_.Message);

@@ -9,6 +9,7 @@
 #include "distribution/ui/EmailDialogs.h"
 #include "distribution/ui/FrmChgPass.h"
 #include "distribution/ui/FrmUserProfile.h"
+#include "distribution/ui/MailWindowFeedback.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/paths/Paths.h"
@@ -26,9 +27,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QEventLoop>
-#include <QThread>
-#include <QTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -52,67 +50,6 @@ TFormEmail* FormEmail = nullptr;
 namespace {
 
 enum Tab { OptionTab, SmtpTab, ExchangeTab, LotusTab, ExchangeLoginTab };
-
-// The sending runs' boxes, questions, status bar and pauses; with a run feedback, its progress and
-// stop, and each mail handed to the server from a thread of its own.
-class FormMailRunUi : public distribution::MailRunUi {
-public:
-    explicit FormMailRunUi(QLabel& status, RunFeedback* feedback = nullptr, int employees = 0)
-        : status_(status), feedback_(feedback)
-    {
-        if (feedback_)
-            feedback_->BeginProgress(employees, QStringLiteral("Sending e-mail..."));
-    }
-    ~FormMailRunUi() override
-    {
-        if (feedback_)
-            feedback_->EndProgress();
-    }
-    void Inform(const QString& text) override { ui::showMessage(text); }
-    void Error(const QString& text) override { ui::showError(text); }
-    bool AskYesNo(const QString& text) override { return ui::confirm(text, ui::Answer::No); }
-    void Status(const QString& text) override
-    {
-        status_.setText(text);
-        if (feedback_)
-            feedback_->SetProgressText(text);
-        QCoreApplication::processEvents();
-    }
-    void StepProgress() override
-    {
-        if (feedback_ && !feedback_->StepProgress())
-            stopRequested_ = true;
-        QCoreApplication::processEvents();
-    }
-    void Pause(int milliseconds) override
-    {
-        if (milliseconds > 0) {
-            QEventLoop loop;
-            QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-            loop.exec();
-        }
-        QCoreApplication::processEvents();
-    }
-    // The window keeps painting and answering while a slow server takes its time; the run's commands
-    // are disabled meanwhile, and the run's database work stays on this thread.
-    mail::SmtpResult Send(const std::function<mail::SmtpResult()>& send) override
-    {
-        mail::SmtpResult result;
-        QEventLoop loop;
-        const std::unique_ptr<QThread> worker(QThread::create([&result, &send] { result = send(); }));
-        QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-        worker->start();
-        loop.exec();
-        worker->wait();
-        return result;
-    }
-    bool StopRequested() override { return stopRequested_; }
-
-private:
-    QLabel& status_;
-    RunFeedback* feedback_ = nullptr;
-    bool stopRequested_ = false;
-};
 
 } // namespace
 
@@ -736,8 +673,8 @@ QString TFormEmail::runSmtp(const std::vector<distribution::EmailGridRow>& rows)
     ShellRunFeedback shellFeedback;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const distribution::MailRunResult result = [&] {
-        FormMailRunUi runUi(*StatusPanels[0], Feedback ? Feedback : &shellFeedback, int(rows.size()));
-        return distribution::SendBySmtp(conn_, context_, rows, options, runUi);
+        MailWindowFeedback feedback(*StatusPanels[0], Feedback ? Feedback : &shellFeedback, int(rows.size()));
+        return distribution::SendBySmtp(conn_, context_, rows, options, feedback);
     }();
     QApplication::restoreOverrideCursor();
     if (!result.Error.isEmpty())
@@ -767,9 +704,9 @@ void TFormEmail::mpSendBySmtpClick()
     db::Query custom(conn_);
     QString error;
     if (shell::GetCustomParameter(custom, QStringLiteral("QDX"), QStringLiteral("QDX")).trimmed() == QLatin1String("QDX")) {
-        FormMailRunUi runUi(*StatusPanels[0]);
+        MailWindowFeedback feedback(*StatusPanels[0], nullptr);
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        (void)distribution::SendClientBundles(conn_, context_, rows, MailCaFile, runUi);
+        (void)distribution::SendClientBundles(conn_, context_, rows, MailCaFile, feedback);
         QApplication::restoreOverrideCursor();
         wwDBGrid1->clearSelection();
     } else {
@@ -814,9 +751,11 @@ void TFormEmail::runExchange(bool passwordMode)
     distribution::ExchangeRunOptions options;
     fillRunChoices(options);
     options.Window = MainWindowHandle;
-    FormMailRunUi runUi(*StatusPanels[0]);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const distribution::ExchangeRunResult result = distribution::SendByExchange(conn_, context_, rows, options, runUi);
+    const distribution::ExchangeRunResult result = [&] {
+        MailWindowFeedback feedback(*StatusPanels[0], nullptr);
+        return distribution::SendByExchange(conn_, context_, rows, options, feedback);
+    }();
     QApplication::restoreOverrideCursor();
     wwDBGrid1->clearSelection();
     if (result.Completed) {
