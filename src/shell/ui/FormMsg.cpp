@@ -104,6 +104,9 @@ void ShowProgress(int maximum, const QString& message)
     if (!form->isVisible()) {
         ProgressCancelled = false;
         form->show();
+        // Shown again it keeps its old place in the stack: without a window manager to lift it, the
+        // window the run started from would cover it.
+        form->raise();
     }
     form->StaticText1->setText(message);
     form->StaticText1->adjustSize();
