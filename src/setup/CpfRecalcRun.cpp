@@ -1,6 +1,7 @@
 #include "CpfRecalcRun.h"
 
 #include "common/BoundedRunFeedback.h"
+#include "common/FeedbackPace.h"
 #include "platform/db/Transaction.h"
 
 #include <limits>
@@ -106,10 +107,11 @@ CpfRecalcResult RecalculateCpf(db::Connection& conn, const CpfRecalcOptions& opt
     if (!tx.isOpen())
         return failed(conn.lastError());
 
-    // A step takes microseconds: the window hears of them a few times a second, in batches.
+    // A step takes microseconds: the window hears of them a few times a second, in batches, at the
+    // windows' own pace.
     std::optional<BoundedRunFeedback> bounded;
     if (feedback) {
-        feedback = &bounded.emplace(*feedback, CpfRecalcStepsPerFeedback);
+        feedback = &bounded.emplace(*feedback, CpfRecalcStepsPerFeedback, BoundedRunFeedback::Clock{}, FeedbackPace::IntervalMs);
         const qint64 employeeSteps = static_cast<qint64>(staff.size()) * static_cast<qint64>(steps.size());
         feedback->BeginProgress(static_cast<int>(std::min<qint64>(employeeSteps, std::numeric_limits<int>::max())),
                                 QStringLiteral("Process Pay Transaction"));

@@ -2,6 +2,8 @@
 // a failure rolls back whole, and the recalculation flag.
 #include "payroll/DemoStaff.h"
 #include "platform/db/Query.h"
+#include "common/FeedbackPace.h"
+#include "setup/CpfRecalcRun.h"
 #include "setup/PeriodInitialize.h"
 #include "support/GoldenFile.h"
 #include "support/RecordingRunFeedback.h"
@@ -133,6 +135,29 @@ TEST_F(PeriodInitializeTest, AFailingWriteRollsBackTheWholeRun)
     ASSERT_TRUE(result.IsError());
     EXPECT_TRUE(result.Message.contains(QStringLiteral("June is locked"))) << result.Message.toStdString();
     EXPECT_EQ(dump(), before);
+}
+
+// "Terminate processing ?" answered Yes in the progress window: the run ends at the next pass of
+// its bar, writes nothing and says it was stopped, so the caller marks no recalculation.
+TEST_F(PeriodInitializeTest, AStopFromTheProgressWindowWritesNothing)
+{
+    exec("UPDATE YTDEMPL SET OWCPFEMPEE = 1, AWCPFEMPEE = 1");
+    exec("INSERT INTO MEMO (EMPCODE, MEMO) VALUES ('OLD', 'an earlier run')");
+    const QStringList before = dump();
+    // Every batch of steps a pass, whatever the clock, so that the stop is seen at the first one.
+    const qint64 interval = FeedbackPace::IntervalMs;
+    FeedbackPace::IntervalMs = 0;
+    RecordingRunFeedback feedback;
+    feedback.stopAtStep = 1;
+    const PeriodInitializeResult result = run(feedback);
+    FeedbackPace::IntervalMs = interval;
+    EXPECT_TRUE(result.IsCancelled()) << result.Message.toStdString();
+    EXPECT_EQ(feedback.steps, CpfRecalcStepsPerFeedback);
+    EXPECT_EQ(dump(), before);
+
+    // The same run left alone corrects the stored figures.
+    ASSERT_TRUE(run().IsOk());
+    EXPECT_NE(dump(), before);
 }
 
 TEST_F(PeriodInitializeTest, AYearWithoutPayrollParametersChangesNothing)
