@@ -1,5 +1,7 @@
 #include "submission/ui/Formtest.h"
 
+#include "common/FeedbackPace.h"
+
 #include <QCoreApplication>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
@@ -32,10 +34,13 @@ std::function<void(const QString&)> StartTraceRun()
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [] { delete Formtest; });
     }
     Formtest->Memo1->clear();
-    return [](const QString& line) {
+    // A run traces a line or more for each employee it writes: window messages run at the windows'
+    // pace, the first line at once.
+    return [pace = FeedbackPace(), last = FeedbackPace::Never](const QString& line) mutable {
         if (!Formtest)
             return;
         Formtest->Memo1->appendPlainText(line);
-        QCoreApplication::processEvents();
+        if (pace.Due(last))
+            QCoreApplication::processEvents();
     };
 }

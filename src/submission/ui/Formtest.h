@@ -19,6 +19,6 @@ public:
 extern TFormtest* Formtest;
 
 // Starts a traced run: makes Formtest when there is none yet and empties its memo. The callback
-// adds one line to the memo and then lets pending window messages run, so the run's Cancel button
-// is heard while a record is built.
+// adds one line to the memo and lets pending window messages run at the windows' pace (the first
+// line at once), so the run's Cancel button is heard while a record is built.
 std::function<void(const QString&)> StartTraceRun();
