@@ -6,13 +6,12 @@
 // Floor, run and the run through its window's feedback (the progress window and the message list,
 // offscreen) by turns; the fastest of each counts.
 //   bench_prdinit [N | --quick] [--runs R] [FOLDER]
-#include "BenchSupport.h"
+#include "BenchStages.h"
 
 #include "common/RunFeedback.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
-#include "platform/ui/ConsoleUi.h"
 #include "setup/PeriodInitialize.h"
 #include "shell/ui/ShellRunFeedback.h"
 
@@ -97,7 +96,7 @@ int main(int argc, char** argv)
 {
     bench::Headless();
     QApplication app(argc, argv);
-    ui::install(std::make_unique<ui::ConsoleService>());
+    bench::InstallBenchUi();
     bench::Arguments arguments;
     bench::Company company;
     if (!bench::Start(argc, argv, arguments, company))
