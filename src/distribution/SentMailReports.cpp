@@ -2,7 +2,7 @@
 
 #include "distribution/EmailList.h"
 #include "platform/db/Connection.h"
-#include "platform/db/Db.h"
+#include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
 #include "shell/UserEmployees.h"
 
@@ -112,7 +112,7 @@ bool MailCheckingListing::Load(db::Connection& conn, const shell::WorkingContext
         return true;
     QVariantMap binds;
     const QString numbers =
-        db::inListPlaceholders(QStringLiteral("E"), QVariantList(sentList.begin(), sentList.end()), binds);
+        db::inList(conn, QStringLiteral("E"), QVariantList(sentList.begin(), sentList.end()), binds);
     db::Query q(conn);
     q.addLine(QStringLiteral("SELECT EMPLOYEE.EMP_NO, EMPLOYEE.EMP_NAME, EMPLOYEE.EMAIL_AC_NO, EMPLOYEE.TERMINATION_DATE"));
     shell::AppendUserEmployees(q, context, {.selection = false});

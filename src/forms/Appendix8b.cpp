@@ -256,6 +256,10 @@ PdfRunResult Appendix8bReport::Button1Click(const FormRunOptions& options, RunFe
     PrepareStatement(true);
     const PdfDocumentKind kind{QStringLiteral("5"), QStringLiteral("A8B"),
                                QStringLiteral(" Appendix 8B Documents generated."), false};
+    return StoreEmployeePdfs(conn_, context_, ThreadedDocument(options), kind, feedback, diagnostics);
+}
+
+PdfDocument Appendix8bReport::ThreadedDocument(const FormRunOptions& options) {
     PdfDocument document = Document(options);
     document.OnConnection = [this, &options](db::Connection& connection, PdfDocument& copy) {
         auto twin = std::make_shared<Appendix8bReport>(connection, context_);
@@ -267,14 +271,14 @@ PdfRunResult Appendix8bReport::Button1Click(const FormRunOptions& options, RunFe
         copy = KeptWith(twin, twin->Document(options));
         return RunResult::Success();
     };
-    return StoreEmployeePdfs(conn_, context_, document, kind, feedback, diagnostics);
+    return document;
 }
 
 PdfRunResult Appendix8bReport::ExportAppendix8bPdfs(const FormRunOptions& options, const QString& folder,
                                                     const QString& fileTemplate, const QString& reportName,
                                                     RunFeedback& feedback, PdfRunDiagnostics* diagnostics) {
     PrepareStatement(true);
-    return ExportEmployeePdfs(conn_, context_, Document(options), folder, fileTemplate, reportName, 5,
+    return ExportEmployeePdfs(conn_, context_, ThreadedDocument(options), folder, fileTemplate, reportName, 5,
                               feedback, diagnostics);
 }
 

@@ -75,6 +75,8 @@ private:
     RunResult LoadErrorLog();
     RunResult DeleteUserErrors();
     PdfDocument Document(const FormRunOptions& options);
+    // Document, which the render workers copy onto connections of their own.
+    PdfDocument ThreadedDocument(const FormRunOptions& options);
     QString Row(const char* field) const;
     // The first row of a statement; a failure is kept in readError_ and stops the runs.
     QVariantMap ReadRow(const QString& sql, const QVariantMap& binds);

@@ -86,6 +86,7 @@ Rendered render(const PdfDocument& document, const QString& empNo, const QString
 }
 
 std::atomic<int> renderThreads{2};
+std::atomic<qint64> renderedByWorkers{0};
 
 // A connection like `connection`, to be connected by the thread that uses it; made on the thread of
 // `connection`, which alone may read its Qt connection.
@@ -183,6 +184,8 @@ private:
                 continue;
             Slot slot;
             slot.rendered = render(copy, employees_[i], pathOf_(employees_[i]), slot.pdf, &slot.error);
+            if (slot.rendered == Rendered::Written)
+                ++renderedByWorkers;
             {
                 const std::lock_guard lock(mutex_);
                 done_[i] = std::move(slot);
@@ -392,6 +395,10 @@ void SetPdfRenderThreads(int threads) {
 
 int PdfRenderThreads() {
     return renderThreads;
+}
+
+qint64 PdfsRenderedByWorkers() {
+    return renderedByWorkers;
 }
 
 RunResult UpdateOrInsertRow(db::Connection& connection, const QString& updateSql, const QString& insertSql,

@@ -56,6 +56,9 @@ PdfDocument KeptWith(std::shared_ptr<Form> form, PdfDocument document) {
 // thread of the run's feedback); 1 renders them on that thread. Two by default.
 void SetPdfRenderThreads(int threads);
 int PdfRenderThreads();
+// The PDFs the worker threads have rendered since the program started, for a run's figures: a run
+// that renders them all on its own thread leaves the count as it was.
+qint64 PdfsRenderedByWorkers();
 
 // The support account's diagnostics, answered by the program's windows (src/forms/ui).
 class PdfRunDiagnostics {

@@ -269,6 +269,22 @@ PdfDocument TFormAppendix::Document(bool store, PdfRunDiagnostics* diagnostics) 
     return document;
 }
 
+PdfDocument TFormAppendix::ThreadedDocument(bool store, PdfRunDiagnostics* diagnostics) {
+    PdfDocument document = Document(store, diagnostics);
+    document.OnConnection = [this, store](db::Connection& connection, PdfDocument& copy) {
+        auto twin = std::make_shared<TFormAppendix>(connection, context_, options_);
+        twin->RoundDown = RoundDown;
+        twin->BatchLetter = BatchLetter;
+        twin->BatchRevision = BatchRevision;
+        if (const RunResult set = twin->ReportSetUp(true); !set.IsOk())
+            return set;
+        twin->pdfEmployees_ = pdfEmployees_;
+        copy = KeptWith(twin, twin->Document(store, nullptr));
+        return RunResult::Success();
+    };
+    return document;
+}
+
 PdfRunResult TFormAppendix::btnPrintPDFClick(RunFeedback& feedback, PdfRunDiagnostics* diagnostics) {
     return StoreAppendix8aPdfs(feedback, diagnostics);
 }
@@ -278,19 +294,7 @@ PdfRunResult TFormAppendix::StoreAppendix8aPdfs(RunFeedback& feedback, PdfRunDia
         return SetUpFailed(set);
     const PdfDocumentKind kind{QStringLiteral("3"), QStringLiteral("A8A"),
                                QStringLiteral(" Appendix Documents generated."), false};
-    PdfDocument document = Document(true, diagnostics);
-    document.OnConnection = [this](db::Connection& connection, PdfDocument& copy) {
-        auto twin = std::make_shared<TFormAppendix>(connection, context_, options_);
-        twin->RoundDown = RoundDown;
-        twin->BatchLetter = BatchLetter;
-        twin->BatchRevision = BatchRevision;
-        if (const RunResult set = twin->ReportSetUp(true); !set.IsOk())
-            return set;
-        twin->pdfEmployees_ = pdfEmployees_;
-        copy = KeptWith(twin, twin->Document(true, nullptr));
-        return RunResult::Success();
-    };
-    PdfRunResult result = StoreEmployeePdfs(conn_, context_, document, kind, feedback, diagnostics);
+    PdfRunResult result = StoreEmployeePdfs(conn_, context_, ThreadedDocument(true, diagnostics), kind, feedback, diagnostics);
     result.Lines = Messages + result.Lines;
     return result;
 }
@@ -300,7 +304,7 @@ PdfRunResult TFormAppendix::ExportAppendix8aPdfs(const QString& folder, const QS
                                                  PdfRunDiagnostics* diagnostics) {
     if (const RunResult set = ReportSetUp(true); !set.IsOk())
         return SetUpFailed(set);
-    PdfRunResult result = ExportEmployeePdfs(conn_, context_, Document(false, diagnostics), folder,
+    PdfRunResult result = ExportEmployeePdfs(conn_, context_, ThreadedDocument(false, diagnostics), folder,
                                              fileTemplate, reportName, 3, feedback, diagnostics);
     result.Lines = Messages + result.Lines;
     return result;

@@ -67,6 +67,8 @@ private:
     RunResult LoadRows(db::Query& q, bool filtered);
     void SaveStatement(const QString& fileName, const QString& sql) const;
     PdfDocument Document(bool store, PdfRunDiagnostics* diagnostics);
+    // Document, which the render workers copy onto connections of their own.
+    PdfDocument ThreadedDocument(bool store, PdfRunDiagnostics* diagnostics);
     QVariant Row(const char* field) const;
     QString RowText(const char* field) const;
     QString EmployerText(const char* field) const;

@@ -289,20 +289,25 @@ PdfDocument Ir8aDocument(TFormIR8A& form, db::Connection& conn, const shell::Wor
 
 } // namespace
 
-PdfRunResult TFormIR8A::StoreIr8aPdfs(RunFeedback& feedback, PdfRunDiagnostics* diagnostics) {
-    PrepareRun(true);
-    // The stored copy holds every record of the employee.
-    PdfDocument document = Ir8aDocument(*this, conn_, context_, options_, EmployeeLoader(false));
-    document.OnConnection = [this](db::Connection& connection, PdfDocument& copy) {
+PdfDocument TFormIR8A::ThreadedDocument(bool typeFilterAlways) {
+    PdfDocument document = Ir8aDocument(*this, conn_, context_, options_, EmployeeLoader(typeFilterAlways));
+    document.OnConnection = [this, typeFilterAlways](db::Connection& connection, PdfDocument& copy) {
         auto twin = std::make_shared<TFormIR8A>(connection, context_, options_);
         twin->BatchLetter = BatchLetter;
         twin->BatchRevision = BatchRevision;
         twin->RoundDown = RoundDown;
         twin->ApplyStatementLayout();
         twin->PrepareRun(true);
-        copy = KeptWith(twin, Ir8aDocument(*twin, connection, context_, options_, twin->EmployeeLoader(false)));
+        copy = KeptWith(twin, Ir8aDocument(*twin, connection, context_, options_, twin->EmployeeLoader(typeFilterAlways)));
         return RunResult::Success();
     };
+    return document;
+}
+
+PdfRunResult TFormIR8A::StoreIr8aPdfs(RunFeedback& feedback, PdfRunDiagnostics* diagnostics) {
+    PrepareRun(true);
+    // The stored copy holds every record of the employee.
+    const PdfDocument document = ThreadedDocument(false);
     const PdfDocumentKind kind{QStringLiteral("1"), QStringLiteral("IR8A"),
                                QStringLiteral(" IR8A Documents generated."), true};
     PdfRunResult result = StoreEmployeePdfs(conn_, context_, document, kind, feedback, diagnostics);
@@ -314,7 +319,7 @@ PdfRunResult TFormIR8A::ExportIr8aPdfs(const QString& folder, const QString& fil
                                        const QString& reportName, RunFeedback& feedback,
                                        PdfRunDiagnostics* diagnostics) {
     PrepareRun(true);
-    const PdfDocument document = Ir8aDocument(*this, conn_, context_, options_, EmployeeLoader(true));
+    const PdfDocument document = ThreadedDocument(true);
     const int order = reportName == QLatin1String("EIR8A") ? 1 : 4;
     PdfRunResult result = ExportEmployeePdfs(conn_, context_, document, folder, fileTemplate, reportName,
                                              order, feedback, diagnostics);

@@ -80,6 +80,9 @@ private:
     void BuildEmployeeSql(db::Query& q, const QString& oneEmployee, bool typeFilterAlways) const;
     // One employee's records after another through one statement, prepared for the whole run.
     std::function<RunResult(const QString& empNo)> EmployeeLoader(bool typeFilterAlways);
+    // The run's document over EmployeeLoader(typeFilterAlways), which the render workers copy onto
+    // connections of their own.
+    PdfDocument ThreadedDocument(bool typeFilterAlways);
     QString RecordTable() const;
 
     QVariantMap irdx_;

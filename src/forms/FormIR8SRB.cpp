@@ -402,7 +402,21 @@ PdfRunResult TFormIR8SRB::PdfRun(const std::function<PdfRunResult(const PdfDocum
         static_cast<RunResult&>(result) = ready;
         return result;
     }
-    result = run(Ir8sDocument(*this, conn_, options_));
+    PdfDocument threaded = Ir8sDocument(*this, conn_, options_);
+    threaded.OnConnection = [this](db::Connection& connection, PdfDocument& copy) {
+        // A worker's form reports its preparation to no one.
+        struct Twin {
+            Twin(db::Connection& c, const shell::WorkingContext& context, const FormRunOptions& options)
+                : form(c, context, options, feedback) {}
+            SilentRunFeedback feedback;
+            TFormIR8SRB form;
+        };
+        auto twin = std::make_shared<Twin>(connection, context_, options_);
+        twin->form.PrepareLike(*this, true);
+        copy = KeptWith(twin, Ir8sDocument(twin->form, connection, options_));
+        return RunResult::Success();
+    };
+    result = run(threaded);
     result.Lines = Messages + result.Lines;
     return result;
 }
@@ -411,21 +425,7 @@ PdfRunResult TFormIR8SRB::StoreIr8sPdfs(PdfRunDiagnostics* diagnostics) {
     const PdfDocumentKind kind{QStringLiteral("2"), QStringLiteral("IR8S"),
                                QStringLiteral(" IR8S Documents generated."), false};
     return PdfRun([&](const PdfDocument& document) {
-        PdfDocument threaded = document;
-        threaded.OnConnection = [this](db::Connection& connection, PdfDocument& copy) {
-            // A worker's form reports its preparation to no one.
-            struct Twin {
-                Twin(db::Connection& c, const shell::WorkingContext& context, const FormRunOptions& options)
-                    : form(c, context, options, feedback) {}
-                SilentRunFeedback feedback;
-                TFormIR8SRB form;
-            };
-            auto twin = std::make_shared<Twin>(connection, context_, options_);
-            twin->form.PrepareLike(*this, true);
-            copy = KeptWith(twin, Ir8sDocument(twin->form, connection, options_));
-            return RunResult::Success();
-        };
-        return StoreEmployeePdfs(conn_, context_, threaded, kind, feedback_, diagnostics);
+        return StoreEmployeePdfs(conn_, context_, document, kind, feedback_, diagnostics);
     });
 }
 

@@ -1,6 +1,6 @@
 #include "shell/EmployeeList.h"
 
-#include "platform/db/Db.h"
+#include "platform/db/Dialect.h"
 #include "shell/UserEmployees.h"
 
 #include <QStringList>
@@ -38,7 +38,7 @@ bool BuildEmployeeInList(db::Query& query, bool excludeIr21, QString& condition,
     QVariantList values;
     for (const QString& n : numbers)
         values << n;
-    condition = QStringLiteral("AND EMPLOYEE.EMP_NO IN(") + db::inListPlaceholders(QStringLiteral("EMP"), values, binds)
+    condition = QStringLiteral("AND EMPLOYEE.EMP_NO IN(") + db::inList(query.connection(), QStringLiteral("EMP"), values, binds)
                 + QLatin1Char(')');
     return true;
 }

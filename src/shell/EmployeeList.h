@@ -16,9 +16,9 @@ namespace shell {
 bool SelectUserEmployeeNumbers(db::Query& query, bool excludeIr21, const WorkingContext& context,
                                QStringList& numbers, Notices& notices);
 
-// Runs the user's employee query on `query` and sets `condition` to
-// "AND EMPLOYEE.EMP_NO IN(:EMP1, :EMP2)" with one placeholder per employee, in the rows' order, and
-// the numbers in `binds`; empty when there is nobody. False with the query's error in `notices` when
+// Runs the user's employee query on `query` and sets `condition` to "AND EMPLOYEE.EMP_NO IN(...)"
+// over the numbers found (db::inList on the query's connection), with the numbers in `binds`; empty
+// when there is nobody. False with the query's error in `notices` when
 // it fails.
 bool BuildEmployeeInList(db::Query& query, bool excludeIr21, QString& condition, QVariantMap& binds,
                          const WorkingContext& context, Notices& notices);

@@ -54,7 +54,7 @@ int RevisionOfBatch(const QString& value);
 // "O" for "O", otherwise "A".
 QString BatchIndOfBatch(const QString& value);
 
-// The employee IN-list of the user's selection: "AND EMPLOYEE.EMP_NO IN(:EMP1, ...)" with its binds,
+// The employee IN-list of the user's selection: "AND EMPLOYEE.EMP_NO IN(...)" with its binds,
 // or empty for nobody.
 struct EmployeeInList {
     QString Condition;

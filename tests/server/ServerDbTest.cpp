@@ -69,10 +69,11 @@ protected:
         return ok;
     }
 
-    static QStringList column(db::Connection& conn, const QString& sql)
+    static QStringList column(db::Connection& conn, const QString& sql, const QVariantMap& binds = {})
     {
         db::Query q(conn);
         q.setSql(sql);
+        q.bindAll(binds);
         EXPECT_TRUE(q.open()) << q.lastError().toStdString();
         QStringList out;
         for (q.first(); !q.eof(); q.next())
@@ -359,6 +360,11 @@ TEST_F(ServerDb, TheDialectsCallsGiveWhatTheyGiveOnSqlite)
     ASSERT_TRUE(exec(admin, QStringLiteral("INSERT INTO K (CODE, NAME) VALUES ('D', 'Zed')"), {}, &error)) << error.toStdString();
     EXPECT_EQ(column(admin, QStringLiteral("SELECT NAME FROM K WHERE NAME < 'a' ORDER BY NAME")),
               QStringList{QStringLiteral("Zed")});
+    // A list of texts finds the listed rows alone, quotes being data.
+    QVariantMap binds;
+    const QString listed = db::inList(admin, QStringLiteral("L"), {QStringLiteral("C"), QStringLiteral("B'"), QStringLiteral("D")}, binds);
+    EXPECT_EQ(column(admin, QStringLiteral("SELECT CODE FROM K WHERE CODE IN(%1) ORDER BY CODE").arg(listed), binds),
+              (QStringList{QStringLiteral("C"), QStringLiteral("D")}));
 }
 
 TEST_F(ServerDb, AWriterWaitsForTheCompanysWriteLockAndIsToldWhenItIsHeld)

@@ -379,7 +379,7 @@ TEST_F(SelectionQueryTest, EmployeeInListBindsTheSelectedEmployees)
 
     context.SelectionFilter = build("ALL").sql;
     ASSERT_TRUE(shell::BuildEmployeeInList(query, false, condition, binds, context, notices));
-    EXPECT_TRUE(condition.startsWith("AND EMPLOYEE.EMP_NO IN(:EMP1, :EMP2"));
+    EXPECT_TRUE(condition.startsWith("AND EMPLOYEE.EMP_NO IN("));
     EXPECT_FALSE(condition.contains("NEIL"));
     EXPECT_EQ(listed(), expected([](const Emp&) { return true; }));
 

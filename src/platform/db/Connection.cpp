@@ -300,7 +300,8 @@ struct Connection::Impl {
     int checkTable(const QString& table, const char* right)
     {
         const QString t = table.toUpper();
-        if (isSystemTable(t))
+        // JSON_EACH: the engine's reader of a bound list (db::inList), holding no company data.
+        if (isSystemTable(t) || t == QLatin1String("JSON_EACH"))
             return SQLITE_OK;
         if (isLayerTable(t)) {
             if (qstrcmp(right, "SELECT") == 0 || admin || !dictionary())

@@ -3,6 +3,9 @@
 #include "platform/db/Connection.h"
 #include "platform/db/ServerSql.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace db {
@@ -77,6 +80,20 @@ QString replaceOrInsert(const Connection& conn, const QString& table, const QStr
     }
     }
     return {};
+}
+
+QString inList(const Connection& conn, const QString& prefix, const QVariantList& values, QVariantMap& binds)
+{
+    const bool texts = std::all_of(values.cbegin(), values.cend(),
+                                   [](const QVariant& v) { return v.typeId() == QMetaType::QString; });
+    if (engineOf(conn) != Engine::SQLite || !texts)
+        return inListPlaceholders(prefix, values, binds);
+    QJsonArray list;
+    for (const QVariant& v : values)
+        list.append(v.toString());
+    const QString name = prefix.toUpper() + QStringLiteral("_LIST");
+    binds.insert(name, QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)));
+    return QStringLiteral("SELECT value FROM json_each(:") + name + QLatin1Char(')');
 }
 
 QString upperText(const Connection& conn, const QString& expression)

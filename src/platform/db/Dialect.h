@@ -36,6 +36,13 @@ QString scanTerm(const Connection& conn, const QString& column);
 QString replaceOrInsert(const Connection& conn, const QString& table, const QStringList& columns,
                         const QStringList& keyColumns);
 
+// What goes inside "IN(...)" for a list of texts, the values appended to `binds` under names that
+// begin with `prefix`. On SQLite the list is one bound JSON array read by json_each: the engine looks
+// up every named parameter of a statement in a plain list, so one placeholder per value costs it the
+// square of the list's length (seconds for the ten thousand employees of a company). The server,
+// and a list holding anything but texts, get one placeholder per value (inListPlaceholders).
+QString inList(const Connection& conn, const QString& prefix, const QVariantList& values, QVariantMap& binds);
+
 // The upper case of a text expression in full Unicode (not only A-Z); NULL stays NULL.
 QString upperText(const Connection& conn, const QString& expression);
 

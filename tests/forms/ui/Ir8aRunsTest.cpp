@@ -354,3 +354,42 @@ TEST_F(EFormRenderThreads, TwoThreadsStoreThePdfsOfOneInTextAndPositions) {
     }
     exec(QStringLiteral("DELETE FROM E_IRAS"));
 }
+
+// The archive exports render on the workers as the stores do: with two threads the workers render
+// every PDF, and the files are those one thread writes, word for word and in place.
+TEST_F(EFormRenderThreads, TheArchiveExportsRenderOnTheWorkersTheFilesOfOneThread) {
+    if (!pdfToolsInstalled())
+        GTEST_SKIP() << "qpdf or pdftotext is not installed";
+    const struct {
+        int mode;
+        const char* report;
+    } exports[] = {{1001, "EIR8A"}, {1005, "EIR8S"}, {1003, "EAPP8A"}, {1004, "EAPP8B"}};
+    for (const auto& e : exports) {
+        SCOPED_TRACE(e.mode);
+        QMap<QString, QString> words[2];
+        for (const int threads : {1, 2}) {
+            SetPdfRenderThreads(threads);
+            QTemporaryDir archive;
+            auto d = open(e.mode);
+            d->ArchiveFolder = archive.path();
+            d->ArchiveFileTemplate = QStringLiteral("<gpid>.pdf");
+            d->ArchiveReportName = QString::fromLatin1(e.report);
+            const qint64 before = PdfsRenderedByWorkers();
+            d->Button1Click();
+            ASSERT_TRUE(d->LastRun().IsOk()) << d->LastRun().Message.toStdString();
+            const QStringList files = QDir(archive.path()).entryList(QDir::Files);
+            ASSERT_FALSE(files.isEmpty());
+            EXPECT_EQ(PdfsRenderedByWorkers() - before, threads == 1 ? 0 : files.size());
+            for (const QString& file : files) {
+                QFile pdf(archive.filePath(file));
+                ASSERT_TRUE(pdf.open(QIODevice::ReadOnly)) << file.toStdString();
+                words[threads - 1].insert(file, testing_support::PdfWords(pdf.readAll(), work.path()));
+            }
+        }
+        EXPECT_EQ(words[0].keys(), words[1].keys());
+        for (auto it = words[0].cbegin(); it != words[0].cend(); ++it) {
+            EXPECT_FALSE(it.value().isEmpty()) << it.key().toStdString();
+            EXPECT_EQ(it.value(), words[1].value(it.key())) << it.key().toStdString();
+        }
+    }
+}

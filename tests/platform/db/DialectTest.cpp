@@ -12,10 +12,11 @@ namespace {
 
 class DialectTest : public DbFixture {
 protected:
-    QStringList column(db::Connection& c, const QString& sql)
+    QStringList column(db::Connection& c, const QString& sql, const QVariantMap& binds = {})
     {
         db::Query q(c);
         q.setSql(sql);
+        q.bindAll(binds);
         EXPECT_TRUE(q.open()) << q.lastError().toStdString() << " SQL: " << sql.toStdString();
         QStringList out;
         for (bool on = q.first(); on && !q.eof(); on = q.next())
@@ -87,6 +88,68 @@ TEST_F(DialectTest, UpperTextAndDatePartsWorkOnTheStoredForms)
     for (const QString& name : db::registeredFunctionNames())
         EXPECT_EQ(scalar(*c, "SELECT COUNT(*) FROM pragma_function_list WHERE UPPER(name) = :N", {{"N", name}}).toInt(), 1)
             << name.toStdString();
+}
+
+// The list of texts goes in whole as one value: quotes, brackets and non-ASCII letters are data, a
+// read and an update find exactly the listed rows, and a company's ten thousand employees are one
+// parameter, not ten thousand.
+TEST_F(DialectTest, AnInListFindsTheListedTextsAndNothingElse)
+{
+    auto c = newCompany(db::Kind::Dictionary);
+    exec(*c, "CREATE TABLE T (CODE VARCHAR(20), N INTEGER, MARK CHAR(1))");
+    const QStringList odd{"O'NEIL", "a\"b", "[x]", "é", "A%", "back\\slash"};
+    for (const QString& code : odd)
+        exec(*c, "INSERT INTO T (CODE, N) VALUES (:C, 0)", {{"C", code}});
+    exec(*c, "WITH RECURSIVE S(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM S WHERE I < 12000) "
+             "INSERT INTO T (CODE, N) SELECT 'E' || SUBSTR('00000' || I, -5), I FROM S");
+    const auto listed = [&](const QVariantList& values) {
+        QVariantMap binds;
+        db::Query q(*c);
+        q.setSql("SELECT CODE FROM T WHERE CODE IN(" + db::inList(*c, "E", values, binds) + ") ORDER BY CODE");
+        q.bindAll(binds);
+        EXPECT_TRUE(q.open()) << q.lastError().toStdString();
+        QStringList out;
+        for (bool on = q.first(); on && !q.eof(); on = q.next())
+            out << q.value(0).toString();
+        return std::make_pair(out, binds.size());
+    };
+    struct Case {
+        QVariantList values;
+        QStringList found;
+    };
+    QVariantList many;
+    QStringList manyFound;
+    for (int i = 2; i <= 12000; i += 2) {
+        many << QStringLiteral("E%1").arg(i, 5, 10, QLatin1Char('0'));
+        manyFound << many.back().toString();
+    }
+    many << QStringLiteral("E99999") << QStringLiteral("e00004");
+    const Case cases[] = {
+        {{"O'NEIL"}, {"O'NEIL"}},
+        {{"a\"b", "[x]", "é", "A%", "back\\slash", "nobody", "A"}, {"A%", "[x]", "a\"b", "back\\slash", "é"}},
+        {{"E00001", "E00001", "e00001"}, {"E00001"}},
+        {many, manyFound},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.values.size());
+        const auto [found, binds] = listed(k.values);
+        QStringList expected = k.found;
+        expected.sort();
+        EXPECT_EQ(found, expected);
+        EXPECT_EQ(binds, 1);
+    }
+
+    // An update over the list marks the listed rows alone.
+    QVariantMap binds;
+    exec(*c, "UPDATE T SET MARK = 'Y' WHERE CODE IN(" + db::inList(*c, "U", {"O'NEIL", "E00007"}, binds) + ")", binds);
+    EXPECT_EQ(column(*c, "SELECT CODE FROM T WHERE MARK = 'Y' ORDER BY CODE"), (QStringList{"E00007", "O'NEIL"}));
+
+    // A list of numbers keeps a placeholder a value.
+    binds.clear();
+    const QString numbers = db::inList(*c, "N", {3, 5, 8}, binds);
+    EXPECT_EQ(binds.size(), 3);
+    EXPECT_EQ(column(*c, "SELECT CODE FROM T WHERE N IN(" + numbers + ") ORDER BY N", binds),
+              (QStringList{"E00003", "E00005", "E00008"}));
 }
 
 TEST_F(DialectTest, ColumnNamesComeInTheTablesOrder)
