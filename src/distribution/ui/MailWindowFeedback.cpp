@@ -5,9 +5,10 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QLabel>
-#include <QThread>
+#include <QThreadPool>
 #include <QTimer>
-#include <memory>
+#include <condition_variable>
+#include <mutex>
 
 namespace mailwindow {
 
@@ -96,16 +97,42 @@ bool StatusAndProgress::AskYesNo(const QString& question)
     return ui::confirm(question, ui::Answer::No);
 }
 
+namespace {
+// The one thread that waits on the mail server for the window, kept for the life of the program: a
+// thread made for each mail costs its stack, its memory arena and its libraries' per-thread state,
+// more than a short mail to a near server.
+QThreadPool& waitingThread()
+{
+    static QThreadPool* const pool = [] {
+        auto* made = new QThreadPool;
+        made->setMaxThreadCount(1);
+        made->setExpiryTimeout(-1);
+        return made;
+    }();
+    return *pool;
+}
+} // namespace
+
 // The window keeps painting and answering while a slow server takes its time; the run's commands
 // are disabled meanwhile, and the run's database work stays on this thread.
 void StatusAndProgress::RunWaiting(const std::function<void()>& work)
 {
     QEventLoop loop;
-    const std::unique_ptr<QThread> worker(QThread::create(work));
-    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-    worker->start();
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    waitingThread().start([&] {
+        work();
+        // The loop is quit from this thread's event queue; the last touch of the run's objects is the
+        // flag, after which the run may go on and end them.
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        const std::lock_guard lock(mutex);
+        done = true;
+        ended.notify_all();
+    });
     loop.exec();
-    worker->wait();
+    std::unique_lock lock(mutex);
+    ended.wait(lock, [&] { return done; });
 }
 
 void StatusAndProgress::Pause(int milliseconds)

@@ -1,6 +1,7 @@
 // The SMTP commands of the e-mail window against a local server: their questions, the selection,
 // the client archive switch, and the e-mail report shown at the end of a run and by its button.
 #include "distribution/ui/FormEmail.h"
+#include "distribution/ui/MailWindowFeedback.h"
 #include "distribution/ui/MailWindowFixture.h"
 #include "distribution/FakeMapiSession.h"
 #include "platform/mail/RWEmailProfile.h"
@@ -26,6 +27,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -388,5 +391,34 @@ TEST_P(SendCommands, AStopConfirmedWhileAMailIsOnItsWayEndsTheRunAfterThatMail)
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, SendCommands, KOVRA_BOTH_DEMO_KINDS);
+
+// Each mail's wait on the server runs on a thread of its own while the window's messages go on, and
+// it is one thread for every mail of every run: a thread made for each mail costs more than a mail.
+TEST(MailWindowWaits, EveryMailWaitsOnOneThreadWhileTheWindowGoesOn)
+{
+    QLabel status;
+    static std::atomic<int> numbers{0};
+    std::vector<int> waitedOn;
+    for (int run = 0; run < 2; ++run) {
+        MailWindowFeedback feedback(status, nullptr);
+        for (int mail = 0; mail < 3; ++mail) {
+            std::atomic<bool> windowRan{false};
+            QTimer::singleShot(0, [&windowRan] { windowRan = true; });
+            feedback.RunWaiting([&] {
+                // Ends when the window's message has run (or after a while, so that a fault fails
+                // rather than hangs).
+                const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                while (!windowRan && std::chrono::steady_clock::now() < giveUp)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                thread_local const int number = ++numbers;
+                waitedOn.push_back(windowRan ? number : -1);
+            });
+        }
+    }
+    thread_local const int window = ++numbers;
+    EXPECT_EQ(waitedOn, std::vector<int>(6, waitedOn.front()));
+    EXPECT_NE(waitedOn.front(), window);
+    EXPECT_NE(waitedOn.front(), -1);
+}
 
 } // namespace
