@@ -1,7 +1,8 @@
 #include "BoundedRunFeedback.h"
 
-BoundedRunFeedback::BoundedRunFeedback(RunFeedback& target, int minimumSteps, Clock clock, qint64 intervalMs)
-    : target_(target), minimumSteps_(std::max(minimumSteps, 1)), clock_(std::move(clock)), intervalMs_(intervalMs)
+BoundedRunFeedback::BoundedRunFeedback(RunFeedback& target, int minimumSteps, Clock clock)
+    : target_(target), minimumSteps_(std::max(minimumSteps, 1)), clock_(std::move(clock)),
+      intervalMs_(FeedbackPace::IntervalMs)
 {
     lastPassed_ = lastText_ = clock_.Now();
 }

@@ -1,8 +1,8 @@
 #pragma once
 // A run's feedback passed on to another one a bounded number of times: steps, the latest progress
-// text and message lines wait until at least `minimumSteps` steps and `intervalMs` milliseconds have
-// gone by since the last time, then go on as one step of that many and one batch of lines, in their
-// order. A window then lets its messages run and lays its list out a few times a second, not once
+// text and message lines wait until at least `minimumSteps` steps and the windows' interval
+// (FeedbackPace::IntervalMs when the feedback is made) have gone by since the last time, then go on
+// as one step of that many and one batch of lines, in their order. A window then lets its messages run and lays its list out a few times a second, not once
 // per record. A progress text goes on at most once an interval, the latest one. Begin, end, clear
 // and show pass on at once, the waiting lines first; so do notices and questions. A wait or a pause
 // (of more than 0 ms) passes on to the target, and the step after it passes on at once: the
@@ -15,10 +15,8 @@ class BoundedRunFeedback : public RunFeedback {
 public:
     // A steady clock when none is given.
     using Clock = FeedbackPace::Clock;
-    static constexpr qint64 DefaultIntervalMs = 50;
 
-    explicit BoundedRunFeedback(RunFeedback& target, int minimumSteps = 1, Clock clock = {},
-                                qint64 intervalMs = DefaultIntervalMs);
+    explicit BoundedRunFeedback(RunFeedback& target, int minimumSteps = 1, Clock clock = {});
     ~BoundedRunFeedback() override;
     BoundedRunFeedback(const BoundedRunFeedback&) = delete;
     BoundedRunFeedback& operator=(const BoundedRunFeedback&) = delete;

@@ -111,7 +111,7 @@ CpfRecalcResult RecalculateCpf(db::Connection& conn, const CpfRecalcOptions& opt
     // windows' own pace.
     std::optional<BoundedRunFeedback> bounded;
     if (feedback) {
-        feedback = &bounded.emplace(*feedback, CpfRecalcStepsPerFeedback, BoundedRunFeedback::Clock{}, FeedbackPace::IntervalMs);
+        feedback = &bounded.emplace(*feedback, CpfRecalcStepsPerFeedback);
         const qint64 employeeSteps = static_cast<qint64>(staff.size()) * static_cast<qint64>(steps.size());
         feedback->BeginProgress(static_cast<int>(std::min<qint64>(employeeSteps, std::numeric_limits<int>::max())),
                                 QStringLiteral("Process Pay Transaction"));
