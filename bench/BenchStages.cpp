@@ -22,6 +22,7 @@
 #include "submission/DataModule4.h"
 #include "submission/GenerateIncomeTaxFiles.h"
 #include "submission/IncomeTaxErrorLog.h"
+#include "submission/ui/FormGenIRASTxt.h"
 
 #include <QDir>
 #include <QLabel>
@@ -163,12 +164,8 @@ void InstallBenchUi()
     ui::install(std::make_unique<BenchUi>());
 }
 
-int GenerateIncomeTaxFiles(Company& company, const QString& folder)
+int GenerateIncomeTaxFiles(Company& company, const QString& folder, Through through)
 {
-    SilentRunFeedback feedback;
-    GenerationModules modules(company.conn(), company.context, feedback);
-    TDataModule4 dm(company.conn(), company.context, feedback);
-    IncomeTaxErrorLog log(company.conn(), company.context.UserId);
     IncomeTaxRunOptions options;
     options.Ir8aFile = folder + QStringLiteral("/IR8A.txt");
     options.Ir8sFile = folder + QStringLiteral("/IR8S.txt");
@@ -176,7 +173,20 @@ int GenerateIncomeTaxFiles(Company& company, const QString& folder)
     options.App8bFile = folder + QStringLiteral("/APP8B.txt");
     options.SupplementFile = folder + QStringLiteral("/IR8ASUPP.txt");
     options.WriteSupplement = true;
-    const IncomeTaxRunResult result = ::GenerateIncomeTaxFiles(dm, &modules, options, log, feedback);
+    const IncomeTaxRunResult result = [&] {
+        if (through == Through::Silent) {
+            SilentRunFeedback feedback;
+            GenerationModules modules(company.conn(), company.context, feedback);
+            TDataModule4 dm(company.conn(), company.context, feedback);
+            IncomeTaxErrorLog log(company.conn(), company.context.UserId);
+            return ::GenerateIncomeTaxFiles(dm, &modules, options, log, feedback);
+        }
+        // As the dialog runs it: the progress window made for the run and shown, the run traced into
+        // the debug window, its boxes answered by the bench's console service.
+        TFormGenIRASTxt generator(company.conn(), company.context);
+        generator.show();
+        return generator.GenerateIncomeTaxFiles(options);
+    }();
     if (result.IsError() && result.Message == TooManyEmployeesMessage) {
         std::fprintf(stderr, "income-tax files not written: %s\n", qPrintable(result.Message));
         return 0;
@@ -293,7 +303,7 @@ bool PreviewPayHistory(Company& company, PagesInMemory& pages)
     return true;
 }
 
-int SendMail(Company& company, int port, MailFeedback through)
+int SendMail(Company& company, int port, Through through)
 {
     db::Query profile(company.conn());
     profile.setSql(QStringLiteral("UPDATE EMAILPROFILE SET PORT_NO = :P"));
@@ -309,7 +319,7 @@ int SendMail(Company& company, int port, MailFeedback through)
     options.SkipEmailed = false;
     QuietMailFeedback quiet;
     const distribution::MailRunResult result = [&] {
-        if (through == MailFeedback::Silent)
+        if (through == Through::Silent)
             return distribution::SendBySmtp(company.conn(), company.context, grid.Rows, options, quiet);
         // The window's boxes go to the bench's console service.
         RunWindows shown;

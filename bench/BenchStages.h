@@ -20,10 +20,16 @@ namespace bench {
 // would, and that a run's message list is shown modally (a RunWindows closes it).
 void InstallBenchUi();
 
+// How a run reports: to a silent feedback, or through the feedback of the window that starts it in
+// the program (its windows offscreen).
+enum class Through { Silent, Window };
+
 // The income-tax format run: the generation, then the IR8A, IR8S, Appendix 8A, Appendix 8B and
-// supplementary files written into `folder`. The number of files written; 0 when the run refuses a
-// company of more than 9,999 employees.
-int GenerateIncomeTaxFiles(Company& company, const QString& folder);
+// supplementary files written into `folder`. Through the window, as the income-tax dialog runs it:
+// its progress window with the run's trace and message list, the completion box answered; the
+// caller holds a RunWindows, which closes the list. The number of files written; 0 when the run
+// refuses a company of more than 9,999 employees.
+int GenerateIncomeTaxFiles(Company& company, const QString& folder, Through through = Through::Silent);
 
 // The E-form modes of the form dialog, in the order of its menu.
 struct EForm {
@@ -62,9 +68,8 @@ bool PreviewPayHistory(Company& company, PagesInMemory& pages);
 
 // The e-mail window's SMTP run over every employee of its grid, pause 0, to 127.0.0.1:`port`, with a
 // silent feedback or through the window's own (its status bar, the progress window and the message
-// list, offscreen, a list closed by a timer). The employees mailed.
-enum class MailFeedback { Silent, Window };
-int SendMail(Company& company, int port, MailFeedback through = MailFeedback::Silent);
+// list). The employees mailed.
+int SendMail(Company& company, int port, Through through = Through::Silent);
 
 // The stored PDFs of the year in employee and type order, read for the floors one at a time: holding
 // them all would put the size of every stored PDF into the peak memory of the stage measured beside.

@@ -7,7 +7,9 @@
 //   result value taken.
 // The generation runs also through its window's own feedback (the progress window and the message
 // list, offscreen, a list shown at its end closed by the officer a moment after it opens), beside the
-// silent run.
+// silent run; so does the run with the five files, as the income-tax dialog runs it (its progress
+// window, the run's trace and message list, the completion box answered), whose files must be the
+// silent run's, byte for byte.
 // Floors and stages run by turns; the fastest of each counts, the first generation is printed apart.
 // With several N, each size's company is opened at once and the sizes go by turns within each turn; a
 // later size's generation, floors and pay rows are also printed over the first size's.
@@ -19,6 +21,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <vector>
@@ -60,12 +63,14 @@ bool JoinedRead(db::Connection& conn)
 
 // One size's figures.
 struct Figures {
-    bench::Timing bare, joined, generation, withFiles, first, windows;
-    bench::StagePeak peak, windowPeak;
+    bench::Timing bare, joined, generation, withFiles, first, windows, filesWindows;
+    bench::StagePeak peak, windowPeak, filesWindowPeak;
     int listsClosed = 0;
+    int filesListsClosed = 0;
     QString payRows;
     int records = 0;
     int files = 0;
+    int filesThroughWindow = 0;
 };
 
 // Every amount the run sums, each table read once.
@@ -79,11 +84,41 @@ QString BareSql()
         .arg(InYear);
 }
 
+// The files the run through the window wrote in `windowOut`, as many and with the same names and bytes
+// as those of the silent run in `out`; false (printed) when any differs.
+bool SameFiles(const Figures& f, const QString& out, const QString& windowOut)
+{
+    if (f.filesThroughWindow != f.files) {
+        std::fprintf(stderr, "files written through the window %d, silently %d\n", f.filesThroughWindow, f.files);
+        return false;
+    }
+    const QStringList names = QDir(out).entryList(QDir::Files, QDir::Name);
+    if (names != QDir(windowOut).entryList(QDir::Files, QDir::Name)) {
+        std::fprintf(stderr, "the run through the window wrote other files than the silent run\n");
+        return false;
+    }
+    for (const QString& name : names) {
+        QFile silent(out + QLatin1Char('/') + name);
+        QFile window(windowOut + QLatin1Char('/') + name);
+        if (!silent.open(QIODevice::ReadOnly) || !window.open(QIODevice::ReadOnly) || silent.readAll() != window.readAll()) {
+            std::fprintf(stderr, "%s through the window differs from the silent run's\n", qPrintable(name));
+            return false;
+        }
+    }
+    return true;
+}
+
 // A turn of one size: its floors, its generation silent and through its window, then the generation's
-// five files.
+// five files silent into `out` and through the window into its sub-folder "window".
 bool Turn(bench::Company& company, const QString& bareSql, Figures& f, const QString& out)
 {
     db::Connection& conn = company.conn();
+    // Emptied, so that a file of an earlier turn never stands in for one the run did not write.
+    const QString windowOut = out + QStringLiteral("/window");
+    if (!QDir(windowOut).removeRecursively() || !QDir().mkpath(windowOut)) {
+        std::fprintf(stderr, "the folder %s cannot be made\n", qPrintable(windowOut));
+        return false;
+    }
     return bench::TimeRun([&] { return !Scalar(conn, bareSql).isNull(); }, f.bare, nullptr)
            && bench::TimeRun([&] { return JoinedRead(conn); }, f.joined, nullptr)
            && f.peak([&] {
@@ -113,7 +148,18 @@ bool Turn(bench::Company& company, const QString& bareSql, Figures& f, const QSt
                           return f.files >= 0;
                       },
                       f.withFiles, nullptr);
-              });
+              })
+           && f.filesWindowPeak([&] {
+                  return bench::TimeRun(
+                      [&] {
+                          bench::RunWindows shown;
+                          f.filesThroughWindow = bench::GenerateIncomeTaxFiles(company, windowOut, bench::Through::Window);
+                          f.filesListsClosed = shown.ListsClosed();
+                          return f.filesThroughWindow >= 0;
+                      },
+                      f.filesWindows, nullptr);
+              })
+           && SameFiles(f, out, windowOut);
 }
 
 void Print(const bench::Company& company, const bench::Companies& companies, const Figures& f)
@@ -130,6 +176,9 @@ void Print(const bench::Company& company, const bench::Companies& companies, con
     if (f.files > 0) {
         bench::PrintStage(name("generation and 5 files").constData(), f.bare, f.withFiles, f.peak.Mb());
         bench::PrintStage("  against the joined read", f.joined, f.withFiles, f.peak.Mb());
+        bench::PrintThroughWindows("  through its window", f.withFiles, f.filesWindows, f.filesWindowPeak.Mb());
+        std::printf("    message lists closed by the officer %d, files written %d, the same as the silent run's\n",
+                    f.filesListsClosed, f.filesThroughWindow);
     } else {
         std::printf("%s: not written (more than 9,999 employees)\n", name("generation and 5 files").constData());
     }

@@ -3,13 +3,17 @@
 // against a bare pass that parses the same file and inserts the same rows in one transaction:
 // benefits in kind (workbook), adjustments (workbook, amendment and original), share options
 // (workbook, 100 rows per employee) and the value-in-kind CSV. Each import runs in a process of its
-// own, so that its peak memory is its own.
+// own, so that its peak memory is its own; there it runs once silently and once through the feedback
+// its window gives it (the shell's progress window and message list, offscreen, a list shown at its
+// end closed by the officer a moment after it opens), one turn each after the bare pass: bare pass,
+// silent import, import through the window, the import's table emptied before each. Both imports
+// must leave the same summary and the same rows in the table.
 //   imports [N] [DATAFOLDER]
 // The company is built with kovra-demo into DATAFOLDER (or a temporary folder) and reused on a
-// later call with the same folder and N. Prints, per import, the rows, both times, their ratio (wall
-// and processor time) and the peak memory.
-#include "CpuClock.h"
-#include "DemoConnection.h"
+// later call with the same folder and N. Prints, per import, the rows, the bare pass's and the silent
+// import's times, their ratio (wall and processor time) and the import's own peak memory, then the
+// import through its window beside the silent one with both ratios.
+#include "BenchStages.h"
 #include "common/RunFeedback.h"
 #include "maintenance/AdjustmentImport.h"
 #include "maintenance/BenefitImport.h"
@@ -19,14 +23,13 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/paths/Paths.h"
-#include "platform/ui/ConsoleUi.h"
 #include "platform/xls/Workbook.h"
 #include "shell/WorkingContext.h"
+#include "shell/ui/ShellRunFeedback.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDate>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSet>
@@ -34,7 +37,6 @@
 #include <QTextStream>
 #include <cstdio>
 #include <functional>
-#include <sys/resource.h>
 #include <xlsxwriter.h>
 
 namespace {
@@ -271,12 +273,12 @@ int bare(db::Connection& conn, const QString& kind, const QString& file)
     return tx.commit() ? rows : -1;
 }
 
-// The import itself; false with its message on stderr when it did not complete.
-bool import(db::Connection& conn, const shell::WorkingContext& context, const QString& kind, const QString& file)
+// The import itself, reporting to `feedback`; its summary in `summary`; false with its message on
+// stderr when it did not complete.
+bool import(db::Connection& conn, const shell::WorkingContext& context, const QString& kind, const QString& file,
+            RunFeedback& feedback, QString& summary)
 {
-    SilentRunFeedback feedback;
     RunResult result;
-    QString summary;
     if (kind == QLatin1String("benefits")) {
         const maintenance::BenefitImportResult r = maintenance::ImportBenefitInKind(conn, context, file, feedback);
         result = r;
@@ -308,22 +310,38 @@ bool import(db::Connection& conn, const shell::WorkingContext& context, const QS
         std::fprintf(stderr, "%s import failed: %s\n", qPrintable(kind), qPrintable(result.Message));
         return false;
     }
-    std::printf("%s summary: %s\n", qPrintable(kind), qPrintable(summary));
     return true;
+}
+
+// The table the import writes.
+QString tableOf(const QString& kind)
+{
+    if (kind.startsWith(QLatin1String("adjustments")))
+        return QStringLiteral("IR8A_ADJ");
+    return kind == QLatin1String("shares") ? QStringLiteral("APPD8B") : QStringLiteral("IRDX8A");
 }
 
 bool reset(db::Connection& conn, const QString& kind)
 {
+    if (!exec(conn, QStringLiteral("DELETE FROM ") + tableOf(kind)))
+        return false;
     // The demo's original accepted through the API would refuse its employee's original row.
-    if (kind.startsWith(QLatin1String("adjustments")))
-        return exec(conn, QStringLiteral("DELETE FROM IR8A_ADJ")) && exec(conn, QStringLiteral("DELETE FROM ERRORLOG")) &&
-               exec(conn, QStringLiteral("DELETE FROM IRASAPI_DTL"));
-    if (kind == QLatin1String("shares"))
-        return exec(conn, QStringLiteral("DELETE FROM APPD8B"));
-    return exec(conn, QStringLiteral("DELETE FROM IRDX8A"));
+    return !kind.startsWith(QLatin1String("adjustments")) ||
+           (exec(conn, QStringLiteral("DELETE FROM ERRORLOG")) && exec(conn, QStringLiteral("DELETE FROM IRASAPI_DTL")));
 }
 
-// One import and its bare pass, in this process.
+// The rows the import left in its table, -1 (printed) when they cannot be counted.
+qint64 rowsIn(db::Connection& conn, const QString& kind)
+{
+    db::Query q(conn);
+    q.setSql(QStringLiteral("SELECT COUNT(*) FROM ") + tableOf(kind));
+    if (q.open())
+        return q.value(0).toLongLong();
+    std::fprintf(stderr, "%s\n", qPrintable(q.lastError()));
+    return -1;
+}
+
+// One import's bare pass, the import silent and the import through its window, in this process.
 int runOne(const QString& kind, const QString& folder, int rowsWanted)
 {
     db::Connection conn(QStringLiteral("bench"));
@@ -334,24 +352,45 @@ int runOne(const QString& kind, const QString& folder, int rowsWanted)
     context.UserId = QStringLiteral("MASTER");
     const QString file = fileOf(folder + QStringLiteral("/imports"), kind);
 
-    Timing bareTime, importTime;
+    Timing bareTime, silentTime, windowTime;
+    bench::StagePeak silentPeak, windowPeak;
     int rows = 0;
-    if (!reset(conn, kind))
-        return 1;
+    int listsClosed = 0;
+    QString silentSummary, windowSummary;
     auto bareRun = [&] { return (rows = bare(conn, kind, file)) >= 0; };
-    auto importRun = [&] { return import(conn, context, kind, file); };
-    if (!TimeRun(bareRun, bareTime, nullptr) || !reset(conn, kind))
+    auto silentRun = [&] {
+        SilentRunFeedback feedback;
+        return import(conn, context, kind, file, feedback, silentSummary);
+    };
+    auto windowRun = [&] {
+        bench::RunWindows shown;
+        // Each import window gives its import a feedback of the shell's windows, made for the run.
+        ShellRunFeedback feedback;
+        const bool done = import(conn, context, kind, file, feedback, windowSummary);
+        listsClosed = shown.ListsClosed();
+        return done;
+    };
+    if (!reset(conn, kind) || !TimeRun(bareRun, bareTime, nullptr) || !reset(conn, kind) ||
+        !silentPeak([&] { return TimeRun(silentRun, silentTime, nullptr); }))
         return 1;
-    if (!TimeRun(importRun, importTime, nullptr))
+    const qint64 silentRows = rowsIn(conn, kind);
+    if (silentRows < 0 || !reset(conn, kind) || !windowPeak([&] { return TimeRun(windowRun, windowTime, nullptr); }))
         return 1;
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("%s rows %d (of %d)\n%s bare pass seconds %.3f (cpu %.3f)\n%s import seconds %.3f (cpu %.3f)\n"
-                "%s ratio %.1f (cpu %.1f)\n%s peak memory MB %.0f\n",
-                qPrintable(kind), rows, rowsWanted, qPrintable(kind), bareTime.wall, bareTime.cpu, qPrintable(kind), importTime.wall,
-                importTime.cpu, qPrintable(kind), importTime.wall / bareTime.wall, importTime.cpu / bareTime.cpu, qPrintable(kind),
-                usage.ru_maxrss / 1024.0);
+    const qint64 windowRows = rowsIn(conn, kind);
+    std::printf("%s summary: %s\n%s rows %d (of %d)\n%s bare pass seconds %.3f (cpu %.3f)\n%s import seconds %.3f (cpu %.3f)\n"
+                "%s ratio %.1f (cpu %.1f)\n%s peak memory MB %.1f\n",
+                qPrintable(kind), qPrintable(silentSummary), qPrintable(kind), rows, rowsWanted, qPrintable(kind), bareTime.wall,
+                bareTime.cpu, qPrintable(kind), silentTime.wall, silentTime.cpu, qPrintable(kind), silentTime.wall / bareTime.wall,
+                silentTime.cpu / bareTime.cpu, qPrintable(kind), silentPeak.Mb());
+    bench::PrintThroughWindows(qPrintable(kind + QStringLiteral(" through its window")), silentTime, windowTime, windowPeak.Mb());
+    std::printf("    message lists closed by the officer %d, rows in %s %lld (silent %lld)\n", listsClosed,
+                qPrintable(tableOf(kind)), static_cast<long long>(windowRows), static_cast<long long>(silentRows));
     std::fflush(stdout);
+    if (windowSummary != silentSummary || windowRows != silentRows) {
+        std::fprintf(stderr, "%s: the import through its window left another result than the silent one: %s\n", qPrintable(kind),
+                     qPrintable(windowSummary));
+        return 1;
+    }
     return 0;
 }
 
@@ -359,8 +398,10 @@ int runOne(const QString& kind, const QString& folder, int rowsWanted)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    ui::install(std::make_unique<ui::ConsoleService>());
+    bench::Headless();
+    QApplication app(argc, argv);
+    // A run's message list is shown modally, as in the program, and closed by the RunWindows.
+    bench::InstallBenchUi();
     const QStringList args = app.arguments();
     if (args.size() == 5 && args[1] == QLatin1String("--one")) {
         paths::setProgramFolder(args[3] + QStringLiteral("/program"));

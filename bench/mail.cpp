@@ -120,7 +120,7 @@ int main(int argc, char** argv)
                             [&] {
                                 return windowPeak([&] {
                                     mailedThroughWindow =
-                                        bench::SendMail(company, sink.Port(), bench::MailFeedback::Window);
+                                        bench::SendMail(company, sink.Port(), bench::Through::Window);
                                     return mailedThroughWindow >= 0;
                                 });
                             },

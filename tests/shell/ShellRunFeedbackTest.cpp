@@ -93,6 +93,36 @@ TEST_F(ShellRunFeedbackTest, StepsAndLinesInBatchesMoveTheBarAndFillTheListInOrd
     EXPECT_EQ(ui->pendingAnswers(), 0);
 }
 
+// The value-in-kind import opens the window again at every record: a record's text waits for the next
+// pass like any other, and no record runs window messages out of the pace.
+TEST_F(ShellRunFeedbackTest, AWindowOpenedAgainAtEveryRecordRepaintsAndPassesOnceAnInterval)
+{
+    testing_support::HandClock clock;
+    feedback.SetClock(clock.Clock());
+    testing_support::EventPasses passes;
+    const auto record = [](int i) { return QStringLiteral("Update Value In Kind record :E%1").arg(i, 5, 10, QLatin1Char('0')); };
+    feedback.BeginProgress(10, record(0));
+    ASSERT_NE(FormMsg, nullptr);
+    EXPECT_EQ(FormMsg->StaticText1->text(), record(0)) << "the first text shows at once";
+    EXPECT_TRUE(feedback.StepProgress());
+    EXPECT_EQ(passes.Count(), 1) << "the first step lets the window paint";
+    for (int i = 1; i <= 1000; ++i) {
+        feedback.BeginProgress(10, record(i));
+        EXPECT_TRUE(feedback.StepProgress());
+    }
+    EXPECT_EQ(passes.Count(), 1);
+    EXPECT_EQ(FormMsg->StaticText1->text(), record(0)) << "the records' texts wait for the next pass";
+    EXPECT_TRUE(FormMsg->isVisible());
+
+    clock.Tick();
+    EXPECT_TRUE(feedback.StepProgress());
+    EXPECT_EQ(passes.Count(), 2);
+    EXPECT_EQ(FormMsg->StaticText1->text(), record(1000)) << "the pass shows the last record's text";
+    EXPECT_EQ(FormMsg->ProgressBar1->value(), 10) << "the bar stops at its maximum";
+    feedback.EndProgress();
+    EXPECT_FALSE(FormMsg->isVisible());
+}
+
 TEST_F(ShellRunFeedbackTest, LinesThatWaitReachTheListBeforeItIsShownAndNeverAfterItIsCleared)
 {
     testing_support::HandClock clock;

@@ -15,7 +15,7 @@ public:
     explicit ShellRunFeedback(ListShown shown = ListShown::AtEnd) : shown_(shown) {}
     void SetClock(FeedbackPace::Clock clock) { pace_.SetClock(std::move(clock)); }
 
-    // Shows the progress window, modal while the run goes on.
+    // Shows the progress window, modal while the run goes on; while it shows, a new text at the pace.
     void BeginProgress(int maximum, const QString& text) override;
     void SetProgressText(const QString& text) override;
     // Lets window messages run (Esc asks "Terminate processing ?") and advances the bar, when due.
