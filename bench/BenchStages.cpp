@@ -354,22 +354,29 @@ bool ReadStoredPdfs(Company& company, const std::function<bool(const StoredPdf&)
     return handled;
 }
 
-int AnnualTaxStatementArchive(Company& company)
+int AnnualTaxStatementArchive(Company& company, bool windowFeedback)
 {
     SilentRunFeedback feedback;
     TFormEIRASZip window(company.conn(), company.context);
-    window.Feedback = &feedback;
+    if (windowFeedback) {
+        // Shown as the command's modal window, which the run's message lists then open over.
+        window.setWindowModality(Qt::ApplicationModal);
+        window.show();
+    } else {
+        window.Feedback = &feedback;
+    }
     window.FormCreate();
     window.BitBtnGenerateClick();
+    window.hide();
     if (!window.LastRun().IsOk())
         return Failed("annual tax statement archive", window.LastRun().Message);
     return Count(company, QStringLiteral("SELECT COUNT(*) FROM P_HIST2 WHERE USERID = :USERID"));
 }
 
-int PayHistoryArchive(Company& company)
+int PayHistoryArchive(Company& company, bool windowFeedback)
 {
     SilentRunFeedback feedback;
-    RunPayHistoryArchiveCommand(company.conn(), company.context, QString(), &feedback);
+    RunPayHistoryArchiveCommand(company.conn(), company.context, QString(), windowFeedback ? nullptr : &feedback);
     return Count(company, QStringLiteral("SELECT COUNT(*) FROM P_HIST4 WHERE USERID = :USERID"));
 }
 

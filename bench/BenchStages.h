@@ -84,9 +84,12 @@ struct StoredPdf {
 bool ReadStoredPdfs(Company& company, const std::function<bool(const StoredPdf&)>& each);
 
 // "Annual Tax Statement" and the pay history's "Archive and Manifest File": the PDFs written in
-// the archive folder.
-int AnnualTaxStatementArchive(Company& company);
-int PayHistoryArchive(Company& company);
+// the archive folder. Silent: the annual window hands its form dialogs a silent feedback and the
+// pay history's command gets one. With `windowFeedback`, as the main window's commands run them:
+// the annual window shown modally, its status labels and each form dialog's own progress window and
+// message list; the pay history's command with the shell's progress window and message list.
+int AnnualTaxStatementArchive(Company& company, bool windowFeedback = false);
+int PayHistoryArchive(Company& company, bool windowFeedback = false);
 
 // Pages rendered once, painted again into PDF files with the program's PDF writer.
 class PagesInMemory {

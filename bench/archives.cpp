@@ -4,11 +4,19 @@
 //   E-Appendix 8B, each with its generation) plus the zip;
 // - the pay history's "Archive and Manifest File" against the generation, the pay-history lines and
 //   E-Pay History plus the zip.
-// Writing the stored PDFs out for the zip is not counted in the floor. Stage and floor run by turns;
-// the fastest of each counts; the peak memory is the archive run's own. With several N, each size's
-// company is opened at once and the sizes go by turns within each turn, so that a change of the
-// machine's load between them stays out of their ratios: a later size's archive, floor and PDFs are
-// also printed over the first size's.
+// Writing the stored PDFs out for the zip is not counted in the floor. Each archive runs silent and
+// through its window's own feedback, as the main window's command runs it (offscreen): the annual
+// window shown modally with its status labels, each of its hidden form dialogs with the shell's
+// progress window and message list; the pay history's command with the shell's progress window and
+// message list over its generation, its pay-history dialog and the zip. The officer answers what
+// the windows show: the pay-history dialog with its "Generate", a message list shown modally with its
+// Close a moment after it opens, and the boxes telling the count zipped with OK (printed). Each run
+// starts without the last run's archive, so no question about replacing a zip or a manifest is asked.
+// The run through the window must log as many PDFs as the silent one and zip the same PDFs.
+// Stage, the run through the window and floor run by turns; the fastest of each counts; the peak
+// memory is each archive run's own. With several N, each size's company is opened at once and the
+// sizes go by turns within each turn, so that a change of the machine's load between them stays out
+// of their ratios: a later size's archive, floor and PDFs are also printed over the first size's.
 //   bench_archives [N ... | --quick] [--runs R] [--stage NAME]... [FOLDER]
 #include "BenchStages.h"
 
@@ -17,12 +25,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <vector>
+#include <zip.h>
 
 namespace {
 
@@ -60,15 +70,87 @@ bool FloorRun(bench::Company& company, const std::function<bool()>& stores, cons
     return entries > 0;
 }
 
+// Where the archive runs write: emptied before each run.
+QString ArchiveRoot()
+{
+    return paths::mapWindowsPath(QStringLiteral("C:\\ARCHIVE"));
+}
+
+// The entries of every zip under the archive root, sorted; empty (printed) when a zip cannot be read.
+QStringList ZippedEntries()
+{
+    QStringList names;
+    QDirIterator zips(ArchiveRoot(), {QStringLiteral("*.zip")}, QDir::Files, QDirIterator::Subdirectories);
+    while (zips.hasNext()) {
+        const QString path = zips.next();
+        int error = 0;
+        zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+        if (!archive) {
+            std::fprintf(stderr, "the zip %s cannot be read (libzip error %d)\n", qPrintable(path), error);
+            return {};
+        }
+        const zip_int64_t count = zip_get_num_entries(archive, 0);
+        for (zip_int64_t i = 0; i < count; ++i)
+            names << QString::fromUtf8(zip_get_name(archive, zip_uint64_t(i), 0));
+        zip_close(archive);
+    }
+    names.sort();
+    return names;
+}
+
 // One size's figures of an archive.
 struct Figures {
-    bench::Timing floor, stage;
+    bench::Timing floor, stage, windows;
     int written = 0;
-    bench::StagePeak peak;
+    int listsClosed = 0;
+    bench::StagePeak peak, windowPeak;
 };
 
-using Run = std::function<int(bench::Company&)>;
+// The last argument: through the window's own feedback, else a silent one.
+using Run = std::function<int(bench::Company&, bool)>;
 using Stores = std::function<bool(bench::Company&)>;
+
+// The archive run from an empty archive root, timed into `best`; with `listsClosed`, through its
+// window's feedback, the message lists the officer closed counted there. The PDFs logged in `written`.
+bool TimeArchive(bench::Company& company, const Run& archive, bench::Timing& best, int& written,
+                 int* listsClosed = nullptr)
+{
+    // A run finding the last one's zip would ask before replacing it.
+    QDir(ArchiveRoot()).removeRecursively();
+    return bench::TimeRun(
+        [&] {
+            if (!listsClosed) {
+                written = archive(company, false);
+                return written > 0;
+            }
+            bench::RunWindows shown;
+            written = archive(company, true);
+            *listsClosed = shown.ListsClosed();
+            return written > 0;
+        },
+        best, nullptr);
+}
+
+// A turn of one size: the floor, the silent run, the run through the window; false (printed) when
+// the run through the window logged or zipped other PDFs than the silent one.
+bool Turn(bench::Company& company, const char* name, const Run& archive, const Stores& stores, const QStringList& types,
+          const QString& folder, Figures& f)
+{
+    if (!FloorRun(company, [&] { return stores(company); }, types, folder, f.floor)
+        || !f.peak([&] { return TimeArchive(company, archive, f.stage, f.written); }))
+        return false;
+    const QStringList silent = ZippedEntries();
+    int written = 0;
+    if (silent.isEmpty() || !f.windowPeak([&] { return TimeArchive(company, archive, f.windows, written, &f.listsClosed); }))
+        return false;
+    const QStringList windows = ZippedEntries();
+    if (written == f.written && windows == silent)
+        return true;
+    std::fprintf(stderr, "%s through its window: %d PDFs logged, %lld zipped; silent: %d logged, %lld zipped%s\n", name,
+                 written, qlonglong(windows.size()), f.written, qlonglong(silent.size()),
+                 windows.size() == silent.size() ? " (other entries)" : "");
+    return false;
+}
 
 // `runs` turns, each going through the sizes in order; then each size's lines.
 bool Measure(const bench::Companies& companies, const char* name, int runs, const Run& archive, const Stores& stores,
@@ -78,26 +160,16 @@ bool Measure(const bench::Companies& companies, const char* name, int runs, cons
     QTemporaryDir out;
     for (int i = 0; i < runs; ++i)
         for (size_t s = 0; s < companies.size(); ++s) {
-            bench::Company& company = *companies[s];
-            Figures& f = figures[s];
-            company.Use();
-            // A run finding the last one's zip would ask before replacing it.
-            QDir(paths::mapWindowsPath(QStringLiteral("C:\\ARCHIVE"))).removeRecursively();
-            if (!FloorRun(company, [&] { return stores(company); }, types, out.filePath(QStringLiteral("pdfs")), f.floor)
-                || !f.peak([&] {
-                       return bench::TimeRun(
-                           [&] {
-                               f.written = archive(company);
-                               return f.written > 0;
-                           },
-                           f.stage, nullptr);
-                   }))
+            companies[s]->Use();
+            if (!Turn(*companies[s], name, archive, stores, types, out.filePath(QStringLiteral("pdfs")), figures[s]))
                 return false;
         }
     for (size_t s = 0; s < companies.size(); ++s) {
         const Figures& f = figures[s];
         bench::PrintStage(bench::SizedName(name, *companies[s], companies).constData(), f.floor, f.stage, f.peak.Mb());
         std::printf("    PDFs archived %d\n", f.written);
+        bench::PrintThroughWindows("  through its window", f.stage, f.windows, f.windowPeak.Mb());
+        std::printf("    message lists closed by the officer %d\n", f.listsClosed);
         if (s > 0)
             bench::PrintRatios(*companies.front(), {{"cpu of the archive", f.stage.cpu, figures.front().stage.cpu},
                                                     {"cpu of its floor", f.floor.cpu, figures.front().floor.cpu},

@@ -1,8 +1,12 @@
 // The pay-history run over the demo company scaled to N employees (default 10,000; several N may be
 // given): a whole year in landscape for the MASTER user, against a bare pass that reads every table
 // the run reads for the range and inserts as many P_HIST1 rows through one prepared statement in one
-// transaction. Bare pass and run by turns, the fastest of each counted; with several N, the sizes go by
-// turns too, and a later size's run, bare pass and rows written are also printed over the first N's.
+// transaction. The run also goes through the feedback its window gives it: "Pay History Report By
+// Employee" hands its dialog's run the shell's progress window and message list (offscreen here; the
+// lines run shows no list and asks nothing). Bare pass, run and the run through the window by turns,
+// the fastest of each counted; the run through the window must write as many rows for as many
+// employees as the silent one. With several N, the sizes go by turns too, and a later size's run, bare
+// pass and rows written are also printed over the first N's.
 //   bench_payhistory [N ... | --quick] [--runs R] [FOLDER]
 #include "BenchStages.h"
 #include "BenchSupport.h"
@@ -11,9 +15,9 @@
 #include "distribution/DM_Report.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
-#include "platform/ui/ConsoleUi.h"
+#include "shell/ui/ShellRunFeedback.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QSqlQuery>
 #include <cstdio>
 #include <memory>
@@ -61,8 +65,10 @@ struct Size {
     int staff = 0;
     int payRows = 0;
     int lines = 0;
-    bench::Timing bare, measured;
-    bench::StagePeak peak;
+    int employees = 0;  // with lines
+    bench::Timing bare, measured, windows;
+    bench::StagePeak peak, windowPeak;
+    int listsClosed = 0;
 };
 
 bool OpenSize(const bench::Arguments& arguments, int employees, Size& size)
@@ -80,15 +86,12 @@ bool OpenSize(const bench::Arguments& arguments, int employees, Size& size)
     return true;
 }
 
-// One run of the year's lines; timed into `best` when given. The module's creation (which deletes
-// the previous run's lines) is outside the timing.
-bool RunLines(Size& size, bench::Timing* best)
+// One run of the year's lines with `feedback`; timed into `best` when given. The module's creation
+// (which deletes the previous run's lines) is outside the timing. False (printed) when it failed.
+bool RunLines(Size& size, RunFeedback& feedback, bench::Timing* best, PayHistoryResult& result)
 {
-    const PayHistoryOptions dialog = bench::YearOfPayHistory();
-    SilentRunFeedback feedback;
-    TDM_Report module(size.company.conn(), size.company.context, dialog, feedback);
+    TDM_Report module(size.company.conn(), size.company.context, bench::YearOfPayHistory(), feedback);
     const RunResult created = module.DM_ReportCreate();
-    PayHistoryResult result;
     const auto process = [&] {
         result = module.ProcessHistoryFile();
         return result.IsOk();
@@ -97,16 +100,43 @@ bool RunLines(Size& size, bench::Timing* best)
         std::fprintf(stderr, "run failed: %s %s\n", qPrintable(created.Message), qPrintable(result.Message));
         return false;
     }
-    size.lines = result.Lines;
     return true;
+}
+
+bool RunSilent(Size& size, bench::Timing* best)
+{
+    SilentRunFeedback feedback;
+    PayHistoryResult result;
+    if (!RunLines(size, feedback, best, result))
+        return false;
+    size.lines = result.Lines;
+    size.employees = result.Employees;
+    return true;
+}
+
+// As the dialog runs it; false (printed) when it wrote other counts than the silent run.
+bool RunThroughWindow(Size& size)
+{
+    bench::RunWindows shown;
+    ShellRunFeedback feedback;
+    PayHistoryResult result;
+    if (!RunLines(size, feedback, &size.windows, result))
+        return false;
+    size.listsClosed = shown.ListsClosed();
+    if (result.Lines == size.lines && result.Employees == size.employees)
+        return true;
+    std::fprintf(stderr, "through its window: %d rows for %d employees; silent: %d rows for %d employees\n", result.Lines,
+                 result.Employees, size.lines, size.employees);
+    return false;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    ui::install(std::make_unique<ui::ConsoleService>());
+    bench::Headless();
+    QApplication app(argc, argv);
+    bench::InstallBenchUi();
     const bench::Arguments arguments = bench::ParseArguments(argc, argv);
     if (!arguments.ok)
         return 2;
@@ -115,7 +145,7 @@ int main(int argc, char** argv)
     for (int employees : arguments.sizes) {
         sizes.push_back(std::make_unique<Size>());
         // A first run warms the database cache for both and counts the rows to insert.
-        if (!OpenSize(arguments, employees, *sizes.back()) || !RunLines(*sizes.back(), nullptr))
+        if (!OpenSize(arguments, employees, *sizes.back()) || !RunSilent(*sizes.back(), nullptr))
             return 1;
     }
     // The sizes go by turns as bare pass and run do, so that a change of the machine's load between
@@ -124,13 +154,16 @@ int main(int argc, char** argv)
         for (const auto& size : sizes) {
             size->company.Use();
             if (!bench::TimeRun([&] { return BarePass(size->company.conn(), size->lines); }, size->bare, nullptr)
-                || !size->peak([&] { return RunLines(*size, &size->measured); }))
+                || !size->peak([&] { return RunSilent(*size, &size->measured); })
+                || !size->windowPeak([&] { return RunThroughWindow(*size); }))
                 return 1;
         }
     for (const auto& size : sizes) {
         std::printf("employees %d, pay rows %d, rows written %d, runs %d (the fastest counts)\n", size->staff,
                     size->payRows, size->lines, arguments.runs);
         bench::PrintStage("ProcessHistoryFile", size->bare, size->measured, size->peak.Mb());
+        bench::PrintThroughWindows("  through its window", size->measured, size->windows, size->windowPeak.Mb());
+        std::printf("    message lists closed by the officer %d\n", size->listsClosed);
         const Size& first = *sizes.front();
         if (size != sizes.front())
             bench::PrintRatios(first.company, {{"cpu of the run", size->measured.cpu, first.measured.cpu},
