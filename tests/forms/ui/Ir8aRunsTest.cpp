@@ -321,6 +321,14 @@ protected:
             words.insert(q.value(0).toString(), testing_support::PdfWords(q.value(1).toByteArray(), work.path()));
         return words;
     }
+    // The PDFs of one thread and of two, by name: the same names, each with words, the same words.
+    static void ExpectSameWords(const QMap<QString, QString>& one, const QMap<QString, QString>& two) {
+        EXPECT_EQ(one.keys(), two.keys());
+        for (auto it = one.cbegin(); it != one.cend(); ++it) {
+            EXPECT_FALSE(it.value().isEmpty()) << it.key().toStdString();
+            EXPECT_EQ(it.value(), two.value(it.key())) << it.key().toStdString();
+        }
+    }
     const int threadsBefore = PdfRenderThreads();
 };
 
@@ -346,11 +354,7 @@ TEST_F(EFormRenderThreads, TwoThreadsStoreThePdfsOfOneInTextAndPositions) {
             words[threads - 1] = storedWords(QString::fromLatin1(f.type));
         }
         ASSERT_FALSE(words[0].isEmpty());
-        EXPECT_EQ(words[0].keys(), words[1].keys());
-        for (auto it = words[0].cbegin(); it != words[0].cend(); ++it) {
-            EXPECT_FALSE(it.value().isEmpty()) << it.key().toStdString();
-            EXPECT_EQ(it.value(), words[1].value(it.key())) << it.key().toStdString();
-        }
+        ExpectSameWords(words[0], words[1]);
     }
     exec(QStringLiteral("DELETE FROM E_IRAS"));
 }
@@ -386,10 +390,6 @@ TEST_F(EFormRenderThreads, TheArchiveExportsRenderOnTheWorkersTheFilesOfOneThrea
                 words[threads - 1].insert(file, testing_support::PdfWords(pdf.readAll(), work.path()));
             }
         }
-        EXPECT_EQ(words[0].keys(), words[1].keys());
-        for (auto it = words[0].cbegin(); it != words[0].cend(); ++it) {
-            EXPECT_FALSE(it.value().isEmpty()) << it.key().toStdString();
-            EXPECT_EQ(it.value(), words[1].value(it.key())) << it.key().toStdString();
-        }
+        ExpectSameWords(words[0], words[1]);
     }
 }
