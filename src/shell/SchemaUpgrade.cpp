@@ -249,7 +249,9 @@ bool knownCode(const QString& code)
     return codes.contains(code);
 }
 
-// A separate connection to the company database for index work, logged in as ADSSYS on a dictionary.
+// A separate connection to the company database for index work, logged in as ADSSYS. A dictionary
+// file checks the administrator's password and free tables in a file have no users; on a server every
+// company database has its administrator role with a password, whatever its kind.
 std::unique_ptr<db::Connection> indexConnection(db::Connection& company, Notices& notices, QString* error)
 {
     auto c = std::make_unique<db::Connection>(QStringLiteral("AdsIndexConnection"));
@@ -257,7 +259,7 @@ std::unique_ptr<db::Connection> indexConnection(db::Connection& company, Notices
     c->setConnectPath(company.connectPath());
     c->setBusyTimeout(company.busyTimeout());
     c->setUserName(QString::fromLatin1(db::AdminUser));
-    if (company.isDictionary()) {
+    if (company.isDictionary() || company.isServer()) {
         const std::optional<QString> password = GETADMINPASSWORD(company, notices);
         if (!password) {
             if (error)

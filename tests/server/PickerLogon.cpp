@@ -21,6 +21,24 @@ std::ostream& operator<<(std::ostream& out, const LogonSeen& s)
                << s.queryName.toStdString() << " employees " << s.employeeCount << " quit " << s.quitCode;
 }
 
+namespace {
+
+// Puts the picker on the company's row; false, with a test failure, when the list lacks it.
+bool chooseCompany(TFormCompany& picker, const QString& code, const testing_support::ScriptedUi& ui)
+{
+    int row = -1;
+    for (int r = 0; r < static_cast<int>(picker.TableMCompany->rows().size()); ++r)
+        if (picker.TableMCompany->rows().at(r).code == code)
+            row = r;
+    EXPECT_GE(row, 0) << code.toStdString() << " is not in the company list: " << ui.texts().join(' ').toStdString();
+    if (row < 0)
+        return false;
+    picker.setCurrentRow(row);
+    return true;
+}
+
+} // namespace
+
 LogonSeen logonThroughPicker(const testing_support::DemoCompany& demo, const QString& code, const QString& id,
                              const QString& password, int busyTimeout)
 {
@@ -30,14 +48,8 @@ LogonSeen logonThroughPicker(const testing_support::DemoCompany& demo, const QSt
     {
         TFormCompany picker;
         picker.show();
-        int row = -1;
-        for (int r = 0; r < static_cast<int>(picker.TableMCompany->rows().size()); ++r)
-            if (picker.TableMCompany->rows().at(r).code == code)
-                row = r;
-        EXPECT_GE(row, 0) << code.toStdString() << " is not in the company list: " << ui->texts().join(' ').toStdString();
-        if (row < 0)
+        if (!chooseCompany(picker, code, *ui))
             return seen;
-        picker.setCurrentRow(row);
         AdsConnection1().setBusyTimeout(busyTimeout);
         AnswerLogin(*ui, id, password);
         ui->onDialog([&seen](QDialog& d) {
@@ -60,6 +72,23 @@ LogonSeen logonThroughPicker(const testing_support::DemoCompany& demo, const QSt
     AdsConnection1().setBusyTimeout(10000);
     AdsConnection2().disconnect();
     return seen;
+}
+
+QStringList reindexThroughPicker(const testing_support::DemoCompany& demo, const QString& code)
+{
+    testing_support::DemoScope scope(demo);
+    testing_support::ScriptedUiGuard ui;
+    {
+        TFormCompany picker;
+        picker.show();
+        if (!chooseCompany(picker, code, *ui))
+            return {};
+        ui->answer(ui::Answer::Yes, QStringLiteral("Re-indexing tables ?"));
+        EXPECT_TRUE(picker.wwDBGrid1KeyDown(Qt::Key_F10));
+    }
+    AdsConnection1().disconnect();
+    AdsConnection2().disconnect();
+    return ui->messages();
 }
 
 } // namespace servertest

@@ -28,4 +28,7 @@ std::ostream& operator<<(std::ostream& out, const LogonSeen& s);
 LogonSeen logonThroughPicker(const testing_support::DemoCompany& demo, const QString& code, const QString& id,
                              const QString& password, int busyTimeout = 10000);
 
+// The re-index command of the picker (F10 on the company's row, answered Yes): the messages shown.
+QStringList reindexThroughPicker(const testing_support::DemoCompany& demo, const QString& code);
+
 } // namespace servertest

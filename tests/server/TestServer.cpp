@@ -66,10 +66,10 @@ int sessionProcess(db::Connection& conn)
     return q.asInt(QStringLiteral("PID"));
 }
 
-bool endSession(int process, QString* error)
+bool asServerAdmin(const std::function<bool(QSqlQuery&)>& work, QString* error)
 {
-    const QString name = QStringLiteral("kovra-test-end-session");
-    bool ended = false;
+    const QString name = QStringLiteral("kovra-test-server-admin");
+    bool done = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
         db.setHostName(testServer().host);
@@ -77,9 +77,8 @@ bool endSession(int process, QString* error)
         db.setDatabaseName(QStringLiteral("postgres"));
         if (db.open()) {
             QSqlQuery q(db);
-            ended = q.exec(QStringLiteral("SELECT pg_terminate_backend(%1, 10000)").arg(process)) && q.next()
-                    && q.value(0).toBool();
-            if (!ended && error)
+            done = work(q);
+            if (!done && error)
                 *error = q.lastError().text();
         } else if (error) {
             *error = db.lastError().text();
@@ -87,7 +86,17 @@ bool endSession(int process, QString* error)
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
-    return ended;
+    return done;
+}
+
+bool endSession(int process, QString* error)
+{
+    return asServerAdmin(
+        [process](QSqlQuery& q) {
+            return q.exec(QStringLiteral("SELECT pg_terminate_backend(%1, 10000)").arg(process)) && q.next()
+                   && q.value(0).toBool();
+        },
+        error);
 }
 
 QString uniqueDatabaseName(const QString& stem)

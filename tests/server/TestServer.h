@@ -5,11 +5,14 @@
 #include "platform/db/ServerAddress.h"
 #include "platform/db/ServerAdmin.h"
 
+#include <QString>
+
+#include <functional>
+
+class QSqlQuery;
 namespace db {
 class Connection;
 }
-
-#include <QString>
 
 namespace servertest {
 
@@ -32,6 +35,9 @@ int sessionProcess(db::Connection& conn);
 // Ends that session as the server's administrator does (pg_terminate_backend), waiting until it is
 // gone: what the connection meets when the server shuts down or an operator ends it.
 bool endSession(int process, QString* error = nullptr);
+// Runs `work` on a session of the server's administrator; false, with the server's words in *error,
+// when the session cannot be had or `work` says it failed.
+bool asServerAdmin(const std::function<bool(QSqlQuery&)>& work, QString* error = nullptr);
 
 // A database name no other test process uses at the same time.
 QString uniqueDatabaseName(const QString& stem);
