@@ -1,6 +1,7 @@
 // The benefits editor's save without its window, on two connections to one company file.
 #include "maintenance/MaintenanceDemo.h"
 #include "maintenance/TwoOfficersBenefitSave.h"
+#include "platform/db/Transaction.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,72 @@ TEST_P(RecordSaveTest, ASaveStoresBothRecordsOrNothingAndARefusalNamesTheOtherUs
     const QString emp = testing_support::column(*conn, QStringLiteral("SELECT MIN(EMP_NO) FROM EMPSERV WHERE USERID = 'MASTER'")).value(0);
     ASSERT_FALSE(emp.isEmpty());
     maintenance_demo::CheckTwoOfficersBenefitSave(open, context, emp);
+}
+
+// A save that met another program's write lock keeps the record as the officer began it: saved again
+// once the lock is gone, it is refused with the reload and its code when the other officer made or
+// changed the record before the lock, as the first save would have been.
+TEST_P(RecordSaveTest, ASaveTriedAgainAfterALockIsRefusedAsTheFirstSaveWouldHaveBeen)
+{
+    using Refusal = db::Table::Refusal;
+    struct Case {
+        const char* name;
+        bool stored;  // the record is there (telephone 5) before both officers begin
+        Refusal refusal;
+        QString message;
+    };
+    const Case cases[] = {
+        {"a new record both began", false, Refusal::MadeByAnotherUser, db::Table::kMadeByAnotherUser},
+        {"a stored record both edit", true, Refusal::ChangedByAnotherUser, db::Table::kChangedByAnotherUser},
+    };
+    const std::unique_ptr<db::Connection> mine = demo().connectToWork();
+    const std::unique_ptr<db::Connection> other = demo().connectToWork();
+    const std::unique_ptr<db::Connection> locking = demo().connectToWork();
+    // Mine gives up on the lock soon; the lock is held until the test lets it go.
+    mine->disconnect();
+    mine->setBusyTimeout(200);
+    ASSERT_TRUE(mine->connect() && other->isConnected() && locking->isConnected()) << mine->lastError().toStdString();
+    shell::WorkingContext context;
+    context.IncomeYear = QStringLiteral("2022");
+    context.UserId = QStringLiteral("MASTER");
+    const QString emp = testing_support::column(*mine, QStringLiteral("SELECT MIN(EMP_NO) FROM EMPSERV WHERE USERID = 'MASTER'")).value(0);
+    ASSERT_FALSE(emp.isEmpty());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::exec(*mine, QStringLiteral("DELETE FROM IRDX8A WHERE EMPCODE = :E"), {{"E", emp}});
+        if (c.stored) {
+            maintenance_demo::BenefitEditor setUp(*mine, context, emp);
+            setUp.type(setUp.first, "TEL", 5);
+            ASSERT_TRUE(setUp.first.post()) << setUp.first.lastError().toStdString();
+        }
+        maintenance_demo::BenefitEditor editor(*mine, context, emp);
+        maintenance_demo::BenefitEditor colleague(*other, context, emp);
+        editor.type(editor.first, "TEL", 111);
+        colleague.type(colleague.first, "TEL", 222);
+        const maintenance::RecordsSaveResult colleagues = colleague.save();
+        ASSERT_TRUE(colleagues.IsOk()) << colleagues.Message.toStdString();
+        {
+            db::Transaction lock(*locking);
+            ASSERT_TRUE(lock.isOpen()) << locking->lastError().toStdString();
+            const maintenance::RecordsSaveResult locked = editor.save();
+            EXPECT_FALSE(locked.IsOk());
+            EXPECT_TRUE(locked.Message.contains(QStringLiteral(" is locked: "))) << locked.Message.toStdString();
+            EXPECT_EQ(locked.Refusal, Refusal::None);
+            EXPECT_TRUE(editor.first.isEditing()) << "what was typed is kept";
+            EXPECT_EQ(editor.first.value(QStringLiteral("TEL")).toInt(), 111);
+        }
+        const maintenance::RecordsSaveResult again = editor.save();
+        EXPECT_FALSE(again.IsOk());
+        EXPECT_EQ(again.Refusal, c.refusal);
+        EXPECT_EQ(again.Message, c.message);
+        EXPECT_EQ(testing_support::column(*mine, QStringLiteral("SELECT CAST(TEL AS INTEGER) FROM IRDX8A WHERE EMPCODE = :E"), {{"E", emp}}),
+                  QStringList{"222"})
+            << "the colleague's record, once";
+        EXPECT_FALSE(editor.first.isEditing());
+        EXPECT_EQ(editor.first.value(QStringLiteral("TEL")).toInt(), 222) << "the colleague's record is shown";
+    }
+    testing_support::exec(*mine, QStringLiteral("DELETE FROM IRDX8A WHERE EMPCODE = :E"), {{"E", emp}});
+    testing_support::exec(*mine, QStringLiteral("DELETE FROM IR8A_ADJ WHERE EMPCODE = :E"), {{"E", emp}});
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, RecordSaveTest, KOVRA_BOTH_DEMO_KINDS);
