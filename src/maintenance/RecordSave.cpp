@@ -22,18 +22,17 @@ struct Pending {
     QVariantMap read;  // the stored row the edit started from (empty for a new record)
 };
 
-// After the rollback a record set whose post stored its row still shows it as stored: read it again
-// and put back what was typed. A value the user did not change stays as it is stored now; a new
-// record put back is the one the user began, so a record another user made since still refuses it.
-// A record that was not stored (its post refused or not reached) still holds what was typed over the
-// row as it was read when the user began, and stays so: read again, another user's change made
-// meanwhile would count as read and the next save would write over it.
+// After a failure of the save's own (a lock, a check, the database) a record that was not stored still
+// holds what was typed over the row as it was read when the user began, and stays so: read again,
+// another user's change or record made meanwhile would count as read and the next save would write
+// over it or make the record twice. Every other record is read again, with what was typed put back
+// (a value the user did not change stays as it is stored now); a new record put back is the one the
+// user began, so that a record another user made since still refuses it.
 void putBackTyped(const QList<Pending>& pending, const db::RecordSet* refused, db::Table::Refusal refusal)
 {
     using Refusal = db::Table::Refusal;
     for (const Pending& p : pending) {
-        const bool deleted = p.set == refused && refusal == Refusal::DeletedByAnotherUser;
-        if (p.set->isEditing() && refusal != Refusal::MadeByAnotherUser && !deleted)
+        if (refusal == Refusal::None && p.set->isEditing())
             continue;
         p.set->refresh();
         const bool othersRecord = refusal == Refusal::MadeByAnotherUser || (p.set == refused && refusal == Refusal::ChangedByAnotherUser);

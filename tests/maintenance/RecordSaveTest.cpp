@@ -87,6 +87,51 @@ TEST_P(RecordSaveTest, ASaveTriedAgainAfterALockIsRefusedAsTheFirstSaveWouldHave
     testing_support::exec(*mine, QStringLiteral("DELETE FROM IR8A_ADJ WHERE EMPCODE = :E"), {{"E", emp}});
 }
 
+// The other officer changed the first record and made the second: the save is refused on the first,
+// the second is put back as the new record this officer began, and saved again with the first it is
+// refused with the reload, the other officer's second record standing alone.
+TEST_P(RecordSaveTest, ANewRecordPutBackAfterARefusalIsStillRefusedWhenAnotherUserMadeIt)
+{
+    const std::unique_ptr<db::Connection> mine = demo().connectToWork();
+    const std::unique_ptr<db::Connection> other = demo().connectToWork();
+    shell::WorkingContext context;
+    context.IncomeYear = QStringLiteral("2022");
+    context.UserId = QStringLiteral("MASTER");
+    const QString emp = testing_support::column(*mine, QStringLiteral("SELECT MIN(EMP_NO) FROM EMPSERV WHERE USERID = 'MASTER'")).value(0);
+    ASSERT_FALSE(emp.isEmpty());
+    testing_support::exec(*mine, QStringLiteral("DELETE FROM IRDX8A WHERE EMPCODE = :E"), {{"E", emp}});
+    {
+        maintenance_demo::BenefitEditor setUp(*mine, context, emp);
+        setUp.type(setUp.first, "TEL", 5);
+        ASSERT_TRUE(setUp.first.post()) << setUp.first.lastError().toStdString();
+    }
+    maintenance_demo::BenefitEditor editor(*mine, context, emp);
+    maintenance_demo::BenefitEditor colleague(*other, context, emp);
+    editor.type(editor.first, "TEL", 111);
+    editor.type(editor.second, "TEL", 20);
+    colleague.type(colleague.first, "PUBLICUTILITIES", 7);
+    colleague.type(colleague.second, "TEL", 9);
+    ASSERT_TRUE(colleague.save().IsOk());
+
+    const maintenance::RecordsSaveResult refused = editor.save();
+    EXPECT_EQ(refused.Refusal, db::Table::Refusal::ChangedByAnotherUser);
+    ASSERT_TRUE(editor.second.isEditing()) << "the new record is put back";
+    EXPECT_EQ(editor.second.value(QStringLiteral("TEL")).toInt(), 20);
+
+    editor.type(editor.first, "TEL", 111);
+    const maintenance::RecordsSaveResult again = editor.save();
+    EXPECT_EQ(again.Refusal, db::Table::Refusal::MadeByAnotherUser);
+    EXPECT_EQ(again.Message, db::Table::kMadeByAnotherUser);
+    EXPECT_EQ(testing_support::column(*mine,
+                                      QStringLiteral("SELECT REC_COUNT_ID || '|' || CAST(TEL AS INTEGER) FROM IRDX8A WHERE EMPCODE = :E "
+                                                     "AND REC_COUNT_ID = 2"),
+                                      {{"E", emp}}),
+              QStringList{"2|9"})
+        << "the other officer's second record, once";
+    testing_support::exec(*mine, QStringLiteral("DELETE FROM IRDX8A WHERE EMPCODE = :E"), {{"E", emp}});
+    testing_support::exec(*mine, QStringLiteral("DELETE FROM IR8A_ADJ WHERE EMPCODE = :E"), {{"E", emp}});
+}
+
 INSTANTIATE_TEST_SUITE_P(BothKinds, RecordSaveTest, KOVRA_BOTH_DEMO_KINDS);
 
 } // namespace
