@@ -7,7 +7,31 @@
 
 namespace {
 
-class RecordSaveTest : public testing_support::DemoCompanyTest<maintenance_demo::SmallDemo> {};
+class RecordSaveTest : public testing_support::DemoCompanyTest<maintenance_demo::SmallDemo> {
+protected:
+    static shell::WorkingContext masterContext()
+    {
+        shell::WorkingContext context;
+        context.IncomeYear = QStringLiteral("2022");
+        context.UserId = QStringLiteral("MASTER");
+        return context;
+    }
+    // MASTER's first employee, without benefits records and adjustments; with a stored first record of
+    // this telephone amount when it is not 0.
+    static QString employeeWith(db::Connection& conn, const shell::WorkingContext& context, int telephone)
+    {
+        const QString emp = testing_support::column(conn, QStringLiteral("SELECT MIN(EMP_NO) FROM EMPSERV WHERE USERID = 'MASTER'")).value(0);
+        EXPECT_FALSE(emp.isEmpty());
+        for (const char* table : {"IRDX8A", "IR8A_ADJ"})
+            testing_support::exec(conn, QStringLiteral("DELETE FROM %1 WHERE EMPCODE = :E").arg(QLatin1String(table)), {{"E", emp}});
+        if (telephone != 0) {
+            maintenance_demo::BenefitEditor setUp(conn, context, emp);
+            setUp.type(setUp.first, "TEL", telephone);
+            EXPECT_TRUE(setUp.first.post()) << setUp.first.lastError().toStdString();
+        }
+        return emp;
+    }
+};
 
 TEST_P(RecordSaveTest, ASaveStoresBothRecordsOrNothingAndARefusalNamesTheOtherUsersWork)
 {
@@ -44,19 +68,10 @@ TEST_P(RecordSaveTest, ASaveTriedAgainAfterALockIsRefusedAsTheFirstSaveWouldHave
     mine->disconnect();
     mine->setBusyTimeout(200);
     ASSERT_TRUE(mine->connect() && other->isConnected() && locking->isConnected()) << mine->lastError().toStdString();
-    shell::WorkingContext context;
-    context.IncomeYear = QStringLiteral("2022");
-    context.UserId = QStringLiteral("MASTER");
-    const QString emp = testing_support::column(*mine, QStringLiteral("SELECT MIN(EMP_NO) FROM EMPSERV WHERE USERID = 'MASTER'")).value(0);
-    ASSERT_FALSE(emp.isEmpty());
+    const shell::WorkingContext context = masterContext();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        testing_support::exec(*mine, QStringLiteral("DELETE FROM IRDX8A WHERE EMPCODE = :E"), {{"E", emp}});
-        if (c.stored) {
-            maintenance_demo::BenefitEditor setUp(*mine, context, emp);
-            setUp.type(setUp.first, "TEL", 5);
-            ASSERT_TRUE(setUp.first.post()) << setUp.first.lastError().toStdString();
-        }
+        const QString emp = employeeWith(*mine, context, c.stored ? 5 : 0);
         maintenance_demo::BenefitEditor editor(*mine, context, emp);
         maintenance_demo::BenefitEditor colleague(*other, context, emp);
         editor.type(editor.first, "TEL", 111);
@@ -83,8 +98,7 @@ TEST_P(RecordSaveTest, ASaveTriedAgainAfterALockIsRefusedAsTheFirstSaveWouldHave
         EXPECT_FALSE(editor.first.isEditing());
         EXPECT_EQ(editor.first.value(QStringLiteral("TEL")).toInt(), 222) << "the colleague's record is shown";
     }
-    testing_support::exec(*mine, QStringLiteral("DELETE FROM IRDX8A WHERE EMPCODE = :E"), {{"E", emp}});
-    testing_support::exec(*mine, QStringLiteral("DELETE FROM IR8A_ADJ WHERE EMPCODE = :E"), {{"E", emp}});
+    (void)employeeWith(*mine, context, 0);
 }
 
 // The other officer changed the first record and made the second: the save is refused on the first,
@@ -94,17 +108,8 @@ TEST_P(RecordSaveTest, ANewRecordPutBackAfterARefusalIsStillRefusedWhenAnotherUs
 {
     const std::unique_ptr<db::Connection> mine = demo().connectToWork();
     const std::unique_ptr<db::Connection> other = demo().connectToWork();
-    shell::WorkingContext context;
-    context.IncomeYear = QStringLiteral("2022");
-    context.UserId = QStringLiteral("MASTER");
-    const QString emp = testing_support::column(*mine, QStringLiteral("SELECT MIN(EMP_NO) FROM EMPSERV WHERE USERID = 'MASTER'")).value(0);
-    ASSERT_FALSE(emp.isEmpty());
-    testing_support::exec(*mine, QStringLiteral("DELETE FROM IRDX8A WHERE EMPCODE = :E"), {{"E", emp}});
-    {
-        maintenance_demo::BenefitEditor setUp(*mine, context, emp);
-        setUp.type(setUp.first, "TEL", 5);
-        ASSERT_TRUE(setUp.first.post()) << setUp.first.lastError().toStdString();
-    }
+    const shell::WorkingContext context = masterContext();
+    const QString emp = employeeWith(*mine, context, 5);
     maintenance_demo::BenefitEditor editor(*mine, context, emp);
     maintenance_demo::BenefitEditor colleague(*other, context, emp);
     editor.type(editor.first, "TEL", 111);
@@ -128,8 +133,7 @@ TEST_P(RecordSaveTest, ANewRecordPutBackAfterARefusalIsStillRefusedWhenAnotherUs
                                       {{"E", emp}}),
               QStringList{"2|9"})
         << "the other officer's second record, once";
-    testing_support::exec(*mine, QStringLiteral("DELETE FROM IRDX8A WHERE EMPCODE = :E"), {{"E", emp}});
-    testing_support::exec(*mine, QStringLiteral("DELETE FROM IR8A_ADJ WHERE EMPCODE = :E"), {{"E", emp}});
+    (void)employeeWith(*mine, context, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, RecordSaveTest, KOVRA_BOTH_DEMO_KINDS);
