@@ -22,15 +22,21 @@ struct Pending {
     QVariantMap read;  // the stored row the edit started from (empty for a new record)
 };
 
-// After the rollback the record sets still show the rows as their posts left them: read them again
-// and put back what was typed. A value the user did not change stays as it is stored now.
+// After a failure of the save's own (a lock, a check, the database) a record that was not stored still
+// holds what was typed over the row as it was read when the user began, and stays so: read again,
+// another user's change or record made meanwhile would count as read and the next save would write
+// over it or make the record twice. Every other record is read again, with what was typed put back
+// (a value the user did not change stays as it is stored now); a new record put back is the one the
+// user began, so that a record another user made since still refuses it.
 void putBackTyped(const QList<Pending>& pending, const db::RecordSet* refused, db::Table::Refusal refusal)
 {
     using Refusal = db::Table::Refusal;
     for (const Pending& p : pending) {
+        if (refusal == Refusal::None && p.set->isEditing())
+            continue;
         p.set->refresh();
         const bool othersRecord = refusal == Refusal::MadeByAnotherUser || (p.set == refused && refusal == Refusal::ChangedByAnotherUser);
-        if (othersRecord || !(p.inserting ? p.set->append() : p.set->edit()))
+        if (othersRecord || !(p.inserting ? p.set->append(db::Table::Begun::Earlier) : p.set->edit()))
             continue;
         for (auto it = p.values.cbegin(); it != p.values.cend(); ++it) {
             if (!p.inserting && it.value() == p.read.value(it.key()))

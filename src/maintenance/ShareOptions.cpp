@@ -219,6 +219,9 @@ RunResult AppendBlankShareRows(db::Connection& connection, const QString& empNo,
     for (const QString& kind : SharePlanKinds())
         kinds << kind << kind << kind;
     kinds << kRemarkKind;
+    db::Transaction tx(connection);
+    if (!tx.isOpen())
+        return RunResult::Failure(connection.lastError());
     db::Query q(connection);
     q.setSql(QStringLiteral("INSERT INTO APPD8B (EMP_NO, YEAR, GRPID, TYPE, RCB_NO, COMPY_NAME, COMPANY_CODE) "
                             "VALUES (:EMP_NO, :YEAR, :GRPID, :TYPE, :RCB_NO, :COMPY_NAME, :COMPANY_CODE)"));
@@ -234,7 +237,20 @@ RunResult AppendBlankShareRows(db::Connection& connection, const QString& empNo,
         if (!q.exec())
             return RunResult::Failure(q.lastError());
     }
-    return RunResult::Success();
+    return tx.commit() ? RunResult::Success() : RunResult::Failure(connection.lastError());
+}
+
+RunResult NewShareGroupRows(db::Connection& connection, const QString& empNo, const QString& year, int groupId,
+                            const ShareRowDefaults& defaults)
+{
+    db::Transaction tx(connection);
+    if (!tx.isOpen())
+        return RunResult::Failure(connection.lastError());
+    if (ShareGroupExists(connection, empNo, year, groupId))
+        return RunResult::Success();
+    if (RunResult added = AppendBlankShareRows(connection, empNo, year, groupId, defaults); !added.IsOk())
+        return added;
+    return tx.commit() ? RunResult::Success() : RunResult::Failure(connection.lastError());
 }
 
 bool ShareGroupExists(db::Connection& connection, const QString& empNo, const QString& year, int groupId)

@@ -74,12 +74,18 @@ struct ShareRowDefaults {
 // company; "Unable to locate Company!" and "<code> RCB Company is empty!" are the warnings.
 ShareRowDefaults ShareDefaults(db::Connection& connection, const shell::WorkingContext& context, bool populateRcb);
 
-// The 13 rows of a group (employee, year, page number), stored in their order.
+// The 13 rows of a group (employee, year, page number), stored in their order, all or none.
 RunResult AppendBlankShareRows(db::Connection& connection, const QString& empNo, const QString& year, int groupId,
                                const ShareRowDefaults& defaults);
 
 // Whether the group already has its "A_ESOP" rows ("&New" adds nothing then).
 bool ShareGroupExists(db::Connection& connection, const QString& empNo, const QString& year, int groupId);
+
+// "&New": the group's 13 rows unless it has its "A_ESOP" rows, the look and the rows under one write
+// lock, so that a group another user made meanwhile (or before a New that met a lock is tried
+// again) is not made twice.
+RunResult NewShareGroupRows(db::Connection& connection, const QString& empNo, const QString& year, int groupId,
+                            const ShareRowDefaults& defaults);
 
 // Every row of the group, remark row included, in one transaction.
 RunResult DeleteShareGroup(db::Connection& connection, const QString& empNo, const QString& year, int groupId);

@@ -311,6 +311,25 @@ TEST_P(ShareOptionsTest, BlankRowsAreSkippedAndCountedAndTheRowsAfterThemImporte
               (QStringList{"A_ESOP:10.0", "B_EESOP:20.0"}));
 }
 
+// A new group is all 13 rows or none: one that failed midway leaves nothing that a New tried again
+// would take for the group; tried again, or after another user's, it is made once.
+TEST_P(ShareOptionsTest, ANewGroupIsMadeWholeAndOnce)
+{
+    const auto group = [this] { return rows("SELECT COUNT(*) FROM APPD8B WHERE EMP_NO = :E AND GRPID = 40", {{"E", emp}}); };
+    exec("CREATE TRIGGER block_csop BEFORE INSERT ON APPD8B WHEN NEW.TYPE = 'C_CSOP' BEGIN SELECT RAISE(ABORT, 'csop blocked'); END");
+    const RunResult failed = NewShareGroupRows(*conn, emp, QStringLiteral("2022"), 40, {});
+    EXPECT_TRUE(failed.IsError());
+    EXPECT_TRUE(failed.Message.contains(QStringLiteral("csop blocked"))) << failed.Message.toStdString();
+    EXPECT_EQ(group(), QStringList{"0"}) << "nothing of the group is left";
+    exec("DROP TRIGGER block_csop");
+    for (int time = 1; time <= 2; ++time) {
+        SCOPED_TRACE(time);
+        const RunResult made = NewShareGroupRows(*conn, emp, QStringLiteral("2022"), 40, {});
+        EXPECT_TRUE(made.IsOk()) << made.Message.toStdString();
+        EXPECT_EQ(group(), QStringList{"13"});
+    }
+}
+
 TEST_P(ShareOptionsTest, GroupsAreAddedDeletedAndRecalculatedWhole)
 {
     context.CoReg = QStringLiteral("ignored");

@@ -15,10 +15,15 @@
 #include "forms/FormRunOptions.h"
 #include "maintenance/BenefitDemo.h"
 #include "maintenance/BenefitImport.h"
+#include "maintenance/Ir8sRecords.h"
+#include "maintenance/ShareOptions.h"
 #include "maintenance/TwoOfficersBenefitSave.h"
 #include "maintenance/ui/FormEmpRec.h"
+#include "maintenance/ui/FormIR8S.h"
+#include "maintenance/ui/FormShare.h"
 #include "maintenance/ui/UntEmpAdj.h"
 #include "platform/db/RecordSet.h"
+#include "platform/db/Transaction.h"
 #include "support/RecordingRunFeedback.h"
 #include "support/ScriptedUi.h"
 #include "support/SqlHelpers.h"
@@ -39,27 +44,48 @@ class Officer {
 public:
     virtual ~Officer() = default;
     virtual void Save() = 0;
-    virtual db::Table::Refusal Refusal() const = 0;
+    db::Table::Refusal Refusal() const { return set_->lastRefusal(); }
     // The amount the editor shows.
-    virtual QString Shown() const = 0;
+    QString Shown() const { return Currency::fromVariant(set_->value(column_)).toString(2); }
+
+protected:
+    // The amount typed into the editor's record.
+    void type(db::RecordSet* set, const char* column, int amount)
+    {
+        set_ = set;
+        column_ = QString::fromLatin1(column);
+        EXPECT_TRUE(set->setValue(column_, amount)) << set->lastError().toStdString();
+    }
+
+private:
+    db::RecordSet* set_ = nullptr;
+    QString column_;
 };
 
-// "New" in the benefits record editor: the telephone amount.
+// The benefits record editor on the employee's original record, "New" (the employee picked) or "Edit"
+// of the stored one: the telephone amount.
 class BenefitOfficer : public Officer {
 public:
-    BenefitOfficer(db::Connection& conn, const shell::WorkingContext& context, const QString& emp, int amount)
+    enum class Opened { New, Edit };
+    BenefitOfficer(db::Connection& conn, const shell::WorkingContext& context, const QString& emp, int amount,
+                   Opened opened = Opened::New)
         : form_(conn, context)
     {
         form_.DocumentType = QStringLiteral("O");
-        form_.RecordCompanyCode = QStringLiteral("NONE");
+        if (opened == Opened::Edit) {
+            form_.RequestedEmpNo = emp;
+            form_.RequestedEmpName = QStringLiteral("Name of ") + emp;
+            form_.RecordRevision = 1;
+        } else {
+            form_.RecordCompanyCode = QStringLiteral("NONE");
+        }
         EXPECT_TRUE(form_.FormShow());
-        form_.EmployeeChosen(emp);
-        EXPECT_EQ(form_.wwTableAPDX8A->state(), db::RecordSet::State::Insert);
-        EXPECT_TRUE(form_.wwTableAPDX8A->setValue(QStringLiteral("TEL"), amount));
+        if (opened == Opened::New)
+            form_.EmployeeChosen(emp);
+        EXPECT_EQ(form_.wwTableAPDX8A->state(), opened == Opened::New ? db::RecordSet::State::Insert : db::RecordSet::State::Edit);
+        type(form_.wwTableAPDX8A, "TEL", amount);
     }
     void Save() override { form_.btnSaveClick(); }
-    db::Table::Refusal Refusal() const override { return form_.wwTableAPDX8A->lastRefusal(); }
-    QString Shown() const override { return Currency::fromVariant(form_.wwTableAPDX8A->value(QStringLiteral("TEL"))).toString(2); }
 
 private:
     TFormEmpRec form_;
@@ -79,21 +105,67 @@ public:
         form_.wwCbBATCH_IND->setCurrentIndex(form_.wwCbBATCH_IND->findData(indicator));
         form_.btnAddRecordClick();
         EXPECT_EQ(form_.QueryAdj->state(), db::RecordSet::State::Insert);
-        EXPECT_TRUE(form_.QueryAdj->setValue(QStringLiteral("GROSSWAGE"), amount));
+        type(form_.QueryAdj, "GROSSWAGE", amount);
     }
     void Save() override { form_.btnSaveClick(); }
-    db::Table::Refusal Refusal() const override { return form_.QueryAdj->lastRefusal(); }
-    QString Shown() const override
-    {
-        return Currency::fromVariant(form_.QueryAdj->value(QStringLiteral("GROSSWAGE"))).toString(2);
-    }
 
 private:
     RecordingRunFeedback feedback_;
     TUntEmpAdj form_;
 };
 
+// The IR8S editor on the employee's January row: the ordinary wages.
+class Ir8sOfficer : public Officer {
+public:
+    Ir8sOfficer(db::Connection& conn, const shell::WorkingContext& context, const QString& emp, int amount)
+        : form_(conn, context, &feedback_)
+    {
+        form_.ChooseCode(emp);
+        EXPECT_EQ(form_.Ir8sRows()->recordCount(), 12);
+        EXPECT_TRUE(form_.Ir8sRows()->seek(0));
+        type(form_.Ir8sRows(), "CPFOWWAGE", amount);
+    }
+    void Save() override { (void)form_.BitBtnSaveClick(); }
+
+private:
+    RecordingRunFeedback feedback_;
+    TFormIR8S form_;
+};
+
+// The share-option entry form on the first line of the employee's page 1: the shares acquired.
+class ShareOfficer : public Officer {
+public:
+    ShareOfficer(db::Connection& conn, const shell::WorkingContext& context, const QString& emp, int amount)
+        : form_(conn, context)
+    {
+        form_.EntryEmployeeNo = emp;
+        form_.EntryEmployeeName = QStringLiteral("Name of ") + emp;
+        EXPECT_TRUE(form_.PrepareForm());
+        EXPECT_EQ(form_.wwTable1->recordCount(), 3);
+        type(form_.wwTable1, "NUM_SHARE_ACQ", amount);
+    }
+    void Save() override { form_.BitBtnSaveClick(); }
+
+private:
+    TFormShare form_;
+};
+
 using Begin = std::function<std::unique_ptr<Officer>(db::Connection&, const shell::WorkingContext&, const QString& emp, int amount)>;
+
+template <class T>
+Begin beginWith()
+{
+    return [](db::Connection& conn, const shell::WorkingContext& context, const QString& emp, int amount) -> std::unique_ptr<Officer> {
+        return std::make_unique<T>(conn, context, emp, amount);
+    };
+}
+
+Begin beginAdjustment(const char* indicator)
+{
+    return [indicator](db::Connection& conn, const shell::WorkingContext& context, const QString& emp, int amount) {
+        return std::make_unique<AdjustmentOfficer>(conn, context, emp, amount, QString::fromLatin1(indicator));
+    };
+}
 
 class TwoOfficers : public servertest::ServerAndFileDemo {
 protected:
@@ -103,8 +175,9 @@ protected:
     }
     static void clearRecords(db::Connection& conn, const QString& emp)
     {
-        for (const char* table : {"IRDX8A", "IR8A_ADJ"})
+        for (const char* table : {"IRDX8A", "IR8A_ADJ", "IR8S", "IRREFUND"})
             testing_support::exec(conn, QStringLiteral("DELETE FROM %1 WHERE EMPCODE = :E").arg(QLatin1String(table)), {{"E", emp}});
+        testing_support::exec(conn, QStringLiteral("DELETE FROM APPD8B WHERE EMP_NO = :E"), {{"E", emp}});
     }
     // The employee's first-address benefits records of the original, by telephone amount.
     static QStringList benefitRecords(db::Connection& conn, const QString& emp)
@@ -126,19 +199,10 @@ TEST_F(TwoOfficers, ANewRecordBegunByBothIsMadeOnceAndTheSecondEditorShowsTheFir
         const char* stored;  // the employee's records afterwards
         const char* shown;
     };
-    const auto adjustment = [](const char* indicator) -> Begin {
-        return [indicator](db::Connection& conn, const shell::WorkingContext& context, const QString& emp, int amount) {
-            return std::make_unique<AdjustmentOfficer>(conn, context, emp, amount, QString::fromLatin1(indicator));
-        };
-    };
     const Case cases[] = {
-        {"benefits record",
-         [](db::Connection& conn, const shell::WorkingContext& context, const QString& emp, int amount) {
-             return std::make_unique<BenefitOfficer>(conn, context, emp, amount);
-         },
-         "benefits 111", "111.00"},
-        {"original adjustment", adjustment("O"), "adjustment O 1 111", "111.00"},
-        {"amendment adjustment", adjustment("A"), "adjustment A 1 111", "111.00"},
+        {"benefits record", beginWith<BenefitOfficer>(), "benefits 111", "111.00"},
+        {"original adjustment", beginAdjustment("O"), "adjustment O 1 111", "111.00"},
+        {"amendment adjustment", beginAdjustment("A"), "adjustment A 1 111", "111.00"},
     };
     for (const testing_payroll::DemoInstall* demo : {files, server}) {
         SCOPED_TRACE(demo == server ? "on the server" : "in a file");
@@ -173,6 +237,97 @@ TEST_F(TwoOfficers, ANewRecordBegunByBothIsMadeOnceAndTheSecondEditorShowsTheFir
                                                               {{"E", emp}}))
                 stored << QStringLiteral("adjustment ") + row;
             EXPECT_EQ(stored, QStringList{QString::fromLatin1(c.stored)});
+        }
+        clearRecords(*mine, emp);
+    }
+}
+
+// A save that met another program's write lock, saved again once the lock is gone, is refused with
+// the reload and its code when the other officer made or changed the record before the lock, as the
+// first save would have been; between the two the editor keeps what was typed.
+TEST_F(TwoOfficers, ASaveTriedAgainAfterALockIsRefusedAsTheFirstSaveWouldHaveBeen)
+{
+    using Refusal = db::Table::Refusal;
+    using Prepare = std::function<void(db::Connection&, const shell::WorkingContext&, const QString& emp)>;
+    struct Case {
+        const char* name;
+        Prepare stored;  // what is there before both officers begin (none: nothing)
+        Begin begin;
+        const char* rows;  // the amounts the officers type, as stored afterwards
+        Refusal refusal;
+    };
+    const char* benefits = "SELECT CAST(TEL AS INTEGER) FROM IRDX8A WHERE EMPCODE = :E";
+    const Case cases[] = {
+        {"new benefits record", nullptr, beginWith<BenefitOfficer>(), benefits, Refusal::MadeByAnotherUser},
+        {"new original adjustment", nullptr, beginAdjustment("O"), "SELECT CAST(GROSSWAGE AS INTEGER) FROM IR8A_ADJ WHERE EMPCODE = :E",
+         Refusal::MadeByAnotherUser},
+        {"new amendment adjustment", nullptr, beginAdjustment("A"), "SELECT CAST(GROSSWAGE AS INTEGER) FROM IR8A_ADJ WHERE EMPCODE = :E",
+         Refusal::MadeByAnotherUser},
+        {"stored benefits record",
+         [](db::Connection& conn, const shell::WorkingContext& context, const QString& emp) { BenefitOfficer(conn, context, emp, 5).Save(); },
+         [](db::Connection& conn, const shell::WorkingContext& context, const QString& emp, int amount) {
+             return std::make_unique<BenefitOfficer>(conn, context, emp, amount, BenefitOfficer::Opened::Edit);
+         },
+         benefits, Refusal::ChangedByAnotherUser},
+        {"IR8S month",
+         [](db::Connection& conn, const shell::WorkingContext& context, const QString& emp) {
+             const RunResult made = maintenance::NewIr8sRows(conn, context, emp);
+             EXPECT_TRUE(made.IsOk()) << made.Message.toStdString();
+         },
+         beginWith<Ir8sOfficer>(), "SELECT CAST(CPFOWWAGE AS INTEGER) FROM IR8S WHERE EMPCODE = :E AND PERIOD = '202201'",
+         Refusal::ChangedByAnotherUser},
+        {"share-option line",
+         [](db::Connection& conn, const shell::WorkingContext& context, const QString& emp) {
+             const RunResult made = maintenance::AppendBlankShareRows(conn, emp, context.IncomeYear, 1, {});
+             EXPECT_TRUE(made.IsOk()) << made.Message.toStdString();
+             testing_support::exec(conn, QStringLiteral("UPDATE APPD8B SET SHARE_TYPE = 'ESOP' WHERE EMP_NO = :E"), {{"E", emp}});
+         },
+         beginWith<ShareOfficer>(), "SELECT CAST(NUM_SHARE_ACQ AS INTEGER) FROM APPD8B WHERE EMP_NO = :E AND NUM_SHARE_ACQ IS NOT NULL",
+         Refusal::ChangedByAnotherUser},
+    };
+    for (const testing_payroll::DemoInstall* demo : {files, server}) {
+        SCOPED_TRACE(demo == server ? "on the server" : "in a file");
+        auto mine = open(*demo);
+        auto colleague = open(*demo);
+        auto locking = open(*demo);
+        // Mine gives up on the lock soon; the lock is held until the test lets it go.
+        mine->disconnect();
+        mine->setBusyTimeout(200);
+        ASSERT_TRUE(mine->connect()) << mine->lastError().toStdString();
+        const shell::WorkingContext context = contextOf(*mine);
+        testing_support::DemoScope scope(*demo);
+        testing_support::ScriptedUiGuard ui;
+        const QString emp = firstEmployee(*mine);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            clearRecords(*mine, emp);
+            if (c.stored)
+                c.stored(*mine, context, emp);
+            const std::unique_ptr<Officer> first = c.begin(*mine, context, emp, 111);
+            const std::unique_ptr<Officer> second = c.begin(*colleague, context, emp, 222);
+            ui->clear();
+            second->Save();
+            ASSERT_EQ(second->Refusal(), Refusal::None) << ui->texts().join('|').toStdString();
+            {
+                db::Transaction lock(*locking);
+                ASSERT_TRUE(lock.isOpen()) << locking->lastError().toStdString();
+                ui->clear();
+                first->Save();
+                EXPECT_EQ(ui->texts().filter(QStringLiteral(" is locked: ")).size(), 1) << ui->texts().join('|').toStdString();
+                EXPECT_FALSE(ui->texts().contains(QStringLiteral("Record saved.")));
+                EXPECT_EQ(first->Refusal(), Refusal::None);
+                EXPECT_EQ(first->Shown(), QStringLiteral("111.00")) << "what was typed is kept";
+            }
+            ui->clear();
+            first->Save();
+            EXPECT_FALSE(ui->texts().contains(QStringLiteral("Record saved.")));
+            EXPECT_TRUE(ui->texts().contains(c.refusal == Refusal::MadeByAnotherUser ? db::Table::kMadeByAnotherUser
+                                                                                      : db::Table::kChangedByAnotherUser))
+                << ui->texts().join('|').toStdString();
+            EXPECT_EQ(first->Refusal(), c.refusal);
+            EXPECT_EQ(first->Shown(), QStringLiteral("222.00")) << "the colleague's record is shown";
+            EXPECT_EQ(testing_support::column(*mine, QString::fromLatin1(c.rows), {{"E", emp}}), QStringList{"222"})
+                << "the colleague's record, once";
         }
         clearRecords(*mine, emp);
     }

@@ -303,7 +303,7 @@ void TFormShare::NewShareGroup()
     const maintenance::ShareRowDefaults defaults = maintenance::ShareDefaults(conn_, context_, chkPopulateRcb->isChecked());
     for (const QString& warning : defaults.warnings)
         ui::showWarning(warning);
-    const RunResult added = maintenance::AppendBlankShareRows(conn_, empNo, context_.IncomeYear, SpinEdit1->value(), defaults);
+    const RunResult added = maintenance::NewShareGroupRows(conn_, empNo, context_.IncomeYear, SpinEdit1->value(), defaults);
     if (!added.IsOk())
         ui::showError(added.Message);
     PageControl1Change();

@@ -121,7 +121,7 @@ bool RecordSet::edit()
     return true;
 }
 
-bool RecordSet::append()
+bool RecordSet::append(Table::Begun begun)
 {
     error_.clear();
     if (readOnly_) {
@@ -130,7 +130,7 @@ bool RecordSet::append()
     }
     if (!postPending())
         return false;
-    if (!table_.append()) {
+    if (!table_.append(begun)) {
         setError(table_.lastError());
         return false;
     }

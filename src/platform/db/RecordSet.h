@@ -75,8 +75,9 @@ public:
     // Puts the current row in edit (a record set without rows starts an insert, as typing into an
     // empty form does).
     bool edit();
-    // A new record after the rows, with the new-record hook's defaults.
-    bool append();
+    // A new record after the rows, with the new-record hook's defaults; Begun::Earlier for one whose
+    // store failed, put back (see Table::append).
+    bool append(Table::Begun begun = Table::Begun::Now);
     // Sets a value, putting the record in edit first. Refused, with lastError(), on a read-only field
     // or when the field's check refuses the value; the buffer keeps its earlier value then.
     bool setValue(const QString& field, const QVariant& value);

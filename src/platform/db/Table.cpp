@@ -427,7 +427,7 @@ bool Table::edit()
     return true;
 }
 
-bool Table::append()
+bool Table::append(Begun begun)
 {
     error_.clear();
     if (state_ == State::Inactive) {
@@ -435,8 +435,11 @@ bool Table::append()
         return false;
     }
     cancel();
-    if (!recordKey_.isEmpty() && !readKeyRows(&keyRowsAtAppend_))
-        return false;
+    if (!recordKey_.isEmpty() && (begun == Begun::Now || !keyRowsNoted_)) {
+        keyRowsNoted_ = readKeyRows(&keyRowsAtAppend_);
+        if (!keyRowsNoted_)
+            return false;
+    }
     buffer_.clear();
     for (int i = 0; i < fields_.size(); ++i)
         buffer_ << QVariant();
@@ -467,6 +470,7 @@ void Table::setRecordKey(const QString& condition, const QVariantMap& binds)
     recordKey_ = condition;
     recordKeyBinds_ = binds;
     keyRowsAtAppend_.clear();
+    keyRowsNoted_ = false;
 }
 
 bool Table::readKeyRows(QSet<qint64>* rows)

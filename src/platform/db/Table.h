@@ -93,7 +93,11 @@ public:
     // and reloads the rows. Before append().
     void setRecordKey(const QString& condition, const QVariantMap& binds);
     bool edit();
-    bool append();
+    // Begun::Earlier puts back a new row whose store failed (a lock, a check): the key's rows noted
+    // when the user first began it still count as the ones there, so that a record another user
+    // made meanwhile refuses the next post() as it would have refused the first.
+    enum class Begun { Now, Earlier };
+    bool append(Begun begun = Begun::Now);
     bool setValue(const QString& field, const QVariant& value);
     bool post();
     void cancel();
@@ -143,6 +147,7 @@ private:
     QString recordKey_;
     QVariantMap recordKeyBinds_;
     QSet<qint64> keyRowsAtAppend_;
+    bool keyRowsNoted_ = false;  // keyRowsAtAppend_ holds the rows of the current record key
 };
 
 } // namespace db

@@ -171,6 +171,41 @@ TEST_F(TableTest, ANewRecordOfAKeyAnotherUserMadeMeanwhileIsRefusedAndTheRowsRel
     }
 }
 
+// A new row put back after its store failed is the one the user began: another user's row of the key
+// made since the first append() refuses it, where a row begun now counts that row as there before.
+TEST_F(TableTest, ANewRowPutBackAfterAFailedStoreCountsTheKeysRowsOfItsFirstBeginning)
+{
+    struct Case {
+        const char* name;
+        db::Table::Begun begun;
+        bool stored;
+        const char* rows;  // TEL of the key's rows afterwards
+    };
+    const Case cases[] = {
+        {"put back", db::Table::Begun::Earlier, false, "111"},
+        {"begun anew", db::Table::Begun::Now, true, "111 222"},
+    };
+    auto other = connectTo(freeFolder(), db::Kind::FreeTables, QString::fromLatin1(db::AdminUser));
+    exec(*conn, "CREATE TABLE BENEFIT (EMPCODE CHAR(12), DOCUMENT CHAR(1), TEL CURDOUBLE)");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(*conn, "DELETE FROM BENEFIT");
+        db::Table mine(*conn, "BENEFIT");
+        mine.setRecordKey("EMPCODE = 'E1'", {});
+        ASSERT_TRUE(mine.open()) << mine.lastError().toStdString();
+        ASSERT_TRUE(mine.append());
+        // The store failed and was rolled back; meanwhile the other user made the record.
+        exec(*other, "INSERT INTO BENEFIT VALUES ('E1', 'O', 111)");
+        ASSERT_TRUE(mine.refresh());
+        ASSERT_TRUE(mine.append(c.begun));
+        ASSERT_TRUE(mine.setValue("EMPCODE", "E1"));
+        ASSERT_TRUE(mine.setValue("TEL", 222));
+        EXPECT_EQ(mine.post(), c.stored) << mine.lastError().toStdString();
+        EXPECT_EQ(mine.lastRefusal(), c.stored ? db::Table::Refusal::None : db::Table::Refusal::MadeByAnotherUser);
+        EXPECT_EQ(scalar(*conn, "SELECT GROUP_CONCAT(CAST(TEL AS INTEGER), ' ') FROM BENEFIT").toString(), QString(c.rows));
+    }
+}
+
 TEST_F(TableTest, LocateWithCaseAndPartialOptions)
 {
     db::Table t(*conn, "PAYHIST");
