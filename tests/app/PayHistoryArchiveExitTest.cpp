@@ -68,7 +68,8 @@ TEST_P(PayHistoryArchiveExit, EscOrTheWindowsCloseCancelsTheArchiveAndWritesNoth
         EXPECT_TRUE(archiveDialog);
         EXPECT_TRUE(closed) << "the dialog could not be left";
         EXPECT_TRUE(listClosed);
-        EXPECT_EQ(apptest::FilesWithDigests(root), before) << "nothing zipped, no manifest";
+        EXPECT_EQ(apptest::FilesWithDigests(root).join('\n').toStdString(), before.join('\n').toStdString())
+            << "nothing zipped, no manifest";
         EXPECT_EQ(column(rows), QStringList{"0"});
         EXPECT_FALSE(ui->sawText(QStringLiteral("Backup completed"))) << ui->texts().join('\n').toStdString();
         EXPECT_EQ(QApplication::activeModalWidget(), window.get()) << "the main window takes input again";

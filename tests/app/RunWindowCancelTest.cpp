@@ -170,14 +170,16 @@ TEST_P(RunWindowCancel, AClickOnCancelThroughTheRunWindowAsksAndYesStopsWhereNoF
             EXPECT_TRUE(window->commands().execute(QString::fromLatin1(run.command)));
             EXPECT_TRUE(cancel.clicked) << "the run never showed its loop";
             EXPECT_TRUE(cancel.keptByEsc);
-            EXPECT_EQ(ui->questions(), QStringList{CancelQuestion}) << ui->texts().join('\n').toStdString();
+            EXPECT_EQ(ui->questions().join('|').toStdString(), CancelQuestion.toStdString())
+                << ui->texts().join('\n').toStdString();
             EXPECT_EQ(ui->pendingAnswers(), 0);
             EXPECT_EQ(cancelled, yes);
             EXPECT_EQ(ui->sawText(run.completion), !yes) << ui->texts().join('\n').toStdString();
+            const std::string after = run.written(folder).join('\n').toStdString();
             if (yes)
-                EXPECT_EQ(run.written(folder), before) << "the stopped run left what the previous one wrote";
+                EXPECT_EQ(after, before.join('\n').toStdString()) << "the stopped run left what the previous one wrote";
             else
-                EXPECT_NE(run.written(folder), before) << "the finished run wrote";
+                EXPECT_NE(after, before.join('\n').toStdString()) << "the finished run wrote";
             EXPECT_EQ(QApplication::activeModalWidget(), window.get()) << "the main window takes input again";
         }
     }
