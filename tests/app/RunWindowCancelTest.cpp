@@ -3,6 +3,7 @@
 // program shows them, and the click on the run window's Cancel button delivered through that
 // window's own window-system path, which Qt drops for a window a modal one blocks. The question
 // comes; Yes stops the run with what the previous run left as it was, No lets it finish.
+#include "CancelThroughWindow.h"
 #include "MainWindowFixture.h"
 #include "app/PickerGlobals.h"
 #include "gateway/ui/FormGenerate.h"
@@ -26,43 +27,6 @@
 namespace {
 
 const QString CancelQuestion = QStringLiteral("Cancel the process..........");
-
-// While it lives: once the visible run window's label shows `loopText`, presses Esc and then clicks
-// its Cancel button, each through the run window's own window. Tells whether it clicked and whether
-// the window was still there after the Esc.
-class CancelThroughWindow {
-public:
-    explicit CancelThroughWindow(QString loopText) : loopText_(std::move(loopText))
-    {
-        timer_.setInterval(0);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
-        timer_.start();
-    }
-
-    bool clicked = false;
-    bool keptByEsc = false;
-
-private:
-    void Poll()
-    {
-        if (clicked)
-            return;
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* run = qobject_cast<RunProgressWindow*>(w);
-            if (!run || !run->isVisible() || !run->Label1->text().startsWith(loopText_) || !run->windowHandle())
-                continue;
-            clicked = true;
-            // Esc is no way out of a run: only Cancel stops it.
-            testing_support::PressEscThroughWindow(*run);
-            keptByEsc = run->isVisible();
-            testing_support::ClickThroughWindow(*run, *run->Button1);
-            return;
-        }
-    }
-
-    QString loopText_;
-    QTimer timer_;
-};
 
 struct FileRun {
     const char* command;
@@ -166,7 +130,7 @@ TEST_P(RunWindowCancel, AClickOnCancelThroughTheRunWindowAsksAndYesStopsWhereNoF
             if (run.reopens)
                 ui->onDialog([](QDialog&) { return int(QDialog::Rejected); });
             ui->answer(answer, CancelQuestion);
-            CancelThroughWindow cancel(QString::fromLatin1(run.loopText));
+            apptest::CancelThroughWindow cancel(QString::fromLatin1(run.loopText));
             EXPECT_TRUE(window->commands().execute(QString::fromLatin1(run.command)));
             EXPECT_TRUE(cancel.clicked) << "the run never showed its loop";
             EXPECT_TRUE(cancel.keptByEsc);
