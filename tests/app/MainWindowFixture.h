@@ -13,6 +13,9 @@
 #include "support/SqlHelpers.h"
 #include "support/TempDir.h"
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -104,5 +107,41 @@ protected:
     std::unique_ptr<testing_support::DemoCompany> demo;
     std::unique_ptr<testing_support::DemoScope> scope;
 };
+
+// The demo main window of the test's kind shown as the logon shows it, modally, over the demo's
+// registration number, with the test's own work folder: a window it opens must come above it to take
+// the officer's input.
+class ModalDemoMainWindow : public DemoMainWindow {
+protected:
+    void PrepareContext(shell::WorkingContext& context) override {
+        context.CompanyName = QStringLiteral("Demo Company Pte Ltd");
+        context.ActiveCompanyCode = QStringLiteral("DEMO");
+        context.CoReg = column(QStringLiteral("SELECT CO_REG FROM PAYPARA1 WHERE YEAR = '2022'")).value(0);
+        context.WorkFolder = env.path();
+    }
+    void SetUp() override {
+        DemoMainWindow::SetUp();
+        if (HasFatalFailure())
+            return;
+        window->setWindowModality(Qt::ApplicationModal);
+        window->show();
+    }
+
+    testing_support::TestEnvironment env;
+};
+
+// Every file under `folder`, hidden ones too, by its path there and a digest of its bytes.
+inline QStringList FilesWithDigests(const QString& folder) {
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        const QByteArray digest =
+            f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1).toHex() : "unreadable";
+        files << QDir(folder).relativeFilePath(f.fileName()) + QLatin1Char(' ') + QString::fromLatin1(digest);
+    }
+    files.sort();
+    return files;
+}
 
 } // namespace apptest

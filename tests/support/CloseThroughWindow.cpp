@@ -8,17 +8,30 @@
 
 namespace testing_support {
 
+void ClickThroughWindow(QWidget& window, QAbstractButton& button)
+{
+    if (QWindow* handle = window.windowHandle())
+        QTest::mouseClick(handle, Qt::LeftButton, Qt::NoModifier, button.mapTo(&window, button.rect().center()));
+}
+
+void PressEscThroughWindow(QWidget& window)
+{
+    if (QWindow* handle = window.windowHandle())
+        QTest::keyClick(handle, Qt::Key_Escape);
+}
+
 bool ExecAndCloseThroughWindow(QDialog& dialog, QAbstractButton* button, CloseBy how,
                                const std::function<void()>& whileOpen)
 {
     bool lost = false;
-    // Input that Qt dropped leaves the dialog open: it is closed here, and the test told.
+    // Input that Qt dropped or the dialog refused leaves it open: it is ended here, past any refusal
+    // of its own, and the test told.
     QTimer stuck;
     stuck.setSingleShot(true);
     QObject::connect(&stuck, &QTimer::timeout, &dialog, [&] {
         if (dialog.isVisible()) {
             lost = true;
-            dialog.reject();
+            dialog.done(QDialog::Rejected);
         }
     });
     QTimer start;
@@ -27,13 +40,12 @@ bool ExecAndCloseThroughWindow(QDialog& dialog, QAbstractButton* button, CloseBy
         stuck.start(1000);
         if (whileOpen)
             whileOpen();
-        QWindow* window = dialog.windowHandle();
-        if (!window)
-            return;
         if (how == CloseBy::Button && button)
-            QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, button->mapTo(&dialog, button->rect().center()));
+            ClickThroughWindow(dialog, *button);
+        else if (how == CloseBy::WindowClose && dialog.windowHandle())
+            dialog.windowHandle()->close();
         else
-            QTest::keyClick(window, Qt::Key_Escape);
+            PressEscThroughWindow(dialog);
     });
     start.start(0);
     dialog.exec();

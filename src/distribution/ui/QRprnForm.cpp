@@ -10,6 +10,7 @@
 #include "platform/paths/DriveFolders.h"
 #include "platform/ui/QtUi.h"
 #include "shell/DbHelpers.h"
+#include "shell/ui/FormInit.h"
 #include "shell/ui/ShellRunFeedback.h"
 #include "shell/WorkingContext.h"
 
@@ -351,9 +352,18 @@ void TQRprnForm::SetArchiveMode(const QString& reportName, const QString& folder
 }
 
 void TQRprnForm::reject() {
-    // An archive run has no exit: the dialog closes itself after its one attempt.
-    if (!ArchiveMode)
+    if (!ArchiveMode) {
         QDialog::reject();
+        return;
+    }
+    // An archive has no exit button, but Esc and the window's close leave it as a cancelled archive:
+    // no PDF, so nothing zipped and no manifest. A run under way ends only by its own stop.
+    if (running_)
+        return;
+    if (FormInit && FormInit->isVisible())
+        FormInit->close();
+    PdfsGenerated = false;
+    QDialog::reject();
 }
 
 void RunPayHistoryReportByEmployee(db::Connection& connection, shell::WorkingContext& context,

@@ -77,7 +77,7 @@ public:
     QPushButton* Exit = nullptr;
     QToolButton* SpeedButton2 = nullptr;
 
-    // Archive mode: no exit button and no close button.
+    // Archive mode: no exit button and no close button; Esc and the window's close still cancel it.
     void SetArchiveMode(const QString& reportName, const QString& folder, const QString& fileTemplate);
 
 public slots:

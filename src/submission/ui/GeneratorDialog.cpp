@@ -226,8 +226,9 @@ bool GeneratorDialog::TakeReopen()
 void GeneratorDialog::ExecUntilClosed()
 {
     do {
-        hide();
+        modalShow_ = true;
         ui::execDialog(*this);
+        modalShow_ = false;
     } while (TakeReopen());
 }
 
@@ -237,10 +238,15 @@ void GeneratorDialog::BitBtn2Click()
                                texts_.GenderStopMessage))
         return;
     BitBtn2->setEnabled(false);
-    const bool wasVisible = isVisible();
+    const bool inModalShow = modalShow_ && isVisible();
     RunGenerator();
-    show();
-    reopen_ = wasVisible;
+    // Hiding the dialog for the run ended its modal show, whose next round brings it back. Shown here
+    // as well, its window would be hidden and shown again at once: a window manager still framing the
+    // first show loses the window, leaving the main window blocked by a dialog nobody can see.
+    if (inModalShow)
+        reopen_ = true;
+    else
+        show();
     BitBtn2->setEnabled(true);
 }
 

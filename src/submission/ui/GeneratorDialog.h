@@ -35,10 +35,11 @@ public:
     void BitBtn2Click();
 
     void SetOutputNames(const OutputNames& names) override;
-    // True once after a Generate that hid the dialog while it was shown: a modal caller shows it again.
+    // True once after a Generate that hid the dialog during a modal show of ExecUntilClosed, which
+    // then shows it again; a dialog shown otherwise comes back at the end of the Generate itself.
     bool TakeReopen();
     // Shows the dialog modally until it is closed: a Generate hides the dialog while its run window
-    // writes, which ends a modal show.
+    // writes, which ends a modal show, and the next one brings the dialog back.
     void ExecUntilClosed();
 
     ::EmployeeInList EmployeeInList;
@@ -106,6 +107,8 @@ protected:
 private:
     Texts texts_;
     bool reopen_ = false;
+    // While ExecUntilClosed shows the dialog modally.
+    bool modalShow_ = false;
 };
 
 // Fills a batch combo from the batch list, "Original" chosen.

@@ -27,6 +27,7 @@ RunProgressWindow::RunProgressWindow(db::Connection& connection, const shell::Wo
     layout->addLayout(top);
     layout->addWidget(ProgressBar1);
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    setWindowModality(Qt::ApplicationModal);
 }
 
 RunProgressWindow::~RunProgressWindow() = default;
@@ -50,6 +51,12 @@ void RunProgressWindow::Button1Click()
         close();
     else
         CancelFlag() = true;
+}
+
+void RunProgressWindow::reject()
+{
+    if (Button1->text() == QLatin1String("&Close"))
+        QDialog::reject();
 }
 
 void RunProgressWindow::SetClock(const FeedbackPace::Clock& clock)

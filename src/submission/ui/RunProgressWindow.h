@@ -3,7 +3,9 @@
 // a label, a Cancel button that asks for a stop at the next step, and a bar. It is the run's
 // feedback and owns the run's modules for its lifetime; the modules' own messages go to the
 // message-list window. The bar moves and window messages run at most once an interval of its pace;
-// a Cancel already pressed is asked about at the very next step.
+// a Cancel already pressed is asked about at the very next step. Shown, it is application-modal: the
+// dialog that starts a run hides itself and the main window is modal, so a window of its own level
+// would take no input; above them, its Cancel is the one live control while the run goes.
 #include "common/FeedbackPace.h"
 #include "common/RunFeedback.h"
 #include "shell/ui/ShellRunFeedback.h"
@@ -34,6 +36,8 @@ public:
 
     // "&Close" closes the window; "&Cancel" asks for a stop.
     void Button1Click();
+    // Esc and the window's close: the window stays while its run goes, which only Cancel stops.
+    void reject() override;
     // The clock of the window's pace and of its message list's.
     void SetClock(const FeedbackPace::Clock& clock);
 

@@ -228,7 +228,7 @@ TEST_P(PayHistoryReport, PortraitColumnsFollowTheRangeAndTheTotalMovesIntoAShort
               QStringList{"0.00"});
 }
 
-TEST_P(PayHistoryReport, AnArchiveRunMakesOneAttemptAndHasNoExit) {
+TEST_P(PayHistoryReport, AnArchiveRunMakesOneAttemptAndHasNoExitButtonButEscCancelsIt) {
     testing_support::ScriptedUiGuard ui;
     TQRprnForm form(*conn, context, feedback, QString());
     ASSERT_TRUE(form.FormShow());
@@ -236,9 +236,14 @@ TEST_P(PayHistoryReport, AnArchiveRunMakesOneAttemptAndHasNoExit) {
     EXPECT_TRUE(form.Exit->isHidden());
     EXPECT_TRUE(form.Preview->isHidden());
     EXPECT_FALSE(form.btnGenerate->isHidden());
+    // Esc or the window's close leaves it without a run: a cancelled archive.
     form.show();
     form.reject();
-    EXPECT_TRUE(form.isVisible());
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+    EXPECT_FALSE(form.PdfsGenerated);
+    EXPECT_TRUE(ui->messages().isEmpty());
+    form.show();
     form.wwDBLookupComboEmp1->setEditText(QStringLiteral("B001"));
     form.wwDBLookupComboEmp2->setEditText(QStringLiteral("A999"));
     form.btnGenerateClick();
