@@ -251,16 +251,24 @@ PreviewFiles WritePreviewFiles(db::Connection& conn, const shell::WorkingContext
     return files;
 }
 
-RunResult GenerateMailPasswords(db::Connection& conn, const QString& userId)
+MailPasswordsResult GenerateMailPasswords(db::Connection& conn, const shell::WorkingContext& context)
 {
+    MailPasswordsResult result;
+    const auto fail = [&result](const QString& message) {
+        static_cast<RunResult&>(result) = RunResult::Failure(message);
+        result.Count = 0;
+        return result;
+    };
+    // An employee outside the user's rights keeps the password the other officers' mails use.
     db::Query employees(conn);
-    employees.setSql(QStringLiteral("SELECT EMP_NO FROM EMPSERV WHERE USERID = :USERID ORDER BY EMP_NO"));
-    employees.bind(QStringLiteral("USERID"), userId);
+    employees.addLine(QStringLiteral("SELECT DISTINCT EMPLOYEE.EMP_NO"));
+    shell::AppendUserEmployees(employees, context, MailableFilters);
+    employees.addLine(QStringLiteral("ORDER BY EMPLOYEE.EMP_NO"));
     if (!employees.open())
-        return RunResult::Failure(employees.lastError());
+        return fail(employees.lastError());
     db::Transaction tx(conn);
     if (!tx.isOpen())
-        return RunResult::Failure(conn.lastError());
+        return fail(conn.lastError());
     db::Query update(conn);
     update.setSql(QStringLiteral("UPDATE EMPLOYEE SET E_PASS = :E_PASS WHERE EMP_NO = :EMP_NO"));
     for (bool on = employees.first(); on; on = employees.next()) {
@@ -269,11 +277,17 @@ RunResult GenerateMailPasswords(db::Connection& conn, const QString& userId)
         update.bind(QStringLiteral("E_PASS"), QString::number(draw).rightJustified(8, QLatin1Char('0')));
         update.bind(QStringLiteral("EMP_NO"), employees.asString(QStringLiteral("EMP_NO")));
         if (!update.exec())
-            return RunResult::Failure(update.lastError());
+            return fail(update.lastError());
+        ++result.Count;
     }
     if (!tx.commit())
-        return RunResult::Failure(conn.lastError());
-    return RunResult::Success();
+        return fail(conn.lastError());
+    return result;
+}
+
+QString MailPasswordsMessage(int count)
+{
+    return QString::number(count) + QStringLiteral(" Mail Passwords generated.");
 }
 
 bool PasswordRowVisible(const QString& empNo, const QDate& terminationDate, const QDate& today, bool passwordEditMode,

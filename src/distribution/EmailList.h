@@ -95,8 +95,17 @@ struct PreviewFiles {
 PreviewFiles WritePreviewFiles(db::Connection& conn, const shell::WorkingContext& context, const QString& empNo,
                                const QString& folder);
 
-// A new eight-digit password on every employee of the user's work rows, in one transaction.
-RunResult GenerateMailPasswords(db::Connection& conn, const QString& userId);
+struct [[nodiscard]] MailPasswordsResult : RunResult {
+    int Count = 0;  // the passwords made
+};
+
+// A new eight-digit password on every employee the user may mail: the user's work rows within the
+// access and hide-wage filters, whatever the selection in force (as the grid lists them); in one
+// transaction, so a failure leaves every password as it was.
+MailPasswordsResult GenerateMailPasswords(db::Connection& conn, const shell::WorkingContext& context);
+
+// The closing message of the generation: how many passwords were made.
+QString MailPasswordsMessage(int count);
 
 // The password editor's and sent listing's filter: an employee who left in a month before `today`'s
 // is hidden; in edit mode the grid's employees are shown, else those of the run's sent list.

@@ -85,8 +85,7 @@ RunResult Appendix8bReport::OpenStatementRows() {
     q.addLine(
         QStringLiteral("select APPD8B.*,INCOME_TAX_AC_NO,employee.new_ic,employee.emp_name,employee.dob,"
                        "employee.national_code,employee.sex "));
-    shell::AppendUserEmployees(q, context_, {true, false},
-                               QStringLiteral("INNER JOIN APPD8B ON APPD8B.emp_no = employee.emp_no"));
+    AppendEmployeeRows(q);
     q.addLine(QStringLiteral("and employee.emp_no >= :emp_no1 and employee.emp_no <= :emp_no2 "));
     q.addLine(QStringLiteral("and APPD8B.\"year\" =:year and APPD8B.\"TYPE\" <> 'REM' "));
     if (context_.MultiCompany) {
@@ -203,7 +202,9 @@ RunResult Appendix8bReport::OpenEmployeeRows(const QString& empNo, int sortIndex
 }
 
 void Appendix8bReport::AppendEmployeeRows(db::Query& q) const {
-    shell::AppendUserEmployees(q, context_, {true, false},
+    // The statement shows the gains of the employee's shares: the hide-wage filter holds as on every
+    // form of wages.
+    shell::AppendUserEmployees(q, context_, {},
                                QStringLiteral("INNER JOIN APPD8B ON APPD8B.emp_no = employee.emp_no"));
 }
 

@@ -68,7 +68,8 @@ private:
     void BuildErrorListing();
     void PrepareStatement(bool pdf);
     RunResult OpenEmployeeRows(const QString& empNo, int sortIndex);
-    // The FROM and WHERE of the PDF runs' statements: the user's employees with their APPD8B rows.
+    // The FROM and WHERE of the statement and the PDF runs: the user's employees (all three filters)
+    // with their APPD8B rows.
     void AppendEmployeeRows(db::Query& q) const;
     // The employees of the range with a row the PDF runs print.
     RunResult LoadPdfEmployees(const FormRunOptions& options);

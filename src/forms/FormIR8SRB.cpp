@@ -267,7 +267,8 @@ RunResult TFormIR8SRB::OpenEmployeeQuery(const QString& oneEmployee, db::Query& 
 }
 
 void TFormIR8SRB::AppendEmployeeYear(db::Query& q, const QString& oneEmployee) const {
-    shell::AppendUserEmployees(q, context_, {true, false},
+    // The form prints twelve months of wages: the hide-wage filter holds as on every form of wages.
+    shell::AppendUserEmployees(q, context_, {},
                                QStringLiteral("INNER JOIN YTDEMPL ON YTDEMPL.EMPCODE = EMPLOYEE.EMP_NO"));
     AppendEmployeeRange(q, oneEmployee);
     q.addLine(QStringLiteral("and YTDEMPL.period >= :period1 and YTDEMPL.period <= :period2"));
@@ -299,7 +300,7 @@ RunResult TFormIR8SRB::KeepEmployeesWithPages(QStringList& employees) {
     db::Query q(conn_);
     q.addLine(QStringLiteral("SELECT EMPLOYEE.EMP_NO, W.CPFOWWAGE, W.CPFAWWAGE"));
     shell::AppendUserEmployees(
-        q, context_, {true, false},
+        q, context_, {},
         QStringLiteral("INNER JOIN (SELECT EMPCODE, ") + WageSums +
             QStringLiteral(" FROM YTDEMPL WHERE PERIOD >= :period1 AND PERIOD <= :period2 GROUP BY EMPCODE) W "
                            "ON W.EMPCODE = EMPLOYEE.EMP_NO"));

@@ -61,7 +61,7 @@ private:
     void SetCaptions(bool electronic);
     RunResult LoadEmployeeRows(db::Query& q);
     // The employee query's joins and conditions: the user's employees of the range (or `oneEmployee`)
-    // with their pay rows of the year, under the dialog's selections.
+    // (all three filters) with their pay rows of the year, under the dialog's selections.
     void AppendEmployeeYear(db::Query& q, const QString& oneEmployee) const;
     void AppendEmployeeRange(db::Query& q, const QString& oneEmployee) const;
     void BindYear(db::Query& q) const;

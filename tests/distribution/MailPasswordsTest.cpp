@@ -24,8 +24,11 @@ TEST_P(MailPasswords, GenerationGivesEightDigitsToTheUsersEmployeesOnly)
     const QStringList before = column(*conn, QStringLiteral("SELECT EMP_NO || '=' || COALESCE(E_PASS, '') FROM EMPLOYEE "
                                                             "WHERE EMP_NO NOT IN ('P1', 'P2') ORDER BY EMP_NO"));
 
-    const RunResult result = GenerateMailPasswords(*conn, QStringLiteral("PWUSER"));
+    context.UserId = QStringLiteral("PWUSER");
+    const MailPasswordsResult result = GenerateMailPasswords(*conn, context);
     ASSERT_TRUE(result.IsOk()) << result.Message.toStdString();
+    EXPECT_EQ(result.Count, 2);
+    EXPECT_EQ(MailPasswordsMessage(result.Count), QStringLiteral("2 Mail Passwords generated."));
 
     const QStringList generated =
         column(*conn, QStringLiteral("SELECT E_PASS FROM EMPLOYEE WHERE EMP_NO IN ('P1', 'P2') ORDER BY EMP_NO"));

@@ -1,5 +1,6 @@
 #pragma once
 #include "shell/ui/FormLogin.h"
+#include "shell/WorkingContext.h"
 #include "support/ScriptedUi.h"
 
 #include <QLineEdit>
@@ -17,4 +18,28 @@ inline void AnswerLogin(testing_support::ScriptedUi& ui, const QString& id, cons
             f.BitBtn2Click();
         return f.result();
     });
+}
+
+// Logs the user on to the company through the login dialog as the logon does: the rights into
+// `context`, then the user's work rows refreshed while the dialog exists. False when either fails;
+// the ui's texts then tell why.
+inline bool LogInThroughDialog(testing_support::ScriptedUi& ui, db::Connection& company, shell::WorkingContext& context,
+                               const QString& id, const QString& password,
+                               const QString& companyCode = QStringLiteral("DEMO"))
+{
+    LoginSettings settings;
+    settings.company = &company;
+    settings.context = &context;
+    TFormLogin login(settings);
+    FormLogin = &login;
+    AnswerLogin(ui, id, password);
+    const bool ok = login.Execute(companyCode);
+    context.UserId = login.Rights.UserId;
+    context.AccessFilter = login.Rights.AccessFilter;
+    context.SelectionFilter = login.Rights.SelectionFilter;
+    context.HideWageRight = login.Rights.HideWageRight;
+    context.HideWageFilter = login.Rights.HideWageFilter;
+    const bool refreshed = ok && RefreshLoginWorkRows(company, context.UserId, context.IncomeYearNo());
+    FormLogin = nullptr;
+    return ok && refreshed;
 }

@@ -591,10 +591,13 @@ void TFormEmail::GeneratePasswordforallemployees1Click()
     if (!ui::confirm(QStringLiteral("It will overwrites all the passwords, Continue?"), ui::Answer::No))
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const RunResult result = distribution::GenerateMailPasswords(conn_, context_.UserId);
+    const distribution::MailPasswordsResult result = distribution::GenerateMailPasswords(conn_, context_);
     QApplication::restoreOverrideCursor();
-    if (!result.IsOk())
+    if (!result.IsOk()) {
         ui::showError(result.Message);
+        return;
+    }
+    ui::showMessage(distribution::MailPasswordsMessage(result.Count));
 }
 
 void TFormEmail::Button1Click() { PrintEmailReport(); }

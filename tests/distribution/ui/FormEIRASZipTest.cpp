@@ -2,8 +2,8 @@
 // archive with the real form dialog runs, and with report-step doubles what reaches each hidden dialog
 // and what a stop, an empty template or a declined zip leaves behind.
 #include "distribution/ui/FormEIRASZip.h"
+#include "distribution/ui/TaxArchiveDemo.h"
 #include "distribution/ArchiveFiles.h"
-#include "engine/GenerationFixture.h"
 #include "forms/ui/QrFormMenu.h"
 #include "platform/paths/Paths.h"
 #include "support/RecordingRunFeedback.h"
@@ -31,30 +31,19 @@ struct StepSeen {
     QString batch;
 };
 
-class AnnualTaxStatement : public generation_test::GenerationDemo {
+class AnnualTaxStatement : public archive_test::TaxArchiveDemo {
 protected:
     void SetUp() override
     {
-        GenerationDemo::SetUp();
+        TaxArchiveDemo::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(work.isValid() && userData.isValid());
-        context.WorkFolder = work.path();
-        previousXdg = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", userData.path().toUtf8());
-        root = paths::mapWindowsPath(QStringLiteral("C:\\ARCHIVE\\IRAS"));
         userFolder = paths::join(root, QStringLiteral("MASTER"));
 
         for (ReportStep step : {ReportStep::ExportIr8aPdfs, ReportStep::ExportIr8sPdfs, ReportStep::ExportAppendix8aPdfs,
                                 ReportStep::ExportAppendix8bPdfs})
             doubles.Register(step, [this](const ReportStepInput& in) { return recordStep(in); });
     }
-    void TearDown() override
-    {
-        qputenv("XDG_DATA_HOME", previousXdg);
-        GenerationDemo::TearDown();
-    }
-
     // A report step double: what the dialog handed over, then one PDF and its log row for E00001.
     ReportStepResult recordStep(const ReportStepInput& in)
     {
@@ -112,10 +101,6 @@ protected:
 
     testing_support::ScriptedUiGuard ui;
     RecordingRunFeedback feedback;
-    QTemporaryDir work;
-    QTemporaryDir userData;
-    QByteArray previousXdg;
-    QString root;
     QString userFolder;
     ReportStepFactory doubles;
     std::vector<StepSeen> seen;

@@ -59,24 +59,12 @@ protected:
 
     void logIn(const RestrictedUser& user)
     {
-        LoginSettings settings;
-        settings.company = conn.get();
-        settings.context = &context;
-        TFormLogin login(settings);
-        FormLogin = &login;
-        AnswerLogin(*ui, QString::fromLatin1(user.id), QString::fromLatin1(user.password));
-        const bool ok = login.Execute(QStringLiteral("DEMO"));
-        context.UserId = login.Rights.UserId;
-        context.AccessFilter = login.Rights.AccessFilter;
-        context.SelectionFilter = login.Rights.SelectionFilter;
-        context.HideWageRight = login.Rights.HideWageRight;
-        context.HideWageFilter = login.Rights.HideWageFilter;
-        // The work rows as the logon refreshes them, while its dialog exists.
-        const bool refreshed = ok && RefreshLoginWorkRows(*conn, context.UserId, context.IncomeYearNo());
-        FormLogin = nullptr;
-        ASSERT_TRUE(ok) << ui->texts().join('|').toStdString();
-        ASSERT_TRUE(refreshed) << ui->texts().join('|').toStdString();
-        ASSERT_FALSE(context.AccessFilter.trimmed().isEmpty() && context.HideWageFilter.trimmed().isEmpty());
+        ASSERT_TRUE(LogInThroughDialog(*ui, *conn, context, QString::fromLatin1(user.id),
+                                       QString::fromLatin1(user.password)))
+            << ui->texts().join('|').toStdString();
+        if (user.hidden) {
+            ASSERT_FALSE(context.AccessFilter.trimmed().isEmpty() && context.HideWageFilter.trimmed().isEmpty());
+        }
     }
 
     // The user's work rows with an address, less those the user may not see, read without the
@@ -223,6 +211,39 @@ TEST_P(MailRights, ARowKeptFromBeforeTheRightsChangedIsNeitherPreviewedNorMailed
         EXPECT_EQ(listing.ppReport2.render().textsOf("txtemp_no"), QStringList{expected.first()});
         ui->clear();
         output->requests.clear();
+        form.reset();
+    }
+}
+
+TEST_P(MailRights, GeneratedPasswordsReachOnlyTheEmployeesTheUserMaySee)
+{
+    const RestrictedUser users[] = {restrictedUsers[0], restrictedUsers[1], {"MASTER", "Master#2022", nullptr, "1 = 0"}};
+    for (const RestrictedUser& user : users) {
+        SCOPED_TRACE(user.id);
+        logIn(user);
+        // Every password marked, so that a new one shows whoever drew it.
+        exec(*conn, QStringLiteral("UPDATE EMPLOYEE SET E_PASS = 'before'"));
+        const QString changed = QStringLiteral("SELECT EMP_NO FROM EMPLOYEE WHERE E_PASS <> 'before' ORDER BY EMP_NO");
+        // Addresses and stored PDFs do not count: every employee of the user's rights gets one.
+        const QStringList expected =
+            user.hidden ? column(*conn, QStringLiteral("SELECT EMPLOYEE.EMP_NO FROM EMPLOYEE JOIN EMPSERV ON "
+                                                       "EMPSERV.EMP_NO = EMPLOYEE.EMP_NO WHERE EMPSERV.USERID = :U "
+                                                       "AND NOT (%1) ORDER BY EMPLOYEE.EMP_NO")
+                                                .arg(QString::fromLatin1(user.mayNotSee)),
+                                 {{"U", context.UserId}})
+                        : column(*conn, QStringLiteral("SELECT EMP_NO FROM EMPLOYEE ORDER BY EMP_NO"));
+        ASSERT_FALSE(expected.isEmpty());
+        if (user.hidden) {
+            ASSERT_FALSE(expected.contains(QString::fromLatin1(user.hidden)));
+        }
+
+        openWindow();
+        ui->answer(ui::Answer::Yes, QStringLiteral("It will overwrites all the passwords, Continue?"));
+        form->GeneratePasswordforallemployees1Click();
+        EXPECT_EQ(column(*conn, changed).join(QLatin1Char(',')).toStdString(), expected.join(QLatin1Char(',')).toStdString());
+        EXPECT_EQ(ui->messages().join(QLatin1Char('|')).toStdString(),
+                  QStringLiteral("%1 Mail Passwords generated.").arg(expected.size()).toStdString());
+        ui->clear();
         form.reset();
     }
 }
