@@ -544,7 +544,10 @@ TEST_F(IncomeTaxRun, AKilledPublishUnderTheDialogsNamesIsFinishedByARunOfAnother
             },
             &killed);
         EXPECT_TRUE(killed);
-        EXPECT_EQ(after, *c.whole);
+        QStringList names;
+        for (const auto& file : after)
+            names << file.first;
+        EXPECT_TRUE(after == *c.whole) << names.join(QLatin1Char(' ')).toStdString();
     }
 }
 
