@@ -6,6 +6,7 @@
 #include "IncomeTaxErrorLog.h"
 #include "Ir8aFile.h"
 #include "Ir8aSupplementFile.h"
+#include "IncomeTaxPreparation.h"
 #include "Ir8sFile.h"
 #include "SubmissionEmployee.h"
 #include "common/RunFeedback.h"
@@ -290,9 +291,17 @@ IncomeTaxRunResult GenerateIncomeTaxFiles(TDataModule4& dm, GenerationModules* m
     };
     // Every file is written under a temporary name and the set put in place at the end, only when
     // nothing was logged: a run that stops, fails, logs a row or is killed leaves the previous set.
+    // The dialog's names carry the minute, so a set that a killed run left is finished under the
+    // names of any minute.
+    const QStringList runFiles = IncomeTaxRunFileNames(options);
+    QList<QRegularExpression> otherMinutes;
+    for (const QString& name : runFiles) {
+        if (const std::optional<QRegularExpression> pattern = IncomeTaxNameOfOtherMinutes(name))
+            otherMinutes << *pattern;
+    }
     paths::StagedFiles staged;
     QString begun;
-    if (!staged.begin(IncomeTaxRunFileNames(options), {}, &begun))
+    if (!staged.beginAlsoMatching(runFiles, otherMinutes, &begun))
         return end(RunStatus::Error, begun);
 
     // An API batch sends the records generated before it.
@@ -362,7 +371,7 @@ IncomeTaxRunResult GenerateIncomeTaxFiles(TDataModule4& dm, GenerationModules* m
         result.FilesWritten.clear();
     } else {
         QString published;
-        if (!PublishRunFiles(staged, IncomeTaxRunFileNames(options), &published)) {
+        if (!PublishRunFiles(staged, runFiles, &published)) {
             transaction.rollback();
             return end(RunStatus::Error, published);
         }

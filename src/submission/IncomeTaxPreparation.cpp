@@ -7,11 +7,21 @@
 #include "shell/UserEmployees.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 
 namespace {
 
 const QString DefaultOutputFolder = QStringLiteral("C:\\KOVRASYS\\QN8\\IRAS\\");
+
+// What stands between the company code and the time stamp of each default name.
+const char* const Ir8aPart = "IRAS_IR8A_";
+const char* const Ir8sPart = "IRAS_IR8S_";
+const char* const App8aPart = "IRAS_App8A_";
+const char* const SupplementPart = "IRAS_IR8ASUP_";
+const char* const App8bPart = "IRAS_APP8B_";
+const QString StampFormat = QStringLiteral("yyyyMMddHHmm");
 
 // [SETTING] IRAS_OUTPUT_DIR as the program start reads its keys: names matched exactly, the first
 // of duplicate keys kept, one pair of quotes dropped.
@@ -92,15 +102,33 @@ OutputNames IncomeTaxFileNames(const QString& folder, const QString& companyCode
 {
     const QString start = FolderPrefix(folder) + CleanFileNamePart(companyCode);
     const auto name = [&](const char* fixed) {
-        return start + QLatin1String(fixed) + clock().toString(QStringLiteral("yyyyMMddHHmm")) + QStringLiteral(".txt");
+        return start + QLatin1String(fixed) + clock().toString(StampFormat) + QStringLiteral(".txt");
     };
     OutputNames names;
-    names.Ir8a = name("IRAS_IR8A_");
-    names.Ir8s = name("IRAS_IR8S_");
-    names.App8a = name("IRAS_App8A_");
-    names.Supplement = name("IRAS_IR8ASUP_");
-    names.App8b = name("IRAS_APP8B_");
+    names.Ir8a = name(Ir8aPart);
+    names.Ir8s = name(Ir8sPart);
+    names.App8a = name(App8aPart);
+    names.Supplement = name(SupplementPart);
+    names.App8b = name(App8bPart);
     return names;
+}
+
+std::optional<QRegularExpression> IncomeTaxNameOfOtherMinutes(const QString& path)
+{
+    // A default name, or an Appendix 8B chunk name made from one (upper case, "_1" to "_9" before ".TXT").
+    static const QRegularExpression form(
+        QStringLiteral("^(.*(?:%1|%2|%3|%4|%5))[0-9]{%6}(\\.txt|_[1-9]\\.TXT)$")
+            .arg(QLatin1String(Ir8aPart), QLatin1String(Ir8sPart), QLatin1String(App8aPart),
+                 QLatin1String(SupplementPart), QLatin1String(App8bPart))
+            .arg(StampFormat.size()));
+    const QRegularExpressionMatch match = form.match(QFileInfo(path).fileName());
+    if (!match.hasMatch())
+        return std::nullopt;
+    if (match.captured(2) != QLatin1String(".txt") && !match.captured(1).endsWith(QLatin1String(App8bPart)))
+        return std::nullopt;
+    return QRegularExpression(QRegularExpression::anchoredPattern(QRegularExpression::escape(match.captured(1))
+                                                                  + QStringLiteral("[0-9]{%1}").arg(StampFormat.size())
+                                                                  + QRegularExpression::escape(match.captured(2))));
 }
 
 OutputNames GatewayFileNames(const QString& folder, const QString& companyCode)

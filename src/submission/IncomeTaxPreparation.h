@@ -7,10 +7,12 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
 #include <functional>
+#include <optional>
 
 namespace db {
 class Connection;
@@ -37,6 +39,10 @@ struct OutputNames {
 // name; one separator between folder and name, none added after a folder that ends with one.
 OutputNames IncomeTaxFileNames(const QString& folder, const QString& companyCode,
                                const std::function<QDateTime()>& clock = &QDateTime::currentDateTime);
+// The file names that the default name at `path` (or an Appendix 8B chunk name made from one) has
+// when made in another minute: the same name with any time stamp, as a pattern that matches a whole
+// file name. None for a name of another form, such as one the user typed.
+std::optional<QRegularExpression> IncomeTaxNameOfOtherMinutes(const QString& path);
 // The gateway's names: folder + code + "_IRAS_IR8A.txt" and so on, "_CS_..." at the root folder.
 OutputNames GatewayFileNames(const QString& folder, const QString& companyCode);
 

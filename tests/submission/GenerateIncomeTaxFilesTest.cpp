@@ -6,6 +6,7 @@
 #include "submission/DataModule4.h"
 #include "submission/GenerateIncomeTaxFiles.h"
 #include "submission/IncomeTaxErrorLog.h"
+#include "submission/IncomeTaxPreparation.h"
 #include "submission/SubmissionEmployee.h"
 #include "platform/paths/StagedFiles.h"
 #include "support/ChildRun.h"
@@ -489,6 +490,93 @@ TEST_F(IncomeTaxRun, AKillBetweenTwoRenamesOfThePublishLeavesOneWholeSetForTheNe
         EXPECT_TRUE(killed);
         EXPECT_EQ(after, *c.whole);
     }
+}
+
+TEST_F(IncomeTaxRun, AKilledPublishUnderTheDialogsNamesIsFinishedByARunOfAnotherMinute)
+{
+    // The dialog's default names, made at 14:05, 14:06 and 14:07.
+    const auto namedAt = [&](int minute) {
+        const OutputNames names = IncomeTaxFileNames(dir.path(), QStringLiteral("DEMO"),
+                                                     [&] { return QDateTime(QDate(2023, 1, 3), QTime(14, minute)); });
+        options.Ir8aFile = names.Ir8a;
+        options.Ir8sFile = names.Ir8s;
+        options.App8aFile = names.App8a;
+        options.App8bFile = names.App8b;
+        options.SupplementFile = names.Supplement;
+    };
+    namedAt(5);
+    const IncomeTaxRunResult first = run();
+    ASSERT_TRUE(first.IsOk()) << first.Message.toStdString();
+    const std::map<QString, QByteArray> firstSet = folder();
+    const int files = static_cast<int>(firstSet.size());
+    ASSERT_GE(files, 3);
+    // The set of 14:06 beside it: other names, and a creation date a day later.
+    std::map<QString, QByteArray> bothSets = firstSet;
+    for (const auto& [name, bytes] : firstSet) {
+        ASSERT_EQ(bytes.count("20230103"), 1) << name.toStdString();
+        ASSERT_TRUE(name.contains(QStringLiteral("202301031405"))) << name.toStdString();
+        bothSets[QString(name).replace(QStringLiteral("202301031405"), QStringLiteral("202301031406"))] =
+            QByteArray(bytes).replace("20230103", "20230104");
+    }
+    // No file stands under the names of 14:06, so the publish is one rename a file: until the first
+    // one the set of 14:06 is undone, after it the set is completed.
+    const struct {
+        int killedBefore;
+        const std::map<QString, QByteArray>* whole;
+    } cases[] = {{1, &firstSet}, {2, &bothSets}, {files, &bothSets}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.killedBefore);
+        bool killed = false;
+        const auto after = testing_support::AfterKilledPublish(
+            dir.path(), firstSet, c.killedBefore,
+            [&] {
+                feedback = RecordingRunFeedback();
+                options.RunDate = QDate(2023, 1, 4);
+                namedAt(6);
+                (void)run();
+            },
+            [&] {
+                // The next run, at 14:07 and stopped before it writes.
+                feedback = RecordingRunFeedback();
+                feedback.stopAtStep = 2;
+                namedAt(7);
+                EXPECT_TRUE(run().IsCancelled());
+            },
+            &killed);
+        EXPECT_TRUE(killed);
+        QStringList names;
+        for (const auto& file : after)
+            names << file.first;
+        EXPECT_TRUE(after == *c.whole) << names.join(QLatin1Char(' ')).toStdString();
+    }
+}
+
+TEST_F(IncomeTaxRun, ARunPublishingWhileAnotherMovesItsSetIntoTheFolderFailsAndTheOtherSetStandsWhole)
+{
+    const IncomeTaxRunResult first = run();
+    ASSERT_TRUE(first.IsOk()) << first.Message.toStdString();
+    const std::map<QString, QByteArray> previous = folder();
+    ASSERT_GE(previous.size(), 3u);
+    // Another run (an instance of the program elsewhere) puts a set of the same names in place and
+    // is held between its second and third renames.
+    std::map<QString, QByteArray> theirs;
+    for (const auto& [name, bytes] : previous)
+        theirs[name] = QByteArray(bytes).replace("20230103", "20230104");
+    testing_support::HeldChild other(testing_support::PublishHeldBefore(dir.path(), theirs, 3));
+    ASSERT_TRUE(other.WaitUntilHeld());
+
+    paths::StagedFiles::setBusyTimeoutForTests(50);
+    options.RunDate = QDate(2023, 1, 5);
+    const IncomeTaxRunResult second = run();
+    paths::StagedFiles::setBusyTimeoutForTests(-1);
+    EXPECT_TRUE(second.IsError());
+    EXPECT_TRUE(second.Message.contains(QStringLiteral("Another run is putting its files into the folder ") + dir.path()))
+        << second.Message.toStdString();
+    EXPECT_TRUE(second.FilesWritten.isEmpty());
+    EXPECT_EQ(second.FinalLabel, second.Message);
+
+    EXPECT_EQ(other.LetGoAndWait(), 0);
+    EXPECT_EQ(folder(), theirs);
 }
 
 TEST_F(IncomeTaxRun, AFullDeviceIsNamedInTheRunsMessage)

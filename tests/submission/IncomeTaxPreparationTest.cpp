@@ -63,6 +63,42 @@ TEST(IncomeTaxNames, FoldersCodesAndTheGatewaysNames)
               QStringList({"/ABC_CS_IR8S.txt", "/ABC_CS_App8A.txt", "/ABC_CS_IR8ASUP.txt", "/ABC_CS_APP8B.txt"}));
 }
 
+TEST(IncomeTaxNames, ADefaultNameOfAnotherMinuteIsKnownAndNothingElse)
+{
+    const auto matches = [](const char* path, const char* other) {
+        const std::optional<QRegularExpression> pattern = IncomeTaxNameOfOtherMinutes(QString::fromLatin1(path));
+        return pattern && pattern->match(QString::fromLatin1(other)).hasMatch();
+    };
+    const struct {
+        const char* path;
+        const char* other;
+        bool same;
+    } cases[] = {
+        {"/out/ABCIRAS_IR8A_202301031405.txt", "ABCIRAS_IR8A_202212312359.txt", true},
+        {"/out/ABCIRAS_App8A_202301031405.txt", "ABCIRAS_App8A_202301031406.txt", true},
+        {"/out/ABCIRAS_IR8ASUP_202301031405.txt", "ABCIRAS_IR8ASUP_202301031406.txt", true},
+        // An Appendix 8B chunk keeps its number.
+        {"/out/ABCIRAS_APP8B_202301031405_3.TXT", "ABCIRAS_APP8B_202212312359_3.TXT", true},
+        {"/out/ABCIRAS_APP8B_202301031405_3.TXT", "ABCIRAS_APP8B_202212312359_4.TXT", false},
+        // Another company, another file, another case, another length or a longer name: not this set.
+        {"/out/ABCIRAS_IR8A_202301031405.txt", "XYZIRAS_IR8A_202212312359.txt", false},
+        {"/out/ABCIRAS_IR8A_202301031405.txt", "ABCIRAS_IR8S_202212312359.txt", false},
+        {"/out/ABCIRAS_IR8A_202301031405.txt", "abcIRAS_IR8A_202212312359.txt", false},
+        {"/out/ABCIRAS_IR8A_202301031405.txt", "ABCIRAS_IR8A_2022123123.txt", false},
+        {"/out/ABCIRAS_IR8A_202301031405.txt", "ABCIRAS_IR8A_202212312359.txt.bak", false},
+        {"/out/ABCIRAS_IR8A_202301031405.txt", "COPY ABCIRAS_IR8A_202212312359.txt", false},
+        {"/out/A.BIRAS_IR8A_202301031405.txt", "AxBIRAS_IR8A_202212312359.txt", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " " + c.other);
+        EXPECT_EQ(matches(c.path, c.other), c.same);
+    }
+    // Names the user typed have no other minutes.
+    for (const char* typed : {"/out/IR8A.txt", "/out/ABCIRAS_IR8A_2023010314.txt", "/out/ABCIRAS_IR8A_202301031405_1.TXT",
+                              "/out/ABCIRAS_IR8A_202301031405.TXT"})
+        EXPECT_FALSE(IncomeTaxNameOfOtherMinutes(QString::fromLatin1(typed))) << typed;
+}
+
 TEST(IncomeTaxNames, TheOutputFolderIsASettingWithTheDriveDefault)
 {
     testing_support::TestEnvironment env;

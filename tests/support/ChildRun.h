@@ -1,13 +1,14 @@
 #pragma once
 // A piece of a test run in a forked child process: killed at a chosen moment, so that what a killed
-// run leaves on disk can be checked, or run on a small device of its own, so that a write fails for
-// want of space without filling a real disk.
+// run leaves on disk can be checked, held half-way while the test acts beside it, or run on a small
+// device of its own, so that a write fails for want of space without filling a real disk.
 #include "platform/paths/StagedFiles.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
 #include <cerrno>
 #include <csignal>
@@ -77,6 +78,103 @@ inline std::map<QString, QByteArray> AfterKilledPublish(const QString& folder, c
     });
     nextRun();
     return FolderContents(folder);
+}
+
+// Work in a child process that stops where it calls its `hold` function until the test lets it go,
+// so that the test can act while the child is half-way. The child's exit code is what `work` returned.
+class HeldChild {
+public:
+    explicit HeldChild(const std::function<int(const std::function<void()>& hold)>& work)
+    {
+        int held[2];
+        int release[2];
+        if (::pipe(held) != 0 || ::pipe(release) != 0)
+            return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(held[0]);
+            ::close(release[1]);
+            const int code = work([&] {
+                char byte = 'h';
+                if (::write(held[1], &byte, 1) != 1 || ::read(release[0], &byte, 1) != 1)
+                    ::_exit(98);
+            });
+            ::_exit(code);
+        }
+        ::close(held[1]);
+        ::close(release[0]);
+        held_ = held[0];
+        release_ = release[1];
+    }
+    ~HeldChild()
+    {
+        if (pid_ > 0 && !waited_) {
+            ::kill(pid_, SIGKILL);
+            int status = 0;
+            ::waitpid(pid_, &status, 0);
+        }
+        if (held_ >= 0)
+            ::close(held_);
+        if (release_ >= 0)
+            ::close(release_);
+    }
+    HeldChild(const HeldChild&) = delete;
+    HeldChild& operator=(const HeldChild&) = delete;
+
+    // True once the child called `hold`; false when it ended without.
+    bool WaitUntilHeld()
+    {
+        char byte = 0;
+        ssize_t n = 0;
+        while ((n = ::read(held_, &byte, 1)) < 0 && errno == EINTR) {
+        }
+        return n == 1;
+    }
+    // Lets the child go on and waits for its end: its exit code, or -1 when it did not exit.
+    int LetGoAndWait()
+    {
+        char byte = 'g';
+        (void)!::write(release_, &byte, 1);
+        int status = 0;
+        waited_ = true;
+        if (pid_ <= 0 || ::waitpid(pid_, &status, 0) != pid_ || !WIFEXITED(status))
+            return -1;
+        return WEXITSTATUS(status);
+    }
+
+private:
+    pid_t pid_ = -1;
+    int held_ = -1;
+    int release_ = -1;
+    bool waited_ = false;
+};
+
+// Another run's publish for a HeldChild: `set` (file name, bytes) staged in `folder` and published,
+// held before rename `heldBefore` of its publish. The child's exit code is 0 when the publish
+// succeeded, 1 when it failed, 2 when the set could not be written.
+inline std::function<int(const std::function<void()>&)> PublishHeldBefore(const QString& folder,
+                                                                         const std::map<QString, QByteArray>& set,
+                                                                         int heldBefore)
+{
+    return [folder, set, heldBefore](const std::function<void()>& hold) {
+        const QDir dir(folder);
+        QStringList names;
+        for (const auto& entry : set)
+            names << dir.filePath(entry.first);
+        paths::StagedFiles files;
+        if (!files.begin(names))
+            return 2;
+        for (const auto& [name, bytes] : set) {
+            QFile file(files.stage(dir.filePath(name)));
+            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+                return 2;
+        }
+        paths::StagedFiles::setRenameHookForTests([&](int step) {
+            if (step == heldBefore)
+                hold();
+        });
+        return files.publish() ? 0 : 1;
+    };
 }
 
 namespace detail {

@@ -5,6 +5,7 @@
 #include "platform/db/ServerAddress.h"
 #include "platform/db/ServerSql.h"
 
+#include "platform/paths/BusyTimeout.h"
 #include "platform/paths/Paths.h"
 
 #include <QCoreApplication>
@@ -214,7 +215,7 @@ struct Connection::Impl {
     QString password;
     Kind kind = Kind::FreeTables;
     bool readOnly = false;
-    int busyTimeout = 10000;
+    int busyTimeout = paths::BusyTimeoutMs;
     bool connected = false;
     QString lastError;
     bool lastErrorIsLock = false;

@@ -54,7 +54,7 @@ public:
     void setReadOnly(bool readOnly);
     bool isReadOnly() const;
     // Milliseconds a statement waits for another writer before failing with "database is locked".
-    void setBusyTimeout(int milliseconds);  // default 10000
+    void setBusyTimeout(int milliseconds);  // default paths::BusyTimeoutMs, 10 seconds
     int busyTimeout() const;
 
     // Opens the file and runs the after-connect step: busy timeout, WAL journal, SQL functions

@@ -1,7 +1,9 @@
 #include "StagedFiles.h"
 
+#include "BusyTimeout.h"
 #include "WholeFile.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +20,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace paths {
@@ -26,12 +29,16 @@ namespace {
 
 std::function<void(int)> renameHook;
 int renameStep = 0;
+int busyTimeout = BusyTimeoutMs;
 
 // Every temporary name of a set is "." + final name + "." + the set's token + "." + kind, where the
 // token has a fixed length so that the final name can be read back from it. Writers that keep a
 // temporary file of their own add to the name (".XXXXXX").
 constexpr int TokenLength = 13;
 const char* const LockName = ".kovra-iras-files.lock";
+// Held alone by the run that moves its set into the folder; every run that does holds the folder's
+// lock above too, so a run that holds that one alone knows that nobody publishes there.
+const char* const PublishLockName = ".kovra-iras-publish.lock";
 
 QString systemError(int code = errno) { return QString::fromLocal8Bit(std::strerror(code)); }
 
@@ -71,6 +78,50 @@ bool exists(const QString& path)
 }
 
 QString folderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
+
+QByteArray lockPath(const QString& folder, const char* name)
+{
+    return QFile::encodeName(QDir(folder).filePath(QLatin1String(name)));
+}
+
+// Opens the lock file `path` and locks it with `operation` (LOCK_SH or LOCK_EX, with LOCK_NB only
+// to try). A run that gave the lock back may have removed the file meanwhile: only a lock on the
+// file that stands under the name counts, so the name is opened again then. The descriptor, or -1
+// with errno (EWOULDBLOCK: another run holds it).
+int lockFile(const QByteArray& path, int operation)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const int fd = ::open(path.constData(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0)
+            return -1;
+        int locked = 0;
+        while ((locked = ::flock(fd, operation)) != 0 && errno == EINTR) {
+        }
+        if (locked != 0) {
+            const int code = errno;
+            ::close(fd);
+            errno = code;
+            return -1;
+        }
+        struct stat held {};
+        struct stat named {};
+        if (::fstat(fd, &held) == 0 && ::stat(path.constData(), &named) == 0 && held.st_ino == named.st_ino
+            && held.st_dev == named.st_dev)
+            return fd;
+        ::close(fd);
+    }
+    errno = EAGAIN;
+    return -1;
+}
+
+// A file name that one of `patterns` matches whole.
+bool matchesAny(const QList<QRegularExpression>& patterns, const QString& name)
+{
+    for (const QRegularExpression& pattern : patterns)
+        if (pattern.match(name).hasMatch())
+            return true;
+    return false;
+}
 
 // A rename only survives a power cut once the file's data is on disk.
 bool flush(const QString& path, QString* reason)
@@ -251,6 +302,11 @@ void StagedFiles::setRenameHookForTests(std::function<void(int)> hook)
     renameStep = 0;
 }
 
+void StagedFiles::setBusyTimeoutForTests(int milliseconds)
+{
+    busyTimeout = milliseconds < 0 ? BusyTimeoutMs : milliseconds;
+}
+
 // One lock file per folder, held shared by every set under way there. Only a run that can hold it
 // alone knows that the temporary files in the folder belong to no running process. The lock goes
 // with its process, so a killed run's lock is free again.
@@ -265,45 +321,95 @@ bool StagedFiles::lockFolder(const QString& folder, bool tryExclusive, bool* exc
             return true;
         }
     }
-    const QByteArray path = QFile::encodeName(QDir(folder).filePath(QLatin1String(LockName)));
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const int fd = ::open(path.constData(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
-        if (fd < 0)
-            return false;
-        bool alone = tryExclusive && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-        if (!alone) {
-            while (::flock(fd, LOCK_SH) != 0 && errno == EINTR) {
-            }
-        }
-        // A run that gave the lock back may have removed the file meanwhile: only a lock on the file
-        // that stands under the name counts.
-        struct stat held {};
-        struct stat named {};
-        if (::fstat(fd, &held) == 0 && ::stat(path.constData(), &named) == 0 && held.st_ino == named.st_ino
-            && held.st_dev == named.st_dev) {
-            locks_.push_back({folder, fd, alone});
-            if (exclusive)
-                *exclusive = alone;
-            return true;
-        }
-        ::close(fd);
-    }
-    return false;
+    const QByteArray path = lockPath(folder, LockName);
+    int fd = tryExclusive ? lockFile(path, LOCK_EX | LOCK_NB) : -1;
+    const bool alone = fd >= 0;
+    if (!alone)
+        fd = lockFile(path, LOCK_SH);
+    if (fd < 0)
+        return false;
+    locks_.push_back({folder, fd, alone});
+    if (exclusive)
+        *exclusive = alone;
+    return true;
 }
 
 void StagedFiles::unlockFolders()
 {
+    releasePublish();
     for (const FolderLock& lock : locks_) {
-        // The last one out removes the lock file, so that no hidden file stays behind.
-        if (::flock(lock.fd, LOCK_EX | LOCK_NB) == 0)
-            ::unlink(QFile::encodeName(QDir(lock.folder).filePath(QLatin1String(LockName))).constData());
+        // The last one out removes the lock files, so that no hidden file stays behind; nobody
+        // publishes in a folder whose lock this run holds alone, and a publish lock file found
+        // there is a killed run's.
+        if (::flock(lock.fd, LOCK_EX | LOCK_NB) == 0) {
+            ::unlink(lockPath(lock.folder, PublishLockName).constData());
+            ::unlink(lockPath(lock.folder, LockName).constData());
+        }
         ::close(lock.fd);
     }
     locks_.clear();
 }
 
+// Every folder that the publish changes, taken alone in the order of their names, so that two runs
+// publishing into the same folders never wait for each other in a circle. A folder held by another
+// run is waited for up to the busy timeout.
+bool StagedFiles::holdForPublish(const QStringList& folders, QString* error)
+{
+    QStringList ordered = folders;
+    ordered.sort();
+    const QDeadlineTimer deadline(busyTimeout);
+    for (const QString& folder : ordered) {
+        const QByteArray path = lockPath(folder, PublishLockName);
+        int fd = -1;
+        while ((fd = lockFile(path, LOCK_EX | LOCK_NB)) < 0 && errno == EWOULDBLOCK && !deadline.hasExpired()) {
+            const timespec pause{0, 20 * 1000 * 1000};
+            ::nanosleep(&pause, nullptr);
+        }
+        if (fd < 0) {
+            const int code = errno;
+            releasePublish();
+            if (error)
+                *error = code == EWOULDBLOCK
+                             ? QStringLiteral("Another run is putting its files into the folder %1. The files of this "
+                                              "run were not put in place and the folder keeps its files; try again "
+                                              "when the other run has finished.")
+                                   .arg(QDir::toNativeSeparators(folder))
+                             : QStringLiteral("Cannot lock the folder %1: %2")
+                                   .arg(QDir::toNativeSeparators(folder), systemError(code));
+            return false;
+        }
+        publishing_.push_back({folder, fd, true});
+    }
+    return true;
+}
+
+void StagedFiles::releasePublish()
+{
+    for (const FolderLock& lock : publishing_) {
+        // Removed while still held, so that a run waiting on this file opens the name anew.
+        ::unlink(lockPath(lock.folder, PublishLockName).constData());
+        ::close(lock.fd);
+    }
+    publishing_.clear();
+}
+
 bool StagedFiles::begin(const QStringList& finalPaths, const QStringList& alsoEndingIn, QString* error)
 {
+    QList<QRegularExpression> endings;
+    for (const QString& ending : alsoEndingIn)
+        if (!ending.isEmpty())
+            endings << QRegularExpression(QStringLiteral(".*") + QRegularExpression::escape(ending),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return beginAlsoMatching(finalPaths, endings, error);
+}
+
+bool StagedFiles::beginAlsoMatching(const QStringList& finalPaths, const QList<QRegularExpression>& alsoNamed,
+                                    QString* error)
+{
+    QList<QRegularExpression> whole;
+    for (const QRegularExpression& pattern : alsoNamed)
+        whole << QRegularExpression(QRegularExpression::anchoredPattern(pattern.pattern()),
+                                    pattern.patternOptions() | QRegularExpression::DotMatchesEverythingOption);
     // The names of the set, by folder.
     QHash<QString, QSet<QString>> names;
     QStringList folders;
@@ -319,7 +425,7 @@ bool StagedFiles::begin(const QStringList& finalPaths, const QStringList& alsoEn
     for (const QString& folder : folders) {
         bool alone = false;
         if (ok && QFileInfo(folder).isDir() && lockFolder(folder, true, &alone) && alone)
-            ok = clearFolder(folder, names.value(folder), alsoEndingIn, error);
+            ok = clearFolder(folder, names.value(folder), whole, error);
     }
     // Held alone only to look: from now on other runs may work in these folders beside this one.
     for (FolderLock& lock : locks_) {
@@ -331,16 +437,11 @@ bool StagedFiles::begin(const QStringList& finalPaths, const QStringList& alsoEn
     return ok;
 }
 
-bool StagedFiles::clearFolder(const QString& folder, const QSet<QString>& names, const QStringList& alsoEndingIn,
-                              QString* error)
+bool StagedFiles::clearFolder(const QString& folder, const QSet<QString>& names,
+                              const QList<QRegularExpression>& alsoNamed, QString* error)
 {
     const auto ours = [&](const QString& finalName) {
-        if (names.contains(finalName))
-            return true;
-        for (const QString& ending : alsoEndingIn)
-            if (!ending.isEmpty() && finalName.endsWith(ending, Qt::CaseInsensitive))
-                return true;
-        return false;
+        return names.contains(finalName) || matchesAny(alsoNamed, finalName);
     };
     QString reason;
     // Journals first: the files they set aside are the previous set, not leftovers.
@@ -415,6 +516,33 @@ QStringList StagedFiles::finalPaths() const
 
 bool StagedFiles::publish(QString* error)
 {
+    auto fail = [&](const QString& text) {
+        if (error)
+            *error = text;
+        discard();
+        return false;
+    };
+
+    // The new files are made safe on disk before the folders are taken, so that they are held only
+    // for the renames.
+    QString reason;
+    QStringList touched;
+    for (const Entry& entry : entries_) {
+        const bool isNew = exists(entry.temporaryPath);
+        if (isNew && !flush(entry.temporaryPath, &reason))
+            return fail(QStringLiteral("Cannot write the file %1: %2").arg(entry.finalPath, reason));
+        if ((isNew || entry.retired) && !touched.contains(folderOf(entry.finalPath)))
+            touched << folderOf(entry.finalPath);
+    }
+    if (touched.isEmpty()) {
+        discard();
+        return true;
+    }
+    // From here to the last rename no other run moves files in these folders: the previous set is
+    // read and replaced as one.
+    if (!holdForPublish(touched, &reason))
+        return fail(reason);
+
     // The new set, and the previous files that it replaces or retires.
     std::vector<JournalEntry> journal;
     for (const Entry& entry : entries_) {
@@ -424,18 +552,6 @@ bool StagedFiles::publish(QString* error)
             journal.push_back({entry.finalPath, isNew ? entry.temporaryPath : QString(),
                                hadOne ? besideAs(entry.finalPath, token_, "old") : QString()});
     }
-
-    auto fail = [&](const QString& text) {
-        if (error)
-            *error = text;
-        discard();
-        return false;
-    };
-
-    QString reason;
-    for (const JournalEntry& entry : journal)
-        if (!entry.newPath.isEmpty() && !flush(entry.newPath, &reason))
-            return fail(QStringLiteral("Cannot write the file %1: %2").arg(entry.finalPath, reason));
     if (journal.empty()) {
         discard();
         return true;

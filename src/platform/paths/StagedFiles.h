@@ -7,7 +7,10 @@
 // Moving a set into place takes one rename per file, so a journal naming the previous and the new set
 // is written beside the set first: a publish cut short by a kill is completed or undone by the next
 // run that begins a set of the same names. Each folder of a set holds a lock while a set is staged in
-// it, so that a run never touches what a running process has under way, only what a killed one left.
+// it, so that a run never touches what a running process has under way, only what a killed one left,
+// and one run at a time moves its set into a folder, so that two sets are never mixed there.
+#include <QList>
+#include <QRegularExpression>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -33,6 +36,10 @@ public:
     // error (writing there fails later with its own message). False with the reason in *error when a
     // journal could not be carried out; the folder is then left as the journal found it.
     bool begin(const QStringList& finalPaths, const QStringList& alsoEndingIn = {}, QString* error = nullptr);
+    // The same where the names of other runs are told by a pattern: in the folders of the set, also
+    // every name that one of `alsoNamed` matches whole is finished.
+    bool beginAlsoMatching(const QStringList& finalPaths, const QList<QRegularExpression>& alsoNamed,
+                           QString* error = nullptr);
 
     // The temporary path to write `finalPath` under: a hidden name in the same folder (so the move is
     // a rename on one device) that no folder listing of "*.pdf", "*.txt" or "*.zip" picks up. Asking
@@ -51,8 +58,10 @@ public:
     // Moves every staged file whose temporary file exists into place (a staged file that was not
     // written is left out, and its final path is not touched unless it was retired). Each file is
     // flushed to disk first; files already under the final names are kept aside until every move
-    // succeeded, and put back when one fails. False with the reason in *error; the temporary files
-    // are then removed.
+    // succeeded, and put back when one fails. While another run moves its set into one of the
+    // folders, this one waits for it up to the busy timeout (BusyTimeout.h), then fails naming the
+    // folder. False with the reason in *error; the temporary files are then removed and the final
+    // names are as they were.
     bool publish(QString* error = nullptr);
 
     // Removes every temporary file; the final paths are not touched. Like a publish, it gives the
@@ -62,6 +71,9 @@ public:
     // Tests stop a publish between two renames: `hook` is called before each rename with its number,
     // counting from 1. An empty function clears it.
     static void setRenameHookForTests(std::function<void(int)> hook);
+    // Tests shorten the wait for a folder that another run is publishing into; a negative value
+    // restores the busy timeout.
+    static void setBusyTimeoutForTests(int milliseconds);
 
 private:
     struct Entry {
@@ -75,12 +87,17 @@ private:
         bool exclusive = false;
     };
     bool lockFolder(const QString& folder, bool tryExclusive, bool* exclusive);
-    bool clearFolder(const QString& folder, const QSet<QString>& names, const QStringList& alsoEndingIn, QString* error);
+    bool clearFolder(const QString& folder, const QSet<QString>& names, const QList<QRegularExpression>& alsoNamed,
+                     QString* error);
     void unlockFolders();
+    bool holdForPublish(const QStringList& folders, QString* error);
+    void releasePublish();
 
     QString token_;
     std::vector<Entry> entries_;
     std::vector<FolderLock> locks_;
+    // The folders' publish locks, held alone from the journal to the last rename.
+    std::vector<FolderLock> publishing_;
 };
 
 } // namespace paths

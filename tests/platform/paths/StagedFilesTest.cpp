@@ -1,4 +1,5 @@
 #include "platform/paths/StagedFiles.h"
+#include "support/ChildRun.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,8 @@
 #include <functional>
 #include <map>
 #include <sys/wait.h>
+#include <chrono>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -58,10 +61,25 @@ int inChild(const std::function<void()>& work)
     return WEXITSTATUS(status);
 }
 
+// A test's wait for a folder, given back when the test ends.
+struct ShortBusyTimeout {
+    explicit ShortBusyTimeout(int milliseconds) { paths::StagedFiles::setBusyTimeoutForTests(milliseconds); }
+    ~ShortBusyTimeout() { paths::StagedFiles::setBusyTimeoutForTests(-1); }
+};
+
 class StagedFilesTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     QString at(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+
+    // A run's set: a new IR8A and IR8S, and no App8A.
+    void stageMine(paths::StagedFiles& mine)
+    {
+        ASSERT_TRUE(mine.begin({at("IR8A.txt"), at("IR8S.txt"), at("App8A.txt")}));
+        write(mine.stage(at("IR8A.txt")), "my IR8A");
+        write(mine.stage(at("IR8S.txt")), "my IR8S");
+        mine.retire(at("App8A.txt"));
+    }
 };
 
 TEST_F(StagedFilesTest, PublishedFilesReplaceThePreviousSetAndNothingElseRemains)
@@ -274,6 +292,73 @@ TEST_F(StagedFilesTest, TheNextRunRemovesOnlyTheTemporaryFilesOfItsOwnNames)
     }
     for (const auto& f : files)
         EXPECT_EQ(QFile::exists(dir.filePath(f.name)), !f.removed) << f.name.toStdString();
+}
+
+TEST_F(StagedFilesTest, PatternsOfOtherRunsNamesClearOnlyNamesTheyMatchWhole)
+{
+    const QString token = "0123456789abc";
+    const struct {
+        QString name;
+        bool removed;
+    } files[] = {
+        {".A_1405.txt." + token + ".part", true},
+        {".A_1405.txt." + token + ".part.Xy12Zq", true},
+        {".XA_1405.txt." + token + ".part", false},
+        {".A_1405.txt.bak." + token + ".part", false},
+        {".A_14051.txt." + token + ".part", false},
+        {"A_1405.txt", false},
+    };
+    for (const auto& f : files)
+        write(dir.filePath(f.name), "bytes");
+    {
+        paths::StagedFiles run;
+        ASSERT_TRUE(run.beginAlsoMatching({at("A_1406.txt")}, {QRegularExpression("A_[0-9]{4}\\.txt")}));
+    }
+    for (const auto& f : files)
+        EXPECT_EQ(QFile::exists(dir.filePath(f.name)), !f.removed) << f.name.toStdString();
+}
+
+// Two runs moving their sets into one folder at once: the second waits for the first, so the folder
+// never holds files of both.
+TEST_F(StagedFilesTest, ARunThatCannotTakeTheFolderInTimeFailsNamingItAndTheOtherSetStandsWhole)
+{
+    write(at("IR8A.txt"), "previous IR8A");
+    write(at("IR8S.txt"), "previous IR8S");
+    const std::map<QString, QByteArray> theirs{{"App8A.txt", "their App8A"}, {"IR8A.txt", "their IR8A"}, {"IR8S.txt", "their IR8S"}};
+    testing_support::HeldChild other(testing_support::PublishHeldBefore(dir.path(), theirs, 2));
+    ASSERT_TRUE(other.WaitUntilHeld());
+    {
+        const ShortBusyTimeout wait(50);
+        paths::StagedFiles mine;
+        stageMine(mine);
+        QString error;
+        EXPECT_FALSE(mine.publish(&error));
+        EXPECT_TRUE(error.contains(QDir::toNativeSeparators(dir.path()))) << error.toStdString();
+    }
+    EXPECT_EQ(other.LetGoAndWait(), 0);
+    EXPECT_EQ(folderContents(dir.path()), theirs) << listing(dir.path()).join(' ').toStdString();
+}
+
+TEST_F(StagedFilesTest, ARunWaitsWhileAnotherMovesItsSetAndThenReplacesItWhole)
+{
+    write(at("IR8A.txt"), "previous IR8A");
+    const std::map<QString, QByteArray> theirs{{"App8A.txt", "their App8A"}, {"IR8A.txt", "their IR8A"}, {"IR8S.txt", "their IR8S"}};
+    testing_support::HeldChild other(testing_support::PublishHeldBefore(dir.path(), theirs, 2));
+    ASSERT_TRUE(other.WaitUntilHeld());
+    paths::StagedFiles mine;
+    stageMine(mine);
+    bool published = false;
+    QString error;
+    std::thread publishing([&] { published = mine.publish(&error); });
+    // Whether the publish is already waiting when the other run goes on or starts after it, it
+    // comes second and its set replaces the other one whole.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const int otherExit = other.LetGoAndWait();
+    publishing.join();
+    EXPECT_EQ(otherExit, 0);
+    EXPECT_TRUE(published) << error.toStdString();
+    const std::map<QString, QByteArray> ours{{"IR8A.txt", "my IR8A"}, {"IR8S.txt", "my IR8S"}};
+    EXPECT_EQ(folderContents(dir.path()), ours) << listing(dir.path()).join(' ').toStdString();
 }
 
 } // namespace
