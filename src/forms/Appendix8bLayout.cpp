@@ -100,7 +100,9 @@ void Appendix8bReport::BuildStatementLayout() {
         });
     label(header, QStringLiteral("ppLabelREVISED"), QStringLiteral("REVISED COPY"), 209286, 1852, 29369, 9,
           true);
-    label(header, QStringLiteral("ppLabelEmpNo"), {}, 33073, 2910, 18203, 8)
+    // The form's box holds hardly the caption, so the number after it printed cut; it is widened into
+    // the free space to its right to hold the caption and the widest twelve-character number.
+    label(header, QStringLiteral("ppLabelEmpNo"), {}, 33073, 2910, 52000, 8)
         .onGetText([this](report::Element&, QString& text) {
             text = Switches.CheckBoxEmp8B ? QStringLiteral("Employee No : ") + Row("EMP_NO") : QString();
         });

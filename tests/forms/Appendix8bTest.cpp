@@ -3,6 +3,7 @@
 // runs of modes 103 and 1004 through the program's factory.
 #include "forms/Appendix8b.h"
 #include "FormFixture.h"
+#include "platform/report/Renderer.h"
 #include "platform/report/Report.h"
 #include "support/StatementCounter.h"
 
@@ -294,6 +295,25 @@ TEST_F(Appendix8b, SwitchesChangeTheHeadingAndAnEmployeeWithoutNricShowsTheTaxNu
         text(page, "ppLabelFill").startsWith(QStringLiteral("The Information printed on this statement")));
     EXPECT_EQ(text(page, "ppDBText1"), QStringLiteral("T1234"));
     EXPECT_EQ(text(page, "ppLabel54"), QStringLiteral("02/03/2015"));
+}
+
+// The employee number prints whole after its caption, up to the widest number the payroll keeps.
+TEST_F(Appendix8b, EmployeeNumberPrintsWholeAfterItsCaption) {
+    share("E00002", 1, "A_ESOP", 1000);
+    Appendix8bReport form(*conn, context);
+    range(form);
+    form.Switches.CheckBoxEmp8B = true;
+    const auto statement = preview(form, Appendix8bReport::Printed::Statement);
+    ASSERT_EQ(statement.rendered.pageCount(), 1);
+    const report::RenderItem* label = statement.rendered.pages[0].find(QStringLiteral("ppLabelEmpNo"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text, QStringLiteral("Employee No : E00002"));
+    EXPECT_FALSE(label->clipped);
+    EXPECT_TRUE(statement.rendered.layoutFaults().isEmpty())
+        << statement.rendered.layoutFaults().join('\n').toStdString();
+    // EMP_NO holds twelve characters; twelve of the widest letter still fit the label.
+    const QString widest = QStringLiteral("Employee No : ") + QString(12, QLatin1Char('W'));
+    EXPECT_LE(report::Renderer::measureText(widest, label->font, 0).width(), label->rect.width());
 }
 
 TEST_F(Appendix8b, NoStatementRowsPreviewNothing) {
