@@ -202,7 +202,7 @@ TEST_F(TableTest, ANewRowPutBackAfterAFailedStoreCountsTheKeysRowsOfItsFirstBegi
         ASSERT_TRUE(mine.setValue("TEL", 222));
         EXPECT_EQ(mine.post(), c.stored) << mine.lastError().toStdString();
         EXPECT_EQ(mine.lastRefusal(), c.stored ? db::Table::Refusal::None : db::Table::Refusal::MadeByAnotherUser);
-        EXPECT_EQ(scalar(*conn, "SELECT GROUP_CONCAT(CAST(TEL AS INTEGER), ' ') FROM BENEFIT").toString(), QString(c.rows));
+        EXPECT_EQ(scalar(*conn, "SELECT GROUP_CONCAT(T, ' ') FROM (SELECT CAST(TEL AS INTEGER) AS T FROM BENEFIT ORDER BY T)").toString(), QString(c.rows));
     }
 }
 
