@@ -551,6 +551,90 @@ TEST_F(IncomeTaxRun, AKilledPublishUnderTheDialogsNamesIsFinishedByARunOfAnother
     }
 }
 
+TEST_F(IncomeTaxRun, AKilledPublishWithATypedNameStaysWholeThroughARunOfTheDialogsNamesInAnotherMinute)
+{
+    // The dialog's names made at the given minute of 14:00, the IR8A name typed over when `typed`.
+    const QString typed = dir.filePath(QStringLiteral("OFFICER_IR8A.txt"));
+    const auto namedAt = [&](int minute, bool typedIr8a) {
+        const OutputNames names = IncomeTaxFileNames(dir.path(), QStringLiteral("DEMO"),
+                                                     [&] { return QDateTime(QDate(2023, 1, 3), QTime(14, minute)); });
+        options.Ir8aFile = typedIr8a ? typed : names.Ir8a;
+        options.Ir8sFile = names.Ir8s;
+        options.App8aFile = names.App8a;
+        options.App8bFile = names.App8b;
+        options.SupplementFile = names.Supplement;
+    };
+    namedAt(5, true);
+    const IncomeTaxRunResult first = run();
+    ASSERT_TRUE(first.IsOk()) << first.Message.toStdString();
+    const std::map<QString, QByteArray> firstSet = folder();
+    const int files = static_cast<int>(firstSet.size());
+    ASSERT_GE(files, 3);
+    ASSERT_EQ(firstSet.count(QStringLiteral("OFFICER_IR8A.txt")), 1u);
+    std::map<QString, QByteArray> renewed;
+    for (const auto& [name, bytes] : firstSet) {
+        ASSERT_EQ(bytes.count("20230103"), 1) << name.toStdString();
+        renewed[name] = QByteArray(bytes).replace("20230103", "20230104");
+    }
+    const auto names = [](const std::map<QString, QByteArray>& set) {
+        QStringList list;
+        for (const auto& file : set)
+            list << file.first;
+        return list.join(QLatin1Char(' ')).toStdString();
+    };
+    // The same names generated again, killed while the previous files are set aside (the third
+    // rename), once they all are, and once a new file is in place.
+    const struct {
+        int killedBefore;
+        const std::map<QString, QByteArray>* whole;
+    } cases[] = {{3, &firstSet}, {files + 1, &firstSet}, {files + 2, &renewed}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.killedBefore);
+        std::map<QString, QByteArray> otherMinute;
+        bool killed = false;
+        const auto after = testing_support::AfterKilledPublish(
+            dir.path(), firstSet, c.killedBefore,
+            [&] {
+                feedback = RecordingRunFeedback();
+                options.RunDate = QDate(2023, 1, 4);
+                namedAt(5, true);
+                (void)run();
+            },
+            [&] {
+                const std::map<QString, QByteArray> left = folder();
+                // A whole run of the dialog's names at 14:07: each file the killed run left stays.
+                feedback = RecordingRunFeedback();
+                options.RunDate = QDate(2023, 1, 5);
+                namedAt(7, false);
+                const IncomeTaxRunResult second = run();
+                EXPECT_TRUE(second.IsOk() && !second.ErrorsLogged) << second.Message.toStdString();
+                const std::map<QString, QByteArray> now = folder();
+                for (const auto& [name, bytes] : left) {
+                    // The killed run's lock files go with the first run that finds the folder free.
+                    if (name.startsWith(QStringLiteral(".kovra-iras-")))
+                        continue;
+                    const auto kept = now.find(name);
+                    EXPECT_TRUE(kept != now.end() && kept->second == bytes) << name.toStdString() << " of " << names(now);
+                }
+                for (const auto& [name, bytes] : now) {
+                    if (name.contains(QStringLiteral("202301031407")))
+                        otherMinute[name] = bytes;
+                }
+                // The typed name again at 14:08, stopped before it writes.
+                feedback = RecordingRunFeedback();
+                feedback.stopAtStep = 2;
+                namedAt(8, true);
+                EXPECT_TRUE(run().IsCancelled());
+            },
+            &killed);
+        EXPECT_TRUE(killed);
+        EXPECT_EQ(static_cast<int>(otherMinute.size()), files);
+        std::map<QString, QByteArray> expected = *c.whole;
+        expected.insert(otherMinute.begin(), otherMinute.end());
+        EXPECT_TRUE(after == expected) << names(after);
+    }
+}
+
 TEST_F(IncomeTaxRun, ARunPublishingWhileAnotherMovesItsSetIntoTheFolderFailsAndTheOtherSetStandsWhole)
 {
     const IncomeTaxRunResult first = run();

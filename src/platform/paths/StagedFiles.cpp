@@ -425,7 +425,7 @@ bool StagedFiles::beginAlsoMatching(const QStringList& finalPaths, const QList<Q
     for (const QString& folder : folders) {
         bool alone = false;
         if (ok && QFileInfo(folder).isDir() && lockFolder(folder, true, &alone) && alone)
-            ok = clearFolder(folder, names.value(folder), whole, error);
+            ok = clearFolder(folder, names, whole, error);
     }
     // Held alone only to look: from now on other runs may work in these folders beside this one.
     for (FolderLock& lock : locks_) {
@@ -437,32 +437,56 @@ bool StagedFiles::beginAlsoMatching(const QStringList& finalPaths, const QList<Q
     return ok;
 }
 
-bool StagedFiles::clearFolder(const QString& folder, const QSet<QString>& names,
+bool StagedFiles::clearFolder(const QString& folder, const QHash<QString, QSet<QString>>& names,
                               const QList<QRegularExpression>& alsoNamed, QString* error)
 {
-    const auto ours = [&](const QString& finalName) {
-        return names.contains(finalName) || matchesAny(alsoNamed, finalName);
+    // A name this run writes, and one that it may finish: its own, or in a folder of its set one
+    // that a pattern of its other runs' names matches.
+    const auto written = [&](const QString& path) { return names.value(folderOf(path)).contains(QFileInfo(path).fileName()); };
+    const auto mayFinish = [&](const QString& path) {
+        return written(path) || (names.contains(folderOf(path)) && matchesAny(alsoNamed, QFileInfo(path).fileName()));
     };
+    const QDir dir(folder);
     QString reason;
-    // Journals first: the files they set aside are the previous set, not leftovers.
+    // Journals first: the files they set aside are the previous set, not leftovers. A journal is
+    // carried out whole or left whole with every temporary file of its set, whatever its own name.
     for (const QString& fileName : hiddenFiles(folder)) {
         TemporaryName temporary;
-        if (!readTemporaryName(fileName, &temporary) || temporary.kind != QLatin1String("journal")
-            || !ours(temporary.finalName))
+        if (!readTemporaryName(fileName, &temporary) || temporary.kind != QLatin1String("journal"))
             continue;
-        const QString journal = QDir(folder).filePath(fileName);
+        const QString journal = dir.filePath(fileName);
         std::vector<JournalEntry> entries;
         if (!readJournal(journal, &entries)) {
-            removeFile(journal, &reason);
+            if (mayFinish(dir.filePath(temporary.finalName)))
+                removeFile(journal, &reason);
             continue;
         }
+        bool all = true;
+        bool crosses = false;
+        for (const JournalEntry& entry : entries) {
+            all = all && mayFinish(entry.finalPath);
+            crosses = crosses || written(entry.finalPath);
+        }
+        // A set that holds names of another kind of run is left to a run of those names, unless this
+        // run is about to replace one of its files: left, it would later overwrite this run's file.
+        if (!all && !crosses)
+            continue;
         // A set that reaches into another folder is carried out only where no run is under way.
-        bool free = true;
+        QString busy;
         for (const JournalEntry& entry : entries) {
             bool alone = false;
-            free = free && lockFolder(folderOf(entry.finalPath), true, &alone) && alone;
+            if (busy.isEmpty() && !(lockFolder(folderOf(entry.finalPath), true, &alone) && alone))
+                busy = folderOf(entry.finalPath);
         }
-        if (!free)
+        if (!busy.isEmpty() && crosses) {
+            if (error)
+                *error = QStringLiteral("An earlier run left its files in %1 half-way, and they cannot be finished "
+                                        "while another run works in the folder %2 or it cannot be reached. The "
+                                        "files were not written; try again when the other run has finished.")
+                             .arg(QDir::toNativeSeparators(folder), QDir::toNativeSeparators(busy));
+            return false;
+        }
+        if (!busy.isEmpty())
             continue;
         if (!carryOut(entries, journalPaths(entries, temporary.token), &reason)) {
             if (error)
@@ -471,11 +495,19 @@ bool StagedFiles::clearFolder(const QString& folder, const QSet<QString>& names,
             return false;
         }
     }
-    for (const QString& fileName : hiddenFiles(folder)) {
+    // What a journal left in the folder lists stays for the run that finishes it.
+    QSet<QString> pending;
+    const QStringList left = hiddenFiles(folder);
+    for (const QString& fileName : left) {
+        TemporaryName temporary;
+        if (readTemporaryName(fileName, &temporary) && temporary.kind == QLatin1String("journal"))
+            pending.insert(temporary.token);
+    }
+    for (const QString& fileName : left) {
         TemporaryName temporary;
         if (readTemporaryName(fileName, &temporary) && temporary.kind != QLatin1String("journal")
-            && ours(temporary.finalName))
-            removeFile(QDir(folder).filePath(fileName), &reason);
+            && !pending.contains(temporary.token) && mayFinish(dir.filePath(temporary.finalName)))
+            removeFile(dir.filePath(fileName), &reason);
     }
     return true;
 }

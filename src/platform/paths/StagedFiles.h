@@ -9,6 +9,7 @@
 // run that begins a set of the same names. Each folder of a set holds a lock while a set is staged in
 // it, so that a run never touches what a running process has under way, only what a killed one left,
 // and one run at a time moves its set into a folder, so that two sets are never mixed there.
+#include <QHash>
 #include <QList>
 #include <QRegularExpression>
 #include <QSet>
@@ -32,9 +33,12 @@ public:
     // process has a set under way in a folder, finishes what a killed run left there under these
     // names (and, in those folders, under any name ending in one of `alsoEndingIn`, for names that
     // change from run to run): a publish cut short is completed or undone from its journal, so the
-    // folder holds one whole set, and the hidden temporary files are removed. A missing folder is no
-    // error (writing there fails later with its own message). False with the reason in *error when a
-    // journal could not be carried out; the folder is then left as the journal found it.
+    // folder holds one whole set, and the hidden temporary files are removed. A publish whose set also
+    // holds names that this run may not finish is left whole, with its temporary files, for a run of
+    // those names; only when it holds one of this run's own names is it finished all the same. A
+    // missing folder is no error (writing there fails later with its own message). False with the
+    // reason in *error when a journal could not be carried out, or when one that holds a name of this
+    // run reaches into a folder where another run works; the folder is then left as the journal found it.
     bool begin(const QStringList& finalPaths, const QStringList& alsoEndingIn = {}, QString* error = nullptr);
     // The same where the names of other runs are told by a pattern: in the folders of the set, also
     // every name that one of `alsoNamed` matches whole is finished.
@@ -87,8 +91,8 @@ private:
         bool exclusive = false;
     };
     bool lockFolder(const QString& folder, bool tryExclusive, bool* exclusive);
-    bool clearFolder(const QString& folder, const QSet<QString>& names, const QList<QRegularExpression>& alsoNamed,
-                     QString* error);
+    bool clearFolder(const QString& folder, const QHash<QString, QSet<QString>>& names,
+                     const QList<QRegularExpression>& alsoNamed, QString* error);
     void unlockFolders();
     bool holdForPublish(const QStringList& folders, QString* error);
     void releasePublish();

@@ -318,6 +318,72 @@ TEST_F(StagedFilesTest, PatternsOfOtherRunsNamesClearOnlyNamesTheyMatchWhole)
         EXPECT_EQ(QFile::exists(dir.filePath(f.name)), !f.removed) << f.name.toStdString();
 }
 
+// A set that mixes a name of another kind of run with names of this kind, killed between two renames.
+// A run that may finish only some of its names leaves it, with every file it set aside, as it is; a
+// run that may finish them all, or that is about to replace one of its files, carries it out whole.
+TEST_F(StagedFilesTest, AKilledSetWithANameOfAnotherKindIsFinishedWholeOrLeftWhole)
+{
+    const QRegularExpression otherMinutes("[AB]_[0-9]{4}\\.txt");
+    const std::map<QString, QByteArray> previous{{"A_1405.txt", "old A"}, {"B_1405.txt", "old B"}, {"X.txt", "old X"}};
+    const std::map<QString, QByteArray> next{{"A_1405.txt", "new A"}, {"B_1405.txt", "new B"}, {"X.txt", "new X"}};
+    // The publish sets the three previous files aside (renames 1 to 3), then puts the new ones in place.
+    const struct {
+        int killedBefore;
+        const std::map<QString, QByteArray>* whole;
+    } kills[] = {{2, &previous}, {4, &previous}, {5, &next}};
+    // The runs that carry the set out: all of its names, or one of them among its own.
+    const QStringList finishers[] = {{"X.txt", "A_1407.txt"}, {"B_1405.txt", "A_1407.txt"}};
+    for (const auto& c : kills) {
+        for (const QStringList& finisher : finishers) {
+            SCOPED_TRACE(QStringLiteral("killed before %1, then %2").arg(c.killedBefore).arg(finisher.join(' ')).toStdString());
+            for (const QString& name : listing(dir.path()))
+                QFile::remove(dir.filePath(name));
+            for (const auto& [name, content] : previous)
+                write(dir.filePath(name), content);
+            const int exit = inChild([&] {
+                paths::StagedFiles files;
+                for (const auto& [name, content] : next) {
+                    QFile file(files.stage(dir.filePath(name)));
+                    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+                        ::_exit(2);
+                }
+                paths::StagedFiles::setRenameHookForTests([&](int step) {
+                    if (step == c.killedBefore)
+                        ::_exit(0);
+                });
+                (void)files.publish();
+                ::_exit(3);
+            });
+            ASSERT_EQ(exit, 0);
+            // The files of the set; the killed run's lock files go with the next run that finds the folder free.
+            const auto setFiles = [&] {
+                std::map<std::string, std::string> files;
+                for (const auto& [name, content] : folderContents(dir.path()))
+                    if (!name.startsWith(".kovra-iras-"))
+                        files[name.toStdString()] = content.toStdString();
+                return files;
+            };
+            const std::map<std::string, std::string> killed = setFiles();
+            {
+                paths::StagedFiles otherMinute;
+                QString error;
+                ASSERT_TRUE(otherMinute.beginAlsoMatching({at("A_1406.txt"), at("B_1406.txt")}, {otherMinutes}, &error))
+                    << error.toStdString();
+            }
+            EXPECT_EQ(setFiles(), killed);
+            {
+                QStringList names;
+                for (const QString& name : finisher)
+                    names << dir.filePath(name);
+                paths::StagedFiles finishing;
+                QString error;
+                ASSERT_TRUE(finishing.beginAlsoMatching(names, {otherMinutes}, &error)) << error.toStdString();
+            }
+            EXPECT_EQ(folderContents(dir.path()), *c.whole) << listing(dir.path()).join(' ').toStdString();
+        }
+    }
+}
+
 // Two runs moving their sets into one folder at once: the second waits for the first, so the folder
 // never holds files of both.
 TEST_F(StagedFilesTest, ARunThatCannotTakeTheFolderInTimeFailsNamingItAndTheOtherSetStandsWhole)
