@@ -30,7 +30,13 @@ QString goldenFilePath(const QString& relativePath)
 
 QString goldenActualPath(const QString& relativePath)
 {
-    return QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/golden-actual")).filePath(relativePath);
+    // A folder for each test case: ctest runs the cases at once, and two of them may check one file.
+    QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/golden-actual");
+    if (const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info())
+        folder += QLatin1Char('/') + QStringLiteral("%1.%2")
+                                         .arg(QString::fromUtf8(test->test_suite_name()), QString::fromUtf8(test->name()))
+                                         .replace(QLatin1Char('/'), QLatin1Char('-'));
+    return QDir(folder).filePath(relativePath);
 }
 
 ::testing::AssertionResult matchesGoldenFile(const QString& relativePath, const QByteArray& actual)

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace {
@@ -21,8 +22,7 @@ protected:
     void TearDown() override
     {
         qputenv("KOVRA_TEST_DATA", previous_);
-        QFile::remove(testing_support::goldenActualPath("reports/list.txt"));
-        QFile::remove(testing_support::goldenActualPath("reports/none.txt"));
+        QDir(QFileInfo(testing_support::goldenActualPath("reports")).absolutePath()).removeRecursively();
     }
     QTemporaryDir golden_;
     QByteArray previous_;
@@ -56,7 +56,13 @@ TEST_F(GoldenFileTest, DifferenceNamesTheFirstDifferingLinesAndKeepsTheActualOut
         << message;
     EXPECT_NE(message.find("line 4:"), std::string::npos) << message;
     EXPECT_EQ(message.find("line 2:"), std::string::npos) << message;
-    QFile kept(testing_support::goldenActualPath("reports/list.txt"));
+    // In a folder of this case's own, named in the message: another case may check the same file at once.
+    const QString keptPath = testing_support::goldenActualPath("reports/list.txt");
+    EXPECT_TRUE(keptPath.endsWith(
+        "/golden-actual/GoldenFileTest.DifferenceNamesTheFirstDifferingLinesAndKeepsTheActualOutput/reports/list.txt"))
+        << keptPath.toStdString();
+    EXPECT_NE(message.find(keptPath.toStdString()), std::string::npos) << message;
+    QFile kept(keptPath);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << message;
     EXPECT_EQ(kept.readAll(), actual);
 
