@@ -244,9 +244,11 @@ TEST(SilentDirectoryTest, ClientGivesUpAfterTheConfiguredTimeout)
 {
     const LocalSocket silent(true);
     ASSERT_NE(silent.port(), 0);
-    const quint16 closedPort = freePort();
+    // Held for the whole test, so that no server of another test can be given its port meanwhile.
+    const LocalSocket refusing(false);
+    ASSERT_NE(refusing.port(), 0);
     for (const bool plain : {false, true}) {
-        for (const quint16 port : {silent.port(), closedPort}) {
+        for (const quint16 port : {silent.port(), refusing.port()}) {
             SCOPED_TRACE(std::to_string(port) + (plain ? " plain" : " tls"));
             DirectorySettings s;
             s.scheme = QStringLiteral("ldap");

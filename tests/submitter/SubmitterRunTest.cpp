@@ -11,6 +11,7 @@
 #include "submitter/SubmitAnswer.h"
 #include "support/DemoCompany.h"
 #include "support/FakeAuthority.h"
+#include "support/LocalSocket.h"
 #include "support/SqlHelpers.h"
 
 #include <QDir>
@@ -23,35 +24,17 @@
 #include <QThread>
 #include <QUrl>
 #include <QUrlQuery>
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
 using testing_support::DemoCompany;
 using testing_support::FakeAuthority;
+// A port of 127.0.0.1 bound and never listened on, so that a connection to it is refused while it lives.
+using testing_support::LocalSocket;
 
 const QString SubmissionId = QStringLiteral("221115093000");
 const QString CallbackUrl = QStringLiteral("https://kovra-iras.test.invalid/corppass/callback");
-
-// A port of 127.0.0.1 that nothing listens on: bound by the system's choice, then let go.
-int closedPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
-        && ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    ::close(fd);
-    return port;
-}
 
 struct Finished {
     int exitCode = -1;
@@ -267,7 +250,8 @@ TEST_F(SubmitterRun, AcceptedBatchesAreMarkedAndLockTheirEmployees)
     const qint64 logId = insertLogRow(fake.port());
     // Proxies of the environment are not used: only argument 15 names one.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    const QString nowhere = QStringLiteral("http://127.0.0.1:%1").arg(closedPort());
+    const LocalSocket refusing(false);
+    const QString nowhere = QStringLiteral("http://127.0.0.1:%1").arg(refusing.port());
     for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
         environment.insert(QLatin1String(name), nowhere);
     environment.insert("no_proxy", "");
@@ -383,8 +367,10 @@ TEST_F(SubmitterRun, ScenariosOfTheAuthoritysAnswers)
         FakeAuthority fake;
         const QString record = demo_->folder() + QStringLiteral("/scenario%1.jsonl").arg(++serial);
         int port = 0;
+        std::optional<LocalSocket> refusing;
         if (scenario.isEmpty()) {
-            port = closedPort();
+            refusing.emplace(false);
+            port = refusing->port();
             ASSERT_GT(port, 0);
         } else {
             ASSERT_TRUE(fake.start(scenario, record)) << fake.error().toStdString();
@@ -488,7 +474,8 @@ TEST_F(SubmitterRun, TheProxyOfTheArgumentsCarriesThePayrollsProxyCredentials)
     FakeAuthority fake;
     ASSERT_TRUE(fake.start("accept", demo_->folder() + "/proxy.jsonl")) << fake.error().toStdString();
     // The API itself is out of reach; only the proxy (the fake, which serves whole addresses) gets there.
-    const int unreachable = closedPort();
+    const LocalSocket refusing(false);
+    const int unreachable = refusing.port();
     writeSettings(unreachable);
     exec("UPDATE PAYPARA SET PROXY_UID = 'proxyuser', PROXY_PWD = 'proxy pass', PROXY_ADDRESS = 'ignored'");
     // The lock of a run that crashed is stale and does not stop this one.
