@@ -384,6 +384,56 @@ TEST_F(StagedFilesTest, AKilledSetWithANameOfAnotherKindIsFinishedWholeOrLeftWho
     }
 }
 
+// A killed set that reaches into a second folder, where another run is under way: a run that is about
+// to replace one of its files neither finishes it nor clears what it set aside, and says why.
+TEST_F(StagedFilesTest, AKilledSetThatHoldsANameOfThisRunAndReachesIntoABusyFolderStopsTheRun)
+{
+    QTemporaryDir other;
+    const QString x = at("x.txt");
+    const QString y = QDir(other.path()).filePath("y.txt");
+    write(x, "old x");
+    write(y, "old y");
+    // Killed after setting x aside and before y.
+    const int exit = inChild([&] {
+        paths::StagedFiles files;
+        write(files.stage(x), "new x");
+        write(files.stage(y), "new y");
+        paths::StagedFiles::setRenameHookForTests([](int step) {
+            if (step == 2)
+                ::_exit(0);
+        });
+        (void)files.publish();
+        ::_exit(3);
+    });
+    ASSERT_EQ(exit, 0);
+    ASSERT_FALSE(QFile::exists(x));
+    const std::map<QString, QByteArray> killedHere = folderContents(dir.path());
+    {
+        testing_support::HeldChild working([&](const std::function<void()>& hold) {
+            paths::StagedFiles files;
+            (void)files.stage(QDir(other.path()).filePath("z.txt"));
+            hold();
+            return 0;
+        });
+        ASSERT_TRUE(working.WaitUntilHeld());
+        paths::StagedFiles mine;
+        QString error;
+        EXPECT_FALSE(mine.begin({x}, {}, &error));
+        EXPECT_TRUE(error.contains(dir.path()) && error.contains(other.path())) << error.toStdString();
+        EXPECT_EQ(folderContents(dir.path()), killedHere) << listing(dir.path()).join(' ').toStdString();
+        EXPECT_EQ(working.LetGoAndWait(), 0);
+    }
+    {
+        paths::StagedFiles mine;
+        QString error;
+        EXPECT_TRUE(mine.begin({x}, {}, &error)) << error.toStdString();
+    }
+    EXPECT_EQ(listing(dir.path()), QStringList{"x.txt"});
+    EXPECT_EQ(read(x), "old x");
+    EXPECT_EQ(listing(other.path()), QStringList{"y.txt"});
+    EXPECT_EQ(read(y), "old y");
+}
+
 // Two runs moving their sets into one folder at once: the second waits for the first, so the folder
 // never holds files of both.
 TEST_F(StagedFilesTest, ARunThatCannotTakeTheFolderInTimeFailsNamingItAndTheOtherSetStandsWhole)
