@@ -442,9 +442,12 @@ bool StagedFiles::clearFolder(const QString& folder, const QHash<QString, QSet<Q
 {
     // A name this run writes, and one that it may finish: its own, or in a folder of its set one
     // that a pattern of its other runs' names matches.
-    const auto written = [&](const QString& path) { return names.value(folderOf(path)).contains(QFileInfo(path).fileName()); };
+    const auto written = [&](const QString& path) {
+        return names.value(folderOf(path)).contains(QFileInfo(path).fileName());
+    };
     const auto mayFinish = [&](const QString& path) {
-        return written(path) || (names.contains(folderOf(path)) && matchesAny(alsoNamed, QFileInfo(path).fileName()));
+        return written(path)
+               || (names.contains(folderOf(path)) && matchesAny(alsoNamed, QFileInfo(path).fileName()));
     };
     const QDir dir(folder);
     QString reason;
@@ -480,9 +483,10 @@ bool StagedFiles::clearFolder(const QString& folder, const QHash<QString, QSet<Q
         }
         if (!busy.isEmpty() && crosses) {
             if (error)
-                *error = QStringLiteral("An earlier run left its files in %1 half-way, and they cannot be finished "
-                                        "while another run works in the folder %2 or it cannot be reached. The "
-                                        "files were not written; try again when the other run has finished.")
+                *error = QStringLiteral("An earlier run left its files in %1 half-way, and they cannot be "
+                                        "finished while another run works in the folder %2 or it cannot be "
+                                        "reached. The files were not written; try again when the other run "
+                                        "has finished.")
                              .arg(QDir::toNativeSeparators(folder), QDir::toNativeSeparators(busy));
             return false;
         }
