@@ -163,8 +163,10 @@ private:
         }
         // Empty codes are NULL in the database and compare as empty texts, as the payroll's did.
         auto text = [&](const QString& qualified) {
-            *out = s + QStringLiteral(" COALESCE(") + qualified + QStringLiteral(", '') ") + op + QLatin1Char(' ')
-                   + QuoteSqlText(v) + QLatin1Char(' ') + e;
+            *out = s + QLatin1Char(' ')
+                   + TextComparison(conn_, QStringLiteral("COALESCE(") + qualified + QStringLiteral(", '')"), op,
+                                    QuoteSqlText(v))
+                   + QLatin1Char(' ') + e;
             return true;
         };
         if (EmpservTexts.contains(f))

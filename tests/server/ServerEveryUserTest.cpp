@@ -50,6 +50,8 @@ const DemoUser demoUsers[] = {
     {"CLERK", "Clerk#2022"},    // a hide-wage query
 };
 
+void PrintTo(const DemoUser& user, std::ostream* out) { *out << user.id; }
+
 // What one user's commands showed and wrote on one company.
 struct Seen {
     QStringList taxRecords;  // the user's IR8AR rows: employee, kind, gross wage
@@ -197,14 +199,14 @@ struct StoredCondition {
 const StoredCondition storedConditions[] = {
     {"a code", {{"", "DEPARTMENT_CODE", "=", "FIN", "", "", "A"}}},
     {"a number of the work row", {{"", "NEW_SALARY", ">", "4000", "", "", "N"}}},
-    {"a number of the employee", {{"", "DEPENDENT_CHILD", ">=", "1", "", "", "N"}}},
+    {"a number of the employee", {{"", "EE_VOLNTRY_FUND", ">", "0", "", "", "N"}}},
     {"a year of a date", {{"", "HIRED_DATE", "=", "YEAR=2022", "", "", "D"}}},
     {"a date", {{"", "HIRED_DATE", "<", "01/01/2020", "", "", "D"}}},
     {"an empty date", {{"", "TERMINATION_DATE", "=", "", "", "", "D"}}},
-    {"a pattern", {{"", "EMP_NAME", "%", "%AN%", "", "", "A"}}},
+    {"a pattern in another case", {{"", "EMP_NAME", "%", "%AN %", "", "", "A"}}},
     {"brackets and relations",
      {{"(", "DEPARTMENT_CODE", "=", "FIN", "", "OR", "A"}, {"", "SEX", "=", "F", ")", "AND", "A"},
-      {"", "NEW_SALARY", "<", "6000", "", "", "N"}}},
+      {"", "HRS_WORK_PERYEAR", ">", "1000", "", "", "N"}}},
 };
 
 class StoredConditions : public servertest::ServerAndFileDemo {
@@ -239,8 +241,11 @@ protected:
                 numbers << q.asString(QStringLiteral("EMP_NO"));
             seen << QLatin1String(place) + QStringLiteral(": ") + numbers.join(QLatin1Char(','));
         };
+        // A line one converter refuses (the e-mail window's Select All takes no empty date) is
+        // refused on both.
         const auto fragment = [&](const shell::SqlFragment& f) {
-            EXPECT_TRUE(f.ok()) << f.error.toStdString();
+            if (!f.ok())
+                seen << QStringLiteral("refused: ") + f.error;
             return f.sql;
         };
         shell::WorkingContext context = master;
@@ -273,10 +278,11 @@ TEST_F(StoredConditions, EveryKindOfLineSelectsTheEmployeesOfTheFile)
         SCOPED_TRACE(condition.name);
         const QStringList inFile = selected(*files, condition);
         const QStringList onServer = selected(*server, condition);
-        // Each condition keeps some of MASTER's employees and leaves out others.
-        const QString everyone = inFile.filter(QStringLiteral("hide-wage query: ")).value(0);
-        EXPECT_NE(inFile.value(0), QStringLiteral("selection: ")) << inFile.join('\n').toStdString();
-        EXPECT_NE(inFile.value(0).section(QStringLiteral(": "), 1), everyone.section(QStringLiteral(": "), 1));
+        // Each condition keeps some of MASTER's employees and its hide-wage query the others.
+        const QString chosen = inFile.filter(QStringLiteral("selection: ")).value(0).section(QStringLiteral(": "), 1);
+        const QString kept = inFile.filter(QStringLiteral("hide-wage query: ")).value(0).section(QStringLiteral(": "), 1);
+        EXPECT_FALSE(chosen.isEmpty()) << inFile.join('\n').toStdString();
+        EXPECT_FALSE(kept.isEmpty()) << inFile.join('\n').toStdString();
         EXPECT_EQ(onServer.join(QLatin1Char('\n')).toStdString(), inFile.join(QLatin1Char('\n')).toStdString());
     }
 }
