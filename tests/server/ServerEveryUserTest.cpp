@@ -229,7 +229,10 @@ protected:
         exec(*conn, QStringLiteral("INSERT INTO E_IRAS (EMPNO, YEAR, TYPE, USERID) SELECT EMP_NO, '2022', '1', 'MASTER' FROM EMPLOYEE"));
 
         QStringList seen;
+        // Each place reads apart (a savepoint undone), so that a failure on the server does not end
+        // the reads of the places after it.
         const auto employees = [&](const char* place, const shell::WorkingContext& context) {
+            db::Transaction apart(*conn);
             db::Query q(*conn);
             q.addLine(QStringLiteral("SELECT EMPLOYEE.EMP_NO"));
             shell::AppendUserEmployees(q, context, {true, true});
@@ -258,9 +261,13 @@ protected:
         context.HideWageFilter = fragment(shell::HideWageQueryFilter(*conn, QStringLiteral("Q"), QStringLiteral("TUSER")));
         employees("hide-wage query", context);
 
-        const distribution::EmployeeSelection all = distribution::SelectByQuery(
-            *conn, master, fragment(distribution::SelectionQueryCondition(*conn, QStringLiteral("STORED"), master)));
-        seen << QStringLiteral("e-mail Select All: ") + all.Error + all.EmpNos.join(QLatin1Char(','));
+        {
+            db::Transaction apart(*conn);
+            const distribution::EmployeeSelection all = distribution::SelectByQuery(
+                *conn, master, fragment(distribution::SelectionQueryCondition(*conn, QStringLiteral("STORED"), master)));
+            seen << QStringLiteral("e-mail Select All: ") + all.Error + all.EmpNos.join(QLatin1Char(','));
+        }
+        db::Transaction apart(*conn);
         const distribution::EmailGrid grid = distribution::LoadEmailGrid(
             *conn, master, fragment(distribution::EmailQueryCondition(*conn, QStringLiteral("STORED"), master)),
             QStringLiteral("EMP_NO"));
@@ -340,8 +347,8 @@ TEST_F(ConsoleAndSubmitter, APreparationWhileASubmitterSendsWritesNothingAndGive
             }
             const ApiPlanResult refused = prepare();
             EXPECT_TRUE(refused.IsError());
-            EXPECT_EQ(refused.Message, ApiSubmissionRunningMessage);
-            EXPECT_EQ(written(), before);
+            EXPECT_EQ(refused.Message.toStdString(), ApiSubmissionRunningMessage.toStdString());
+            EXPECT_EQ(written().join(' ').toStdString(), before.join(' ').toStdString());
         }
         const ApiPlanResult planned = prepare();
         EXPECT_TRUE(planned.IsOk()) << planned.Message.toStdString();
