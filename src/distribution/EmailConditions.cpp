@@ -236,8 +236,8 @@ QString emailTerm(const LineChecker& checker, const QueryLine& l, QString* error
             *error = lineText(l);
             return {};
         }
-        return l.status + QStringLiteral(" ") + col + QStringLiteral(" ") + l.op + QStringLiteral(" ")
-               + shell::QuoteSqlText(l.value) + tail;
+        return l.status + QStringLiteral(" ")
+               + shell::TextComparison(checker.connection(), col, l.op, shell::QuoteSqlText(l.value)) + tail;
     }
     if (l.type == QLatin1String("D"))
         return emailDateTerm(checker, l, error);
@@ -249,8 +249,8 @@ QString emailTerm(const LineChecker& checker, const QueryLine& l, QString* error
     if (l.type == QLatin1String("A") && l.op == QLatin1String("=") && l.value.isEmpty())
         return l.status + QStringLiteral(" ") + col + QStringLiteral(" is null ") + l.status2 + QStringLiteral(" ")
                + l.relation + QStringLiteral(" ");
-    return l.status + QStringLiteral(" ") + col + QStringLiteral(" ") + l.op + QStringLiteral(" ")
-           + shell::QuoteSqlText(l.value) + tail;
+    return l.status + QStringLiteral(" ") + shell::TextComparison(checker.connection(), col, l.op, shell::QuoteSqlText(l.value))
+           + tail;
 }
 
 QString selectionTerm(const LineChecker& checker, const QueryLine& l, QString* error)
@@ -265,9 +265,9 @@ QString selectionTerm(const LineChecker& checker, const QueryLine& l, QString* e
     }
     const QString col = table + QLatin1Char('.') + l.field;
     if (l.type == QLatin1String("A"))
-        return l.status + QStringLiteral(" ") + col + QStringLiteral(" ") + l.op + QStringLiteral(" ")
-               + shell::QuoteSqlText(l.value) + QStringLiteral(" ") + l.status2 + QStringLiteral(" ") + l.relation
-               + QStringLiteral(" ");
+        return l.status + QStringLiteral(" ")
+               + shell::TextComparison(checker.connection(), col, l.op, shell::QuoteSqlText(l.value))
+               + QStringLiteral(" ") + l.status2 + QStringLiteral(" ") + l.relation + QStringLiteral(" ");
     const QString number = shell::SqlNumberLiteral(l.value.trimmed());
     if (number.isEmpty()) {
         *error = lineText(l);

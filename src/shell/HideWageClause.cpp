@@ -18,8 +18,9 @@ QString NegateHideWageQuery(const QString& condition)
     if (condition.trimmed().isEmpty())
         return {};
     const int brackets = static_cast<int>(condition.left(6).count(QLatin1Char('(')));
+    // The fallback is a truth value: a server compares no truth value with a number.
     return QStringLiteral("AND NOT COALESCE(") + QString(brackets, QLatin1Char('(')) + QLatin1Char(' ')
-           + condition.mid(6) + QStringLiteral(", 0) ");
+           + condition.mid(6) + QStringLiteral(", FALSE) ");
 }
 
 } // namespace shell

@@ -157,14 +157,16 @@ private:
         if (EmpservNumbers.contains(f) || numericType) {
             if (!column(EmpservNumbers.contains(f) ? Empserv : Employee, f, &col) || !number(f, v, &literal))
                 return false;
-            *out = s + QStringLiteral(" NULLIF(") + col + QStringLiteral(", '') ") + op + QLatin1Char(' ') + literal
-                   + QLatin1Char(' ') + e;
+            *out = s + QLatin1Char(' ') + db::numberOrNull(conn_, col) + QLatin1Char(' ') + op + QLatin1Char(' ')
+                   + literal + QLatin1Char(' ') + e;
             return true;
         }
         // Empty codes are NULL in the database and compare as empty texts, as the payroll's did.
         auto text = [&](const QString& qualified) {
-            *out = s + QStringLiteral(" COALESCE(") + qualified + QStringLiteral(", '') ") + op + QLatin1Char(' ')
-                   + QuoteSqlText(v) + QLatin1Char(' ') + e;
+            *out = s + QLatin1Char(' ')
+                   + TextComparison(conn_, QStringLiteral("COALESCE(") + qualified + QStringLiteral(", '')"), op,
+                                    QuoteSqlText(v))
+                   + QLatin1Char(' ') + e;
             return true;
         };
         if (EmpservTexts.contains(f))

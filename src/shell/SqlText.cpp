@@ -1,5 +1,7 @@
 #include "shell/SqlText.h"
 
+#include "platform/db/Dialect.h"
+
 #include <QRegularExpression>
 
 namespace shell {
@@ -9,6 +11,13 @@ QString QuoteSqlText(const QString& text)
     QString doubled = text;
     doubled.replace(QLatin1Char('\''), QStringLiteral("''"));
     return QLatin1Char('\'') + doubled + QLatin1Char('\'');
+}
+
+QString TextComparison(const db::Connection& conn, const QString& term, const QString& op, const QString& literal)
+{
+    if (op.compare(QLatin1String("Like"), Qt::CaseInsensitive) == 0)
+        return db::upperText(conn, term) + QStringLiteral(" Like ") + db::upperText(conn, literal);
+    return term + QLatin1Char(' ') + op + QLatin1Char(' ') + literal;
 }
 
 QString SqlNumberLiteral(const QString& text)

@@ -7,6 +7,7 @@
 #include "engine/GenerationModules.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "platform/db/ServerAdmin.h"
 #include "platform/db/Transaction.h"
 #include "platform/paths/Paths.h"
 #include "shell/UserEmployees.h"
@@ -16,6 +17,9 @@
 #include <QLockFile>
 
 namespace {
+
+// The name of the submitter's run lock on a server, as the submitter takes it.
+const QString ApiSubmitterRunLock = QStringLiteral("IRASAPI");
 
 bool Fail(const db::Query& q, QString* error)
 {
@@ -43,6 +47,33 @@ void BindPurge(db::Query& q, const shell::WorkingContext& context, const QString
 QString ApiLockFilePath(const db::Connection& conn)
 {
     return paths::join(QFileInfo(conn.databaseFile()).absolutePath(), QStringLiteral("IRASAPI.lock"));
+}
+
+ApiSubmitterLock::ApiSubmitterLock(db::Connection& conn) : conn_(conn), onServer_(conn.isServer())
+{
+    if (onServer_) {
+        QString error;
+        const std::optional<bool> taken = db::tryServerRunLock(conn_, ApiSubmitterRunLock, &error);
+        if (!taken)
+            error_ = QStringLiteral("The submission lock of the company could not be taken: ") + error;
+        else if (!*taken)
+            error_ = ApiSubmissionRunningMessage;
+        return;
+    }
+    file_ = std::make_unique<QLockFile>(ApiLockFilePath(conn_));
+    if (file_->tryLock(0))
+        return;
+    error_ = file_->error() == QLockFile::LockFailedError
+                 ? ApiSubmissionRunningMessage
+                 : QStringLiteral("The lock file %1 cannot be made.").arg(ApiLockFilePath(conn_));
+    file_.reset();
+}
+
+ApiSubmitterLock::~ApiSubmitterLock()
+{
+    // A lock the server could not be asked to give up goes with the connection.
+    if (onServer_ && held())
+        (void)db::releaseServerRunLock(conn_, ApiSubmitterRunLock);
 }
 
 bool ClearBatchPlan(db::Connection& conn, const shell::WorkingContext& context, QString* error)
@@ -151,12 +182,9 @@ ApiPlanResult PrepareBatches(TDataModule4& dm, GenerationModules& modules, const
 
     QString error;
     {
-        QLockFile lock(ApiLockFilePath(conn));
-        if (!lock.tryLock(0)) {
-            if (lock.error() == QLockFile::LockFailedError)
-                return fail(ApiSubmissionRunningMessage);
-            return fail(QStringLiteral("The lock file %1 cannot be made.").arg(ApiLockFilePath(conn)));
-        }
+        const ApiSubmitterLock lock(conn);
+        if (!lock.held())
+            return fail(lock.error());
         db::Transaction purge(conn);
         if (!purge.isOpen())
             return fail(conn.lastError());

@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QString>
+#include <memory>
 
 namespace db {
 class Connection;
@@ -16,6 +17,7 @@ namespace shell {
 class WorkingContext;
 }
 class GenerationModules;
+class QLockFile;
 class RunFeedback;
 class TDataModule4;
 
@@ -38,8 +40,30 @@ struct [[nodiscard]] ApiPlanResult : RunResult {
 inline const QString ApiSubmissionRunningMessage =
     QStringLiteral("An IRAS API submission is running for this company. Please try again when it has finished.");
 
-// The lock file the submitter holds while it sends: IRASAPI.lock beside the company database.
+// The lock file the submitter holds while it sends on a company file: IRASAPI.lock beside it.
 QString ApiLockFilePath(const db::Connection& conn);
+
+// The company's lock that a submitter run holds while it sends, held by this object while it lives
+// so that no run sends while the unsent documents are purged. On a company file it is the lock file
+// beside it; on a server, where the submitter may run on another machine, the server's run lock of
+// the submitter, taken on this connection and given up again when the object goes.
+class ApiSubmitterLock {
+public:
+    explicit ApiSubmitterLock(db::Connection& conn);
+    ~ApiSubmitterLock();
+    ApiSubmitterLock(const ApiSubmitterLock&) = delete;
+    ApiSubmitterLock& operator=(const ApiSubmitterLock&) = delete;
+
+    bool held() const { return error_.isEmpty(); }
+    // ApiSubmissionRunningMessage while a run holds it; otherwise why it could not be taken.
+    const QString& error() const { return error_; }
+
+private:
+    db::Connection& conn_;
+    std::unique_ptr<QLockFile> file_;
+    bool onServer_ = false;
+    QString error_;
+};
 
 // Deletes the user's plan.
 bool ClearBatchPlan(db::Connection& conn, const shell::WorkingContext& context, QString* error);
@@ -57,7 +81,7 @@ bool HasPendingAmendment(db::Connection& conn, const shell::WorkingContext& cont
 bool AddBatchEmployee(db::Connection& conn, const shell::WorkingContext& context, const QString& batchInd,
                       const QString& kind, const QString& empNo, const QString& nric, int batchNo, QString* error);
 
-// The whole preparation. The purge holds the submitter's lock file and is one transaction with the
+// The whole preparation. The purge holds the submitter's lock and is one transaction with the
 // clearing; the plan is written in one transaction, so a stop at "Cancel the process.........." (the
 // feedback's step answering false) or an error leaves no plan.
 ApiPlanResult PrepareBatches(TDataModule4& dm, GenerationModules& modules, const ApiPlanOptions& options,

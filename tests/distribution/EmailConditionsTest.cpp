@@ -2,6 +2,7 @@
 // converters' texts for text, number and date lines, the reserved period code, a quote inside a
 // value, refused lines, and the employees both Select All statements then find.
 #include "distribution/EmailConditions.h"
+#include "platform/db/Dialect.h"
 #include "distribution/EmailList.h"
 #include "distribution/MailDemoFixture.h"
 #include "support/RecordingRunFeedback.h"
@@ -86,10 +87,13 @@ TEST_P(EmailConditions, TextLinesGiveBothConvertersTextsAndSelectTheirRows)
     store("FINTAN", {{"(", "DEPARTMENT", "=", "FIN", "", "AND", "A"}, {"", "EMP_NAME", "%", "TAN%", ")", "", "A"}});
     const shell::SqlFragment email = EmailQueryCondition(*conn, QStringLiteral("FINTAN"), context);
     ASSERT_TRUE(email.ok()) << email.error.toStdString();
-    EXPECT_EQ(email.sql, "  and   ( ( EMPSERV.DEPARTMENT = 'FIN'  AND  EMPLOYEE.EMP_NAME Like 'TAN%' )   ) ");
+    // A pattern compares in upper case, on any engine.
+    const QString pattern = db::upperText(*conn, QStringLiteral("EMPLOYEE.EMP_NAME")) + QStringLiteral(" Like ")
+                            + db::upperText(*conn, QStringLiteral("'TAN%'"));
+    EXPECT_EQ(email.sql, "  and   ( ( EMPSERV.DEPARTMENT = 'FIN'  AND  " + pattern + " )   ) ");
     const shell::SqlFragment selection = SelectionQueryCondition(*conn, QStringLiteral("FINTAN"), context);
     ASSERT_TRUE(selection.ok()) << selection.error.toStdString();
-    EXPECT_EQ(selection.sql, " AND (( EMPSERV.DEPARTMENT = 'FIN'  AND  EMPLOYEE.EMP_NAME Like 'TAN%' )  )");
+    EXPECT_EQ(selection.sql, " AND (( EMPSERV.DEPARTMENT = 'FIN'  AND  " + pattern + " )  )");
     EXPECT_EQ(selected(QStringLiteral("FINTAN")), QStringList{"T1"});
 
     store("OBRIEN", {{"", "EMP_NAME", "=", "O'Brien", "", "", "A"}});

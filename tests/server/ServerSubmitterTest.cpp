@@ -14,6 +14,7 @@
 #include "shell/DbHelpers.h"
 #include "shell/SchemaUpgrade.h"
 #include "shell/WorkingContext.h"
+#include "submission/ApiBatchPlan.h"
 #include "submission/ApiSubmission.h"
 #include "submitter/SubmissionRun.h"
 #include "support/DemoCompany.h"
@@ -226,6 +227,35 @@ TEST_F(ServerSubmitter, ASecondRunOnTheSameCompanyIsTurnedAwayWhereverItRuns)
         EXPECT_TRUE(fake.requests().isEmpty());
     }
     // Its connection gone, the lock goes with it.
+    const Finished next = run(arguments(logRow(fake.port())));
+    EXPECT_EQ(next.exitCode, submitter::ExitAccepted) << next.err.toStdString();
+}
+
+// The console purging the unsent documents on another machine holds the same lock: the run waits
+// for nothing and sends nothing.
+TEST_F(ServerSubmitter, ARunWhileAConsolePreparesIsTurnedAway)
+{
+    FakeAuthority fake;
+    ASSERT_TRUE(fake.start("accept", demo->folder() + "/preparing.jsonl")) << fake.error().toStdString();
+    writeSettings(fake.port());
+    const qint64 recordId = storeDocument(one(QStringLiteral("SELECT MIN(EMP_NO) FROM EMPLOYEE")));
+    {
+        auto console = demo->connect();
+        const ApiSubmitterLock preparing(*console);
+        ASSERT_TRUE(preparing.held()) << preparing.error().toStdString();
+        const qint64 logId = logRow(fake.port());
+        const Finished turnedAway = run(arguments(logId));
+        EXPECT_EQ(turnedAway.exitCode, submitter::ExitAnotherRun) << turnedAway.err.toStdString();
+        EXPECT_EQ(one(QStringLiteral("SELECT MSG FROM IRASAPI_LOG WHERE ID = :ID"), {{"ID", logId}}), submitter::AnotherRunMessage);
+        EXPECT_EQ(one(QStringLiteral("SELECT SUB_STATUS FROM IRASAPI WHERE RECORDID = :R"), {{"R", recordId}}), QStringLiteral("U"));
+        EXPECT_TRUE(fake.requests().isEmpty());
+    }
+    // The preparation over, its connection still open, the lock is given back.
+    auto console = demo->connect();
+    {
+        const ApiSubmitterLock preparing(*console);
+        ASSERT_TRUE(preparing.held());
+    }
     const Finished next = run(arguments(logRow(fake.port())));
     EXPECT_EQ(next.exitCode, submitter::ExitAccepted) << next.err.toStdString();
 }

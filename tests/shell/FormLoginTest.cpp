@@ -143,7 +143,7 @@ TEST_F(FormLoginTest, PayrollUsersGetTheirOwnRightsAndFilters)
     // the hide-wage query of its own lines, like everybody else.
     const QString access = " and ( COALESCE(EMPLOYEE.BRANCH_CODE, '') = 'FIN' )";
     const QString hide = "AND NOT COALESCE((  COALESCE(EMPLOYEE.EMP_NO, '') = 'E001' OR COALESCE(EMPLOYEE.EMP_NO, '') = "
-                         "'E002' ), 0) ";
+                         "'E002' ), FALSE) ";
     const QString flagged = "and (COALESCE(EMPLOYEE.HIDE_WAGE, '') <> 'T' ) ";
     const std::vector<Case> cases = {
         {"CLERK", "N", "T", "F", "T", "", ""},

@@ -398,7 +398,9 @@ void TFormEmail::LoadEmailGrid(const QString& orderField)
     if (!grid.Error.isEmpty()) {
         grid.Rows.clear();
         model_->reset(grid);
-        ui::showError(distribution::QueryFormulaMessage(QueryCondition));
+        // The database's own words after the formula: a grid that fails with no formula in force
+        // (a right of the user's that the database refused) says why.
+        ui::showError(distribution::QueryFormulaMessage(QueryCondition) + QStringLiteral("\n") + grid.Error);
         return;
     }
     model_->reset(grid);

@@ -125,6 +125,17 @@ QString datePart(const Connection& conn, DatePart part, const QString& expressio
     return {};
 }
 
+QString numberOrNull(const Connection& conn, const QString& column)
+{
+    switch (engineOf(conn)) {
+    case Engine::SQLite:
+        return QStringLiteral("NULLIF(") + column + QStringLiteral(", '')");
+    case Engine::PostgreSQL:
+        return column;
+    }
+    return column;
+}
+
 QString engineLibraryVersion() { return QStringLiteral("SQLite ") + QString::fromLatin1(sqlite3_libversion()); }
 
 } // namespace db

@@ -51,6 +51,11 @@ QString upperText(const Connection& conn, const QString& expression);
 enum class DatePart { Year, Month, Day };
 QString datePart(const Connection& conn, DatePart part, const QString& expression);
 
+// A number column as a term of a condition, an empty text in it counting as no number (NULL): a
+// column of a file may hold '' where a number belongs; a server's number column holds numbers only,
+// and '' is no number it can be compared with.
+QString numberOrNull(const Connection& conn, const QString& column);
+
 // The SQL functions the after-connect step adds to the engine's own, by name; statements above the
 // layer reach them through the calls of this header.
 QStringList registeredFunctionNames();

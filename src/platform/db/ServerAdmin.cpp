@@ -324,6 +324,18 @@ std::optional<bool> tryServerRunLock(Connection& conn, const QString& name, QStr
     return q.value(0).toBool();
 }
 
+bool releaseServerRunLock(Connection& conn, const QString& name, QString* error)
+{
+    if (!conn.isServer() || !conn.isConnected())
+        return setError(error, QStringLiteral("A run lock is given up only on a connected database server."));
+    QSqlQuery q(conn.database());
+    q.prepare(QStringLiteral("SELECT pg_advisory_unlock(hashtext('kovra-run'), hashtext(?))"));
+    q.addBindValue(name);
+    if (!q.exec() || !q.next())
+        return setError(error, conn.errorText(q.lastError()));
+    return q.value(0).toBool() || setError(error, QStringLiteral("The run lock %1 was not held.").arg(name));
+}
+
 bool grantServerTableRights(Connection& conn, const QString& table, const TableRights& rights, const QString& grantee,
                             QString* error)
 {

@@ -28,6 +28,10 @@ bool setServerUserPassword(Connection& conn, const QString& user, const QString&
 // another connection holds it; nothing (and `error`) when the server could not be asked.
 std::optional<bool> tryServerRunLock(Connection& conn, const QString& name, QString* error = nullptr);
 
+// Gives up the connection's run lock `name` before the connection closes; false (and `error`) when
+// the connection did not hold it or the server could not be asked.
+bool releaseServerRunLock(Connection& conn, const QString& name, QString* error = nullptr);
+
 // The server's grants of a table to the role of `grantee`, as the data dictionary records them.
 bool grantServerTableRights(Connection& conn, const QString& table, const TableRights& rights, const QString& grantee,
                             QString* error = nullptr);

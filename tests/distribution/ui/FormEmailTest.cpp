@@ -185,6 +185,19 @@ TEST_P(FormEmailTest, RefreshQueryNarrowsTheGridAndARefusedLineEmptiesIt)
     EXPECT_TRUE(ui->messages()[0].contains("EMP_NO; DROP"));
 }
 
+TEST_P(FormEmailTest, AGridTheDatabaseRefusesWithoutAFormulaSaysWhy)
+{
+    // A right of the user's that the database cannot read; no selection formula is in force.
+    context.HideWageFilter = QStringLiteral("AND EMPLOYEE.NO_SUCH_COLUMN = 'x'");
+    form->FormShow();
+    EXPECT_TRUE(listed().isEmpty());
+    ASSERT_EQ(ui->messages().size(), 1);
+    EXPECT_TRUE(ui->messages()[0].startsWith("Please correct Query expert formula. Error found in query selection : \n"));
+    EXPECT_TRUE(ui->messages()[0].contains(QRegularExpression(QStringLiteral("no_such_column"),
+                                                              QRegularExpression::CaseInsensitiveOption)))
+        << ui->messages()[0].toStdString();
+}
+
 TEST_P(FormEmailTest, PreviewWritesThePdfsIntoAPrivateFolderRemovedAtClosing)
 {
     context.SelectedCompany = QStringLiteral("KVB");

@@ -5,9 +5,7 @@
 #include "distribution/ArchiveFiles.h"
 #include "distribution/ui/FormEIRASZip.h"
 #include "distribution/ui/TaxArchiveDemo.h"
-#include "forms/Appendix8b.h"
-#include "forms/FormDialogRun.h"
-#include "platform/report/Report.h"
+#include "forms/ReportedEmployees.h"
 #include "support/LoginAnswer.h"
 #include "support/RecordingRunFeedback.h"
 #include "support/ScriptedUi.h"
@@ -55,29 +53,6 @@ protected:
         TaxArchiveDemo::TearDown();
     }
 
-    static QStringList sortedUnique(QStringList numbers)
-    {
-        numbers.removeAll(QString());
-        numbers.removeDuplicates();
-        numbers.sort();
-        return numbers;
-    }
-    // The employees of the IR8S pages, by the name and the identity number each page prints (two
-    // employees of the demo share a name).
-    QStringList ir8sEmployees(const report::RenderedReport& pages)
-    {
-        const QStringList names = pages.textsOf(QStringLiteral("ppDBText17"));
-        const QStringList identities = pages.textsOf(QStringLiteral("ppDBText16"));
-        EXPECT_EQ(names.size(), identities.size());
-        QStringList numbers;
-        for (qsizetype i = 0; i < names.size() && i < identities.size(); ++i)
-            numbers << rows(QStringLiteral("SELECT EMP_NO FROM EMPLOYEE WHERE EMP_NAME = :N AND :I IN "
-                                           "(NEW_IC, INCOME_TAX_AC_NO, EMP_PASS_AC_NO, PASSPORT_NO)"),
-                            {{"N", names[i]}, {"I", identities[i]}})
-                           .value(0, QStringLiteral("<no employee %1 %2>").arg(names[i], identities[i]));
-        return sortedUnique(numbers);
-    }
-
     // A run of the form dialog in `mode` (the generation first, as the dialog runs it).
     report::RenderedReport dialogRun(int mode)
     {
@@ -93,24 +68,10 @@ protected:
 public:
     // The places where the two forms name employees, each read as the employee numbers it names (public:
     // the test's table points at them).
-    QStringList ir8sReport() { return ir8sEmployees(dialogRun(2)); }
+    QStringList ir8sReport() { return forms_test::ir8sReportEmployees(*conn, context, options, feedback); }
     QStringList appendix8bReport()
     {
-        Appendix8bReport form(*conn, context);
-        form.Switches.EmpNo1 = options.EmpNo1;
-        form.Switches.EmpNo2 = options.EmpNo2;
-        form.Switches.CheckBoxEmp8B = true;
-        report::OutputGuard output;
-        Appendix8bReport::Printed printed = Appendix8bReport::Printed::Nothing;
-        const RunResult run = form.BitBtn1Click(&printed);
-        EXPECT_TRUE(run.IsOk()) << run.Message.toStdString();
-        EXPECT_EQ(printed, Appendix8bReport::Printed::Statement);
-        const auto* preview = output->last(report::RecordingOutput::Kind::Preview);
-        QStringList numbers;
-        if (preview)
-            for (const QString& label : preview->rendered.textsOf(QStringLiteral("ppLabelEmpNo")))
-                numbers << label.section(QStringLiteral(" : "), 1);
-        return sortedUnique(numbers);
+        return forms_test::appendix8bReportEmployees(*conn, context, options.EmpNo1, options.EmpNo2);
     }
     QStringList stored(int mode, const char* type)
     {
@@ -152,7 +113,7 @@ public:
         inZip.sort();
         inManifest.sort();
         EXPECT_EQ(inManifest.join(QLatin1Char(',')).toStdString(), inZip.join(QLatin1Char(',')).toStdString());
-        return sortedUnique(inZip + inManifest);
+        return forms_test::sortedUnique(inZip + inManifest);
     }
 
 protected:
