@@ -159,6 +159,10 @@ void TFormCompany::FormCreate()
     ProcessYear = 2022;
     DataFolder = paths::programFolder();
     setWindowTitle(QString::fromLatin1(ApplicationTitle));
+    // The activation that runs the set-up again may come after the click that caused it (a window
+    // system without a window manager activates on the click): the row the officer chose stays
+    // chosen while the reloaded list still holds it.
+    const QString chosen = currentCompanyCode();
     ReadIniSettings();
     if (!openCompanyList()) {
         // A list that cannot be opened ends the set-up: no work folder, no caption. The emptied list
@@ -168,6 +172,8 @@ void TFormCompany::FormCreate()
         return;
     }
     SumTotalStaff();
+    if (const int row = TableMCompany->findCode(chosen); row >= 0)
+        setCurrentRow(row);
     chooseWorkFolder();
     setWindowTitle(QString::fromLatin1(ApplicationTitle) + QLatin1Char(' ') +
                    GetFileDateText(QCoreApplication::applicationFilePath()) + QStringLiteral("  ") +

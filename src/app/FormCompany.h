@@ -24,7 +24,8 @@ public:
     explicit TFormCompany(QWidget* parent = nullptr);
     ~TFormCompany() override;
 
-    // The set-up: runs at creation and again at every activation of the picker.
+    // The set-up: runs at creation and again at every activation of the picker. The list is read
+    // afresh and stays on the company chosen before while it is still listed.
     void FormCreate();
     // Reads KOVRA.ini into the program-wide values and configures both connections; returns [PATH] DIR.
     QString ReadIniSettings();

@@ -358,6 +358,29 @@ TEST_F(FormCompanyTest, ActivationRerunsTheSetUp)
     EXPECT_EQ(TotalStaff, 49);
 }
 
+TEST_F(FormCompanyTest, ActivationShowsTheListAfreshOnTheChosenCompanyWhileItIsListed)
+{
+    makeCompanyList(env.programFolder(), fourCompanies);
+    auto form = makeForm();
+    form->setCurrentRow(2);
+    ASSERT_EQ(form->currentCompanyCode(), "BRAVO");
+
+    // Companies added and removed before the chosen one: the row follows its company.
+    ASSERT_TRUE(QFile::remove(env.programFolder() + "/" + db::CompanyListFile));
+    makeCompanyList(env.programFolder(), {{"AAA", "Aaa Pte Ltd", 1}, {"BRAVO", "Bravo Pte Ltd", 8}, {"ECHO", "Echo", 2}});
+    activate(*form);
+    EXPECT_EQ(codes(*form), QStringList({"AAA", "BRAVO", "ECHO"}));
+    EXPECT_EQ(form->PanelTotalStaff->text(), "11");
+    EXPECT_EQ(form->currentCompanyCode(), "BRAVO");
+
+    // A chosen company no longer listed leaves the list on its first row.
+    ASSERT_TRUE(QFile::remove(env.programFolder() + "/" + db::CompanyListFile));
+    makeCompanyList(env.programFolder(), {{"DELTA", "Delta Pte Ltd", 30}, {"ECHO", "Echo", 2}});
+    activate(*form);
+    EXPECT_EQ(form->currentCompanyCode(), "DELTA");
+    EXPECT_TRUE(ui->messages().isEmpty()) << ui->messages().join('|').toStdString();
+}
+
 TEST_F(FormCompanyTest, ActivationAfterTheSetUpsOwnMessageDoesNotRunItAgain)
 {
     writeIni("[SETTING]\nTAXAGENT=maybe\n");
