@@ -50,9 +50,9 @@ QString GetFileDateText(const QString& path)
     return info.lastModified().toString(QStringLiteral("dd/MM/yyyy"));
 }
 
-QString databaseClientVersionText()
+QString databaseClientVersionText(db::Engine engine)
 {
-    return QStringLiteral("Qt SQL %1 (%2)").arg(QString::fromLatin1(qVersion()), db::engineLibraryVersion());
+    return QStringLiteral("Qt SQL %1 (%2)").arg(QString::fromLatin1(qVersion()), db::engineLibraryVersion(engine));
 }
 
 TFormCompany::TFormCompany(QWidget* parent) : QWidget(parent, Qt::Dialog)
@@ -177,7 +177,7 @@ void TFormCompany::FormCreate()
     chooseWorkFolder();
     setWindowTitle(QString::fromLatin1(ApplicationTitle) + QLatin1Char(' ') +
                    GetFileDateText(QCoreApplication::applicationFilePath()) + QStringLiteral("  ") +
-                   databaseClientVersionText());
+                   databaseClientVersionText(db::engineOf(AdsConnection2)));
     inSetup_ = false;
 }
 

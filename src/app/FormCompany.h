@@ -13,10 +13,15 @@ class QLineEdit;
 class QPushButton;
 class QTableView;
 
+namespace db {
+enum class Engine;
+}
+
 // The file's modification date as "DD/MM/YYYY"; empty when the file does not exist.
 QString GetFileDateText(const QString& path);
-// "Qt SQL <version> (SQLite <version>)": the database client's version for the caption.
-QString databaseClientVersionText();
+// "Qt SQL <version> (SQLite <version>)", or PostgreSQL and its version for companies on a server: the
+// database client's version for the caption.
+QString databaseClientVersionText(db::Engine engine);
 
 class TFormCompany : public QWidget {
     Q_OBJECT

@@ -4,6 +4,7 @@
 
 #include "platform/db/CompanyList.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
 #include "platform/db/ServerAddress.h"
 #include "platform/paths/Paths.h"
@@ -258,7 +259,7 @@ TEST_F(FormCompanyTest, WorkFolderThatCannotBeCreatedIsReportedAndTheCaptionStil
     ASSERT_EQ(ui->messages().size(), 1);
     EXPECT_TRUE(ui->messages().first().endsWith(" create Error.txt fails!")) << ui->messages().first().toStdString();
     EXPECT_EQ(form->TempFolder, "C:\\KOVRATMP");
-    EXPECT_TRUE(form->windowTitle().endsWith(databaseClientVersionText()));
+    EXPECT_TRUE(form->windowTitle().endsWith(databaseClientVersionText(db::Engine::SQLite)));
 }
 
 TEST_F(FormCompanyTest, CaptionIsTitleProgramDateAndClientVersion)
@@ -268,8 +269,8 @@ TEST_F(FormCompanyTest, CaptionIsTitleProgramDateAndClientVersion)
     const QString date = GetFileDateText(QCoreApplication::applicationFilePath());
     ASSERT_EQ(date.size(), 10);
     EXPECT_EQ(form->windowTitle(),
-              QString::fromLatin1(ApplicationTitle) + " " + date + "  " + databaseClientVersionText());
-    EXPECT_TRUE(databaseClientVersionText().contains("(SQLite 3."));
+              QString::fromLatin1(ApplicationTitle) + " " + date + "  " + databaseClientVersionText(db::Engine::SQLite));
+    EXPECT_TRUE(databaseClientVersionText(db::Engine::SQLite).contains("(SQLite 3."));
 }
 
 TEST(GetFileDateTextTest, DayMonthYearOrEmpty)
