@@ -677,6 +677,7 @@ TEST_F(ServerDb, ASessionTheServerEndsGivesTheProgramsSentenceAtEveryStepAndTheN
         EXPECT_TRUE(message == sentence || (message.startsWith(sentence + QStringLiteral(" (")) && message.endsWith(QLatin1Char(')'))))
             << message.toStdString();
         EXPECT_FALSE(message.contains(QLatin1String("%2F"))) << message.toStdString();
+        EXPECT_FALSE(message.contains(QLatin1String("()"))) << "no empty brackets: " << message.toStdString();
         // The next statement works on a new session, and nothing of the lost transaction was kept.
         EXPECT_TRUE(insert()) << conn.lastError().toStdString();
         ++saved;

@@ -1,5 +1,5 @@
 #include "platform/db/Connection.h"
-#include "platform/db/SqliteErrors.h"
+#include "platform/db/EngineErrors.h"
 
 #include "platform/db/Dialect.h"
 #include "platform/db/ServerAddress.h"
@@ -104,6 +104,20 @@ QString sqliteErrorText(const QSqlError& error, const QString& file)
     }
     sentence = sentence.arg(name);
     return driver.isEmpty() ? sentence : sentence + QStringLiteral(" (") + driver + QLatin1Char(')');
+}
+
+QString serverErrorWords(const QSqlError& error)
+{
+    const QString text = error.databaseText().trimmed().isEmpty() ? error.driverText() : error.databaseText();
+    QStringList lines;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        QString words = line.trimmed();
+        if (words.endsWith(QLatin1String("()")))
+            words = words.chopped(2).trimmed();
+        if (!words.isEmpty())
+            lines << words;
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 namespace {
@@ -804,7 +818,7 @@ QString Connection::errorText(const QSqlError& error) const
 {
     if (!isServer())
         return sqliteErrorText(error, databaseFile());
-    const QString driver = (error.databaseText().isEmpty() ? error.driverText() : error.databaseText()).trimmed();
+    const QString driver = serverErrorWords(error);
     const QString state = error.nativeErrorCode();
     // The server and the database as a user reads them, never the percent-encoded address.
     const std::optional<ServerAddress> address = d->server ? d->server : parseServerAddress(d->connectPath);
@@ -880,8 +894,7 @@ bool Connection::connectServer()
     db.setPassword(d->password);
     db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=kovra-iras"));
     if (!db.open()) {
-        const QString cause = db.lastError().databaseText().isEmpty() ? db.lastError().driverText()
-                                                                      : db.lastError().databaseText();
+        const QString cause = serverErrorWords(db.lastError());
         // libpq words a refused login with these; anything else kept the program from the server.
         static const QRegularExpression refused(
             QStringLiteral("authentication failed|does not exist|no pg_hba.conf entry|permission denied|password"),
