@@ -31,15 +31,42 @@ namespace db {
 namespace {
 
 // False once libpq has given the server's session up (the server ended it or the socket broke).
-bool serverSessionAlive(const QSqlDatabase& db)
+PGconn* serverSession(const QSqlDatabase& db)
 {
     if (!db.isValid() || db.driverName() != QLatin1String("QPSQL") || !db.driver())
-        return true;
+        return nullptr;
     const QVariant handle = db.driver()->handle();
-    if (!handle.isValid())
+    return handle.isValid() ? *static_cast<PGconn* const*>(handle.constData()) : nullptr;
+}
+
+bool serverSessionAlive(const QSqlDatabase& db)
+{
+    if (!db.isValid() || db.driverName() != QLatin1String("QPSQL") || !db.driver() || !db.driver()->handle().isValid())
         return true;
-    PGconn* conn = *static_cast<PGconn* const*>(handle.constData());
+    PGconn* conn = serverSession(db);
     return conn && PQstatus(conn) == CONNECTION_OK;
+}
+
+// The lines of a message as libpq words them, without their indentation; a line ending in the
+// empty brackets Qt's driver leaves for a missing state loses them.
+QString serverWordsOf(const QString& text)
+{
+    QStringList lines;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        QString words = line.trimmed();
+        if (words.endsWith(QLatin1String("()")))
+            words = words.chopped(2).trimmed();
+        if (!words.isEmpty())
+            lines << words;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+// What libpq last heard from the server on the session, such as why it ended it.
+QString lastServerWords(const QSqlDatabase& db)
+{
+    PGconn* conn = serverSession(db);
+    return conn ? serverWordsOf(QString::fromUtf8(PQerrorMessage(conn))) : QString();
 }
 
 // The sentence for a session the server ended or lost: inside a transaction, that transaction went
@@ -108,16 +135,7 @@ QString sqliteErrorText(const QSqlError& error, const QString& file)
 
 QString serverErrorWords(const QSqlError& error)
 {
-    const QString text = error.databaseText().trimmed().isEmpty() ? error.driverText() : error.databaseText();
-    QStringList lines;
-    for (const QString& line : text.split(QLatin1Char('\n'))) {
-        QString words = line.trimmed();
-        if (words.endsWith(QLatin1String("()")))
-            words = words.chopped(2).trimmed();
-        if (!words.isEmpty())
-            lines << words;
-    }
-    return lines.join(QLatin1Char('\n'));
+    return serverWordsOf(error.databaseText().trimmed().isEmpty() ? error.driverText() : error.databaseText());
 }
 
 namespace {
@@ -473,7 +491,7 @@ bool Connection::connect()
         // The server ended the session (a restart, an administrator). A transaction went with it, so
         // the run it belongs to fails; outside one the next statement gets a new session.
         if (d->serverTransaction) {
-            setLastError(lostSessionText(d->server->serverName(), d->server->database, true, QString()));
+            setLastError(lostSessionText(d->server->serverName(), d->server->database, true, lastServerWords(database())));
             return false;
         }
         disconnect();
@@ -834,7 +852,8 @@ QString Connection::errorText(const QSqlError& error) const
     // nothing being saved to lose.
     const bool gone = !serverSessionAlive(database());
     if (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P")) || (state.isEmpty() && gone))
-        return lostSessionText(server, databaseName, d->serverTransaction, driver);
+        return lostSessionText(server, databaseName, d->serverTransaction,
+                               driver.isEmpty() ? lastServerWords(database()) : driver);
     return driver;
 }
 
