@@ -30,7 +30,7 @@ namespace db {
 
 namespace {
 
-// False once libpq has given the server's session up (the server ended it or the socket broke).
+// libpq's session behind a connection to a server; null for SQLite.
 PGconn* serverSession(const QSqlDatabase& db)
 {
     if (!db.isValid() || db.driverName() != QLatin1String("QPSQL") || !db.driver())
@@ -39,6 +39,7 @@ PGconn* serverSession(const QSqlDatabase& db)
     return handle.isValid() ? *static_cast<PGconn* const*>(handle.constData()) : nullptr;
 }
 
+// False once libpq has given the server's session up (the server ended it or the socket broke).
 bool serverSessionAlive(const QSqlDatabase& db)
 {
     if (!db.isValid() || db.driverName() != QLatin1String("QPSQL") || !db.driver() || !db.driver()->handle().isValid())
