@@ -38,6 +38,16 @@ int CompanyListModel::findCodePrefix(const QString& prefix) const
     return -1;
 }
 
+int CompanyListModel::findCode(const QString& code) const
+{
+    if (code.isEmpty())
+        return -1;
+    for (size_t i = 0; i < rows_.size(); ++i)
+        if (rows_[i].code == code)
+            return static_cast<int>(i);
+    return -1;
+}
+
 int CompanyListModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : static_cast<int>(rows_.size());

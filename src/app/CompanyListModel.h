@@ -30,6 +30,8 @@ public:
     const std::vector<CompanyRow>& rows() const { return rows_; }
     // First row whose code starts with `prefix`, ignoring case; -1 when none does.
     int findCodePrefix(const QString& prefix) const;
+    // The row of exactly `code`; -1 when the list does not hold it (or `code` is empty).
+    int findCode(const QString& code) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

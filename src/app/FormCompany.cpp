@@ -50,9 +50,9 @@ QString GetFileDateText(const QString& path)
     return info.lastModified().toString(QStringLiteral("dd/MM/yyyy"));
 }
 
-QString databaseClientVersionText()
+QString databaseClientVersionText(db::Engine engine)
 {
-    return QStringLiteral("Qt SQL %1 (%2)").arg(QString::fromLatin1(qVersion()), db::engineLibraryVersion());
+    return QStringLiteral("Qt SQL %1 (%2)").arg(QString::fromLatin1(qVersion()), db::engineLibraryVersion(engine));
 }
 
 TFormCompany::TFormCompany(QWidget* parent) : QWidget(parent, Qt::Dialog)
@@ -159,6 +159,10 @@ void TFormCompany::FormCreate()
     ProcessYear = 2022;
     DataFolder = paths::programFolder();
     setWindowTitle(QString::fromLatin1(ApplicationTitle));
+    // The activation that runs the set-up again may come after the click that caused it (a window
+    // system without a window manager activates on the click): the row the officer chose stays
+    // chosen while the reloaded list still holds it.
+    const QString chosen = currentCompanyCode();
     ReadIniSettings();
     if (!openCompanyList()) {
         // A list that cannot be opened ends the set-up: no work folder, no caption. The emptied list
@@ -168,10 +172,12 @@ void TFormCompany::FormCreate()
         return;
     }
     SumTotalStaff();
+    if (const int row = TableMCompany->findCode(chosen); row >= 0)
+        setCurrentRow(row);
     chooseWorkFolder();
     setWindowTitle(QString::fromLatin1(ApplicationTitle) + QLatin1Char(' ') +
                    GetFileDateText(QCoreApplication::applicationFilePath()) + QStringLiteral("  ") +
-                   databaseClientVersionText());
+                   databaseClientVersionText(db::engineOf(AdsConnection2)));
     inSetup_ = false;
 }
 

@@ -13,10 +13,15 @@ class QLineEdit;
 class QPushButton;
 class QTableView;
 
+namespace db {
+enum class Engine;
+}
+
 // The file's modification date as "DD/MM/YYYY"; empty when the file does not exist.
 QString GetFileDateText(const QString& path);
-// "Qt SQL <version> (SQLite <version>)": the database client's version for the caption.
-QString databaseClientVersionText();
+// "Qt SQL <version> (SQLite <version>)", or PostgreSQL and its version for companies on a server: the
+// database client's version for the caption.
+QString databaseClientVersionText(db::Engine engine);
 
 class TFormCompany : public QWidget {
     Q_OBJECT
@@ -24,7 +29,8 @@ public:
     explicit TFormCompany(QWidget* parent = nullptr);
     ~TFormCompany() override;
 
-    // The set-up: runs at creation and again at every activation of the picker.
+    // The set-up: runs at creation and again at every activation of the picker. The list is read
+    // afresh and stays on the company chosen before while it is still listed.
     void FormCreate();
     // Reads KOVRA.ini into the program-wide values and configures both connections; returns [PATH] DIR.
     QString ReadIniSettings();

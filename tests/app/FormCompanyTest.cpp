@@ -4,6 +4,7 @@
 
 #include "platform/db/CompanyList.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
 #include "platform/db/ServerAddress.h"
 #include "platform/paths/Paths.h"
@@ -258,7 +259,7 @@ TEST_F(FormCompanyTest, WorkFolderThatCannotBeCreatedIsReportedAndTheCaptionStil
     ASSERT_EQ(ui->messages().size(), 1);
     EXPECT_TRUE(ui->messages().first().endsWith(" create Error.txt fails!")) << ui->messages().first().toStdString();
     EXPECT_EQ(form->TempFolder, "C:\\KOVRATMP");
-    EXPECT_TRUE(form->windowTitle().endsWith(databaseClientVersionText()));
+    EXPECT_TRUE(form->windowTitle().endsWith(databaseClientVersionText(db::Engine::SQLite)));
 }
 
 TEST_F(FormCompanyTest, CaptionIsTitleProgramDateAndClientVersion)
@@ -268,8 +269,8 @@ TEST_F(FormCompanyTest, CaptionIsTitleProgramDateAndClientVersion)
     const QString date = GetFileDateText(QCoreApplication::applicationFilePath());
     ASSERT_EQ(date.size(), 10);
     EXPECT_EQ(form->windowTitle(),
-              QString::fromLatin1(ApplicationTitle) + " " + date + "  " + databaseClientVersionText());
-    EXPECT_TRUE(databaseClientVersionText().contains("(SQLite 3."));
+              QString::fromLatin1(ApplicationTitle) + " " + date + "  " + databaseClientVersionText(db::Engine::SQLite));
+    EXPECT_TRUE(databaseClientVersionText(db::Engine::SQLite).contains("(SQLite 3."));
 }
 
 TEST(GetFileDateTextTest, DayMonthYearOrEmpty)
@@ -356,6 +357,29 @@ TEST_F(FormCompanyTest, ActivationRerunsTheSetUp)
     activate(*form);
     EXPECT_EQ(codes(*form).size(), 4);
     EXPECT_EQ(TotalStaff, 49);
+}
+
+TEST_F(FormCompanyTest, ActivationShowsTheListAfreshOnTheChosenCompanyWhileItIsListed)
+{
+    makeCompanyList(env.programFolder(), fourCompanies);
+    auto form = makeForm();
+    form->setCurrentRow(2);
+    ASSERT_EQ(form->currentCompanyCode(), "BRAVO");
+
+    // Companies added and removed before the chosen one: the row follows its company.
+    ASSERT_TRUE(QFile::remove(env.programFolder() + "/" + db::CompanyListFile));
+    makeCompanyList(env.programFolder(), {{"AAA", "Aaa Pte Ltd", 1}, {"BRAVO", "Bravo Pte Ltd", 8}, {"ECHO", "Echo", 2}});
+    activate(*form);
+    EXPECT_EQ(codes(*form), QStringList({"AAA", "BRAVO", "ECHO"}));
+    EXPECT_EQ(form->PanelTotalStaff->text(), "11");
+    EXPECT_EQ(form->currentCompanyCode(), "BRAVO");
+
+    // A chosen company no longer listed leaves the list on its first row.
+    ASSERT_TRUE(QFile::remove(env.programFolder() + "/" + db::CompanyListFile));
+    makeCompanyList(env.programFolder(), {{"DELTA", "Delta Pte Ltd", 30}, {"ECHO", "Echo", 2}});
+    activate(*form);
+    EXPECT_EQ(form->currentCompanyCode(), "DELTA");
+    EXPECT_TRUE(ui->messages().isEmpty()) << ui->messages().join('|').toStdString();
 }
 
 TEST_F(FormCompanyTest, ActivationAfterTheSetUpsOwnMessageDoesNotRunItAgain)

@@ -24,6 +24,7 @@
 #include "payroll/DemoCompanyWriter.h"
 #include "shell/SchemaUpgrade.h"
 #include "submission/ui/FormIRASAPI.h"
+#include "support/CloseThroughWindow.h"
 #include "support/FakeAuthority.h"
 #include "support/LoginAnswer.h"
 #include "support/SqlHelpers.h"
@@ -42,6 +43,9 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTableView>
+#include <QTest>
+#include <QWindow>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -727,6 +731,67 @@ TEST_P(DictionaryLogonTest, ApiSubmissionInMultiCompanyModeNeedsOneRegistrationN
     EXPECT_TRUE(shown.first().startsWith("Company : ")) << shown.first().toStdString();
     EXPECT_TRUE(shown.first().endsWith(" with different company registration number\nPlease check your Query Selected!"))
         << shown.first().toStdString();
+}
+
+// Back at the picker after a logon, the officer clicks another company on the picker, which is not
+// the active window, and presses Logon. The activation the click brings runs the picker's set-up
+// again; it may come before the button goes down (a window manager that activates on click, focus
+// that follows the pointer), while it is down, or after the click (no window manager).
+TEST_P(DictionaryLogonTest, TheLogonOpensTheCompanyClickedOnAPickerThatWasNotActive)
+{
+    enum class Activation { BeforePress, BeforeRelease, AfterClick };
+    const struct {
+        const char* name;
+        Activation activation;
+    } cases[] = {{"activated before the press", Activation::BeforePress},
+                 {"activated between press and release", Activation::BeforeRelease},
+                 {"activated after the click", Activation::AfterClick}};
+    QWidget elsewhere;  // the window the officer was in meanwhile
+    elsewhere.show();
+    const auto activate = [](QWidget& window) {
+        window.activateWindow();
+        QCoreApplication::processEvents();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        selectCompany("DEMO");
+        MainWindowSeen onDemo;
+        answerLogin("MASTER", payroll::demoMasterPassword());
+        answerMainWindow(onDemo);
+        picker->BitBtn3Click();
+        ASSERT_EQ(PickedCompanyCode, "DEMO") << ui->messages().join('|').toStdString();
+        activate(elsewhere);
+        ASSERT_FALSE(picker->isActiveWindow());
+
+        int multiRow = -1;
+        for (int row = 0; row < static_cast<int>(picker->TableMCompany->rows().size()); ++row)
+            if (picker->TableMCompany->rows().at(row).code == "MULTI")
+                multiRow = row;
+        ASSERT_GT(multiRow, 0) << "MULTI must not be the row the set-up starts on";
+        QWidget* viewport = picker->wwDBGrid1->viewport();
+        const QRect cell = picker->wwDBGrid1->visualRect(picker->TableMCompany->index(multiRow, CompanyListModel::NameColumn));
+        const QPoint at = viewport->mapTo(picker.get(), cell.center());
+        QWindow* window = picker->windowHandle();
+        ASSERT_NE(window, nullptr);
+        if (c.activation == Activation::BeforePress)
+            activate(*picker);
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at);
+        if (c.activation == Activation::BeforeRelease)
+            activate(*picker);
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at);
+        if (c.activation == Activation::AfterClick)
+            activate(*picker);
+        ASSERT_TRUE(picker->isActiveWindow());
+        EXPECT_EQ(picker->currentCompanyCode().toStdString(), "MULTI");
+
+        QString opened;
+        MainWindowSeen onMulti;
+        answerLogin("MASTER", payroll::demoMasterPassword());
+        answerMainWindow(onMulti, [&](TFormMain& m) { opened = m.Context.ActiveCompanyCode; });
+        testing_support::ClickThroughWindow(*picker, *picker->BitBtn3);
+        EXPECT_EQ(opened.toStdString(), "MULTI") << ui->messages().join('|').toStdString();
+        EXPECT_EQ(AdsConnection1().connectPath().toStdString(), TFormCompany::companyDbPathFor("MULTI").toStdString());
+    }
 }
 
 class FreeTableLogonTest : public LogonSequenceTest {};

@@ -335,6 +335,7 @@ TEST_F(ServerConcurrency, ASessionEndedDuringAGenerationOrTheIncomeTaxFilesIsTol
         EXPECT_TRUE(message == sentence || (message.startsWith(sentence + QStringLiteral(" (")) && message.endsWith(QLatin1Char(')'))))
             << message.toStdString();
         EXPECT_FALSE(message.contains(QLatin1String("%2F"))) << message.toStdString();
+        EXPECT_FALSE(message.contains(QLatin1String("()"))) << "no empty brackets: " << message.toStdString();
     };
 
     testing_support::exec(*conn, QStringLiteral("DELETE FROM IR8AR WHERE USERID = 'MASTER'"));

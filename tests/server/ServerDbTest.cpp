@@ -658,6 +658,17 @@ TEST_F(ServerDb, ASessionTheServerEndsGivesTheProgramsSentenceAtEveryStepAndTheN
              EXPECT_FALSE(inner.rollback());
              return conn.lastError();
          }},
+        {"a query after a failed statement of the transaction", true,
+         [&] {
+             db::Transaction outer(conn);
+             EXPECT_TRUE(insert());
+             end();
+             EXPECT_FALSE(insert());
+             db::Query q(conn);
+             q.setSql(QStringLiteral("SELECT COUNT(*) FROM LOSTROWS"));
+             EXPECT_FALSE(q.open());
+             return q.lastError();
+         }},
         {"the commit", true,
          [&] {
              db::Transaction outer(conn);
@@ -673,10 +684,11 @@ TEST_F(ServerDb, ASessionTheServerEndsGivesTheProgramsSentenceAtEveryStepAndTheN
         const QString message = s.run();
         const QString sentence = lost + (s.inTransaction ? QStringLiteral("; nothing more was saved.") : QStringLiteral("."))
                                  + QStringLiteral(" Try again when the server can be reached.");
-        // The server's own words only in brackets after the sentence.
-        EXPECT_TRUE(message == sentence || (message.startsWith(sentence + QStringLiteral(" (")) && message.endsWith(QLatin1Char(')'))))
+        // The server's own words in brackets after the sentence.
+        EXPECT_TRUE(message.startsWith(sentence + QStringLiteral(" (")) && message.endsWith(QLatin1Char(')')))
             << message.toStdString();
         EXPECT_FALSE(message.contains(QLatin1String("%2F"))) << message.toStdString();
+        EXPECT_FALSE(message.contains(QLatin1String("()"))) << "no empty brackets: " << message.toStdString();
         // The next statement works on a new session, and nothing of the lost transaction was kept.
         EXPECT_TRUE(insert()) << conn.lastError().toStdString();
         ++saved;

@@ -4,12 +4,17 @@
 #include "PickerLogon.h"
 #include "ServerSuite.h"
 
+#include "app/FormCompany.h"
+#include "app/PickerGlobals.h"
 #include "payroll/DemoSecrets.h"
 #include "platform/db/Admin.h"
 #include "platform/db/Query.h"
 #include "platform/db/ServerAdmin.h"
+#include "shell/Connections.h"
 #include "support/DemoCompany.h"
+#include "support/ScriptedUi.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -94,6 +99,32 @@ TEST_F(ServerLogon, EachDemoUserLogsOnToTheServerAsToTheFile)
     const LogonSeen wrongFile = logon(*files, QStringLiteral("DEMO"), QStringLiteral("MASTER"), QStringLiteral("wrong"));
     EXPECT_FALSE(wrongServer.mainWindow);
     EXPECT_EQ(wrongServer, wrongFile);
+}
+
+TEST_F(ServerLogon, ThePickersCaptionNamesTheEngineTheCompaniesAreOn)
+{
+    const struct {
+        const char* where;
+        const testing_support::DemoCompany* demo;
+        const char* engine;  // the client library's engine and version closing the caption
+        const char* other;
+    } cases[] = {{"on the server", server.get(), R"(\(PostgreSQL \d+\.\d+\)$)", "SQLite"},
+                 {"in files", files.get(), R"(\(SQLite 3\.\d+\.\d+\)$)", "PostgreSQL"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        testing_support::DemoScope scope(*c.demo);
+        testing_support::ScriptedUiGuard ui;
+        {
+            TFormCompany picker;
+            EXPECT_TRUE(ui->messages().isEmpty()) << ui->messages().join('|').toStdString();
+            EXPECT_EQ(picker.TableMCompany->rows().size(), 2u);
+            const QString caption = picker.windowTitle();
+            EXPECT_TRUE(caption.startsWith(QString::fromLatin1(ApplicationTitle) + QLatin1Char(' '))) << caption.toStdString();
+            EXPECT_TRUE(caption.contains(QRegularExpression(QString::fromLatin1(c.engine)))) << caption.toStdString();
+            EXPECT_FALSE(caption.contains(QLatin1String(c.other))) << caption.toStdString();
+        }
+        AdsConnection2().disconnect();
+    }
 }
 
 } // namespace

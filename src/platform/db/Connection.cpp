@@ -1,5 +1,5 @@
 #include "platform/db/Connection.h"
-#include "platform/db/SqliteErrors.h"
+#include "platform/db/EngineErrors.h"
 
 #include "platform/db/Dialect.h"
 #include "platform/db/ServerAddress.h"
@@ -30,16 +30,44 @@ namespace db {
 
 namespace {
 
+// libpq's session behind a connection to a server; null for SQLite.
+PGconn* serverSession(const QSqlDatabase& db)
+{
+    if (!db.isValid() || db.driverName() != QLatin1String("QPSQL") || !db.driver())
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    return handle.isValid() ? *static_cast<PGconn* const*>(handle.constData()) : nullptr;
+}
+
 // False once libpq has given the server's session up (the server ended it or the socket broke).
 bool serverSessionAlive(const QSqlDatabase& db)
 {
-    if (!db.isValid() || db.driverName() != QLatin1String("QPSQL") || !db.driver())
+    if (!db.isValid() || db.driverName() != QLatin1String("QPSQL") || !db.driver() || !db.driver()->handle().isValid())
         return true;
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid())
-        return true;
-    PGconn* conn = *static_cast<PGconn* const*>(handle.constData());
+    PGconn* conn = serverSession(db);
     return conn && PQstatus(conn) == CONNECTION_OK;
+}
+
+// The lines of a message as libpq words them, without their indentation; a line ending in the
+// empty brackets Qt's driver leaves for a missing state loses them.
+QString serverWordsOf(const QString& text)
+{
+    QStringList lines;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        QString words = line.trimmed();
+        if (words.endsWith(QLatin1String("()")))
+            words = words.chopped(2).trimmed();
+        if (!words.isEmpty())
+            lines << words;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+// What libpq last heard from the server on the session, such as why it ended it.
+QString lastServerWords(const QSqlDatabase& db)
+{
+    PGconn* conn = serverSession(db);
+    return conn ? serverWordsOf(QString::fromUtf8(PQerrorMessage(conn))) : QString();
 }
 
 // The sentence for a session the server ended or lost: inside a transaction, that transaction went
@@ -104,6 +132,11 @@ QString sqliteErrorText(const QSqlError& error, const QString& file)
     }
     sentence = sentence.arg(name);
     return driver.isEmpty() ? sentence : sentence + QStringLiteral(" (") + driver + QLatin1Char(')');
+}
+
+QString serverErrorWords(const QSqlError& error)
+{
+    return serverWordsOf(error.databaseText().trimmed().isEmpty() ? error.driverText() : error.databaseText());
 }
 
 namespace {
@@ -459,7 +492,7 @@ bool Connection::connect()
         // The server ended the session (a restart, an administrator). A transaction went with it, so
         // the run it belongs to fails; outside one the next statement gets a new session.
         if (d->serverTransaction) {
-            setLastError(lostSessionText(d->server->serverName(), d->server->database, true, QString()));
+            setLastError(lostSessionText(d->server->serverName(), d->server->database, true, lastServerWords(database())));
             return false;
         }
         disconnect();
@@ -804,7 +837,7 @@ QString Connection::errorText(const QSqlError& error) const
 {
     if (!isServer())
         return sqliteErrorText(error, databaseFile());
-    const QString driver = (error.databaseText().isEmpty() ? error.driverText() : error.databaseText()).trimmed();
+    const QString driver = serverErrorWords(error);
     const QString state = error.nativeErrorCode();
     // The server and the database as a user reads them, never the percent-encoded address.
     const std::optional<ServerAddress> address = d->server ? d->server : parseServerAddress(d->connectPath);
@@ -820,7 +853,8 @@ QString Connection::errorText(const QSqlError& error) const
     // nothing being saved to lose.
     const bool gone = !serverSessionAlive(database());
     if (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P")) || (state.isEmpty() && gone))
-        return lostSessionText(server, databaseName, d->serverTransaction, driver);
+        return lostSessionText(server, databaseName, d->serverTransaction,
+                               driver.isEmpty() ? lastServerWords(database()) : driver);
     return driver;
 }
 
@@ -880,8 +914,7 @@ bool Connection::connectServer()
     db.setPassword(d->password);
     db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=kovra-iras"));
     if (!db.open()) {
-        const QString cause = db.lastError().databaseText().isEmpty() ? db.lastError().driverText()
-                                                                      : db.lastError().databaseText();
+        const QString cause = serverErrorWords(db.lastError());
         // libpq words a refused login with these; anything else kept the program from the server.
         static const QRegularExpression refused(
             QStringLiteral("authentication failed|does not exist|no pg_hba.conf entry|permission denied|password"),

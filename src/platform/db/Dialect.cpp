@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <algorithm>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 namespace db {
@@ -136,6 +137,18 @@ QString numberOrNull(const Connection& conn, const QString& column)
     return column;
 }
 
-QString engineLibraryVersion() { return QStringLiteral("SQLite ") + QString::fromLatin1(sqlite3_libversion()); }
+QString engineLibraryVersion(Engine engine)
+{
+    switch (engine) {
+    case Engine::SQLite:
+        return QStringLiteral("SQLite ") + QString::fromLatin1(sqlite3_libversion());
+    case Engine::PostgreSQL: {
+        // libpq numbers its releases major * 10000 + minor.
+        const int version = PQlibVersion();
+        return QStringLiteral("PostgreSQL %1.%2").arg(version / 10000).arg(version % 10000);
+    }
+    }
+    return {};
+}
 
 } // namespace db

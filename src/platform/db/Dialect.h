@@ -60,7 +60,8 @@ QString numberOrNull(const Connection& conn, const QString& column);
 // layer reach them through the calls of this header.
 QStringList registeredFunctionNames();
 
-// The engine and version of the client library the program is built with ("SQLite 3.40.1").
-QString engineLibraryVersion();
+// The engine and version of the client library the program reaches `engine` with ("SQLite 3.40.1",
+// "PostgreSQL 15.5").
+QString engineLibraryVersion(Engine engine);
 
 } // namespace db

@@ -1,5 +1,6 @@
 #include "platform/db/ServerAdmin.h"
 
+#include "platform/db/EngineErrors.h"
 #include "platform/db/ServerSql.h"
 
 #include <QSqlDatabase>
@@ -21,8 +22,6 @@ bool setError(QString* error, const QString& text)
         *error = text;
     return false;
 }
-
-QString errorOf(const QSqlError& e) { return (e.databaseText().isEmpty() ? e.driverText() : e.databaseText()).trimmed(); }
 
 // The password as the server keeps it, a SCRAM-SHA-256 verifier made here by libpq: the password
 // itself never travels in a statement, so no statement log of the server holds it. Empty with
@@ -63,7 +62,7 @@ public:
             error_ = QStringLiteral("The PostgreSQL driver of Qt Sql is not installed (package libqt6sql6-psql).");
         else if (!db.open())
             error_ = QStringLiteral("The database server %1 cannot be used for %2: %3")
-                         .arg(server_, database, errorOf(db.lastError()));
+                         .arg(server_, database, serverErrorWords(db.lastError()));
         else
             exec(QStringLiteral("SET client_min_messages = warning"));
     }
@@ -102,7 +101,7 @@ public:
         if (ok && !values.isEmpty())
             ok = q.exec();
         if (!ok) {
-            error_ = errorOf(q.lastError()) + QStringLiteral(" (") + sql.left(120) + QLatin1Char(')');
+            error_ = serverErrorWords(q.lastError()) + QStringLiteral(" (") + sql.left(120) + QLatin1Char(')');
             return false;
         }
         return true;
@@ -124,7 +123,7 @@ public:
         for (int i = 0; i < values.size(); ++i)
             q.bindValue(i, values[i]);
         if (!q.exec()) {
-            error_ = errorOf(q.lastError());
+            error_ = serverErrorWords(q.lastError());
             return {};
         }
         return q.next() ? q.value(0) : QVariant();

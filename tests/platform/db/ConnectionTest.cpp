@@ -1,5 +1,6 @@
 #include "DbFixture.h"
 
+#include "platform/db/EngineErrors.h"
 #include "platform/db/PreparedQueries.h"
 #include "platform/db/Table.h"
 #include "platform/db/Transaction.h"
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSqlError>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -526,4 +528,36 @@ TEST_F(ConnectionTest, TheDatabasesOwnFailuresSayWhatHappenedToWhichFile)
                                              " is not a company database"))
             << c.lastError().toStdString();
     }
+}
+
+// What Qt's PostgreSQL driver hands over: the server's message as libpq words it, then the error's
+// state in brackets, empty when the session went before the server could name one.
+TEST(ServerErrorWords, TheServersWordsWithoutIndentationOrEmptyBrackets)
+{
+    const struct {
+        const char* name;
+        QSqlError error;
+        const char* words;
+    } cases[] = {
+        {"a session lost without a state",
+         QSqlError("QPSQL: Unable to create query",
+                   "server closed the connection unexpectedly\n\tThis probably means the server terminated "
+                   "abnormally\n\tbefore or while processing the request.\n()",
+                   QSqlError::StatementError),
+         "server closed the connection unexpectedly\nThis probably means the server terminated abnormally\n"
+         "before or while processing the request."},
+        {"a session the server ended",
+         QSqlError("QPSQL: Unable to create query",
+                   "FATAL:  terminating connection due to administrator command\n(57P01)",
+                   QSqlError::StatementError, "57P01"),
+         "FATAL:  terminating connection due to administrator command\n(57P01)"},
+        {"a statement the server refused",
+         QSqlError("QPSQL: Unable to create query", "ERROR:  division by zero\n(22012)", QSqlError::StatementError,
+                   "22012"),
+         "ERROR:  division by zero\n(22012)"},
+        {"the driver's words alone", QSqlError("QPSQL: Unable to prepare statement", "", QSqlError::StatementError),
+         "QPSQL: Unable to prepare statement"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(db::serverErrorWords(c.error).toStdString(), c.words) << c.name;
 }

@@ -161,7 +161,7 @@ TEST_F(DialectTest, ColumnNamesComeInTheTablesOrder)
     EXPECT_TRUE(db::columnNames(*c, "NOSUCH", &error).isEmpty());
     EXPECT_TRUE(error.isEmpty()) << error.toStdString();
     EXPECT_TRUE(db::engineVersion(*c).startsWith("3."));
-    EXPECT_EQ(db::engineLibraryVersion(), "SQLite " + db::engineVersion(*c));
+    EXPECT_EQ(db::engineLibraryVersion(db::Engine::SQLite), "SQLite " + db::engineVersion(*c));
 }
 
 // The test mode that makes an output leaning on the engine's order fail: with it, rows of a

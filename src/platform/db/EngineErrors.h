@@ -1,5 +1,5 @@
 #pragma once
-// SQLite's failures in the words the user reads.
+// The engines' failures in the words the user reads.
 #include <QString>
 
 class QSqlError;
@@ -12,5 +12,10 @@ namespace db {
 QString sqliteErrorText(const QSqlError& error, const QString& file);
 // True when the error is another connection's lock that the busy timeout did not outlast.
 bool isLockError(const QSqlError& error);
+
+// The server's own words of a driver error on a PostgreSQL connection, line by line without the
+// indentation libpq gives them. Qt's driver closes them with the error's state in brackets, left
+// empty when the session went before the server could name one: empty brackets are dropped.
+QString serverErrorWords(const QSqlError& error);
 
 } // namespace db
