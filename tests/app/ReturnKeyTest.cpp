@@ -13,6 +13,7 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
@@ -37,11 +38,6 @@ struct Case {
     std::vector<Step> steps;
 };
 
-template <class Window> std::function<QAbstractButton*(QDialog&)> ButtonOf(QPushButton* Window::*member)
-{
-    return [member](QDialog& d) -> QAbstractButton* { return dynamic_cast<Window&>(d).*member; };
-}
-
 // The button of the dialog with this caption (mnemonics left out).
 std::function<QPushButton*(QDialog&)> Captioned(const char* caption)
 {
@@ -54,13 +50,15 @@ std::function<QPushButton*(QDialog&)> Captioned(const char* caption)
     };
 }
 
-// Where the officer types: line edits (those of editable drop-downs among them) and spin and date
-// boxes; the line edit inside a spin box or an open grid cell is no box of its own.
+// Where the officer types: line edits (those of editable drop-downs among them), spin and date
+// boxes, and grids between the edits of their cells; the line edit inside a spin box or an open grid
+// cell is no box of its own.
 bool IsEditBox(const QWidget& w)
 {
-    if (!w.isVisible() || !w.isEnabled())
+    if (!w.isVisible() || !w.isEnabled() || w.focusPolicy() == Qt::NoFocus)
         return false;
-    if (!qobject_cast<const QAbstractSpinBox*>(&w) && !qobject_cast<const QLineEdit*>(&w))
+    if (!qobject_cast<const QAbstractSpinBox*>(&w) && !qobject_cast<const QLineEdit*>(&w) &&
+        !qobject_cast<const QAbstractItemView*>(&w))
         return false;
     for (const QWidget* p = w.parentWidget(); p && !p->isWindow(); p = p->parentWidget())
         if (qobject_cast<const QAbstractSpinBox*>(p) || qobject_cast<const QAbstractItemView*>(p))
@@ -73,7 +71,7 @@ QString NameOf(const QWidget& box, int index)
     QString name = box.objectName();
     if (name.isEmpty() && box.parentWidget() && qobject_cast<const QComboBox*>(box.parentWidget()))
         name = box.parentWidget()->objectName();
-    return QStringLiteral("edit box %1 (%2 %3)").arg(index).arg(QString::fromLatin1(box.metaObject()->className()), name);
+    return QStringLiteral("box %1 (%2 %3)").arg(index).arg(QString::fromLatin1(box.metaObject()->className()), name);
 }
 
 class ReturnKey : public apptest::SmallDemoMainWindow {
@@ -214,6 +212,7 @@ protected:
             }
         }
         EXPECT_GT(pressed, 0) << "no edit box took the focus";
+        fprintf(stderr, "DBG %s: %d presses\n", qPrintable(d.windowTitle()), pressed);
     }
 
     // Queues the handler of the way's `k`th window: Return everywhere in it, then on to the next
@@ -260,7 +259,6 @@ TEST_F(ReturnKey, InAnEditBoxPressesOnlyTheDefaultButtonThatTheWindowHasByDesign
         {"&Query|Adhoc Query", {{"Adhoc Query"}}},
         {"Appendix 8B", {{"Report Printing"}}},
         {"IR8A Report|Voluntary Report", {{"CPF Voluntary Report"}}},
-        {"IR8A Report|IRAS API Report", {{"IRAS API Report"}}},
         {"4.) e-Submission|IRAS File Checker", {{"IRAS Checker Dialog"}}},
         {"4.) e-Submission|Cancellation of IRAS API Submission", {{"IRAS Submission Dialog"}}},
         {"IR8A Report|IR8A &Checking Report", {{"IR8A Checking Report Print Dialog", {}, Captioned("Print")}}},

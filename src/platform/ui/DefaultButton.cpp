@@ -106,10 +106,13 @@ protected:
 
 void installDefaultButtonRule()
 {
+    static const QString name = QStringLiteral("DefaultButtonRule");
     auto* app = qApp;
-    if (!app || app->findChild<DefaultButtonRule*>(QString(), Qt::FindDirectChildrenOnly))
+    if (!app || app->findChild<QObject*>(name, Qt::FindDirectChildrenOnly))
         return;
-    app->installEventFilter(new DefaultButtonRule(app));
+    auto* rule = new DefaultButtonRule(app);
+    rule->setObjectName(name);
+    app->installEventFilter(rule);
 }
 
 } // namespace ui
