@@ -4,6 +4,7 @@
 // must not do is seen from outside the window: no row of the company database changed, no button
 // clicked, no message, no report, no file in the work folder, no window opened or closed.
 #include "MainWindowFixture.h"
+#include "app/PickerGlobals.h"
 #include "platform/report/RecordingOutput.h"
 #include "shell/SchemaUpgrade.h"
 #include "shell/ui/FormLogin.h"
@@ -17,11 +18,13 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <utility>
 
 namespace {
 
@@ -212,7 +215,6 @@ protected:
             }
         }
         EXPECT_GT(pressed, 0) << "no edit box took the focus";
-        fprintf(stderr, "DBG %s: %d presses\n", qPrintable(d.windowTitle()), pressed);
     }
 
     // Queues the handler of the way's `k`th window: Return everywhere in it, then on to the next
@@ -261,9 +263,21 @@ TEST_F(ReturnKey, InAnEditBoxPressesOnlyTheDefaultButtonThatTheWindowHasByDesign
         {"IR8A Report|Voluntary Report", {{"CPF Voluntary Report"}}},
         {"4.) e-Submission|IRAS File Checker", {{"IRAS Checker Dialog"}}},
         {"4.) e-Submission|Cancellation of IRAS API Submission", {{"IRAS Submission Dialog"}}},
+        {"4.) e-Submission|IRAS AIS API Submission",
+         {{"IRAS API Submission", Captioned("Proxy Server Setup")}, {"Proxy server Configuration"}}},
+        {"IR8A Report|E- IRAS (For Email / Web Report)|Mail E - IRAS",
+         {{"Kovra Software : Mail E - IRAS", Captioned("User Profile")}, {"Kovra Software : User Profile"}}},
+        {"IR8A Report|E- IRAS (For Email / Web Report)|Mail E - IRAS",
+         {{"Kovra Software : Mail E - IRAS", Captioned("Mail Password")}, {"Change Password"}}},
+        {"Appendix 8A", {{"Appendix 8A", {}, Captioned("Print")}}},
+        {"IR8S Report", {{"IR8S Form Print Dialog", {}, Captioned("Print")}}},
         {"IR8A Report|IR8A &Checking Report", {{"IR8A Checking Report Print Dialog", {}, Captioned("Print")}}},
         {"IR8A Report|Pay History Report By Employee", {{"Reports  Parameter", {}, Captioned("Process")}}},
     };
+    // The API console opens on a dictionary company with the contact's address filled.
+    exec(QStringLiteral("UPDATE IR8APARA SET EMAIL_ADDR = 'officer@demo.test' WHERE YEAR = '2022'"));
+    const QString dictionaryMode = std::exchange(DictionaryMode, QStringLiteral("YES"));
+    const auto restore = qScopeGuard([&] { DictionaryMode = dictionaryMode; });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
         Expect(c, 0);
