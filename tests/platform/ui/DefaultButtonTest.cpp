@@ -42,7 +42,9 @@ template <class Window> struct Form {
     }
 };
 
-TEST(DefaultButtonRule, ADialogWithoutAMarkedDefaultPressesNothingOnReturnInAnEditBox)
+// Marked default: by the window (setDefault), by a button box (its accept button) or by a message
+// box (its default answer).
+TEST(DefaultButtonRule, InADialogReturnPressesOnlyAMarkedDefaultButton)
 {
     Form<QDialog> f;
     EXPECT_EQ(f.returnIn(f.edit), QStringList());
@@ -50,16 +52,43 @@ TEST(DefaultButtonRule, ADialogWithoutAMarkedDefaultPressesNothingOnReturnInAnEd
     // Nor after a button had the focus, which Qt makes the default while it has it.
     f.second->setFocus(Qt::TabFocusReason);
     EXPECT_EQ(f.returnIn(f.edit), QStringList());
-}
 
-TEST(DefaultButtonRule, TheMarkedDefaultIsPressedAndAFocusedButtonPressesItself)
-{
-    Form<QDialog> f;
     f.third->setDefault(true);
     EXPECT_EQ(f.returnIn(f.edit), QStringList{QStringLiteral("Third")});
-    EXPECT_EQ(f.returnIn(f.first), QStringList{QStringLiteral("First")});
+    EXPECT_EQ(f.returnIn(f.first), QStringList{QStringLiteral("First")}) << "a focused button presses itself";
     EXPECT_EQ(f.returnIn(f.third), QStringList{QStringLiteral("Third")});
     EXPECT_EQ(f.returnIn(f.edit), QStringList{QStringLiteral("Third")}) << "still the default after another had the focus";
+
+    QDialog dialog;
+    auto* layout = new QHBoxLayout(&dialog);
+    auto* edit = new QLineEdit(&dialog);
+    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    layout->addWidget(edit);
+    layout->addWidget(box);
+    QObject::connect(box, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    dialog.show();
+    edit->setFocus(Qt::TabFocusReason);
+    testing_support::PressReturnThroughWindow(dialog);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted) << "a button box's Ok";
+
+    for (const auto defaultButton : {QMessageBox::Yes, QMessageBox::No}) {
+        QMessageBox question(QMessageBox::Question, QStringLiteral("Question"), QStringLiteral("Delete record ?"),
+                             QMessageBox::Yes | QMessageBox::No);
+        question.setDefaultButton(defaultButton);
+        QTimer::singleShot(0, &question, [&] {
+            testing_support::PressReturnThroughWindow(question);
+            if (question.isVisible())
+                question.done(-1);
+        });
+        EXPECT_EQ(question.exec(), defaultButton);
+    }
+    QMessageBox message(QMessageBox::Information, QStringLiteral("Message"), QStringLiteral("Done."), QMessageBox::Ok);
+    QTimer::singleShot(0, &message, [&] {
+        testing_support::PressReturnThroughWindow(message);
+        if (message.isVisible())
+            message.done(-1);
+    });
+    EXPECT_EQ(message.exec(), QMessageBox::Ok);
 }
 
 TEST(DefaultButtonRule, AButtonAddedToAShownDialogDoesNotBecomeItsDefault)
@@ -83,43 +112,6 @@ TEST(DefaultButtonRule, AWindowThatIsNoDialogPressesItsMarkedDefaultAndOnlyThat)
     EXPECT_EQ(f.returnIn(f.third), QStringList{QStringLiteral("Third")});
     f.second->setEnabled(false);
     EXPECT_EQ(f.returnIn(f.edit), QStringList());
-}
-
-TEST(DefaultButtonRule, AButtonBoxKeepsItsAcceptButtonAsDefault)
-{
-    QDialog dialog;
-    auto* layout = new QHBoxLayout(&dialog);
-    auto* edit = new QLineEdit(&dialog);
-    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    layout->addWidget(edit);
-    layout->addWidget(box);
-    QObject::connect(box, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    dialog.show();
-    edit->setFocus(Qt::TabFocusReason);
-    testing_support::PressReturnThroughWindow(dialog);
-    EXPECT_EQ(dialog.result(), QDialog::Accepted);
-}
-
-TEST(DefaultButtonRule, AMessageBoxKeepsItsDefaultButton)
-{
-    for (const auto defaultButton : {QMessageBox::Yes, QMessageBox::No}) {
-        QMessageBox box(QMessageBox::Question, QStringLiteral("Question"), QStringLiteral("Delete record ?"),
-                        QMessageBox::Yes | QMessageBox::No);
-        box.setDefaultButton(defaultButton);
-        QTimer::singleShot(0, &box, [&] {
-            testing_support::PressReturnThroughWindow(box);
-            if (box.isVisible())
-                box.done(-1);
-        });
-        EXPECT_EQ(box.exec(), defaultButton);
-    }
-    QMessageBox message(QMessageBox::Information, QStringLiteral("Message"), QStringLiteral("Done."), QMessageBox::Ok);
-    QTimer::singleShot(0, &message, [&] {
-        testing_support::PressReturnThroughWindow(message);
-        if (message.isVisible())
-            message.done(-1);
-    });
-    EXPECT_EQ(message.exec(), QMessageBox::Ok);
 }
 
 } // namespace
