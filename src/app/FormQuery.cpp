@@ -101,7 +101,6 @@ TFormQuery::TFormQuery(db::Connection& conn, shell::WorkingContext& context, QWi
     ButtonPreview = new QPushButton(QStringLiteral("Preview"), this);
     ButtonClose = new QPushButton(QStringLiteral("&Close"), this);
     for (QPushButton* b : {ButtonNew, ButtonDelete, ButtonSave, ButtonSaveAs, ButtonCancel, ButtonPreview, ButtonClose}) {
-        b->setAutoDefault(false);
         buttons->addWidget(b);
     }
     layout->addLayout(buttons);

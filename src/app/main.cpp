@@ -4,6 +4,7 @@
 #include "shell/ui/ShowNotices.h"
 #include "app/FormCompany.h"
 #include "platform/report/QtOutput.h"
+#include "platform/ui/DefaultButton.h"
 #include "platform/ui/QtUi.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName("kovra-iras");
     ui::install(std::make_unique<ui::QtService>());
+    ui::installDefaultButtonRule();
     report::installOutput(std::make_unique<report::QtOutput>());
     // Encrypted free tables open with the stored table passwords.
     shell::InstallTablePasswords({}, [](shell::Notices&& notices) { shell::ShowNotices(std::move(notices)); });

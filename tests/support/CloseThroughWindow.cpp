@@ -20,6 +20,12 @@ void PressEscThroughWindow(QWidget& window)
         QTest::keyClick(handle, Qt::Key_Escape);
 }
 
+void PressReturnThroughWindow(QWidget& window)
+{
+    if (QWindow* handle = window.windowHandle())
+        QTest::keyClick(handle, Qt::Key_Return);
+}
+
 bool ExecAndCloseThroughWindow(QDialog& dialog, QAbstractButton* button, CloseBy how,
                                const std::function<void()>& whileOpen)
 {

@@ -18,6 +18,8 @@ enum class CloseBy { Button, Esc, WindowClose };
 // A click on `button` of the shown top-level `window`, or Esc, through that window's own path.
 void ClickThroughWindow(QWidget& window, QAbstractButton& button);
 void PressEscThroughWindow(QWidget& window);
+// Return pressed on the keyboard: to the focused control of the shown top-level `window`.
+void PressReturnThroughWindow(QWidget& window);
 
 bool ExecAndCloseThroughWindow(QDialog& dialog, QAbstractButton* button, CloseBy how,
                                const std::function<void()>& whileOpen = {});

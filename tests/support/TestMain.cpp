@@ -1,4 +1,6 @@
 // Shared main of the test executables: a QApplication (offscreen in CI) for the widget tests.
+#include "platform/ui/DefaultButton.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -8,6 +10,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName("kovra-iras");
+    // The windows answer Return as the program's do.
+    ui::installDefaultButtonRule();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -38,7 +38,6 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent)
     auto* middle = new QVBoxLayout;
     const auto button = [&](const QString& caption, void (TForm3::*handler)()) {
         auto* b = new QPushButton(caption, this);
-        b->setAutoDefault(false);
         middle->addWidget(b);
         connect(b, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
     };

@@ -117,7 +117,6 @@ TFormEmail::TFormEmail(db::Connection& connection, shell::WorkingContext& contex
         auto* row = new QHBoxLayout(page);
         for (const auto& [text, run] : buttons) {
             auto* b = new QPushButton(text, page);
-            b->setAutoDefault(false);
             connect(b, &QPushButton::clicked, this, run);
             row->addWidget(b);
         }
@@ -152,7 +151,6 @@ TFormEmail::TFormEmail(db::Connection& connection, shell::WorkingContext& contex
     top->addWidget(PageControl1);
 
     wwDBGrid1IButton = new QPushButton(QStringLiteral("Field Editor"), this);
-    wwDBGrid1IButton->setAutoDefault(false);
     connect(wwDBGrid1IButton, &QPushButton::clicked, this, [this] { wwDBGrid1IButtonClick(); });
     top->addWidget(wwDBGrid1IButton, 0, Qt::AlignLeft);
 
@@ -204,7 +202,6 @@ TFormEmail::TFormEmail(db::Connection& connection, shell::WorkingContext& contex
     wwDBComboBox1->addItems({QStringLiteral("Skip emailed records"), QStringLiteral("Resend emailed records")});
     wwDBComboBox1->setCurrentIndex(0);
     for (QPushButton* b : {BitBtn1, btn1, btn2, Button1}) {
-        b->setAutoDefault(false);
         bottom->addWidget(b);
     }
     bottom->addWidget(wwDBComboBox1);

@@ -125,7 +125,6 @@ TfrmChgPass::TfrmChgPass(MailPasswordModel& model, QWidget* parent) : QDialog(pa
     btnReset = new QPushButton(QStringLiteral("Reset"), this);
     btnClose = new QPushButton(QStringLiteral("&Close"), this);
     for (QPushButton* b : {btnReport, btnReset, btnClose}) {
-        b->setAutoDefault(false);
         buttons->addWidget(b);
     }
     layout->addLayout(buttons);

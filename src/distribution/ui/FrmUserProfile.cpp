@@ -161,7 +161,6 @@ TfrmUserProfile::TfrmUserProfile(db::Connection& connection, QWidget* parent) : 
     btnCancel = new QPushButton(QStringLiteral("&Cancel"), this);
     BitBtn4 = new QPushButton(QStringLiteral("Close"), this);
     for (QPushButton* b : {btnNew, btnEdit, btnSave, btnDelete, btnCancel, BitBtn4}) {
-        b->setAutoDefault(false);
         buttons->addWidget(b);
     }
     top->addLayout(buttons);

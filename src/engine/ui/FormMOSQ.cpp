@@ -71,8 +71,6 @@ TFormMOSQ::TFormMOSQ(db::Connection& connection, const shell::WorkingContext& co
     BitBtnPrev->setObjectName(QStringLiteral("BitBtnPrev"));
     BitBtnNext->setObjectName(QStringLiteral("BitBtnNext"));
     BitBtnLast->setObjectName(QStringLiteral("BitBtnLast"));
-    for (QPushButton* b : {BitBtnClose, BitBtnFirst, BitBtnPrev, BitBtnNext, BitBtnLast, btn1})
-        b->setAutoDefault(false);
     bottom->addWidget(BitBtnClose);
     for (QPushButton* b : {BitBtnFirst, BitBtnPrev, BitBtnNext, BitBtnLast}) {
         bottom->addWidget(b);

@@ -24,7 +24,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -337,7 +336,6 @@ void TQrFormMenu::buildWidgets() {
     for (const auto& b : buttonDefs) {
         *b.button = new QPushButton(QString::fromLatin1(b.caption));
         (*b.button)->setObjectName(QString::fromLatin1(b.name));
-        (*b.button)->setAutoDefault(false);
         buttons->addWidget(*b.button);
         (*b.button)->setVisible(b.visible);
     }
@@ -373,23 +371,6 @@ void TQrFormMenu::buildWidgets() {
     connect(edtCostCentre, &QLineEdit::textEdited, this, [this](const QString& t) { SearchCostCentre(t); });
     auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
     connect(f10, &QShortcut::activated, this, [this] { FormKeyDown(Qt::Key_F10); });
-}
-
-void TQrFormMenu::keyPressEvent(QKeyEvent* event) {
-    // Enter activates the default button "&Print" whichever control has the focus.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        event->modifiers() == Qt::NoModifier) {
-        if (QPushButton* focused = qobject_cast<QPushButton*>(focusWidget());
-            focused && focused->isVisible()) {
-            focused->click();
-            return;
-        }
-        if (Preview->isVisible() && Preview->isEnabled()) {
-            Preview->click();
-            return;
-        }
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void TQrFormMenu::showEvent(QShowEvent* event) {

@@ -156,7 +156,6 @@ TFormEmpRec::TFormEmpRec(db::Connection& connection, const shell::WorkingContext
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     for (QPushButton* b : {btnSave, btnCancel, btnClose}) {
-        b->setAutoDefault(false);
         buttons->addWidget(b);
     }
     auto* layout = new QVBoxLayout(this);
@@ -364,8 +363,6 @@ QWidget* TFormEmpRec::buildAddressPage(AddressPage& p)
                                                   QStringLiteral("0"), residence));
     p.CalculateButton = track(new QPushButton(QStringLiteral("Calculate"), residence));
     p.ClearButton = track(new QPushButton(QStringLiteral("Clear"), residence));
-    for (QPushButton* b : {p.CalculateButton, p.ClearButton})
-        b->setAutoDefault(false);
     auto* actions = new QHBoxLayout;
     actions->addWidget(p.OverwriteBox);
     actions->addWidget(p.CalculateButton);
@@ -605,7 +602,6 @@ QWidget* TFormEmpRec::buildAdjustmentPage()
     }
     layout->addLayout(amounts);
     btnQuery = new QPushButton(QStringLiteral("&Query"), page);
-    btnQuery->setAutoDefault(false);
     layout->addWidget(btnQuery);
     connect(btnQuery, &QPushButton::clicked, this, &TFormEmpRec::btnQueryClick);
     return page;
@@ -679,7 +675,6 @@ QWidget* TFormEmpRec::buildHotelRatesPage()
     connect(wwTableIR8AREC, &db::RecordSet::currentChanged, this, &TFormEmpRec::showItemRate);
 
     btnImport = new QPushButton(QStringLiteral("&Import"), page);
-    btnImport->setAutoDefault(false);
     auto* menu = new QMenu(btnImport);
     for (const auto& [text, kind] : {std::pair{"Benefit In Kind -1", "BenInKind"}, std::pair{"Benefit In Kind -2  [Detailed]", "BenInKind2"},
                                      std::pair{"Fitting && Furniture", "Fitting"}}) {

@@ -130,7 +130,6 @@ void TFormAllowCode::build()
     auto* bottom = new QHBoxLayout;
     HintPanel = new QLabel(Hint);
     CloseButton = new QPushButton(QStringLiteral("&Close"));
-    CloseButton->setAutoDefault(false);
     bottom->addWidget(HintPanel, 1);
     bottom->addWidget(CloseButton);
     layout->addLayout(bottom);

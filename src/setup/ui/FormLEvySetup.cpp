@@ -99,7 +99,6 @@ void TFormLEvySetup::build()
 
     auto* bottom = new QHBoxLayout;
     CloseButton = new QPushButton(QStringLiteral("&Close"));
-    CloseButton->setAutoDefault(false);
     bottom->addStretch(1);
     bottom->addWidget(CloseButton);
     layout->addLayout(bottom);

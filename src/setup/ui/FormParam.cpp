@@ -198,7 +198,6 @@ void TFormParam::build()
     };
     for (const auto& [caption, handler] : buttons) {
         auto* b = new QPushButton(QString::fromLatin1(caption));
-        b->setAutoDefault(false);
         connect(b, &QPushButton::clicked, this, handler);
         nav->addWidget(b);
     }
@@ -206,7 +205,6 @@ void TFormParam::build()
     HintPanel = new QLabel(Hint);
     bottom->addWidget(HintPanel, 1);
     CloseButton = new QPushButton(QStringLiteral("&Close"));
-    CloseButton->setAutoDefault(false);
     connect(CloseButton, &QPushButton::clicked, this, &QWidget::close);
     bottom->addWidget(CloseButton);
     layout->addLayout(bottom);

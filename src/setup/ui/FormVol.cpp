@@ -61,7 +61,6 @@ void TFormVol::build()
     NextButton = new QPushButton(QStringLiteral(">"));
     LastButton = new QPushButton(QStringLiteral(">|"));
     for (QPushButton* b : {FirstButton, PriorButton, NextButton, LastButton}) {
-        b->setAutoDefault(false);
         navigation->addWidget(b);
     }
     navigation->addStretch(1);
@@ -83,7 +82,6 @@ void TFormVol::build()
     AddAllButton = new QPushButton(QStringLiteral("&Add All"));
     CloseButton = new QPushButton(QStringLiteral("&Close"));
     for (QPushButton* b : {AddButton, DeleteButton, AddAllButton, CloseButton}) {
-        b->setAutoDefault(false);
         bottom->addWidget(b);
     }
     layout->addLayout(bottom);

@@ -66,8 +66,6 @@ TFormLogin::TFormLogin(LoginSettings settings, QWidget* parent) : QDialog(parent
     BitBtn1 = new QPushButton(QStringLiteral("&Login"), this);
     BitBtn2 = new QPushButton(QStringLiteral("&Logout"), this);
     BitBtn1->setDefault(true);
-    BitBtn1->setAutoDefault(true);
-    BitBtn2->setAutoDefault(false);
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("ID :"), EditUser);

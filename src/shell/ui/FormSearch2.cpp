@@ -25,7 +25,6 @@ TFormSearch2::TFormSearch2(db::Connection& conn, QWidget* parent) : QDialog(pare
     EditSearchText = new QLineEdit(this);
     top->addWidget(EditSearchText, 1);
     ButtonSearch = new QPushButton(QStringLiteral("Search"), this);
-    ButtonSearch->setAutoDefault(false);
     top->addWidget(ButtonSearch);
     layout->addLayout(top);
     Grid = new QTableWidget(this);
@@ -37,7 +36,6 @@ TFormSearch2::TFormSearch2(db::Connection& conn, QWidget* parent) : QDialog(pare
     auto* bottom = new QHBoxLayout;
     bottom->addStretch();
     ButtonOk = new QPushButton(QStringLiteral("&OK"), this);
-    ButtonOk->setAutoDefault(false);
     bottom->addWidget(ButtonOk);
     layout->addLayout(bottom);
     connect(ButtonSearch, &QPushButton::clicked, this, [this] { SearchClick(); });

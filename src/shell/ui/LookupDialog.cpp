@@ -108,7 +108,6 @@ QString LookupDialog::text(const QString& field) const { return value(field).toS
 QPushButton* LookupDialog::addButton(const QString& caption)
 {
     QPushButton* button = buttons_->addButton(caption, QDialogButtonBox::ActionRole);
-    button->setAutoDefault(false);
     return button;
 }
 
