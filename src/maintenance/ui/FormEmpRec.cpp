@@ -116,7 +116,7 @@ TFormEmpRec::TFormEmpRec(db::Connection& connection, const shell::WorkingContext
     }
 
     employeePanel_ = new QWidget(this);
-    wwDBLookupComboEmp = new QComboBox(employeePanel_);
+    wwDBLookupComboEmp = new dataui::CloseUpCombo(employeePanel_);
     wwDBLookupComboEmp->setObjectName(QStringLiteral("wwDBLookupComboEmp"));
     EditName = new QLineEdit(employeePanel_);
     EditName->setReadOnly(true);
@@ -163,7 +163,7 @@ TFormEmpRec::TFormEmpRec(db::Connection& connection, const shell::WorkingContext
     layout->addWidget(PageControl1, 1);
     layout->addLayout(buttons);
 
-    connect(wwDBLookupComboEmp, &QComboBox::activated, this, [this] { EmployeeChosen(wwDBLookupComboEmp->currentText()); });
+    wwDBLookupComboEmp->closedUp = [this](const QString& empNo) { EmployeeChosen(empNo); };
     connect(btnSave, &QPushButton::clicked, this, [this] { btnSaveClick(); });
     connect(btnCancel, &QPushButton::clicked, this, &TFormEmpRec::btnCancelClick);
     connect(btnClose, &QPushButton::clicked, this, &TFormEmpRec::btnCloseClick);

@@ -4,6 +4,7 @@
 // recomputes the residence values, checks both records and, for an amendment, writes the value in
 // kind into the amendment adjustment row.
 #include "maintenance/BenefitRecords.h"
+#include "platform/dataui/CloseUpCombo.h"
 #include "shell/ui/ShellRunFeedback.h"
 #include "shell/WorkingContext.h"
 
@@ -65,7 +66,7 @@ public:
         QPushButton* ClearButton = nullptr;
     };
 
-    QComboBox* wwDBLookupComboEmp;  // the employee lookup
+    dataui::CloseUpCombo* wwDBLookupComboEmp;  // the employee lookup
     QLineEdit* EditName;
     QLabel* LabelCompany;
     dataui::DbLookupCombo* wwDBLookupComboCompany;

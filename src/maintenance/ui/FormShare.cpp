@@ -107,7 +107,7 @@ TFormShare::TFormShare(db::Connection& connection, const shell::WorkingContext& 
             ui::showWarning(warning);
     });
 
-    wwDBLookupComboEmp = new QComboBox(this);
+    wwDBLookupComboEmp = new dataui::CloseUpCombo(this);
     wwDBLookupComboEmp->setObjectName(QStringLiteral("wwDBLookupComboEmp"));
     EditName = new QLineEdit(this);
     EditName->setReadOnly(true);
@@ -157,7 +157,7 @@ TFormShare::TFormShare(db::Connection& connection, const shell::WorkingContext& 
 
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
     connect(SpinEdit1, &QSpinBox::valueChanged, this, [this] { PageControl1Change(); });
-    connect(wwDBLookupComboEmp, &QComboBox::activated, this, [this] { EmployeeChosen(wwDBLookupComboEmp->currentText()); });
+    wwDBLookupComboEmp->closedUp = [this](const QString& empNo) { EmployeeChosen(empNo); };
     connect(EmployeeLookupButton, &QPushButton::clicked, this, [this] {
         wwDBLookupComboEmpEnter();
         wwDBLookupComboEmpCustomDlg();

@@ -4,6 +4,7 @@
 #include "common/RunFeedback.h"
 #include "common/RunResult.h"
 #include "maintenance/ShareOptions.h"
+#include "platform/dataui/CloseUpCombo.h"
 #include "shell/WorkingContext.h"
 
 #include <QDialog>
@@ -39,7 +40,7 @@ public:
     QString EntryEmployeeNo;
     QString EntryEmployeeName;
 
-    QComboBox* wwDBLookupComboEmp;
+    dataui::CloseUpCombo* wwDBLookupComboEmp;
     QPushButton* EmployeeLookupButton;
     QLineEdit* EditName;
     QCheckBox* chkPopulateRcb;

@@ -107,7 +107,7 @@ TUntEmpAdj::TUntEmpAdj(db::Connection& connection, const shell::WorkingContext& 
                            this);
     LabelNote->setWordWrap(true);
 
-    wdblkpcmbdlgCode = new QComboBox(this);
+    wdblkpcmbdlgCode = new dataui::CloseUpCombo(this);
     wdblkpcmbdlgCode->setObjectName(QStringLiteral("wdblkpcmbdlgCode"));
     EmployeeLookupButton = new QPushButton(QStringLiteral("..."), this);
     EditName = new QLineEdit(this);
@@ -167,7 +167,7 @@ TUntEmpAdj::TUntEmpAdj(db::Connection& connection, const shell::WorkingContext& 
     layout->addWidget(PageControl1, 1);
     layout->addLayout(buttons);
 
-    connect(wdblkpcmbdlgCode, &QComboBox::activated, this, [this] { EmployeeChosen(wdblkpcmbdlgCode->currentText()); });
+    wdblkpcmbdlgCode->closedUp = [this](const QString& empNo) { EmployeeChosen(empNo); };
     connect(EmployeeLookupButton, &QPushButton::clicked, this, &TUntEmpAdj::wdblkpcmbdlgCodeCustomDlg);
     connect(btnAddRecord, &QPushButton::clicked, this, &TUntEmpAdj::btnAddRecordClick);
     connect(btnIRAS, &QPushButton::clicked, this, &TUntEmpAdj::btnIRASClick);

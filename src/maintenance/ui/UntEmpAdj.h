@@ -1,6 +1,7 @@
 #pragma once
 // "IR8A Record": one IR8A_ADJ row of an employee, new or the list's current row, with its amounts
 // filled from the employee's computed record or shown as submitted through the API.
+#include "platform/dataui/CloseUpCombo.h"
 #include "shell/ui/ShellRunFeedback.h"
 #include "shell/WorkingContext.h"
 
@@ -33,7 +34,7 @@ public:
     QString RequestedEmpName;
 
     QLabel* LabelNote;
-    QComboBox* wdblkpcmbdlgCode;
+    dataui::CloseUpCombo* wdblkpcmbdlgCode;
     QPushButton* EmployeeLookupButton;
     QLineEdit* EditName;
     QComboBox* wwCbTYPE;

@@ -7,9 +7,12 @@
 #include "shell/ui/LookupDialog.h"
 #include "support/ScriptedUi.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QSpinBox>
@@ -225,6 +228,42 @@ TEST_P(FormShareTest, EnteringTheEmployeeBoxStartsAtPageOneAndItsLookupChoosesTh
     EXPECT_EQ(titles, QStringList({"EMP_NO", "EMP_NAME", "LAST_PAYMENT_DATE", "TERMINATION_DATE", "HIRED_DATE"}));
     EXPECT_EQ(entry.wwDBLookupComboEmp->currentText(), without);
     EXPECT_FALSE(entry.EmployeeLookupButton->isEnabled());
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM APPD8B WHERE EMP_NO = :E AND GRPID = 1", {{"E", without}}), QStringList{"13"});
+}
+
+// The closed employee box moves to the first code that typed letters or an arrow key reach, which can
+// be another employee's; only a pick from its open list (or the look-up) chooses, and choosing writes.
+TEST_P(FormShareTest, TypingACodeChoosesNobodyAndAPickFromTheOpenListChoosesThatEmployee)
+{
+    auto press = [](QWidget& target, int key, const QString& text = {}) {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(&target, &down);
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QApplication::sendEvent(&target, &up);
+    };
+    TFormShare entry(*conn, context);
+    entry.EntryEmployeeNo = TFormShare::NewEmployeeMarker;
+    ASSERT_TRUE(entry.PrepareForm());
+    entry.show();
+    QComboBox& box = *entry.wwDBLookupComboEmp;
+    box.setFocus();
+    const char* allRows = "SELECT EMP_NO || '|' || GRPID || '|' || TYPE FROM APPD8B ORDER BY 1";
+    const QStringList before = rows(allRows);
+    for (const QString& typed : {withRows, without}) {  // a code the list lacks, and one it holds
+        for (const QChar c : typed)
+            press(box, c.isDigit() ? Qt::Key_0 + c.digitValue() : Qt::Key_A + (c.toUpper().unicode() - 'A'), QString(c));
+        press(box, Qt::Key_Return);
+        press(box, Qt::Key_Down);
+        EXPECT_EQ(rows(allRows), before) << "typed " << typed.toStdString();
+        EXPECT_TRUE(box.isEnabled());
+    }
+
+    box.showPopup();
+    QAbstractItemView& list = *box.view();
+    list.setCurrentIndex(box.model()->index(box.findText(without), 0));
+    press(list, Qt::Key_Return);
+    EXPECT_EQ(box.currentText(), without);
+    EXPECT_FALSE(box.isEnabled());
     EXPECT_EQ(rows("SELECT COUNT(*) FROM APPD8B WHERE EMP_NO = :E AND GRPID = 1", {{"E", without}}), QStringList{"13"});
 }
 
