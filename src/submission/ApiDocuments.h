@@ -29,9 +29,9 @@ const QStringList& ApiDocumentIds();
 // *error (the error's text, a line break, " FileName : " and the name) when it cannot be read.
 bool ReadDocumentText(const QString& file, QString& text, QString* error);
 
-// A store that failed says whether it refused (an unreadable or empty file, no employee flagged), a
-// message the console follows with the document it failed to save, or the database failed, whose
-// words alone tell that failure.
+// A failed store says whether it was refused (an unreadable or empty file, no employee flagged), a
+// message the console follows with the document it failed to save, or the database failed (a session
+// lost on a server), whose words alone are that failure's one box.
 struct [[nodiscard]] ApiStoreResult : RunResult {
     bool Refused = false;
 };
