@@ -52,15 +52,30 @@ bool InsertDocument(db::Connection& conn, const shell::WorkingContext& context, 
     return true;
 }
 
+ApiStoreResult Refusal(const QString& message)
+{
+    ApiStoreResult refused;
+    static_cast<RunResult&>(refused) = RunResult::Failure(message);
+    refused.Refused = true;
+    return refused;
+}
+
+ApiStoreResult DatabaseFailure(const QString& error)
+{
+    ApiStoreResult failed;
+    static_cast<RunResult&>(failed) = RunResult::Failure(error);
+    return failed;
+}
+
 // The file's text for a document: unreadable and empty files are refused.
-RunResult ReadStoredText(const QString& file, QString& text)
+ApiStoreResult ReadStoredText(const QString& file, QString& text)
 {
     QString error;
     if (!ReadDocumentText(file, text, &error))
-        return RunResult::Failure(error);
+        return Refusal(error);
     if (text.isEmpty())
-        return RunResult::Failure(QStringLiteral("Unable to write to Text file!"));
-    return RunResult::Success();
+        return Refusal(QStringLiteral("Unable to write to Text file!"));
+    return {};
 }
 
 } // namespace
@@ -88,13 +103,13 @@ bool ReadDocumentText(const QString& file, QString& text, QString* error)
     return true;
 }
 
-RunResult StoreBatchDocument(db::Connection& conn, const shell::WorkingContext& context, const ApiDocumentRun& run,
-                             int batchNo, const QString& file, const QString& documentId)
+ApiStoreResult StoreBatchDocument(db::Connection& conn, const shell::WorkingContext& context, const ApiDocumentRun& run,
+                                  int batchNo, const QString& file, const QString& documentId)
 {
     if (!ApiDocumentIds().contains(documentId))
-        return RunResult::Failure(QStringLiteral("Unknown document %1.").arg(documentId));
+        return Refusal(QStringLiteral("Unknown document %1.").arg(documentId));
     QString text;
-    if (const RunResult read = ReadStoredText(file, text); !read.IsOk())
+    if (ApiStoreResult read = ReadStoredText(file, text); !read.IsOk())
         return read;
     QString error;
 
@@ -108,20 +123,19 @@ RunResult StoreBatchDocument(db::Connection& conn, const shell::WorkingContext& 
     count.bind(QStringLiteral("FLAG"), true);
     count.bind(QStringLiteral("BATCH_IND"), run.BatchInd);
     if (!count.open())
-        return RunResult::Failure(count.lastError());
+        return DatabaseFailure(count.lastError());
     const int total = count.asInt(QStringLiteral("N"));
     if (total == 0)
-        return RunResult::Failure(QStringLiteral("IRASAPI_TEMP Table returned zero record!. Batch : ") + QString::number(batchNo) +
-                                  QStringLiteral(" Document Type ") + documentId + QStringLiteral(" Document : ") + run.BatchInd +
-                                  QStringLiteral(" Userid : ") + context.UserId + QLatin1Char('\n') + QStringLiteral("SELECT * ") +
-                                  flagged);
+        return Refusal(QStringLiteral("IRASAPI_TEMP Table returned zero record!. Batch : ") + QString::number(batchNo) +
+                       QStringLiteral(" Document Type ") + documentId + QStringLiteral(" Document : ") + run.BatchInd +
+                       QStringLiteral(" Userid : ") + context.UserId + QLatin1Char('\n') + QStringLiteral("SELECT * ") + flagged);
 
     db::Transaction transaction(conn);
     if (!transaction.isOpen())
-        return RunResult::Failure(conn.lastError());
+        return DatabaseFailure(conn.lastError());
     qint64 recordId = 0;
     if (!InsertDocument(conn, context, run, batchNo, documentId, text, total, recordId, &error))
-        return RunResult::Failure(error);
+        return DatabaseFailure(error);
     QStringList targets{QStringLiteral("RECORDID"), QStringLiteral("EMPCODE"), QStringLiteral("ID"), QStringLiteral("ACTIVE"),
                         QStringLiteral("TYPE"), QStringLiteral("USERID_IR8AR")};
     QStringList sources{QStringLiteral(":RECORDID"), QStringLiteral("T.EMPCODE"), QStringLiteral("T.NRIC"), QStringLiteral("'Y'"),
@@ -143,33 +157,33 @@ RunResult StoreBatchDocument(db::Connection& conn, const shell::WorkingContext& 
     details.bind(QStringLiteral("FLAG"), true);
     details.bind(QStringLiteral("BATCH_IND"), run.BatchInd);
     if (!details.exec())
-        return RunResult::Failure(details.lastError());
+        return DatabaseFailure(details.lastError());
     if (!transaction.commit())
-        return RunResult::Failure(conn.lastError());
-    return RunResult::Success();
+        return DatabaseFailure(conn.lastError());
+    return {};
 }
 
-RunResult StoreChunkDocument(db::Connection& conn, const shell::WorkingContext& context, const ApiDocumentRun& run,
-                             int batchNo, const QString& file)
+ApiStoreResult StoreChunkDocument(db::Connection& conn, const shell::WorkingContext& context, const ApiDocumentRun& run,
+                                  int batchNo, const QString& file)
 {
     QString text;
-    if (const RunResult read = ReadStoredText(file, text); !read.IsOk())
+    if (ApiStoreResult read = ReadStoredText(file, text); !read.IsOk())
         return read;
     QString error;
     db::Transaction transaction(conn);
     if (!transaction.isOpen())
-        return RunResult::Failure(conn.lastError());
+        return DatabaseFailure(conn.lastError());
     qint64 recordId = 0;
     if (!InsertDocument(conn, context, run, batchNo, QStringLiteral("A8B"), text, 0, recordId, &error))
-        return RunResult::Failure(error);
+        return DatabaseFailure(error);
     db::Query detail(conn);
     detail.setSql(QStringLiteral("INSERT INTO IRASAPI_DTL (RECORDID, EMPCODE) VALUES (:RECORDID, 'XXXXXX@')"));
     detail.bind(QStringLiteral("RECORDID"), recordId);
     if (!detail.exec())
-        return RunResult::Failure(detail.lastError());
+        return DatabaseFailure(detail.lastError());
     if (!transaction.commit())
-        return RunResult::Failure(conn.lastError());
-    return RunResult::Success();
+        return DatabaseFailure(conn.lastError());
+    return {};
 }
 
 bool RemoveGeneratedDocuments(db::Connection& conn, const shell::WorkingContext& context, const QString& submissionId,

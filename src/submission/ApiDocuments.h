@@ -29,16 +29,23 @@ const QStringList& ApiDocumentIds();
 // *error (the error's text, a line break, " FileName : " and the name) when it cannot be read.
 bool ReadDocumentText(const QString& file, QString& text, QString* error);
 
+// A failed store says whether it was refused (an unreadable or empty file, no employee flagged), a
+// message the console follows with the document it failed to save, or the database failed (a session
+// lost on a server), whose words alone are that failure's one box.
+struct [[nodiscard]] ApiStoreResult : RunResult {
+    bool Refused = false;
+};
+
 // Stores the batch's file as the document `documentId`: the IRASAPI row with TOTAL the employees
 // flagged for it in the batch's plan, and their detail rows with the IR8AR values of the run's kind,
 // in one transaction. Nothing is stored for an unreadable or empty file or when no employee is
 // flagged; the message says which.
-RunResult StoreBatchDocument(db::Connection& conn, const shell::WorkingContext& context, const ApiDocumentRun& run,
-                             int batchNo, const QString& file, const QString& documentId);
+ApiStoreResult StoreBatchDocument(db::Connection& conn, const shell::WorkingContext& context, const ApiDocumentRun& run,
+                                  int batchNo, const QString& file, const QString& documentId);
 // A chunk batch: the A8B document of one Appendix 8B chunk file, TOTAL 0, with one detail row
 // "XXXXXX@".
-RunResult StoreChunkDocument(db::Connection& conn, const shell::WorkingContext& context, const ApiDocumentRun& run,
-                             int batchNo, const QString& file);
+ApiStoreResult StoreChunkDocument(db::Connection& conn, const shell::WorkingContext& context, const ApiDocumentRun& run,
+                                  int batchNo, const QString& file);
 // Removes the user's documents of the Generate, still unsubmitted, with their detail rows.
 bool RemoveGeneratedDocuments(db::Connection& conn, const shell::WorkingContext& context, const QString& submissionId,
                               QString* error);

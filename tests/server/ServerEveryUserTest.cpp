@@ -30,6 +30,9 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QLockFile>
+#include <QScopeGuard>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -359,3 +362,44 @@ TEST_F(ConsoleAndSubmitter, APreparationWhileASubmitterSendsWritesNothingAndGive
 }
 
 } // namespace
+
+// A session the server ends while the console stores a batch's documents (an operator, a restart) is
+// told once: one error box, the program's sentence with the server's words, and the Generate leaves
+// no document behind.
+TEST_F(ConsoleAndSubmitter, ASessionLostWhileStoringIsOneErrorBoxInTheServersWords)
+{
+    auto conn = open(*server);
+    testing_support::DemoScope scope(*server);
+    testing_support::ScriptedUiGuard ui;
+    {
+        QSqlQuery raw(conn->database());
+        ASSERT_TRUE(raw.exec(QStringLiteral("CREATE FUNCTION end_own_session() RETURNS trigger LANGUAGE plpgsql AS "
+                                            "$$ BEGIN PERFORM pg_terminate_backend(pg_backend_pid()); RETURN NEW; END $$")))
+            << raw.lastError().text().toStdString();
+        ASSERT_TRUE(raw.exec(QStringLiteral("CREATE TRIGGER end_own_session BEFORE INSERT ON IRASAPI_DTL FOR EACH ROW "
+                                            "EXECUTE FUNCTION end_own_session()")))
+            << raw.lastError().text().toStdString();
+    }
+    const auto removeTrigger = qScopeGuard([] {
+        auto admin = open(*server);
+        QSqlQuery raw(admin->database());
+        EXPECT_TRUE(raw.exec(QStringLiteral("DROP TRIGGER end_own_session ON IRASAPI_DTL")));
+        EXPECT_TRUE(raw.exec(QStringLiteral("DROP FUNCTION end_own_session()")));
+    });
+    shell::WorkingContext context = contextOf(*conn);
+    QTemporaryDir work;
+    {
+        TFormIRASAPI console(*conn, context, [] { return QDate(2023, 1, 3); });
+        console.chkIR21->setChecked(false);
+        console.edtFolder->setText(work.path() + QStringLiteral("/api/"));
+        console.BtnGenerateClick();
+    }
+    const QStringList shown = ui->messages();
+    ASSERT_EQ(shown.size(), 1) << shown.join('\n').toStdString();
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("The connection to the database server "))) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("terminating connection due to administrator command"))) << shown[0].toStdString();
+    for (const testing_support::RecordingUi::Shown& box : ui->shown())
+        EXPECT_TRUE(box.isQuestion || box.icon == ui::Icon::Error) << box.text.toStdString();
+    EXPECT_EQ(column(*conn, QStringLiteral("SELECT COUNT(*) FROM IRASAPI WHERE USERID = 'MASTER' AND SUB_STATUS = 'U'")),
+              QStringList{"0"});
+}

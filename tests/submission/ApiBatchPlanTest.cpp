@@ -254,19 +254,44 @@ TEST_F(ApiDocumentStore, ABatchFileBecomesADocumentWithItsEmployeesValues)
 
 TEST_F(ApiDocumentStore, NothingIsStoredForAnEmptyOrMissingFileOrWithoutFlaggedEmployees)
 {
-    const RunResult none = StoreBatchDocument(*conn, context, run, 1, file, QStringLiteral("A8A"));
+    const ApiStoreResult none = StoreBatchDocument(*conn, context, run, 1, file, QStringLiteral("A8A"));
     ASSERT_TRUE(none.IsError());
+    EXPECT_TRUE(none.Refused);
     EXPECT_TRUE(none.Message.startsWith(
         "IRASAPI_TEMP Table returned zero record!. Batch : 1 Document Type A8A Document : O Userid : MASTER\nSELECT * FROM IRASAPI_TEMP"))
         << none.Message.toStdString();
     const QString empty = dir.filePath(QStringLiteral("empty.txt"));
     Write(empty, {});
-    EXPECT_EQ(StoreBatchDocument(*conn, context, run, 1, empty, QStringLiteral("IR8A")).Message, "Unable to write to Text file!");
-    const RunResult missing = StoreBatchDocument(*conn, context, run, 1, dir.filePath(QStringLiteral("gone.txt")), QStringLiteral("IR8A"));
+    const ApiStoreResult blank = StoreBatchDocument(*conn, context, run, 1, empty, QStringLiteral("IR8A"));
+    EXPECT_EQ(blank.Message, "Unable to write to Text file!");
+    EXPECT_TRUE(blank.Refused);
+    const ApiStoreResult missing = StoreBatchDocument(*conn, context, run, 1, dir.filePath(QStringLiteral("gone.txt")), QStringLiteral("IR8A"));
     EXPECT_TRUE(missing.Message.endsWith(" FileName : " + dir.filePath(QStringLiteral("gone.txt")))) << missing.Message.toStdString();
-    EXPECT_TRUE(StoreBatchDocument(*conn, context, run, 1, file, QStringLiteral("IR8A; DROP TABLE X")).IsError());
+    EXPECT_TRUE(missing.Refused);
+    EXPECT_TRUE(StoreChunkDocument(*conn, context, run, 3, empty).Refused);
+    const ApiStoreResult unknown = StoreBatchDocument(*conn, context, run, 1, file, QStringLiteral("IR8A; DROP TABLE X"));
+    EXPECT_TRUE(unknown.IsError());
+    EXPECT_TRUE(unknown.Refused);
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM IRASAPI")), QStringList{"0"});
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM IRASAPI_DTL")), QStringList{"0"});
+}
+
+TEST_F(ApiDocumentStore, ADatabaseThatFailsIsNoRefusalAndKeepsItsWords)
+{
+    // The database refuses every detail row, as a server does once it has lost the session.
+    QSqlQuery raw(conn->database());
+    ASSERT_TRUE(raw.exec(QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE INSERT ON IRASAPI_DTL BEGIN "
+                                        "SELECT RAISE(ABORT, 'refused for the test'); END")))
+        << raw.lastError().text().toStdString();
+    const ApiStoreResult batch = StoreBatchDocument(*conn, context, run, 1, file, QStringLiteral("IR8A"));
+    const ApiStoreResult chunk = StoreChunkDocument(*conn, context, run, 3, file);
+    ASSERT_TRUE(raw.exec(QStringLiteral("DROP TRIGGER refuse")));
+    for (const ApiStoreResult& failed : {batch, chunk}) {
+        EXPECT_TRUE(failed.IsError());
+        EXPECT_FALSE(failed.Refused);
+        EXPECT_TRUE(failed.Message.contains("refused for the test")) << failed.Message.toStdString();
+    }
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM IRASAPI")), QStringList{"0"});
 }
 
 TEST_F(ApiDocumentStore, ChunkDocumentsCountsAndTheRemovalOfAGenerate)

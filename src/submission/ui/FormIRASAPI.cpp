@@ -37,6 +37,18 @@ QString WithSeparator(const QString& folder)
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
+// A refused document is followed by the one the batch failed to save; a database that failed (a
+// session lost on a server) is told once, in its own words.
+void ShowStoreFailure(const ApiStoreResult& stored, const QString& failure)
+{
+    if (!stored.Refused) {
+        ui::showError(stored.Message);
+        return;
+    }
+    ui::showMessage(stored.Message);
+    ui::showMessage(failure);
+}
+
 } // namespace
 
 TFormIRASAPI::TFormIRASAPI(db::Connection& connection, shell::WorkingContext& context, std::function<QDate()> today,
@@ -294,11 +306,10 @@ bool TFormIRASAPI::StoreBatch(const ApiDocumentRun& run, int batchNo, const QStr
 {
     if (!QFile::exists(file))
         return true;
-    const RunResult stored = StoreBatchDocument(conn_, context_, run, batchNo, file, id);
+    const ApiStoreResult stored = StoreBatchDocument(conn_, context_, run, batchNo, file, id);
     if (stored.IsOk())
         return true;
-    ui::showMessage(stored.Message);
-    ui::showMessage(failure);
+    ShowStoreFailure(stored, failure);
     return false;
 }
 
@@ -383,10 +394,9 @@ bool TFormIRASAPI::GenerateBatchFiles(const ApiDocumentRun& run, RunFeedback& ru
         }
         // The batch's chunks are stored before the next batch's run writes over them.
         for (int i = 0; stored && original && i < ChunkFiles.size(); ++i) {
-            const RunResult chunk = StoreChunkDocument(conn_, context_, run, ++chunkBatch, ChunkFiles[i]);
+            const ApiStoreResult chunk = StoreChunkDocument(conn_, context_, run, ++chunkBatch, ChunkFiles[i]);
             if (!chunk.IsOk()) {
-                ui::showMessage(chunk.Message);
-                ui::showMessage(QStringLiteral("Failed to save IR8B file!"));
+                ShowStoreFailure(chunk, QStringLiteral("Failed to save IR8B file!"));
                 stored = false;
             }
         }

@@ -261,7 +261,8 @@ TEST_F(ApiConsole, AnExportFolderThatCannotBeMadeIsNamedAndNothingIsStored)
 TEST_F(ApiConsole, ADatabaseErrorWhileStoringRemovesTheGeneratesDocumentsAndFiles)
 {
     // The Appendix 8A document's detail rows are refused; the batch's IR8A and IR8S documents are
-    // stored before it.
+    // stored before it. The failure is the database's (a session lost on a server is one): one error
+    // box in its words, never followed by a second box for the same failure.
     QSqlQuery raw(conn->database());
     ASSERT_TRUE(raw.exec(QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE INSERT ON IRASAPI_DTL WHEN "
                                         "(SELECT DOCUMENTID FROM IRASAPI WHERE RECORDID = NEW.RECORDID) = 'A8A' "
@@ -271,9 +272,9 @@ TEST_F(ApiConsole, ADatabaseErrorWhileStoringRemovesTheGeneratesDocumentsAndFile
     console->BtnGenerateClick();
     ASSERT_TRUE(raw.exec(QStringLiteral("DROP TRIGGER refuse")));
     const QStringList shown = ui->messages();
-    ASSERT_EQ(shown.size(), 2) << shown.join('\n').toStdString();
+    ASSERT_EQ(shown.size(), 1) << shown.join('\n').toStdString();
     EXPECT_TRUE(shown[0].contains("refused for the test")) << shown[0].toStdString();
-    EXPECT_EQ(shown[1], "Failed to save Appendix 8A file!");
+    EXPECT_EQ(ui->shown().front().icon, ui::Icon::Error);
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM IRASAPI")), QStringList{"0"});
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM IRASAPI_DTL")), QStringList{"0"});
     EXPECT_EQ(QDir(Folder()).entryList(QDir::Files), QStringList());
