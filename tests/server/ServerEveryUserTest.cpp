@@ -268,7 +268,10 @@ protected:
             db::Transaction apart(*conn);
             const distribution::EmployeeSelection all = distribution::SelectByQuery(
                 *conn, master, fragment(distribution::SelectionQueryCondition(*conn, QStringLiteral("STORED"), master)));
-            seen << QStringLiteral("e-mail Select All: ") + all.Error + all.EmpNos.join(QLatin1Char(','));
+            // Select All marks rows of the grid: a set, read in no order.
+            QStringList marked = all.EmpNos;
+            marked.sort();
+            seen << QStringLiteral("e-mail Select All: ") + all.Error + marked.join(QLatin1Char(','));
         }
         db::Transaction apart(*conn);
         const distribution::EmailGrid grid = distribution::LoadEmailGrid(
