@@ -7,8 +7,10 @@
 #include "payroll/DemoCompanyWriter.h"
 #include "payroll/DemoSecrets.h"
 #include "shell/Connections.h"
+#include "shell/SchemaUpgrade.h"
 #include "shell/WorkingContext.h"
 #include "support/DemoCompany.h"
+#include "support/RecordingRunFeedback.h"
 #include "support/ScriptedUi.h"
 #include "support/SqlHelpers.h"
 #include "support/TempDir.h"
@@ -91,6 +93,18 @@ protected:
 
 private:
     int employees_;
+};
+
+// The small demo company as the logon leaves it: at the program's schema level.
+class UpgradedSmallDemoMainWindow : public SmallDemoMainWindow {
+protected:
+    void PrepareCompany(db::Connection& company) override
+    {
+        RecordingRunFeedback feedback;
+        ASSERT_TRUE(shell::UpgradeCompanyDatabase(company, feedback).complete);
+        QString error;
+        ASSERT_TRUE(payroll::completeDemoCastAfterUpgrade(company, &error)) << error.toStdString();
+    }
 };
 
 // Over the demo company of the test's kind (GetParam()), installed afresh for each test, which runs in

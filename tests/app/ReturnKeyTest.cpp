@@ -6,10 +6,8 @@
 #include "MainWindowFixture.h"
 #include "app/PickerGlobals.h"
 #include "platform/report/RecordingOutput.h"
-#include "shell/SchemaUpgrade.h"
 #include "shell/ui/FormLogin.h"
 #include "support/CloseThroughWindow.h"
-#include "support/RecordingRunFeedback.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -77,16 +75,8 @@ QString NameOf(const QWidget& box, int index)
     return QStringLiteral("box %1 (%2 %3)").arg(index).arg(QString::fromLatin1(box.metaObject()->className()), name);
 }
 
-class ReturnKey : public apptest::SmallDemoMainWindow {
+class ReturnKey : public apptest::UpgradedSmallDemoMainWindow {
 protected:
-    // As the logon leaves it: at the program's schema level.
-    void PrepareCompany(db::Connection& company) override
-    {
-        RecordingRunFeedback feedback;
-        ASSERT_TRUE(shell::UpgradeCompanyDatabase(company, feedback).complete);
-        QString error;
-        ASSERT_TRUE(payroll::completeDemoCastAfterUpgrade(company, &error)) << error.toStdString();
-    }
     void PrepareContext(shell::WorkingContext& context) override
     {
         context.IncomeYear = QStringLiteral("2022");

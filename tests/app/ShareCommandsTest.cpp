@@ -5,23 +5,13 @@
 #include "maintenance/ui/FormShareList.h"
 #include "platform/dataui/RecordGrid.h"
 #include "platform/db/Query.h"
-#include "shell/SchemaUpgrade.h"
-#include "support/RecordingRunFeedback.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class ShareCommands : public apptest::SmallDemoMainWindow {
+class ShareCommands : public apptest::UpgradedSmallDemoMainWindow {
 protected:
-    // As the logon leaves it: at the program's schema level.
-    void PrepareCompany(db::Connection& company) override
-    {
-        RecordingRunFeedback feedback;
-        ASSERT_TRUE(shell::UpgradeCompanyDatabase(company, feedback).complete);
-        QString error;
-        ASSERT_TRUE(payroll::completeDemoCastAfterUpgrade(company, &error)) << error.toStdString();
-    }
     void PrepareContext(shell::WorkingContext& context) override
     {
         context.IncomeYear = QStringLiteral("2022");
