@@ -116,7 +116,6 @@ void TFormCompany::buildWindow()
             [this](const QString& text) { wwIncrementalSearch1Change(text); });
     BitBtn3 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("Logon"), this);
     BitBtn3->setDefault(true);
-    BitBtn3->setAutoDefault(true);
     connect(BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(); });
     BitBtn4 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Exit"), this);
     connect(BitBtn4, &QPushButton::clicked, this, [this] { BitBtn4Click(); });

@@ -1,5 +1,6 @@
 #include "SubmitterWindows.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -33,6 +34,8 @@ void ProgressWindow::cancel()
     text_->setText(QStringLiteral("Cancelling after the batch being sent"));
 }
 
+void ProgressWindow::reject() { cancel(); }
+
 SignInWindow::SignInWindow()
 {
     setWindowTitle(QStringLiteral("IRAS sign-in"));
@@ -53,6 +56,22 @@ SignInWindow::SignInWindow()
 }
 
 QString SignInWindow::address() const { return address_->text().trimmed(); }
+
+RunHooks WindowRunHooks(ProgressWindow& window, std::function<bool()> stopRequested)
+{
+    RunHooks hooks;
+    hooks.keepAlive = [] { QCoreApplication::processEvents(); };
+    hooks.cancelRequested = [&window, stopRequested = std::move(stopRequested)] {
+        QCoreApplication::processEvents();
+        return (stopRequested && stopRequested()) || window.cancelRequested();
+    };
+    hooks.batchStarting = [&window](int batch, int batches) {
+        window.showBatch(batch, batches);
+        QCoreApplication::processEvents();
+    };
+    hooks.browser = BrowserSignInWithWindow;
+    return hooks;
+}
 
 std::optional<QString> BrowserSignInWithWindow(const QUrl& loginUrl)
 {

@@ -36,17 +36,7 @@ int main(int argc, char** argv)
 
     submitter::ProgressWindow window;
     window.show();
-    submitter::RunHooks hooks;
-    hooks.keepAlive = [] { QCoreApplication::processEvents(); };
-    hooks.cancelRequested = [&window] {
-        QCoreApplication::processEvents();
-        return stopSignal != 0 || window.cancelRequested();
-    };
-    hooks.batchStarting = [&window](int batch, int batches) {
-        window.showBatch(batch, batches);
-        QCoreApplication::processEvents();
-    };
-    hooks.browser = submitter::BrowserSignInWithWindow;
+    const submitter::RunHooks hooks = submitter::WindowRunHooks(window, [] { return stopSignal != 0; });
 
     QTextStream out(stdout);
     QTextStream err(stderr);

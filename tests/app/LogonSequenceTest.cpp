@@ -794,6 +794,44 @@ TEST_P(DictionaryLogonTest, TheLogonOpensTheCompanyClickedOnAPickerThatWasNotAct
     }
 }
 
+// Return presses Logon in whatever state the picker is: also after a logon by a click on Logon, which
+// gave the button the focus and then lost it to the Search box or the grid.
+TEST_P(DictionaryLogonTest, ReturnInTheSearchBoxOrTheGridLogsOnAfterALogonByAClickOnLogon)
+{
+    selectCompany("DEMO");
+    picker->activateWindow();
+    QCoreApplication::processEvents();
+    const auto clickOn = [this](QWidget& target, QPoint at) {
+        QTest::mouseClick(picker->windowHandle(), Qt::LeftButton, Qt::NoModifier, target.mapTo(picker.get(), at));
+    };
+    MainWindowSeen clicked;
+    answerLogin("MASTER", payroll::demoMasterPassword());
+    answerMainWindow(clicked);
+    testing_support::ClickThroughWindow(*picker, *picker->BitBtn3);
+    ASSERT_EQ(clicked.panels.value(0), "User ID :MASTER") << ui->texts().join('|').toStdString();
+
+    const struct {
+        const char* name;
+        QWidget* widget;
+        QPoint at;
+    } places[] = {{"the Search box", picker->wwIncrementalSearch1, picker->wwIncrementalSearch1->rect().center()},
+                  {"the grid, on the company", picker->wwDBGrid1->viewport(),
+                   picker->wwDBGrid1->visualRect(picker->wwDBGrid1->currentIndex()).center()}};
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.name);
+        ui->clear();
+        clickOn(*place.widget, place.at);
+        ASSERT_FALSE(picker->BitBtn3->hasFocus());
+        EXPECT_TRUE(picker->BitBtn3->isDefault());
+        MainWindowSeen returned;
+        answerLogin("MASTER", payroll::demoMasterPassword());
+        answerMainWindow(returned);
+        testing_support::PressReturnThroughWindow(*picker);
+        EXPECT_EQ(returned.panels.value(0), "User ID :MASTER") << ui->texts().join('|').toStdString();
+        EXPECT_EQ(picker->currentCompanyCode().toStdString(), "DEMO");
+    }
+}
+
 class FreeTableLogonTest : public LogonSequenceTest {};
 
 TEST_P(FreeTableLogonTest, ApiSubmissionSaysFreeTableDatabasesAreNotSupported)

@@ -78,8 +78,44 @@ public:
         return error_;
     }
 
-    // Holds the company's write lock for `hold` as a writing run does, after `writes` ran in it.
-    static Work holdingTheWriteLock(std::chrono::milliseconds hold, QStringList writes = {})
+    // Whether the other user has held the lock long enough, asked every few milliseconds on its own
+    // connection while it holds the lock.
+    using Hold = std::function<bool(db::Connection&)>;
+
+    // Until a session of this database waits for the company's write lock: the run that must wait for
+    // the other user has met the lock, however loaded the machine is.
+    static Hold untilAnotherSessionWaits()
+    {
+        return [](db::Connection& conn) {
+            return testing_support::column(conn, QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE locktype = 'advisory' "
+                                                                "AND NOT granted AND database = (SELECT oid FROM "
+                                                                "pg_database WHERE datname = current_database())"))
+                       .value(0)
+                       .toInt()
+                   > 0;
+        };
+    }
+
+    // Until the test lets go, once the run that must give up on the lock has ended.
+    class Release {
+    public:
+        Release() : released_(promise_.get_future().share()) {}
+        void now() { promise_.set_value(); }
+        Hold hold() const
+        {
+            return [released = released_](db::Connection&) {
+                return released.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+            };
+        }
+
+    private:
+        std::promise<void> promise_;
+        std::shared_future<void> released_;
+    };
+
+    // Holds the company's write lock as a writing run does, after `writes` ran in it, until `hold` says
+    // so; at most a minute, and then the test is told, so that a run that never came cannot hang it.
+    static Work holdingTheWriteLock(Hold hold, QStringList writes = {})
     {
         return [hold, writes](db::Connection& conn, const std::function<void()>& ready) -> QString {
             db::Transaction tx(conn);
@@ -92,7 +128,12 @@ public:
                     return q.lastError();
             }
             ready();
-            std::this_thread::sleep_for(hold);
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+            while (!hold(conn)) {
+                if (std::chrono::steady_clock::now() > limit)
+                    return QStringLiteral("held the write lock for a minute: the run it waited for never came");
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
             return tx.commit() ? QString() : conn.lastError();
         };
     }
@@ -129,7 +170,7 @@ TEST(ServerWriteLock, AChangeOutsideATransactionWaitsForTheCompanysWriteLockAsOn
 
         {
             OtherUser other(servertest::address(database), QString::fromLatin1(db::AdminUser), adminPw,
-                            OtherUser::holdingTheWriteLock(std::chrono::milliseconds(1000), {countingInsert}));
+                            OtherUser::holdingTheWriteLock(OtherUser::untilAnotherSessionWaits(), {countingInsert}));
             db::Query q(mine);
             q.setSql(countingInsert);
             EXPECT_TRUE(q.exec()) << q.lastError().toStdString();
@@ -143,8 +184,9 @@ TEST(ServerWriteLock, AChangeOutsideATransactionWaitsForTheCompanysWriteLockAsOn
         mine.setBusyTimeout(200);
         ASSERT_TRUE(mine.connect()) << mine.lastError().toStdString();
         {
+            OtherUser::Release release;
             OtherUser other(servertest::address(database), QString::fromLatin1(db::AdminUser), adminPw,
-                            OtherUser::holdingTheWriteLock(std::chrono::milliseconds(2000), {countingInsert}));
+                            OtherUser::holdingTheWriteLock(release.hold(), {countingInsert}));
             db::Query q(mine);
             q.setSql(countingInsert);
             EXPECT_FALSE(q.exec());
@@ -153,6 +195,7 @@ TEST(ServerWriteLock, AChangeOutsideATransactionWaitsForTheCompanysWriteLockAsOn
             EXPECT_FALSE(mine.inTransaction());
             // A reader is not held up.
             EXPECT_EQ(testing_support::column(mine, counts), (QStringList{"1", "2"}));
+            release.now();
             EXPECT_EQ(other.finish(), QString());
         }
         EXPECT_EQ(testing_support::column(mine, counts), (QStringList{"1", "2", "3"}));
@@ -270,29 +313,34 @@ TEST_F(ServerConcurrency, AGenerationWaitsForAnotherUsersRunOrEndsBusyWithItsRow
     auto conn = demo->openAsAdmin(QStringLiteral("DEMO"));
     ASSERT_TRUE(conn->isConnected()) << conn->lastError().toStdString();
     const shell::WorkingContext context = contextOf(*conn);
-    const auto run = [&](int busyTimeout, std::chrono::milliseconds hold, const QStringList& otherWrites) {
+    // The other user holds the lock until the generation waits for it, or until the generation has
+    // given up on it.
+    const auto run = [&](int busyTimeout, const QStringList& otherWrites) {
         conn->disconnect();
         conn->setBusyTimeout(busyTimeout);
         EXPECT_TRUE(conn->connect()) << conn->lastError().toStdString();
-        OtherUser other(address(), QString::fromLatin1(db::AdminUser), adminPw(), OtherUser::holdingTheWriteLock(hold, otherWrites));
+        OtherUser::Release release;
+        const bool waits = busyTimeout > 1000;
+        OtherUser other(address(), QString::fromLatin1(db::AdminUser), adminPw(),
+                        OtherUser::holdingTheWriteLock(waits ? OtherUser::untilAnotherSessionWaits() : release.hold(), otherWrites));
         RecordingRunFeedback feedback;
         GenerationModules modules(*conn, context, feedback);
         RunResult result = modules.Created();
         if (result.IsOk())
             result = RunGeneration(modules, original(), feedback);
+        release.now();
         EXPECT_EQ(other.finish(), QString());
         return result;
     };
 
-    const RunResult waited = run(10000, std::chrono::milliseconds(1000),
-                                 {"INSERT INTO IR8AR (USERID, EMPCODE, TYPE, TOTAL) VALUES ('HRUSER', 'OTHER-1', 'C', 5)"});
+    const RunResult waited = run(10000, {"INSERT INTO IR8AR (USERID, EMPCODE, TYPE, TOTAL) VALUES ('HRUSER', 'OTHER-1', 'C', 5)"});
     EXPECT_TRUE(waited.IsOk()) << waited.Message.toStdString();
     EXPECT_EQ(testing_support::column(*conn, QStringLiteral("SELECT EMPCODE FROM IR8AR WHERE USERID = 'HRUSER'")),
               QStringList{"OTHER-1"});
     const QStringList mine = generation_test::DumpGenerationRows(*conn, QStringLiteral("MASTER"));
     EXPECT_GT(mine.size(), 10);
 
-    const RunResult busy = run(200, std::chrono::milliseconds(2000), {});
+    const RunResult busy = run(200, {});
     EXPECT_TRUE(busy.IsError());
     EXPECT_EQ(busy.Message,
               QStringLiteral("The company database %1 is locked: another user is writing to this company, for example a "
@@ -393,16 +441,18 @@ TEST_F(ServerConcurrency, ALogonDuringAnotherUsersPeriodInitializeWaitsForItOrRe
     // Period Initialize holds the company's write lock for its whole run.
     {
         OtherUser initializing(address(), QString::fromLatin1(db::AdminUser), adminPw(),
-                               OtherUser::holdingTheWriteLock(std::chrono::milliseconds(1000)));
+                               OtherUser::holdingTheWriteLock(OtherUser::untilAnotherSessionWaits()));
         const servertest::LogonSeen waited = logon(*demo, QStringLiteral("MASTER"), payroll::demoMasterPassword(), 10000);
         EXPECT_TRUE(waited.mainWindow) << waited.messages.join('|').toStdString();
         EXPECT_EQ(waited.panels.value(0), QStringLiteral("User ID :MASTER"));
         EXPECT_EQ(initializing.finish(), QString());
     }
     {
+        OtherUser::Release release;
         OtherUser initializing(address(), QString::fromLatin1(db::AdminUser), adminPw(),
-                               OtherUser::holdingTheWriteLock(std::chrono::milliseconds(2000)));
+                               OtherUser::holdingTheWriteLock(release.hold()));
         const servertest::LogonSeen refused = logon(*demo, QStringLiteral("MASTER"), payroll::demoMasterPassword(), 100);
+        release.now();
         EXPECT_FALSE(refused.mainWindow);
         ASSERT_EQ(refused.messages.size(), 1) << refused.messages.join('|').toStdString();
         EXPECT_TRUE(refused.messages.first().startsWith(QStringLiteral("The company database %1 ").arg(companyName())))

@@ -9,21 +9,28 @@
 #include "submitter/CurlTransport.h"
 #include "submitter/SubmissionRun.h"
 #include "submitter/SubmitAnswer.h"
+#include "submitter/SubmitterWindows.h"
+#include "support/CloseThroughWindow.h"
 #include "support/DemoCompany.h"
 #include "support/FakeAuthority.h"
 #include "support/LocalSocket.h"
 #include "support/SqlHelpers.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 #include <QSysInfo>
+#include <QTest>
 #include <QThread>
 #include <QUrl>
 #include <QUrlQuery>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -560,6 +567,59 @@ TEST_F(SubmitterRun, ALogRowThatDisagreesWithTheRunSendsNothing)
     EXPECT_EQ(logColumn(empty, "STATUS"), "FAILED");
     EXPECT_TRUE(logColumn(empty, "MSG").startsWith("Nothing to send")) << logColumn(empty, "MSG").toStdString();
     EXPECT_TRUE(fake.requests().isEmpty());
+}
+
+// The progress window as the officer meets it, the run in this process: Esc, the window's close or
+// Cancel while the first batch goes out stop the run after that batch, and the window stays, saying
+// so, until the run ends.
+TEST_F(SubmitterRun, EscCloseOrCancelOnTheProgressWindowStopTheRunAfterItsBatch)
+{
+    FakeAuthority fake;
+    ASSERT_TRUE(fake.start("accept", demo_->folder() + "/window.jsonl")) << fake.error().toStdString();
+    writeSettings(fake.port());
+    const struct {
+        const char* label;
+        std::function<void(submitter::ProgressWindow&)> stop;
+    } cases[] = {
+        {"Esc", [](submitter::ProgressWindow& w) { testing_support::PressEscThroughWindow(w); }},
+        {"the window's close", [](submitter::ProgressWindow& w) { w.windowHandle()->close(); }},
+        {"Cancel", [](submitter::ProgressWindow& w) {
+             testing_support::ClickThroughWindow(w, *w.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        resetDocuments();
+        const qint64 logId = insertLogRow(fake.port());
+        const int sentBefore = fake.requests("/EmpIncomeRecords/Submit").size();
+        submitter::ProgressWindow window;
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        const QLabel& text = *window.findChild<QLabel*>();
+        submitter::RunHooks hooks = submitter::WindowRunHooks(window, {});
+        QStringList shown;
+        hooks.batchStarting = [&, showBatch = hooks.batchStarting](int batch, int batches) {
+            showBatch(batch, batches);
+            shown << text.text();
+            if (batch == 1) {
+                c.stop(window);
+                shown << text.text() + (window.isVisible() ? "" : " (hidden)");
+            }
+        };
+        QString out;
+        QString err;
+        QTextStream outStream(&out);
+        QTextStream errStream(&err);
+        EXPECT_EQ(submitter::RunSubmitter(arguments(logId), hooks, outStream, errStream), submitter::ExitCancelled)
+            << err.toStdString();
+        EXPECT_EQ(shown.join('|').toStdString(), "Submitting batch 1 of 3|Cancelling after the batch being sent");
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_EQ(fake.requests("/EmpIncomeRecords/Submit").size(), sentBefore + 1);
+        EXPECT_EQ(batchState("0001"), AllAccepted3);
+        EXPECT_EQ(batchState("0002"), Untouched4);
+        EXPECT_EQ(logColumn(logId, "STATUS"), "CANCELLED");
+        EXPECT_TRUE(logColumn(logId, "MSG").endsWith("Cancelled.")) << logColumn(logId, "MSG").toStdString();
+    }
 }
 
 // The browser mode, run in this process: the browser step is played by fetching the login address.

@@ -33,6 +33,17 @@ void keepFromDefault(QPushButton& button)
         button.setAutoDefault(false);
 }
 
+bool isPlainWindow(const QWidget& window) { return !qobject_cast<const QDialog*>(&window); }
+
+// Outside a dialog Qt drops a button's default mark when an auto-default button loses the focus (and
+// gives the mark to one that gains it), so that after a click on the window's default Return would
+// press nothing. A plain window's buttons are never auto-default: the marked one stays marked.
+void keepMarked(QPushButton& button)
+{
+    if (button.autoDefault())
+        button.setAutoDefault(false);
+}
+
 bool isReturn(const QKeyEvent& key)
 {
     return (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) &&
@@ -60,7 +71,7 @@ bool pressFor(QWidget& receiver, const QKeyEvent& key)
     }
     // A dialog presses its marked default itself; a plain window does not, so Return that no control
     // took reaches the window and presses its marked default here.
-    if (receiver.isWindow() && !qobject_cast<QDialog*>(&receiver)) {
+    if (receiver.isWindow() && isPlainWindow(receiver)) {
         QPushButton* button = markedDefault(receiver);
         if (!button)
             return false;
@@ -83,6 +94,8 @@ protected:
             // A button as it comes into a window, also into one already shown.
             if (auto* button = qobject_cast<QPushButton*>(watched); button && ruledDialog(*button))
                 keepFromDefault(*button);
+            else if (button && isPlainWindow(*button->window()))
+                keepMarked(*button);
             break;
         case QEvent::Show:
             // A dialog as it shows, before Qt picks a default; a button box marks its accept button
