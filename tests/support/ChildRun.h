@@ -5,6 +5,7 @@
 #include "platform/paths/StagedFiles.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QString>
@@ -15,9 +16,11 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <poll.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace testing_support {
@@ -130,19 +133,55 @@ public:
         }
         return n == 1;
     }
-    // Lets the child go on and waits for its end: its exit code, or -1 when it did not exit.
-    int LetGoAndWait()
+    // The same, waiting up to `milliseconds`: false too when the child has not called `hold` by then.
+    bool WaitUntilHeld(int milliseconds)
+    {
+        pollfd ready{held_, POLLIN, 0};
+        int n = 0;
+        while ((n = ::poll(&ready, 1, milliseconds)) < 0 && errno == EINTR) {
+        }
+        return n == 1 && WaitUntilHeld();
+    }
+    // Lets the child go on, at once or when it calls `hold` later.
+    void LetGo()
     {
         char byte = 'g';
         (void)!::write(release_, &byte, 1);
+    }
+    // Lets the child go on and waits for its end: its exit code, or -1 when it did not exit.
+    int LetGoAndWait()
+    {
+        LetGo();
         int status = 0;
         waited_ = true;
-        if (pid_ <= 0 || ::waitpid(pid_, &status, 0) != pid_ || !WIFEXITED(status))
+        if (pid_ <= 0 || ::waitpid(pid_, &status, 0) != pid_)
             return -1;
-        return WEXITSTATUS(status);
+        return ExitCode(status);
+    }
+    // Waits up to `milliseconds` for the child's end: its exit code, or -1 when it did not exit. A
+    // child still running then is killed, and none is given.
+    std::optional<int> WaitAtMost(int milliseconds)
+    {
+        const QDeadlineTimer deadline(milliseconds);
+        int status = 0;
+        pid_t ended = 0;
+        while (pid_ > 0 && (ended = ::waitpid(pid_, &status, WNOHANG)) == 0 && !deadline.hasExpired()) {
+            const timespec pause{0, 10 * 1000 * 1000};
+            ::nanosleep(&pause, nullptr);
+        }
+        if (ended == 0 && pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, &status, 0);
+            waited_ = true;
+            return std::nullopt;
+        }
+        waited_ = true;
+        return ended == pid_ ? ExitCode(status) : -1;
     }
 
 private:
+    static int ExitCode(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+
     pid_t pid_ = -1;
     int held_ = -1;
     int release_ = -1;

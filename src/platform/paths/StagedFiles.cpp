@@ -29,6 +29,7 @@ namespace {
 
 std::function<void(int)> renameHook;
 int renameStep = 0;
+std::function<void(const QString&)> folderHeldHook;
 int busyTimeout = BusyTimeoutMs;
 
 // Every temporary name of a set is "." + final name + "." + the set's token + "." + kind, where the
@@ -112,6 +113,23 @@ int lockFile(const QByteArray& path, int operation)
     }
     errno = EAGAIN;
     return -1;
+}
+
+// Tries `attempt` (a lock taken with LOCK_NB) again every 20 ms while another run holds the lock, up
+// to `deadline`. Never a blocking wait: the caller may hold other folders alone meanwhile, and a run
+// waiting for one of those would wait for ever. The descriptor, or -1 with errno.
+int lockWithin(const QDeadlineTimer& deadline, const std::function<int()>& attempt)
+{
+    for (;;) {
+        const int fd = attempt();
+        const int code = errno;
+        if (fd >= 0 || code != EWOULDBLOCK || deadline.hasExpired()) {
+            errno = code;
+            return fd;
+        }
+        const timespec pause{0, 20 * 1000 * 1000};
+        ::nanosleep(&pause, nullptr);
+    }
 }
 
 // A file name that one of `patterns` matches whole.
@@ -307,31 +325,104 @@ void StagedFiles::setBusyTimeoutForTests(int milliseconds)
     busyTimeout = milliseconds < 0 ? BusyTimeoutMs : milliseconds;
 }
 
+void StagedFiles::setFolderHeldHookForTests(std::function<void(const QString&)> hook)
+{
+    folderHeldHook = std::move(hook);
+}
+
 // One lock file per folder, held shared by every set under way there. Only a run that can hold it
 // alone knows that the temporary files in the folder belong to no running process. The lock goes
-// with its process, so a killed run's lock is free again.
-bool StagedFiles::lockFolder(const QString& folder, bool tryExclusive, bool* exclusive)
+// with its process, so a killed run's lock is free again. A run holds folders alone only inside
+// begin, and waits there for nothing without a limit; so a run that waits for a folder's lock
+// without one (stage) is sure to get it.
+const StagedFiles::FolderLock* StagedFiles::heldLock(const QString& folder) const
 {
-    if (exclusive)
-        *exclusive = false;
-    for (const FolderLock& lock : locks_) {
-        if (lock.folder == folder) {
-            if (exclusive)
-                *exclusive = lock.exclusive;
-            return true;
-        }
-    }
+    for (const FolderLock& lock : locks_)
+        if (lock.folder == folder)
+            return &lock;
+    return nullptr;
+}
+
+// A folder of the set for begin: alone where nobody else works there (when `tryExclusive`), else
+// beside the runs that have sets under way there. A run that holds it alone is finishing what a
+// killed run left there, and is waited for up to `deadline`; false then, with the reason in *error.
+// A lock that cannot be made is no error: writing into the folder fails later with its own message.
+bool StagedFiles::takeFolder(const QString& folder, bool tryExclusive, const QDeadlineTimer& deadline, QString* error)
+{
+    if (heldLock(folder))
+        return true;
     const QByteArray path = lockPath(folder, LockName);
-    int fd = tryExclusive ? lockFile(path, LOCK_EX | LOCK_NB) : -1;
-    const bool alone = fd >= 0;
-    if (!alone)
-        fd = lockFile(path, LOCK_SH);
+    bool alone = false;
+    const int fd = lockWithin(deadline, [&] {
+        if (tryExclusive) {
+            const int held = lockFile(path, LOCK_EX | LOCK_NB);
+            if (held >= 0 || errno != EWOULDBLOCK) {
+                alone = held >= 0;
+                return held;
+            }
+        }
+        alone = false;
+        return lockFile(path, LOCK_SH | LOCK_NB);
+    });
+    if (fd < 0) {
+        const bool busy = errno == EWOULDBLOCK;
+        if (busy && error)
+            *error = QStringLiteral("Another run is finishing the files that an earlier run left in the folder %1. "
+                                    "The files of this run were not written; try again when the other run has "
+                                    "finished.")
+                         .arg(QDir::toNativeSeparators(folder));
+        return !busy;
+    }
+    locks_.push_back({folder, fd, alone});
+    if (alone && folderHeldHook)
+        folderHeldHook(folder);
+    return true;
+}
+
+// Whether this run holds `folder` alone, taking it now where nobody else holds it. Never a wait: the
+// run asks while it holds the folder it clears alone.
+bool StagedFiles::holdsAlone(const QString& folder)
+{
+    if (const FolderLock* lock = heldLock(folder))
+        return lock->exclusive;
+    const int fd = lockFile(lockPath(folder, LockName), LOCK_EX | LOCK_NB);
     if (fd < 0)
         return false;
-    locks_.push_back({folder, fd, alone});
-    if (exclusive)
-        *exclusive = alone;
+    locks_.push_back({folder, fd, true});
     return true;
+}
+
+// A folder beside the other runs' sets there. It waits only while a run in begin holds the folder
+// alone, and such a run never waits without a limit; this run holds no folder alone by now.
+void StagedFiles::shareFolder(const QString& folder)
+{
+    if (heldLock(folder))
+        return;
+    const int fd = lockFile(lockPath(folder, LockName), LOCK_SH);
+    if (fd >= 0)
+        locks_.push_back({folder, fd, false});
+}
+
+// Held alone only to look: from now on other runs may work in these folders beside this one. The
+// system lets go of the lock before it shares it, and a run may take it in between, so the change is
+// only tried; a lock lost that way is taken again as begin takes it, within `deadline`.
+bool StagedFiles::shareTakenFolders(const QDeadlineTimer& deadline, QString* error)
+{
+    QStringList lost;
+    for (auto lock = locks_.begin(); lock != locks_.end();) {
+        if (lock->exclusive && ::flock(lock->fd, LOCK_SH | LOCK_NB) != 0) {
+            ::close(lock->fd);
+            lost << lock->folder;
+            lock = locks_.erase(lock);
+            continue;
+        }
+        lock->exclusive = false;
+        ++lock;
+    }
+    bool ok = true;
+    for (const QString& folder : lost)
+        ok = ok && takeFolder(folder, false, deadline, error);
+    return ok;
 }
 
 void StagedFiles::unlockFolders()
@@ -360,11 +451,7 @@ bool StagedFiles::holdForPublish(const QStringList& folders, QString* error)
     const QDeadlineTimer deadline(busyTimeout);
     for (const QString& folder : ordered) {
         const QByteArray path = lockPath(folder, PublishLockName);
-        int fd = -1;
-        while ((fd = lockFile(path, LOCK_EX | LOCK_NB)) < 0 && errno == EWOULDBLOCK && !deadline.hasExpired()) {
-            const timespec pause{0, 20 * 1000 * 1000};
-            ::nanosleep(&pause, nullptr);
-        }
+        const int fd = lockWithin(deadline, [&] { return lockFile(path, LOCK_EX | LOCK_NB); });
         if (fd < 0) {
             const int code = errno;
             releasePublish();
@@ -421,20 +508,21 @@ bool StagedFiles::beginAlsoMatching(const QStringList& finalPaths, const QList<Q
             folders << folder;
         names[folder].insert(QFileInfo(path).fileName());
     }
+    // Every folder is taken, in the order of their names, before any is cleared: a run then waits for
+    // a folder only while it holds folders that come before it, so two runs never wait in a circle,
+    // and one that gives up has cleared nothing.
+    QStringList ordered = folders;
+    ordered.sort();
+    const QDeadlineTimer deadline(busyTimeout);
     bool ok = true;
+    for (const QString& folder : ordered)
+        ok = ok && (!QFileInfo(folder).isDir() || takeFolder(folder, true, deadline, error));
     for (const QString& folder : folders) {
-        bool alone = false;
-        if (ok && QFileInfo(folder).isDir() && lockFolder(folder, true, &alone) && alone)
+        const FolderLock* lock = heldLock(folder);
+        if (ok && lock && lock->exclusive)
             ok = clearFolder(folder, names, whole, error);
     }
-    // Held alone only to look: from now on other runs may work in these folders beside this one.
-    for (FolderLock& lock : locks_) {
-        if (lock.exclusive) {
-            ::flock(lock.fd, LOCK_SH);
-            lock.exclusive = false;
-        }
-    }
-    return ok;
+    return shareTakenFolders(deadline, ok ? error : nullptr) && ok;
 }
 
 bool StagedFiles::clearFolder(const QString& folder, const QHash<QString, QSet<QString>>& names,
@@ -477,8 +565,7 @@ bool StagedFiles::clearFolder(const QString& folder, const QHash<QString, QSet<Q
         // A set that reaches into another folder is carried out only where no run is under way.
         QString busy;
         for (const JournalEntry& entry : entries) {
-            bool alone = false;
-            if (busy.isEmpty() && !(lockFolder(folderOf(entry.finalPath), true, &alone) && alone))
+            if (busy.isEmpty() && !holdsAlone(folderOf(entry.finalPath)))
                 busy = folderOf(entry.finalPath);
         }
         if (!busy.isEmpty() && crosses) {
@@ -521,7 +608,7 @@ QString StagedFiles::stage(const QString& finalPath)
     for (const Entry& entry : entries_)
         if (entry.finalPath == finalPath)
             return entry.temporaryPath;
-    lockFolder(folderOf(finalPath), false, nullptr);
+    shareFolder(folderOf(finalPath));
     entries_.push_back({finalPath, besideAs(finalPath, token_, "part")});
     return entries_.back().temporaryPath;
 }

@@ -8,7 +8,10 @@
 // is written beside the set first: a publish cut short by a kill is completed or undone by the next
 // run that begins a set of the same names. Each folder of a set holds a lock while a set is staged in
 // it, so that a run never touches what a running process has under way, only what a killed one left,
-// and one run at a time moves its set into a folder, so that two sets are never mixed there.
+// and one run at a time moves its set into a folder, so that two sets are never mixed there. A run
+// takes the folders of its set in the order of their names and never waits for one while it holds
+// another alone, so two runs over the same folders take turns and never wait for each other in a circle.
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QList>
 #include <QRegularExpression>
@@ -36,9 +39,12 @@ public:
     // folder holds one whole set, and the hidden temporary files are removed. A publish whose set also
     // holds names that this run may not finish is left whole, with its temporary files, for a run of
     // those names; only when it holds one of this run's own names is it finished all the same. A
-    // missing folder is no error (writing there fails later with its own message). False with the
-    // reason in *error when a journal could not be carried out, or when one that holds a name of this
-    // run reaches into a folder where another run works; the folder is then left as the journal found it.
+    // missing folder is no error (writing there fails later with its own message). While another run
+    // finishes what a killed run left in a folder of the set, this one waits for it up to the busy
+    // timeout (BusyTimeout.h). False with the reason in *error when that run has not finished by then
+    // (the message names the folder, and this run has cleared nothing), when a journal could not be
+    // carried out, or when one that holds a name of this run reaches into a folder where another run
+    // works; the folder is then left as the journal found it.
     bool begin(const QStringList& finalPaths, const QStringList& alsoEndingIn = {}, QString* error = nullptr);
     // The same where the names of other runs are told by a pattern: in the folders of the set, also
     // every name that one of `alsoNamed` matches whole is finished.
@@ -75,9 +81,12 @@ public:
     // Tests stop a publish between two renames: `hook` is called before each rename with its number,
     // counting from 1. An empty function clears it.
     static void setRenameHookForTests(std::function<void(int)> hook);
-    // Tests shorten the wait for a folder that another run is publishing into; a negative value
-    // restores the busy timeout.
+    // Tests shorten the wait for a folder that another run is publishing into or finishing a killed
+    // run's files in; a negative value restores the busy timeout.
     static void setBusyTimeoutForTests(int milliseconds);
+    // Tests hold a run where begin has just taken a folder alone: `hook` is called with the folder. An
+    // empty function clears it.
+    static void setFolderHeldHookForTests(std::function<void(const QString& folder)> hook);
 
 private:
     struct Entry {
@@ -90,7 +99,11 @@ private:
         int fd = -1;
         bool exclusive = false;
     };
-    bool lockFolder(const QString& folder, bool tryExclusive, bool* exclusive);
+    const FolderLock* heldLock(const QString& folder) const;
+    bool takeFolder(const QString& folder, bool tryExclusive, const QDeadlineTimer& deadline, QString* error);
+    bool holdsAlone(const QString& folder);
+    void shareFolder(const QString& folder);
+    bool shareTakenFolders(const QDeadlineTimer& deadline, QString* error);
     bool clearFolder(const QString& folder, const QHash<QString, QSet<QString>>& names,
                      const QList<QRegularExpression>& alsoNamed, QString* error);
     void unlockFolders();

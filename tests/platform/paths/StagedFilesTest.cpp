@@ -1,6 +1,7 @@
 #include "platform/paths/StagedFiles.h"
 #include "support/ChildRun.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -11,10 +12,13 @@
 #include <csignal>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sys/wait.h>
 #include <chrono>
 #include <thread>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -43,6 +47,17 @@ std::map<QString, QByteArray> folderContents(const QString& folder)
     std::map<QString, QByteArray> files;
     for (const QString& name : listing(folder))
         files[name] = read(QDir(folder).filePath(name));
+    return files;
+}
+
+// The files of a set in the folder with their content; the lock files of a killed run go with the
+// next run that finds the folder free.
+std::map<std::string, std::string> setFiles(const QString& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& [name, content] : folderContents(folder))
+        if (!name.startsWith(".kovra-iras-"))
+            files[name.toStdString()] = content.toStdString();
     return files;
 }
 
@@ -355,22 +370,14 @@ TEST_F(StagedFilesTest, AKilledSetWithANameOfAnotherKindIsFinishedWholeOrLeftWho
                 ::_exit(3);
             });
             ASSERT_EQ(exit, 0);
-            // The files of the set; the killed run's lock files go with the next run that finds the folder free.
-            const auto setFiles = [&] {
-                std::map<std::string, std::string> files;
-                for (const auto& [name, content] : folderContents(dir.path()))
-                    if (!name.startsWith(".kovra-iras-"))
-                        files[name.toStdString()] = content.toStdString();
-                return files;
-            };
-            const std::map<std::string, std::string> killed = setFiles();
+            const std::map<std::string, std::string> killed = setFiles(dir.path());
             {
                 paths::StagedFiles otherMinute;
                 QString error;
                 ASSERT_TRUE(otherMinute.beginAlsoMatching({at("A_1406.txt"), at("B_1406.txt")}, {otherMinutes}, &error))
                     << error.toStdString();
             }
-            EXPECT_EQ(setFiles(), killed);
+            EXPECT_EQ(setFiles(dir.path()), killed);
             {
                 QStringList names;
                 for (const QString& name : finisher)
@@ -475,6 +482,176 @@ TEST_F(StagedFilesTest, ARunWaitsWhileAnotherMovesItsSetAndThenReplacesItWhole)
     EXPECT_TRUE(published) << error.toStdString();
     const std::map<QString, QByteArray> ours{{"IR8A.txt", "my IR8A"}, {"IR8S.txt", "my IR8S"}};
     EXPECT_EQ(folderContents(dir.path()), ours) << listing(dir.path()).join(' ').toStdString();
+}
+
+// Runs in two folders at once, each in a process of its own that leaves its words in a file.
+class StagedFilesInTwoFoldersTest : public StagedFilesTest {
+protected:
+    QTemporaryDir second;
+    QTemporaryDir said;
+    const QStringList folders{dir.path(), second.path()};
+    QString in(int folder, const char* name) const { return QDir(folders[folder]).filePath(QString::fromLatin1(name)); }
+};
+
+// k.txt in each of `folders`, with keep.txt beside it that no set holds, then a run that replaces
+// every k.txt, killed before rename `killedBefore` of its publish. True when it was killed there.
+bool killedAcross(const QStringList& folders, int killedBefore)
+{
+    for (int i = 0; i < folders.size(); ++i) {
+        const QDir folder(folders[i]);
+        for (const QString& name : listing(folders[i]))
+            QFile::remove(folder.filePath(name));
+        write(folder.filePath("keep.txt"), "kept " + QByteArray::number(i + 1));
+        write(folder.filePath("k.txt"), "old k " + QByteArray::number(i + 1));
+    }
+    return testing_support::KilledInChild([&] {
+        paths::StagedFiles files;
+        for (int i = 0; i < folders.size(); ++i)
+            write(files.stage(QDir(folders[i]).filePath("k.txt")), "new k " + QByteArray::number(i + 1));
+        paths::StagedFiles::setRenameHookForTests([&](int step) {
+            if (step == killedBefore)
+                testing_support::KillThisProcess();
+        });
+        (void)files.publish();
+    });
+}
+
+// A run of its own for a HeldChild: begins the set of `files` (final path and content, in this
+// order), which may also finish sets of names ending in k.txt, then writes it and puts it in place. It
+// holds where begin first takes a folder alone. Exit code 0 when its set was put in place, 1 when it
+// stopped, with its words in the file `words`.
+std::function<int(const std::function<void()>&)> runOfItsOwn(const std::vector<std::pair<QString, QByteArray>>& files,
+                                                             const QString& words)
+{
+    return [files, words](const std::function<void()>& hold) {
+        bool held = false;
+        paths::StagedFiles::setFolderHeldHookForTests([&](const QString&) {
+            if (!std::exchange(held, true))
+                hold();
+        });
+        QString error;
+        {
+            QStringList names;
+            for (const auto& file : files)
+                names << file.first;
+            paths::StagedFiles staged;
+            bool ok = staged.begin(names, {"k.txt"}, &error);
+            for (auto file = files.begin(); ok && file != files.end(); ++file) {
+                QFile written(staged.stage(file->first));
+                ok = written.open(QIODevice::WriteOnly) && written.write(file->second) == file->second.size();
+            }
+            if (ok && staged.publish(&error))
+                return 0;
+        }
+        QFile said(words);
+        if (said.open(QIODevice::WriteOnly))
+            said.write(error.toUtf8());
+        return 1;
+    };
+}
+
+// Two runs whose sets span the same two folders, named in opposite orders, begin together over a set
+// that a killed run left across both. They take turns rather than wait for each other for ever: each
+// puts its set in place, or one stops in words, and the killed set stands whole.
+TEST_F(StagedFilesInTwoFoldersTest, TwoRunsOverTheSameTwoFoldersInOppositeOrdersTakeTurnsOverAKilledSet)
+{
+    constexpr int BusyMs = 5000;
+    const ShortBusyTimeout wait(BusyMs);
+    // The killed publish sets both k.txt aside (renames 1 and 2), then puts the new ones in place.
+    const struct {
+        int killedBefore;
+        QByteArray whole;
+    } kills[] = {{2, "old k "}, {4, "new k "}};
+    for (const auto& c : kills) {
+        SCOPED_TRACE(c.killedBefore);
+        ASSERT_TRUE(killedAcross(folders, c.killedBefore));
+        QFile::remove(said.filePath("a"));
+        QFile::remove(said.filePath("b"));
+        testing_support::HeldChild a(runOfItsOwn({{in(0, "a.txt"), "A 1"}, {in(1, "a.txt"), "A 2"}}, said.filePath("a")));
+        testing_support::HeldChild b(runOfItsOwn({{in(1, "b.txt"), "B 2"}, {in(0, "b.txt"), "B 1"}}, said.filePath("b")));
+        // Each run holds where it first takes a folder alone. Runs that take turns cannot both get there
+        // while neither goes on, so the second is waited for only a while; then both go on together.
+        const QDeadlineTimer settle(2000);
+        bool aHeld = false;
+        bool bHeld = false;
+        while (!(aHeld && bHeld) && !settle.hasExpired()) {
+            aHeld = aHeld || a.WaitUntilHeld(20);
+            bHeld = bHeld || b.WaitUntilHeld(20);
+        }
+        EXPECT_TRUE(aHeld || bHeld);
+        a.LetGo();
+        b.LetGo();
+        const QDeadlineTimer limit(BusyMs + 3000);
+        const std::optional<int> aEnd = a.WaitAtMost(int(limit.remainingTime()));
+        const std::optional<int> bEnd = b.WaitAtMost(int(limit.remainingTime()));
+        ASSERT_TRUE(aEnd && bEnd) << "a run still waited for a folder after the busy timeout";
+
+        const struct {
+            int end;
+            QString words;
+            QByteArray file;
+        } runs[] = {{*aEnd, said.filePath("a"), "a.txt"}, {*bEnd, said.filePath("b"), "b.txt"}};
+        std::map<QString, QByteArray> expected[2];
+        for (int i = 0; i < 2; ++i)
+            expected[i] = {{"keep.txt", "kept " + QByteArray::number(i + 1)}, {"k.txt", c.whole + QByteArray::number(i + 1)}};
+        int finished = 0;
+        for (const auto& run : runs) {
+            SCOPED_TRACE(run.file.toStdString());
+            if (run.end == 0) {
+                ++finished;
+                for (int i = 0; i < 2; ++i)
+                    expected[i][QString::fromLatin1(run.file)] = run.file.left(1).toUpper() + ' ' + QByteArray::number(i + 1);
+                continue;
+            }
+            EXPECT_EQ(run.end, 1);
+            const QByteArray words = read(run.words);
+            EXPECT_TRUE(words.contains(folders[0].toUtf8()) || words.contains(folders[1].toUtf8())) << words.toStdString();
+        }
+        EXPECT_GE(finished, 1);
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(folderContents(folders[i]), expected[i]) << listing(folders[i]).join(' ').toStdString();
+    }
+}
+
+// A killed set that reaches into a folder that another run holds alone, finishing what a killed run
+// left there. A run that finds it never waits for ever: about to replace one of the set's files, it
+// stops at once, naming that folder; needing that folder for its own set, it waits the busy timeout
+// and stops, naming it. Either way it has cleared nothing, and the set is finished whole later.
+TEST_F(StagedFilesInTwoFoldersTest, ARunBesideAFolderThatAnotherHoldsAloneStopsInWordsHavingClearedNothing)
+{
+    constexpr int BusyMs = 2000;
+    const ShortBusyTimeout wait(BusyMs);
+    const std::vector<std::pair<QString, QByteArray>> runs[] = {{{in(0, "k.txt"), "mine"}},
+                                                                {{in(0, "x.txt"), "mine"}, {in(1, "x.txt"), "mine"}}};
+    for (const auto& files : runs) {
+        SCOPED_TRACE(files.back().first.toStdString());
+        ASSERT_TRUE(killedAcross(folders, 2));
+        const std::map<std::string, std::string> killed[] = {setFiles(folders[0]), setFiles(folders[1])};
+        testing_support::HeldChild holder(runOfItsOwn({{in(1, "h.txt"), "h"}}, said.filePath("holder")));
+        ASSERT_TRUE(holder.WaitUntilHeld(5000));
+        testing_support::HeldChild run(runOfItsOwn(files, said.filePath("run")));
+        run.LetGo();
+        const std::optional<int> end = run.WaitAtMost(BusyMs + 3000);
+        holder.LetGo();
+        ASSERT_TRUE(end) << "the run still waited for the folder after the busy timeout";
+        EXPECT_EQ(*end, 1);
+        const QByteArray words = read(said.filePath("run"));
+        EXPECT_TRUE(words.contains(folders[1].toUtf8())) << words.toStdString();
+        EXPECT_EQ(holder.WaitAtMost(5000), 0);
+
+        EXPECT_EQ(setFiles(folders[0]), killed[0]);
+        std::map<std::string, std::string> withTheHolders = killed[1];
+        withTheHolders["h.txt"] = "h";
+        EXPECT_EQ(setFiles(folders[1]), withTheHolders);
+        {
+            paths::StagedFiles finishing;
+            QString error;
+            ASSERT_TRUE(finishing.begin({in(0, "k.txt"), in(1, "k.txt")}, {}, &error)) << error.toStdString();
+        }
+        EXPECT_EQ(folderContents(folders[0]), (std::map<QString, QByteArray>{{"k.txt", "old k 1"}, {"keep.txt", "kept 1"}}));
+        EXPECT_EQ(folderContents(folders[1]),
+                  (std::map<QString, QByteArray>{{"h.txt", "h"}, {"k.txt", "old k 2"}, {"keep.txt", "kept 2"}}));
+    }
 }
 
 } // namespace
