@@ -313,14 +313,13 @@ TEST_F(ServerConcurrency, AGenerationWaitsForAnotherUsersRunOrEndsBusyWithItsRow
     auto conn = demo->openAsAdmin(QStringLiteral("DEMO"));
     ASSERT_TRUE(conn->isConnected()) << conn->lastError().toStdString();
     const shell::WorkingContext context = contextOf(*conn);
-    // The other user holds the lock until the generation waits for it, or until the generation has
-    // given up on it.
-    const auto run = [&](int busyTimeout, const QStringList& otherWrites) {
+    // The other user holds the lock until the generation waits for it (`waits`), or until the
+    // generation has given up on it.
+    const auto run = [&](int busyTimeout, bool waits, const QStringList& otherWrites) {
         conn->disconnect();
         conn->setBusyTimeout(busyTimeout);
         EXPECT_TRUE(conn->connect()) << conn->lastError().toStdString();
         OtherUser::Release release;
-        const bool waits = busyTimeout > 1000;
         OtherUser other(address(), QString::fromLatin1(db::AdminUser), adminPw(),
                         OtherUser::holdingTheWriteLock(waits ? OtherUser::untilAnotherSessionWaits() : release.hold(), otherWrites));
         RecordingRunFeedback feedback;
@@ -333,14 +332,14 @@ TEST_F(ServerConcurrency, AGenerationWaitsForAnotherUsersRunOrEndsBusyWithItsRow
         return result;
     };
 
-    const RunResult waited = run(10000, {"INSERT INTO IR8AR (USERID, EMPCODE, TYPE, TOTAL) VALUES ('HRUSER', 'OTHER-1', 'C', 5)"});
+    const RunResult waited = run(10000, true, {"INSERT INTO IR8AR (USERID, EMPCODE, TYPE, TOTAL) VALUES ('HRUSER', 'OTHER-1', 'C', 5)"});
     EXPECT_TRUE(waited.IsOk()) << waited.Message.toStdString();
     EXPECT_EQ(testing_support::column(*conn, QStringLiteral("SELECT EMPCODE FROM IR8AR WHERE USERID = 'HRUSER'")),
               QStringList{"OTHER-1"});
     const QStringList mine = generation_test::DumpGenerationRows(*conn, QStringLiteral("MASTER"));
     EXPECT_GT(mine.size(), 10);
 
-    const RunResult busy = run(200, {});
+    const RunResult busy = run(200, false, {});
     EXPECT_TRUE(busy.IsError());
     EXPECT_EQ(busy.Message,
               QStringLiteral("The company database %1 is locked: another user is writing to this company, for example a "

@@ -207,6 +207,19 @@ protected:
         return f;
     }
 
+    // The run in this process, with `hooks` in place of the program's windows.
+    Finished runHere(qint64 logId, const submitter::RunHooks& hooks)
+    {
+        Finished f;
+        f.args = arguments(logId);
+        QTextStream out(&f.out);
+        QTextStream err(&f.err);
+        f.exitCode = submitter::RunSubmitter(f.args, hooks, out, err);
+        out.flush();
+        err.flush();
+        return f;
+    }
+
     // "status code" of each document of the batch, in document order: "Y200", "U400", "U" (untouched).
     QStringList batchState(const QString& batch)
     {
@@ -606,12 +619,8 @@ TEST_F(SubmitterRun, EscCloseOrCancelOnTheProgressWindowStopTheRunAfterItsBatch)
                 shown << text.text() + (window.isVisible() ? "" : " (hidden)");
             }
         };
-        QString out;
-        QString err;
-        QTextStream outStream(&out);
-        QTextStream errStream(&err);
-        EXPECT_EQ(submitter::RunSubmitter(arguments(logId), hooks, outStream, errStream), submitter::ExitCancelled)
-            << err.toStdString();
+        const Finished f = runHere(logId, hooks);
+        EXPECT_EQ(f.exitCode, submitter::ExitCancelled) << f.err.toStdString();
         EXPECT_EQ(shown.join('|').toStdString(), "Submitting batch 1 of 3|Cancelling after the batch being sent");
         EXPECT_TRUE(window.isVisible());
         EXPECT_EQ(fake.requests("/EmpIncomeRecords/Submit").size(), sentBefore + 1);
@@ -654,13 +663,10 @@ TEST_F(SubmitterRun, TheBrowserSignInTakesTheCallbackWithItsOwnStateOnly)
             const submitter::HttpResponse r = transport.send({"GET", login.toString(QUrl::FullyEncoded), {}, {}});
             return c.browser(r.redirectUrl);
         };
-        QString out;
-        QString err;
-        QTextStream outStream(&out);
-        QTextStream errStream(&err);
-        EXPECT_EQ(submitter::RunSubmitter(arguments(logId), hooks, outStream, errStream), c.exitCode) << err.toStdString();
+        const Finished f = runHere(logId, hooks);
+        EXPECT_EQ(f.exitCode, c.exitCode) << f.err.toStdString();
         EXPECT_EQ(shown, 1);
-        EXPECT_TRUE(err.contains(QLatin1String(c.why))) << err.toStdString();
+        EXPECT_TRUE(f.err.contains(QLatin1String(c.why))) << f.err.toStdString();
     }
     EXPECT_EQ(fake.requests("/Authentication/CorpPassToken").size(), 1);
     EXPECT_EQ(fake.requests("/EmpIncomeRecords/Submit").size(), 3);

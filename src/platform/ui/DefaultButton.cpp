@@ -25,22 +25,16 @@ QDialog* ruledDialog(const QWidget& widget)
     return dialog && !isStockDialog(*dialog) ? dialog : nullptr;
 }
 
-// A dialog's button that no one marked default never becomes one: neither when the dialog shows
-// (Qt's first-button default) nor while it has the focus.
-void keepFromDefault(QPushButton& button)
-{
-    if (!button.isDefault() && button.autoDefault())
-        button.setAutoDefault(false);
-}
-
 bool isPlainWindow(const QWidget& window) { return !qobject_cast<const QDialog*>(&window); }
 
-// Outside a dialog Qt drops a button's default mark when an auto-default button loses the focus (and
-// gives the mark to one that gains it), so that after a click on the window's default Return would
-// press nothing. A plain window's buttons are never auto-default: the marked one stays marked.
-void keepMarked(QPushButton& button)
+// Qt's auto-default moves a window's default mark with the focus: in a dialog onto a button nobody
+// marked (and, as the dialog shows, onto its first button), outside a dialog off the marked button
+// once a click gave it the focus and the focus moved on. So no button of the rule's windows is
+// auto-default but a dialog's marked one, which its dialog keeps marked.
+void keepDefaultAsMarked(QPushButton& button)
 {
-    if (button.autoDefault())
+    const bool dialogsMarked = button.isDefault() && !isPlainWindow(*button.window());
+    if (button.autoDefault() && !dialogsMarked)
         button.setAutoDefault(false);
 }
 
@@ -92,17 +86,16 @@ protected:
         switch (event->type()) {
         case QEvent::Polish:
             // A button as it comes into a window, also into one already shown.
-            if (auto* button = qobject_cast<QPushButton*>(watched); button && ruledDialog(*button))
-                keepFromDefault(*button);
-            else if (button && isPlainWindow(*button->window()))
-                keepMarked(*button);
+            if (auto* button = qobject_cast<QPushButton*>(watched);
+                button && (ruledDialog(*button) || isPlainWindow(*button->window())))
+                keepDefaultAsMarked(*button);
             break;
         case QEvent::Show:
             // A dialog as it shows, before Qt picks a default; a button box marks its accept button
             // default before this, and that one stays.
             if (auto* dialog = qobject_cast<QDialog*>(watched); dialog && dialog->isWindow() && ruledDialog(*dialog))
                 for (QPushButton* button : dialog->findChildren<QPushButton*>())
-                    keepFromDefault(*button);
+                    keepDefaultAsMarked(*button);
             break;
         case QEvent::KeyPress:
             if (watched->isWidgetType())
