@@ -78,7 +78,20 @@ bool exists(const QString& path)
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-QString folderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
+// A folder by its real path where it exists, so that one folder reached under two spellings (a
+// symbolic link) is one folder with one lock.
+QString folderOf(const QString& path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    const QString real = QFileInfo(folder).canonicalFilePath();
+    return real.isEmpty() ? folder : real;
+}
+
+// The same file whatever spelling of its folder names it.
+bool sameFile(const QString& a, const QString& b)
+{
+    return QFileInfo(a).fileName() == QFileInfo(b).fileName() && folderOf(a) == folderOf(b);
+}
 
 QByteArray lockPath(const QString& folder, const char* name)
 {
@@ -304,6 +317,45 @@ QStringList hiddenFiles(const QString& folder)
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
 
+// The journals in `folder` that could be read, with their paths, their sets' tokens and files.
+struct FoundJournal {
+    QString path;
+    QString token;
+    std::vector<JournalEntry> entries;
+};
+
+std::vector<FoundJournal> journalsIn(const QString& folder)
+{
+    std::vector<FoundJournal> found;
+    const QDir dir(folder);
+    for (const QString& fileName : hiddenFiles(folder)) {
+        TemporaryName temporary;
+        if (!readTemporaryName(fileName, &temporary) || temporary.kind != QLatin1String("journal"))
+            continue;
+        FoundJournal journal{dir.filePath(fileName), temporary.token, {}};
+        if (readJournal(journal.path, &journal.entries))
+            found.push_back(std::move(journal));
+    }
+    return found;
+}
+
+bool somebodyPublishesIn(const QString& folder)
+{
+    const int fd = lockFile(lockPath(folder, PublishLockName), LOCK_EX | LOCK_NB);
+    if (fd < 0)
+        return errno == EWOULDBLOCK;
+    ::close(fd);
+    return false;
+}
+
+QString unfinishedSetMessage(const QString& folder, const QString& busy)
+{
+    return QStringLiteral("An earlier run left its files in %1 half-way, and they cannot be finished while another "
+                          "run works in the folder %2 or it cannot be reached. The files were not written; try again "
+                          "when the other run has finished.")
+        .arg(QDir::toNativeSeparators(folder), QDir::toNativeSeparators(busy));
+}
+
 } // namespace
 
 StagedFiles::StagedFiles() : token_(newToken()) {}
@@ -381,13 +433,16 @@ bool StagedFiles::takeFolder(const QString& folder, bool tryExclusive, const QDe
 
 // Whether this run holds `folder` alone, taking it now where nobody else holds it. Never a wait: the
 // run asks while it holds the folder it clears alone.
-bool StagedFiles::holdsAlone(const QString& folder)
+bool StagedFiles::holdsAlone(const QString& folder, bool* unreachable)
 {
     if (const FolderLock* lock = heldLock(folder))
         return lock->exclusive;
     const int fd = lockFile(lockPath(folder, LockName), LOCK_EX | LOCK_NB);
-    if (fd < 0)
+    if (fd < 0) {
+        if (unreachable)
+            *unreachable = errno != EWOULDBLOCK;
         return false;
+    }
     locks_.push_back({folder, fd, true});
     return true;
 }
@@ -428,17 +483,52 @@ bool StagedFiles::shareTakenFolders(const QDeadlineTimer& deadline, QString* err
 void StagedFiles::unlockFolders()
 {
     releasePublish();
-    for (const FolderLock& lock : locks_) {
+    for (auto lock = locks_.begin(); lock != locks_.end(); ++lock) {
         // The last one out removes the lock files, so that no hidden file stays behind; nobody
         // publishes in a folder whose lock this run holds alone, and a publish lock file found
         // there is a killed run's.
-        if (::flock(lock.fd, LOCK_EX | LOCK_NB) == 0) {
-            ::unlink(lockPath(lock.folder, PublishLockName).constData());
-            ::unlink(lockPath(lock.folder, LockName).constData());
+        if (::flock(lock->fd, LOCK_EX | LOCK_NB) == 0) {
+            ::unlink(lockPath(lock->folder, PublishLockName).constData());
+            ::unlink(lockPath(lock->folder, LockName).constData());
         }
-        ::close(lock.fd);
+        ::close(lock->fd);
     }
     locks_.clear();
+}
+
+// A killed set that holds a name this run writes must be finished before this run writes anything,
+// or it would later put its files back over this run's; only a run that holds every folder of that
+// set alone may finish it. It is looked for in every folder of this set, also where other runs work.
+// The first folder of such a set that this run does not hold alone (taking it where nobody else does),
+// with the folder where the set was found and *unreachable where that folder cannot be locked at all;
+// empty when every such set can be finished now.
+QString StagedFiles::folderKeepingACrossingSet(const QHash<QString, QSet<QString>>& names, QString* foundIn,
+                                               bool* unreachable)
+{
+    for (auto folder = names.cbegin(); folder != names.cend(); ++folder) {
+        if (!QFileInfo(folder.key()).isDir())
+            continue;
+        for (const FoundJournal& journal : journalsIn(folder.key())) {
+            // A journal stays only while its run puts its files in place, holding the publish locks of
+            // its folders, or after that run was killed. While the lock is held the journal may be a
+            // running publish's, which goes on its own; a killed one is then found by this run's publish.
+            if (somebodyPublishesIn(folder.key()))
+                continue;
+            bool crosses = false;
+            for (const JournalEntry& entry : journal.entries)
+                crosses = crosses || names.value(folderOf(entry.finalPath)).contains(QFileInfo(entry.finalPath).fileName());
+            if (!crosses)
+                continue;
+            for (const JournalEntry& entry : journal.entries) {
+                const QString needed = folderOf(entry.finalPath);
+                if (!holdsAlone(needed, unreachable)) {
+                    *foundIn = folder.key();
+                    return needed;
+                }
+            }
+        }
+    }
+    return {};
 }
 
 // Every folder that the publish changes, taken alone in the order of their names, so that two runs
@@ -514,9 +604,32 @@ bool StagedFiles::beginAlsoMatching(const QStringList& finalPaths, const QList<Q
     QStringList ordered = folders;
     ordered.sort();
     const QDeadlineTimer deadline(busyTimeout);
+    const std::size_t heldBefore = locks_.size();
     bool ok = true;
-    for (const QString& folder : ordered)
-        ok = ok && (!QFileInfo(folder).isDir() || takeFolder(folder, true, deadline, error));
+    for (;;) {
+        for (const QString& folder : ordered)
+            ok = ok && (!QFileInfo(folder).isDir() || takeFolder(folder, true, deadline, error));
+        if (!ok)
+            break;
+        // A killed set that this run would write over waits for every run in its folders to finish.
+        // Meanwhile this run holds nothing, so that those runs and others go on.
+        QString foundIn;
+        bool unreachable = false;
+        const QString busy = folderKeepingACrossingSet(names, &foundIn, &unreachable);
+        if (busy.isEmpty())
+            break;
+        if (unreachable || deadline.hasExpired()) {
+            if (error)
+                *error = unfinishedSetMessage(foundIn, busy);
+            ok = false;
+            break;
+        }
+        for (auto lock = locks_.begin() + qsizetype(heldBefore); lock != locks_.end(); ++lock)
+            ::close(lock->fd);
+        locks_.erase(locks_.begin() + qsizetype(heldBefore), locks_.end());
+        const timespec pause{0, 20 * 1000 * 1000};
+        ::nanosleep(&pause, nullptr);
+    }
     for (const QString& folder : folders) {
         const FolderLock* lock = heldLock(folder);
         if (ok && lock && lock->exclusive)
@@ -570,11 +683,7 @@ bool StagedFiles::clearFolder(const QString& folder, const QHash<QString, QSet<Q
         }
         if (!busy.isEmpty() && crosses) {
             if (error)
-                *error = QStringLiteral("An earlier run left its files in %1 half-way, and they cannot be "
-                                        "finished while another run works in the folder %2 or it cannot be "
-                                        "reached. The files were not written; try again when the other run "
-                                        "has finished.")
-                             .arg(QDir::toNativeSeparators(folder), QDir::toNativeSeparators(busy));
+                *error = unfinishedSetMessage(folder, busy);
             return false;
         }
         if (!busy.isEmpty())
@@ -665,6 +774,25 @@ bool StagedFiles::publish(QString* error)
     // read and replaced as one.
     if (!holdForPublish(touched, &reason))
         return fail(reason);
+    // A run killed while it put its files in place after this run began leaves a journal that would
+    // later put its files back over this run's: this set waits until that one is finished.
+    for (const QString& folder : touched) {
+        for (const FoundJournal& found : journalsIn(folder)) {
+            if (found.token == token_)
+                continue;
+            for (const JournalEntry& killed : found.entries) {
+                for (const Entry& entry : entries_) {
+                    if ((entry.retired || exists(entry.temporaryPath)) && sameFile(killed.finalPath, entry.finalPath))
+                        return fail(QStringLiteral("An earlier run left its files in the folder %1 half-way, among "
+                                                   "them %2. The files of this run were not put in place and the "
+                                                   "folder keeps its files; run again, and the earlier files are "
+                                                   "finished first.")
+                                        .arg(QDir::toNativeSeparators(folder),
+                                             QDir::toNativeSeparators(entry.finalPath)));
+                }
+            }
+        }
+    }
 
     // The new set, and the previous files that it replaces or retires.
     std::vector<JournalEntry> journal;

@@ -42,9 +42,12 @@ public:
     // missing folder is no error (writing there fails later with its own message). While another run
     // finishes what a killed run left in a folder of the set, this one waits for it up to the busy
     // timeout (BusyTimeout.h). False with the reason in *error when that run has not finished by then
-    // (the message names the folder, and this run has cleared nothing), when a journal could not be
-    // carried out, or when one that holds a name of this run reaches into a folder where another run
-    // works; the folder is then left as the journal found it.
+    // (the message names the folder, and this run has cleared nothing), or when a journal could not be
+    // carried out. A killed set that holds a name of this run is finished first, wherever in the folders
+    // of this set it was left, by a run that holds every folder of it alone: while another run works in
+    // one of them, this one waits up to the busy timeout, then fails naming the folder, having cleared
+    // nothing (so that set never comes back later over this run's files). Folders are compared by their
+    // real path, so one folder reached under two spellings is one folder.
     bool begin(const QStringList& finalPaths, const QStringList& alsoEndingIn = {}, QString* error = nullptr);
     // The same where the names of other runs are told by a pattern: in the folders of the set, also
     // every name that one of `alsoNamed` matches whole is finished.
@@ -70,8 +73,10 @@ public:
     // flushed to disk first; files already under the final names are kept aside until every move
     // succeeded, and put back when one fails. While another run moves its set into one of the
     // folders, this one waits for it up to the busy timeout (BusyTimeout.h), then fails naming the
-    // folder. False with the reason in *error; the temporary files are then removed and the final
-    // names are as they were.
+    // folder. It fails too, naming the folder, when a run killed while it put its files in place
+    // after this one began left a set that holds one of these names: the next begin finishes that set.
+    // False with the reason in *error; the temporary files are then removed and the final names are as
+    // they were.
     bool publish(QString* error = nullptr);
 
     // Removes every temporary file; the final paths are not touched. Like a publish, it gives the
@@ -101,7 +106,8 @@ private:
     };
     const FolderLock* heldLock(const QString& folder) const;
     bool takeFolder(const QString& folder, bool tryExclusive, const QDeadlineTimer& deadline, QString* error);
-    bool holdsAlone(const QString& folder);
+    bool holdsAlone(const QString& folder, bool* unreachable = nullptr);
+    QString folderKeepingACrossingSet(const QHash<QString, QSet<QString>>& names, QString* foundIn, bool* unreachable);
     void shareFolder(const QString& folder);
     bool shareTakenFolders(const QDeadlineTimer& deadline, QString* error);
     bool clearFolder(const QString& folder, const QHash<QString, QSet<QString>>& names,

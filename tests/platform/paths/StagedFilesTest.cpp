@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -12,6 +13,7 @@
 #include <csignal>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sys/wait.h>
 #include <chrono>
@@ -48,6 +50,15 @@ std::map<QString, QByteArray> folderContents(const QString& folder)
     for (const QString& name : listing(folder))
         files[name] = read(QDir(folder).filePath(name));
     return files;
+}
+
+// The folder holds `files` (name and bytes) and nothing else.
+void layDown(const QString& folder, const std::map<QString, QByteArray>& files)
+{
+    for (const QString& name : listing(folder))
+        QFile::remove(QDir(folder).filePath(name));
+    for (const auto& [name, content] : files)
+        write(QDir(folder).filePath(name), content);
 }
 
 // The files of a set in the folder with their content; the lock files of a killed run go with the
@@ -202,10 +213,7 @@ TEST_F(StagedFilesTest, AKillBetweenTwoRenamesLeavesOneWholeSetAfterTheNextRunBe
     } cases[] = {{1, &previous}, {2, &previous}, {3, &previous}, {4, &previous}, {5, &next}, {6, &next}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.killedBefore);
-        for (const QString& name : listing(dir.path()))
-            QFile::remove(dir.filePath(name));
-        for (const auto& [name, content] : previous)
-            write(dir.filePath(name), content);
+        layDown(dir.path(), previous);
         const int exit = inChild([&] {
             paths::StagedFiles files;
             if (!files.begin(names))
@@ -351,10 +359,7 @@ TEST_F(StagedFilesTest, AKilledSetWithANameOfAnotherKindIsFinishedWholeOrLeftWho
     for (const auto& c : kills) {
         for (const QStringList& finisher : finishers) {
             SCOPED_TRACE(QStringLiteral("killed before %1, then %2").arg(c.killedBefore).arg(finisher.join(' ')).toStdString());
-            for (const QString& name : listing(dir.path()))
-                QFile::remove(dir.filePath(name));
-            for (const auto& [name, content] : previous)
-                write(dir.filePath(name), content);
+            layDown(dir.path(), previous);
             const int exit = inChild([&] {
                 paths::StagedFiles files;
                 for (const auto& [name, content] : next) {
@@ -416,6 +421,7 @@ TEST_F(StagedFilesTest, AKilledSetThatHoldsANameOfThisRunAndReachesIntoABusyFold
     ASSERT_FALSE(QFile::exists(x));
     const std::map<QString, QByteArray> killedHere = folderContents(dir.path());
     {
+        const ShortBusyTimeout wait(300);
         testing_support::HeldChild working([&](const std::function<void()>& hold) {
             paths::StagedFiles files;
             (void)files.stage(QDir(other.path()).filePath("z.txt"));
@@ -482,6 +488,120 @@ TEST_F(StagedFilesTest, ARunWaitsWhileAnotherMovesItsSetAndThenReplacesItWhole)
     EXPECT_TRUE(published) << error.toStdString();
     const std::map<QString, QByteArray> ours{{"IR8A.txt", "my IR8A"}, {"IR8S.txt", "my IR8S"}};
     EXPECT_EQ(folderContents(dir.path()), ours) << listing(dir.path()).join(' ').toStdString();
+}
+
+// A run killed while it put in place a name that a run under way writes too: had the run under way
+// put its file there, the killed set would later come back over it. So the run under way either
+// finishes the killed set first or stops in words with the folder as it was; its next run puts its
+// file in place, and that file stays whatever run comes after.
+TEST_F(StagedFilesTest, ARunKilledWhilePuttingInPlaceANameOfARunUnderWayNeverComesBackOverThatRunsFile)
+{
+    const std::map<QString, QByteArray> previous{{"other.txt", "old other"}, {"typed.txt", "old typed"}};
+    const std::map<QString, QByteArray> killedSet{{"other.txt", "killed other"}, {"typed.txt", "killed typed"}};
+    // The killed publish sets both previous files aside (renames 1 and 2), then puts its own in place.
+    const struct {
+        int killedBefore;
+        const std::map<QString, QByteArray>* whole;
+    } kills[] = {{2, &previous}, {4, &killedSet}};
+    for (const auto& c : kills) {
+        SCOPED_TRACE(c.killedBefore);
+        layDown(dir.path(), previous);
+        auto mine = std::make_unique<paths::StagedFiles>();
+        ASSERT_TRUE(mine->begin({at("typed.txt")}));
+        const QString myTemporary = mine->stage(at("typed.txt"));
+        write(myTemporary, "mine");
+        ASSERT_TRUE(testing_support::KilledInChild([&] {
+            paths::StagedFiles killed;
+            if (!killed.begin({at("other.txt"), at("typed.txt")}))
+                ::_exit(2);
+            for (const auto& [name, content] : killedSet)
+                write(killed.stage(dir.filePath(name)), content);
+            paths::StagedFiles::setRenameHookForTests([&](int step) {
+                if (step == c.killedBefore)
+                    testing_support::KillThisProcess();
+            });
+            (void)killed.publish();
+        }));
+        std::map<std::string, std::string> leftByTheKill = setFiles(dir.path());
+        leftByTheKill.erase(QFileInfo(myTemporary).fileName().toStdString());
+
+        QString error;
+        const bool published = mine->publish(&error);
+        mine.reset();
+        if (!published) {
+            EXPECT_TRUE(error.contains(QDir::toNativeSeparators(dir.path()))) << error.toStdString();
+            EXPECT_EQ(setFiles(dir.path()), leftByTheKill) << listing(dir.path()).join(' ').toStdString();
+            paths::StagedFiles again;
+            ASSERT_TRUE(again.begin({at("typed.txt")}, {}, &error)) << error.toStdString();
+            write(again.stage(at("typed.txt")), "mine");
+            ASSERT_TRUE(again.publish(&error)) << error.toStdString();
+        }
+        {
+            // A run of the killed set's other name comes after.
+            paths::StagedFiles later;
+            ASSERT_TRUE(later.begin({at("other.txt")}, {}, &error)) << error.toStdString();
+        }
+        std::map<QString, QByteArray> expected = *c.whole;
+        expected["typed.txt"] = "mine";
+        EXPECT_EQ(folderContents(dir.path()), expected) << listing(dir.path()).join(' ').toStdString();
+    }
+}
+
+// A set whose names reach one folder under two spellings (one through a symbolic link) takes one lock
+// for it: its run puts its files in place at once, and a killed set spelled either way is finished
+// whole by a run that spells its name the other way.
+TEST_F(StagedFilesTest, OneFolderUnderTwoSpellingsIsOneFolder)
+{
+    const ShortBusyTimeout wait(1000);
+    QTemporaryDir elsewhere;
+    const QString link = QDir(elsewhere.path()).filePath("iras");
+    ASSERT_TRUE(QFile::link(dir.path(), link));
+    const auto viaLink = [&](const char* name) { return QDir(link).filePath(QString::fromLatin1(name)); };
+    {
+        paths::StagedFiles files;
+        QString error;
+        ASSERT_TRUE(files.begin({at("IR8A.txt"), viaLink("IR8S.txt")}, {}, &error)) << error.toStdString();
+        write(files.stage(at("IR8A.txt")), "first IR8A");
+        write(files.stage(viaLink("IR8S.txt")), "first IR8S");
+        ASSERT_TRUE(files.publish(&error)) << error.toStdString();
+    }
+    const std::map<QString, QByteArray> first{{"IR8A.txt", "first IR8A"}, {"IR8S.txt", "first IR8S"}};
+    EXPECT_EQ(folderContents(dir.path()), first) << listing(dir.path()).join(' ').toStdString();
+
+    const std::map<QString, QByteArray> killedSet{{"IR8A.txt", "killed IR8A"}, {"IR8S.txt", "killed IR8S"}};
+    // The killed set spells IR8S through the link or IR8A, and the run after it spells its one name
+    // the other way. Its publish sets both aside (renames 1 and 2), then puts its own in place.
+    const struct {
+        bool ir8sViaLink;
+        int killedBefore;
+        const std::map<QString, QByteArray>* whole;
+    } kills[] = {{true, 2, &first}, {true, 4, &killedSet}, {false, 2, &first}, {false, 4, &killedSet}};
+    for (const auto& c : kills) {
+        SCOPED_TRACE(QStringLiteral("IR8S via the link %1, killed before %2").arg(c.ir8sViaLink).arg(c.killedBefore).toStdString());
+        for (const auto& [name, content] : first)
+            write(dir.filePath(name), content);
+        const QString ir8a = c.ir8sViaLink ? at("IR8A.txt") : viaLink("IR8A.txt");
+        const QString ir8s = c.ir8sViaLink ? viaLink("IR8S.txt") : at("IR8S.txt");
+        ASSERT_TRUE(testing_support::KilledInChild([&] {
+            paths::StagedFiles killed;
+            if (!killed.begin({ir8a, ir8s}))
+                ::_exit(2);
+            write(killed.stage(ir8a), "killed IR8A");
+            write(killed.stage(ir8s), "killed IR8S");
+            paths::StagedFiles::setRenameHookForTests([&](int step) {
+                if (step == c.killedBefore)
+                    testing_support::KillThisProcess();
+            });
+            (void)killed.publish();
+        }));
+        {
+            paths::StagedFiles next;
+            QString error;
+            ASSERT_TRUE(next.begin({c.ir8sViaLink ? at("IR8S.txt") : viaLink("IR8S.txt")}, {}, &error))
+                << error.toStdString();
+        }
+        EXPECT_EQ(folderContents(dir.path()), *c.whole) << listing(dir.path()).join(' ').toStdString();
+    }
 }
 
 // Runs in two folders at once, each in a process of its own that leaves its words in a file.
@@ -651,6 +771,84 @@ TEST_F(StagedFilesInTwoFoldersTest, ARunBesideAFolderThatAnotherHoldsAloneStopsI
         EXPECT_EQ(folderContents(folders[0]), (std::map<QString, QByteArray>{{"k.txt", "old k 1"}, {"keep.txt", "kept 1"}}));
         EXPECT_EQ(folderContents(folders[1]),
                   (std::map<QString, QByteArray>{{"h.txt", "h"}, {"k.txt", "old k 2"}, {"keep.txt", "kept 2"}}));
+    }
+}
+
+// Two officers over the same two folders. A killed set holds an income-tax name and a name typed into
+// another folder; the first officer's run of another minute is under way in both folders when the
+// second officer's run names the typed one. That run finishes the killed set first or stops in words
+// having changed nothing, and whatever runs after, the file it put in place stays.
+TEST_F(StagedFilesInTwoFoldersTest, ARunNamingAKilledSetsTypedNameBesideARunUnderWayNeverHasItsFileReplacedLater)
+{
+    constexpr int BusyMs = 1000;
+    const ShortBusyTimeout wait(BusyMs);
+    const QList<QRegularExpression> otherMinutes{QRegularExpression("ir8a_[0-9]{4}\\.txt")};
+    const std::map<QString, QByteArray> previous[2] = {{{"ir8a_1405.txt", "old IR8A"}}, {{"typed.txt", "old typed"}}};
+    const std::map<QString, QByteArray> killedSet[2] = {{{"ir8a_1405.txt", "killed IR8A"}}, {{"typed.txt", "killed typed"}}};
+    // The killed publish sets both previous files aside (renames 1 and 2), then puts its own in place.
+    const struct {
+        int killedBefore;
+        const std::map<QString, QByteArray>* whole;
+    } kills[] = {{2, previous}, {4, killedSet}};
+    for (const auto& c : kills) {
+        SCOPED_TRACE(c.killedBefore);
+        for (int i = 0; i < 2; ++i)
+            layDown(folders[i], previous[i]);
+        ASSERT_TRUE(testing_support::KilledInChild([&] {
+            paths::StagedFiles killed;
+            if (!killed.beginAlsoMatching({in(0, "ir8a_1405.txt"), in(1, "typed.txt")}, otherMinutes))
+                ::_exit(2);
+            write(killed.stage(in(0, "ir8a_1405.txt")), "killed IR8A");
+            write(killed.stage(in(1, "typed.txt")), "killed typed");
+            paths::StagedFiles::setRenameHookForTests([&](int step) {
+                if (step == c.killedBefore)
+                    testing_support::KillThisProcess();
+            });
+            (void)killed.publish();
+        }));
+        // The first officer's run, held once its files are written.
+        testing_support::HeldChild first([&](const std::function<void()>& hold) {
+            paths::StagedFiles files;
+            if (!files.beginAlsoMatching({in(0, "ir8a_1406.txt"), in(1, "first.txt")}, otherMinutes))
+                return 2;
+            write(files.stage(in(0, "ir8a_1406.txt")), "first IR8A");
+            write(files.stage(in(1, "first.txt")), "first typed");
+            hold();
+            return files.publish() ? 0 : 1;
+        });
+        ASSERT_TRUE(first.WaitUntilHeld(5000));
+        const std::map<std::string, std::string> underWay[2] = {setFiles(folders[0]), setFiles(folders[1])};
+
+        const auto secondRun = [&](QString* error) {
+            paths::StagedFiles files;
+            if (!files.beginAlsoMatching({in(0, "ir8a_1407.txt"), in(1, "typed.txt")}, otherMinutes, error))
+                return false;
+            write(files.stage(in(0, "ir8a_1407.txt")), "second IR8A");
+            write(files.stage(in(1, "typed.txt")), "second typed");
+            return files.publish(error);
+        };
+        QString error;
+        if (!secondRun(&error)) {
+            EXPECT_TRUE(error.contains(folders[0]) || error.contains(folders[1])) << error.toStdString();
+            EXPECT_EQ(setFiles(folders[0]), underWay[0]);
+            EXPECT_EQ(setFiles(folders[1]), underWay[1]);
+            EXPECT_EQ(first.LetGoAndWait(), 0);
+            ASSERT_TRUE(secondRun(&error)) << error.toStdString();
+        } else {
+            EXPECT_EQ(first.LetGoAndWait(), 0);
+        }
+        {
+            // The first officer again, with the killed run's own income-tax name typed.
+            paths::StagedFiles later;
+            ASSERT_TRUE(later.beginAlsoMatching({in(0, "ir8a_1405.txt")}, otherMinutes, &error)) << error.toStdString();
+        }
+        std::map<QString, QByteArray> expected[2] = {c.whole[0], c.whole[1]};
+        expected[0]["ir8a_1406.txt"] = "first IR8A";
+        expected[0]["ir8a_1407.txt"] = "second IR8A";
+        expected[1]["first.txt"] = "first typed";
+        expected[1]["typed.txt"] = "second typed";
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(folderContents(folders[i]), expected[i]) << listing(folders[i]).join(' ').toStdString();
     }
 }
 
