@@ -1,6 +1,7 @@
 #include "CloseThroughWindow.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QDialog>
 #include <QTest>
 #include <QTimer>
@@ -26,6 +27,30 @@ void PressReturnThroughWindow(QWidget& window)
         QTest::keyClick(handle, Qt::Key_Return);
 }
 
+void CloseThroughWindow(QWidget& window, QAbstractButton* button, CloseBy how)
+{
+    if (how == CloseBy::Button && button)
+        ClickThroughWindow(window, *button);
+    else if (how == CloseBy::WindowClose && window.windowHandle())
+        window.windowHandle()->close();
+    else
+        PressEscThroughWindow(window);
+}
+
+void TypeIntoCellThroughWindow(QAbstractItemView& grid, const QModelIndex& index, const QString& text)
+{
+    QWidget* window = grid.window();
+    QWindow* handle = window->windowHandle();
+    if (!handle)
+        return;
+    grid.scrollTo(index);
+    const QPoint cell = grid.viewport()->mapTo(window, grid.visualRect(index).center());
+    QTest::mouseClick(handle, Qt::LeftButton, Qt::NoModifier, cell);
+    for (const QChar c : text)
+        QTest::keyClick(handle, c.toLatin1());
+    QTest::keyClick(handle, Qt::Key_Return);
+}
+
 bool ExecAndCloseThroughWindow(QDialog& dialog, QAbstractButton* button, CloseBy how,
                                const std::function<void()>& whileOpen)
 {
@@ -46,12 +71,7 @@ bool ExecAndCloseThroughWindow(QDialog& dialog, QAbstractButton* button, CloseBy
         stuck.start(1000);
         if (whileOpen)
             whileOpen();
-        if (how == CloseBy::Button && button)
-            ClickThroughWindow(dialog, *button);
-        else if (how == CloseBy::WindowClose && dialog.windowHandle())
-            dialog.windowHandle()->close();
-        else
-            PressEscThroughWindow(dialog);
+        CloseThroughWindow(dialog, button, how);
     });
     start.start(0);
     dialog.exec();

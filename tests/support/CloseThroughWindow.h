@@ -5,22 +5,29 @@
 #include <functional>
 
 class QAbstractButton;
+class QAbstractItemView;
 class QDialog;
+class QModelIndex;
+class QString;
 class QWidget;
 
 namespace testing_support {
 
 enum class CloseBy { Button, Esc, WindowClose };
 
-// Runs the dialog's own modal loop; once it is up, calls `whileOpen`, then closes it by `how`
-// (`button` for CloseBy::Button). True when that closed it; false when the input was lost or refused,
-// the dialog then being ended after a while so that the test goes on.
 // A click on `button` of the shown top-level `window`, or Esc, through that window's own path.
 void ClickThroughWindow(QWidget& window, QAbstractButton& button);
 void PressEscThroughWindow(QWidget& window);
 // Return pressed on the keyboard: to the focused control of the shown top-level `window`.
 void PressReturnThroughWindow(QWidget& window);
+// Closes the shown top-level `window` by `how` (`button` for CloseBy::Button), in whatever loop runs.
+void CloseThroughWindow(QWidget& window, QAbstractButton* button, CloseBy how);
+// A click on the grid's cell at `index`, `text` typed and Return: a cell edited as a person edits it.
+void TypeIntoCellThroughWindow(QAbstractItemView& grid, const QModelIndex& index, const QString& text);
 
+// Runs the dialog's own modal loop; once it is up, calls `whileOpen`, then closes it by `how`
+// (`button` for CloseBy::Button). True when that closed it; false when the input was lost or refused,
+// the dialog then being ended after a while so that the test goes on.
 bool ExecAndCloseThroughWindow(QDialog& dialog, QAbstractButton* button, CloseBy how,
                                const std::function<void()>& whileOpen = {});
 

@@ -29,7 +29,7 @@ GridColumn amount(const char* field, const char* title)
 } // namespace
 
 TFormBonus1::TFormBonus1(db::Connection& connection, const shell::WorkingContext& context, QWidget* parent)
-    : QDialog(parent), conn_(connection), context_(context)
+    : ui::ClosingDialog(parent), conn_(connection), context_(context)
 {
     setWindowTitle(QStringLiteral("Bonus Record"));
     resize(760, 420);
@@ -65,16 +65,16 @@ TFormBonus1::TFormBonus1(db::Connection& connection, const shell::WorkingContext
     wwDBGrid1->setAllowInsert(false);
     wwDBGrid1->setAllowDelete(false);
     pages->addTab(wwDBGrid1, QStringLiteral("IR8A Bonus Record"));
-    auto* close = new QPushButton(QStringLiteral("Close"), this);
+    BitBtnClose = new QPushButton(QStringLiteral("Close"), this);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(close);
+    buttons->addWidget(BitBtnClose);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(header);
     layout->addWidget(pages, 1);
     layout->addLayout(buttons);
     connect(BtnLookup, &QPushButton::clicked, this, &TFormBonus1::EmployeeLookupClick);
-    connect(close, &QPushButton::clicked, this, &QDialog::close);
+    connect(BitBtnClose, &QPushButton::clicked, this, &QDialog::close);
     ChooseEmployee(QString());
 }
 

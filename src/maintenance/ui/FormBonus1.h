@@ -1,9 +1,8 @@
 #pragma once
 // "Bonus Record": the bonus and voluntary-contribution columns of one employee's YTDEMPL rows of the
 // year, edited in place.
+#include "platform/ui/ClosingDialog.h"
 #include "shell/WorkingContext.h"
-
-#include <QDialog>
 
 class QLineEdit;
 class QPushButton;
@@ -16,7 +15,7 @@ namespace dataui {
 class RecordGrid;
 }
 
-class TFormBonus1 : public QDialog {
+class TFormBonus1 : public ui::ClosingDialog {
     Q_OBJECT
 public:
     TFormBonus1(db::Connection& connection, const shell::WorkingContext& context, QWidget* parent = nullptr);
@@ -31,6 +30,7 @@ public:
     QLineEdit* EditEmployee = nullptr;
     QPushButton* BtnLookup = nullptr;
     dataui::RecordGrid* wwDBGrid1 = nullptr;
+    QPushButton* BitBtnClose = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -60,7 +60,7 @@ private:
 
 TFormEmpLink::TFormEmpLink(db::Connection& connection, const shell::WorkingContext& context, RunFeedback* feedback,
                            QWidget* parent)
-    : QDialog(parent), conn_(connection), context_(context), feedback_(feedback)
+    : ui::ClosingDialog(parent), conn_(connection), context_(context), feedback_(feedback)
 {
     setWindowTitle(QStringLiteral("Linked Employee data record"));
     resize(760, 420);

@@ -1,9 +1,9 @@
 #pragma once
 // "Linked Employee data record": the EMPMERGE pairs in a grid, with their generation, clearing and
 // printout.
+#include "platform/ui/ClosingDialog.h"
 #include "shell/WorkingContext.h"
 
-#include <QDialog>
 #include <QHash>
 
 class QPushButton;
@@ -18,7 +18,7 @@ class RecordGrid;
 class RecordGridModel;
 }
 
-class TFormEmpLink : public QDialog {
+class TFormEmpLink : public ui::ClosingDialog {
     Q_OBJECT
 public:
     // `feedback` stands in for the shell's progress window (tests record it).

@@ -54,7 +54,7 @@ maintenance::RefundValues refundValues(const db::RecordSet& row)
 
 TFormIR8S::TFormIR8S(db::Connection& connection, const shell::WorkingContext& context, RunFeedback* feedback,
                      QWidget* parent)
-    : QDialog(parent), conn_(connection), context_(context), feedback_(feedback)
+    : ui::ClosingDialog(parent), conn_(connection), context_(context), feedback_(feedback)
 {
     setWindowTitle(QStringLiteral("IR8S FORM"));
     resize(900, 460);

@@ -2,9 +2,8 @@
 // "IR8S FORM": one employee's monthly IR8S rows and refund rows of the year, with the rows created
 // from the payroll, the excess from the CPF ceiling module and a walk through the employee list.
 #include "maintenance/Ir8sRecords.h"
+#include "platform/ui/ClosingDialog.h"
 #include "shell/WorkingContext.h"
-
-#include <QDialog>
 
 class QComboBox;
 class QPushButton;
@@ -19,7 +18,7 @@ namespace dataui {
 class RecordGrid;
 }
 
-class TFormIR8S : public QDialog {
+class TFormIR8S : public ui::ClosingDialog {
     Q_OBJECT
 public:
     // `feedback` stands in for the shell's windows of the CPF module's run (tests record it).

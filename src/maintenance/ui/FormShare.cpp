@@ -80,7 +80,7 @@ QStringList TFormShare::PageTitles(int page)
 }
 
 TFormShare::TFormShare(db::Connection& connection, const shell::WorkingContext& context, QWidget* parent)
-    : QDialog(parent), conn_(connection), context_(context)
+    : ui::ClosingDialog(parent), conn_(connection), context_(context)
 {
     setWindowTitle(QStringLiteral("Stock Option Data Entry"));
     resize(1100, 520);

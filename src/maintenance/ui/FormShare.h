@@ -5,9 +5,9 @@
 #include "common/RunResult.h"
 #include "maintenance/ShareOptions.h"
 #include "platform/dataui/CloseUpCombo.h"
+#include "platform/ui/ClosingDialog.h"
 #include "shell/WorkingContext.h"
 
-#include <QDialog>
 #include <array>
 
 class QCheckBox;
@@ -27,7 +27,7 @@ class RecordGrid;
 class RecordGridModel;
 }
 
-class TFormShare : public QDialog {
+class TFormShare : public ui::ClosingDialog {
     Q_OBJECT
 public:
     // The employee number that asks for a new employee; no employee number takes it.

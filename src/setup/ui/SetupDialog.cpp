@@ -28,21 +28,11 @@ bool SetupDialog::eventFilter(QObject* watched, QEvent* event)
 
 void SetupDialog::closeEvent(QCloseEvent* event)
 {
-    if (closing_ || FormCloseQuery()) {
-        closing_ = true;
-        event->accept();
-        QDialog::reject();
-    } else {
+    if (!FormCloseQuery()) {
         event->ignore();
+        return;
     }
-}
-
-void SetupDialog::reject()
-{
-    if (closing_ || FormCloseQuery()) {
-        closing_ = true;
-        QDialog::reject();
-    }
+    QDialog::closeEvent(event);
 }
 
 void SetupDialog::storeRowsOnRowChange(QTableWidget* grid, std::function<bool(int)> store)

@@ -1,15 +1,16 @@
 #pragma once
 // The closing and grid keys that the setup windows share: closing (the close button, Esc, the
 // window's frame) asks FormCloseQuery first; F4 and Insert in the watched grid delete and add.
-#include <QDialog>
+#include "platform/ui/ClosingDialog.h"
+
 #include <functional>
 
 class QTableWidget;
 
-class SetupDialog : public QDialog {
+class SetupDialog : public ui::ClosingDialog {
     Q_OBJECT
 public:
-    using QDialog::QDialog;
+    using ui::ClosingDialog::ClosingDialog;
 
     // True when the window may close.
     virtual bool FormCloseQuery() = 0;
@@ -25,12 +26,10 @@ protected:
     virtual void gridInsertKey() = 0;
 
     void closeEvent(QCloseEvent* event) override;
-    void reject() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* grid_ = nullptr;
-    bool closing_ = false;
     bool movingWithinRow_ = false;
     std::function<bool(int)> storeRow_;
 };

@@ -1,0 +1,148 @@
+// The editors whose closing stores or asks, closed the ways a person closes them (the Close button,
+// Esc, the window manager's close), with the keys and clicks given through the window; and the
+// editors where Esc restores the layout instead, which it leaves open.
+#include "maintenance/MaintenanceDemo.h"
+#include "maintenance/ui/FormBonus1.h"
+#include "maintenance/ui/FormEmpLink.h"
+#include "maintenance/ui/FormIR8S.h"
+#include "maintenance/ui/FormShare.h"
+#include "platform/dataui/RecordGrid.h"
+#include "platform/db/RecordSet.h"
+#include "support/CloseThroughWindow.h"
+#include "support/ScriptedUi.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using testing_support::CloseBy;
+
+const struct {
+    CloseBy how;
+    const char* name;
+} Ways[] = {{CloseBy::Button, "Close button"}, {CloseBy::Esc, "Esc"}, {CloseBy::WindowClose, "window manager"}};
+
+class CloseRuleTest : public maintenance_demo::MaintenanceDemoTest {
+protected:
+    void showActive(QWidget& window)
+    {
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QApplication::setActiveWindow(&window);
+    }
+
+    testing_support::ScriptedUiGuard ui;
+};
+
+// Esc after a cell was typed in closed the editor at once with the row neither stored nor asked about.
+TEST_P(CloseRuleTest, AnEditedShareRowIsAskedAboutHoweverTheEditorIsClosed)
+{
+    const QVariantMap e{{"E", emp}};
+    const char* stored = "SELECT printf('%.0f|%.2f|%.2f', NUM_SHARE_ACQ, GROSS_NQTE, GROSS_SOG) FROM APPD8B WHERE EMP_NO = :E";
+    for (const auto& way : Ways) {
+        for (const ui::Answer answer : {ui::Answer::Yes, ui::Answer::No}) {
+            SCOPED_TRACE(std::string(way.name) + (answer == ui::Answer::Yes ? ", Yes" : ", No"));
+            exec("DELETE FROM APPD8B");
+            exec("INSERT INTO APPD8B (EMP_NO, YEAR, GRPID, TYPE, SHARE_TYPE, PRICE_SO, MKT_VAL_ESO, NUM_SHARE_ACQ, GROSS_NQTE, "
+                 "GROSS_SOG) VALUES (:E, '2022', 1, 'A_ESOP', 'ESOP', 1, 1.5, 20000, 10000, 10000)",
+                 e);
+            TFormShare entry(*conn, context);
+            entry.EntryEmployeeNo = emp;
+            entry.EntryEmployeeName = QStringLiteral("someone");
+            ASSERT_TRUE(entry.PrepareForm());
+            showActive(entry);
+            dataui::RecordGridModel* model = entry.grids[0]->recordModel();
+            const QModelIndex acquired = model->index(0, 8);
+            testing_support::TypeIntoCellThroughWindow(*entry.grids[0], acquired, QStringLiteral("300"));
+            ASSERT_TRUE(entry.wwTable1->isEditing());
+            ASSERT_EQ(model->data(acquired).toString(), QStringLiteral("300.00000"));
+
+            ui->clear();
+            ui->answer(answer, QStringLiteral("Save record?"));
+            testing_support::CloseThroughWindow(entry, entry.BitBtnClose, way.how);
+            EXPECT_EQ(ui->questions(), QStringList{QStringLiteral("Save record?")});
+            EXPECT_FALSE(entry.isVisible());
+            EXPECT_FALSE(entry.wwTable1->isEditing());
+            EXPECT_EQ(rows(stored, e), QStringList{answer == ui::Answer::Yes ? "300|150.00|150.00" : "20000|10000.00|10000.00"});
+        }
+    }
+}
+
+// The bonus view stores a row in edit as it closes; a store that another user's change refuses keeps
+// it open with the refusal shown.
+TEST_P(CloseRuleTest, TheBonusViewStoresItsEditedRowHoweverItIsClosedAndARefusedStoreKeepsItOpen)
+{
+    const QVariantMap e{{"E", emp}};
+    const char* stored = "SELECT printf('%.2f|%.2f', BONUSP, NSPRATE) FROM YTDEMPL WHERE EMPCODE = :E";
+    for (const auto& way : Ways) {
+        for (const bool changedMeanwhile : {false, true}) {
+            SCOPED_TRACE(std::string(way.name) + (changedMeanwhile ? ", changed by another user" : ""));
+            exec("DELETE FROM YTDEMPL WHERE EMPCODE = :E", e);
+            exec("INSERT INTO YTDEMPL (EMPCODE, PERIOD, CYCLE, BONUSP, NSPRATE) VALUES (:E, '202203', 'E', 10, 0)", e);
+            TFormBonus1 form(*conn, context);
+            form.ChooseEmployee(emp);
+            ASSERT_EQ(form.Rows()->recordCount(), 1);
+            showActive(form);
+            testing_support::TypeIntoCellThroughWindow(*form.wwDBGrid1, form.wwDBGrid1->model()->index(0, 5),
+                                                       QStringLiteral("12.5"));
+            ASSERT_TRUE(form.Rows()->isEditing());
+            if (changedMeanwhile)
+                exec("UPDATE YTDEMPL SET BONUSP = 11 WHERE EMPCODE = :E", e);
+
+            ui->clear();
+            testing_support::CloseThroughWindow(form, form.BitBtnClose, way.how);
+            EXPECT_EQ(form.isVisible(), changedMeanwhile);
+            EXPECT_EQ(ui->messages(), changedMeanwhile ? QStringList{db::Table::kChangedByAnotherUser} : QStringList());
+            EXPECT_EQ(rows(stored, e), QStringList{changedMeanwhile ? "11.00|0.00" : "10.00|12.50"});
+        }
+    }
+}
+
+// Esc in these editors puts the window back to its designed size and closes nothing: the row in edit
+// is neither stored nor asked about.
+TEST_P(CloseRuleTest, EscInTheEditorsThatRestoreTheirLayoutLeavesThemOpen)
+{
+    struct Editor {
+        const char* name;
+        std::function<std::unique_ptr<QDialog>()> make;
+        std::function<db::RecordSet&(QDialog&)> rows;
+        const char* field;
+        QString value;
+    };
+    const Editor editors[] = {
+        {"IR8S",
+         [&] { return std::make_unique<TFormIR8S>(*conn, context, &feedback); },
+         [](QDialog& d) -> db::RecordSet& { return *static_cast<TFormIR8S&>(d).Ir8sRows(); },
+         "PERIOD",
+         QStringLiteral("202211")},
+        {"linked employees",
+         [&] { return std::make_unique<TFormEmpLink>(*conn, context, &feedback); },
+         [](QDialog& d) -> db::RecordSet& { return *static_cast<TFormEmpLink&>(d).Links(); },
+         "EMP_NO1",
+         emp},
+    };
+    for (const Editor& editor : editors) {
+        SCOPED_TRACE(editor.name);
+        const std::unique_ptr<QDialog> form = editor.make();
+        const QSize designed = form->size();
+        db::RecordSet& rowsInEdit = editor.rows(*form);
+        ASSERT_TRUE(rowsInEdit.append());
+        ASSERT_TRUE(rowsInEdit.setValue(QLatin1String(editor.field), editor.value));
+        showActive(*form);
+        form->resize(designed + QSize(200, 100));
+        testing_support::PressEscThroughWindow(*form);
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(form->size(), designed);
+        EXPECT_TRUE(rowsInEdit.isEditing());
+        EXPECT_TRUE(ui->texts().isEmpty()) << ui->texts().join('|').toStdString();
+        rowsInEdit.cancel();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, CloseRuleTest, KOVRA_BOTH_DEMO_KINDS);
+
+} // namespace
