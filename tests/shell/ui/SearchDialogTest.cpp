@@ -3,6 +3,7 @@
 #include "shell/ui/FormSearch2.h"
 #include "shell/SearchDialog.h"
 #include "shell/SelectionDemo.h"
+#include "support/ScriptedUi.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -10,7 +11,8 @@
 
 namespace {
 
-class SearchDialogTest : public selectiontest::SelectionDemoBothKinds {
+class SearchDialogTest
+    : public selectiontest::SelectionDemoOf<::testing::TestWithParam<db::Kind>, testing_support::ScriptedUiGuard> {
 protected:
     void SetUp() override { openDemo(); }
 
