@@ -2,8 +2,7 @@
 // caller's column list, and the value the opener reads afterwards.
 #include "shell/ui/FormSearch2.h"
 #include "shell/SearchDialog.h"
-#include "shell/SelectionDemo.h"
-#include "support/ScriptedUi.h"
+#include "WindowSelectionDemo.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -11,8 +10,7 @@
 
 namespace {
 
-class SearchDialogTest
-    : public selectiontest::SelectionDemoOf<::testing::TestWithParam<db::Kind>, testing_support::ScriptedUiGuard> {
+class SearchDialogTest : public selectiontest::WindowSelectionDemoBothKinds {
 protected:
     void SetUp() override { openDemo(); }
 
