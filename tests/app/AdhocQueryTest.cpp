@@ -3,7 +3,7 @@
 #include "shell/AdhocSelection.h"
 #include "shell/ui/LookupDialog.h"
 #include "shell/SelectedEmployees.h"
-#include "shell/SelectionDemo.h"
+#include "shell/ui/WindowSelectionDemo.h"
 #include "shell/SelectionQuery.h"
 #include "app/FormACQuery.h"
 #include "app/SelectionCommands.h"
@@ -14,7 +14,7 @@
 
 namespace {
 
-class AdhocQueryTest : public selectiontest::SelectionDemoBothKinds {
+class AdhocQueryTest : public selectiontest::WindowSelectionDemoBothKinds {
 protected:
     void SetUp() override { openDemo(); }
 
@@ -137,7 +137,7 @@ TEST(AdhocCondition, QuotesValuesAndRefusesUnknownFields)
     EXPECT_EQ(shell::AdhocCondition("DEP", {}, false), QString());
 }
 
-class QuickSearchTest : public selectiontest::SelectionDemoBothKinds {
+class QuickSearchTest : public selectiontest::WindowSelectionDemoBothKinds {
 protected:
     void SetUp() override { openDemo(); }
 };

@@ -3,6 +3,7 @@
 #include "distribution/ui/FormEIRASZip.h"
 
 #include "shell/DemoCompanyFixture.h"
+#include "support/ScriptedUi.h"
 #include "app/FormMain.h"
 #include "app/MainCommands.h"
 

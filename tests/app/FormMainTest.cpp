@@ -1,13 +1,13 @@
 // The main window's printer and paper names.
 #include "app/FormMain.h"
 
-#include "shell/SelectionDemo.h"
+#include "shell/ui/WindowSelectionDemo.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class FormMainTest : public selectiontest::SelectionDemo {
+class FormMainTest : public selectiontest::WindowSelectionDemo {
 protected:
     void SetUp() override { openDemo("DEMO"); }
 };

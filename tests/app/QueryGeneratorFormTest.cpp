@@ -8,7 +8,7 @@
 #include "shell/ui/LookupDialog.h"
 #include "shell/QueryValuePick.h"
 #include "shell/SelectedEmployees.h"
-#include "shell/SelectionDemo.h"
+#include "shell/ui/WindowSelectionDemo.h"
 #include "shell/ui/FormCalendar.h"
 #include "app/FormQuery.h"
 #include "app/FormQueryOp.h"
@@ -28,7 +28,7 @@ namespace {
 
 using Kind = shell::ValuePick::Kind;
 
-class QueryGeneratorFormTest : public selectiontest::SelectionDemoBothKinds {
+class QueryGeneratorFormTest : public selectiontest::WindowSelectionDemoBothKinds {
 protected:
     void SetUp() override
     {
@@ -41,7 +41,7 @@ protected:
     {
         form.reset();
         FreeFormMsg();
-        selectiontest::SelectionDemoBothKinds::TearDown();
+        selectiontest::WindowSelectionDemoBothKinds::TearDown();
     }
 
     // "&New", a code typed and the code box left.

@@ -3,12 +3,12 @@
 #include "shell/CompanySelection.h"
 #include "shell/ui/LookupDialog.h"
 #include "shell/SelectedEmployees.h"
-#include "shell/SelectionDemo.h"
+#include "shell/ui/WindowSelectionDemo.h"
 #include "app/SelectionCommands.h"
 
 namespace {
 
-class SelectCompanyTest : public selectiontest::SelectionDemo {
+class SelectCompanyTest : public selectiontest::WindowSelectionDemo {
 protected:
     void SetUp() override
     {

@@ -9,7 +9,7 @@
 #include "platform/report/Report.h"
 #include "platform/xls/XlsxReader.h"
 #include "support/RecordingRunFeedback.h"
-#include "support/ScriptedUi.h"
+#include "support/RecordingUi.h"
 #include "support/TempDir.h"
 
 #include <QDir>
@@ -412,7 +412,7 @@ TEST_F(ReviewReports, CustomisedLayoutCarriesEachEmployeesAddressBlock) {
 }
 
 TEST_F(ReviewReports, ExcelExportListsEveryRecordOfTheUser) {
-    testing_support::ScriptedUiGuard ui;
+    testing_support::RecordingUiGuard ui;
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("IRAS.xlsx"));
     options.ReportMode = 100;
@@ -527,7 +527,7 @@ TEST_F(ReviewReports, TheProgramsFactoryRunsEachReviewLayoutForItsMode) {
     for (const auto& c : cases) {
         options.ReportMode = c.mode;
         context.MultiCompany = c.multiCompany;
-        testing_support::ScriptedUiGuard ui;
+        testing_support::RecordingUiGuard ui;
         report::OutputGuard output;
         RecordingRunFeedback feedback;
         const ReportStepResult result =

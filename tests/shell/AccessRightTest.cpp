@@ -18,7 +18,7 @@ protected:
         LoginFixture::TearDown();
     }
 
-    testing_support::ScriptedUiGuard ui;
+    testing_support::RecordingUiGuard ui;
     shell::Notices notices;
 };
 

@@ -8,7 +8,7 @@
 #include "shell/Connections.h"
 #include "shell/FreeTablePassword.h"
 #include "support/DemoCompany.h"
-#include "support/ScriptedUi.h"
+#include "support/RecordingUi.h"
 #include "support/TempDir.h"
 
 #include <QDir>
@@ -63,7 +63,7 @@ protected:
     }
 
     testing_support::TestEnvironment env;
-    testing_support::ScriptedUiGuard ui;
+    testing_support::RecordingUiGuard ui;
     std::unique_ptr<db::Connection> conn;
 };
 

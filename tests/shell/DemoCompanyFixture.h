@@ -7,9 +7,8 @@
 #include "platform/db/Admin.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
-#include "shell/ui/FormUpdate.h"
 #include "support/DemoCompany.h"
-#include "support/ScriptedUi.h"
+#include "support/RecordingUi.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -11,7 +11,7 @@
 #include "platform/settings/PrivateSettings.h"
 #include "shell/LoginTables.h"
 #include "support/DemoCompany.h"
-#include "support/ScriptedUi.h"
+#include "support/RecordingUi.h"
 
 #include <gtest/gtest.h>
 #include <initializer_list>

@@ -5,7 +5,7 @@
 #include "platform/settings/PrivateSettings.h"
 #include "shell/ADLogonUtil.h"
 #include "support/LocalSocket.h"
-#include "support/ScriptedUi.h"
+#include "support/RecordingUi.h"
 #include "support/TempDir.h"
 
 #include <QDir>
@@ -173,7 +173,7 @@ protected:
     }
 
     testing_support::TestEnvironment env;
-    testing_support::ScriptedUiGuard ui;
+    testing_support::RecordingUiGuard ui;
     LocalSlapd slapd;
 };
 

@@ -177,7 +177,7 @@ protected:
     }
 
     DemoCompanyFixture demo{GetParam()};
-    testing_support::ScriptedUiGuard ui;
+    testing_support::RecordingUiGuard ui;
     SilentRunFeedback steps;
 };
 
@@ -375,7 +375,7 @@ TEST(AddFieldTest, ComparesThenAltersOrAddsAndKeepsData)
 {
     DemoCompanyFixture demo(db::Kind::Dictionary);
     ASSERT_TRUE(demo.ok());
-    testing_support::ScriptedUiGuard ui;
+    testing_support::RecordingUiGuard ui;
     auto conn = demo.connect({}, "ADSSYS");
     DemoCompanyFixture::exec(*conn, "CREATE TABLE WORKT (AMT_CUR CURDOUBLE, AMT_DBL DOUBLE, AMT_TXT CHAR(10), "
                                     "NAME CHAR(10), CODE CHAR(4), COUNTER INTEGER, STAMP TIMESTAMP)");
@@ -438,7 +438,7 @@ TEST(AddFieldTest, FailedAddShowsTheCodesOwnClause)
 {
     DemoCompanyFixture demo(db::Kind::Dictionary);
     ASSERT_TRUE(demo.ok());
-    testing_support::ScriptedUiGuard ui;
+    testing_support::RecordingUiGuard ui;
     auto conn = demo.connect({}, "ADSSYS");
     DemoCompanyFixture::exec(*conn, "CREATE TABLE WORKT (NAME CHAR(10))");
     conn->setBusyTimeout(50);
@@ -477,7 +477,7 @@ TEST(AddFieldTest, FreeTableAlterationKeepsTheTableEncrypted)
 {
     DemoCompanyFixture demo(db::Kind::FreeTables);
     ASSERT_TRUE(demo.ok());
-    testing_support::ScriptedUiGuard ui;
+    testing_support::RecordingUiGuard ui;
     auto conn = demo.connect();
     // The payroll encrypts PAYPARA too, although the upgrade names it unencrypted: it is still found.
     EXPECT_TRUE(shell::TableExists(*conn, "PAYPARA", false));
@@ -502,7 +502,7 @@ TEST(AdminCredentialTest, Dictionary2019UsesItsOwnAdministratorPasswordAndUpgrad
 {
     DemoCompanyFixture demo(db::Kind::Dictionary);
     ASSERT_TRUE(demo.ok());
-    testing_support::ScriptedUiGuard ui;
+    testing_support::RecordingUiGuard ui;
     const payroll::DemoPasswords& p = payroll::demoPasswords();
     for (const auto& [code, expected] : {std::pair<QString, QString>{"DEMO", p.admin}, {"MULTI", p.admin2019}}) {
         SCOPED_TRACE(code.toStdString());

@@ -1,14 +1,15 @@
 #pragma once
 // The demo installation (the demo-company fixture of tests/support) built for each test, with the
 // company connection AdsConnection1 opened on one of its companies as the payroll user.
-// SelectionDemoBothKinds runs each test on the dictionary demo and on the free-table one.
+// SelectionDemoBothKinds runs each test on the dictionary demo and on the free-table one. The logic's
+// tests record the ui service; the windows' tests pass ScriptedUiGuard, which answers dialogs.
 #include "payroll/DemoBuilder.h"
 #include "payroll/DemoSecrets.h"
 #include "platform/db/Query.h"
 #include "shell/Connections.h"
 #include "shell/WorkingContext.h"
 #include "support/DemoCompany.h"
-#include "support/ScriptedUi.h"
+#include "support/RecordingUi.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@
 
 namespace selectiontest {
 
-template <class Base>
+template <class Base, class UiGuard = testing_support::RecordingUiGuard>
 class SelectionDemoOf : public Base {
 protected:
     // "DEMO" names the kind's main company (DEMOFT on free tables).
@@ -74,7 +75,7 @@ protected:
     }
 
     testing_support::TestEnvironment env;
-    testing_support::ScriptedUiGuard ui;
+    UiGuard ui;
     shell::WorkingContext context;
 
 private:

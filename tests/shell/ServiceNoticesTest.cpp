@@ -13,7 +13,7 @@
 #include "shell/FreeTablePassword.h"
 #include "shell/QueryValuePick.h"
 #include "support/DemoCompany.h"
-#include "support/ScriptedUi.h"
+#include "support/RecordingUi.h"
 #include "support/TempDir.h"
 
 #include <QFile>
@@ -43,7 +43,7 @@ protected:
     }
 
     testing_support::TestEnvironment env;
-    testing_support::ScriptedUiGuard ui;
+    testing_support::RecordingUiGuard ui;
     std::unique_ptr<db::Connection> conn;
 };
 

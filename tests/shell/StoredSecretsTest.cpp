@@ -4,7 +4,7 @@
 
 #include "common/StoredPasswords.h"
 #include "platform/settings/PrivateSettings.h"
-#include "support/ScriptedUi.h"
+#include "support/RecordingUi.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@ protected:
     // The readers name what is wrong in their notices; no window is shown from them.
     void TearDown() override { EXPECT_TRUE(ui->texts().isEmpty()) << ui->texts().join('|').toStdString(); }
 
-    testing_support::ScriptedUiGuard ui;
+    testing_support::RecordingUiGuard ui;
     shell::Notices notices;
     const QString key = QStringLiteral("DemoKey");
 };

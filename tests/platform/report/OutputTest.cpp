@@ -1,7 +1,5 @@
 #include "ListingFixture.h"
 #include "platform/paths/WholeFile.h"
-#include "platform/report/QtOutput.h"
-#include "support/ScriptedUi.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,8 +9,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -220,37 +216,6 @@ TEST(ReportOutput, RecordingOutputSeesPrintThenPreviewWithTheSameRendering)
     listing->layout.setPrinterName("Office Laser");
     EXPECT_TRUE(print(listing->layout, {false, QString(), 1}));
     EXPECT_EQ(out->last(RecordingOutput::Kind::Print)->options.printerName, "Office Laser");
-}
-
-TEST(ReportOutput, PreviewWindowIsMaximisedWithTheLayoutsCaptionAndAllPages)
-{
-    testing_support::ScriptedUiGuard scripted;
-    auto listing = makeListing(100);
-    listing->layout.setPreviewCaption("Error Report");
-    int pages = -1;
-    bool maximised = false;
-    scripted->onDialog([&](QDialog& dialog) {
-        maximised = dialog.windowState().testFlag(Qt::WindowMaximized);
-        if (auto* widget = dialog.findChild<QPrintPreviewWidget*>()) {
-            widget->updatePreview();
-            pages = widget->pageCount();
-        }
-        return int(QDialog::Rejected);
-    });
-    QtOutput().preview(listing->layout);
-    ASSERT_EQ(scripted->dialogTitles.size(), 1u);
-    EXPECT_EQ(scripted->dialogTitles[0], "Error Report");
-    EXPECT_TRUE(maximised);
-    EXPECT_EQ(pages, 3);
-}
-
-TEST(ReportOutput, CancelledPrintDialogPrintsNothing)
-{
-    testing_support::ScriptedUiGuard scripted;
-    auto listing = makeListing(3);
-    scripted->onPrinter(false);
-    EXPECT_FALSE(QtOutput().print(listing->layout, {}));
-    EXPECT_TRUE(scripted->messages().isEmpty());
 }
 
 TEST(ReportFonts, WindowsFontNamesDrawWithMetricCompatibleFonts)

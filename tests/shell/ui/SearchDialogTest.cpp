@@ -2,7 +2,7 @@
 // caller's column list, and the value the opener reads afterwards.
 #include "shell/ui/FormSearch2.h"
 #include "shell/SearchDialog.h"
-#include "shell/SelectionDemo.h"
+#include "WindowSelectionDemo.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -10,7 +10,7 @@
 
 namespace {
 
-class SearchDialogTest : public selectiontest::SelectionDemoBothKinds {
+class SearchDialogTest : public selectiontest::WindowSelectionDemoBothKinds {
 protected:
     void SetUp() override { openDemo(); }
 

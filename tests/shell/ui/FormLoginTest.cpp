@@ -1,8 +1,9 @@
 #include "shell/ui/FormLogin.h"
 
-#include "LoginFixture.h"
+#include "../LoginFixture.h"
 #include "shell/DirectoryClient.h"
 #include "shell/StoredSecrets.h"
+#include "support/ScriptedUi.h"
 
 #include <QLineEdit>
 #include <array>
