@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -85,12 +86,6 @@ QString folderOf(const QString& path)
     const QString folder = QFileInfo(path).absolutePath();
     const QString real = QFileInfo(folder).canonicalFilePath();
     return real.isEmpty() ? folder : real;
-}
-
-// The same file whatever spelling of its folder names it.
-bool sameFile(const QString& a, const QString& b)
-{
-    return QFileInfo(a).fileName() == QFileInfo(b).fileName() && folderOf(a) == folderOf(b);
 }
 
 QByteArray lockPath(const QString& folder, const char* name)
@@ -317,10 +312,13 @@ QStringList hiddenFiles(const QString& folder)
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
 
-// The journals in `folder` that could be read, with their paths, their sets' tokens and files.
+// A journal in a folder: its path, the name it was written beside, its set's token and, when it could
+// be read, its files (one cut short while written could not: nothing had been renamed yet).
 struct FoundJournal {
     QString path;
+    QString finalName;
     QString token;
+    bool read = false;
     std::vector<JournalEntry> entries;
 };
 
@@ -332,11 +330,17 @@ std::vector<FoundJournal> journalsIn(const QString& folder)
         TemporaryName temporary;
         if (!readTemporaryName(fileName, &temporary) || temporary.kind != QLatin1String("journal"))
             continue;
-        FoundJournal journal{dir.filePath(fileName), temporary.token, {}};
-        if (readJournal(journal.path, &journal.entries))
-            found.push_back(std::move(journal));
+        FoundJournal journal{dir.filePath(fileName), temporary.finalName, temporary.token, false, {}};
+        journal.read = readJournal(journal.path, &journal.entries);
+        found.push_back(std::move(journal));
     }
     return found;
+}
+
+// Whether `path` is one of `names` (file names by folder).
+bool holdsName(const QHash<QString, QSet<QString>>& names, const QString& path)
+{
+    return names.value(folderOf(path)).contains(QFileInfo(path).fileName());
 }
 
 bool somebodyPublishesIn(const QString& folder)
@@ -483,15 +487,15 @@ bool StagedFiles::shareTakenFolders(const QDeadlineTimer& deadline, QString* err
 void StagedFiles::unlockFolders()
 {
     releasePublish();
-    for (auto lock = locks_.begin(); lock != locks_.end(); ++lock) {
+    for (const FolderLock& lock : locks_) {
         // The last one out removes the lock files, so that no hidden file stays behind; nobody
         // publishes in a folder whose lock this run holds alone, and a publish lock file found
         // there is a killed run's.
-        if (::flock(lock->fd, LOCK_EX | LOCK_NB) == 0) {
-            ::unlink(lockPath(lock->folder, PublishLockName).constData());
-            ::unlink(lockPath(lock->folder, LockName).constData());
+        if (::flock(lock.fd, LOCK_EX | LOCK_NB) == 0) {
+            ::unlink(lockPath(lock.folder, PublishLockName).constData());
+            ::unlink(lockPath(lock.folder, LockName).constData());
         }
-        ::close(lock->fd);
+        ::close(lock.fd);
     }
     locks_.clear();
 }
@@ -508,15 +512,15 @@ QString StagedFiles::folderKeepingACrossingSet(const QHash<QString, QSet<QString
     for (auto folder = names.cbegin(); folder != names.cend(); ++folder) {
         if (!QFileInfo(folder.key()).isDir())
             continue;
-        for (const FoundJournal& journal : journalsIn(folder.key())) {
-            // A journal stays only while its run puts its files in place, holding the publish locks of
-            // its folders, or after that run was killed. While the lock is held the journal may be a
-            // running publish's, which goes on its own; a killed one is then found by this run's publish.
-            if (somebodyPublishesIn(folder.key()))
-                continue;
-            bool crosses = false;
-            for (const JournalEntry& entry : journal.entries)
-                crosses = crosses || names.value(folderOf(entry.finalPath)).contains(QFileInfo(entry.finalPath).fileName());
+        const std::vector<FoundJournal> journals = journalsIn(folder.key());
+        // A journal stays only while its run puts its files in place, holding the publish locks of its
+        // folders, or after that run was killed. While the lock is held the journals may be a running
+        // publish's, which goes on its own; a killed one is then found by this run's publish.
+        if (journals.empty() || somebodyPublishesIn(folder.key()))
+            continue;
+        for (const FoundJournal& journal : journals) {
+            const bool crosses = std::any_of(journal.entries.begin(), journal.entries.end(),
+                                             [&](const JournalEntry& entry) { return holdsName(names, entry.finalPath); });
             if (!crosses)
                 continue;
             for (const JournalEntry& entry : journal.entries) {
@@ -643,33 +647,26 @@ bool StagedFiles::clearFolder(const QString& folder, const QHash<QString, QSet<Q
 {
     // A name this run writes, and one that it may finish: its own, or in a folder of its set one
     // that a pattern of its other runs' names matches.
-    const auto written = [&](const QString& path) {
-        return names.value(folderOf(path)).contains(QFileInfo(path).fileName());
-    };
     const auto mayFinish = [&](const QString& path) {
-        return written(path)
+        return holdsName(names, path)
                || (names.contains(folderOf(path)) && matchesAny(alsoNamed, QFileInfo(path).fileName()));
     };
     const QDir dir(folder);
     QString reason;
     // Journals first: the files they set aside are the previous set, not leftovers. A journal is
     // carried out whole or left whole with every temporary file of its set, whatever its own name.
-    for (const QString& fileName : hiddenFiles(folder)) {
-        TemporaryName temporary;
-        if (!readTemporaryName(fileName, &temporary) || temporary.kind != QLatin1String("journal"))
-            continue;
-        const QString journal = dir.filePath(fileName);
-        std::vector<JournalEntry> entries;
-        if (!readJournal(journal, &entries)) {
-            if (mayFinish(dir.filePath(temporary.finalName)))
-                removeFile(journal, &reason);
+    for (const FoundJournal& found : journalsIn(folder)) {
+        if (!found.read) {
+            if (mayFinish(dir.filePath(found.finalName)))
+                removeFile(found.path, &reason);
             continue;
         }
+        const std::vector<JournalEntry>& entries = found.entries;
         bool all = true;
         bool crosses = false;
         for (const JournalEntry& entry : entries) {
             all = all && mayFinish(entry.finalPath);
-            crosses = crosses || written(entry.finalPath);
+            crosses = crosses || holdsName(names, entry.finalPath);
         }
         // A set that holds names of another kind of run is left to a run of those names, unless this
         // run is about to replace one of its files: left, it would later overwrite this run's file.
@@ -688,7 +685,7 @@ bool StagedFiles::clearFolder(const QString& folder, const QHash<QString, QSet<Q
         }
         if (!busy.isEmpty())
             continue;
-        if (!carryOut(entries, journalPaths(entries, temporary.token), &reason)) {
+        if (!carryOut(entries, journalPaths(entries, found.token), &reason)) {
             if (error)
                 *error = QStringLiteral("Cannot finish the files that an earlier run left in %1: %2")
                              .arg(QDir::toNativeSeparators(folder), reason);
@@ -776,20 +773,19 @@ bool StagedFiles::publish(QString* error)
         return fail(reason);
     // A run killed while it put its files in place after this run began leaves a journal that would
     // later put its files back over this run's: this set waits until that one is finished.
+    QHash<QString, QSet<QString>> toPlace;
+    for (const Entry& entry : entries_)
+        if (entry.retired || exists(entry.temporaryPath))
+            toPlace[folderOf(entry.finalPath)].insert(QFileInfo(entry.finalPath).fileName());
     for (const QString& folder : touched) {
         for (const FoundJournal& found : journalsIn(folder)) {
-            if (found.token == token_)
-                continue;
             for (const JournalEntry& killed : found.entries) {
-                for (const Entry& entry : entries_) {
-                    if ((entry.retired || exists(entry.temporaryPath)) && sameFile(killed.finalPath, entry.finalPath))
-                        return fail(QStringLiteral("An earlier run left its files in the folder %1 half-way, among "
-                                                   "them %2. The files of this run were not put in place and the "
-                                                   "folder keeps its files; run again, and the earlier files are "
-                                                   "finished first.")
-                                        .arg(QDir::toNativeSeparators(folder),
-                                             QDir::toNativeSeparators(entry.finalPath)));
-                }
+                if (found.token != token_ && holdsName(toPlace, killed.finalPath))
+                    return fail(QStringLiteral("An earlier run left its files in the folder %1 half-way, among "
+                                               "them %2. The files of this run were not put in place and the "
+                                               "folder keeps its files; run again, and the earlier files are "
+                                               "finished first.")
+                                    .arg(QDir::toNativeSeparators(folder), QDir::toNativeSeparators(killed.finalPath)));
             }
         }
     }
