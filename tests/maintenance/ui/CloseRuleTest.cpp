@@ -6,6 +6,7 @@
 #include "maintenance/ui/FormEmpLink.h"
 #include "maintenance/ui/FormIR8S.h"
 #include "maintenance/ui/FormShare.h"
+#include "maintenance/ui/FormShareList.h"
 #include "platform/dataui/RecordGrid.h"
 #include "platform/db/RecordSet.h"
 #include "support/CloseThroughWindow.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -68,6 +70,58 @@ TEST_P(CloseRuleTest, AnEditedShareRowIsAskedAboutHoweverTheEditorIsClosed)
             EXPECT_FALSE(entry.isVisible());
             EXPECT_FALSE(entry.wwTable1->isEditing());
             EXPECT_EQ(rows(stored, e), QStringList{answer == ui::Answer::Yes ? "300|150.00|150.00" : "20000|10000.00|10000.00"});
+        }
+    }
+}
+
+// The share editor as the officer reaches it: the second employee's line clicked in the list, Edit
+// clicked, the cell typed and the editor closed, all through the windows and in the list's own modal
+// show. The editor's boxes, the question and the stored row all name the employee of that line; the
+// other employee's row stays as it was.
+TEST_P(CloseRuleTest, TheShareEditorOpenedByTheListsEditStoresTheShownEmployeesRowHoweverItIsClosed)
+{
+    const char* stored = "SELECT EMP_NO || '|' || printf('%.0f', NUM_SHARE_ACQ) FROM APPD8B ORDER BY EMP_NO";
+    for (const auto& way : Ways) {
+        for (const ui::Answer answer : {ui::Answer::Yes, ui::Answer::No}) {
+            SCOPED_TRACE(std::string(way.name) + (answer == ui::Answer::Yes ? ", Yes" : ", No"));
+            exec("DELETE FROM APPD8B");
+            for (const QString& employee : {emp, other})
+                exec("INSERT INTO APPD8B (EMP_NO, YEAR, GRPID, TYPE, SHARE_TYPE, PRICE_SO, MKT_VAL_ESO, NUM_SHARE_ACQ) "
+                     "VALUES (:E, '2022', 1, 'A_ESOP', 'ESOP', 1, 1.5, 20000)",
+                     {{"E", employee}});
+            TFormShareList list(*conn, context);
+            showActive(list);
+            ASSERT_EQ(list.list->rowCount(), 2);
+            const int otherLine = list.list->value(0, QStringLiteral("EMP_NO")).toString() == other ? 0 : 1;
+            const QRect line = list.wwDBGrid1->visualRect(list.wwDBGrid1->model()->index(otherLine, 1));
+            QTest::mouseClick(list.windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                              list.wwDBGrid1->viewport()->mapTo(&list, line.center()));
+
+            QString boxes;
+            bool closed = false;
+            ui->clear();
+            ui->answer(answer, QStringLiteral("Save record?"));
+            ui->onDialog([&](QDialog& dialog) {
+                auto& entry = static_cast<TFormShare&>(dialog);
+                closed = testing_support::ExecAndCloseThroughWindow(entry, entry.BitBtnClose, way.how, [&] {
+                    EXPECT_TRUE(QTest::qWaitForWindowExposed(&entry));
+                    boxes = entry.wwDBLookupComboEmp->currentText() + '|' + entry.EditName->text();
+                    testing_support::TypeIntoCellThroughWindow(*entry.grids[0], entry.grids[0]->model()->index(0, 8),
+                                                               QStringLiteral("300"));
+                });
+                return entry.result();
+            });
+            const std::size_t shownBefore = ui->dialogTitles.size();
+            testing_support::ClickThroughWindow(list, *list.BitBtnEdit);
+            EXPECT_TRUE(closed);
+            ASSERT_EQ(ui->dialogTitles.size(), shownBefore + 1);
+            EXPECT_EQ(ui->dialogTitles.back(), QStringLiteral("Stock Option Data Entry"));
+            EXPECT_TRUE(boxes.startsWith(other + '|')) << boxes.toStdString();
+            EXPECT_EQ(ui->questions(), QStringList{QStringLiteral("Save record?")});
+            const QString changed = answer == ui::Answer::Yes ? QStringLiteral("300") : QStringLiteral("20000");
+            QStringList expected{emp + "|20000", other + '|' + changed};
+            expected.sort();
+            EXPECT_EQ(rows(stored), expected);
         }
     }
 }
