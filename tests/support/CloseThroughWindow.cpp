@@ -37,7 +37,7 @@ void CloseThroughWindow(QWidget& window, QAbstractButton* button, CloseBy how)
         PressEscThroughWindow(window);
 }
 
-void TypeIntoCellThroughWindow(QAbstractItemView& grid, const QModelIndex& index, const QString& text)
+void TypeIntoCellThroughWindow(QAbstractItemView& grid, const QModelIndex& index, const QString& text, bool confirm)
 {
     QWidget* window = grid.window();
     QWindow* handle = window->windowHandle();
@@ -48,7 +48,8 @@ void TypeIntoCellThroughWindow(QAbstractItemView& grid, const QModelIndex& index
     QTest::mouseClick(handle, Qt::LeftButton, Qt::NoModifier, cell);
     for (const QChar c : text)
         QTest::keyClick(handle, c.toLatin1());
-    QTest::keyClick(handle, Qt::Key_Return);
+    if (confirm)
+        QTest::keyClick(handle, Qt::Key_Return);
 }
 
 bool ExecAndCloseThroughWindow(QDialog& dialog, QAbstractButton* button, CloseBy how,

@@ -22,8 +22,10 @@ void PressEscThroughWindow(QWidget& window);
 void PressReturnThroughWindow(QWidget& window);
 // Closes the shown top-level `window` by `how` (`button` for CloseBy::Button), in whatever loop runs.
 void CloseThroughWindow(QWidget& window, QAbstractButton* button, CloseBy how);
-// A click on the grid's cell at `index`, `text` typed and Return: a cell edited as a person edits it.
-void TypeIntoCellThroughWindow(QAbstractItemView& grid, const QModelIndex& index, const QString& text);
+// A click on the grid's cell at `index`, `text` typed and, when `confirm`, Return: a cell edited as a
+// person edits it, or left with the text still in its editor.
+void TypeIntoCellThroughWindow(QAbstractItemView& grid, const QModelIndex& index, const QString& text,
+                               bool confirm = true);
 
 // Runs the dialog's own modal loop; once it is up, calls `whileOpen`, then closes it by `how`
 // (`button` for CloseBy::Button). True when that closed it; false when the input was lost or refused,

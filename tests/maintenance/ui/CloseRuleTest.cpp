@@ -77,11 +77,21 @@ TEST_P(CloseRuleTest, AnEditedShareRowIsAskedAboutHoweverTheEditorIsClosed)
 // The share editor as the officer reaches it: the second employee's line clicked in the list, Edit
 // clicked, the cell typed and the editor closed, all through the windows and in the list's own modal
 // show. The editor's boxes, the question and the stored row all name the employee of that line; the
-// other employee's row stays as it was.
+// other employee's row stays as it was. A number still in the cell's editor (no Return) counts as typed
+// for the Close button and the window manager's close alike; Esc there only leaves the cell.
 TEST_P(CloseRuleTest, TheShareEditorOpenedByTheListsEditStoresTheShownEmployeesRowHoweverItIsClosed)
 {
     const char* stored = "SELECT EMP_NO || '|' || printf('%.0f', NUM_SHARE_ACQ) FROM APPD8B ORDER BY EMP_NO";
-    for (const auto& way : Ways) {
+    const struct {
+        CloseBy how;
+        const char* name;
+        bool confirmed;
+    } closings[] = {{CloseBy::Button, "Close button", true},
+                    {CloseBy::Esc, "Esc", true},
+                    {CloseBy::WindowClose, "window manager", true},
+                    {CloseBy::Button, "Close button, the number still in its cell", false},
+                    {CloseBy::WindowClose, "window manager, the number still in its cell", false}};
+    for (const auto& way : closings) {
         for (const ui::Answer answer : {ui::Answer::Yes, ui::Answer::No}) {
             SCOPED_TRACE(std::string(way.name) + (answer == ui::Answer::Yes ? ", Yes" : ", No"));
             exec("DELETE FROM APPD8B");
@@ -107,7 +117,7 @@ TEST_P(CloseRuleTest, TheShareEditorOpenedByTheListsEditStoresTheShownEmployeesR
                     EXPECT_TRUE(QTest::qWaitForWindowExposed(&entry));
                     boxes = entry.wwDBLookupComboEmp->currentText() + '|' + entry.EditName->text();
                     testing_support::TypeIntoCellThroughWindow(*entry.grids[0], entry.grids[0]->model()->index(0, 8),
-                                                               QStringLiteral("300"));
+                                                               QStringLiteral("300"), way.confirmed);
                 });
                 return entry.result();
             });
@@ -153,6 +163,26 @@ TEST_P(CloseRuleTest, TheBonusViewStoresItsEditedRowHoweverItIsClosedAndARefused
             EXPECT_EQ(ui->messages(), changedMeanwhile ? QStringList{db::Table::kChangedByAnotherUser} : QStringList());
             EXPECT_EQ(rows(stored, e), QStringList{changedMeanwhile ? "11.00|0.00" : "10.00|12.50"});
         }
+    }
+}
+
+// A number still in a bonus cell's editor (no Return) is stored by the Close button and by the window
+// manager's close alike.
+TEST_P(CloseRuleTest, TheBonusViewStoresANumberStillInItsCellHoweverItIsClosed)
+{
+    const QVariantMap e{{"E", emp}};
+    for (const CloseBy how : {CloseBy::Button, CloseBy::WindowClose}) {
+        SCOPED_TRACE(how == CloseBy::Button ? "Close button" : "window manager");
+        exec("DELETE FROM YTDEMPL WHERE EMPCODE = :E", e);
+        exec("INSERT INTO YTDEMPL (EMPCODE, PERIOD, CYCLE, BONUSP) VALUES (:E, '202203', 'E', 10)", e);
+        TFormBonus1 form(*conn, context);
+        form.ChooseEmployee(emp);
+        showActive(form);
+        testing_support::TypeIntoCellThroughWindow(*form.wwDBGrid1, form.wwDBGrid1->model()->index(0, 2),
+                                                   QStringLiteral("444"), false);
+        testing_support::CloseThroughWindow(form, form.BitBtnClose, how);
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_EQ(rows("SELECT printf('%.2f', BONUSP) FROM YTDEMPL WHERE EMPCODE = :E", e), QStringList{"444.00"});
     }
 }
 
