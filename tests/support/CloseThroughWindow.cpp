@@ -9,10 +9,15 @@
 
 namespace testing_support {
 
-void ClickThroughWindow(QWidget& window, QAbstractButton& button)
+void ClickThroughWindow(QWidget& window, QWidget& control)
+{
+    ClickThroughWindow(window, control, control.rect().center());
+}
+
+void ClickThroughWindow(QWidget& window, QWidget& control, const QPoint& at)
 {
     if (QWindow* handle = window.windowHandle())
-        QTest::mouseClick(handle, Qt::LeftButton, Qt::NoModifier, button.mapTo(&window, button.rect().center()));
+        QTest::mouseClick(handle, Qt::LeftButton, Qt::NoModifier, control.mapTo(&window, at));
 }
 
 void PressEscThroughWindow(QWidget& window)
@@ -23,8 +28,21 @@ void PressEscThroughWindow(QWidget& window)
 
 void PressReturnThroughWindow(QWidget& window)
 {
+    PressKeyThroughWindow(window, Qt::Key_Return);
+}
+
+void PressKeyThroughWindow(QWidget& window, int key)
+{
     if (QWindow* handle = window.windowHandle())
-        QTest::keyClick(handle, Qt::Key_Return);
+        QTest::keyClick(handle, Qt::Key(key));
+}
+
+void TypeThroughWindow(QWidget& window, const QString& text)
+{
+    if (QWindow* handle = window.windowHandle()) {
+        for (const QChar c : text)
+            QTest::keyClick(handle, c.toLatin1());
+    }
 }
 
 void CloseThroughWindow(QWidget& window, QAbstractButton* button, CloseBy how)
@@ -46,10 +64,9 @@ void TypeIntoCellThroughWindow(QAbstractItemView& grid, const QModelIndex& index
     grid.scrollTo(index);
     const QPoint cell = grid.viewport()->mapTo(window, grid.visualRect(index).center());
     QTest::mouseClick(handle, Qt::LeftButton, Qt::NoModifier, cell);
-    for (const QChar c : text)
-        QTest::keyClick(handle, c.toLatin1());
+    TypeThroughWindow(*window, text);
     if (confirm)
-        QTest::keyClick(handle, Qt::Key_Return);
+        PressReturnThroughWindow(*window);
 }
 
 bool ExecAndCloseThroughWindow(QDialog& dialog, QAbstractButton* button, CloseBy how,

@@ -8,6 +8,7 @@ class QAbstractButton;
 class QAbstractItemView;
 class QDialog;
 class QModelIndex;
+class QPoint;
 class QString;
 class QWidget;
 
@@ -15,11 +16,18 @@ namespace testing_support {
 
 enum class CloseBy { Button, Esc, WindowClose };
 
-// A click on `button` of the shown top-level `window`, or Esc, through that window's own path.
-void ClickThroughWindow(QWidget& window, QAbstractButton& button);
+// A click on `control` of the shown top-level `window` (a button, a box, an edit; `at` a point of the
+// control, its middle when not given), or Esc, through that window's own path.
+void ClickThroughWindow(QWidget& window, QWidget& control);
+void ClickThroughWindow(QWidget& window, QWidget& control, const QPoint& at);
 void PressEscThroughWindow(QWidget& window);
 // Return pressed on the keyboard: to the focused control of the shown top-level `window`.
 void PressReturnThroughWindow(QWidget& window);
+// Text typed on the keyboard, a key a character: to the focused control of the shown `window` (or to
+// the drop-down it has open).
+void TypeThroughWindow(QWidget& window, const QString& text);
+// A key pressed on the keyboard, the same way.
+void PressKeyThroughWindow(QWidget& window, int key);
 // Closes the shown top-level `window` by `how` (`button` for CloseBy::Button), in whatever loop runs.
 void CloseThroughWindow(QWidget& window, QAbstractButton* button, CloseBy how);
 // A click on the grid's cell at `index`, `text` typed and, when `confirm`, Return: a cell edited as a

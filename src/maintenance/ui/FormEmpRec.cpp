@@ -388,7 +388,7 @@ QWidget* TFormEmpRec::buildAddressPage(AddressPage& p)
     connect(p.OverwriteBox, &QCheckBox::toggled, this, [this, self] { updateOverwriteEdits(*self); });
     connect(p.AnnualValueEdit, &QLineEdit::textEdited, this, [this, self](const QString& text) { annualValueTyped(*self, text); });
     connect(p.FurnitureType, &QComboBox::activated, this, [self] {
-        if (self->FurnitureType->currentData().toString().isEmpty() && self->record->isEditing())
+        if (self->FurnitureType->currentCode().isEmpty() && self->record->isEditing())
             putValues(*self->record, {{QStringLiteral("AV/RENT_EMPLOYER"), 0}, {QStringLiteral("FURNITURE_VALUE"), 0}});
     });
     return page;

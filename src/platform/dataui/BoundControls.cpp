@@ -33,7 +33,90 @@ QDate storedDate(const QVariant& value)
     return QDate::fromString(value.toString().left(10), QStringLiteral("yyyy-MM-dd"));
 }
 
+// A day, month or year part of a Qt date format: its letter, how many times it stands and where.
+struct DatePart {
+    QChar letter;
+    qsizetype length;
+    qsizetype at;
+    bool numeric() const { return letter == QLatin1Char('y') || length <= 2; }  // not "MMM" or "dddd"
+    bool twoDigitYear() const { return letter == QLatin1Char('y') && length == 2; }
+};
+
+QList<DatePart> datePartsOf(const QString& format)
+{
+    QList<DatePart> parts;
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar c = format[i];
+        if (c == QLatin1Char('\'')) {
+            // Quoted text, where '' is one quote.
+            for (++i; i < format.size(); ++i) {
+                if (format[i] != QLatin1Char('\''))
+                    continue;
+                if (i + 1 < format.size() && format[i + 1] == QLatin1Char('\'')) {
+                    ++i;
+                    continue;
+                }
+                ++i;
+                break;
+            }
+            continue;
+        }
+        qsizetype end = i;
+        while (end < format.size() && format[end] == c)
+            ++end;
+        if (c == QLatin1Char('d') || c == QLatin1Char('M') || c == QLatin1Char('y'))
+            parts.append({c, end - i, i});
+        i = end;
+    }
+    return parts;
+}
+
 } // namespace
+
+QString fourDigitYearFormat(const QString& format)
+{
+    QString widened = format;
+    const QList<DatePart> parts = datePartsOf(format);
+    // From the last part back, so that the places of the earlier ones hold.
+    for (auto part = parts.crbegin(); part != parts.crend(); ++part) {
+        if (part->twoDigitYear())
+            widened.replace(part->at, part->length, QStringLiteral("yyyy"));
+    }
+    return widened;
+}
+
+QDate typedDate(const QString& text, const QString& format)
+{
+    const QString typed = text.trimmed();
+    qsizetype numericParts = 0;
+    qsizetype yearPart = -1;
+    for (const DatePart& part : datePartsOf(format)) {
+        if (part.twoDigitYear())
+            yearPart = numericParts;
+        if (part.numeric())
+            ++numericParts;
+    }
+    if (yearPart < 0)
+        return QDate::fromString(typed, format);
+
+    static const QRegularExpression digits(QStringLiteral("\\d+"));
+    QList<QRegularExpressionMatch> numbers;
+    for (auto it = digits.globalMatch(typed); it.hasNext();)
+        numbers.append(it.next());
+    if (numbers.size() != numericParts) {
+        // Parts typed without separators ("yyMMdd"): only Qt tells them apart, a century early.
+        const QDate date = QDate::fromString(typed, format);
+        return date.isValid() ? date.addYears(100) : date;
+    }
+    // The year is read as four digits, two gaining "20" in front: 29/2/00 is a leap day then too.
+    const QRegularExpressionMatch& year = numbers[yearPart];
+    QString widened = typed;
+    if (year.capturedLength() == 2)
+        widened.insert(year.capturedStart(), QStringLiteral("20"));
+    else if (year.capturedLength() != 4)
+        return {};
+    return QDate::fromString(widened, fourDigitYearFormat(format));
+}
 
 QRegularExpression numberPattern(const NumberMask& mask)
 {
@@ -83,15 +166,15 @@ void FieldLink::connectSet(QObject* context)
     if (!set_)
         return;
     QObject::connect(set_.data(), &db::RecordSet::currentChanged, context, [this] {
-        if (!modified_ || !set_->isEditing())
+        if (!startingEdit_ && (!modified_ || !set_->isEditing()))
             reload();
     });
     QObject::connect(set_.data(), &db::RecordSet::stateChanged, context, [this] {
-        if (!set_->isEditing())
+        if (!startingEdit_ && !set_->isEditing())
             reload();
     });
     QObject::connect(set_.data(), &db::RecordSet::valueChanged, context, [this](const QString& changed) {
-        if (!modified_ && changed.compare(field_, Qt::CaseInsensitive) == 0)
+        if (!startingEdit_ && !modified_ && changed.compare(field_, Qt::CaseInsensitive) == 0)
             reload();
     });
     reload();
@@ -115,7 +198,12 @@ bool FieldLink::beginTyping()
     }
     if (set_->isEditing())
         return true;
-    if (!set_->edit()) {
+    // On an empty form the edit creates the record, whose values every box then shows: every box but
+    // this one, which holds the key, click or choice that created it, for the new record to take.
+    startingEdit_ = true;
+    const bool editing = set_->edit();
+    startingEdit_ = false;
+    if (!editing) {
         if (!set_->lastError().isEmpty())
             showError(*set_);
         reload();
@@ -212,7 +300,7 @@ QString DbDateEdit::systemShortFormat()
 void DbDateEdit::showValue(const QVariant& value)
 {
     const QDate date = storedDate(value);
-    setText(date.isValid() ? date.toString(format_) : QString());
+    setText(date.isValid() ? date.toString(fourDigitYearFormat(format_)) : QString());
 }
 
 std::optional<QVariant> DbDateEdit::typedValue(QString* error) const
@@ -220,7 +308,7 @@ std::optional<QVariant> DbDateEdit::typedValue(QString* error) const
     const QString t = text().trimmed();
     if (t.isEmpty())
         return QVariant();
-    const QDate date = QDate::fromString(t, format_);
+    const QDate date = typedDate(t, format_);
     if (!date.isValid()) {
         *error = QStringLiteral("'%1' is not a valid date.").arg(t);
         return std::nullopt;
@@ -270,6 +358,12 @@ void DbChoice::showValue(const QVariant& value)
             found = i;
     }
     setCurrentIndex(found);
+}
+
+QString DbChoice::currentCode() const
+{
+    const int i = currentIndex();
+    return i >= 0 && i < items_.size() ? items_[i].code : QString();
 }
 
 std::optional<QVariant> DbChoice::typedValue(QString* error) const

@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDate>
 #include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpression>
@@ -36,6 +37,13 @@ QRegularExpression numberPattern(const NumberMask& mask);
 // for text the mask does not allow).
 QString numberText(const QVariant& value, const NumberMask& mask);
 std::optional<QVariant> numberValue(const QString& text, const NumberMask& mask);
+
+// A Qt date format with its two-digit year widened to four digits ("d/M/yy", a desktop's short
+// format, gives "d/M/yyyy"), so that a date shown in it names its century; other formats as they are.
+QString fourDigitYearFormat(const QString& format);
+// A date typed in a Qt date format. Where the format's year has two digits, two typed digits are a year
+// of 2000-2099 (Qt alone reads 1900-1999) and four are taken as typed. Invalid when the text does not fit.
+QDate typedDate(const QString& text, const QString& format);
 
 // What the bound controls share: the record set, the field and the typed text not yet taken.
 class FieldLink {
@@ -74,6 +82,7 @@ private:
     int pendingId_ = 0;
     bool modified_ = false;
     bool loading_ = false;
+    bool startingEdit_ = false;
 };
 
 // Text, or a masked number (amount, whole number or any mask) when a mask is set.
@@ -131,6 +140,8 @@ public:
         QString code;
     };
     DbChoice(db::RecordSet* set, const QString& field, const QList<Item>& items, QWidget* parent = nullptr);
+    // The code of the caption shown; empty when none is.
+    QString currentCode() const;
 
 protected:
     void showValue(const QVariant& value) override;

@@ -145,7 +145,7 @@ QString RecordGridModel::displayText(const GridColumn& column, const QVariant& v
         return column.format.isEmpty() ? numberText(value, column.mask) : report::formatValue(column.format, value);
     case GridColumn::Editor::Date: {
         const QDate date = storedDate(value);
-        return date.isValid() ? date.toString(dateFormatOf(column)) : QString();
+        return date.isValid() ? date.toString(fourDigitYearFormat(dateFormatOf(column))) : QString();
     }
     case GridColumn::Editor::Choice:
         for (const DbChoice::Item& item : column.choices) {
@@ -240,7 +240,7 @@ bool RecordGridModel::setData(const QModelIndex& index, const QVariant& value, i
     } else if (column->editor == GridColumn::Editor::Date) {
         const QString text = value.toString().trimmed();
         if (!text.isEmpty()) {
-            const QDate date = QDate::fromString(text, dateFormatOf(*column));
+            const QDate date = typedDate(text, dateFormatOf(*column));
             if (!date.isValid())
                 return refuse(QStringLiteral("'%1' is not a valid date.").arg(text));
             stored = date;

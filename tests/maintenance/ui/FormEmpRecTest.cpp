@@ -7,14 +7,23 @@
 #include "maintenance/ui/FormEmpRec.h"
 #include "platform/dataui/BoundControls.h"
 #include "platform/db/RecordSet.h"
+#include "support/CloseThroughWindow.h"
 #include "support/ScriptedUi.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QLocale>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -52,6 +61,42 @@ protected:
     static QString amount(const db::RecordSet& set, const char* column)
     {
         return Currency::fromVariant(set.value(QLatin1String(column))).toString(2);
+    }
+
+    // The form shown and active as the list shows it, for clicks and keys through its window.
+    static void showActive(TFormEmpRec& form)
+    {
+        form.resize(1400, 1000);
+        form.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+        QApplication::setActiveWindow(&form);
+    }
+    static void openPage(TFormEmpRec& form, QTabWidget& pages, QWidget* page)
+    {
+        QTabBar& tabs = *pages.tabBar();
+        testing_support::ClickThroughWindow(form, tabs, tabs.tabRect(pages.indexOf(page)).center());
+        EXPECT_EQ(pages.currentWidget(), page);
+    }
+    static void openAddress(TFormEmpRec& form, const TFormEmpRec::AddressPage& address)
+    {
+        openPage(form, *form.PageControl1, form.PageControlHousing);
+        openPage(form, *form.PageControlHousing, address.page);
+    }
+    static void typeInto(TFormEmpRec& form, QWidget& box, const QString& text)
+    {
+        testing_support::ClickThroughWindow(form, box);
+        testing_support::TypeThroughWindow(form, text);
+    }
+    // A caption chosen as a person chooses it: the box clicked open, the arrow keys, Return.
+    static void choose(TFormEmpRec& form, QComboBox& box, const QString& caption)
+    {
+        const int wanted = box.findText(caption);
+        ASSERT_GE(wanted, 0) << caption.toStdString();
+        testing_support::ClickThroughWindow(form, box);
+        for (int at = std::max(box.view()->currentIndex().row(), 0); at != wanted; at += at < wanted ? 1 : -1)
+            testing_support::PressKeyThroughWindow(form, at < wanted ? Qt::Key_Down : Qt::Key_Up);
+        testing_support::PressReturnThroughWindow(form);
+        EXPECT_EQ(box.currentText(), caption);
     }
 };
 
@@ -421,6 +466,138 @@ TEST_P(FormEmpRecTest, TheImportMenuLeavesTheFormOnTheLastLinesEmployee)
     EXPECT_EQ(amount(*form->wwTableAPDX8A, "AV/RENT_EMPLOYER").toStdString(), "24000.00");
     form->RunValueInKindImport(QStringLiteral("Fitting"));
     EXPECT_EQ(form->CurrentEmpNo, other);
+}
+
+// A second address without its record: the first key, click or choice creates the record, and the
+// record takes it, keys, tick and choice alike, through to the stored row.
+TEST_P(FormEmpRecTest, TheFirstKeyClickOrChoiceOnANewSecondAddressIsKept)
+{
+    exec("UPDATE EMPLOYEE SET HIRED_DATE = '2021-01-04', TERMINATION_DATE = NULL, LAST_PAYMENT_DATE = NULL, "
+         "ADDR1 = '2 RIVER VALLEY', POSTAL_CODE = '179000' WHERE EMP_NO = :E",
+         {{"E", emp}});
+    addRecord(emp, "O", 0);
+    const struct {
+        const char* what;
+        std::function<void(TFormEmpRec&)> input;
+        const char* shown;  // annual value, furniture type, Overwrite?, public utilities of the boxes
+        const char* stored;  // address, days, annual value, type, residence (computed unless Overwrite?), Overwrite?, utilities
+    } cases[] = {
+        {"annual value typed, then the address filled by its box",
+         [](TFormEmpRec& form) {
+             typeInto(form, *form.Address2.AnnualValueEdit, QStringLiteral("1500"));
+             testing_support::ClickThroughWindow(form, *form.Address2.AddressBox);
+         },
+         "1500|Partially Furnished|0|", "2 RIVER VALLEY|365.0|1500.0|P|2100.0||"},
+        {"public utilities typed",
+         [](TFormEmpRec& form) { typeInto(form, *form.Address2.page->findChild<dataui::DbEdit*>("PUBLICUTILITIES"), "250"); },
+         "|NA|0|250", "||||0.0||250.0"},
+        {"Overwrite? ticked", [](TFormEmpRec& form) { testing_support::ClickThroughWindow(form, *form.Address2.OverwriteBox); },
+         "|NA|1|", "|||||1|"},
+        {"the furniture type chosen", [](TFormEmpRec& form) { choose(form, *form.Address2.FurnitureType, "Fully Furnished"); },
+         "|Fully Furnished|0|", "|||F|0.0||"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        exec("DELETE FROM IRDX8A WHERE REC_COUNT_ID = 2");
+        testing_support::ScriptedUiGuard ui;
+        auto form = editForm(emp, "O");
+        showActive(*form);
+        openAddress(*form, form->Address2);
+        ASSERT_EQ(form->AdsQryAPDX8A->recordCount(), 0);
+        c.input(*form);
+        EXPECT_EQ(form->AdsQryAPDX8A->state(), db::RecordSet::State::Insert);
+        const TFormEmpRec::AddressPage& address = form->Address2;
+        const QString shown = address.AnnualValueEdit->text().section('.', 0, 0) + '|' + address.FurnitureType->currentText() + '|' +
+                              (address.OverwriteBox->isChecked() ? "1" : "0") + '|' +
+                              address.page->findChild<dataui::DbEdit*>("PUBLICUTILITIES")->text().section('.', 0, 0);
+        EXPECT_EQ(shown.toStdString(), c.shown);
+        testing_support::ClickThroughWindow(*form, *form->btnSave);
+        EXPECT_TRUE(ui->messages().contains("Record saved.")) << ui->texts().join('\n').toStdString();
+        EXPECT_EQ(rowText("SELECT COALESCE(ADDR1, '') || '|' || COALESCE(NO_OF_DAY, '') || '|' || COALESCE(\"AV/RENT_EMPLOYER\", '') "
+                          "|| '|' || COALESCE(FURNITURE_INDICATOR, '') || '|' || COALESCE(RESIDENCE_VALUE, '') || '|' || "
+                          "COALESCE(OVERWRITE, '') || '|' || COALESCE(PUBLICUTILITIES, '') FROM IRDX8A WHERE REC_COUNT_ID = 2"),
+                  c.stored);
+    }
+}
+
+// Only "NA" as the furniture type clears the annual value and the furniture's value; choosing the other
+// furnished type keeps them, so that a residence can be recorded fully or partly furnished.
+TEST_P(FormEmpRecTest, OnlyNAAsTheFurnitureTypeClearsTheAnnualValue)
+{
+    const struct {
+        const char* stored;  // the type before
+        const char* chosen;
+        const char* after;  // type | annual value | furniture value
+    } cases[] = {
+        {"P", "Fully Furnished", "F|60000.00|30000.00"},
+        {"F", "Partially Furnished", "P|60000.00|30000.00"},
+        {"F", "NA", "|0.00|0.00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        exec("DELETE FROM IRDX8A");
+        addRecord(emp, "O", 0,
+                  {{"ADDR1", "1 ORCHARD"}, {"OCCP_FROM", "2022-01-01"}, {"OCCP_TO", "2022-12-31"}, {"NO_OF_DAY", 365},
+                   {"NO_OF_EMP_SHARE", 1}, {"AV/RENT_EMPLOYER", 60000}, {"FURNITURE_INDICATOR", c.stored}, {"FURNITURE_VALUE", 30000},
+                   {"OVERWRITE", 1}, {"RESIDENCE_VALUE", 90000}});
+        testing_support::ScriptedUiGuard ui;
+        auto form = editForm(emp, "O");
+        showActive(*form);
+        openAddress(*form, form->Address1);
+        choose(*form, *form->Address1.FurnitureType, QString::fromLatin1(c.chosen));
+        const db::RecordSet& first = *form->wwTableAPDX8A;
+        EXPECT_EQ((first.asString("FURNITURE_INDICATOR") + '|' + amount(first, "AV/RENT_EMPLOYER") + '|' + amount(first, "FURNITURE_VALUE"))
+                      .toStdString(),
+                  c.after);
+        EXPECT_EQ(form->Address1.AnnualValueEdit->text(), QString::fromLatin1(c.after).section('|', 1, 1)) << "the box shows it";
+        if (QString::fromLatin1(c.chosen) != QLatin1String("NA")) {
+            testing_support::ClickThroughWindow(*form, *form->btnSave);
+            EXPECT_TRUE(ui->messages().contains("Record saved.")) << ui->texts().join('\n').toStdString();
+            EXPECT_EQ(rowText("SELECT FURNITURE_INDICATOR || '|' || \"AV/RENT_EMPLOYER\" FROM IRDX8A"),
+                      (first.asString("FURNITURE_INDICATOR") + "|60000.0").toStdString());
+        }
+    }
+}
+
+// The date of approval is typed in the desktop's short date format. Where that has a two-digit year
+// (the Singapore desktop's d/M/yy, which a run of this test under LC_ALL=en_SG.UTF-8 has), the year is
+// of this century and four digits are taken as well; the box shows the stored date with its century.
+TEST_P(FormEmpRecTest, DesktopShortDateOfApprovalIsOfThisCentury)
+{
+    const QString shortFormat = QLocale::system().dateFormat(QLocale::ShortFormat);
+    if (qEnvironmentVariable("LC_ALL") == QLatin1String("en_SG.UTF-8")) {
+        ASSERT_EQ(shortFormat, QStringLiteral("d/M/yy")) << "the desktop's locale reaches the program";
+    }
+    const QString withCentury = dataui::fourDigitYearFormat(shortFormat);
+    const struct {
+        QString typed;
+        QDate date;
+    } cases[] = {
+        {QDate(2022, 3, 15).toString(shortFormat), QDate(2022, 3, 15)},
+        {QDate(2022, 12, 1).toString(shortFormat), QDate(2022, 12, 1)},
+        {QDate(2022, 12, 1).toString(withCentury), QDate(2022, 12, 1)},
+        {QDate(2000, 2, 29).toString(shortFormat), QDate(2000, 2, 29)},
+    };
+    addRecord(emp, "O", 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        exec("UPDATE IRDX8A SET RETRENCH_APPR_DATE = NULL");
+        testing_support::ScriptedUiGuard ui;
+        {
+            auto form = editForm(emp, "O");
+            showActive(*form);
+            auto* approval = form->findChild<dataui::DbDateEdit*>("RETRENCH_APPR_DATE");
+            ASSERT_TRUE(approval);
+            if (auto* scroll = qobject_cast<QScrollArea*>(form->PageControl1->currentWidget()))
+                scroll->ensureWidgetVisible(approval);
+            typeInto(*form, *approval, c.typed);
+            testing_support::ClickThroughWindow(*form, *form->btnSave);
+            EXPECT_TRUE(ui->messages().contains("Record saved.")) << ui->texts().join('\n').toStdString();
+        }
+        EXPECT_EQ(rowText("SELECT RETRENCH_APPR_DATE FROM IRDX8A"), c.date.toString(Qt::ISODate).toStdString());
+        auto again = editForm(emp, "O");
+        EXPECT_EQ(again->findChild<dataui::DbDateEdit*>("RETRENCH_APPR_DATE")->text(), c.date.toString(withCentury));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, FormEmpRecTest, KOVRA_BOTH_DEMO_KINDS);

@@ -5,6 +5,7 @@
 #include "platform/db/RecordSet.h"
 #include "maintenance/MaintenanceDemo.h"
 #include "shell/ui/LookupDialog.h"
+#include "support/CloseThroughWindow.h"
 #include "support/ScriptedUi.h"
 
 #include <QAbstractItemView>
@@ -16,8 +17,10 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -265,6 +268,35 @@ TEST_P(FormShareTest, TypingACodeChoosesNobodyAndAPickFromTheOpenListChoosesThat
     EXPECT_EQ(box.currentText(), without);
     EXPECT_FALSE(box.isEnabled());
     EXPECT_EQ(rows("SELECT COUNT(*) FROM APPD8B WHERE EMP_NO = :E AND GRPID = 1", {{"E", without}}), QStringList{"13"});
+}
+
+// A group without a remark row gets one from the first key typed into a remark: the row keeps that key
+// with the rest, and closing with Yes stores what was typed.
+TEST_P(FormShareTest, ARemarkTypedIntoAGroupWithoutItsRowIsStoredWhole)
+{
+    TFormShare entry(*conn, context);
+    entry.EntryEmployeeNo = withRows;
+    entry.EntryEmployeeName = QStringLiteral("someone");
+    ASSERT_TRUE(entry.PrepareForm());
+    entry.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&entry));
+    QApplication::setActiveWindow(&entry);
+    QTabBar& tabs = *entry.PageControl1->tabBar();
+    testing_support::ClickThroughWindow(entry, tabs, tabs.tabRect(4).center());
+    ASSERT_EQ(entry.PageControl1->currentIndex(), 4);
+    ASSERT_EQ(entry.wwTable1->recordCount(), 0) << "the group has no remark row yet";
+
+    for (const auto& [edit, text] : {std::pair{entry.EditRemark1, "hello"}, std::pair{entry.EditRemark2, "world"}}) {
+        testing_support::ClickThroughWindow(entry, *edit);
+        testing_support::TypeThroughWindow(entry, QString::fromLatin1(text));
+        EXPECT_EQ(edit->text().toStdString(), text);
+    }
+    ui->answer(ui::Answer::Yes, QStringLiteral("Save record?"));
+    testing_support::ClickThroughWindow(entry, *entry.BitBtnClose);
+    EXPECT_FALSE(entry.isVisible());
+    EXPECT_EQ(ui->questions(), QStringList{QStringLiteral("Save record?")});
+    EXPECT_EQ(rows("SELECT GRPID || '|' || REMARK1 || '|' || REMARK2 FROM APPD8B WHERE EMP_NO = :E AND TYPE = 'REM'", {{"E", withRows}}),
+              QStringList{"1|hello|world"});
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, FormShareTest, KOVRA_BOTH_DEMO_KINDS);

@@ -8,6 +8,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+#include <functional>
+
 using namespace dbtest;
 using testing_support::ScriptedUiGuard;
 
@@ -232,6 +234,93 @@ TEST_F(RecordEditingTest, TheLookupComboStoresTheKeyChosenInItsListItsDialogOrTy
     ASSERT_TRUE(set->seek(1));
     EXPECT_EQ(name.currentText(), QStringLiteral("LIM"));
     EXPECT_EQ(name.currentIndex(), 0);
+}
+
+// On an empty form the first key, click or choice creates the record; the new record's defaults fill
+// the other boxes, while the box that created it keeps what the user gave it.
+TEST_F(RecordEditingTest, TheFirstInputOnAnEmptyFormCreatesTheRecordAndIsKept)
+{
+    set->table().setFilter(QStringLiteral("EMPCODE = :E"), {{QStringLiteral("E"), QStringLiteral("E009")}});
+    ASSERT_TRUE(set->open()) << set->lastError().toStdString();
+    ASSERT_EQ(set->recordCount(), 0);
+    set->setNewRecordHook([](db::RecordSet& row) {
+        row.setValue(QStringLiteral("EMPCODE"), QStringLiteral("E009"));
+        row.setValue(QStringLiteral("NAME"), QStringLiteral("NA"));
+        row.setValue(QStringLiteral("MANDATORY"), QStringLiteral("N"));
+        row.setValue(QStringLiteral("TAXTYPE"), QStringLiteral("F"));
+    });
+    const QList<dataui::DbChoice::Item> taxTypes{{QStringLiteral("Fully borne"), QStringLiteral("F")},
+                                                 {QStringLiteral("Partly borne"), QStringLiteral("P")}};
+    const struct {
+        const char* what;
+        std::function<void(dataui::DbEdit&, dataui::DbCheckBox&, dataui::DbChoice&)> input;
+        const char* stored;  // NAME|MANDATORY|TAXTYPE
+    } cases[] = {
+        {"a name typed", [](dataui::DbEdit& name, dataui::DbCheckBox&, dataui::DbChoice&) { type(&name, QStringLiteral("hello")); },
+         "hello|N|F"},
+        {"the box ticked", [](dataui::DbEdit&, dataui::DbCheckBox& box, dataui::DbChoice&) { box.click(); }, "NA|Y|F"},
+        {"a type chosen",
+         [](dataui::DbEdit&, dataui::DbCheckBox&, dataui::DbChoice& choice) {
+             choice.setCurrentIndex(1);
+             emit choice.activated(1);
+         },
+         "NA|N|P"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        exec(*conn, "DELETE FROM ADJ WHERE EMPCODE = 'E009'");
+        ASSERT_TRUE(set->refresh());
+        dataui::DbEdit name(set.get(), QStringLiteral("NAME"));
+        dataui::DbCheckBox mandatory(QStringLiteral("Mandatory"), set.get(), QStringLiteral("MANDATORY"), QStringLiteral("Y"),
+                                     QStringLiteral("N"));
+        dataui::DbChoice tax(set.get(), QStringLiteral("TAXTYPE"), taxTypes);
+        c.input(name, mandatory, tax);
+        EXPECT_EQ(set->state(), db::RecordSet::State::Insert);
+        const QString shown = name.text() + '|' + (mandatory.isChecked() ? "Y" : "N") + '|' + tax.currentCode();
+        EXPECT_EQ(shown.toStdString(), c.stored) << "the boxes show the new record with the input in it";
+        ASSERT_TRUE(dataui::postOrShow(*set)) << set->lastError().toStdString();
+        EXPECT_EQ(stored("SELECT NAME || '|' || MANDATORY || '|' || TAXTYPE FROM ADJ WHERE EMPCODE = 'E009'").toString().toStdString(),
+                  c.stored);
+    }
+}
+
+// A two-digit year (a desktop's short format, d/M/yy or M/d/yy) is a year of this century, and four
+// digits are taken in the same box; the box shows the year with its century.
+TEST_F(RecordEditingTest, ATwoDigitYearIsOfThisCenturyAndTheBoxShowsItsCentury)
+{
+    const struct {
+        const char* format;
+        const char* typed;
+        const char* date;  // empty: refused
+    } cases[] = {
+        {"d/M/yy", "15/3/22", "2022-03-15"},     {"d/M/yy", "1/12/22", "2022-12-01"},  {"d/M/yy", "1/12/2022", "2022-12-01"},
+        {"d/M/yy", "29/2/00", "2000-02-29"},     {"d/M/yy", "31/12/99", "2099-12-31"}, {"M/d/yy", "3/15/22", "2022-03-15"},
+        {"dd.MM.yy", "15.03.22", "2022-03-15"},  {"d MMM yy", "15 Mar 22", "2022-03-15"}, {"'yy' d/M/yy", "yy 15/3/22", "2022-03-15"},
+        {"d/M/yy", "15/3/2", ""},                {"d/M/yy", "15/3/022", ""},           {"d/M/yy", "31/2/22", ""},
+        {"dd/MM/yyyy", "15/03/2022", "2022-03-15"}, {"dd/MM/yyyy", "15/03/22", ""},   {"d MMM yyyy", "15 Mar 2022", "2022-03-15"},
+    };
+    for (const auto& c : cases) {
+        const QDate date = dataui::typedDate(QString::fromLatin1(c.typed), QString::fromLatin1(c.format));
+        EXPECT_EQ(date.toString(Qt::ISODate).toStdString(), c.date) << c.format << " " << c.typed;
+    }
+    const struct {
+        const char* format;
+        const char* shown;
+    } formats[] = {{"d/M/yy", "d/M/yyyy"}, {"M/d/yy", "M/d/yyyy"}, {"dd.MM.yy", "dd.MM.yyyy"}, {"'yy' d/M/yy", "'yy' d/M/yyyy"},
+                   {"dd/MM/yyyy", "dd/MM/yyyy"}, {"d MMM yyyy", "d MMM yyyy"}};
+    for (const auto& f : formats)
+        EXPECT_EQ(dataui::fourDigitYearFormat(QString::fromLatin1(f.format)).toStdString(), f.shown) << f.format;
+
+    // Through the box, as typed.
+    dataui::DbDateEdit date(set.get(), QStringLiteral("ENTRY_DATE"));
+    date.setDateFormat(QStringLiteral("d/M/yy"));
+    EXPECT_EQ(date.text(), QStringLiteral("31/1/2022"));
+    date.selectAll();
+    press(&date, Qt::Key_Delete);
+    type(&date, QStringLiteral("15/3/22"));
+    ASSERT_TRUE(dataui::postOrShow(*set)) << set->lastError().toStdString();
+    EXPECT_EQ(stored("SELECT ENTRY_DATE FROM ADJ WHERE EMPCODE = 'E001'").toString(), QStringLiteral("2022-03-15"));
+    EXPECT_EQ(date.text(), QStringLiteral("15/3/2022"));
 }
 
 class RecordGridTest : public RecordEditingTest {
