@@ -852,4 +852,81 @@ TEST_F(StagedFilesInTwoFoldersTest, ARunNamingAKilledSetsTypedNameBesideARunUnde
     }
 }
 
+// A completed set with a name typed into another folder, then the same names again, killed between
+// two renames; afterwards the killed run's hidden file in that folder is tidied away, or the folder is
+// removed (and made again). A hidden file missing proves nothing: the next run puts the previous set
+// back whole unless a new file stood under its final name, and it deletes no earlier file whose new
+// one is not in its place. While the folder is missing it stops in words that say so, having changed
+// nothing.
+TEST_F(StagedFilesInTwoFoldersTest, AKilledSetGoesForwardOnlyFromANewFileInPlaceWhateverHiddenFileOrFolderIsGone)
+{
+    const std::map<QString, QByteArray> previous[2] = {
+        {{"App8A.txt", "earlier 8A"}, {"App8B.txt", "earlier 8B"}, {"IR8A.txt", "earlier IR8A"}},
+        {{"H_IR8S.txt", "earlier IR8S"}}};
+    const std::map<QString, QByteArray> killedSet{
+        {"App8A.txt", "killed 8A"}, {"App8B.txt", "killed 8B"}, {"IR8A.txt", "killed IR8A"}};
+    // The publish sets the four earlier files aside in this order (renames 1 to 4), then puts the new
+    // ones in place (5 to 8).
+    const std::vector<std::pair<QString, QByteArray>> set{{in(0, "IR8A.txt"), "killed IR8A"},
+                                                          {in(1, "H_IR8S.txt"), "killed IR8S"},
+                                                          {in(0, "App8A.txt"), "killed 8A"},
+                                                          {in(0, "App8B.txt"), "killed 8B"}};
+    enum class Gone { HiddenFile, Folder };
+    const struct {
+        int killedBefore;
+        Gone gone;
+        const std::map<QString, QByteArray>* whole;
+    } cases[] = {{2, Gone::HiddenFile, &previous[0]}, {3, Gone::HiddenFile, &previous[0]},
+                 {5, Gone::HiddenFile, &previous[0]}, {6, Gone::HiddenFile, &killedSet},
+                 {5, Gone::Folder, &previous[0]},     {6, Gone::Folder, &killedSet}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("killed before %1, %2 gone")
+                         .arg(c.killedBefore)
+                         .arg(c.gone == Gone::Folder ? "folder" : "hidden file")
+                         .toStdString());
+        ASSERT_TRUE(QDir().mkpath(folders[1]));
+        for (int i = 0; i < 2; ++i)
+            layDown(folders[i], previous[i]);
+        ASSERT_TRUE(testing_support::KilledInChild([&] {
+            paths::StagedFiles killed;
+            if (!killed.begin({set[0].first, set[1].first, set[2].first, set[3].first}))
+                ::_exit(2);
+            for (const auto& [path, content] : set)
+                write(killed.stage(path), content);
+            paths::StagedFiles::setRenameHookForTests([&](int step) {
+                if (step == c.killedBefore)
+                    testing_support::KillThisProcess();
+            });
+            (void)killed.publish();
+        }));
+        // The earlier IR8S stays in its folder whichever way the set goes, as its new file is gone.
+        std::map<QString, QByteArray> expected[2] = {*c.whole, previous[1]};
+        QString error;
+        if (c.gone == Gone::HiddenFile) {
+            const QStringList hidden = listing(folders[1]).filter(QRegularExpression("^\\.H_IR8S\\.txt\\..*\\.part$"));
+            ASSERT_EQ(hidden.size(), 1) << listing(folders[1]).join(' ').toStdString();
+            ASSERT_TRUE(QFile::remove(QDir(folders[1]).filePath(hidden.front())));
+        } else {
+            ASSERT_TRUE(QDir(folders[1]).removeRecursively());
+            const std::map<std::string, std::string> killedHere = setFiles(folders[0]);
+            {
+                paths::StagedFiles next;
+                EXPECT_FALSE(next.begin({in(0, "IR8A.txt")}, {}, &error));
+            }
+            EXPECT_TRUE(error.contains(QDir::toNativeSeparators(folders[1])) && error.contains("missing"))
+                << error.toStdString();
+            EXPECT_EQ(setFiles(folders[0]), killedHere) << listing(folders[0]).join(' ').toStdString();
+            // Made again, the folder is empty: its earlier file went with it.
+            ASSERT_TRUE(QDir().mkpath(folders[1]));
+            expected[1].clear();
+        }
+        {
+            paths::StagedFiles next;
+            ASSERT_TRUE(next.begin({in(0, "IR8A.txt")}, {}, &error)) << error.toStdString();
+        }
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(folderContents(folders[i]), expected[i]) << listing(folders[i]).join(' ').toStdString();
+    }
+}
+
 } // namespace
