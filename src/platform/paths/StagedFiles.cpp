@@ -810,12 +810,14 @@ bool StagedFiles::publish(QString* error)
     for (const QString& folder : touched) {
         for (const FoundJournal& found : journalsIn(folder)) {
             for (const JournalEntry& killed : found.entries) {
+                // Its journal lies in every folder of its set: the words name the folder of the file named.
                 if (found.token != token_ && holdsName(toPlace, killed.finalPath))
                     return fail(QStringLiteral("An earlier run left its files in the folder %1 half-way, among "
                                                "them %2. The files of this run were not put in place and the "
                                                "folder keeps its files; run again, and the earlier files are "
                                                "finished first.")
-                                    .arg(QDir::toNativeSeparators(folder), QDir::toNativeSeparators(killed.finalPath)));
+                                    .arg(QDir::toNativeSeparators(QFileInfo(killed.finalPath).absolutePath()),
+                                         QDir::toNativeSeparators(killed.finalPath)));
             }
         }
     }

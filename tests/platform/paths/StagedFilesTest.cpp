@@ -929,4 +929,32 @@ TEST_F(StagedFilesInTwoFoldersTest, AKilledSetGoesForwardOnlyFromANewFileInPlace
     }
 }
 
+// A run under way writes into two folders; meanwhile a run was killed while it put in place a set
+// that reaches both and holds the run's name in the second one. The run's publish stops, naming the
+// folder of the file it names, wherever it first found the killed set's journal.
+TEST_F(StagedFilesInTwoFoldersTest, APublishStoppedByAKilledSetNamesTheFolderOfTheFileItNames)
+{
+    layDown(folders[0], {{"other.txt", "earlier other"}});
+    layDown(folders[1], {{"typed.txt", "earlier typed"}});
+    paths::StagedFiles mine;
+    ASSERT_TRUE(mine.begin({in(0, "mine.txt"), in(1, "typed.txt")}));
+    write(mine.stage(in(0, "mine.txt")), "mine");
+    write(mine.stage(in(1, "typed.txt")), "mine");
+    // Killed after setting other.txt aside, before typed.txt.
+    ASSERT_TRUE(testing_support::KilledInChild([&] {
+        paths::StagedFiles killed;
+        write(killed.stage(in(0, "other.txt")), "killed other");
+        write(killed.stage(in(1, "typed.txt")), "killed typed");
+        paths::StagedFiles::setRenameHookForTests([](int step) {
+            if (step == 2)
+                testing_support::KillThisProcess();
+        });
+        (void)killed.publish();
+    }));
+    QString error;
+    EXPECT_FALSE(mine.publish(&error));
+    EXPECT_TRUE(error.contains(in(1, "typed.txt")) && !error.contains(QDir::toNativeSeparators(folders[0])))
+        << error.toStdString();
+}
+
 } // namespace
