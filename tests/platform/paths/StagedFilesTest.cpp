@@ -93,6 +93,27 @@ struct ShortBusyTimeout {
     ~ShortBusyTimeout() { paths::StagedFiles::setBusyTimeoutForTests(-1); }
 };
 
+// A run in a child process that begins the set of `files` (final path and bytes, staged in this order),
+// writes it and is killed just before rename `killedBefore` of its publish. True when it was killed there.
+bool killedPublishing(const std::vector<std::pair<QString, QByteArray>>& files, int killedBefore)
+{
+    return testing_support::KilledInChild([&] {
+        QStringList names;
+        for (const auto& file : files)
+            names << file.first;
+        paths::StagedFiles killed;
+        if (!killed.begin(names))
+            ::_exit(2);
+        for (const auto& [path, content] : files)
+            write(killed.stage(path), content);
+        paths::StagedFiles::setRenameHookForTests([&](int step) {
+            if (step == killedBefore)
+                testing_support::KillThisProcess();
+        });
+        (void)killed.publish();
+    });
+}
+
 class StagedFilesTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
@@ -510,18 +531,10 @@ TEST_F(StagedFilesTest, ARunKilledWhilePuttingInPlaceANameOfARunUnderWayNeverCom
         ASSERT_TRUE(mine->begin({at("typed.txt")}));
         const QString myTemporary = mine->stage(at("typed.txt"));
         write(myTemporary, "mine");
-        ASSERT_TRUE(testing_support::KilledInChild([&] {
-            paths::StagedFiles killed;
-            if (!killed.begin({at("other.txt"), at("typed.txt")}))
-                ::_exit(2);
-            for (const auto& [name, content] : killedSet)
-                write(killed.stage(dir.filePath(name)), content);
-            paths::StagedFiles::setRenameHookForTests([&](int step) {
-                if (step == c.killedBefore)
-                    testing_support::KillThisProcess();
-            });
-            (void)killed.publish();
-        }));
+        std::vector<std::pair<QString, QByteArray>> killedFiles;
+        for (const auto& [name, content] : killedSet)
+            killedFiles.emplace_back(dir.filePath(name), content);
+        ASSERT_TRUE(killedPublishing(killedFiles, c.killedBefore));
         std::map<std::string, std::string> leftByTheKill = setFiles(dir.path());
         leftByTheKill.erase(QFileInfo(myTemporary).fileName().toStdString());
 
@@ -582,18 +595,7 @@ TEST_F(StagedFilesTest, OneFolderUnderTwoSpellingsIsOneFolder)
             write(dir.filePath(name), content);
         const QString ir8a = c.ir8sViaLink ? at("IR8A.txt") : viaLink("IR8A.txt");
         const QString ir8s = c.ir8sViaLink ? viaLink("IR8S.txt") : at("IR8S.txt");
-        ASSERT_TRUE(testing_support::KilledInChild([&] {
-            paths::StagedFiles killed;
-            if (!killed.begin({ir8a, ir8s}))
-                ::_exit(2);
-            write(killed.stage(ir8a), "killed IR8A");
-            write(killed.stage(ir8s), "killed IR8S");
-            paths::StagedFiles::setRenameHookForTests([&](int step) {
-                if (step == c.killedBefore)
-                    testing_support::KillThisProcess();
-            });
-            (void)killed.publish();
-        }));
+        ASSERT_TRUE(killedPublishing({{ir8a, "killed IR8A"}, {ir8s, "killed IR8S"}}, c.killedBefore));
         {
             paths::StagedFiles next;
             QString error;
@@ -624,16 +626,10 @@ bool killedAcross(const QStringList& folders, int killedBefore)
         write(folder.filePath("keep.txt"), "kept " + QByteArray::number(i + 1));
         write(folder.filePath("k.txt"), "old k " + QByteArray::number(i + 1));
     }
-    return testing_support::KilledInChild([&] {
-        paths::StagedFiles files;
-        for (int i = 0; i < folders.size(); ++i)
-            write(files.stage(QDir(folders[i]).filePath("k.txt")), "new k " + QByteArray::number(i + 1));
-        paths::StagedFiles::setRenameHookForTests([&](int step) {
-            if (step == killedBefore)
-                testing_support::KillThisProcess();
-        });
-        (void)files.publish();
-    });
+    std::vector<std::pair<QString, QByteArray>> files;
+    for (int i = 0; i < folders.size(); ++i)
+        files.emplace_back(QDir(folders[i]).filePath("k.txt"), "new k " + QByteArray::number(i + 1));
+    return killedPublishing(files, killedBefore);
 }
 
 // A run of its own for a HeldChild: begins the set of `files` (final path and content, in this
@@ -887,18 +883,7 @@ TEST_F(StagedFilesInTwoFoldersTest, AKilledSetGoesForwardOnlyFromANewFileInPlace
         ASSERT_TRUE(QDir().mkpath(folders[1]));
         for (int i = 0; i < 2; ++i)
             layDown(folders[i], previous[i]);
-        ASSERT_TRUE(testing_support::KilledInChild([&] {
-            paths::StagedFiles killed;
-            if (!killed.begin({set[0].first, set[1].first, set[2].first, set[3].first}))
-                ::_exit(2);
-            for (const auto& [path, content] : set)
-                write(killed.stage(path), content);
-            paths::StagedFiles::setRenameHookForTests([&](int step) {
-                if (step == c.killedBefore)
-                    testing_support::KillThisProcess();
-            });
-            (void)killed.publish();
-        }));
+        ASSERT_TRUE(killedPublishing(set, c.killedBefore));
         // The earlier IR8S stays in its folder whichever way the set goes, as its new file is gone.
         std::map<QString, QByteArray> expected[2] = {*c.whole, previous[1]};
         QString error;
@@ -941,16 +926,7 @@ TEST_F(StagedFilesInTwoFoldersTest, APublishStoppedByAKilledSetNamesTheFolderOfT
     write(mine.stage(in(0, "mine.txt")), "mine");
     write(mine.stage(in(1, "typed.txt")), "mine");
     // Killed after setting other.txt aside, before typed.txt.
-    ASSERT_TRUE(testing_support::KilledInChild([&] {
-        paths::StagedFiles killed;
-        write(killed.stage(in(0, "other.txt")), "killed other");
-        write(killed.stage(in(1, "typed.txt")), "killed typed");
-        paths::StagedFiles::setRenameHookForTests([](int step) {
-            if (step == 2)
-                testing_support::KillThisProcess();
-        });
-        (void)killed.publish();
-    }));
+    ASSERT_TRUE(killedPublishing({{in(0, "other.txt"), "killed other"}, {in(1, "typed.txt"), "killed typed"}}, 2));
     QString error;
     EXPECT_FALSE(mine.publish(&error));
     EXPECT_TRUE(error.contains(in(1, "typed.txt")) && !error.contains(QDir::toNativeSeparators(folders[0])))
