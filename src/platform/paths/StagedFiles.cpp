@@ -274,14 +274,40 @@ QStringList journalPaths(const std::vector<JournalEntry>& entries, const QString
     return paths;
 }
 
+// Whether the new file of `entry` stands under its final name. Its temporary name gone proves nothing
+// alone, as a hidden file may be removed by hand or with its folder: a file under the final name is
+// the new one only once the previous one was set aside, and a set-aside file stays until its journal
+// is gone.
+bool standsInPlace(const JournalEntry& entry)
+{
+    return !entry.newPath.isEmpty() && !exists(entry.newPath) && exists(entry.finalPath)
+           && (entry.oldPath.isEmpty() || exists(entry.oldPath));
+}
+
+// The end of a publish: the journals go before the previous files that the new set replaced, so that
+// while a journal stands every file it set aside is there. A set-aside file left by a kill after
+// that is a leftover that the next run of its name clears.
+void closeJournals(const QSet<QString>& folders, const QStringList& journals, const QStringList& replaced)
+{
+    QString ignored;
+    for (const QString& folder : folders)
+        flushFolder(folder);
+    for (const QString& journal : journals)
+        removeFile(journal, &ignored);
+    for (const QString& folder : folders)
+        flushFolder(folder);
+    for (const QString& path : replaced)
+        removeFile(path, &ignored);
+}
+
 // Ends a publish that a kill cut short. Once a new file stands under its final name, every previous
 // file has been set aside and every new file is complete on disk, so the new set is completed;
-// before that the previous set is put back. Either way the folder then holds one whole set.
+// before that the previous set is put back. Either way the folder then holds one whole set. A
+// previous file is deleted only where the new set holds none or its new file stands in its place: one
+// whose new file is lost comes back.
 bool carryOut(const std::vector<JournalEntry>& entries, const QStringList& journals, QString* reason)
 {
-    bool forward = false;
-    for (const JournalEntry& entry : entries)
-        forward = forward || (!entry.newPath.isEmpty() && !exists(entry.newPath));
+    const bool forward = std::any_of(entries.begin(), entries.end(), standsInPlace);
     QSet<QString> folders;
     for (const JournalEntry& entry : entries) {
         folders.insert(folderOf(entry.finalPath));
@@ -292,18 +318,16 @@ bool carryOut(const std::vector<JournalEntry>& entries, const QStringList& journ
             return false;
         }
     }
+    QStringList replaced;
     for (const JournalEntry& entry : entries) {
         if (entry.oldPath.isEmpty() || !exists(entry.oldPath))
             continue;
-        if (forward ? !removeFile(entry.oldPath, reason) : !move(entry.oldPath, entry.finalPath, reason))
+        if (forward && (entry.newPath.isEmpty() || exists(entry.finalPath)))
+            replaced << entry.oldPath;
+        else if (!move(entry.oldPath, entry.finalPath, reason))
             return false;
     }
-    for (const QString& folder : folders)
-        flushFolder(folder);
-    for (const QString& journal : journals)
-        removeFile(journal, reason);
-    for (const QString& folder : folders)
-        flushFolder(folder);
+    closeJournals(folders, journals, replaced);
     return true;
 }
 
@@ -354,6 +378,12 @@ bool somebodyPublishesIn(const QString& folder)
 
 QString unfinishedSetMessage(const QString& folder, const QString& busy)
 {
+    // A folder on a drive that is not there, or removed: waiting for other runs brings nothing.
+    if (!QFileInfo::exists(busy))
+        return QStringLiteral("An earlier run left its files in %1 half-way, and they cannot be finished while the "
+                              "folder %2 is missing. The files were not written; run again when the folder %2 (or "
+                              "the drive it is on) is back.")
+            .arg(QDir::toNativeSeparators(folder), QDir::toNativeSeparators(busy));
     return QStringLiteral("An earlier run left its files in %1 half-way, and they cannot be finished while another "
                           "run works in the folder %2 or it cannot be reached. The files were not written; try again "
                           "when the other run has finished.")
@@ -780,12 +810,14 @@ bool StagedFiles::publish(QString* error)
     for (const QString& folder : touched) {
         for (const FoundJournal& found : journalsIn(folder)) {
             for (const JournalEntry& killed : found.entries) {
+                // Its journal lies in every folder of its set: the words name the folder of the file named.
                 if (found.token != token_ && holdsName(toPlace, killed.finalPath))
                     return fail(QStringLiteral("An earlier run left its files in the folder %1 half-way, among "
                                                "them %2. The files of this run were not put in place and the "
                                                "folder keeps its files; run again, and the earlier files are "
                                                "finished first.")
-                                    .arg(QDir::toNativeSeparators(folder), QDir::toNativeSeparators(killed.finalPath)));
+                                    .arg(QDir::toNativeSeparators(QFileInfo(killed.finalPath).absolutePath()),
+                                         QDir::toNativeSeparators(killed.finalPath)));
             }
         }
     }
@@ -856,11 +888,10 @@ bool StagedFiles::publish(QString* error)
         placed.push_back(&entry);
     }
 
+    QStringList replaced;
     for (const JournalEntry* entry : setAside)
-        removeFile(entry->oldPath, &reason);
-    for (const QString& folder : folders)
-        flushFolder(folder);
-    dropJournals();
+        replaced << entry->oldPath;
+    closeJournals(folders, journals, replaced);
     entries_.clear();
     unlockFolders();
     return true;

@@ -33,21 +33,22 @@ public:
     StagedFiles& operator=(const StagedFiles&) = delete;
 
     // Called before the set writes anything: takes the folders of `finalPaths`, and where no running
-    // process has a set under way in a folder, finishes what a killed run left there under these
-    // names (and, in those folders, under any name ending in one of `alsoEndingIn`, for names that
-    // change from run to run): a publish cut short is completed or undone from its journal, so the
-    // folder holds one whole set, and the hidden temporary files are removed. A publish whose set also
-    // holds names that this run may not finish is left whole, with its temporary files, for a run of
-    // those names; only when it holds one of this run's own names is it finished all the same. A
-    // missing folder is no error (writing there fails later with its own message). While another run
-    // finishes what a killed run left in a folder of the set, this one waits for it up to the busy
-    // timeout (BusyTimeout.h). False with the reason in *error when that run has not finished by then
-    // (the message names the folder, and this run has cleared nothing), or when a journal could not be
-    // carried out. A killed set that holds a name of this run is finished first, wherever in the folders
-    // of this set it was left, by a run that holds every folder of it alone: while another run works in
-    // one of them, this one waits up to the busy timeout, then fails naming the folder, having cleared
-    // nothing (so that set never comes back later over this run's files). Folders are compared by their
-    // real path, so one folder reached under two spellings is one folder.
+    // process has a set under way in a folder, finishes what a killed run left there under these names
+    // (and, in those folders, under any name ending in one of `alsoEndingIn`, for names that change
+    // from run to run): a publish cut short is completed from its journal once one of its new files
+    // stands under its final name, else undone, so the folder holds one whole set, and the hidden
+    // temporary files are removed. A publish whose set also holds names that this run may not finish is
+    // left whole, with its temporary files, for a run of those names; only when it holds one of this
+    // run's own names is it finished all the same. A missing folder is no error (writing there fails
+    // later with its own message). While another run finishes what a killed run left in a folder of the
+    // set, this one waits for it up to the busy timeout (BusyTimeout.h). False with the reason in
+    // *error when that run has not finished by then (the message names the folder, and this run has
+    // cleared nothing), or when a journal could not be carried out. A killed set that holds a name of
+    // this run is finished first, wherever in the folders of this set it was left, by a run that holds
+    // every folder of it alone: while another run works in one of them, this one waits up to the busy
+    // timeout, then fails naming the folder, having cleared nothing (so that set never comes back later
+    // over this run's files); where one of them is missing, it fails at once, saying so. Folders are
+    // compared by their real path, so one folder reached under two spellings is one folder.
     bool begin(const QStringList& finalPaths, const QStringList& alsoEndingIn = {}, QString* error = nullptr);
     // The same where the names of other runs are told by a pattern: in the folders of the set, also
     // every name that one of `alsoNamed` matches whole is finished.

@@ -93,6 +93,27 @@ struct ShortBusyTimeout {
     ~ShortBusyTimeout() { paths::StagedFiles::setBusyTimeoutForTests(-1); }
 };
 
+// A run in a child process that begins the set of `files` (final path and bytes, staged in this order),
+// writes it and is killed just before rename `killedBefore` of its publish. True when it was killed there.
+bool killedPublishing(const std::vector<std::pair<QString, QByteArray>>& files, int killedBefore)
+{
+    return testing_support::KilledInChild([&] {
+        QStringList names;
+        for (const auto& file : files)
+            names << file.first;
+        paths::StagedFiles killed;
+        if (!killed.begin(names))
+            ::_exit(2);
+        for (const auto& [path, content] : files)
+            write(killed.stage(path), content);
+        paths::StagedFiles::setRenameHookForTests([&](int step) {
+            if (step == killedBefore)
+                testing_support::KillThisProcess();
+        });
+        (void)killed.publish();
+    });
+}
+
 class StagedFilesTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
@@ -510,18 +531,10 @@ TEST_F(StagedFilesTest, ARunKilledWhilePuttingInPlaceANameOfARunUnderWayNeverCom
         ASSERT_TRUE(mine->begin({at("typed.txt")}));
         const QString myTemporary = mine->stage(at("typed.txt"));
         write(myTemporary, "mine");
-        ASSERT_TRUE(testing_support::KilledInChild([&] {
-            paths::StagedFiles killed;
-            if (!killed.begin({at("other.txt"), at("typed.txt")}))
-                ::_exit(2);
-            for (const auto& [name, content] : killedSet)
-                write(killed.stage(dir.filePath(name)), content);
-            paths::StagedFiles::setRenameHookForTests([&](int step) {
-                if (step == c.killedBefore)
-                    testing_support::KillThisProcess();
-            });
-            (void)killed.publish();
-        }));
+        std::vector<std::pair<QString, QByteArray>> killedFiles;
+        for (const auto& [name, content] : killedSet)
+            killedFiles.emplace_back(dir.filePath(name), content);
+        ASSERT_TRUE(killedPublishing(killedFiles, c.killedBefore));
         std::map<std::string, std::string> leftByTheKill = setFiles(dir.path());
         leftByTheKill.erase(QFileInfo(myTemporary).fileName().toStdString());
 
@@ -582,18 +595,7 @@ TEST_F(StagedFilesTest, OneFolderUnderTwoSpellingsIsOneFolder)
             write(dir.filePath(name), content);
         const QString ir8a = c.ir8sViaLink ? at("IR8A.txt") : viaLink("IR8A.txt");
         const QString ir8s = c.ir8sViaLink ? viaLink("IR8S.txt") : at("IR8S.txt");
-        ASSERT_TRUE(testing_support::KilledInChild([&] {
-            paths::StagedFiles killed;
-            if (!killed.begin({ir8a, ir8s}))
-                ::_exit(2);
-            write(killed.stage(ir8a), "killed IR8A");
-            write(killed.stage(ir8s), "killed IR8S");
-            paths::StagedFiles::setRenameHookForTests([&](int step) {
-                if (step == c.killedBefore)
-                    testing_support::KillThisProcess();
-            });
-            (void)killed.publish();
-        }));
+        ASSERT_TRUE(killedPublishing({{ir8a, "killed IR8A"}, {ir8s, "killed IR8S"}}, c.killedBefore));
         {
             paths::StagedFiles next;
             QString error;
@@ -624,16 +626,10 @@ bool killedAcross(const QStringList& folders, int killedBefore)
         write(folder.filePath("keep.txt"), "kept " + QByteArray::number(i + 1));
         write(folder.filePath("k.txt"), "old k " + QByteArray::number(i + 1));
     }
-    return testing_support::KilledInChild([&] {
-        paths::StagedFiles files;
-        for (int i = 0; i < folders.size(); ++i)
-            write(files.stage(QDir(folders[i]).filePath("k.txt")), "new k " + QByteArray::number(i + 1));
-        paths::StagedFiles::setRenameHookForTests([&](int step) {
-            if (step == killedBefore)
-                testing_support::KillThisProcess();
-        });
-        (void)files.publish();
-    });
+    std::vector<std::pair<QString, QByteArray>> files;
+    for (int i = 0; i < folders.size(); ++i)
+        files.emplace_back(QDir(folders[i]).filePath("k.txt"), "new k " + QByteArray::number(i + 1));
+    return killedPublishing(files, killedBefore);
 }
 
 // A run of its own for a HeldChild: begins the set of `files` (final path and content, in this
@@ -850,6 +846,91 @@ TEST_F(StagedFilesInTwoFoldersTest, ARunNamingAKilledSetsTypedNameBesideARunUnde
         for (int i = 0; i < 2; ++i)
             EXPECT_EQ(folderContents(folders[i]), expected[i]) << listing(folders[i]).join(' ').toStdString();
     }
+}
+
+// A completed set with a name typed into another folder, then the same names again, killed between
+// two renames; afterwards the killed run's hidden file in that folder is tidied away, or the folder is
+// removed (and made again). A hidden file missing proves nothing: the next run puts the previous set
+// back whole unless a new file stood under its final name, and it deletes no earlier file whose new
+// one is not in its place. While the folder is missing it stops in words that say so, having changed
+// nothing.
+TEST_F(StagedFilesInTwoFoldersTest, AKilledSetGoesForwardOnlyFromANewFileInPlaceWhateverHiddenFileOrFolderIsGone)
+{
+    const std::map<QString, QByteArray> previous[2] = {
+        {{"App8A.txt", "earlier 8A"}, {"App8B.txt", "earlier 8B"}, {"IR8A.txt", "earlier IR8A"}},
+        {{"H_IR8S.txt", "earlier IR8S"}}};
+    const std::map<QString, QByteArray> killedSet{
+        {"App8A.txt", "killed 8A"}, {"App8B.txt", "killed 8B"}, {"IR8A.txt", "killed IR8A"}};
+    // The publish sets the four earlier files aside in this order (renames 1 to 4), then puts the new
+    // ones in place (5 to 8).
+    const std::vector<std::pair<QString, QByteArray>> set{{in(0, "IR8A.txt"), "killed IR8A"},
+                                                          {in(1, "H_IR8S.txt"), "killed IR8S"},
+                                                          {in(0, "App8A.txt"), "killed 8A"},
+                                                          {in(0, "App8B.txt"), "killed 8B"}};
+    enum class Gone { HiddenFile, Folder };
+    const struct {
+        int killedBefore;
+        Gone gone;
+        const std::map<QString, QByteArray>* whole;
+    } cases[] = {{2, Gone::HiddenFile, &previous[0]}, {3, Gone::HiddenFile, &previous[0]},
+                 {5, Gone::HiddenFile, &previous[0]}, {6, Gone::HiddenFile, &killedSet},
+                 {5, Gone::Folder, &previous[0]},     {6, Gone::Folder, &killedSet}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("killed before %1, %2 gone")
+                         .arg(c.killedBefore)
+                         .arg(c.gone == Gone::Folder ? "folder" : "hidden file")
+                         .toStdString());
+        ASSERT_TRUE(QDir().mkpath(folders[1]));
+        for (int i = 0; i < 2; ++i)
+            layDown(folders[i], previous[i]);
+        ASSERT_TRUE(killedPublishing(set, c.killedBefore));
+        // The earlier IR8S stays in its folder whichever way the set goes, as its new file is gone.
+        std::map<QString, QByteArray> expected[2] = {*c.whole, previous[1]};
+        QString error;
+        if (c.gone == Gone::HiddenFile) {
+            const QStringList hidden = listing(folders[1]).filter(QRegularExpression("^\\.H_IR8S\\.txt\\..*\\.part$"));
+            ASSERT_EQ(hidden.size(), 1) << listing(folders[1]).join(' ').toStdString();
+            ASSERT_TRUE(QFile::remove(QDir(folders[1]).filePath(hidden.front())));
+        } else {
+            ASSERT_TRUE(QDir(folders[1]).removeRecursively());
+            const std::map<std::string, std::string> killedHere = setFiles(folders[0]);
+            {
+                paths::StagedFiles next;
+                EXPECT_FALSE(next.begin({in(0, "IR8A.txt")}, {}, &error));
+            }
+            EXPECT_TRUE(error.contains(QDir::toNativeSeparators(folders[1])) && error.contains("missing"))
+                << error.toStdString();
+            EXPECT_EQ(setFiles(folders[0]), killedHere) << listing(folders[0]).join(' ').toStdString();
+            // Made again, the folder is empty: its earlier file went with it.
+            ASSERT_TRUE(QDir().mkpath(folders[1]));
+            expected[1].clear();
+        }
+        {
+            paths::StagedFiles next;
+            ASSERT_TRUE(next.begin({in(0, "IR8A.txt")}, {}, &error)) << error.toStdString();
+        }
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(folderContents(folders[i]), expected[i]) << listing(folders[i]).join(' ').toStdString();
+    }
+}
+
+// A run under way writes into two folders; meanwhile a run was killed while it put in place a set
+// that reaches both and holds the run's name in the second one. The run's publish stops, naming the
+// folder of the file it names, wherever it first found the killed set's journal.
+TEST_F(StagedFilesInTwoFoldersTest, APublishStoppedByAKilledSetNamesTheFolderOfTheFileItNames)
+{
+    layDown(folders[0], {{"other.txt", "earlier other"}});
+    layDown(folders[1], {{"typed.txt", "earlier typed"}});
+    paths::StagedFiles mine;
+    ASSERT_TRUE(mine.begin({in(0, "mine.txt"), in(1, "typed.txt")}));
+    write(mine.stage(in(0, "mine.txt")), "mine");
+    write(mine.stage(in(1, "typed.txt")), "mine");
+    // Killed after setting other.txt aside, before typed.txt.
+    ASSERT_TRUE(killedPublishing({{in(0, "other.txt"), "killed other"}, {in(1, "typed.txt"), "killed typed"}}, 2));
+    QString error;
+    EXPECT_FALSE(mine.publish(&error));
+    EXPECT_TRUE(error.contains(in(1, "typed.txt")) && !error.contains(QDir::toNativeSeparators(folders[0])))
+        << error.toStdString();
 }
 
 } // namespace
