@@ -100,7 +100,8 @@ private:
     std::optional<NumberMask> mask_;
 };
 
-// A date typed as dd/mm/yyyy (or another format, such as the system's short one); empty is no date.
+// A date typed as dd/mm/yyyy (or another format, such as the system's short one: a two-digit year is
+// read as typedDate says and shown with its century); empty is no date.
 class DbDateEdit : public QLineEdit, public FieldLink {
     Q_OBJECT
 public:
