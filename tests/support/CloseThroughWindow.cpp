@@ -2,12 +2,21 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QDialog>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
 
 namespace testing_support {
+
+bool ShowActive(QWidget& window)
+{
+    window.show();
+    const bool exposed = QTest::qWaitForWindowExposed(&window);
+    QApplication::setActiveWindow(&window);
+    return exposed;
+}
 
 void ClickThroughWindow(QWidget& window, QWidget& control)
 {

@@ -16,6 +16,9 @@ namespace testing_support {
 
 enum class CloseBy { Button, Esc, WindowClose };
 
+// Shows the top-level `window` and makes it the active one, as the program's own show leaves it, so
+// that the clicks and keys below reach it; false when it never came on screen.
+bool ShowActive(QWidget& window);
 // A click on `control` of the shown top-level `window` (a button, a box, an edit; `at` a point of the
 // control, its middle when not given), or Esc, through that window's own path.
 void ClickThroughWindow(QWidget& window, QWidget& control);

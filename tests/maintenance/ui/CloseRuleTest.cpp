@@ -30,13 +30,6 @@ const struct {
 
 class CloseRuleTest : public maintenance_demo::MaintenanceDemoTest {
 protected:
-    void showActive(QWidget& window)
-    {
-        window.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
-        QApplication::setActiveWindow(&window);
-    }
-
     testing_support::ScriptedUiGuard ui;
 };
 
@@ -56,7 +49,7 @@ TEST_P(CloseRuleTest, AnEditedShareRowIsAskedAboutHoweverTheEditorIsClosed)
             entry.EntryEmployeeNo = emp;
             entry.EntryEmployeeName = QStringLiteral("someone");
             ASSERT_TRUE(entry.PrepareForm());
-            showActive(entry);
+            EXPECT_TRUE(testing_support::ShowActive(entry));
             dataui::RecordGridModel* model = entry.grids[0]->recordModel();
             const QModelIndex acquired = model->index(0, 8);
             testing_support::TypeIntoCellThroughWindow(*entry.grids[0], acquired, QStringLiteral("300"));
@@ -100,7 +93,7 @@ TEST_P(CloseRuleTest, TheShareEditorOpenedByTheListsEditStoresTheShownEmployeesR
                      "VALUES (:E, '2022', 1, 'A_ESOP', 'ESOP', 1, 1.5, 20000)",
                      {{"E", employee}});
             TFormShareList list(*conn, context);
-            showActive(list);
+            EXPECT_TRUE(testing_support::ShowActive(list));
             ASSERT_EQ(list.list->rowCount(), 2);
             const int otherLine = list.list->value(0, QStringLiteral("EMP_NO")).toString() == other ? 0 : 1;
             const QRect line = list.wwDBGrid1->visualRect(list.wwDBGrid1->model()->index(otherLine, 1));
@@ -150,7 +143,7 @@ TEST_P(CloseRuleTest, TheBonusViewStoresItsEditedRowHoweverItIsClosedAndARefused
             TFormBonus1 form(*conn, context);
             form.ChooseEmployee(emp);
             ASSERT_EQ(form.Rows()->recordCount(), 1);
-            showActive(form);
+            EXPECT_TRUE(testing_support::ShowActive(form));
             testing_support::TypeIntoCellThroughWindow(*form.wwDBGrid1, form.wwDBGrid1->model()->index(0, 5),
                                                        QStringLiteral("12.5"));
             ASSERT_TRUE(form.Rows()->isEditing());
@@ -177,7 +170,7 @@ TEST_P(CloseRuleTest, TheBonusViewStoresANumberStillInItsCellHoweverItIsClosed)
         exec("INSERT INTO YTDEMPL (EMPCODE, PERIOD, CYCLE, BONUSP) VALUES (:E, '202203', 'E', 10)", e);
         TFormBonus1 form(*conn, context);
         form.ChooseEmployee(emp);
-        showActive(form);
+        EXPECT_TRUE(testing_support::ShowActive(form));
         testing_support::TypeIntoCellThroughWindow(*form.wwDBGrid1, form.wwDBGrid1->model()->index(0, 2),
                                                    QStringLiteral("444"), false);
         testing_support::CloseThroughWindow(form, form.BitBtnClose, how);
@@ -216,7 +209,7 @@ TEST_P(CloseRuleTest, EscInTheEditorsThatRestoreTheirLayoutLeavesThemOpen)
         db::RecordSet& rowsInEdit = editor.rows(*form);
         ASSERT_TRUE(rowsInEdit.append());
         ASSERT_TRUE(rowsInEdit.setValue(QLatin1String(editor.field), editor.value));
-        showActive(*form);
+        EXPECT_TRUE(testing_support::ShowActive(*form));
         form->resize(designed + QSize(200, 100));
         testing_support::PressEscThroughWindow(*form);
         EXPECT_TRUE(form->isVisible());

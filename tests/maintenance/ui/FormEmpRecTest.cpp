@@ -67,9 +67,7 @@ protected:
     static void showActive(TFormEmpRec& form)
     {
         form.resize(1400, 1000);
-        form.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
-        QApplication::setActiveWindow(&form);
+        EXPECT_TRUE(testing_support::ShowActive(form));
     }
     static void openPage(TFormEmpRec& form, QTabWidget& pages, QWidget* page)
     {

@@ -278,9 +278,7 @@ TEST_P(FormShareTest, ARemarkTypedIntoAGroupWithoutItsRowIsStoredWhole)
     entry.EntryEmployeeNo = withRows;
     entry.EntryEmployeeName = QStringLiteral("someone");
     ASSERT_TRUE(entry.PrepareForm());
-    entry.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&entry));
-    QApplication::setActiveWindow(&entry);
+    ASSERT_TRUE(testing_support::ShowActive(entry));
     QTabBar& tabs = *entry.PageControl1->tabBar();
     testing_support::ClickThroughWindow(entry, tabs, tabs.tabRect(4).center());
     ASSERT_EQ(entry.PageControl1->currentIndex(), 4);
