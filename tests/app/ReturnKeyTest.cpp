@@ -5,6 +5,7 @@
 // clicked, no message, no report, no file in the work folder, no window opened or closed.
 #include "MainWindowFixture.h"
 #include "app/PickerGlobals.h"
+#include "platform/dataui/DateBox.h"
 #include "platform/report/RecordingOutput.h"
 #include "shell/ui/FormLogin.h"
 #include "support/CloseThroughWindow.h"
@@ -13,7 +14,6 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>

@@ -118,6 +118,19 @@ QDate typedDate(const QString& text, const QString& format)
     return QDate::fromString(widened, fourDigitYearFormat(format));
 }
 
+std::optional<QDate> readDate(const QString& text, const QString& format, QString* error)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return QDate();
+    const QDate date = typedDate(t, format);
+    if (!date.isValid()) {
+        *error = QStringLiteral("'%1' is not a valid date.").arg(t);
+        return std::nullopt;
+    }
+    return date;
+}
+
 QRegularExpression numberPattern(const NumberMask& mask)
 {
     QString pattern = QStringLiteral("^%1\\d{0,%2}").arg(mask.allowMinus ? QStringLiteral("-?") : QString()).arg(mask.digitsBefore);
@@ -305,15 +318,10 @@ void DbDateEdit::showValue(const QVariant& value)
 
 std::optional<QVariant> DbDateEdit::typedValue(QString* error) const
 {
-    const QString t = text().trimmed();
-    if (t.isEmpty())
-        return QVariant();
-    const QDate date = typedDate(t, format_);
-    if (!date.isValid()) {
-        *error = QStringLiteral("'%1' is not a valid date.").arg(t);
+    const std::optional<QDate> date = readDate(text(), format_, error);
+    if (!date)
         return std::nullopt;
-    }
-    return QVariant(date);
+    return date->isValid() ? QVariant(*date) : QVariant();
 }
 
 DbCheckBox::DbCheckBox(const QString& caption, db::RecordSet* set, const QString& field, const QString& checkedCode,

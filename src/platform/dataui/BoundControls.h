@@ -44,6 +44,9 @@ QString fourDigitYearFormat(const QString& format);
 // A date typed in a Qt date format. Where the format's year has two digits, two typed digits are a year
 // of 2000-2099 (Qt alone reads 1900-1999) and four are taken as typed. Invalid when the text does not fit.
 QDate typedDate(const QString& text, const QString& format);
+// What a date box takes from its text, by the rule above: an empty text is no date (an invalid
+// QDate); a text that is no date in `format` gives nothing, with the words that refuse it in *error.
+std::optional<QDate> readDate(const QString& text, const QString& format, QString* error);
 
 // What the bound controls share: the record set, the field and the typed text not yet taken.
 class FieldLink {

@@ -1,12 +1,12 @@
 #include "setup/ui/FormParam.h"
 
+#include "platform/dataui/DateBox.h"
 #include "platform/ui/QtUi.h"
 #include "setup/ui/FormPrdInit.h"
 #include "shell/ui/LookupDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -26,7 +26,6 @@ TFormParam* FormParam = nullptr;
 
 namespace {
 
-const QDate NoDate(1900, 1, 1);
 const QString Hint = QStringLiteral("   <F4>/<Right Click>  - Delete  code   <Insert>/<Double Click> - Add Code      ");
 const QString DefaultSetting = QStringLiteral("Deletion failed. Can not delete default setting!");
 
@@ -106,7 +105,7 @@ void TFormParam::build()
     PayerId = codeList({{"UEN -- BUSINESS (ROB)", "7"}, {"UEN -- LOCAL COMPANY (ROC)", "8"}, {"ASGD", "A"}, {"ITR", "I"},
                         {"UEN - OTHERS", "U"}});
     companyForm->addRow(QStringLiteral("Payer's ID Type"), PayerId);
-    DirectorApproval = new QDateEdit;
+    DirectorApproval = new dataui::DateBox;
     companyForm->addRow(QStringLiteral("Director's fee approval Date"), DirectorApproval);
     BonusFrom = new QComboBox;
     BonusTo = new QComboBox;
@@ -115,7 +114,7 @@ void TFormParam::build()
     bonus->addWidget(new QLabel(QStringLiteral("To")));
     bonus->addWidget(BonusTo);
     companyForm->addRow(QStringLiteral("Bonus for period"), bonus);
-    BonusDeclared = new QDateEdit;
+    BonusDeclared = new dataui::DateBox;
     BonusDeclaredLabel = new QLabel;
     companyForm->addRow(BonusDeclaredLabel, BonusDeclared);
     setupLayout->addWidget(company);
@@ -156,7 +155,7 @@ void TFormParam::build()
     otherForm->addRow(IsConverted);
     ConvertPeriod = new QComboBox;
     otherForm->addRow(QStringLiteral(" up to Period"), ConvertPeriod);
-    ErisDate = new QDateEdit;
+    ErisDate = new dataui::DateBox;
     otherForm->addRow(QStringLiteral("ERIS START-UPs Date\n(Share Option only)"), ErisDate);
     ComputeResidence = new QCheckBox(QStringLiteral("Auto Compute Residence Value (For Appendix 8A)"));
     otherForm->addRow(ComputeResidence);
@@ -177,12 +176,8 @@ void TFormParam::build()
     bonuspForm->addWidget(RefInclude2);
     setupLayout->addWidget(bonusp);
 
-    for (QDateEdit* d : {DirectorApproval, BonusDeclared, ErisDate}) {
-        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        d->setMinimumDate(NoDate);
-        d->setSpecialValueText(QStringLiteral(" "));
-        d->setCalendarPopup(true);
-    }
+    for (dataui::DateBox* d : {DirectorApproval, BonusDeclared, ErisDate})
+        d->setEmptyAllowed(true);
 
     auto* bottom = new QHBoxLayout;
     Navigator = new QWidget;
@@ -227,10 +222,10 @@ void TFormParam::build()
     bindCode(Nsp1, "NSP1");
     bindCode(Nsp2, "NSP2");
     connect(BonusPeriod, &QComboBox::activated, this, &TFormParam::BonusPeriodCloseUp);
-    auto bindDate = [this](QDateEdit* edit, const char* column) {
-        connect(edit, &QDateEdit::dateChanged, this, [this, edit, column](const QDate& d) {
+    auto bindDate = [this](dataui::DateBox* edit, const char* column) {
+        connect(edit, &dataui::DateBox::dateChanged, this, [this, column](const QDate& d) {
             if (!loading_)
-                row_.insert(QString::fromLatin1(column), d == edit->minimumDate() ? QVariant(QDate()) : QVariant(d));
+                row_.insert(QString::fromLatin1(column), QVariant(d));
         });
     };
     bindDate(DirectorApproval, "DIRECTOR_APPROVAL");
@@ -408,9 +403,8 @@ void TFormParam::loadControls()
     pick(ConvertPeriod, "CONVERTPERIOD");
     pick(Nsp1, "NSP1");
     pick(Nsp2, "NSP2");
-    auto date = [this](QDateEdit* edit, const char* column) {
-        const QDate d = setup::DateOf(row_, QString::fromLatin1(column));
-        edit->setDate(d.isValid() ? d : edit->minimumDate());
+    auto date = [this](dataui::DateBox* edit, const char* column) {
+        edit->setDate(setup::DateOf(row_, QString::fromLatin1(column)));
     };
     date(DirectorApproval, "DIRECTOR_APPROVAL");
     date(BonusDeclared, "1998_BONUS_DECLARED");

@@ -8,13 +8,15 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QTableWidget;
 class QWidget;
+namespace dataui {
+class DateBox;
+}
 
 class TFormParam : public SetupDialog {
     Q_OBJECT
@@ -75,9 +77,9 @@ public:
     QComboBox* ConvertPeriod;
     QComboBox* Nsp1;
     QComboBox* Nsp2;
-    QDateEdit* DirectorApproval;
-    QDateEdit* BonusDeclared;
-    QDateEdit* ErisDate;
+    dataui::DateBox* DirectorApproval;
+    dataui::DateBox* BonusDeclared;
+    dataui::DateBox* ErisDate;
     QLineEdit* AuthorisedPerson;
     QLineEdit* Designation;
     QLineEdit* EmailAddr;

@@ -5,6 +5,7 @@
 #include "shell/StoredSecrets.h"
 #include "platform/db/Admin.h"
 #include "platform/db/Query.h"
+#include "platform/dataui/DateBox.h"
 #include "platform/ui/QtUi.h"
 #include "shell/DbHelpers.h"
 #include "shell/EmpServRows.h"
@@ -15,7 +16,6 @@
 #include "shell/ui/ShowNotices.h"
 
 #include <QCloseEvent>
-#include <QDateEdit>
 #include <QDateTime>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -60,9 +60,7 @@ TFormLogin::TFormLogin(LoginSettings settings, QWidget* parent) : QDialog(parent
     EditUser->setValidator(new UpperCaseValidator(EditUser));
     EditPwd = new QLineEdit(this);
     EditPwd->setEchoMode(QLineEdit::Password);
-    DatePrint = new QDateEdit(this);
-    DatePrint->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    DatePrint->setCalendarPopup(true);
+    DatePrint = new dataui::DateBox(this);
     BitBtn1 = new QPushButton(QStringLiteral("&Login"), this);
     BitBtn2 = new QPushButton(QStringLiteral("&Logout"), this);
     BitBtn1->setDefault(true);
@@ -210,6 +208,10 @@ bool TFormLogin::passwordCheck(const QString& id, const QString& password, bool*
 
 void TFormLogin::BitBtn1Click()
 {
+    // A print date still being typed is taken first (Alt+L leaves the focus in its box); a refused
+    // one is no attempt.
+    if (!DatePrint->take())
+        return;
     ++LoginAttempts;
     passwordAccepted_ = false;
     supportVerified_ = false;

@@ -14,9 +14,11 @@
 #include <memory>
 #include <optional>
 
-class QDateEdit;
 class QLineEdit;
 class QPushButton;
+namespace dataui {
+class DateBox;
+}
 
 // What a good login puts into the working context.
 struct LoginRights {
@@ -60,7 +62,7 @@ public:
 
     QLineEdit* EditUser = nullptr;
     QLineEdit* EditPwd = nullptr;
-    QDateEdit* DatePrint = nullptr;
+    dataui::DateBox* DatePrint = nullptr;
     QPushButton* BitBtn1 = nullptr;
     QPushButton* BitBtn2 = nullptr;
 
