@@ -9,6 +9,8 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 
+#include <memory>
+
 namespace {
 
 // The modal window the user works in, else the active one; never the run's own two windows, nor
@@ -138,8 +140,6 @@ void ShellRunFeedback::ShowMessages(const QString& title)
 
 void ShellRunFeedback::FinishMessages()
 {
-    if (FormInit)
-        FormInit->hide();
     ShowList(QString(), true);
 }
 
@@ -153,13 +153,35 @@ void ShellRunFeedback::ShowList(const QString& title, bool modal)
     // The owner is known only now: the window that started the run may since have been hidden, or a
     // dialog shown over it.
     QWidget* owner = ListOwner();
-    if (FormInit->parentWidget() != owner)
+    if (!modal) {
+        // Shown while the run goes on: a list already on the screen stays as it is.
+        if (!FormInit->isVisible()) {
+            if (FormInit->parentWidget() != owner)
+                FormInit->setParent(owner, FormInit->windowFlags());
+            FormInit->show();
+        }
+        return;
+    }
+    // Modal, the list stays above that window and is closed before a preview or the next dialog
+    // opens. A list that has been on the screen (shown while the run went on) is shown in a window of
+    // its own, mapped for the first time: hiding a window, giving it a new owner and mapping it again
+    // at once is what a window manager may lose, leaving the modal loop with no window on the screen.
+    if (FormInit->windowHandle())
+        RenewList(owner);
+    else if (FormInit->parentWidget() != owner)
         FormInit->setParent(owner, FormInit->windowFlags());
-    // Modal, the list stays above that window and is closed before a preview or the next dialog opens.
-    if (modal)
-        ui::execDialog(*FormInit);
-    else
-        FormInit->show();
+    ui::execDialog(*FormInit);
+}
+
+void ShellRunFeedback::RenewList(QWidget* owner)
+{
+    const std::unique_ptr<TFormInit> earlier(FormInit);
+    FormInit = new TFormInit(owner);
+    FormInit->setWindowTitle(earlier->windowTitle());
+    FormInit->Memo1->setPlainText(earlier->Memo1->toPlainText());
+    // As the list stood at the run's end: its last lines in view.
+    FormInit->Memo1->moveCursor(QTextCursor::End);
+    FormInit->Memo1->ensureCursorVisible();
 }
 
 QStringList ShellRunFeedback::Messages() const

@@ -7,6 +7,8 @@
 #include "common/FeedbackPace.h"
 #include "common/RunFeedback.h"
 
+class QWidget;
+
 class ShellRunFeedback : public RunFeedback {
 public:
     // When the run shows its list: at its end (the generation, most runs), or at every step while it
@@ -33,11 +35,14 @@ public:
     void ShowMessages(const QString& title) override;
     QStringList Messages() const override;
     // Ends a DuringRun list: shown modally, when it holds lines, so that it is read and closed before
-    // whatever the caller opens next.
+    // whatever the caller opens next; a window of its own, never the one shown during the run hidden
+    // and shown again.
     void FinishMessages();
 
 private:
     void ShowList(const QString& title, bool modal);
+    // Puts a new list window of `owner`, holding the caption and lines, in the place of the global one.
+    static void RenewList(QWidget* owner);
     void MoveBar();
     void ShowText();
     void AppendLines();

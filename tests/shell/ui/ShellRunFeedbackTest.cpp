@@ -17,7 +17,9 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QPointer>
 #include <QTextDocument>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -211,6 +213,75 @@ TEST_F(ShellRunFeedbackTest, MessageListOfARunStartedFromAModalWindowCanBeClosed
             EXPECT_EQ(starter.isVisible(), !runHidesStarter) << "closing the list leaves the starting window as it was";
             FreeFormInit();
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A run that shows its list while it goes on (Period Initialize) and again at its end, started from a
+// modal window, as the officer meets it: the list at the end is the modal window, owned by the
+// starting window, on the screen while its loop runs, with every line; the window shown during the
+// run is gone, never hidden and mapped again under a new owner (what a window manager may lose).
+// Every way the owner can stand during the run: none (the progress window was the active one), the
+// starting window, or another window the officer moved to meanwhile.
+TEST_F(ShellRunFeedbackTest, AListShownDuringTheRunIsOnTheScreenOverItsStarterWhileItsEndLoopRuns)
+{
+    enum class OwnerDuringRun { None, Starter, Other };
+    for (const OwnerDuringRun during : {OwnerDuringRun::None, OwnerDuringRun::Starter, OwnerDuringRun::Other}) {
+        SCOPED_TRACE(int(during));
+        QDialog other;
+        other.setWindowTitle(QStringLiteral("2023 ASSESSMENT FOR YEAR 2022 INCOME."));
+        other.show();
+        QDialog starter;
+        starter.setWindowTitle(QStringLiteral("Period Initialize"));
+        starter.setWindowModality(Qt::ApplicationModal);
+        ASSERT_TRUE(testing_support::ShowActive(starter));
+
+        ShellRunFeedback run(ShellRunFeedback::ListShown::DuringRun);
+        run.ClearMessages();
+        run.BeginProgress(2, QStringLiteral("Process payroll"));
+        run.AddMessage(QStringLiteral("Employee# E00003 : no CPF class"));
+        QWidget* const active[] = {FormMsg, &starter, &other};
+        QApplication::setActiveWindow(active[int(during)]);
+        run.ShowMessages(QStringLiteral("Process payroll cycle :5 Period : 202212"));
+        ASSERT_NE(FormInit, nullptr);
+        ASSERT_TRUE(FormInit->isVisible()) << "shown while the run goes on";
+        const QPointer<TFormInit> shownDuringRun = FormInit;
+        const QWidget* const owners[] = {nullptr, &starter, &other};
+        EXPECT_EQ(FormInit->parentWidget(), owners[int(during)]);
+        EXPECT_FALSE(FormInit->isModal());
+        (void)run.StepProgress();
+        run.AddMessage(QStringLiteral("- END OF PROCESS -"));
+        (void)run.StepProgress();
+        run.EndProgress();
+
+        bool closed = false;
+        const size_t listsBefore = testing_support::shownMessageLists().size();
+        testing_support::onMessageList([&](QDialog& list) {
+            closed = testing_support::ExecAndCloseThroughWindow(list, FormInit->bbtnCls, testing_support::CloseBy::Button, [&] {
+                EXPECT_EQ(&list, FormInit);
+                EXPECT_EQ(QApplication::activeModalWidget(), &list);
+                EXPECT_EQ(list.parentWidget(), &starter) << "owned by the window that started the run";
+                EXPECT_TRUE(list.isVisible());
+                ASSERT_NE(list.windowHandle(), nullptr);
+                EXPECT_TRUE(list.windowHandle()->isVisible()) << "the list's window is on the screen";
+                EXPECT_NE(&list, shownDuringRun.data()) << "a window of its own, mapped for the first time";
+                EXPECT_TRUE(shownDuringRun.isNull()) << "the window of the run is gone";
+                EXPECT_EQ(list.windowTitle(), QStringLiteral("Process payroll cycle :5 Period : 202212"));
+                EXPECT_EQ(FormInit->Memo1->toPlainText(),
+                          QStringLiteral("Employee# E00003 : no CPF class\n- END OF PROCESS -"));
+            });
+            return int(QDialog::Rejected);
+        });
+        run.FinishMessages();
+        EXPECT_TRUE(closed) << "the list could not be closed";
+        EXPECT_EQ(testing_support::shownMessageLists().size(), listsBefore + 1);
+        ASSERT_NE(FormInit, nullptr);
+        EXPECT_FALSE(FormInit->isVisible());
+        EXPECT_TRUE(starter.isVisible()) << "closing the list leaves the starting window open";
+        FreeFormInit();
     }
 }
 
