@@ -60,6 +60,7 @@ struct TemporaryName {
     QString finalName;
     QString token;
     QString kind;
+    QString fileName;
 };
 
 bool readTemporaryName(const QString& fileName, TemporaryName* out)
@@ -69,7 +70,7 @@ bool readTemporaryName(const QString& fileName, TemporaryName* out)
     const QRegularExpressionMatch match = pattern.match(fileName);
     if (!match.hasMatch())
         return false;
-    *out = {match.captured(1), match.captured(2), match.captured(3)};
+    *out = {match.captured(1), match.captured(2), match.captured(3), fileName};
     return true;
 }
 
@@ -77,6 +78,28 @@ bool exists(const QString& path)
 {
     struct stat st {};
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+// No file, folder or link under `path`: a set-aside file of that name may go back there.
+bool nothingUnder(const QString& path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) != 0 && errno == ENOENT;
+}
+
+// Whether `first` was last written before `second`; files written at the same moment are ordered by
+// name, so that every run picks the same one.
+bool writtenBefore(const QString& first, const QString& second)
+{
+    struct stat a {};
+    struct stat b {};
+    if (::stat(QFile::encodeName(first).constData(), &a) != 0 || ::stat(QFile::encodeName(second).constData(), &b) != 0)
+        return first < second;
+    if (a.st_mtim.tv_sec != b.st_mtim.tv_sec)
+        return a.st_mtim.tv_sec < b.st_mtim.tv_sec;
+    if (a.st_mtim.tv_nsec != b.st_mtim.tv_nsec)
+        return a.st_mtim.tv_nsec < b.st_mtim.tv_nsec;
+    return first < second;
 }
 
 // A folder by its real path where it exists, so that one folder reached under two spellings (a
@@ -286,7 +309,7 @@ bool standsInPlace(const JournalEntry& entry)
 
 // The end of a publish: the journals go before the previous files that the new set replaced, so that
 // while a journal stands every file it set aside is there. A set-aside file left by a kill after
-// that is a leftover that the next run of its name clears.
+// that is a leftover that the next run of its name clears, its new file standing in its place.
 void closeJournals(const QSet<QString>& folders, const QStringList& journals, const QStringList& replaced)
 {
     QString ignored;
@@ -328,6 +351,39 @@ bool carryOut(const std::vector<JournalEntry>& entries, const QStringList& journ
             return false;
     }
     closeJournals(folders, journals, replaced);
+    return true;
+}
+
+// Removes the temporary and set-aside files that killed runs left in `folder` without a journal. A
+// set-aside file whose name holds no file is the last copy of that file, so it goes back under its
+// name instead; one is cleared only once its name holds a file. Two runs killed one after the other
+// may each have set a file of one name aside: each set aside what stood there for a file written after
+// it, so the copy written last is the one that stood there last, and that one comes back. False with
+// the reason in *error when one cannot be put back.
+bool clearLeftovers(const QString& folder, const std::vector<TemporaryName>& leftovers, QString* error)
+{
+    const QDir dir(folder);
+    QHash<QString, QString> restore;
+    for (const TemporaryName& left : leftovers) {
+        if (left.kind != QLatin1String("old") || !nothingUnder(dir.filePath(left.finalName)))
+            continue;
+        const QString chosen = restore.value(left.finalName);
+        if (chosen.isEmpty() || writtenBefore(dir.filePath(chosen), dir.filePath(left.fileName)))
+            restore.insert(left.finalName, left.fileName);
+    }
+    QString reason;
+    for (auto copy = restore.cbegin(); copy != restore.cend(); ++copy) {
+        if (!move(dir.filePath(copy.value()), dir.filePath(copy.key()), &reason)) {
+            if (error)
+                *error = QStringLiteral("Cannot put back the file %1 that an earlier run set aside as %2: %3")
+                             .arg(QDir::toNativeSeparators(dir.filePath(copy.key())), copy.value(), reason);
+            return false;
+        }
+    }
+    for (const TemporaryName& left : leftovers) {
+        if (left.kind != QLatin1String("old") || exists(dir.filePath(left.finalName)))
+            removeFile(dir.filePath(left.fileName), &reason);
+    }
     return true;
 }
 
@@ -730,13 +786,15 @@ bool StagedFiles::clearFolder(const QString& folder, const QHash<QString, QSet<Q
         if (readTemporaryName(fileName, &temporary) && temporary.kind == QLatin1String("journal"))
             pending.insert(temporary.token);
     }
+    // The rest of this run's names are leftovers of runs whose journals are gone.
+    std::vector<TemporaryName> leftovers;
     for (const QString& fileName : left) {
         TemporaryName temporary;
         if (readTemporaryName(fileName, &temporary) && temporary.kind != QLatin1String("journal")
             && !pending.contains(temporary.token) && mayFinish(dir.filePath(temporary.finalName)))
-            removeFile(dir.filePath(fileName), &reason);
+            leftovers.push_back(temporary);
     }
-    return true;
+    return clearLeftovers(folder, leftovers, error);
 }
 
 QString StagedFiles::stage(const QString& finalPath)

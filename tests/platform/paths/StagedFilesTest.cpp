@@ -1,6 +1,7 @@
 #include "platform/paths/StagedFiles.h"
 #include "support/ChildRun.h"
 
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -85,6 +86,17 @@ int inChild(const std::function<void()>& work)
     if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
         return -1;
     return WEXITSTATUS(status);
+}
+
+// The hidden files that a run left in `folder` for the file `name`, of `kind` ("part", "old" or "journal").
+QStringList leftFor(const QString& folder, const QString& name, const char* kind)
+{
+    const QRegularExpression pattern(QStringLiteral("^\\.%1\\.[0-9a-z]+\\.%2$")
+                                         .arg(QRegularExpression::escape(name), QLatin1String(kind)));
+    QStringList paths;
+    for (const QString& hidden : listing(folder).filter(pattern))
+        paths << QDir(folder).filePath(hidden);
+    return paths;
 }
 
 // A test's wait for a folder, given back when the test ends.
@@ -261,6 +273,106 @@ TEST_F(StagedFilesTest, AKillBetweenTwoRenamesLeavesOneWholeSetAfterTheNextRunBe
         }
         EXPECT_EQ(folderContents(dir.path()), *c.whole) << listing(dir.path()).join(' ').toStdString();
     }
+}
+
+// A whole run, then the same names again killed once the earlier IR8A and IR8S were set aside, and
+// the killed run's journal removed by hand. A set-aside file whose name holds no file is the last copy
+// of an earlier file, so the next run puts it back: under other names that its pattern or ending
+// matches (the dialog's names of another minute), whether it puts its own set in place or stops
+// before, and under the same names, stopped before it puts its set in place.
+TEST_F(StagedFilesTest, AnEarlierFileSetAsideByARunWhoseJournalIsGoneComesBackUnderItsName)
+{
+    const std::map<QString, QByteArray> earlier{
+        {"App8A_1405.txt", "earlier 8A"}, {"IR8A_1405.txt", "earlier IR8A"}, {"IR8S_1405.txt", "earlier IR8S"}};
+    const std::vector<std::pair<QString, QByteArray>> killedSet{{at("IR8A_1405.txt"), "killed IR8A"},
+                                                                {at("IR8S_1405.txt"), "killed IR8S"},
+                                                                {at("App8A_1405.txt"), "killed 8A"}};
+    const QRegularExpression otherMinutes("(IR8A|IR8S|App8A)_[0-9]{4}\\.txt");
+    enum class Others { Pattern, Ending };
+    const struct {
+        const char* minute;
+        Others others;
+        bool publishes;
+    } runs[] = {{"1406", Others::Pattern, true},
+                {"1406", Others::Pattern, false},
+                {"1406", Others::Ending, true},
+                {"1405", Others::Pattern, false}};
+    for (const auto& r : runs) {
+        SCOPED_TRACE(QStringLiteral("names of %1 by %2, %3")
+                         .arg(QLatin1String(r.minute), r.others == Others::Pattern ? "pattern" : "ending",
+                              r.publishes ? "put in place" : "stopped")
+                         .toStdString());
+        layDown(dir.path(), earlier);
+        // Renames 1 and 2 set IR8A and IR8S aside.
+        ASSERT_TRUE(killedPublishing(killedSet, 3));
+        const QStringList journal = leftFor(dir.path(), "IR8A_1405.txt", "journal");
+        ASSERT_EQ(journal.size(), 1) << listing(dir.path()).join(' ').toStdString();
+        ASSERT_TRUE(QFile::remove(journal.front()));
+        ASSERT_FALSE(QFile::exists(at("IR8A_1405.txt")));
+
+        std::map<QString, QByteArray> expected = earlier;
+        {
+            QStringList names;
+            for (const QString kind : {"IR8A", "IR8S", "App8A"})
+                names << dir.filePath(QStringLiteral("%1_%2.txt").arg(kind, QLatin1String(r.minute)));
+            paths::StagedFiles next;
+            QString error;
+            ASSERT_TRUE(r.others == Others::Pattern ? next.beginAlsoMatching(names, {otherMinutes}, &error)
+                                                    : next.begin(names, {".txt"}, &error))
+                << error.toStdString();
+            if (r.publishes) {
+                for (const QString& name : names) {
+                    write(next.stage(name), "next");
+                    expected[QFileInfo(name).fileName()] = "next";
+                }
+                ASSERT_TRUE(next.publish(&error)) << error.toStdString();
+            }
+        }
+        EXPECT_EQ(folderContents(dir.path()), expected) << listing(dir.path()).join(' ').toStdString();
+    }
+}
+
+// Set-aside files of runs whose journals are gone. One goes back where its name holds no file, and
+// of two set aside under one name by two runs the one written last, whatever its token; a set-aside
+// file is cleared where its name holds a file, and one of a name that this run does not finish stays.
+TEST_F(StagedFilesTest, ALeftOverSetAsideFileIsClearedOnlyWhereItsNameHoldsAFile)
+{
+    const QString early = "0123456789abc";
+    const QString late = "0123456789xyz";
+    const QDateTime now = QDateTime::currentDateTime();
+    const struct {
+        QString name;
+        QByteArray content;
+        int hoursOld;
+    } laid[] = {
+        {"IR8A.txt", "killed IR8A", 0},
+        {".IR8A.txt." + early + ".old", "earlier IR8A", 2},
+        {".IR8S.txt." + early + ".old", "earlier IR8S", 2},
+        {".App8A.txt." + early + ".old", "last 8A", 1},
+        {".App8A.txt." + late + ".old", "first 8A", 2},
+        {".App8B.txt." + early + ".old", "first 8B", 2},
+        {".App8B.txt." + late + ".old", "last 8B", 1},
+        {".OTHER.txt." + early + ".old", "other", 2},
+    };
+    for (const auto& file : laid) {
+        const QString path = dir.filePath(file.name);
+        write(path, file.content);
+        QFile aged(path);
+        ASSERT_TRUE(aged.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(aged.setFileTime(now.addSecs(-3600 * file.hoursOld), QFileDevice::FileModificationTime));
+    }
+    {
+        paths::StagedFiles run;
+        QString error;
+        ASSERT_TRUE(run.begin({at("IR8A.txt"), at("IR8S.txt"), at("App8A.txt"), at("App8B.txt")}, {}, &error))
+            << error.toStdString();
+    }
+    const std::map<QString, QByteArray> expected{{".OTHER.txt." + early + ".old", "other"},
+                                                 {"App8A.txt", "last 8A"},
+                                                 {"App8B.txt", "last 8B"},
+                                                 {"IR8A.txt", "killed IR8A"},
+                                                 {"IR8S.txt", "earlier IR8S"}};
+    EXPECT_EQ(folderContents(dir.path()), expected) << listing(dir.path()).join(' ').toStdString();
 }
 
 TEST_F(StagedFilesTest, ARunLeavesTheTemporaryFilesOfARunningProcessAndClearsAKilledOnes)
