@@ -323,34 +323,61 @@ void closeJournals(const QSet<QString>& folders, const QStringList& journals, co
         removeFile(path, &ignored);
 }
 
-// Ends a publish that a kill cut short. Once a new file stands under its final name, every previous
-// file has been set aside and every new file is complete on disk, so the new set is completed;
-// before that the previous set is put back. Either way the folder then holds one whole set. A
-// previous file is deleted only where the new set holds none or its new file stands in its place: one
-// whose new file is lost comes back.
-bool carryOut(const std::vector<JournalEntry>& entries, const QStringList& journals, QString* reason)
+// Ends a publish that a kill cut short. Once a new file stands under its final name every previous
+// file has been set aside, so when each new file is there, in place or under its temporary name, the
+// new set is completed. Otherwise the previous set is put back whole: each set-aside file over its new
+// one, and a new file where it had none removed. Where files of both sets were removed by hand since,
+// neither set can come back whole: the previous files left come back all the same, and a new file in
+// place whose previous one is lost stays rather than leave its name empty, its path in *keptNew.
+bool carryOut(const std::vector<JournalEntry>& entries, const QStringList& journals, QStringList* keptNew,
+              QString* reason)
 {
-    const bool forward = std::any_of(entries.begin(), entries.end(), standsInPlace);
+    const bool placing = std::any_of(entries.begin(), entries.end(), standsInPlace);
+    const bool forward = placing && std::all_of(entries.begin(), entries.end(), [](const JournalEntry& entry) {
+        return entry.newPath.isEmpty() || exists(entry.newPath) || exists(entry.finalPath);
+    });
     QSet<QString> folders;
-    for (const JournalEntry& entry : entries) {
+    for (const JournalEntry& entry : entries)
         folders.insert(folderOf(entry.finalPath));
-        if (forward) {
+    if (forward) {
+        for (const JournalEntry& entry : entries) {
             if (!entry.newPath.isEmpty() && exists(entry.newPath) && !move(entry.newPath, entry.finalPath, reason))
                 return false;
-        } else if (!entry.newPath.isEmpty() && !removeFile(entry.newPath, reason)) {
+        }
+        QStringList replaced;
+        for (const JournalEntry& entry : entries) {
+            if (!entry.oldPath.isEmpty() && exists(entry.oldPath))
+                replaced << entry.oldPath;
+        }
+        closeJournals(folders, journals, replaced);
+        return true;
+    }
+    // The new files that stand in place go back first. A run killed half-way here leaves the journal,
+    // and the next one must come to the same end: while one of them is left, the new file that was
+    // missing must still be missing, not hidden by its previous file put back, or the new set would
+    // be completed over the previous files already back.
+    std::vector<const JournalEntry*> order;
+    for (const JournalEntry& entry : entries)
+        order.push_back(&entry);
+    std::stable_partition(order.begin(), order.end(), [](const JournalEntry* entry) { return standsInPlace(*entry); });
+    for (const JournalEntry* entry : order) {
+        const bool temporary = !entry->newPath.isEmpty() && exists(entry->newPath);
+        if (temporary && !removeFile(entry->newPath, reason))
             return false;
+        if (!entry->oldPath.isEmpty() && exists(entry->oldPath)) {
+            if (!move(entry->oldPath, entry->finalPath, reason))
+                return false;
+        } else if (!entry->newPath.isEmpty() && !temporary && exists(entry->finalPath)) {
+            if (entry->oldPath.isEmpty()) {
+                if (!removeFile(entry->finalPath, reason))
+                    return false;
+            } else if (placing) {
+                // Every previous file had been set aside, so this is the new one.
+                keptNew->append(entry->finalPath);
+            }
         }
     }
-    QStringList replaced;
-    for (const JournalEntry& entry : entries) {
-        if (entry.oldPath.isEmpty() || !exists(entry.oldPath))
-            continue;
-        if (forward && (entry.newPath.isEmpty() || exists(entry.finalPath)))
-            replaced << entry.oldPath;
-        else if (!move(entry.oldPath, entry.finalPath, reason))
-            return false;
-    }
-    closeJournals(folders, journals, replaced);
+    closeJournals(folders, journals, {});
     return true;
 }
 
@@ -771,10 +798,26 @@ bool StagedFiles::clearFolder(const QString& folder, const QHash<QString, QSet<Q
         }
         if (!busy.isEmpty())
             continue;
-        if (!carryOut(entries, journalPaths(entries, found.token), &reason)) {
+        QStringList keptNew;
+        if (!carryOut(entries, journalPaths(entries, found.token), &keptNew, &reason)) {
             if (error)
                 *error = QStringLiteral("Cannot finish the files that an earlier run left in %1: %2")
                              .arg(QDir::toNativeSeparators(folder), reason);
+            return false;
+        }
+        // The folder then mixes two sets: this run stops and says so rather than go on as if it held
+        // one. Its journal is gone, so the run after it goes on.
+        if (!keptNew.isEmpty()) {
+            QStringList kept;
+            for (const QString& path : keptNew)
+                kept << QDir::toNativeSeparators(path);
+            if (error)
+                *error = QStringLiteral("An earlier run left its files in %1 half-way, and files of it and of the set "
+                                        "before it have been removed since. The earlier files that were left are "
+                                        "back under their names; %2 stayed from the unfinished run, as no earlier "
+                                        "copy of it was left. The files were not written; check those files, then "
+                                        "run again.")
+                             .arg(QDir::toNativeSeparators(folder), kept.join(QStringLiteral(", ")));
             return false;
         }
     }
