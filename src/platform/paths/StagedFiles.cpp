@@ -60,6 +60,7 @@ struct TemporaryName {
     QString finalName;
     QString token;
     QString kind;
+    QString fileName;
 };
 
 bool readTemporaryName(const QString& fileName, TemporaryName* out)
@@ -69,7 +70,7 @@ bool readTemporaryName(const QString& fileName, TemporaryName* out)
     const QRegularExpressionMatch match = pattern.match(fileName);
     if (!match.hasMatch())
         return false;
-    *out = {match.captured(1), match.captured(2), match.captured(3)};
+    *out = {match.captured(1), match.captured(2), match.captured(3), fileName};
     return true;
 }
 
@@ -77,6 +78,28 @@ bool exists(const QString& path)
 {
     struct stat st {};
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+// No file, folder or link under `path`: a set-aside file of that name may go back there.
+bool nothingUnder(const QString& path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) != 0 && errno == ENOENT;
+}
+
+// Whether `first` was last written before `second`; files written at the same moment are ordered by
+// name, so that every run picks the same one.
+bool writtenBefore(const QString& first, const QString& second)
+{
+    struct stat a {};
+    struct stat b {};
+    if (::stat(QFile::encodeName(first).constData(), &a) != 0 || ::stat(QFile::encodeName(second).constData(), &b) != 0)
+        return first < second;
+    if (a.st_mtim.tv_sec != b.st_mtim.tv_sec)
+        return a.st_mtim.tv_sec < b.st_mtim.tv_sec;
+    if (a.st_mtim.tv_nsec != b.st_mtim.tv_nsec)
+        return a.st_mtim.tv_nsec < b.st_mtim.tv_nsec;
+    return first < second;
 }
 
 // A folder by its real path where it exists, so that one folder reached under two spellings (a
@@ -286,7 +309,7 @@ bool standsInPlace(const JournalEntry& entry)
 
 // The end of a publish: the journals go before the previous files that the new set replaced, so that
 // while a journal stands every file it set aside is there. A set-aside file left by a kill after
-// that is a leftover that the next run of its name clears.
+// that is a leftover that the next run of its name clears, its new file standing in its place.
 void closeJournals(const QSet<QString>& folders, const QStringList& journals, const QStringList& replaced)
 {
     QString ignored;
@@ -300,34 +323,94 @@ void closeJournals(const QSet<QString>& folders, const QStringList& journals, co
         removeFile(path, &ignored);
 }
 
-// Ends a publish that a kill cut short. Once a new file stands under its final name, every previous
-// file has been set aside and every new file is complete on disk, so the new set is completed;
-// before that the previous set is put back. Either way the folder then holds one whole set. A
-// previous file is deleted only where the new set holds none or its new file stands in its place: one
-// whose new file is lost comes back.
-bool carryOut(const std::vector<JournalEntry>& entries, const QStringList& journals, QString* reason)
+// Ends a publish that a kill cut short. Once a new file stands under its final name every previous
+// file has been set aside, so when each new file is there, in place or under its temporary name, the
+// new set is completed. Otherwise the previous set is put back whole: each set-aside file over its new
+// one, and a new file where it had none removed. Where files of both sets were removed by hand since,
+// neither set can come back whole: the previous files left come back all the same, and a new file in
+// place whose previous one is lost stays rather than leave its name empty, its path in *keptNew.
+bool carryOut(const std::vector<JournalEntry>& entries, const QStringList& journals, QStringList* keptNew,
+              QString* reason)
 {
-    const bool forward = std::any_of(entries.begin(), entries.end(), standsInPlace);
+    const bool placing = std::any_of(entries.begin(), entries.end(), standsInPlace);
+    const bool forward = placing && std::all_of(entries.begin(), entries.end(), [](const JournalEntry& entry) {
+        return entry.newPath.isEmpty() || exists(entry.newPath) || exists(entry.finalPath);
+    });
     QSet<QString> folders;
-    for (const JournalEntry& entry : entries) {
+    for (const JournalEntry& entry : entries)
         folders.insert(folderOf(entry.finalPath));
-        if (forward) {
+    if (forward) {
+        for (const JournalEntry& entry : entries) {
             if (!entry.newPath.isEmpty() && exists(entry.newPath) && !move(entry.newPath, entry.finalPath, reason))
                 return false;
-        } else if (!entry.newPath.isEmpty() && !removeFile(entry.newPath, reason)) {
+        }
+        QStringList replaced;
+        for (const JournalEntry& entry : entries) {
+            if (!entry.oldPath.isEmpty() && exists(entry.oldPath))
+                replaced << entry.oldPath;
+        }
+        closeJournals(folders, journals, replaced);
+        return true;
+    }
+    // The new files that stand in place go back first. A run killed half-way here leaves the journal,
+    // and the next one must come to the same end: while one of them is left, the new file that was
+    // missing must still be missing, not hidden by its previous file put back, or the new set would
+    // be completed over the previous files already back.
+    std::vector<const JournalEntry*> order;
+    for (const JournalEntry& entry : entries)
+        order.push_back(&entry);
+    std::stable_partition(order.begin(), order.end(), [](const JournalEntry* entry) { return standsInPlace(*entry); });
+    for (const JournalEntry* entry : order) {
+        const bool temporary = !entry->newPath.isEmpty() && exists(entry->newPath);
+        if (temporary && !removeFile(entry->newPath, reason))
+            return false;
+        if (!entry->oldPath.isEmpty() && exists(entry->oldPath)) {
+            if (!move(entry->oldPath, entry->finalPath, reason))
+                return false;
+        } else if (!entry->newPath.isEmpty() && !temporary && exists(entry->finalPath)) {
+            if (entry->oldPath.isEmpty()) {
+                if (!removeFile(entry->finalPath, reason))
+                    return false;
+            } else if (placing) {
+                // Every previous file had been set aside, so this is the new one.
+                keptNew->append(entry->finalPath);
+            }
+        }
+    }
+    closeJournals(folders, journals, {});
+    return true;
+}
+
+// Removes the temporary and set-aside files that killed runs left in `folder` without a journal. A
+// set-aside file whose name holds no file is the last copy of that file, so it goes back under its
+// name instead; one is cleared only once its name holds a file. Two runs killed one after the other
+// may each have set a file of one name aside: each set aside what stood there for a file written after
+// it, so the copy written last is the one that stood there last, and that one comes back. False with
+// the reason in *error when one cannot be put back.
+bool clearLeftovers(const QString& folder, const std::vector<TemporaryName>& leftovers, QString* error)
+{
+    const QDir dir(folder);
+    QHash<QString, QString> restore;
+    for (const TemporaryName& left : leftovers) {
+        if (left.kind != QLatin1String("old") || !nothingUnder(dir.filePath(left.finalName)))
+            continue;
+        const QString chosen = restore.value(left.finalName);
+        if (chosen.isEmpty() || writtenBefore(dir.filePath(chosen), dir.filePath(left.fileName)))
+            restore.insert(left.finalName, left.fileName);
+    }
+    QString reason;
+    for (auto copy = restore.cbegin(); copy != restore.cend(); ++copy) {
+        if (!move(dir.filePath(copy.value()), dir.filePath(copy.key()), &reason)) {
+            if (error)
+                *error = QStringLiteral("Cannot put back the file %1 that an earlier run set aside as %2: %3")
+                             .arg(QDir::toNativeSeparators(dir.filePath(copy.key())), copy.value(), reason);
             return false;
         }
     }
-    QStringList replaced;
-    for (const JournalEntry& entry : entries) {
-        if (entry.oldPath.isEmpty() || !exists(entry.oldPath))
-            continue;
-        if (forward && (entry.newPath.isEmpty() || exists(entry.finalPath)))
-            replaced << entry.oldPath;
-        else if (!move(entry.oldPath, entry.finalPath, reason))
-            return false;
+    for (const TemporaryName& left : leftovers) {
+        if (left.kind != QLatin1String("old") || exists(dir.filePath(left.finalName)))
+            removeFile(dir.filePath(left.fileName), &reason);
     }
-    closeJournals(folders, journals, replaced);
     return true;
 }
 
@@ -715,10 +798,26 @@ bool StagedFiles::clearFolder(const QString& folder, const QHash<QString, QSet<Q
         }
         if (!busy.isEmpty())
             continue;
-        if (!carryOut(entries, journalPaths(entries, found.token), &reason)) {
+        QStringList keptNew;
+        if (!carryOut(entries, journalPaths(entries, found.token), &keptNew, &reason)) {
             if (error)
                 *error = QStringLiteral("Cannot finish the files that an earlier run left in %1: %2")
                              .arg(QDir::toNativeSeparators(folder), reason);
+            return false;
+        }
+        // The folder then mixes two sets: this run stops and says so rather than go on as if it held
+        // one. Its journal is gone, so the run after it goes on.
+        if (!keptNew.isEmpty()) {
+            QStringList kept;
+            for (const QString& path : keptNew)
+                kept << QDir::toNativeSeparators(path);
+            if (error)
+                *error = QStringLiteral("An earlier run left its files in %1 half-way, and files of it and of the set "
+                                        "before it have been removed since. The earlier files that were left are "
+                                        "back under their names; %2 stayed from the unfinished run, as no earlier "
+                                        "copy of it was left. The files were not written; check those files, then "
+                                        "run again.")
+                             .arg(QDir::toNativeSeparators(folder), kept.join(QStringLiteral(", ")));
             return false;
         }
     }
@@ -730,13 +829,15 @@ bool StagedFiles::clearFolder(const QString& folder, const QHash<QString, QSet<Q
         if (readTemporaryName(fileName, &temporary) && temporary.kind == QLatin1String("journal"))
             pending.insert(temporary.token);
     }
+    // The rest of this run's names are leftovers of runs whose journals are gone.
+    std::vector<TemporaryName> leftovers;
     for (const QString& fileName : left) {
         TemporaryName temporary;
         if (readTemporaryName(fileName, &temporary) && temporary.kind != QLatin1String("journal")
             && !pending.contains(temporary.token) && mayFinish(dir.filePath(temporary.finalName)))
-            removeFile(dir.filePath(fileName), &reason);
+            leftovers.push_back(temporary);
     }
-    return true;
+    return clearLeftovers(folder, leftovers, error);
 }
 
 QString StagedFiles::stage(const QString& finalPath)

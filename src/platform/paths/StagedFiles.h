@@ -36,19 +36,24 @@ public:
     // process has a set under way in a folder, finishes what a killed run left there under these names
     // (and, in those folders, under any name ending in one of `alsoEndingIn`, for names that change
     // from run to run): a publish cut short is completed from its journal once one of its new files
-    // stands under its final name, else undone, so the folder holds one whole set, and the hidden
-    // temporary files are removed. A publish whose set also holds names that this run may not finish is
-    // left whole, with its temporary files, for a run of those names; only when it holds one of this
-    // run's own names is it finished all the same. A missing folder is no error (writing there fails
-    // later with its own message). While another run finishes what a killed run left in a folder of the
-    // set, this one waits for it up to the busy timeout (BusyTimeout.h). False with the reason in
-    // *error when that run has not finished by then (the message names the folder, and this run has
-    // cleared nothing), or when a journal could not be carried out. A killed set that holds a name of
-    // this run is finished first, wherever in the folders of this set it was left, by a run that holds
-    // every folder of it alone: while another run works in one of them, this one waits up to the busy
-    // timeout, then fails naming the folder, having cleared nothing (so that set never comes back later
-    // over this run's files); where one of them is missing, it fails at once, saying so. Folders are
-    // compared by their real path, so one folder reached under two spellings is one folder.
+    // stands under its final name and every other one is there, in place or under its temporary name;
+    // else the previous set is put back whole. Either way the folder then holds one whole set, and the
+    // hidden temporary files are removed. Where files of both sets were removed by hand since, the
+    // previous files left come back, and a new file in place whose previous one is lost stays rather
+    // than leave its name empty; then this run fails, naming it. A file set aside by a run whose
+    // journal is gone comes back under its name where that holds no file, and is removed where it does.
+    // A publish whose set also holds names that this run may not finish is left whole, with its
+    // temporary files, for a run of those names; only when it holds one of this run's own names is it
+    // finished all the same. A missing folder is no error (writing there fails later with its own
+    // message). While another run finishes what a killed run left in a folder of the set, this one
+    // waits for it up to the busy timeout (BusyTimeout.h). False with the reason in *error when that
+    // run has not finished by then (the message names the folder, and this run has cleared nothing), or
+    // when a journal could not be carried out or a set-aside file put back. A killed set that holds a
+    // name of this run is finished first, wherever in the folders of this set it was left, by a run
+    // that holds every folder of it alone: while another run works in one of them, this one waits up to
+    // the busy timeout, then fails naming the folder, having cleared nothing (so that set never comes
+    // back later over this run's files); where one of them is missing, it fails at once, saying so.
+    // Folders are compared by their real path, so one folder reached under two spellings is one folder.
     bool begin(const QStringList& finalPaths, const QStringList& alsoEndingIn = {}, QString* error = nullptr);
     // The same where the names of other runs are told by a pattern: in the folders of the set, also
     // every name that one of `alsoNamed` matches whole is finished.

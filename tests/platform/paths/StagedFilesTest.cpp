@@ -1,6 +1,7 @@
 #include "platform/paths/StagedFiles.h"
 #include "support/ChildRun.h"
 
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -87,18 +88,31 @@ int inChild(const std::function<void()>& work)
     return WEXITSTATUS(status);
 }
 
+// The hidden files that a run left in `folder` for the file `name`, of `kind` ("part", "old" or "journal").
+QStringList leftFor(const QString& folder, const QString& name, const char* kind)
+{
+    const QRegularExpression pattern(QStringLiteral("^\\.%1\\.[0-9a-z]+\\.%2$")
+                                         .arg(QRegularExpression::escape(name), QLatin1String(kind)));
+    QStringList paths;
+    for (const QString& hidden : listing(folder).filter(pattern))
+        paths << QDir(folder).filePath(hidden);
+    return paths;
+}
+
 // A test's wait for a folder, given back when the test ends.
 struct ShortBusyTimeout {
     explicit ShortBusyTimeout(int milliseconds) { paths::StagedFiles::setBusyTimeoutForTests(milliseconds); }
     ~ShortBusyTimeout() { paths::StagedFiles::setBusyTimeoutForTests(-1); }
 };
 
-// A run in a child process that begins the set of `files` (final path and bytes, staged in this order),
-// writes it and is killed just before rename `killedBefore` of its publish. True when it was killed there.
-bool killedPublishing(const std::vector<std::pair<QString, QByteArray>>& files, int killedBefore)
+// A run in a child process that begins the set of `files` (final path and bytes, staged in this order)
+// and of `retired` (paths its set holds no file under), writes it and is killed just before rename
+// `killedBefore` of its publish. True when it was killed there.
+bool killedPublishing(const std::vector<std::pair<QString, QByteArray>>& files, int killedBefore,
+                      const QStringList& retired = {})
 {
     return testing_support::KilledInChild([&] {
-        QStringList names;
+        QStringList names = retired;
         for (const auto& file : files)
             names << file.first;
         paths::StagedFiles killed;
@@ -106,6 +120,8 @@ bool killedPublishing(const std::vector<std::pair<QString, QByteArray>>& files, 
             ::_exit(2);
         for (const auto& [path, content] : files)
             write(killed.stage(path), content);
+        for (const QString& path : retired)
+            killed.retire(path);
         paths::StagedFiles::setRenameHookForTests([&](int step) {
             if (step == killedBefore)
                 testing_support::KillThisProcess();
@@ -261,6 +277,223 @@ TEST_F(StagedFilesTest, AKillBetweenTwoRenamesLeavesOneWholeSetAfterTheNextRunBe
         }
         EXPECT_EQ(folderContents(dir.path()), *c.whole) << listing(dir.path()).join(' ').toStdString();
     }
+}
+
+// A set killed once its first new file stood in place, and then one new file removed: its temporary
+// file or the file under its final name. The killed set cannot be completed, and every earlier file is
+// still set aside, so the next run puts the earlier set back whole: each earlier file over its new one,
+// and the new file where the earlier set had none removed. With every new file there and an earlier
+// one set aside gone instead, the killed set is completed whole.
+TEST_F(StagedFilesTest, AKilledSetMissingANewFileComesBackAsTheEarlierSetWhole)
+{
+    const std::map<QString, QByteArray> earlier{{"A.txt", "earlier A"}, {"B.txt", "earlier B"}, {"C.txt", "earlier C"}};
+    const std::map<QString, QByteArray> killedSet{{"A.txt", "killed A"}, {"B.txt", "killed B"}, {"D.txt", "killed D"}};
+    const std::vector<std::pair<QString, QByteArray>> staged{
+        {at("D.txt"), "killed D"}, {at("A.txt"), "killed A"}, {at("B.txt"), "killed B"}};
+    // The publish sets A, B and C aside (renames 1 to 3), then puts D, A and B in place (4 to 6).
+    enum class Removed { Temporary, FromItsName, SetAside };
+    const struct {
+        int killedBefore;
+        const char* name;
+        Removed removed;
+        const std::map<QString, QByteArray>* whole;
+    } cases[] = {
+        {5, "B.txt", Removed::Temporary, &earlier},   {6, "B.txt", Removed::Temporary, &earlier},
+        {6, "A.txt", Removed::FromItsName, &earlier}, {6, "D.txt", Removed::FromItsName, &earlier},
+        {6, "A.txt", Removed::SetAside, &killedSet},
+    };
+    for (const auto& c : cases) {
+        const char* const how[] = {"its temporary file", "from its name", "its set-aside file"};
+        SCOPED_TRACE(QStringLiteral("killed before %1, %2 removed: %3")
+                         .arg(c.killedBefore)
+                         .arg(QLatin1String(c.name), QLatin1String(how[int(c.removed)]))
+                         .toStdString());
+        layDown(dir.path(), earlier);
+        ASSERT_TRUE(killedPublishing(staged, c.killedBefore, {at("C.txt")}));
+        const QStringList removed = c.removed == Removed::FromItsName ? QStringList{at(c.name)}
+                                    : leftFor(dir.path(), c.name, c.removed == Removed::Temporary ? "part" : "old");
+        ASSERT_EQ(removed.size(), 1) << listing(dir.path()).join(' ').toStdString();
+        ASSERT_TRUE(QFile::remove(removed.front()));
+        {
+            paths::StagedFiles next;
+            QString error;
+            ASSERT_TRUE(next.begin({at("A.txt"), at("B.txt"), at("C.txt"), at("D.txt")}, {}, &error))
+                << error.toStdString();
+        }
+        EXPECT_EQ(folderContents(dir.path()), *c.whole) << listing(dir.path()).join(' ').toStdString();
+    }
+}
+
+// The run that puts the earlier set back is killed too, between two of its renames: the run after it
+// still finds the killed set incomplete and puts the earlier set back whole, rather than complete the
+// killed set over the earlier files already back.
+TEST_F(StagedFilesTest, ARunKilledWhilePuttingTheEarlierSetBackLeavesItToBePutBackWhole)
+{
+    const std::map<QString, QByteArray> earlier{{"A.txt", "earlier A"}, {"B.txt", "earlier B"}, {"C.txt", "earlier C"}};
+    const QStringList names{at("A.txt"), at("B.txt"), at("C.txt")};
+    layDown(dir.path(), earlier);
+    // Killed once A and B stood in place (renames 1 to 3 set the earlier files aside), then A removed.
+    ASSERT_TRUE(killedPublishing({{at("A.txt"), "killed A"}, {at("B.txt"), "killed B"}, {at("C.txt"), "killed C"}}, 6));
+    ASSERT_TRUE(QFile::remove(at("A.txt")));
+    ASSERT_TRUE(testing_support::KilledInChild([&] {
+        paths::StagedFiles::setRenameHookForTests([](int step) {
+            if (step == 2)
+                testing_support::KillThisProcess();
+        });
+        paths::StagedFiles putting;
+        (void)putting.begin(names);
+    }));
+    {
+        paths::StagedFiles next;
+        QString error;
+        ASSERT_TRUE(next.begin(names, {}, &error)) << error.toStdString();
+    }
+    EXPECT_EQ(folderContents(dir.path()), earlier) << listing(dir.path()).join(' ').toStdString();
+}
+
+// Files of both sets removed by hand after the kill: a new file and an earlier file set aside. No
+// set can come back whole: the earlier files left come back, a new file in place whose earlier copy is
+// gone stays rather than leave its name empty, and the run stops naming it rather than go on beside a
+// folder that mixes two sets; the run after it goes on. Where both files gone are of one name, the
+// earlier set comes back without that name and the run goes on.
+TEST_F(StagedFilesTest, AKilledSetMissingANewFileAndAnEarlierOneKeepsTheLastFileOfEachName)
+{
+    const std::map<QString, QByteArray> earlier{{"A.txt", "earlier A"}, {"B.txt", "earlier B"}, {"C.txt", "earlier C"}};
+    // Killed once D and A stood in place (before rename 6), then B's temporary file removed and the
+    // earlier file set aside for `setAside`.
+    const struct {
+        const char* setAside;
+        std::map<QString, QByteArray> left;
+        bool begins;
+    } cases[] = {
+        {"A.txt", {{"A.txt", "killed A"}, {"B.txt", "earlier B"}, {"C.txt", "earlier C"}}, false},
+        {"B.txt", {{"A.txt", "earlier A"}, {"C.txt", "earlier C"}}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setAside);
+        layDown(dir.path(), earlier);
+        ASSERT_TRUE(killedPublishing({{at("D.txt"), "killed D"}, {at("A.txt"), "killed A"}, {at("B.txt"), "killed B"}},
+                                     6, {at("C.txt")}));
+        const QStringList removed = leftFor(dir.path(), "B.txt", "part") + leftFor(dir.path(), c.setAside, "old");
+        ASSERT_EQ(removed.size(), 2) << listing(dir.path()).join(' ').toStdString();
+        for (const QString& path : removed)
+            ASSERT_TRUE(QFile::remove(path));
+        const QStringList names{at("A.txt"), at("B.txt"), at("C.txt"), at("D.txt")};
+        QString error;
+        {
+            paths::StagedFiles next;
+            EXPECT_EQ(next.begin(names, {}, &error), c.begins) << error.toStdString();
+        }
+        if (!c.begins) {
+            EXPECT_TRUE(error.contains(QDir::toNativeSeparators(at(c.setAside)))) << error.toStdString();
+        }
+        EXPECT_EQ(folderContents(dir.path()), c.left) << listing(dir.path()).join(' ').toStdString();
+        {
+            paths::StagedFiles after;
+            ASSERT_TRUE(after.begin(names, {}, &error)) << error.toStdString();
+        }
+        EXPECT_EQ(folderContents(dir.path()), c.left) << listing(dir.path()).join(' ').toStdString();
+    }
+}
+
+// A whole run, then the same names again killed once the earlier IR8A and IR8S were set aside, and
+// the killed run's journal removed by hand. A set-aside file whose name holds no file is the last copy
+// of an earlier file, so the next run puts it back: under other names that its pattern or ending
+// matches (the dialog's names of another minute), whether it puts its own set in place or stops
+// before, and under the same names, stopped before it puts its set in place.
+TEST_F(StagedFilesTest, AnEarlierFileSetAsideByARunWhoseJournalIsGoneComesBackUnderItsName)
+{
+    const std::map<QString, QByteArray> earlier{
+        {"App8A_1405.txt", "earlier 8A"}, {"IR8A_1405.txt", "earlier IR8A"}, {"IR8S_1405.txt", "earlier IR8S"}};
+    const std::vector<std::pair<QString, QByteArray>> killedSet{{at("IR8A_1405.txt"), "killed IR8A"},
+                                                                {at("IR8S_1405.txt"), "killed IR8S"},
+                                                                {at("App8A_1405.txt"), "killed 8A"}};
+    const QRegularExpression otherMinutes("(IR8A|IR8S|App8A)_[0-9]{4}\\.txt");
+    enum class Others { Pattern, Ending };
+    const struct {
+        const char* minute;
+        Others others;
+        bool publishes;
+    } runs[] = {{"1406", Others::Pattern, true},
+                {"1406", Others::Pattern, false},
+                {"1406", Others::Ending, true},
+                {"1405", Others::Pattern, false}};
+    for (const auto& r : runs) {
+        SCOPED_TRACE(QStringLiteral("names of %1 by %2, %3")
+                         .arg(QLatin1String(r.minute), r.others == Others::Pattern ? "pattern" : "ending",
+                              r.publishes ? "put in place" : "stopped")
+                         .toStdString());
+        layDown(dir.path(), earlier);
+        // Renames 1 and 2 set IR8A and IR8S aside.
+        ASSERT_TRUE(killedPublishing(killedSet, 3));
+        const QStringList journal = leftFor(dir.path(), "IR8A_1405.txt", "journal");
+        ASSERT_EQ(journal.size(), 1) << listing(dir.path()).join(' ').toStdString();
+        ASSERT_TRUE(QFile::remove(journal.front()));
+        ASSERT_FALSE(QFile::exists(at("IR8A_1405.txt")));
+
+        std::map<QString, QByteArray> expected = earlier;
+        {
+            QStringList names;
+            for (const QString kind : {"IR8A", "IR8S", "App8A"})
+                names << dir.filePath(QStringLiteral("%1_%2.txt").arg(kind, QLatin1String(r.minute)));
+            paths::StagedFiles next;
+            QString error;
+            ASSERT_TRUE(r.others == Others::Pattern ? next.beginAlsoMatching(names, {otherMinutes}, &error)
+                                                    : next.begin(names, {".txt"}, &error))
+                << error.toStdString();
+            if (r.publishes) {
+                for (const QString& name : names) {
+                    write(next.stage(name), "next");
+                    expected[QFileInfo(name).fileName()] = "next";
+                }
+                ASSERT_TRUE(next.publish(&error)) << error.toStdString();
+            }
+        }
+        EXPECT_EQ(folderContents(dir.path()), expected) << listing(dir.path()).join(' ').toStdString();
+    }
+}
+
+// Set-aside files of runs whose journals are gone. One goes back where its name holds no file, and
+// of two set aside under one name by two runs the one written last, whatever its token; a set-aside
+// file is cleared where its name holds a file, and one of a name that this run does not finish stays.
+TEST_F(StagedFilesTest, ALeftOverSetAsideFileIsClearedOnlyWhereItsNameHoldsAFile)
+{
+    const QString early = "0123456789abc";
+    const QString late = "0123456789xyz";
+    const QDateTime now = QDateTime::currentDateTime();
+    const struct {
+        QString name;
+        QByteArray content;
+        int hoursOld;
+    } laid[] = {
+        {"IR8A.txt", "killed IR8A", 0},
+        {".IR8A.txt." + early + ".old", "earlier IR8A", 2},
+        {".IR8S.txt." + early + ".old", "earlier IR8S", 2},
+        {".App8A.txt." + early + ".old", "last 8A", 1},
+        {".App8A.txt." + late + ".old", "first 8A", 2},
+        {".App8B.txt." + early + ".old", "first 8B", 2},
+        {".App8B.txt." + late + ".old", "last 8B", 1},
+        {".OTHER.txt." + early + ".old", "other", 2},
+    };
+    for (const auto& file : laid) {
+        const QString path = dir.filePath(file.name);
+        write(path, file.content);
+        QFile aged(path);
+        ASSERT_TRUE(aged.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(aged.setFileTime(now.addSecs(-3600 * file.hoursOld), QFileDevice::FileModificationTime));
+    }
+    {
+        paths::StagedFiles run;
+        QString error;
+        ASSERT_TRUE(run.begin({at("IR8A.txt"), at("IR8S.txt"), at("App8A.txt"), at("App8B.txt")}, {}, &error))
+            << error.toStdString();
+    }
+    const std::map<QString, QByteArray> expected{{".OTHER.txt." + early + ".old", "other"},
+                                                 {"App8A.txt", "last 8A"},
+                                                 {"App8B.txt", "last 8B"},
+                                                 {"IR8A.txt", "killed IR8A"},
+                                                 {"IR8S.txt", "earlier IR8S"}};
+    EXPECT_EQ(folderContents(dir.path()), expected) << listing(dir.path()).join(' ').toStdString();
 }
 
 TEST_F(StagedFilesTest, ARunLeavesTheTemporaryFilesOfARunningProcessAndClearsAKilledOnes)
@@ -850,17 +1083,15 @@ TEST_F(StagedFilesInTwoFoldersTest, ARunNamingAKilledSetsTypedNameBesideARunUnde
 
 // A completed set with a name typed into another folder, then the same names again, killed between
 // two renames; afterwards the killed run's hidden file in that folder is tidied away, or the folder is
-// removed (and made again). A hidden file missing proves nothing: the next run puts the previous set
-// back whole unless a new file stood under its final name, and it deletes no earlier file whose new
-// one is not in its place. While the folder is missing it stops in words that say so, having changed
-// nothing.
-TEST_F(StagedFilesInTwoFoldersTest, AKilledSetGoesForwardOnlyFromANewFileInPlaceWhateverHiddenFileOrFolderIsGone)
+// removed (and made again). With a new file gone the killed set cannot be completed, so the next run
+// puts the earlier set back whole, also once new files stood in place; where the folder went with the
+// earlier file in it, the rest of the earlier set comes back. While the folder is missing it stops in
+// words that say so, having changed nothing.
+TEST_F(StagedFilesInTwoFoldersTest, AKilledSetWithANewFileGoneComesBackAsTheEarlierSetWhateverHiddenFileOrFolderIsGone)
 {
     const std::map<QString, QByteArray> previous[2] = {
         {{"App8A.txt", "earlier 8A"}, {"App8B.txt", "earlier 8B"}, {"IR8A.txt", "earlier IR8A"}},
         {{"H_IR8S.txt", "earlier IR8S"}}};
-    const std::map<QString, QByteArray> killedSet{
-        {"App8A.txt", "killed 8A"}, {"App8B.txt", "killed 8B"}, {"IR8A.txt", "killed IR8A"}};
     // The publish sets the four earlier files aside in this order (renames 1 to 4), then puts the new
     // ones in place (5 to 8).
     const std::vector<std::pair<QString, QByteArray>> set{{in(0, "IR8A.txt"), "killed IR8A"},
@@ -871,10 +1102,8 @@ TEST_F(StagedFilesInTwoFoldersTest, AKilledSetGoesForwardOnlyFromANewFileInPlace
     const struct {
         int killedBefore;
         Gone gone;
-        const std::map<QString, QByteArray>* whole;
-    } cases[] = {{2, Gone::HiddenFile, &previous[0]}, {3, Gone::HiddenFile, &previous[0]},
-                 {5, Gone::HiddenFile, &previous[0]}, {6, Gone::HiddenFile, &killedSet},
-                 {5, Gone::Folder, &previous[0]},     {6, Gone::Folder, &killedSet}};
+    } cases[] = {{2, Gone::HiddenFile}, {3, Gone::HiddenFile}, {5, Gone::HiddenFile},
+                 {6, Gone::HiddenFile}, {5, Gone::Folder},     {6, Gone::Folder}};
     for (const auto& c : cases) {
         SCOPED_TRACE(QStringLiteral("killed before %1, %2 gone")
                          .arg(c.killedBefore)
@@ -884,8 +1113,7 @@ TEST_F(StagedFilesInTwoFoldersTest, AKilledSetGoesForwardOnlyFromANewFileInPlace
         for (int i = 0; i < 2; ++i)
             layDown(folders[i], previous[i]);
         ASSERT_TRUE(killedPublishing(set, c.killedBefore));
-        // The earlier IR8S stays in its folder whichever way the set goes, as its new file is gone.
-        std::map<QString, QByteArray> expected[2] = {*c.whole, previous[1]};
+        std::map<QString, QByteArray> expected[2] = {previous[0], previous[1]};
         QString error;
         if (c.gone == Gone::HiddenFile) {
             const QStringList hidden = listing(folders[1]).filter(QRegularExpression("^\\.H_IR8S\\.txt\\..*\\.part$"));
