@@ -88,33 +88,38 @@ QString fourDigitYearFormat(const QString& format)
 QDate typedDate(const QString& text, const QString& format)
 {
     const QString typed = text.trimmed();
-    qsizetype numericParts = 0;
-    qsizetype yearPart = -1;
+    QList<DatePart> numeric;
+    bool twoDigitYear = false;
     for (const DatePart& part : datePartsOf(format)) {
-        if (part.twoDigitYear())
-            yearPart = numericParts;
         if (part.numeric())
-            ++numericParts;
+            numeric.append(part);
+        twoDigitYear = twoDigitYear || part.twoDigitYear();
     }
-    if (yearPart < 0)
-        return QDate::fromString(typed, format);
-
     static const QRegularExpression digits(QStringLiteral("\\d+"));
     QList<QRegularExpressionMatch> numbers;
     for (auto it = digits.globalMatch(typed); it.hasNext();)
         numbers.append(it.next());
-    if (numbers.size() != numericParts) {
+    if (numbers.size() != numeric.size()) {
         // Parts typed without separators ("yyMMdd"): only Qt tells them apart, a century early.
         const QDate date = QDate::fromString(typed, format);
-        return date.isValid() ? date.addYears(100) : date;
+        return date.isValid() && twoDigitYear ? date.addYears(100) : date;
     }
-    // The year is read as four digits, two gaining "20" in front: 29/2/00 is a leap day then too.
-    const QRegularExpressionMatch& year = numbers[yearPart];
+    // Each part is read at its full width: a day or month of one digit gains a "0" in front ("1/7/2022"
+    // in dd/MM/yyyy), and the year is read as four digits, two gaining "20" where the format's year has
+    // two (29/2/00 is a leap day then too). From the last part back, so the places of the earlier hold.
     QString widened = typed;
-    if (year.capturedLength() == 2)
-        widened.insert(year.capturedStart(), QStringLiteral("20"));
-    else if (year.capturedLength() != 4)
-        return {};
+    for (qsizetype i = numbers.size() - 1; i >= 0; --i) {
+        const DatePart& part = numeric[i];
+        const QRegularExpressionMatch& number = numbers[i];
+        if (part.letter == QLatin1Char('y')) {
+            if (part.twoDigitYear() && number.capturedLength() == 2)
+                widened.insert(number.capturedStart(), QStringLiteral("20"));
+            else if (number.capturedLength() != 4)
+                return {};
+        } else if (part.length == 2 && number.capturedLength() == 1) {
+            widened.insert(number.capturedStart(), QLatin1Char('0'));
+        }
+    }
     return QDate::fromString(widened, fourDigitYearFormat(format));
 }
 

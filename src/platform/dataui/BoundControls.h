@@ -42,7 +42,8 @@ std::optional<QVariant> numberValue(const QString& text, const NumberMask& mask)
 // format, gives "d/M/yyyy"), so that a date shown in it names its century; other formats as they are.
 QString fourDigitYearFormat(const QString& format);
 // A date typed in a Qt date format. Where the format's year has two digits, two typed digits are a year
-// of 2000-2099 (Qt alone reads 1900-1999) and four are taken as typed. Invalid when the text does not fit.
+// of 2000-2099 (Qt alone reads 1900-1999) and four are taken as typed; a four-digit year takes four. A
+// day or month of two digits may be typed with one. Invalid when the text does not fit.
 QDate typedDate(const QString& text, const QString& format);
 // What a date box takes from its text, by the rule above: an empty text is no date (an invalid
 // QDate); a text that is no date in `format` gives nothing, with the words that refuse it in *error.

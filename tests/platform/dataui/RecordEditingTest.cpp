@@ -297,7 +297,8 @@ TEST_F(RecordEditingTest, ATwoDigitYearIsOfThisCenturyAndTheBoxShowsItsCentury)
         {"d/M/yy", "29/2/00", "2000-02-29"},     {"d/M/yy", "31/12/99", "2099-12-31"}, {"M/d/yy", "3/15/22", "2022-03-15"},
         {"dd.MM.yy", "15.03.22", "2022-03-15"},  {"d MMM yy", "15 Mar 22", "2022-03-15"}, {"'yy' d/M/yy", "yy 15/3/22", "2022-03-15"},
         {"d/M/yy", "15/3/2", ""},                {"d/M/yy", "15/3/022", ""},           {"d/M/yy", "31/2/22", ""},
-        {"dd/MM/yyyy", "15/03/2022", "2022-03-15"}, {"dd/MM/yyyy", "15/03/22", ""},   {"d MMM yyyy", "15 Mar 2022", "2022-03-15"},
+        {"dd/MM/yyyy", "15/03/2022", "2022-03-15"}, {"dd/MM/yyyy", "15/03/22", ""},
+        {"dd/MM/yyyy", "1/7/2022", "2022-07-01"}, {"dd/MM/yyyy", "1/7", ""},         {"dd/MM/yyyy", "31/02/2022", ""},   {"d MMM yyyy", "15 Mar 2022", "2022-03-15"},
     };
     for (const auto& c : cases) {
         const QDate date = dataui::typedDate(QString::fromLatin1(c.typed), QString::fromLatin1(c.format));

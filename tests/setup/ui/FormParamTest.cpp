@@ -1,9 +1,12 @@
 #include "setup/ui/FormParam.h"
 
 #include "../SetupFixture.h"
+#include "platform/dataui/DateBox.h"
+#include "support/CloseThroughWindow.h"
 #include "support/ScriptedUi.h"
 #include "shell/ui/LookupDialog.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -292,3 +295,87 @@ TEST_F(FormParamMultiTest, ANewRowTakesItsCompanyFromTheLookUpAndAFailingStoreKe
     form.NavigatorCancel();
     EXPECT_FALSE(form.isEditing());
 }
+
+namespace {
+
+// The three dates as the officer types them: a click on the day of the box (the first digits of the
+// date shown), the whole date typed and the box left; a date that cannot be is refused in words and
+// the box keeps its date; the calendar opens on F4 and takes a day by Return; a box may be emptied.
+TEST_F(FormParamTest, EveryDateBoxStoresTheDateTypedWhereverItWasClicked)
+{
+    const auto storedDates = [this] {
+        return one(QStringLiteral("SELECT COALESCE(DIRECTOR_APPROVAL, '') || '|' || COALESCE(\"1998_BONUS_DECLARED\", '') || "
+                                  "'|' || COALESCE(ERIS_DATE, '') FROM IR8APARA WHERE YEAR = '2022'"));
+    };
+    const QDate approval = QDate::fromString(storedDates().left(10), Qt::ISODate);
+    ASSERT_TRUE(approval.isValid()) << storedDates().toStdString();
+    QStringList refusals;
+    ui->onDialog([&](QDialog& d) {
+        auto& form = dynamic_cast<TFormParam&>(d);
+        EXPECT_TRUE(testing_support::ShowActive(form));
+        const auto typeInto = [&form](dataui::DateBox& box, const QString& text) {
+            testing_support::ClickThroughWindow(form, box, QPoint(box.contentsRect().left() + 6, box.height() / 2));
+            testing_support::TypeThroughWindow(form, text);
+            testing_support::PressKeyThroughWindow(form, Qt::Key_Tab);
+        };
+        EXPECT_EQ(form.DirectorApproval->text(), approval.toString(QStringLiteral("dd/MM/yyyy")));
+        typeInto(*form.DirectorApproval, QStringLiteral("01/07/2022"));
+        EXPECT_EQ(form.DirectorApproval->text(), QStringLiteral("01/07/2022"));
+        typeInto(*form.BonusDeclared, QStringLiteral("2/8/2022"));
+        EXPECT_EQ(form.BonusDeclared->text(), QStringLiteral("02/08/2022"));
+        typeInto(*form.ErisDate, QStringLiteral("15/03/2021"));
+        EXPECT_EQ(form.ErisDate->text(), QStringLiteral("15/03/2021"));
+
+        // Refused in words; each box keeps the date it had.
+        for (const char* typed : {"02/08/23", "31/02/2022", "15-13-2022", "1/7"}) {
+            typeInto(*form.BonusDeclared, QString::fromLatin1(typed));
+            EXPECT_EQ(form.BonusDeclared->text(), QStringLiteral("02/08/2022")) << typed;
+        }
+        refusals = ui->messages();
+
+        // The calendar: F4 opens it on the box's date, Right moves a day, Return takes it.
+        testing_support::ClickThroughWindow(form, *form.DirectorApproval);
+        testing_support::PressKeyThroughWindow(form, Qt::Key_F4);
+        EXPECT_TRUE(form.DirectorApproval->calendar()->isVisible());
+        EXPECT_EQ(form.DirectorApproval->calendar()->selectedDate(), QDate(2022, 7, 1));
+        testing_support::PressKeyThroughWindow(form, Qt::Key_Right);
+        testing_support::PressKeyThroughWindow(form, Qt::Key_Return);
+        EXPECT_FALSE(form.DirectorApproval->calendar()->isVisible());
+        EXPECT_EQ(form.DirectorApproval->text(), QStringLiteral("02/07/2022"));
+
+        // Emptied: no date.
+        testing_support::ClickThroughWindow(form, *form.ErisDate);
+        testing_support::PressKeyThroughWindow(form, Qt::Key_Delete);
+        testing_support::PressKeyThroughWindow(form, Qt::Key_Tab);
+        EXPECT_EQ(form.ErisDate->text(), QString());
+
+        // A date still being typed when the window closes is taken as the box is left.
+        testing_support::ClickThroughWindow(form, *form.ErisDate);
+        testing_support::TypeThroughWindow(form, QStringLiteral("16/03/2021"));
+        ui->answer(ui::Answer::Yes, QStringLiteral("Save Record ? "));
+        testing_support::PressEscThroughWindow(form);
+        EXPECT_FALSE(form.isVisible());
+        return form.result();
+    });
+    RunParameterSetup(*conn, ctx);
+    EXPECT_EQ(ui->pendingAnswers(), 0);
+    EXPECT_EQ(refusals, (QStringList{QStringLiteral("'02/08/23' is not a valid date."), QStringLiteral("'31/02/2022' is not a valid date."),
+                                     QStringLiteral("'15-13-2022' is not a valid date."), QStringLiteral("'1/7' is not a valid date.")}));
+    EXPECT_EQ(storedDates().toStdString(), "2022-07-02|2022-08-02|2021-03-16");
+
+    // Emptied and saved: the column holds no date.
+    ui->onDialog([&](QDialog& d) {
+        auto& form = dynamic_cast<TFormParam&>(d);
+        EXPECT_TRUE(testing_support::ShowActive(form));
+        EXPECT_EQ(form.ErisDate->text(), QStringLiteral("16/03/2021"));
+        testing_support::ClickThroughWindow(form, *form.ErisDate);
+        testing_support::PressKeyThroughWindow(form, Qt::Key_Backspace);
+        ui->answer(ui::Answer::Yes, QStringLiteral("Save Record ? "));
+        testing_support::CloseThroughWindow(form, form.CloseButton, testing_support::CloseBy::Button);
+        return form.result();
+    });
+    RunParameterSetup(*conn, ctx);
+    EXPECT_EQ(storedDates().toStdString(), "2022-07-02|2022-08-02|");
+}
+
+} // namespace

@@ -3,6 +3,8 @@
 #include "../LoginFixture.h"
 #include "shell/DirectoryClient.h"
 #include "shell/StoredSecrets.h"
+#include "platform/dataui/DateBox.h"
+#include "support/CloseThroughWindow.h"
 #include "support/ScriptedUi.h"
 
 #include <QLineEdit>
@@ -448,3 +450,43 @@ TEST_F(DirectoryLoginTest, MasterPasswordStillGivesFullRights)
 }
 
 } // namespace
+
+// The print date as the officer types it before logging on: a click on the day of today's date, the
+// whole date typed, and the login takes it; a two-digit year or a date that cannot be is refused in
+// words, with Return staying in the dialog and the date as it was.
+TEST_F(FormLoginTest, ThePrintDateIsTheDateTypedWhereverItsBoxWasClicked)
+{
+    auto form = std::make_unique<TFormLogin>(settings());
+    QStringList refusals;
+    QDate beforeLogin;
+    ui->onDialog([&](QDialog& d) {
+        auto& f = static_cast<TFormLogin&>(d);
+        EXPECT_TRUE(testing_support::ShowActive(f));
+        dataui::DateBox& box = *f.DatePrint;
+        EXPECT_EQ(box.text(), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+        const auto typeInto = [&](const QString& text) {
+            testing_support::ClickThroughWindow(f, box, QPoint(box.contentsRect().left() + 6, box.height() / 2));
+            testing_support::TypeThroughWindow(f, text);
+        };
+        typeInto(QStringLiteral("01/12/2022"));
+        testing_support::PressKeyThroughWindow(f, Qt::Key_Tab);
+        EXPECT_EQ(box.text(), QStringLiteral("01/12/2022"));
+        for (const char* typed : {"01/12/22", "32/12/2022"}) {
+            typeInto(QString::fromLatin1(typed));
+            testing_support::PressReturnThroughWindow(f);
+            EXPECT_TRUE(f.isVisible()) << typed << ": a refused date logs nobody on";
+            EXPECT_EQ(box.text(), QStringLiteral("01/12/2022")) << typed;
+        }
+        refusals = ui->messages();
+        beforeLogin = f.printDate();
+        f.EditPwd->setText(logintest::masterPassword());
+        typeInto(QStringLiteral("2/12/2022"));
+        // Return in the date box takes the date and logs on.
+        testing_support::PressReturnThroughWindow(f);
+        return f.result();
+    });
+    EXPECT_TRUE(form->Execute(companyCode()));
+    EXPECT_EQ(refusals, (QStringList{QStringLiteral("'01/12/22' is not a valid date."), QStringLiteral("'32/12/2022' is not a valid date.")}));
+    EXPECT_EQ(beforeLogin, QDate(2022, 12, 1));
+    EXPECT_EQ(form->printDate(), QDate(2022, 12, 2));
+}
