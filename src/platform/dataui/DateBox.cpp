@@ -8,8 +8,11 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace dataui {
 
@@ -82,8 +85,25 @@ void DateBox::showCalendar()
     if (!take())
         return;
     calendar_->setSelectedDate(date_.isValid() ? date_ : QDate::currentDate());
-    popup_->adjustSize();
-    popup_->move(mapToGlobal(QPoint(0, height())));
+    // Sized once polished, as its fonts and style give it; under the box, or above it where the
+    // screen ends below.
+    calendar_->ensurePolished();
+    popup_->ensurePolished();
+    // The calendar's own size hint leaves its sixth week half cut: room for its navigation bar and seven
+    // rows of text (the day names and six weeks) with a little space around each.
+    QSize size = calendar_->sizeHint();
+    if (const QWidget* bar = calendar_->findChild<QWidget*>(QStringLiteral("qt_calendar_navigationbar")))
+        size.setHeight(std::max(size.height(), bar->sizeHint().height() + 7 * (calendar_->fontMetrics().height() + 6)));
+    const int frame = 2 * popup_->frameWidth();
+    popup_->resize(size + QSize(frame, frame));
+    QPoint at = mapToGlobal(QPoint(0, height()));
+    if (const QScreen* shown = screen()) {
+        const QRect room = shown->availableGeometry();
+        if (at.y() + popup_->height() > room.bottom())
+            at.setY(mapToGlobal(QPoint(0, 0)).y() - popup_->height());
+        at.setX(std::max(room.left(), std::min(at.x(), room.right() - popup_->width())));
+    }
+    popup_->move(at);
     popup_->show();
     calendar_->setFocus(Qt::PopupFocusReason);
 }
