@@ -29,6 +29,12 @@ void ClickThroughWindow(QWidget& window, QWidget& control, const QPoint& at)
         QTest::mouseClick(handle, Qt::LeftButton, Qt::NoModifier, control.mapTo(&window, at));
 }
 
+void TypeAtTheStartThroughWindow(QWidget& window, QWidget& box, const QString& text)
+{
+    ClickThroughWindow(window, box, QPoint(box.contentsRect().left() + 6, box.height() / 2));
+    TypeThroughWindow(window, text);
+}
+
 void PressEscThroughWindow(QWidget& window)
 {
     if (QWindow* handle = window.windowHandle())

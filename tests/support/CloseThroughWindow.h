@@ -26,6 +26,9 @@ void ClickThroughWindow(QWidget& window, QWidget& control, const QPoint& at);
 void PressEscThroughWindow(QWidget& window);
 // Return pressed on the keyboard: to the focused control of the shown top-level `window`.
 void PressReturnThroughWindow(QWidget& window);
+// A click on the first characters of the box `box` (the day of a date shown), then `text` typed: what
+// an officer does to type over what a box shows.
+void TypeAtTheStartThroughWindow(QWidget& window, QWidget& box, const QString& text);
 // Text typed on the keyboard, a key a character: to the focused control of the shown `window` (or to
 // the drop-down it has open).
 void TypeThroughWindow(QWidget& window, const QString& text);

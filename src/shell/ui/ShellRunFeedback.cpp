@@ -153,24 +153,21 @@ void ShellRunFeedback::ShowList(const QString& title, bool modal)
     // The owner is known only now: the window that started the run may since have been hidden, or a
     // dialog shown over it.
     QWidget* owner = ListOwner();
-    if (!modal) {
-        // Shown while the run goes on: a list already on the screen stays as it is.
-        if (!FormInit->isVisible()) {
-            if (FormInit->parentWidget() != owner)
-                FormInit->setParent(owner, FormInit->windowFlags());
-            FormInit->show();
-        }
+    // Shown while the run goes on, a list already on the screen stays as it is.
+    if (!modal && FormInit->isVisible())
         return;
-    }
     // Modal, the list stays above that window and is closed before a preview or the next dialog
     // opens. A list that has been on the screen (shown while the run went on) is shown in a window of
     // its own, mapped for the first time: hiding a window, giving it a new owner and mapping it again
     // at once is what a window manager may lose, leaving the modal loop with no window on the screen.
-    if (FormInit->windowHandle())
+    if (modal && FormInit->windowHandle())
         RenewList(owner);
     else if (FormInit->parentWidget() != owner)
         FormInit->setParent(owner, FormInit->windowFlags());
-    ui::execDialog(*FormInit);
+    if (modal)
+        ui::execDialog(*FormInit);
+    else
+        FormInit->show();
 }
 
 void ShellRunFeedback::RenewList(QWidget* owner)

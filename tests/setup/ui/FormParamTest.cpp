@@ -314,8 +314,7 @@ TEST_F(FormParamTest, EveryDateBoxStoresTheDateTypedWhereverItWasClicked)
         auto& form = dynamic_cast<TFormParam&>(d);
         EXPECT_TRUE(testing_support::ShowActive(form));
         const auto typeInto = [&form](dataui::DateBox& box, const QString& text) {
-            testing_support::ClickThroughWindow(form, box, QPoint(box.contentsRect().left() + 6, box.height() / 2));
-            testing_support::TypeThroughWindow(form, text);
+            testing_support::TypeAtTheStartThroughWindow(form, box, text);
             testing_support::PressKeyThroughWindow(form, Qt::Key_Tab);
         };
         EXPECT_EQ(form.DirectorApproval->text(), approval.toString(QStringLiteral("dd/MM/yyyy")));

@@ -464,10 +464,7 @@ TEST_F(FormLoginTest, ThePrintDateIsTheDateTypedWhereverItsBoxWasClicked)
         EXPECT_TRUE(testing_support::ShowActive(f));
         dataui::DateBox& box = *f.DatePrint;
         EXPECT_EQ(box.text(), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
-        const auto typeInto = [&](const QString& text) {
-            testing_support::ClickThroughWindow(f, box, QPoint(box.contentsRect().left() + 6, box.height() / 2));
-            testing_support::TypeThroughWindow(f, text);
-        };
+        const auto typeInto = [&](const QString& text) { testing_support::TypeAtTheStartThroughWindow(f, box, text); };
         typeInto(QStringLiteral("01/12/2022"));
         testing_support::PressKeyThroughWindow(f, Qt::Key_Tab);
         EXPECT_EQ(box.text(), QStringLiteral("01/12/2022"));
