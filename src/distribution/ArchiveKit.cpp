@@ -31,11 +31,84 @@ void replaceToken(QString& text, const QString& longToken, const QString& longVa
 
 QString twoDigits(int value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); }
 
+// The fields of a date format in the order their tokens are replaced, each with its long (padded)
+// and short token.
+constexpr int YearField = 2;
+constexpr int DateFields = 6;
+const char* const DateTokens[DateFields][2] = {{"DD", "D"}, {"MM", "M"}, {"YYYY", "YY"},
+                                               {"HH", "H"}, {"NN", "N"}, {"SS", "S"}};
+
+// The upper-cased format with each field's token replaced by `text`(field, padded).
+QString replaceDateTokens(const QString& format, const std::function<QString(int field, bool padded)>& text)
+{
+    QString out = format.toUpper();
+    for (int field = 0; field < DateFields; ++field)
+        replaceToken(out, QLatin1String(DateTokens[field][0]), text(field, true), QLatin1String(DateTokens[field][1]),
+                     text(field, false));
+    return out;
+}
+
 QString withDateFormat(QString name, const QString& format, const QDateTime& at)
 {
     if (!format.isEmpty() && name.toUpper().contains(DateFormatToken))
         name.replace(DateFormatToken, ApplyDateFormat(format, at), Qt::CaseInsensitive);
     return name;
+}
+
+// A file name setting with its group applied: the run's moment is all that is left to fill in.
+struct NameTemplate {
+    QString Name;
+    QString Format;
+};
+
+NameTemplate zipNameTemplate(const ArchiveSettings& settings)
+{
+    const ArchiveSetting zip = settings.Setting(QLatin1String(archive_key::ZipFile));
+    QString name = zip.Parameter;
+    // An existing but empty ZIPGROUP removes the token; only a missing row leaves it.
+    if (name.toUpper().contains(GroupToken) && settings.Has(QLatin1String(archive_key::ZipGroup)))
+        name.replace(GroupToken, settings.Parameter(QLatin1String(archive_key::ZipGroup)), Qt::CaseInsensitive);
+    return {name, zip.Format};
+}
+
+NameTemplate manifestNameTemplate(const ArchiveSettings& settings)
+{
+    const ArchiveSetting manifest = settings.Setting(QLatin1String(archive_key::ManifestFile));
+    const QString group = settings.Parameter(QLatin1String(archive_key::ManifestGroup));
+    QString name = manifest.Parameter;
+    if (name.toUpper().contains(GroupToken) && !group.isEmpty())
+        name.replace(GroupToken, group, Qt::CaseInsensitive);
+    return {name, manifest.Format};
+}
+
+// What the date format gives at any moment: each token stands in as a character no format holds,
+// which then becomes the digits it may give.
+QString anyDatePattern(const QString& format)
+{
+    const auto stand = [](int field, bool padded) { return QChar(0xE000 + 2 * field + (padded ? 0 : 1)); };
+    const QString marked = replaceDateTokens(format, [&](int field, bool padded) { return QString(stand(field, padded)); });
+    QString pattern;
+    for (const QChar c : marked) {
+        const int mark = c.unicode() - 0xE000;
+        if (mark < 0 || mark >= 2 * DateFields)
+            pattern += QRegularExpression::escape(QString(c));
+        else if (mark % 2 == 1)
+            pattern += QStringLiteral("[0-9]{1,2}");
+        else
+            pattern += mark / 2 == YearField ? QStringLiteral("[0-9]{4}") : QStringLiteral("[0-9]{2}");
+    }
+    return pattern;
+}
+
+// Every name that the template gives, whatever the moment of the run.
+QRegularExpression anyRunsName(const NameTemplate& name)
+{
+    if (name.Format.isEmpty())
+        return QRegularExpression(QRegularExpression::escape(name.Name));
+    QStringList parts;
+    for (const QString& part : name.Name.split(DateFormatToken, Qt::KeepEmptyParts, Qt::CaseInsensitive))
+        parts << QRegularExpression::escape(part);
+    return QRegularExpression(parts.join(anyDatePattern(name.Format)));
 }
 
 bool isPlainFileName(const QString& name)
@@ -124,35 +197,24 @@ QString ApplyDateFormat(const QString& format, const QDateTime& at)
 {
     const QDate d = at.date();
     const QTime t = at.time();
-    QString text = format.toUpper();
-    replaceToken(text, QStringLiteral("DD"), twoDigits(d.day()), QStringLiteral("D"), QString::number(d.day()));
-    replaceToken(text, QStringLiteral("MM"), twoDigits(d.month()), QStringLiteral("M"), QString::number(d.month()));
-    replaceToken(text, QStringLiteral("YYYY"), QString::number(d.year()), QStringLiteral("YY"),
-                 QString::number(d.year() % 100));
-    replaceToken(text, QStringLiteral("HH"), twoDigits(t.hour()), QStringLiteral("H"), QString::number(t.hour()));
-    replaceToken(text, QStringLiteral("NN"), twoDigits(t.minute()), QStringLiteral("N"), QString::number(t.minute()));
-    replaceToken(text, QStringLiteral("SS"), twoDigits(t.second()), QStringLiteral("S"), QString::number(t.second()));
-    return text;
+    const int values[] = {d.day(), d.month(), d.year(), t.hour(), t.minute(), t.second()};
+    return replaceDateTokens(format, [&](int field, bool padded) {
+        if (field == YearField)
+            return QString::number(padded ? d.year() : d.year() % 100);
+        return padded ? twoDigits(values[field]) : QString::number(values[field]);
+    });
 }
 
 QString ZipFileName(const ArchiveSettings& settings, const QDateTime& runDateTime)
 {
-    const ArchiveSetting zip = settings.Setting(QLatin1String(archive_key::ZipFile));
-    QString name = zip.Parameter;
-    // An existing but empty ZIPGROUP removes the token; only a missing row leaves it.
-    if (name.toUpper().contains(GroupToken) && settings.Has(QLatin1String(archive_key::ZipGroup)))
-        name.replace(GroupToken, settings.Parameter(QLatin1String(archive_key::ZipGroup)), Qt::CaseInsensitive);
-    return withDateFormat(name, zip.Format, runDateTime);
+    const NameTemplate zip = zipNameTemplate(settings);
+    return withDateFormat(zip.Name, zip.Format, runDateTime);
 }
 
 QString ManifestFileName(const ArchiveSettings& settings, const QDateTime& runDateTime)
 {
-    const ArchiveSetting manifest = settings.Setting(QLatin1String(archive_key::ManifestFile));
-    const QString group = settings.Parameter(QLatin1String(archive_key::ManifestGroup));
-    QString name = manifest.Parameter;
-    if (name.toUpper().contains(GroupToken) && !group.isEmpty())
-        name.replace(GroupToken, group, Qt::CaseInsensitive);
-    return withDateFormat(name, manifest.Format, runDateTime);
+    const NameTemplate manifest = manifestNameTemplate(settings);
+    return withDateFormat(manifest.Name, manifest.Format, runDateTime);
 }
 
 RunResult CheckArchiveNames(const ArchiveSettings& settings, const QDateTime& runDateTime)
@@ -247,13 +309,13 @@ RunResult FinishArchive(const ArchiveSettings& settings, const ArchiveFolders& f
         return RunResult::Failure(QStringLiteral("Cannot create the folder %1.").arg(folders.LocalUserFolder));
 
     // The zip and its manifest appear together or not at all, whatever stops the run between them.
-    // A killed run's hidden zip goes now; its name held that run's date, so every zip of the folder's
-    // kind counts as this run's own.
+    // Their names hold the run's moment, so a set that a killed run of these settings left is told by
+    // the names any run of them gives; the next run finishes or undoes it and clears its hidden files.
     paths::StagedFiles staged;
-    const QString zipSuffix = QFileInfo(zipFile).suffix();
     QString begun;
-    if (!staged.begin({zipFile, manifestFile}, zipSuffix.isEmpty() ? QStringList() : QStringList{QLatin1Char('.') + zipSuffix},
-                      &begun))
+    if (!staged.beginAlsoMatching({zipFile, manifestFile},
+                                  {anyRunsName(zipNameTemplate(settings)), anyRunsName(manifestNameTemplate(settings))},
+                                  &begun))
         return RunResult::Failure(begun);
     const ZipJob job{folders.LocalUserFolder, files, zipFile, staged.stage(zipFile), QString()};
     int count = 0;

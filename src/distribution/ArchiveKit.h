@@ -119,7 +119,9 @@ QString ArchiveNotWrittenText(const QString& localFolder);
 // from `rows`, an existing manifest replaced only when the question says Yes. Then the rows' files
 // (nothing else of the folder) are zipped and the manifest written, both under temporary names and
 // moved into place together; only then is `notice` told and the PDFs removed. Any stop leaves the
-// PDFs, and neither a new zip nor a new manifest under its name.
+// PDFs, and neither a new zip nor a new manifest under its name. A zip and manifest that a killed run
+// of these settings (at whatever moment) was putting in place are first finished or undone, and that
+// run's hidden files removed.
 RunResult FinishArchive(const ArchiveSettings& settings, const ArchiveFolders& folders, const QDateTime& runDateTime,
                         const std::vector<ManifestRow>& rows, const ZipStep& zipFolder, const ArchiveQuestion& ask,
                         const ArchiveNotice& notice);

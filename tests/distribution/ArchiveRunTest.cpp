@@ -7,6 +7,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/paths/WholeFile.h"
 #include "platform/zip/FolderZip.h"
+#include "support/ChildRun.h"
 #include "support/DemoCompany.h"
 #include "support/SqlHelpers.h"
 
@@ -82,12 +83,18 @@ protected:
                   {"G", QString::fromLatin1(r.gpid)}, {"F", QString::fromLatin1(r.file)}});
         QString error;
         ASSERT_TRUE(ReadPayHistoryManifestRows(*conn, User, QStringLiteral("EHISTZIP"), &rows_, &error)) << error.toStdString();
+        writePdfs();
+    }
+
+    // The two PDFs of the fixture's rows in the user's folder, as the run's documents leave them.
+    void writePdfs()
+    {
         ASSERT_TRUE(QDir().mkpath(folders.LocalUserFolder));
         for (const char* name : {"G123_PH_2022.pdf", "G456_PH_2022.PDF"})
             writeFile(folders.LocalUserFolder + '/' + QString::fromLatin1(name), "%PDF-1.4 test");
     }
 
-    RunResult finish(bool zipAnswer = true, bool manifestAnswer = true)
+    RunResult finish(bool zipAnswer = true, bool manifestAnswer = true, const QDateTime& at = RunAt)
     {
         const ZipStep zip = [&](const ZipJob& job, int* count) {
             ++zipCalls;
@@ -106,7 +113,7 @@ protected:
             notices << text;
             noticedFiles = QDir(folders.LocalRoot).entryList(QDir::Files | QDir::Hidden, QDir::Name);
         };
-        return FinishArchive(settings, folders, RunAt, rows_, zip, ask, notice);
+        return FinishArchive(settings, folders, at, rows_, zip, ask, notice);
     }
 
     QStringList pdfsLeft() const
@@ -244,6 +251,81 @@ TEST_P(ArchiveRun, ARunStoppedBetweenTheZipAndTheManifestLeavesNeitherUnderItsNa
     EXPECT_EQ(fileBytes(zip), "previous zip");
     EXPECT_EQ(fileBytes(manifest), "previous manifest");
     EXPECT_EQ(pdfsLeft().size(), 2);
+}
+
+// A run killed while it makes or puts in place its zip and manifest, named by its own moment: the
+// next run of the archive, at another moment, completes the killed pair once its zip stands under its
+// name, else removes it, and no hidden file of it stays. The annual archive's names here use one-digit
+// tokens, so that the runs' names differ in length too.
+TEST_P(ArchiveRun, ARunKilledBeforeItsPairStandsIsCompletedOrUndoneByTheNextRun)
+{
+    payHistoryFixture();
+    ASSERT_FALSE(HasFatalFailure());
+    exec(*conn, QStringLiteral("UPDATE PSPARA SET \"FORMAT\" = 'D-M-YY_H-N-S' WHERE CODE = 'EIRASZIP' "
+                               "AND \"KEY\" IN ('ZIPFILE', 'MANIFESTFILE')"));
+    const QDateTime whole(QDate(2023, 2, 5), QTime(9, 5, 9));
+    const QDateTime killedAt(QDate(2023, 2, 5), QTime(14, 35, 10));
+    const QDateTime next(QDate(2023, 12, 15), QTime(16, 45, 30));
+    // No file stands under the killed run's names: rename 1 puts its zip in place, rename 2 its
+    // manifest; 0 kills it while it writes its zip.
+    const struct {
+        const char* module;
+        int killedBefore;
+        bool completed;
+    } cases[] = {{"EIRASZIP", 0, false}, {"EIRASZIP", 1, false}, {"EIRASZIP", 2, true},
+                 {"EHISTZIP", 0, false}, {"EHISTZIP", 1, false}, {"EHISTZIP", 2, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.module) + " killed before " + std::to_string(c.killedBefore));
+        settings = load(QString::fromLatin1(c.module));
+        ASSERT_TRUE(LoadArchiveFolder(settings, User, QStringLiteral("C:\\TEMP"), &folders).IsOk());
+        QDir(folders.LocalRoot).removeRecursively();
+        writePdfs();
+        RunResult r = finish(true, true, whole);
+        ASSERT_TRUE(r.IsOk()) << r.Message.toStdString();
+        const std::map<QString, QByteArray> previous = testing_support::FolderContents(folders.LocalRoot);
+        ASSERT_EQ(previous.size(), 2u);
+
+        writePdfs();
+        bool killed = false;
+        const auto after = testing_support::AfterKilledPublish(
+            folders.LocalRoot, previous, c.killedBefore,
+            [&] {
+                const ZipStep zipThenDie = [&](const ZipJob& job, int* count) {
+                    const zipfile::FolderZipResult z = zipfile::zipFiles(job.Folder, job.Files, job.WritePath, job.Password);
+                    *count = z.count;
+                    if (c.killedBefore == 0)
+                        testing_support::KillThisProcess();
+                    return z.ok;
+                };
+                (void)FinishArchive(settings, folders, killedAt, rows_, zipThenDie, [](const QString&) { return true; },
+                                    [](const QString&) {});
+            },
+            [&] { r = finish(true, true, next); }, &killed);
+        EXPECT_TRUE(killed);
+        EXPECT_TRUE(r.IsOk()) << r.Message.toStdString();
+
+        QStringList pairs;
+        for (const QDateTime& at : {whole, killedAt, next}) {
+            if (at != killedAt || c.completed)
+                pairs << ZipFileName(settings, at) << ManifestFileName(settings, at);
+        }
+        pairs.sort();
+        QStringList names;
+        for (const auto& file : after)
+            names << file.first;
+        EXPECT_EQ(names.join(QLatin1Char(' ')).toStdString(), pairs.join(QLatin1Char(' ')).toStdString())
+            << "whole pairs and nothing hidden";
+        for (const QString& name : pairs) {
+            if (after.count(name) == 0)
+                continue;
+            if (name.endsWith(QStringLiteral(".zip")))
+                EXPECT_EQ(zipEntries(folders.LocalRoot + QLatin1Char('/') + name), QStringList({"G123_PH_2022.pdf", "G456_PH_2022.PDF"}))
+                    << name.toStdString();
+            else
+                EXPECT_EQ(after.at(name), previous.at(ManifestFileName(settings, whole))) << name.toStdString();
+        }
+        EXPECT_TRUE(pdfsLeft().isEmpty());
+    }
 }
 
 TEST_P(ArchiveRun, EveryStopBeforeTheManifestKeepsThePdfsAndWritesNoManifest)

@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
@@ -23,6 +24,7 @@
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
+#include <utility>
 
 namespace paths {
 
@@ -61,6 +63,8 @@ struct TemporaryName {
     QString token;
     QString kind;
     QString fileName;
+    // A writer's own temporary file beside the set's (".XXXXXX" added): never part of a published set.
+    bool ownWriter = false;
 };
 
 bool readTemporaryName(const QString& fileName, TemporaryName* out)
@@ -70,7 +74,7 @@ bool readTemporaryName(const QString& fileName, TemporaryName* out)
     const QRegularExpressionMatch match = pattern.match(fileName);
     if (!match.hasMatch())
         return false;
-    *out = {match.captured(1), match.captured(2), match.captured(3), fileName};
+    *out = {match.captured(1), match.captured(2), match.captured(3), fileName, !match.captured(4).isEmpty()};
     return true;
 }
 
@@ -297,22 +301,16 @@ QStringList journalPaths(const std::vector<JournalEntry>& entries, const QString
     return paths;
 }
 
-// Whether the new file of `entry` stands under its final name. Its temporary name gone proves nothing
-// alone, as a hidden file may be removed by hand or with its folder: a file under the final name is
-// the new one only once the previous one was set aside, and a set-aside file stays until its journal
-// is gone.
-bool standsInPlace(const JournalEntry& entry)
-{
-    return !entry.newPath.isEmpty() && !exists(entry.newPath) && exists(entry.finalPath)
-           && (entry.oldPath.isEmpty() || exists(entry.oldPath));
-}
-
-// The end of a publish: the journals go before the previous files that the new set replaced, so that
-// while a journal stands every file it set aside is there. A set-aside file left by a kill after
-// that is a leftover that the next run of its name clears, its new file standing in its place.
-void closeJournals(const QSet<QString>& folders, const QStringList& journals, const QStringList& replaced)
+// The end of a publish that put its set in place. The previous files of names the new set retired go
+// first, then the journals, then the previous files that new ones replaced: so a set-aside file that a
+// kill leaves once the journals are gone always has its new file under its name, and never stands
+// where a retired file could not be told from a new one removed by hand.
+void closeForward(const QSet<QString>& folders, const QStringList& journals, const QStringList& retired,
+                  const QStringList& replaced)
 {
     QString ignored;
+    for (const QString& path : retired)
+        removeFile(path, &ignored);
     for (const QString& folder : folders)
         flushFolder(folder);
     for (const QString& journal : journals)
@@ -323,93 +321,326 @@ void closeJournals(const QSet<QString>& folders, const QStringList& journals, co
         removeFile(path, &ignored);
 }
 
-// Ends a publish that a kill cut short. Once a new file stands under its final name every previous
-// file has been set aside, so when each new file is there, in place or under its temporary name, the
-// new set is completed. Otherwise the previous set is put back whole: each set-aside file over its new
-// one, and a new file where it had none removed. Where files of both sets were removed by hand since,
-// neither set can come back whole: the previous files left come back all the same, and a new file in
-// place whose previous one is lost stays rather than leave its name empty, its path in *keptNew.
-bool carryOut(const std::vector<JournalEntry>& entries, const QStringList& journals, QStringList* keptNew,
-              QString* reason)
+// A publish cut short by a kill, seen through the files it left. It set the previous files aside in
+// the order of its journal, then moved the new ones into place in that order, so the files that stand
+// tell how many of those renames were done. Hidden files, final ones or a whole folder may have been
+// removed by hand since, but none put there: every count of renames that fits the files that stand is
+// a reading, and only what holds under every reading is known. A new file left under its temporary
+// name is complete, as the publish wrote its journal only once every one was on disk.
+class CutShort {
+public:
+    enum class File { None, Earlier, New, Unknown };
+
+    explicit CutShort(const std::vector<JournalEntry>& entries)
+    {
+        int step = 0;
+        for (const JournalEntry& entry : entries) {
+            Seen seen;
+            seen.hasOld = !entry.oldPath.isEmpty();
+            seen.hasNew = !entry.newPath.isEmpty();
+            seen.temporary = seen.hasNew && exists(entry.newPath);
+            seen.setAside = seen.hasOld && exists(entry.oldPath);
+            seen.final = exists(entry.finalPath);
+            if (seen.hasOld)
+                seen.setAsideAt = ++step;
+            seen_.push_back(seen);
+        }
+        setAsides_ = step;
+        for (Seen& seen : seen_) {
+            if (seen.hasNew)
+                seen.placedAt = ++step;
+        }
+        for (int done = 0; done <= step; ++done) {
+            if (std::all_of(seen_.begin(), seen_.end(), [&](const Seen& seen) { return fitsAt(seen, done); }))
+                readings_.push_back(done);
+        }
+    }
+
+    // Some reading fits: where none does, a file was put under one of its names by hand.
+    bool fits() const { return !readings_.empty(); }
+    // A new file stands in place, so every previous file had been set aside.
+    bool placingBegun() const
+    {
+        return always([&](int done) { return done > setAsides_; });
+    }
+    bool newWhole() const
+    {
+        return always([&](int done) {
+            return std::all_of(seen_.begin(), seen_.end(), [&](const Seen& seen) {
+                return !seen.hasNew || seen.temporary || (seen.final && standing(seen, done) == File::New);
+            });
+        });
+    }
+    bool earlierWhole() const
+    {
+        return always([&](int done) {
+            return std::all_of(seen_.begin(), seen_.end(), [&](const Seen& seen) {
+                return !seen.hasOld || seen.setAside || (seen.final && standing(seen, done) == File::Earlier);
+            });
+        });
+    }
+    // The file under the final name of entry `index`: None where there is none, Unknown where the
+    // readings differ.
+    File underName(std::size_t index) const
+    {
+        const Seen& seen = seen_[index];
+        if (!seen.final || readings_.empty())
+            return seen.final ? File::Unknown : File::None;
+        const File first = standing(seen, readings_.front());
+        for (int done : readings_) {
+            if (standing(seen, done) != first)
+                return File::Unknown;
+        }
+        return first;
+    }
+    bool setAside(std::size_t index) const { return seen_[index].setAside; }
+    bool temporary(std::size_t index) const { return seen_[index].temporary; }
+
+private:
+    struct Seen {
+        bool hasOld = false;
+        bool hasNew = false;
+        bool temporary = false;
+        bool setAside = false;
+        bool final = false;
+        int setAsideAt = 0;
+        int placedAt = 0;
+    };
+
+    // What stands under the final name once `done` renames were made.
+    static File standing(const Seen& seen, int done)
+    {
+        if (seen.hasOld && done < seen.setAsideAt)
+            return File::Earlier;
+        if (seen.hasNew && done >= seen.placedAt)
+            return File::New;
+        return File::None;
+    }
+    static bool fitsAt(const Seen& seen, int done)
+    {
+        return !(seen.temporary && done >= seen.placedAt) && !(seen.setAside && done < seen.setAsideAt)
+               && !(seen.final && standing(seen, done) == File::None);
+    }
+    bool always(const std::function<bool(int)>& holds) const
+    {
+        return !readings_.empty() && std::all_of(readings_.begin(), readings_.end(), holds);
+    }
+
+    std::vector<Seen> seen_;
+    std::vector<int> readings_;
+    int setAsides_ = 0;
+};
+
+// What finishing a killed publish came to: `stuck` when its files do not fit its journal, and nothing
+// was changed; in `unrestored` the names whose earlier file is lost and that hold a file of the
+// unfinished set, or one that cannot be told from it.
+struct Finished {
+    bool stuck = false;
+    QStringList unrestored;
+};
+
+QSet<QString> foldersOf(const std::vector<JournalEntry>& entries)
 {
-    const bool placing = std::any_of(entries.begin(), entries.end(), standsInPlace);
-    const bool forward = placing && std::all_of(entries.begin(), entries.end(), [](const JournalEntry& entry) {
-        return entry.newPath.isEmpty() || exists(entry.newPath) || exists(entry.finalPath);
-    });
     QSet<QString> folders;
     for (const JournalEntry& entry : entries)
         folders.insert(folderOf(entry.finalPath));
-    if (forward) {
-        for (const JournalEntry& entry : entries) {
-            if (!entry.newPath.isEmpty() && exists(entry.newPath) && !move(entry.newPath, entry.finalPath, reason))
-                return false;
-        }
-        QStringList replaced;
-        for (const JournalEntry& entry : entries) {
-            if (!entry.oldPath.isEmpty() && exists(entry.oldPath))
-                replaced << entry.oldPath;
-        }
-        closeJournals(folders, journals, replaced);
-        return true;
-    }
-    // The new files that stand in place go back first. A run killed half-way here leaves the journal,
-    // and the next one must come to the same end: while one of them is left, the new file that was
-    // missing must still be missing, not hidden by its previous file put back, or the new set would
-    // be completed over the previous files already back.
-    std::vector<const JournalEntry*> order;
-    for (const JournalEntry& entry : entries)
-        order.push_back(&entry);
-    std::stable_partition(order.begin(), order.end(), [](const JournalEntry* entry) { return standsInPlace(*entry); });
-    for (const JournalEntry* entry : order) {
-        const bool temporary = !entry->newPath.isEmpty() && exists(entry->newPath);
-        if (temporary && !removeFile(entry->newPath, reason))
+    return folders;
+}
+
+// Goes on with the publish where it stopped: the previous files still under their names are set
+// aside, then every new file is moved into place, in the journal's order, so that a run killed here
+// leaves what the publish itself would have left.
+bool goForward(const std::vector<JournalEntry>& entries, const CutShort& cut, const QStringList& journals,
+               QString* reason)
+{
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (cut.underName(i) == CutShort::File::Earlier && !move(entries[i].finalPath, entries[i].oldPath, reason))
             return false;
-        if (!entry->oldPath.isEmpty() && exists(entry->oldPath)) {
-            if (!move(entry->oldPath, entry->finalPath, reason))
-                return false;
-        } else if (!entry->newPath.isEmpty() && !temporary && exists(entry->finalPath)) {
-            if (entry->oldPath.isEmpty()) {
-                if (!removeFile(entry->finalPath, reason))
-                    return false;
-            } else if (placing) {
-                // Every previous file had been set aside, so this is the new one.
-                keptNew->append(entry->finalPath);
-            }
-        }
     }
-    closeJournals(folders, journals, {});
+    for (const JournalEntry& entry : entries) {
+        if (!entry.newPath.isEmpty() && exists(entry.newPath) && !move(entry.newPath, entry.finalPath, reason))
+            return false;
+    }
+    QStringList retired;
+    QStringList replaced;
+    for (const JournalEntry& entry : entries) {
+        if (!entry.oldPath.isEmpty() && exists(entry.oldPath))
+            (entry.newPath.isEmpty() ? retired : replaced) << entry.oldPath;
+    }
+    closeForward(foldersOf(entries), journals, retired, replaced);
     return true;
 }
 
-// Removes the temporary and set-aside files that killed runs left in `folder` without a journal. A
-// set-aside file whose name holds no file is the last copy of that file, so it goes back under its
-// name instead; one is cleared only once its name holds a file. Two runs killed one after the other
-// may each have set a file of one name aside: each set aside what stood there for a file written after
-// it, so the copy written last is the one that stood there last, and that one comes back. False with
-// the reason in *error when one cannot be put back.
-bool clearLeftovers(const QString& folder, const std::vector<TemporaryName>& leftovers, QString* error)
+// Undoes the publish, the renames backwards: each new file in place goes back under its temporary
+// name, then each set-aside file back under its name, so that a run killed here leaves what the
+// publish would have left a few renames earlier, and the run after it comes to the same end. Where an
+// earlier file is lost, the name keeps the new file that stands there, or gets its complete temporary
+// file, rather than stay empty: that name is in finished->unrestored. The journals go before the
+// temporary files.
+bool goBack(const std::vector<JournalEntry>& entries, const CutShort& cut, const QStringList& journals,
+            Finished* finished, QString* reason)
 {
-    const QDir dir(folder);
-    QHash<QString, QString> restore;
-    for (const TemporaryName& left : leftovers) {
-        if (left.kind != QLatin1String("old") || !nothingUnder(dir.filePath(left.finalName)))
-            continue;
-        const QString chosen = restore.value(left.finalName);
-        if (chosen.isEmpty() || writtenBefore(dir.filePath(chosen), dir.filePath(left.fileName)))
-            restore.insert(left.finalName, left.fileName);
-    }
-    QString reason;
-    for (auto copy = restore.cbegin(); copy != restore.cend(); ++copy) {
-        if (!move(dir.filePath(copy.value()), dir.filePath(copy.key()), &reason)) {
-            if (error)
-                *error = QStringLiteral("Cannot put back the file %1 that an earlier run set aside as %2: %3")
-                             .arg(QDir::toNativeSeparators(dir.filePath(copy.key())), copy.value(), reason);
+    for (std::size_t i = entries.size(); i-- > 0;) {
+        const JournalEntry& entry = entries[i];
+        const bool replacedBack = entry.oldPath.isEmpty() || cut.setAside(i);
+        if (cut.underName(i) == CutShort::File::New && replacedBack && !move(entry.finalPath, entry.newPath, reason))
             return false;
+    }
+    for (std::size_t i = entries.size(); i-- > 0;) {
+        if (cut.setAside(i) && !move(entries[i].oldPath, entries[i].finalPath, reason))
+            return false;
+    }
+    // Temporary file and final name.
+    std::vector<std::pair<QString, QString>> placeLater;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const JournalEntry& entry = entries[i];
+        if (entry.oldPath.isEmpty() || cut.setAside(i) || cut.underName(i) == CutShort::File::Earlier)
+            continue;
+        if (cut.underName(i) != CutShort::File::None) {
+            finished->unrestored << entry.finalPath;
+        } else if (cut.temporary(i)) {
+            finished->unrestored << entry.finalPath;
+            placeLater.emplace_back(entry.newPath, entry.finalPath);
         }
     }
-    for (const TemporaryName& left : leftovers) {
-        if (left.kind != QLatin1String("old") || exists(dir.filePath(left.finalName)))
-            removeFile(dir.filePath(left.fileName), &reason);
+    QString ignored;
+    for (const QString& folder : foldersOf(entries))
+        flushFolder(folder);
+    for (const QString& journal : journals)
+        removeFile(journal, &ignored);
+    // Put in place only now: with its journal standing, a new file under a name whose neighbours went
+    // back could be read as the earlier one.
+    for (const auto& [temporary, finalPath] : placeLater) {
+        if (!move(temporary, finalPath, reason))
+            return false;
+    }
+    for (const JournalEntry& entry : entries) {
+        if (!entry.newPath.isEmpty())
+            removeFile(entry.newPath, &ignored);
+    }
+    return true;
+}
+
+// Ends a publish that a kill cut short, one decision for its whole set. The new set is completed when
+// every new file of it is there (in place or under its temporary name) and one of them provably stands
+// in place; else the previous set is put back when every previous file of it is there (set aside or
+// still under its name); else the new set is completed when it is whole, as the previous one cannot
+// be. Where neither can be whole, the previous files that are left come back and a name whose previous
+// file is lost keeps its new one (see goBack). Where the files do not fit the journal, nothing is
+// changed and finished->stuck tells so.
+bool carryOut(const std::vector<JournalEntry>& entries, const QStringList& journals, Finished* finished,
+              QString* reason)
+{
+    const CutShort cut(entries);
+    if (!cut.fits()) {
+        finished->stuck = true;
+        for (const JournalEntry& entry : entries) {
+            if (exists(entry.finalPath))
+                finished->unrestored << entry.finalPath;
+        }
+        return true;
+    }
+    if ((cut.placingBegun() && cut.newWhole()) || (!cut.earlierWhole() && cut.newWhole()))
+        return goForward(entries, cut, journals, reason);
+    return goBack(entries, cut, journals, finished, reason);
+}
+
+// A hidden file of a killed run's set found without its journal.
+struct Leftover {
+    QString folder;
+    TemporaryName name;
+    QString path() const { return QDir(folder).filePath(name.fileName); }
+    QString finalPath() const { return QDir(folder).filePath(name.finalName); }
+    bool is(const char* kind) const { return name.kind == QLatin1String(kind) && !name.ownWriter; }
+};
+
+// Clears what killed runs left without a journal: removed by hand, or gone once a publish had put
+// every new file in place. Each run's set, told by its token, is judged whole. With no file set aside
+// it never began to move files, and its temporary files (perhaps half written) go. Otherwise its names
+// are known only from its hidden files: it goes forward when one of its new files provably stands in
+// place (a set-aside copy beside it and no temporary file) and every other name it set aside has its
+// new file under the temporary name; else it never finished, every file it set aside comes back, over
+// its new file, and its temporary files go. Two runs killed one after the other may each have set a
+// file of one name aside: each set aside what stood there for a file written after it, so the copy
+// written last is the one that stood there last, and that one comes back; a set-aside copy whose name
+// holds a file of neither is cleared. False with the reason in *error when one cannot be put back.
+bool clearLeftovers(const std::vector<Leftover>& leftovers, QString* error)
+{
+    QMap<QString, std::vector<const Leftover*>> sets;
+    for (const Leftover& left : leftovers)
+        sets[left.name.token].push_back(&left);
+    QString reason;
+    const auto failed = [&](const QString& path, const QString& from, bool putBack) {
+        if (error)
+            *error = (putBack ? QStringLiteral("Cannot put back the file %1 that an earlier run set aside as %2: %3")
+                              : QStringLiteral("Cannot move the file %1 that an earlier run left as %2 into place: %3"))
+                         .arg(QDir::toNativeSeparators(path), QFileInfo(from).fileName(), reason);
+        return false;
+    };
+    // By final name: the set-aside copies that may come back there, and whether what stands there is a
+    // new file of a set going back.
+    QMap<QString, QStringList> comingBack;
+    QSet<QString> undone;
+    for (const std::vector<const Leftover*>& set : sets) {
+        QSet<QString> temporaries;
+        QSet<QString> setAside;
+        for (const Leftover* left : set) {
+            if (left->is("part"))
+                temporaries.insert(left->finalPath());
+            else if (left->is("old"))
+                setAside.insert(left->finalPath());
+        }
+        bool placed = false;
+        bool everyNewThere = true;
+        for (const QString& path : setAside) {
+            if (temporaries.contains(path))
+                continue;
+            // A file under a name set aside is its new one; an empty one was retired or its new file
+            // removed, which cannot be told apart.
+            if (exists(path))
+                placed = true;
+            else
+                everyNewThere = false;
+        }
+        // A temporary file whose name holds a file: that one was never set aside.
+        for (const QString& path : temporaries)
+            everyNewThere = everyNewThere && !exists(path);
+        if (placed && everyNewThere) {
+            // Every new file first: while one is left under its temporary name, the set-aside copies
+            // beside the new files in place are what tells a run killed here to go forward too.
+            for (const Leftover* left : set) {
+                if (left->is("part") && !move(left->path(), left->finalPath(), &reason))
+                    return failed(left->finalPath(), left->path(), false);
+            }
+            for (const Leftover* left : set) {
+                if (left->name.kind == QLatin1String("part") || left->is("old"))
+                    removeFile(left->path(), &reason);
+            }
+            continue;
+        }
+        for (const Leftover* left : set) {
+            if (left->is("old")) {
+                comingBack[left->finalPath()] << left->path();
+                if (exists(left->finalPath()) && !temporaries.contains(left->finalPath()))
+                    undone.insert(left->finalPath());
+            } else if (left->name.kind == QLatin1String("part")) {
+                removeFile(left->path(), &reason);
+            }
+        }
+    }
+    for (auto name = comingBack.cbegin(); name != comingBack.cend(); ++name) {
+        QString chosen;
+        for (const QString& copy : name.value()) {
+            if (chosen.isEmpty() || writtenBefore(chosen, copy))
+                chosen = copy;
+        }
+        const bool free = nothingUnder(name.key()) || undone.contains(name.key());
+        if (free && !move(chosen, name.key(), &reason))
+            return failed(name.key(), chosen, true);
+        if (free || exists(name.key())) {
+            for (const QString& copy : name.value())
+                removeFile(copy, &reason);
+        }
     }
     return true;
 }
@@ -448,6 +679,38 @@ std::vector<FoundJournal> journalsIn(const QString& folder)
 bool holdsName(const QHash<QString, QSet<QString>>& names, const QString& path)
 {
     return names.value(folderOf(path)).contains(QFileInfo(path).fileName());
+}
+
+// A name that a run may finish: one it writes, or in a folder of its set one that a pattern of its
+// other runs' names matches.
+bool mayFinish(const QHash<QString, QSet<QString>>& names, const QList<QRegularExpression>& alsoNamed,
+               const QString& path)
+{
+    return holdsName(names, path) || (names.contains(folderOf(path)) && matchesAny(alsoNamed, QFileInfo(path).fileName()));
+}
+
+// The hidden files of names a run may finish in `folders` whose set has no journal in any of them: a
+// set whose journal stands there was left whole for a run that may finish it.
+std::vector<Leftover> leftoversIn(const QStringList& folders, const QHash<QString, QSet<QString>>& names,
+                                  const QList<QRegularExpression>& alsoNamed)
+{
+    std::vector<Leftover> found;
+    QSet<QString> pending;
+    for (const QString& folder : folders) {
+        for (const QString& fileName : hiddenFiles(folder)) {
+            Leftover left{folder, {}};
+            if (!readTemporaryName(fileName, &left.name))
+                continue;
+            if (left.name.kind == QLatin1String("journal"))
+                pending.insert(left.name.token);
+            else if (mayFinish(names, alsoNamed, left.finalPath()))
+                found.push_back(left);
+        }
+    }
+    found.erase(std::remove_if(found.begin(), found.end(),
+                               [&](const Leftover& left) { return pending.contains(left.name.token); }),
+                found.end());
+    return found;
 }
 
 bool somebodyPublishesIn(const QString& folder)
@@ -747,30 +1010,31 @@ bool StagedFiles::beginAlsoMatching(const QStringList& finalPaths, const QList<Q
         const timespec pause{0, 20 * 1000 * 1000};
         ::nanosleep(&pause, nullptr);
     }
+    // Every journal first, in every folder: a set found there without its journal elsewhere is then
+    // finished from it, not judged from its hidden files alone.
+    QStringList cleared;
     for (const QString& folder : folders) {
         const FolderLock* lock = heldLock(folder);
-        if (ok && lock && lock->exclusive)
-            ok = clearFolder(folder, names, whole, error);
+        if (ok && lock && lock->exclusive) {
+            ok = finishJournals(folder, names, whole, error);
+            cleared << folder;
+        }
     }
+    if (ok)
+        ok = clearLeftovers(leftoversIn(cleared, names, whole), error);
     return shareTakenFolders(deadline, ok ? error : nullptr) && ok;
 }
 
-bool StagedFiles::clearFolder(const QString& folder, const QHash<QString, QSet<QString>>& names,
-                              const QList<QRegularExpression>& alsoNamed, QString* error)
+bool StagedFiles::finishJournals(const QString& folder, const QHash<QString, QSet<QString>>& names,
+                                 const QList<QRegularExpression>& alsoNamed, QString* error)
 {
-    // A name this run writes, and one that it may finish: its own, or in a folder of its set one
-    // that a pattern of its other runs' names matches.
-    const auto mayFinish = [&](const QString& path) {
-        return holdsName(names, path)
-               || (names.contains(folderOf(path)) && matchesAny(alsoNamed, QFileInfo(path).fileName()));
-    };
     const QDir dir(folder);
     QString reason;
-    // Journals first: the files they set aside are the previous set, not leftovers. A journal is
-    // carried out whole or left whole with every temporary file of its set, whatever its own name.
+    // The files a journal set aside are the previous set, not leftovers. A journal is carried out
+    // whole or left whole with every temporary file of its set, whatever its own name.
     for (const FoundJournal& found : journalsIn(folder)) {
         if (!found.read) {
-            if (mayFinish(dir.filePath(found.finalName)))
+            if (mayFinish(names, alsoNamed, dir.filePath(found.finalName)))
                 removeFile(found.path, &reason);
             continue;
         }
@@ -778,7 +1042,7 @@ bool StagedFiles::clearFolder(const QString& folder, const QHash<QString, QSet<Q
         bool all = true;
         bool crosses = false;
         for (const JournalEntry& entry : entries) {
-            all = all && mayFinish(entry.finalPath);
+            all = all && mayFinish(names, alsoNamed, entry.finalPath);
             crosses = crosses || holdsName(names, entry.finalPath);
         }
         // A set that holds names of another kind of run is left to a run of those names, unless this
@@ -798,46 +1062,40 @@ bool StagedFiles::clearFolder(const QString& folder, const QHash<QString, QSet<Q
         }
         if (!busy.isEmpty())
             continue;
-        QStringList keptNew;
-        if (!carryOut(entries, journalPaths(entries, found.token), &keptNew, &reason)) {
+        Finished finished;
+        if (!carryOut(entries, journalPaths(entries, found.token), &finished, &reason)) {
             if (error)
                 *error = QStringLiteral("Cannot finish the files that an earlier run left in %1: %2")
                              .arg(QDir::toNativeSeparators(folder), reason);
             return false;
         }
+        QStringList named;
+        for (const QString& path : finished.unrestored)
+            named << QDir::toNativeSeparators(path);
+        // Its journal stays, so every run of these names stops here until the files are moved away.
+        if (finished.stuck) {
+            if (error)
+                *error = QStringLiteral("An earlier run left its files in %1 half-way, and files have been put under "
+                                        "its names since, so its files cannot be told from the earlier ones. Nothing "
+                                        "was changed and the files were not written; move %2 out of the folder, then "
+                                        "run again.")
+                             .arg(QDir::toNativeSeparators(folder), named.join(QStringLiteral(", ")));
+            return false;
+        }
         // The folder then mixes two sets: this run stops and says so rather than go on as if it held
         // one. Its journal is gone, so the run after it goes on.
-        if (!keptNew.isEmpty()) {
-            QStringList kept;
-            for (const QString& path : keptNew)
-                kept << QDir::toNativeSeparators(path);
+        if (!named.isEmpty()) {
             if (error)
                 *error = QStringLiteral("An earlier run left its files in %1 half-way, and files of it and of the set "
                                         "before it have been removed since. The earlier files that were left are "
-                                        "back under their names; %2 stayed from the unfinished run, as no earlier "
-                                        "copy of it was left. The files were not written; check those files, then "
-                                        "run again.")
-                             .arg(QDir::toNativeSeparators(folder), kept.join(QStringLiteral(", ")));
+                                        "back under their names; the earlier copy of %2 was lost, and the file under "
+                                        "that name is from the unfinished run or cannot be told from it. The files "
+                                        "were not written; check those files, then run again.")
+                             .arg(QDir::toNativeSeparators(folder), named.join(QStringLiteral(", ")));
             return false;
         }
     }
-    // What a journal left in the folder lists stays for the run that finishes it.
-    QSet<QString> pending;
-    const QStringList left = hiddenFiles(folder);
-    for (const QString& fileName : left) {
-        TemporaryName temporary;
-        if (readTemporaryName(fileName, &temporary) && temporary.kind == QLatin1String("journal"))
-            pending.insert(temporary.token);
-    }
-    // The rest of this run's names are leftovers of runs whose journals are gone.
-    std::vector<TemporaryName> leftovers;
-    for (const QString& fileName : left) {
-        TemporaryName temporary;
-        if (readTemporaryName(fileName, &temporary) && temporary.kind != QLatin1String("journal")
-            && !pending.contains(temporary.token) && mayFinish(dir.filePath(temporary.finalName)))
-            leftovers.push_back(temporary);
-    }
-    return clearLeftovers(folder, leftovers, error);
+    return true;
 }
 
 QString StagedFiles::stage(const QString& finalPath)
@@ -989,10 +1247,11 @@ bool StagedFiles::publish(QString* error)
         placed.push_back(&entry);
     }
 
+    QStringList retired;
     QStringList replaced;
     for (const JournalEntry* entry : setAside)
-        replaced << entry->oldPath;
-    closeJournals(folders, journals, replaced);
+        (entry->newPath.isEmpty() ? retired : replaced) << entry->oldPath;
+    closeForward(folders, journals, retired, replaced);
     entries_.clear();
     unlockFolders();
     return true;

@@ -35,13 +35,19 @@ public:
     // Called before the set writes anything: takes the folders of `finalPaths`, and where no running
     // process has a set under way in a folder, finishes what a killed run left there under these names
     // (and, in those folders, under any name ending in one of `alsoEndingIn`, for names that change
-    // from run to run): a publish cut short is completed from its journal once one of its new files
-    // stands under its final name and every other one is there, in place or under its temporary name;
-    // else the previous set is put back whole. Either way the folder then holds one whole set, and the
-    // hidden temporary files are removed. Where files of both sets were removed by hand since, the
-    // previous files left come back, and a new file in place whose previous one is lost stays rather
-    // than leave its name empty; then this run fails, naming it. A file set aside by a run whose
-    // journal is gone comes back under its name where that holds no file, and is removed where it does.
+    // from run to run), one decision for each killed set whatever hidden file of it was removed since:
+    // a publish cut short is completed from its journal when every new file of it is there (in place
+    // or under its temporary name) and one provably stands in place; else the previous set is put back
+    // when every previous file of it is there (set aside or still under its name); else the new set is
+    // completed when it is whole. Either way the folder then holds one whole set, and the hidden
+    // temporary files are removed. Where files of both sets were removed by hand since, the previous
+    // files left come back, and a name whose previous file is lost keeps its new one (in place or
+    // complete under its temporary name) rather than stay empty; then this run fails, naming it. Where
+    // a file was put under one of its names since, so that the files no longer fit the journal, nothing
+    // is changed and this run fails, naming the files under its names, until they are moved away.
+    // Without its journal a killed set is told by its hidden files: it is completed when a new file of
+    // it stands in place beside its set-aside copy and every other name it set aside has its new file
+    // under the temporary name; else every file it set aside comes back, over its new file.
     // A publish whose set also holds names that this run may not finish is left whole, with its
     // temporary files, for a run of those names; only when it holds one of this run's own names is it
     // finished all the same. A missing folder is no error (writing there fails later with its own
@@ -116,8 +122,8 @@ private:
     QString folderKeepingACrossingSet(const QHash<QString, QSet<QString>>& names, QString* foundIn, bool* unreachable);
     void shareFolder(const QString& folder);
     bool shareTakenFolders(const QDeadlineTimer& deadline, QString* error);
-    bool clearFolder(const QString& folder, const QHash<QString, QSet<QString>>& names,
-                     const QList<QRegularExpression>& alsoNamed, QString* error);
+    bool finishJournals(const QString& folder, const QHash<QString, QSet<QString>>& names,
+                        const QList<QRegularExpression>& alsoNamed, QString* error);
     void unlockFolders();
     bool holdForPublish(const QStringList& folders, QString* error);
     void releasePublish();

@@ -396,6 +396,125 @@ TEST_F(StagedFilesTest, AKilledSetMissingANewFileAndAnEarlierOneKeepsTheLastFile
     }
 }
 
+// The income-tax dialog's five files, whole, then a run of the same names (or of all but App8B, which
+// its set retires) killed between two renames of its publish: it sets the earlier files aside, then
+// puts its own in place, in the order of the names. Then hidden files of it are removed, or a file is
+// put under one of its names. The next run leaves one whole set: the killed one where every new file
+// of it is there and one provably stands in place (the journal gone, a new file in place beside its
+// set-aside copy; the journal there, a set-aside copy of a later name), or where the earlier set
+// cannot come back whole; else the earlier one. Without its journal a retired name cannot be told from
+// a new file removed, so that set comes back as the earlier one. Where neither set can be whole, the
+// name whose earlier file is lost gets the killed run's complete file, and the run stops naming it;
+// the run after it goes on. Where a file was put under a name, nothing changes and every run stops
+// naming it until it is moved away. A run that finishes a set, killed at one of its own renames, leaves
+// it for the next run to finish the same way.
+TEST_F(StagedFilesTest, AKilledSetComesBackAsOneWholeSetWhateverHiddenFileOfItWasRemoved)
+{
+    const QStringList kinds{"IR8A", "IR8S", "App8A", "App8B", "SUPP"};
+    QStringList names;
+    std::map<QString, QByteArray> earlier;
+    for (const QString& kind : kinds) {
+        names << at(qPrintable(kind + ".txt"));
+        earlier[kind + ".txt"] = "earlier " + kind.toUtf8();
+    }
+    enum class Touch { Journal, SetAside, Temporary, PutByHand };
+    enum class End { Earlier, Killed, KeptKilled, Stuck };
+    const struct {
+        int killedBefore;
+        bool retiresApp8B;
+        std::vector<std::pair<Touch, const char*>> touched;
+        End end;
+        const char* named; // the name the words give, and the killed file kept there
+        int finisherKilledBefore;
+    } cases[] = {
+        {7, false, {{Touch::Journal, "IR8A"}}, End::Killed, nullptr, 0},
+        {9, false, {{Touch::Journal, "IR8A"}}, End::Killed, nullptr, 0},
+        {7, false, {{Touch::Journal, "IR8A"}}, End::Killed, nullptr, 2},
+        {7, false, {{Touch::Journal, "IR8A"}}, End::Killed, nullptr, 3},
+        {7, true, {{Touch::Journal, "IR8A"}}, End::Earlier, nullptr, 0},
+        {7, false, {{Touch::SetAside, "IR8A"}}, End::Killed, nullptr, 0},
+        {7, true, {{Touch::SetAside, "IR8A"}}, End::Killed, nullptr, 0},
+        {6, false, {{Touch::SetAside, "IR8S"}}, End::Killed, nullptr, 0},
+        {6, false, {{Touch::SetAside, "IR8S"}}, End::Killed, nullptr, 2},
+        {4, false, {{Touch::SetAside, "IR8S"}}, End::Killed, nullptr, 2},
+        {6, false, {{Touch::SetAside, "IR8S"}, {Touch::Temporary, "App8A"}}, End::KeptKilled, "IR8S", 0},
+        {6, false, {{Touch::PutByHand, "IR8A"}}, End::Stuck, "IR8A", 0},
+    };
+    for (const auto& c : cases) {
+        const char* const touches[] = {"journal removed", "set-aside copy removed", "temporary removed", "file put by hand"};
+        QStringList how;
+        for (const auto& [touch, kind] : c.touched)
+            how << QStringLiteral("%1: %2").arg(QLatin1String(kind), QLatin1String(touches[int(touch)]));
+        SCOPED_TRACE(QStringLiteral("killed before %1%2, %3, finisher killed before %4")
+                         .arg(c.killedBefore)
+                         .arg(c.retiresApp8B ? ", App8B retired" : "", how.join(", "))
+                         .arg(c.finisherKilledBefore)
+                         .toStdString());
+        layDown(dir.path(), earlier);
+        std::vector<std::pair<QString, QByteArray>> staged;
+        std::map<QString, QByteArray> killed;
+        for (const QString& kind : kinds) {
+            if (c.retiresApp8B && kind == "App8B")
+                continue;
+            staged.emplace_back(at(qPrintable(kind + ".txt")), "killed " + kind.toUtf8());
+            killed[kind + ".txt"] = "killed " + kind.toUtf8();
+        }
+        ASSERT_TRUE(killedPublishing(staged, c.killedBefore, c.retiresApp8B ? QStringList{at("App8B.txt")} : QStringList{}));
+        for (const auto& [touch, kind] : c.touched) {
+            const QString name = QLatin1String(kind) + ".txt";
+            if (touch == Touch::PutByHand) {
+                write(at(qPrintable(name)), "by hand");
+                continue;
+            }
+            const char* const hidden[] = {"journal", "old", "part"};
+            const QStringList removed = leftFor(dir.path(), name, hidden[int(touch)]);
+            ASSERT_EQ(removed.size(), 1) << listing(dir.path()).join(' ').toStdString();
+            ASSERT_TRUE(QFile::remove(removed.front()));
+        }
+        if (c.finisherKilledBefore > 0) {
+            ASSERT_TRUE(testing_support::KilledInChild([&] {
+                paths::StagedFiles::setRenameHookForTests([&](int step) {
+                    if (step == c.finisherKilledBefore)
+                        testing_support::KillThisProcess();
+                });
+                paths::StagedFiles finishing;
+                (void)finishing.begin(names);
+            }));
+        }
+        const std::map<std::string, std::string> left = setFiles(dir.path());
+        QString error;
+        bool begun = false;
+        {
+            paths::StagedFiles next;
+            begun = next.begin(names, {}, &error);
+        }
+        const QString named = c.named ? QDir::toNativeSeparators(at(c.named) + ".txt") : QString();
+        EXPECT_EQ(begun, c.named == nullptr) << error.toStdString();
+        if (c.named) {
+            EXPECT_TRUE(error.contains(named)) << error.toStdString();
+        }
+        std::map<QString, QByteArray> expected = c.end == End::Killed ? killed : earlier;
+        if (c.end == End::KeptKilled)
+            expected[QLatin1String(c.named) + ".txt"] = "killed " + QByteArray(c.named);
+        if (c.end == End::Stuck) {
+            EXPECT_EQ(setFiles(dir.path()), left) << listing(dir.path()).join(' ').toStdString();
+            {
+                paths::StagedFiles again;
+                EXPECT_FALSE(again.begin(names, {}, &error));
+            }
+            ASSERT_TRUE(QFile::rename(at(c.named) + ".txt", dir.filePath("moved away")));
+            expected["moved away"] = "by hand";
+        } else {
+            EXPECT_EQ(folderContents(dir.path()), expected) << listing(dir.path()).join(' ').toStdString();
+        }
+        {
+            paths::StagedFiles after;
+            EXPECT_TRUE(after.begin(names, {}, &error)) << error.toStdString();
+        }
+        EXPECT_EQ(folderContents(dir.path()), expected) << listing(dir.path()).join(' ').toStdString();
+    }
+}
+
 // A whole run, then the same names again killed once the earlier IR8A and IR8S were set aside, and
 // the killed run's journal removed by hand. A set-aside file whose name holds no file is the last copy
 // of an earlier file, so the next run puts it back: under other names that its pattern or ending
@@ -453,13 +572,16 @@ TEST_F(StagedFilesTest, AnEarlierFileSetAsideByARunWhoseJournalIsGoneComesBackUn
     }
 }
 
-// Set-aside files of runs whose journals are gone. One goes back where its name holds no file, and
-// of two set aside under one name by two runs the one written last, whatever its token; a set-aside
-// file is cleared where its name holds a file, and one of a name that this run does not finish stays.
-TEST_F(StagedFilesTest, ALeftOverSetAsideFileIsClearedOnlyWhereItsNameHoldsAFile)
+// Set-aside files of runs whose journals are gone, judged by set. The early run's killed IR8A stands
+// in place, but the other names it set aside hold nothing, so it never finished: every file it set
+// aside comes back, the earlier IR8A over the killed one. Of two set aside under one name by two runs
+// the one written last comes back, whatever its token. A run whose every name set aside holds its new
+// file had finished: its set-aside copy is cleared. One of a name that this run does not finish stays.
+TEST_F(StagedFilesTest, LeftOverSetAsideFilesComeBackOrGoWithTheirWholeSet)
 {
     const QString early = "0123456789abc";
     const QString late = "0123456789xyz";
+    const QString finished = "0123456789def";
     const QDateTime now = QDateTime::currentDateTime();
     const struct {
         QString name;
@@ -474,6 +596,8 @@ TEST_F(StagedFilesTest, ALeftOverSetAsideFileIsClearedOnlyWhereItsNameHoldsAFile
         {".App8B.txt." + early + ".old", "first 8B", 2},
         {".App8B.txt." + late + ".old", "last 8B", 1},
         {".OTHER.txt." + early + ".old", "other", 2},
+        {"SUPP.txt", "finished SUPP", 0},
+        {".SUPP.txt." + finished + ".old", "earlier SUPP", 2},
     };
     for (const auto& file : laid) {
         const QString path = dir.filePath(file.name);
@@ -485,14 +609,16 @@ TEST_F(StagedFilesTest, ALeftOverSetAsideFileIsClearedOnlyWhereItsNameHoldsAFile
     {
         paths::StagedFiles run;
         QString error;
-        ASSERT_TRUE(run.begin({at("IR8A.txt"), at("IR8S.txt"), at("App8A.txt"), at("App8B.txt")}, {}, &error))
+        ASSERT_TRUE(run.begin({at("IR8A.txt"), at("IR8S.txt"), at("App8A.txt"), at("App8B.txt"), at("SUPP.txt")},
+                              {}, &error))
             << error.toStdString();
     }
     const std::map<QString, QByteArray> expected{{".OTHER.txt." + early + ".old", "other"},
                                                  {"App8A.txt", "last 8A"},
                                                  {"App8B.txt", "last 8B"},
-                                                 {"IR8A.txt", "killed IR8A"},
-                                                 {"IR8S.txt", "earlier IR8S"}};
+                                                 {"IR8A.txt", "earlier IR8A"},
+                                                 {"IR8S.txt", "earlier IR8S"},
+                                                 {"SUPP.txt", "finished SUPP"}};
     EXPECT_EQ(folderContents(dir.path()), expected) << listing(dir.path()).join(' ').toStdString();
 }
 
@@ -1139,6 +1265,38 @@ TEST_F(StagedFilesInTwoFoldersTest, AKilledSetWithANewFileGoneComesBackAsTheEarl
         }
         for (int i = 0; i < 2; ++i)
             EXPECT_EQ(folderContents(folders[i]), expected[i]) << listing(folders[i]).join(' ').toStdString();
+    }
+}
+
+// A set across two folders killed between two renames, and then its journal removed from one folder.
+// A run of both folders finishes it from the journal left in the other, whichever folder it clears
+// first: both folders hold the earlier k.txt, or both the new one once one stood in place.
+TEST_F(StagedFilesInTwoFoldersTest, AKilledSetWhoseJournalIsGoneFromOneFolderIsFinishedFromTheOther)
+{
+    // The publish sets both k.txt aside (renames 1 and 2), then puts the new ones in place.
+    const struct {
+        int killedBefore;
+        QByteArray whole;
+    } kills[] = {{3, "old k "}, {4, "new k "}};
+    for (const auto& c : kills) {
+        for (int without = 0; without < 2; ++without) {
+            SCOPED_TRACE(QStringLiteral("killed before %1, no journal in folder %2").arg(c.killedBefore).arg(without).toStdString());
+            ASSERT_TRUE(killedAcross(folders, c.killedBefore));
+            const QStringList journal = leftFor(folders[without], "k.txt", "journal");
+            ASSERT_EQ(journal.size(), 1) << listing(folders[without]).join(' ').toStdString();
+            ASSERT_TRUE(QFile::remove(journal.front()));
+            {
+                paths::StagedFiles next;
+                QString error;
+                ASSERT_TRUE(next.begin({in(0, "k.txt"), in(1, "k.txt")}, {}, &error)) << error.toStdString();
+            }
+            for (int i = 0; i < 2; ++i) {
+                const QByteArray number = QByteArray::number(i + 1);
+                EXPECT_EQ(folderContents(folders[i]),
+                          (std::map<QString, QByteArray>{{"k.txt", c.whole + number}, {"keep.txt", "kept " + number}}))
+                    << listing(folders[i]).join(' ').toStdString();
+            }
+        }
     }
 }
 
