@@ -1,6 +1,7 @@
 // The layouts of the Appendix 8B statement (ppReport1) and its error listing (ppReport2).
 #include "Appendix8b.h"
 
+#include "Ir8aCellRules.h"
 #include "common/Currency.h"
 #include "shell/WorkingContext.h"
 
@@ -487,10 +488,9 @@ void Appendix8bReport::BuildStatementLayout() {
         .onGetText([this](report::Element&, QString& text) {
             text = company_.value(QStringLiteral("CTEL_NO")).toString();
         });
-    empFooter.addSystemVariable(QStringLiteral("ppSystemVariable1"), report::SystemVariableKind::PrintDate)
-        .setGeometry(262467, 34661, 14500)
-        .setFont(Arial, 8)
-        .setFormat(QStringLiteral("dd/mm/yyyy"));
+    label(empFooter, QStringLiteral("ppSystemVariable1"), {}, 262467, 34661, 14023, 8)
+        .onGetText(
+            [this](report::Element&, QString& text) { text = ir8a::DeclarationDate(context_.PrintDate); });
     rule(empFooter, QStringLiteral("ppLineSignature"), 129500, 34660, 19000, 3800,
          report::LinePosition::Bottom);
     label(empFooter, QStringLiteral("ppLabel53"), {}, 7144, 39952, 20902, 8)

@@ -132,10 +132,7 @@ void TFormAppendix::BuildLayout() {
                     ir8a::EmployerPostalSuffix(EmployerText("CPOSTAL_CODE"), options_.CheckBoxPostal.ticked);
          }},
         {"ppSystemVariable1", 177.8, 253.7, 14.3,
-         [this] {
-             return context_.PrintDate.isValid() ? context_.PrintDate.toString(QStringLiteral("dd/MM/yyyy"))
-                                                 : QString();
-         }},
+         [this] { return ir8a::DeclarationDate(context_.PrintDate); }},
         {"ppLabel139", 4.8, 254.3, 63.5,
          [this] { return ir8aPara_.value(QStringLiteral("AUTHORISED_PERSON")).toString(); }},
         {"ppLabel142", 73.8, 254.3, 41.0,

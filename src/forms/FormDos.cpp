@@ -103,7 +103,7 @@ const char* const EmployeeColumns =
 
 TFormDos::TFormDos(db::Connection& connection, const shell::WorkingContext& context,
                    const FormRunOptions& options)
-    : PrintDate(QDate::currentDate()), conn_(connection), context_(context), options_(options) {
+    : conn_(connection), context_(context), options_(options) {
     ReadIr8aFormParameters(conn_, context_, payPara1_, ir8aPara_, Messages, readError_);
     company_ = payPara1_;
 }
@@ -395,7 +395,7 @@ void TFormDos::WriteForm(const QVariantMap& row, const QVariantMap& appendix, QS
     Line(B(3), B(13) + caddr3, LFCR);
     const QString signature = L(para("AUTHORISED_PERSON").toString(), 28) + B(2) +
                               L(para("DESIGNATION").toString(), 20) + L(pay1("CTEL_NO"), 28) +
-                              PrintDate.toString(QStringLiteral("dd/MM/yyyy"));
+                              ir8a::DeclarationDate(context_.PrintDate);
     Line(B(2), signature, LFCR, false);
     ViewerLines << B(3) + signature;
     Bytes += QByteArray("   \x0c");

@@ -7,7 +7,6 @@
 #include "common/RunResult.h"
 
 #include <QByteArray>
-#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -39,8 +38,6 @@ public:
     TFormDos(db::Connection& connection, const shell::WorkingContext& context, const FormRunOptions& options);
 
     QStringList Messages;
-    // The date the forms are signed with (today unless a reprint or a test sets it).
-    QDate PrintDate;
     // The viewer's lines of the last job.
     QStringList ViewerLines;
     // The bytes of the last job, as sent.

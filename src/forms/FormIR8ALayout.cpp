@@ -277,10 +277,7 @@ void TFormIR8A::BuildLayout() {
         {"ppLabel89", 128.6, 277.0, 42.3,
          [this] { return payPara1_.value(QStringLiteral("CTEL_NO")).toString(); }},
         {"ppSystemVariable1", 178.9, 277.0, 16.4,
-         [this] {
-             return context_.PrintDate.isValid() ? context_.PrintDate.toString(QStringLiteral("dd/MM/yyyy"))
-                                                 : QString();
-         }},
+         [this] { return ir8a::DeclarationDate(context_.PrintDate); }},
         {"ppLabel188", 23.3, 286.8, 4.5, [this] { return ir8a::BatchMark(cells_.Text("BATCH_IND")); }, false,
          10},
     };

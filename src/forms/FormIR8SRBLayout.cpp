@@ -1,6 +1,7 @@
 // The layout of Form IR8S (ppReport1): the government form's frame and texts, and the data elements
 // at the form's positions with their cell handlers.
 #include "FormIR8SRB.h"
+#include "Ir8aCellRules.h"
 
 #include "shell/WorkingContext.h"
 
@@ -336,8 +337,7 @@ void TFormIR8SRB::BuildLayout() {
         text = payPara1_.value(QStringLiteral("CTEL_NO")).toString();
     });
     variable("ppLabel83", 142611, 241036, 28046).onGetText([this](report::Element&, QString& text) {
-        text = context_.PrintDate.isValid() ? context_.PrintDate.toString(QStringLiteral("dd/MM/yyyy"))
-                                            : QString();
+        text = ir8a::DeclarationDate(context_.PrintDate);
     });
     line(QStringLiteral("lnSign2"), 3175, 244900, fullWidth - 6000, 300, report::LinePosition::Top);
     label(QStringLiteral("lblEmployerName"), QStringLiteral("Name of Employer"), 20108, 245400, 40000);

@@ -393,6 +393,8 @@ void TFormIRBLK::BuildLayout() {
         {"ppDBText68", [para] { return para("DESIGNATION").toString(); }, 71.438, 253.471, 36.777, true, 9},
         {"ppDBText82", [this] { return payPara1_.value(QStringLiteral("CTEL_NO")).toString(); }, 108.744, 253.471,
          23.813, true, 9},
+        {"ppSystemVariable2", [this] { return ir8a::DeclarationDate(context_.PrintDate); }, 174.890, 253.471, 19.050,
+         true, 9, true, Align::Right},
         {"plblTEXT",
          [] { return QStringLiteral("This is a computer generated document. No Signature is required."); }, 27.252,
          264.848, 135.467, true, 10},
@@ -429,13 +431,6 @@ void TFormIRBLK::BuildLayout() {
             element.setGeometry(right ? box.left() + box.width() - width : box.left(), box.top(), width);
         });
     }
-
-    band.addSystemVariable(QStringLiteral("ppSystemVariable2"), report::SystemVariableKind::PrintDate)
-        .setGeometry(mm(174.890), mm(253.471), mm(19.050))
-        .setFont(Courier, 9)
-        .setBold()
-        .setAlignment(Align::Right)
-        .setFormat(QStringLiteral("dd/mm/yyyy"));
 }
 
 void RegisterIr8aStationerySteps(ReportStepFactory& factory) {

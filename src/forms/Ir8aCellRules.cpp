@@ -151,4 +151,8 @@ QString BatchMark(const QString& batchInd) {
     return b == QLatin1String("A") || b == QLatin1String("R") ? QStringLiteral("(A)") : QString();
 }
 
+QString DeclarationDate(const QDate& printDate) {
+    return printDate.isValid() ? printDate.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+}
+
 } // namespace ir8a

@@ -57,5 +57,9 @@ bool CommissionStruckOut(Currency commission, bool supplement, const QString& co
                          const QString& kind);
 // "(A)" for a batch indicator "A" or "R".
 QString BatchMark(const QString& batchInd);
+// The date of the employer's declaration on every form: the print date chosen at logon, "dd/mm/yyyy",
+// so that a reprint carries the day the forms were signed, not the day they came out; empty without
+// one.
+QString DeclarationDate(const QDate& printDate);
 
 } // namespace ir8a

@@ -3,12 +3,14 @@
 // runs of modes 103 and 1004 through the program's factory.
 #include "forms/Appendix8b.h"
 #include "FormFixture.h"
+#include "PrintDateCases.h"
 #include "platform/report/Renderer.h"
 #include "platform/report/Report.h"
 #include "support/StatementCounter.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -423,4 +425,37 @@ TEST_F(Appendix8bPdfs, TheWholeCompanysRunReadsAloneOnlyTheEmployeesWithRows) {
         EXPECT_EQ(perEmployee.count(), 2) << c.name;
     }
     EXPECT_EQ(rows(QStringLiteral("SELECT EMPNO FROM E_IRAS ORDER BY EMPNO")), (QStringList{"E00001", "E00003"}));
+}
+
+// The employer's declaration of each stored statement is dated with the logon's print date, whatever
+// the day the PDFs are made; the error listing says the day it is printed.
+TEST_F(Appendix8bPdfs, TheDeclarationIsDatedWithThePrintDateAndTheErrorListingWithItsOwnDay) {
+    if (!form_test::pdfToolsInstalled())
+        GTEST_SKIP() << "qpdf or pdftotext is not installed";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("E00001.pdf"));
+    static const QRegularExpression dated(QStringLiteral("Date :[ ]*(\\S*)"));
+    for (const form_test::PrintDateCase& c : form_test::PrintDateCases) {
+        exec(QStringLiteral("DELETE FROM E_IRAS"));
+        context.PrintDate = c.printDate;
+        const ReportStepResult stored = step(ReportStep::StoreAppendix8bPdfs, 103);
+        ASSERT_TRUE(stored.IsOk()) << c.name << ": " << stored.Message.toStdString();
+        ASSERT_NO_FATAL_FAILURE(saveStoredPdf(QStringLiteral("E00001"), path));
+        QStringList dates;
+        for (auto m = dated.globalMatch(form_test::pdfText(path, 2)); m.hasNext();)
+            dates << m.next().captured(1);
+        EXPECT_EQ(dates.join(QLatin1Char('|')).toStdString(), std::string(c.printed) + '|' + c.printed)
+            << c.name;
+    }
+
+    share("E00001", 2, "A_ESOP", 1000);
+    context.PrintDate = form_test::PrintDateCases[0].printDate;
+    Appendix8bReport form(*conn, context);
+    range(form);
+    const QString before = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    const auto listing = preview(form, Appendix8bReport::Printed::ErrorListing);
+    const QString after = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    const QStringList printedOn = listing.rendered.textsOf(QStringLiteral("ppSystemVariable1"));
+    ASSERT_EQ(printedOn.size(), 1);
+    EXPECT_TRUE(printedOn[0] == before || printedOn[0] == after) << printedOn[0].toStdString();
 }

@@ -2,6 +2,7 @@
 // an IR8A record paid commission and a supplementary record): the job's bytes and the viewer's lines
 // against reviewed golden files, the form's control sequences, and the job without a printer.
 #include "forms/FormDos.h"
+#include "PrintDateCases.h"
 #include "engine/GenerationFixture.h"
 #include "platform/print/RawPrint.h"
 #include "support/GoldenFile.h"
@@ -73,8 +74,8 @@ protected:
 TEST_F(FormDos, JobAndViewerOfAnIr8aAndASupplementaryRecordMatchTheirGoldenFiles) {
     rawprint::SpoolerGuard spooler;
     spooler->printers = {QStringLiteral("Office Dot Matrix")};
+    context.PrintDate = QDate(2023, 2, 15);
     TFormDos form(*conn, context, options);
-    form.PrintDate = QDate(2023, 2, 15);
     const DosRunResult printed = form.beginwrite(feedback);
     ASSERT_TRUE(printed.IsOk()) << printed.Message.toStdString();
     EXPECT_EQ(printed.Forms, 2);
@@ -163,4 +164,28 @@ TEST_F(FormDos, AConfirmedStopEndsTheJobNormallyAfterTheCurrentEmployee) {
     EXPECT_TRUE(spooler->jobs[0].ended);
     EXPECT_EQ(spooler->jobs[0].bytes.count('\x0c'), 1);
     EXPECT_EQ(feedback.ended, 1);
+}
+
+// The signature line ends with the logon's print date in columns 81 to 90 of the job (82 to 91 of the
+// viewer, whose prefix is a blank longer), on every form.
+TEST_F(FormDos, EveryFormIsSignedWithThePrintDateOfTheLogon) {
+    for (const form_test::PrintDateCase& c : form_test::PrintDateCases) {
+        rawprint::SpoolerGuard spooler;
+        spooler->printers = {QStringLiteral("Office Dot Matrix")};
+        context.PrintDate = c.printDate;
+        TFormDos form(*conn, context, options);
+        const DosRunResult printed = form.beginwrite(feedback);
+        ASSERT_TRUE(printed.IsOk()) << c.name << ": " << printed.Message.toStdString();
+        QStringList dates;
+        for (const QString& line : form.ViewerLines)
+            if (line.startsWith(QStringLiteral("   LIM BEE LIAN ")))
+                dates << line.mid(81);
+        EXPECT_EQ(dates.join(QLatin1Char('|')).toStdString(), std::string(c.printed) + '|' + c.printed)
+            << c.name;
+        ASSERT_EQ(spooler->jobs.size(), 1u) << c.name;
+        EXPECT_EQ(
+            spooler->jobs[0].bytes.count(QByteArray("62345678").leftJustified(28, ' ') + c.printed + "\n\r"),
+            2)
+            << c.name;
+    }
 }

@@ -3,6 +3,7 @@
 // texts of the Part's rules, the parameter row of the year, the print then preview, and the PDF.
 #include "forms/FormIRBLK.h"
 #include "FormFixture.h"
+#include "PrintDateCases.h"
 #include "platform/report/Report.h"
 
 #include <QTemporaryDir>
@@ -158,4 +159,19 @@ TEST_F(Stationery, StatementBoxTypeBoxesAndRetrenchmentAnswersChangeThePages) {
     ASSERT_EQ(supplementOnly.size(), 1u);
     ASSERT_EQ(supplementOnly[0].rendered.pageCount(), 1);
     EXPECT_EQ(text(supplementOnly[0].rendered.pages[0], "plbl15"), QStringLiteral("Supplementary"));
+}
+
+// The declaration of every page is dated with the logon's print date, whenever the form is printed.
+TEST_F(Stationery, TheDeclarationOfEachPageIsDatedWithThePrintDateOfTheLogon) {
+    for (const form_test::PrintDateCase& c : form_test::PrintDateCases) {
+        context.PrintDate = c.printDate;
+        const auto requests = print();
+        ASSERT_EQ(requests.size(), 2u) << c.name;
+        for (const report::RecordingOutput::Request& request : requests) {
+            const report::RenderedReport& pages = request.rendered;
+            ASSERT_EQ(pages.pageCount(), 2) << c.name;
+            for (const report::RenderPage& page : pages.pages)
+                EXPECT_EQ(text(page, "ppSystemVariable2").toStdString(), c.printed) << c.name;
+        }
+    }
 }
