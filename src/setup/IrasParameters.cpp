@@ -300,6 +300,22 @@ std::optional<ParameterRow> IrasParameterStore::Find(const QString& year, const 
     return rows.front();
 }
 
+QString IrasParameterStore::RegistrationTaken(const ParameterRow& row) const
+{
+    const QString coReg = Text(row, QStringLiteral("CO_REG"));
+    if (coReg.isEmpty())
+        return {};
+    const QVariant self = row.value(QString::fromLatin1(RowIdKey));
+    QString error;
+    for (const ParameterRow& other : YearRows(&error)) {
+        if (self.isValid() && other.value(QString::fromLatin1(RowIdKey)) == self)
+            continue;
+        if (Text(other, QStringLiteral("CO_REG")).compare(coReg, Qt::CaseInsensitive) == 0)
+            return QStringLiteral("Registration No. ") + coReg + QStringLiteral(" already has its parameters.");
+    }
+    return error;
+}
+
 RunResult IrasParameterStore::Store(const ParameterRow& row, ParameterRow* stored)
 {
     db::Transaction t(conn_);

@@ -76,6 +76,9 @@ public:
     std::optional<ParameterRow> ReferenceRow(QString* error = nullptr) const;
     std::vector<ParameterRow> YearRows(QString* error = nullptr) const;
     std::optional<ParameterRow> Find(const QString& year, const QString& coReg, QString* error = nullptr) const;
+    // The words refusing `row` when another of the year's rows already holds its registration number
+    // (compared trimmed, regardless of case), or the error of reading them; empty when it is free.
+    QString RegistrationTaken(const ParameterRow& row) const;
 
     // Writes a row (update by its row identity, or insert when it has none) in one transaction; the stored
     // row comes back in `stored`.

@@ -2,6 +2,7 @@
 
 #include "platform/dataui/DateBox.h"
 #include "platform/ui/QtUi.h"
+#include "platform/ui/ScrollingPage.h"
 #include "setup/ui/FormPrdInit.h"
 #include "shell/ui/LookupDialog.h"
 
@@ -61,7 +62,10 @@ void TFormParam::build()
     auto* layout = new QVBoxLayout(this);
     PageControl1 = new QTabWidget;
     TabMain = new QWidget;
-    TabSetup = new QWidget;
+    // The page of answers is taller than a laptop's screen: it scrolls there, the navigator and Close
+    // staying in reach below it.
+    auto* setupPage = new ui::ScrollingPage;
+    TabSetup = setupPage;
     PageControl1->addTab(TabMain, QStringLiteral("Main"));
     PageControl1->addTab(TabSetup, QStringLiteral("Setup"));
     layout->addWidget(PageControl1);
@@ -87,7 +91,8 @@ void TFormParam::build()
             GridRowChanged(row);
     });
 
-    auto* setupLayout = new QVBoxLayout(TabSetup);
+    auto* setupContent = new QWidget;
+    auto* setupLayout = new QVBoxLayout(setupContent);
     auto* company = new QGroupBox(QStringLiteral("Company Infomation"));
     auto* companyForm = new QFormLayout(company);
     CompanyType = codeList({{"Mindef", "1"}, {"Govt Dept", "4"}, {"Statutory Boards", "5"}, {"Private Sector", "6"},
@@ -175,6 +180,7 @@ void TFormParam::build()
     bonuspForm->addWidget(Include2);
     bonuspForm->addWidget(RefInclude2);
     setupLayout->addWidget(bonusp);
+    setupPage->setContent(setupContent);
 
     for (dataui::DateBox* d : {DirectorApproval, BonusDeclared, ErisDate})
         d->setEmptyAllowed(true);
@@ -198,6 +204,10 @@ void TFormParam::build()
     }
     bottom->addWidget(Navigator);
     HintPanel = new QLabel(Hint);
+    // The hint wraps rather than widen the window past a laptop's screen, which would push Close off it;
+    // a few words to a line, so that it does not grow tall instead.
+    HintPanel->setWordWrap(true);
+    HintPanel->setMinimumWidth(HintPanel->fontMetrics().averageCharWidth() * 20);
     bottom->addWidget(HintPanel, 1);
     CloseButton = new QPushButton(QStringLiteral("&Close"));
     connect(CloseButton, &QPushButton::clicked, this, &QWidget::close);
@@ -355,27 +365,35 @@ void TFormParam::reloadRows(const QVariant& keepRowId)
     const bool wasLoading = loading_;
     loading_ = true;
     rows_ = store_.YearRows();
-    current_ = rows_.empty() ? -1 : 0;
+    int current = rows_.empty() ? -1 : 0;
     for (int i = 0; i < static_cast<int>(rows_.size()); ++i)
         if (keepRowId.isValid() && rows_[i].value(rowIdKey()) == keepRowId)
-            current_ = i;
+            current = i;
     Grid->setRowCount(static_cast<int>(rows_.size()));
     for (int i = 0; i < static_cast<int>(rows_.size()); ++i) {
         int c = 0;
         for (const char* column : {"COMPANY_CODE", "CO_REG", "COMPANY"})
             Grid->setItem(i, c++, new QTableWidgetItem(Text(rows_[i], QString::fromLatin1(column))));
     }
-    if (current_ >= 0) {
-        stored_ = rows_[current_];
-        Grid->setCurrentCell(current_, 0);
-    } else {
-        stored_.clear();
-    }
+    if (current >= 0)
+        Grid->setCurrentCell(current, 0);
+    showRow(current);
+    loading_ = wasLoading;
+}
+
+// Every move to a stored row comes here, so that the page and the caption always name the same row.
+void TFormParam::showRow(int index)
+{
+    const bool wasLoading = loading_;
+    loading_ = true;
+    current_ = index;
+    stored_ = index >= 0 && index < static_cast<int>(rows_.size()) ? rows_[index] : ParameterRow();
     row_ = stored_;
     setup::OfferConvertPeriod(row_, year());
     loaded_ = row_;
     inserting_ = false;
     loadControls();
+    updateCaption();
     loading_ = wasLoading;
 }
 
@@ -465,6 +483,14 @@ bool TFormParam::postRow()
 {
     if (!isEditing())
         return true;
+    // One row per registration number: refused in words before the store, whatever the engine would say.
+    if (inserting_ || Text(row_, QStringLiteral("CO_REG")) != Text(stored_, QStringLiteral("CO_REG"))) {
+        const QString taken = store_.RegistrationTaken(row_);
+        if (!taken.isEmpty()) {
+            ui::showError(taken);
+            return false;
+        }
+    }
     if (!wwTableParaBeforePost())
         return false;
     ParameterRow stored;
@@ -588,6 +614,7 @@ void TFormParam::AddRow()
     if (!ctx_.MultiCompany || !postRow())
         return;
     loading_ = true;
+    shownBeforeInsert_ = stored_.value(rowIdKey());
     stored_.clear();
     row_ = setup::NewParameterRow(year(), store_.columns());
     inserting_ = true;
@@ -595,6 +622,7 @@ void TFormParam::AddRow()
     current_ = Grid->rowCount() - 1;
     Grid->setCurrentCell(current_, 0);
     loadControls();
+    updateCaption();
     loading_ = false;
     ChooseCoReg();
 }
@@ -613,6 +641,12 @@ void TFormParam::ChooseCoReg()
     if (ui::execDialog(dialog) != QDialog::Accepted)
         return;
     const QString coReg = dialog.text(QStringLiteral("CO_REG")).trimmed();
+    ParameterRow chosen = row_;
+    chosen.insert(QStringLiteral("CO_REG"), coReg);
+    if (const QString taken = store_.RegistrationTaken(chosen); !taken.isEmpty()) {
+        ui::showError(taken);
+        return;
+    }
     row_.insert(QStringLiteral("CO_REG"), coReg);
     row_.insert(QStringLiteral("COMPANY"), dialog.text(QStringLiteral("COMPANY")).trimmed());
     if (ctx_.MultiCompany && coReg.compare(ctx_.CoReg.trimmed(), Qt::CaseInsensitive) != 0)
@@ -642,7 +676,6 @@ void TFormParam::DeleteRowKey()
         return;
     }
     reloadRows({});
-    updateCaption();
 }
 
 void TFormParam::NavigatorDelete()
@@ -665,8 +698,7 @@ void TFormParam::wwDBNavigator1PostClick()
 
 void TFormParam::NavigatorCancel()
 {
-    const QVariant keep = stored_.value(rowIdKey());
-    reloadRows(keep);
+    reloadRows(inserting_ ? shownBeforeInsert_ : stored_.value(rowIdKey()));
 }
 
 void TFormParam::NavigatorRefresh()
@@ -687,14 +719,7 @@ void TFormParam::GridRowChanged(int row)
     }
     if (row >= static_cast<int>(rows_.size()))
         return;
-    loading_ = true;
-    current_ = row;
-    stored_ = rows_[row];
-    row_ = stored_;
-    setup::OfferConvertPeriod(row_, year());
-    loaded_ = row_;
-    loadControls();
-    loading_ = false;
+    showRow(row);
 }
 
 void TFormParam::ShowHiddenControls()

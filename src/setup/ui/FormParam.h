@@ -105,6 +105,7 @@ private:
     void build();
     void loadControls();
     void reloadRows(const QVariant& keepRowId);
+    void showRow(int index);
     bool postRow();
     bool postReference();
     void updateCaption();
@@ -120,6 +121,7 @@ private:
     setup::ParameterRow refStored_;
     setup::ParameterRow ref_;
     int current_ = -1;
+    QVariant shownBeforeInsert_;  // the row a cancelled insert goes back to
     bool inserting_ = false;
     bool checkAttached_ = false;
     bool loading_ = false;

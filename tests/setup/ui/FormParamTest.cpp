@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -267,8 +268,9 @@ TEST_F(FormParamMultiTest, MainAndTheNavigatorShowAndTheDefaultRowCannotBeDelete
     EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM IR8APARA WHERE YEAR = '2022'")), QStringList{"2"});
 }
 
-TEST_F(FormParamMultiTest, ANewRowTakesItsCompanyFromTheLookUpAndAFailingStoreKeepsItInEditing)
+TEST_F(FormParamMultiTest, ANewRowTakesItsCompanyFromTheLookUpAndARegistrationStoredMeanwhileIsRefusedInWords)
 {
+    exec(QStringLiteral("DELETE FROM IR8APARA WHERE YEAR = '2022' AND COMPANY_CODE = 'KVB'"));
     TFormParam form(*conn, ctx);
     form.FormShow();
     ui->onDialog([](QDialog& d) {
@@ -278,6 +280,7 @@ TEST_F(FormParamMultiTest, ANewRowTakesItsCompanyFromTheLookUpAndAFailingStoreKe
     });
     form.AddRow();
     ASSERT_TRUE(form.isEditing());
+    EXPECT_TRUE(ui->messages().isEmpty()) << ui->messages().join('\n').toStdString();
     EXPECT_EQ(Text(form.currentRow(), QStringLiteral("COMPANY_CODE")), QStringLiteral("KVB"));
     EXPECT_EQ(Text(form.currentRow(), QStringLiteral("COMPANY")), QStringLiteral("Kovra Beta Pte Ltd"));
     EXPECT_EQ(form.windowTitle(), QStringLiteral("IRAS Parameter Setup - [ 202054321M ]"));
@@ -286,14 +289,143 @@ TEST_F(FormParamMultiTest, ANewRowTakesItsCompanyFromTheLookUpAndAFailingStoreKe
              {"COMPANY_TYPE", "6"}, {"PAYER_ID", "8"}, {"AUTHORISED_PERSON", "Lee"}, {"DESIGNATION", "HR"},
              {"EMAIL_ADDR", "hr@kvb.com"}})
         form.setValue(QString::fromLatin1(column), QString::fromLatin1(value));
-    // KVB already has the year's row under that registration number.
+    // Another officer stores Beta's row meanwhile.
+    exec(QStringLiteral("INSERT INTO IR8APARA (YEAR, CO_REG, COMPANY_CODE, COMPANY) VALUES "
+                        "('2022', '202054321M', 'KVB', 'Kovra Beta Pte Ltd')"));
     form.wwDBNavigator1PostClick();
-    ASSERT_EQ(ui->messages().size(), 1);
-    EXPECT_FALSE(ui->messages().front().isEmpty());
+    EXPECT_EQ(ui->messages(), QStringList{QStringLiteral("Registration No. 202054321M already has its parameters.")});
     EXPECT_TRUE(form.isEditing());
+    EXPECT_EQ(Text(form.currentRow(), QStringLiteral("CO_REG")), QStringLiteral("202054321M"));
     EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM IR8APARA WHERE YEAR = '2022'")), QStringList{"3"});
     form.NavigatorCancel();
     EXPECT_FALSE(form.isEditing());
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("IRAS Parameter Setup - [ 201912345K ]"));
+}
+
+// The officer's road through the navigator, by clicks and keys: Insert, a registration number that
+// has its row chosen is refused in words and the new row stays to choose another; Cancel goes back
+// to the row shown before, the caption names it, and an edit posted then goes to that row.
+// The Main page's hint beside the navigator wraps rather than widen the window past the screen: the
+// window keeps within the screen's width, and Close on the screen, whichever page is shown.
+TEST_F(FormParamMultiTest, EveryPageKeepsTheWindowAndItsCloseOnTheScreen)
+{
+    bool shown = false;
+    ui->onDialog([&](QDialog& d) {
+        auto& form = dynamic_cast<TFormParam&>(d);
+        EXPECT_TRUE(testing_support::ShowActive(form));
+        const QRect room = form.screen()->availableGeometry();
+        const auto onScreen = [](const QWidget& w) { return QRect(w.mapToGlobal(QPoint(0, 0)), w.size()); };
+        for (QWidget* tab : {form.TabMain, form.TabSetup}) {
+            QTabBar* bar = form.PageControl1->tabBar();
+            testing_support::ClickThroughWindow(form, *bar, bar->tabRect(form.PageControl1->indexOf(tab)).center());
+            QTest::qWait(50);
+            EXPECT_EQ(form.PageControl1->currentWidget(), tab);
+            const QRect window = onScreen(form);
+            EXPECT_GE(window.left(), room.left()) << form.PageControl1->tabText(form.PageControl1->indexOf(tab)).toStdString();
+            EXPECT_LE(window.right(), room.right()) << form.PageControl1->tabText(form.PageControl1->indexOf(tab)).toStdString();
+            EXPECT_TRUE(room.contains(onScreen(*form.CloseButton)));
+        }
+        shown = true;
+        return int(QDialog::Rejected);
+    });
+    RunParameterSetup(*conn, ctx);
+    EXPECT_TRUE(shown);
+}
+
+TEST_F(FormParamMultiTest, ARegistrationWithItsRowIsRefusedAndAfterCancelTheCaptionNamesTheRowEdited)
+{
+    exec(QStringLiteral("UPDATE IR8APARA SET PAYER_ID = '8', AUTHORISED_PERSON = 'Lee', EMAIL_ADDR = 'hr@kovra.com', "
+                        "DESIGNATION = 'Officer of ' || TRIM(CO_REG) WHERE YEAR = '2022'"));
+    const auto designations = [this] {
+        return column(QStringLiteral("SELECT TRIM(CO_REG) || '|' || DESIGNATION FROM IR8APARA WHERE YEAR = '2022' "
+                                     "ORDER BY CO_REG"));
+    };
+    const QStringList before = designations();
+    ASSERT_EQ(before.size(), 3);
+    const QString refusal = QStringLiteral("Registration No. 202054321M already has its parameters.");
+    const auto caption = [](const char* coReg) {
+        return QStringLiteral("IRAS Parameter Setup - [ ") + QString::fromLatin1(coReg) + QStringLiteral(" ]");
+    };
+    int lookups = 0;
+    ui->onDialog([&](QDialog& d) {
+        auto& form = dynamic_cast<TFormParam&>(d);
+        EXPECT_TRUE(testing_support::ShowActive(form));
+        const auto navigator = [&form](const char* caption) -> QWidget& {
+            for (auto* b : form.Navigator->findChildren<QPushButton*>())
+                if (b->text() == QLatin1String(caption))
+                    return *b;
+            ADD_FAILURE() << "no navigator button " << caption;
+            return *form.Navigator;
+        };
+        const auto page = [&form](QWidget* tab) {
+            QTabBar* bar = form.PageControl1->tabBar();
+            testing_support::ClickThroughWindow(form, *bar, bar->tabRect(form.PageControl1->indexOf(tab)).center());
+        };
+        EXPECT_EQ(form.windowTitle(), caption("201912345K"));
+        page(form.TabMain);
+
+        // Insert: the look-up opens; Beta's number, which has its row, is clicked and OK pressed.
+        ui->onDialog([&](QDialog& l) {
+            ++lookups;
+            auto& lookup = dynamic_cast<shell::LookupDialog&>(l);
+            EXPECT_TRUE(testing_support::ShowActive(lookup));
+            const auto beta = lookup.Grid->findItems(QStringLiteral("202054321M"), Qt::MatchExactly);
+            EXPECT_EQ(beta.size(), 1);
+            if (!beta.isEmpty())
+                testing_support::ClickThroughWindow(lookup, *lookup.Grid->viewport(),
+                                                    lookup.Grid->visualItemRect(beta.front()).center());
+            for (auto* b : lookup.findChildren<QPushButton*>())
+                if (b->text().remove(QLatin1Char('&')) == QLatin1String("OK"))
+                    testing_support::ClickThroughWindow(lookup, *b);
+            return lookup.result();
+        });
+        testing_support::ClickThroughWindow(form, navigator("Insert"));
+        EXPECT_EQ(lookups, 1);
+        EXPECT_EQ(ui->messages(), QStringList{refusal});
+        EXPECT_TRUE(form.isEditing());
+        EXPECT_EQ(form.Grid->rowCount(), 4);
+        EXPECT_EQ(form.Grid->currentRow(), 3);
+        EXPECT_EQ(Text(form.currentRow(), QStringLiteral("CO_REG")), QString());
+        EXPECT_FALSE(form.windowTitle().contains(QStringLiteral("202054321M")));
+        EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM IR8APARA WHERE YEAR = '2022'")), QStringList{"3"});
+
+        // The new row is still there to choose another: a double click on its number opens the look-up.
+        ui->onDialog([&](QDialog& l) {
+            ++lookups;
+            EXPECT_TRUE(testing_support::ShowActive(l));
+            testing_support::PressEscThroughWindow(l);
+            return l.result();
+        });
+        const QRect cell = form.Grid->visualRect(form.Grid->model()->index(3, 1));
+        QTest::mouseDClick(form.windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                           form.Grid->viewport()->mapTo(&form, cell.center()));
+        EXPECT_EQ(lookups, 2);
+        EXPECT_TRUE(form.isEditing());
+
+        // Cancel: back on the row shown before the insert, and the caption names it.
+        testing_support::ClickThroughWindow(form, navigator("Cancel"));
+        EXPECT_FALSE(form.isEditing());
+        EXPECT_EQ(form.Grid->rowCount(), 3);
+        EXPECT_EQ(Text(form.currentRow(), QStringLiteral("CO_REG")), QStringLiteral("201912345K"));
+        EXPECT_EQ(form.windowTitle(), caption("201912345K"));
+        page(form.TabSetup);
+        EXPECT_EQ(form.windowTitle(), caption("201912345K"));
+        EXPECT_EQ(form.Designation->text(), QStringLiteral("Officer of 201912345K"));
+
+        // An edit typed and posted goes to the row the caption names.
+        testing_support::ClickThroughWindow(form, *form.Designation);
+        testing_support::PressKeyThroughWindow(form, Qt::Key_End);
+        testing_support::TypeThroughWindow(form, QStringLiteral(" Payroll"));
+        testing_support::ClickThroughWindow(form, navigator("Post"));
+        EXPECT_FALSE(form.isEditing());
+        EXPECT_EQ(form.windowTitle(), caption("201912345K"));
+        testing_support::CloseThroughWindow(form, form.CloseButton, testing_support::CloseBy::Button);
+        EXPECT_FALSE(form.isVisible());
+        return form.result();
+    });
+    RunParameterSetup(*conn, ctx);
+    EXPECT_EQ(ui->messages(), QStringList{refusal});
+    EXPECT_EQ(designations(), (QStringList{before[0], before[1] + QStringLiteral(" Payroll"), before[2]}));
 }
 
 namespace {
