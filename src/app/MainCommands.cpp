@@ -28,6 +28,7 @@
 #include "submission/ui/FormIR8API.h"
 #include "submission/ui/FormIrasApiReport.h"
 #include "platform/ui/QtUi.h"
+#include "platform/ui/WindowFit.h"
 #include "shell/CompanySelection.h"
 #include "shell/ui/ShowNotices.h"
 #include "app/ClearEIrasRecords.h"
@@ -347,8 +348,10 @@ void TMainCommands::popup(const QString& path)
     QPushButton* b = w_->buttons.value(path);
     if (!m || !b)
         return;
-    // The menu opens at the button's lower-left corner.
-    m->popup(b->mapToGlobal(QPoint(0, b->height())));
+    // At the button's lower-left corner where the menu fits below; else above or beside the button,
+    // never over it, where the click that opened it would land on an item.
+    m->ensurePolished();
+    m->popup(ui::popupPlace(*b, m->sizeHint()));
 }
 
 bool TMainCommands::execute(const QString& path)

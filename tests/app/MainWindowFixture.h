@@ -122,10 +122,9 @@ protected:
     std::unique_ptr<testing_support::DemoScope> scope;
 };
 
-// The demo main window of the test's kind shown as the logon shows it, modally, over the demo's
-// registration number, with the test's own work folder: a window it opens must come above it to take
-// the officer's input.
-class ModalDemoMainWindow : public DemoMainWindow {
+// The demo main window of the test's kind with the context the logon gives it: the demo's registration
+// number and the test's own work folder.
+class LoggedOnDemoMainWindow : public DemoMainWindow {
 protected:
     void PrepareContext(shell::WorkingContext& context) override {
         context.CompanyName = QStringLiteral("Demo Company Pte Ltd");
@@ -133,15 +132,21 @@ protected:
         context.CoReg = column(QStringLiteral("SELECT CO_REG FROM PAYPARA1 WHERE YEAR = '2022'")).value(0);
         context.WorkFolder = env.path();
     }
+
+    testing_support::TestEnvironment env;
+};
+
+// That window shown as the logon shows it, modally: a window it opens must come above it to take the
+// officer's input.
+class ModalDemoMainWindow : public LoggedOnDemoMainWindow {
+protected:
     void SetUp() override {
-        DemoMainWindow::SetUp();
+        LoggedOnDemoMainWindow::SetUp();
         if (HasFatalFailure())
             return;
         window->setWindowModality(Qt::ApplicationModal);
         window->show();
     }
-
-    testing_support::TestEnvironment env;
 };
 
 // Every file under `folder`, hidden ones too, by its path there and a digest of its bytes.

@@ -1,5 +1,6 @@
 // Shared main of the test executables: a QApplication (offscreen in CI) for the widget tests.
 #include "platform/ui/DefaultButton.h"
+#include "platform/ui/WindowFit.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName("kovra-iras");
     // The windows answer Return as the program's do.
     ui::installDefaultButtonRule();
+    ui::installPopupRule();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

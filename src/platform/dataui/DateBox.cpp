@@ -2,19 +2,45 @@
 
 #include "platform/dataui/BoundControls.h"
 #include "platform/ui/Ui.h"
+#include "platform/ui/WindowFit.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QCalendarWidget>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace dataui {
+
+namespace {
+
+const QDate firstReadable(1, 1, 1);
+const QDate lastReadable(9999, 12, 31);
+
+} // namespace
+
+void keepToReadableDays(QCalendarWidget* calendar)
+{
+    calendar->setDateEditEnabled(false);
+    calendar->setDateRange(firstReadable, lastReadable);
+}
+
+QSize wholeMonthSize(QCalendarWidget& calendar)
+{
+    // Sized once polished, as its fonts and style give it. Its own size hint leaves the sixth week half
+    // cut: room for its navigation bar and seven rows of text (the day names and six weeks) with a little
+    // space around each.
+    calendar.ensurePolished();
+    QSize size = calendar.sizeHint();
+    if (const QWidget* bar = calendar.findChild<QWidget*>(QStringLiteral("qt_calendar_navigationbar")))
+        size.setHeight(std::max(size.height(), bar->sizeHint().height() + 7 * (calendar.fontMetrics().height() + 6)));
+    return size;
+}
 
 DateBox::DateBox(QWidget* parent) : QLineEdit(parent)
 {
@@ -29,6 +55,9 @@ DateBox::DateBox(QWidget* parent) : QLineEdit(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     calendar_ = new QCalendarWidget(popup_);
     calendar_->setObjectName(QStringLiteral("calendar"));
+    keepToReadableDays(calendar_);
+    // Keys reach the calendar's day grid, its focus proxy.
+    (calendar_->focusProxy() ? calendar_->focusProxy() : calendar_)->installEventFilter(this);
     layout->addWidget(calendar_);
     connect(calendar_, &QCalendarWidget::clicked, this, &DateBox::pick);
     connect(calendar_, &QCalendarWidget::activated, this, &DateBox::pick);
@@ -85,25 +114,10 @@ void DateBox::showCalendar()
     if (!take())
         return;
     calendar_->setSelectedDate(date_.isValid() ? date_ : QDate::currentDate());
-    // Sized once polished, as its fonts and style give it; under the box, or above it where the
-    // screen ends below.
-    calendar_->ensurePolished();
     popup_->ensurePolished();
-    // The calendar's own size hint leaves its sixth week half cut: room for its navigation bar and seven
-    // rows of text (the day names and six weeks) with a little space around each.
-    QSize size = calendar_->sizeHint();
-    if (const QWidget* bar = calendar_->findChild<QWidget*>(QStringLiteral("qt_calendar_navigationbar")))
-        size.setHeight(std::max(size.height(), bar->sizeHint().height() + 7 * (calendar_->fontMetrics().height() + 6)));
     const int frame = 2 * popup_->frameWidth();
-    popup_->resize(size + QSize(frame, frame));
-    QPoint at = mapToGlobal(QPoint(0, height()));
-    if (const QScreen* shown = screen()) {
-        const QRect room = shown->availableGeometry();
-        if (at.y() + popup_->height() > room.bottom())
-            at.setY(mapToGlobal(QPoint(0, 0)).y() - popup_->height());
-        at.setX(std::max(room.left(), std::min(at.x(), room.right() - popup_->width())));
-    }
-    popup_->move(at);
+    popup_->resize(wholeMonthSize(*calendar_) + QSize(frame, frame));
+    popup_->move(ui::popupPlace(*this, popup_->size()));
     popup_->show();
     calendar_->setFocus(Qt::PopupFocusReason);
 }
@@ -111,8 +125,36 @@ void DateBox::showCalendar()
 void DateBox::pick(const QDate& date)
 {
     popup_->hide();
+    if (date < firstReadable || date > lastReadable) {
+        ui::showError(QStringLiteral("'%1' is not a valid date.").arg(date.toString(fourDigitYearFormat(format_))));
+        return;
+    }
     setDate(date);
     selectAll();
+}
+
+bool DateBox::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QLineEdit::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (popup_->isVisible()) {
+        const QString text = key->text();
+        const bool typing = !text.isEmpty() && text.at(0).isPrint() &&
+                            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (!typing)
+            return false;
+        // A date typed into the open calendar replaces the box's date and is read whole by the box's rule
+        // when taken, as if typed into the box.
+        popup_->hide();
+        setFocus(Qt::PopupFocusReason);
+        clear();
+        typed_ = true;
+    }
+    // Keys still on their way to the closed calendar are the box's, so that a Return typed after a date
+    // takes the date typed, not the day the calendar shows.
+    QCoreApplication::sendEvent(this, key);
+    return true;
 }
 
 void DateBox::keyPressEvent(QKeyEvent* event)

@@ -4,6 +4,7 @@
 // picks it in the calendar. A click on a box showing its date selects the whole date, so what is
 // typed replaces it wherever the box was clicked; the text is taken when the box is left or Return
 // is pressed, and a text that is no date is refused in words while the box shows its earlier date.
+// A date typed while its calendar is open is the box's too: the calendar closes and the box reads it.
 #include <QDate>
 #include <QLineEdit>
 
@@ -11,6 +12,13 @@ class QCalendarWidget;
 class QFrame;
 
 namespace dataui {
+
+// A month calendar as the program's windows keep it: on the days a date box reads back (years 0001 to
+// 9999), with typed digits never read as a date by the desktop's format; arrows and Page Up/Down move in
+// it, and Return or a click takes the day shown.
+void keepToReadableDays(QCalendarWidget* calendar);
+// The size that shows the calendar's whole month, all six weeks of it.
+QSize wholeMonthSize(QCalendarWidget& calendar);
 
 class DateBox : public QLineEdit {
     Q_OBJECT
@@ -38,6 +46,7 @@ signals:
     void dateChanged(const QDate& date);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 

@@ -1,8 +1,9 @@
 #include "platform/ui/WindowFit.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QHeaderView>
 #include <QLayout>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
@@ -69,18 +70,52 @@ int heightForRows(const QTableView& grid, int rows)
     return height;
 }
 
+// The frame a window manager draws around a window, as it drew it around the window itself once shown,
+// else around the active window, from which it is opened (none without a window manager).
+QMargins decorationOf(const QWidget& window)
+{
+    const QWidget* shown = window.isVisible() ? &window : QApplication::activeWindow();
+    if (!shown || !shown->isVisible())
+        return {};
+    const QRect frame = shown->frameGeometry();
+    const QRect inner = shown->geometry();
+    return {std::max(0, inner.left() - frame.left()), std::max(0, inner.top() - frame.top()),
+            std::max(0, frame.right() - inner.right()), std::max(0, frame.bottom() - inner.bottom())};
+}
+
+// The application's style, with the combo box's list kept off the box.
+class PopupRuleStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_ComboBox_Popup)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
 } // namespace
+
+void installPopupRule()
+{
+    if (!dynamic_cast<PopupRuleStyle*>(QApplication::style()))
+        QApplication::setStyle(new PopupRuleStyle);
+}
 
 void fitWindow(QWidget& window)
 {
     const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    const QRect area = screen->availableGeometry();
+    const QRect available = screen->availableGeometry();
+    // The window with its title bar and frame keeps to the screen.
+    const QMargins decoration = decorationOf(window);
+    const QRect area = available.marginsRemoved(decoration);
     if (window.windowState() & Qt::WindowMaximized) {
         // Setting the geometry drops the maximised state; it is kept so a window manager, where
         // there is one, still treats the window as maximised.
-        window.setGeometry(area);
+        window.setGeometry(available);
         window.setWindowState(window.windowState() | Qt::WindowMaximized);
         return;
     }
@@ -121,13 +156,37 @@ void fitWindow(QWidget& window)
     const QSize wanted = window.size().expandedTo(window.sizeHint()).boundedTo(area.size());
     if (wanted != window.size())
         window.resize(wanted);
-    // A window placed partly off the screen comes back into it.
-    QRect placed(window.pos(), window.size());
-    if (!area.contains(placed)) {
-        placed.moveLeft(qBound(area.left(), placed.left(), area.right() - placed.width() + 1));
-        placed.moveTop(qBound(area.top(), placed.top(), area.bottom() - placed.height() + 1));
+    // A window placed partly off the screen comes back into it, frame and all (a window's position is
+    // that of its frame).
+    QRect placed(window.pos(), window.size().grownBy(decoration));
+    if (!available.contains(placed)) {
+        placed.moveLeft(qBound(available.left(), placed.left(), available.right() - placed.width() + 1));
+        placed.moveTop(qBound(available.top(), placed.top(), available.bottom() - placed.height() + 1));
         window.move(placed.topLeft());
     }
+}
+
+QPoint popupPlace(const QWidget& anchor, const QSize& size)
+{
+    const QRect control(anchor.mapToGlobal(QPoint(0, 0)), anchor.size());
+    const QScreen* screen = anchor.screen() ? anchor.screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return control.bottomLeft() + QPoint(0, 1);
+    const QRect room = screen->availableGeometry();
+    const int left = qBound(room.left(), control.left(), std::max(room.left(), room.right() - size.width() + 1));
+    if (control.bottom() + size.height() <= room.bottom())
+        return {left, control.bottom() + 1};
+    if (control.top() - size.height() >= room.top())
+        return {left, control.top() - size.height()};
+    const int top = qBound(room.top(), control.top(), std::max(room.top(), room.bottom() - size.height() + 1));
+    if (control.right() + size.width() <= room.right())
+        return {control.right() + 1, top};
+    if (control.left() - size.width() >= room.left())
+        return {control.left() - size.width(), top};
+    // Too big for any side: where the most of it shows, below or above.
+    if (room.bottom() - control.bottom() >= control.top() - room.top())
+        return {left, control.bottom() + 1};
+    return {left, room.top()};
 }
 
 } // namespace ui

@@ -1,6 +1,8 @@
 #pragma once
 // Windows open at a size that shows their content, whether or not a window manager places them.
 class QHeaderView;
+class QPoint;
+class QSize;
 class QWidget;
 
 namespace ui {
@@ -16,5 +18,16 @@ void fitWindow(QWidget& window);
 
 // The width that shows a column's title whole, also when the style draws it bold.
 int columnTitleWidth(const QHeaderView& header, int logical);
+
+// Where a pop-up of `size` (a button's menu, a box's calendar) opens for the control `anchor`: at its
+// lower-left corner where it fits below, else above it, else beside it, within the screen's available
+// area; never over the control, where a click meant for the control would land on the pop-up.
+QPoint popupPlace(const QWidget& anchor, const QSize& size);
+
+// The same rule for the drop-down lists: a combo box's list opens below the box, or above it where the
+// screen ends, never over it (where a click held a moment chooses the item under the pointer). The
+// program installs it at its start and the windows' tests in their main; installing it again changes
+// nothing.
+void installPopupRule();
 
 } // namespace ui

@@ -7,6 +7,7 @@
 #include "support/CloseThroughWindow.h"
 #include "support/ScriptedUi.h"
 
+#include <QCalendarWidget>
 #include <QLineEdit>
 #include <array>
 #include <gtest/gtest.h>
@@ -486,4 +487,76 @@ TEST_F(FormLoginTest, ThePrintDateIsTheDateTypedWhereverItsBoxWasClicked)
     EXPECT_EQ(refusals, (QStringList{QStringLiteral("'01/12/22' is not a valid date."), QStringLiteral("'32/12/2022' is not a valid date.")}));
     EXPECT_EQ(beforeLogin, QDate(2022, 12, 1));
     EXPECT_EQ(form->printDate(), QDate(2022, 12, 2));
+}
+
+// A date typed while the print date's calendar is open (F4) is the date typed, read whole by the box's
+// rule, and Return logs on with it; or it is refused in words with the box's date kept. The calendar's
+// own keys move in it and Return takes the day shown. Never a date of the desktop's format that nobody
+// typed.
+TEST_F(FormLoginTest, ADateTypedIntoTheOpenCalendarIsTheDateTypedOrNone)
+{
+    struct Case {
+        std::vector<int> keys;  // pressed once the calendar is open, before the text
+        const char* typed;
+        const char* shown;
+        bool logsOn;
+        const char* refusal;
+    };
+    const std::array<Case, 5> cases{{
+        {{}, "15/03/2022", "15/03/2022", true, nullptr},
+        {{Qt::Key_Right}, "4/1/2023", "04/01/2023", true, nullptr},
+        {{}, "15/13/2022", "01/12/2022", false, "'15/13/2022' is not a valid date."},
+        {{}, "15/03/22", "01/12/2022", false, "'15/03/22' is not a valid date."},
+        {{Qt::Key_PageUp, Qt::Key_Right}, "", "02/11/2022", false, nullptr},
+    }};
+    for (const Case& c : cases) {
+        auto form = std::make_unique<TFormLogin>(settings());
+        const qsizetype before = ui->messages().size();
+        QString shown;
+        ui->onDialog([&](QDialog& d) {
+            auto& f = static_cast<TFormLogin&>(d);
+            EXPECT_TRUE(testing_support::ShowActive(f));
+            f.EditPwd->setText(logintest::masterPassword());
+            dataui::DateBox& box = *f.DatePrint;
+            box.setDate(QDate(2022, 12, 1));
+            testing_support::ClickThroughWindow(f, box);
+            testing_support::PressKeyThroughWindow(f, Qt::Key_F4);
+            EXPECT_TRUE(box.calendar()->isVisible()) << c.typed;
+            for (int key : c.keys)
+                testing_support::PressKeyThroughWindow(f, key);
+            testing_support::TypeThroughWindow(f, QString::fromLatin1(c.typed));
+            testing_support::PressReturnThroughWindow(f);
+            EXPECT_FALSE(box.calendar()->isVisible()) << c.typed;
+            shown = box.text();
+            return f.isVisible() ? int(QDialog::Rejected) : f.result();
+        });
+        EXPECT_EQ(form->Execute(companyCode()), c.logsOn) << c.typed;
+        EXPECT_EQ(shown.toStdString(), c.shown) << c.typed;
+        if (c.logsOn) {
+            EXPECT_EQ(form->printDate(), QDate::fromString(QString::fromLatin1(c.shown), QStringLiteral("dd/MM/yyyy"))) << c.typed;
+        }
+        EXPECT_EQ(ui->messages().mid(before).join('|').toStdString(), c.refusal ? c.refusal : "") << c.typed;
+    }
+}
+
+// The calendar keeps to the days a date box reads back, and hands the box no other.
+TEST_F(FormLoginTest, ThePrintDateCalendarHandsTheBoxNoDayItCannotShowAgain)
+{
+    auto form = std::make_unique<TFormLogin>(settings());
+    ui->onDialog([&](QDialog& d) {
+        auto& f = static_cast<TFormLogin&>(d);
+        EXPECT_TRUE(testing_support::ShowActive(f));
+        dataui::DateBox& box = *f.DatePrint;
+        box.setDate(QDate(2022, 12, 1));
+        EXPECT_EQ(box.calendar()->minimumDate(), QDate(1, 1, 1));
+        EXPECT_EQ(box.calendar()->maximumDate(), QDate(9999, 12, 31));
+        testing_support::ClickThroughWindow(f, box);
+        testing_support::PressKeyThroughWindow(f, Qt::Key_F4);
+        emit box.calendar()->activated(QDate(-4714, 11, 25));
+        EXPECT_EQ(box.text(), QStringLiteral("01/12/2022"));
+        EXPECT_EQ(box.date(), QDate(2022, 12, 1));
+        return int(QDialog::Rejected);
+    });
+    EXPECT_FALSE(form->Execute(companyCode()));
+    EXPECT_EQ(ui->messages(), QStringList{QStringLiteral("'25/11/-4714' is not a valid date.")});
 }
