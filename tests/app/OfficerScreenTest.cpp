@@ -143,6 +143,8 @@ TEST_P(OfficerScreen, TheParameterWindowIsWhollyOnTheScreenWithItsClose)
         EXPECT_TRUE(ShownWherePlaced(form));
         const QRect room = form.screen()->availableGeometry();
         EXPECT_TRUE(room.contains(OnScreen(form))) << "the window lies over the screen's edge";
+        // Its title bar too, by which the officer moves it and closes it through the window manager.
+        EXPECT_TRUE(room.contains(form.frameGeometry())) << "the title bar lies over the screen's edge";
         EXPECT_TRUE(room.contains(OnScreen(*form.CloseButton))) << "Close is off the screen";
         EXPECT_TRUE(form.CloseButton->isVisible());
         shown = true;

@@ -10,6 +10,7 @@
 #include <QStyleOptionHeader>
 #include <QTableView>
 #include <QTreeView>
+#include <QWindow>
 
 #include <algorithm>
 #include <functional>
@@ -95,6 +96,61 @@ public:
     }
 };
 
+// Keeps a window's title bar on the screen once a window manager has framed it. A window placed
+// before it was shown is placed by its client area where the manager has not yet said how big its
+// frame is, so a window as tall as the screen would get its title bar above the screen's top, out of
+// the officer's reach; one sized before the active window's frame was known is too tall with its own.
+// The window's first frame is checked once; a move of the officer's later is
+// left alone. The frame is read off the window's handle: the widget's own frame geometry is not
+// renewed when the manager frames it.
+class FrameOnScreen : public QObject {
+public:
+    static constexpr const char* Name = "kovraFrameOnScreen";
+
+    explicit FrameOnScreen(QWidget& window) : QObject(&window), window_(window)
+    {
+        setObjectName(QLatin1String(Name));
+        window.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // The manager frames the window between its show and its first paint or activation.
+        const QEvent::Type type = event->type();
+        if (watched == &window_ && (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize ||
+                                    type == QEvent::Paint || type == QEvent::WindowActivate))
+            check();
+        return false;
+    }
+
+private:
+    void check()
+    {
+        const QMargins margins = window_.windowHandle() ? window_.windowHandle()->frameMargins() : QMargins();
+        if (!window_.isVisible() || margins.isNull())
+            return; // not framed (yet, or ever without a window manager)
+        window_.removeEventFilter(this);
+        deleteLater();
+        const QScreen* screen = window_.screen();
+        if (!screen || (window_.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+            return;
+        const QRect available = screen->availableGeometry();
+        // A window sized before anything told how big the frame is may be too big with it.
+        const QSize room = available.size().shrunkBy(margins);
+        if (window_.width() > room.width() || window_.height() > room.height())
+            window_.resize(window_.size().boundedTo(room).expandedTo(window_.minimumSize()));
+        QRect frame = window_.geometry().marginsAdded(margins);
+        if (available.contains(frame))
+            return;
+        frame.moveLeft(qBound(available.left(), frame.left(), std::max(available.left(), available.right() - frame.width() + 1)));
+        frame.moveTop(qBound(available.top(), frame.top(), std::max(available.top(), available.bottom() - frame.height() + 1)));
+        // Placed by its client area: the widget's own idea of its frame may still be the unframed one.
+        window_.setGeometry(frame.marginsRemoved(margins));
+    }
+
+    QWidget& window_;
+};
+
 } // namespace
 
 void installPopupRule()
@@ -164,6 +220,8 @@ void fitWindow(QWidget& window)
         placed.moveTop(qBound(available.top(), placed.top(), available.bottom() - placed.height() + 1));
         window.move(placed.topLeft());
     }
+    if (!window.isVisible() && !window.findChild<QObject*>(QLatin1String(FrameOnScreen::Name), Qt::FindDirectChildrenOnly))
+        new FrameOnScreen(window);
 }
 
 QPoint popupPlace(const QWidget& anchor, const QSize& size)
