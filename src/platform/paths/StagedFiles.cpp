@@ -304,13 +304,19 @@ QStringList journalPaths(const std::vector<JournalEntry>& entries, const QString
 // The end of a publish that put its set in place. The previous files of names the new set retired go
 // first, then the journals, then the previous files that new ones replaced: so a set-aside file that a
 // kill leaves once the journals are gone always has its new file under its name, and never stands
-// where a retired file could not be told from a new one removed by hand.
-void closeForward(const QSet<QString>& folders, const QStringList& journals, const QStringList& retired,
-                  const QStringList& replaced)
+// where a retired file could not be told from a new one removed by hand. `setAside`: the entries whose
+// previous file stands set aside.
+void closeForward(const QSet<QString>& folders, const QStringList& journals,
+                  const std::vector<const JournalEntry*>& setAside)
 {
+    QStringList replaced;
     QString ignored;
-    for (const QString& path : retired)
-        removeFile(path, &ignored);
+    for (const JournalEntry* entry : setAside) {
+        if (entry->newPath.isEmpty())
+            removeFile(entry->oldPath, &ignored);
+        else
+            replaced << entry->oldPath;
+    }
     for (const QString& folder : folders)
         flushFolder(folder);
     for (const QString& journal : journals)
@@ -461,13 +467,12 @@ bool goForward(const std::vector<JournalEntry>& entries, const CutShort& cut, co
         if (!entry.newPath.isEmpty() && exists(entry.newPath) && !move(entry.newPath, entry.finalPath, reason))
             return false;
     }
-    QStringList retired;
-    QStringList replaced;
+    std::vector<const JournalEntry*> setAside;
     for (const JournalEntry& entry : entries) {
         if (!entry.oldPath.isEmpty() && exists(entry.oldPath))
-            (entry.newPath.isEmpty() ? retired : replaced) << entry.oldPath;
+            setAside.push_back(&entry);
     }
-    closeForward(foldersOf(entries), journals, retired, replaced);
+    closeForward(foldersOf(entries), journals, setAside);
     return true;
 }
 
@@ -1247,11 +1252,7 @@ bool StagedFiles::publish(QString* error)
         placed.push_back(&entry);
     }
 
-    QStringList retired;
-    QStringList replaced;
-    for (const JournalEntry* entry : setAside)
-        (entry->newPath.isEmpty() ? retired : replaced) << entry->oldPath;
-    closeForward(folders, journals, retired, replaced);
+    closeForward(folders, journals, setAside);
     entries_.clear();
     unlockFolders();
     return true;

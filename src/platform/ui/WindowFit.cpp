@@ -96,6 +96,14 @@ public:
     }
 };
 
+// `rect` moved into `room` where it lies partly outside; one too big for it starts at room's corner.
+QRect movedInto(QRect rect, const QRect& room)
+{
+    rect.moveLeft(qBound(room.left(), rect.left(), std::max(room.left(), room.right() - rect.width() + 1)));
+    rect.moveTop(qBound(room.top(), rect.top(), std::max(room.top(), room.bottom() - rect.height() + 1)));
+    return rect;
+}
+
 // Keeps a window's title bar on the screen once a window manager has framed it. A window placed
 // before it was shown is placed by its client area where the manager has not yet said how big its
 // frame is, so a window as tall as the screen would get its title bar above the screen's top, out of
@@ -139,13 +147,11 @@ private:
         const QSize room = available.size().shrunkBy(margins);
         if (window_.width() > room.width() || window_.height() > room.height())
             window_.resize(window_.size().boundedTo(room).expandedTo(window_.minimumSize()));
-        QRect frame = window_.geometry().marginsAdded(margins);
+        const QRect frame = window_.geometry().marginsAdded(margins);
         if (available.contains(frame))
             return;
-        frame.moveLeft(qBound(available.left(), frame.left(), std::max(available.left(), available.right() - frame.width() + 1)));
-        frame.moveTop(qBound(available.top(), frame.top(), std::max(available.top(), available.bottom() - frame.height() + 1)));
         // Placed by its client area: the widget's own idea of its frame may still be the unframed one.
-        window_.setGeometry(frame.marginsRemoved(margins));
+        window_.setGeometry(movedInto(frame, available).marginsRemoved(margins));
     }
 
     QWidget& window_;
@@ -214,12 +220,9 @@ void fitWindow(QWidget& window)
         window.resize(wanted);
     // A window placed partly off the screen comes back into it, frame and all (a window's position is
     // that of its frame).
-    QRect placed(window.pos(), window.size().grownBy(decoration));
-    if (!available.contains(placed)) {
-        placed.moveLeft(qBound(available.left(), placed.left(), available.right() - placed.width() + 1));
-        placed.moveTop(qBound(available.top(), placed.top(), available.bottom() - placed.height() + 1));
-        window.move(placed.topLeft());
-    }
+    const QRect placed(window.pos(), window.size().grownBy(decoration));
+    if (!available.contains(placed))
+        window.move(movedInto(placed, available).topLeft());
     if (!window.isVisible() && !window.findChild<QObject*>(QLatin1String(FrameOnScreen::Name), Qt::FindDirectChildrenOnly))
         new FrameOnScreen(window);
 }
