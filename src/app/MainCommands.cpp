@@ -297,7 +297,22 @@ void TMainCommands::build(QGridLayout& grid)
                                 .arg(QDir::toNativeSeparators(PrivateSettings::filePath())));
             return;
         }
-        ui::openDocument(QStringLiteral("https://") + host->trimmed() + QStringLiteral("/update/?drawer=irasinfo"));
+        // Built by its parts, so that a host name can only ever be a host: a "/", "?" or "@" typed
+        // into the setting makes the address invalid rather than another page.
+        QUrl page;
+        page.setScheme(QStringLiteral("https"));
+        page.setHost(host->trimmed(), QUrl::StrictMode);
+        page.setPath(QStringLiteral("/update/"));
+        page.setQuery(QStringLiteral("drawer=irasinfo"));
+        if (page.host().isEmpty() || !page.isValid()) {
+            ui::showError(QStringLiteral("The help host \"%1\" of Help/InfoHost in %2 is not a host name.")
+                              .arg(host->trimmed(), QDir::toNativeSeparators(PrivateSettings::filePath())));
+            return;
+        }
+        if (!ui::openWebPage(page))
+            ui::showError(QStringLiteral("The help page %1 could not be opened: the desktop has no web browser "
+                                         "that took it.")
+                              .arg(page.toString()));
     });
     // "Benefits In Kind" checks the company before its pop-up opens.
     for (Command& c : commands_)

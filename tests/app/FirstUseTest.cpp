@@ -39,11 +39,49 @@ TEST_F(FirstUse, EFaqNamesTheSettingOfTheHelpAddressUntilOneIsSet)
     EXPECT_TRUE(text.contains(QDir::toNativeSeparators(PrivateSettings::filePath()))) << text.toStdString();
     EXPECT_TRUE(ui->openedDocuments.isEmpty());
 
+    EXPECT_TRUE(ui->openedWebPages.isEmpty());
+}
+
+TEST_F(FirstUse, EFaqHandsTheDesktopItsWebPageOrTellsWhyNot)
+{
+    const QString command = QStringLiteral("E-FAQ");
+    // The host as set, and the page handed to the desktop; none where the setting names no host.
+    const struct {
+        const char* host;
+        const char* page;
+    } cases[] = {
+        {"help.example", "https://help.example/update/?drawer=irasinfo"},
+        {"  Help.Example  ", "https://help.example/update/?drawer=irasinfo"},
+        {"help.example/other?x=", nullptr},
+        {"someone@help.example", nullptr},
+        {"help example", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.host);
+        ui->clear();
+        ui->openedWebPages.clear();
+        ASSERT_TRUE(PrivateSettings::write({{QStringLiteral("Help/InfoHost"), QString::fromLatin1(c.host)}}));
+        EXPECT_TRUE(window->commands().execute(command));
+        EXPECT_TRUE(ui->openedDocuments.isEmpty()) << ui->openedDocuments.join('|').toStdString();
+        if (c.page) {
+            EXPECT_TRUE(ui->messages().isEmpty()) << ui->messages().join('|').toStdString();
+            EXPECT_EQ(ui->openedWebPages, QStringList{QString::fromLatin1(c.page)});
+        } else {
+            EXPECT_TRUE(ui->openedWebPages.isEmpty()) << ui->openedWebPages.join('|').toStdString();
+            ASSERT_EQ(ui->messages().size(), 1);
+            EXPECT_TRUE(ui->messages()[0].contains(QStringLiteral("is not a host name"))) << ui->messages()[0].toStdString();
+        }
+    }
+
+    // A desktop without a browser for the page: the officer is told, not left waiting for it.
     ui->clear();
+    ui->openedWebPages.clear();
+    ui->desktopOpensWebPages = false;
     ASSERT_TRUE(PrivateSettings::write({{QStringLiteral("Help/InfoHost"), QStringLiteral("help.example")}}));
     EXPECT_TRUE(window->commands().execute(command));
-    EXPECT_TRUE(ui->messages().isEmpty()) << ui->messages().join('|').toStdString();
-    EXPECT_EQ(ui->openedDocuments, QStringList{QStringLiteral("https://help.example/update/?drawer=irasinfo")});
+    EXPECT_EQ(ui->openedWebPages, QStringList{QStringLiteral("https://help.example/update/?drawer=irasinfo")});
+    ASSERT_EQ(ui->messages().size(), 1);
+    EXPECT_TRUE(ui->messages()[0].contains(QStringLiteral("could not be opened"))) << ui->messages()[0].toStdString();
 }
 
 // Answers every question No, cancels every choice, and looks at each window a command opens,

@@ -111,6 +111,12 @@ bool RecordingUi::openDocument(const QString& path)
     return true;
 }
 
+bool RecordingUi::openWebPage(const QUrl& address)
+{
+    openedWebPages << address.toString(QUrl::FullyEncoded);
+    return desktopOpensWebPages;
+}
+
 void RecordingUi::quit(int exitCode) { quitCode = exitCode; }
 
 } // namespace testing_support

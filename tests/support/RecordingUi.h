@@ -5,6 +5,7 @@
 #include "platform/ui/Ui.h"
 
 #include <QStringList>
+#include <QUrl>
 #include <deque>
 #include <gtest/gtest.h>
 #include <memory>
@@ -36,6 +37,10 @@ public:
     void clear() { shown_.clear(); }
 
     QStringList openedDocuments;
+    // The web addresses handed to the desktop, whole (scheme, host, path and query).
+    QStringList openedWebPages;
+    // What the desktop answers when handed a web address.
+    bool desktopOpensWebPages = true;
     int quitCode = -1;  // -1 while the program was not ended
 
     // Pending answers that were never asked for; tests check this is empty.
@@ -50,6 +55,7 @@ public:
     QString folder(const QString& caption, const QString& dir) override;
     bool choosePrinter(QPrinter& printer) override;
     bool openDocument(const QString& path) override;
+    bool openWebPage(const QUrl& address) override;
     void quit(int exitCode) override;
 
 private:

@@ -33,6 +33,7 @@ QString ConsoleService::saveFileName(const QString&, const QString&, const QStri
 QString ConsoleService::folder(const QString&, const QString&) { return {}; }
 bool ConsoleService::choosePrinter(QPrinter&) { return false; }
 bool ConsoleService::openDocument(const QString&) { return false; }
+bool ConsoleService::openWebPage(const QUrl&) { return false; }
 void ConsoleService::quit(int exitCode) { std::exit(exitCode); }
 
 } // namespace ui

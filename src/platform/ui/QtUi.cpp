@@ -95,6 +95,8 @@ bool QtService::choosePrinter(QPrinter& printer)
 
 bool QtService::openDocument(const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
 
+bool QtService::openWebPage(const QUrl& address) { return QDesktopServices::openUrl(address); }
+
 void QtService::quit(int exitCode)
 {
     QApplication::exit(exitCode);

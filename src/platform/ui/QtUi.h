@@ -21,6 +21,7 @@ public:
     QString folder(const QString& caption, const QString& dir) override;
     bool choosePrinter(QPrinter& printer) override;
     bool openDocument(const QString& path) override;
+    bool openWebPage(const QUrl& address) override;
     void quit(int exitCode) override;
 };
 

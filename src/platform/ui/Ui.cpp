@@ -50,6 +50,7 @@ QString chooseSaveFile(const QString& caption, const QString& dir, const QString
 }
 QString chooseFolder(const QString& caption, const QString& dir) { return service().folder(caption, dir); }
 bool openDocument(const QString& path) { return service().openDocument(path); }
+bool openWebPage(const QUrl& address) { return service().openWebPage(address); }
 void quit(int exitCode) { service().quit(exitCode); }
 
 } // namespace ui

@@ -9,6 +9,7 @@
 
 class QDialog;
 class QPrinter;
+class QUrl;
 
 namespace ui {
 
@@ -33,6 +34,8 @@ public:
     virtual bool choosePrinter(QPrinter& printer) = 0;
     // Opens a document with the desktop's application for it.
     virtual bool openDocument(const QString& path) = 0;
+    // Opens a web address in the desktop's browser; false when the desktop could not.
+    virtual bool openWebPage(const QUrl& address) = 0;
     // Ends the program.
     virtual void quit(int exitCode) = 0;
 };
@@ -55,6 +58,7 @@ QString chooseOpenFile(const QString& caption, const QString& dir = {}, const QS
 QString chooseSaveFile(const QString& caption, const QString& dir = {}, const QString& filter = {});
 QString chooseFolder(const QString& caption, const QString& dir = {});
 bool openDocument(const QString& path);
+bool openWebPage(const QUrl& address);
 void quit(int exitCode = 0);
 
 } // namespace ui

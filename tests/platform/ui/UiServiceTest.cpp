@@ -2,11 +2,47 @@
 
 #include "support/ScriptedUi.h"
 
+#include <QDesktopServices>
 #include <QDialog>
+#include <QUrl>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 namespace {
+
+// Stands in for the desktop's handlers of the schemes a test hands it.
+class DesktopHandlers : public QObject {
+    Q_OBJECT
+public:
+    DesktopHandlers()
+    {
+        for (const char* scheme : {"https", "http", "file"})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "take");
+    }
+    ~DesktopHandlers() override
+    {
+        for (const char* scheme : {"https", "http", "file"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    }
+    QStringList taken;
+
+public slots:
+    void take(const QUrl& address) { taken << address.toString(QUrl::FullyEncoded); }
+};
+
+TEST(QtUiService, HandsTheDesktopAWebPageAsAWebAddressAndADocumentAsAFile)
+{
+    DesktopHandlers desktop;
+    ui::QtService service;
+
+    QUrl page(QStringLiteral("https://help.example/update/?drawer=irasinfo"), QUrl::StrictMode);
+    ASSERT_TRUE(page.isValid());
+    EXPECT_TRUE(service.openWebPage(page));
+    EXPECT_TRUE(service.openDocument(QStringLiteral("/tmp/reports/IR8A 2022.pdf")));
+
+    EXPECT_EQ(desktop.taken.join(QLatin1Char(' ')).toStdString(),
+              "https://help.example/update/?drawer=irasinfo file:///tmp/reports/IR8A%202022.pdf");
+}
 
 TEST(ScriptedUiService, AnswersQuestionsInOrderAndRecordsTheTexts)
 {
@@ -77,3 +113,5 @@ TEST(ScriptedUiService, TheGuardRestoresThePreviousService)
 }
 
 }  // namespace
+
+#include "UiServiceTest.moc"
