@@ -121,7 +121,8 @@ QString ArchiveNotWrittenText(const QString& localFolder);
 // moved into place together; only then is `notice` told and the PDFs removed. Any stop leaves the
 // PDFs, and neither a new zip nor a new manifest under its name. A zip and manifest that a killed run
 // of these settings (at whatever moment) was putting in place are first finished or undone, and that
-// run's hidden files removed.
+// run's hidden files removed; its zip in place, told by the moment in its name, finishes the pair also
+// when its hidden journal was removed since.
 RunResult FinishArchive(const ArchiveSettings& settings, const ArchiveFolders& folders, const QDateTime& runDateTime,
                         const std::vector<ManifestRow>& rows, const ZipStep& zipFolder, const ArchiveQuestion& ask,
                         const ArchiveNotice& notice);

@@ -328,6 +328,92 @@ TEST_P(ArchiveRun, ARunKilledBeforeItsPairStandsIsCompletedOrUndoneByTheNextRun)
     }
 }
 
+// A run killed between its zip and its manifest, and then its hidden journal removed by hand: its zip
+// stands under its name, its manifest is complete under its hidden name. The zip is put in place only
+// once both are complete, so the next run of the archive, at another moment, puts that manifest beside
+// its zip before its own pair; where the zip was removed by hand too, that manifest goes. Every zip
+// stands with its manifest and no hidden file stays. The names here come by the second, by one-digit
+// tokens, and by the day for the zip but the second for the manifest.
+TEST_P(ArchiveRun, ARunKilledBetweenItsZipAndItsManifestWithItsJournalRemovedIsCompletedByTheNextRun)
+{
+    payHistoryFixture();
+    ASSERT_FALSE(HasFatalFailure());
+    const QDateTime whole(QDate(2023, 2, 4), QTime(9, 5, 9));
+    const QDateTime killedAt(QDate(2023, 2, 5), QTime(14, 35, 10));
+    const QDateTime next(QDate(2023, 12, 15), QTime(16, 45, 30));
+    const struct {
+        const char* module;
+        const char* zipFormat;
+        const char* manifestFormat;
+        bool zipRemoved;
+    } cases[] = {{"EHISTZIP", "YYYYMMDD_HHNNSS", "YYYYMMDD_HHNNSS", false},
+                 {"EIRASZIP", "D-M-YY_H-N-S", "D-M-YY_H-N-S", false},
+                 {"EHISTZIP", "YYYYMMDD", "YYMMDD_HHNNSS", false},
+                 {"EIRASZIP", "YYYYMMDD_HHNNSS", "YYYYMMDD_HHNNSS", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.module) + " " + c.zipFormat + " / " + c.manifestFormat
+                     + (c.zipRemoved ? ", zip removed" : ""));
+        exec(*conn, QStringLiteral("UPDATE PSPARA SET \"FORMAT\" = :F WHERE CODE = :C AND \"KEY\" = 'ZIPFILE'"),
+             {{"F", QString::fromLatin1(c.zipFormat)}, {"C", QString::fromLatin1(c.module)}});
+        exec(*conn, QStringLiteral("UPDATE PSPARA SET \"FORMAT\" = :F WHERE CODE = :C AND \"KEY\" = 'MANIFESTFILE'"),
+             {{"F", QString::fromLatin1(c.manifestFormat)}, {"C", QString::fromLatin1(c.module)}});
+        settings = load(QString::fromLatin1(c.module));
+        ASSERT_TRUE(LoadArchiveFolder(settings, User, QStringLiteral("C:\\TEMP"), &folders).IsOk());
+        QDir(folders.LocalRoot).removeRecursively();
+        writePdfs();
+        RunResult r = finish(true, true, whole);
+        ASSERT_TRUE(r.IsOk()) << r.Message.toStdString();
+        const QByteArray manifestBytes =
+            fileBytes(folders.LocalRoot + QLatin1Char('/') + ManifestFileName(settings, whole));
+
+        // Rename 1 puts the killed run's zip in place, rename 2 its manifest.
+        writePdfs();
+        ASSERT_TRUE(testing_support::KilledInChild([&] {
+            paths::StagedFiles::setRenameHookForTests([](int step) {
+                if (step == 2)
+                    testing_support::KillThisProcess();
+            });
+            (void)FinishArchive(settings, folders, killedAt, rows_, [](const ZipJob& job, int* count) {
+                const zipfile::FolderZipResult z = zipfile::zipFiles(job.Folder, job.Files, job.WritePath, job.Password);
+                *count = z.count;
+                return z.ok;
+            }, [](const QString&) { return true; }, [](const QString&) {});
+        }));
+        const QDir root(folders.LocalRoot);
+        const QStringList journals = root.entryList({QStringLiteral(".*.journal")}, QDir::Files | QDir::Hidden);
+        ASSERT_EQ(journals.size(), 1) << root.entryList(QDir::Files | QDir::Hidden).join(' ').toStdString();
+        ASSERT_TRUE(QFile::remove(root.filePath(journals.front())));
+        ASSERT_TRUE(QFile::exists(root.filePath(ZipFileName(settings, killedAt))));
+        if (c.zipRemoved) {
+            ASSERT_TRUE(QFile::remove(root.filePath(ZipFileName(settings, killedAt))));
+        }
+
+        notices.clear();
+        r = finish(true, true, next);
+        EXPECT_TRUE(r.IsOk()) << r.Message.toStdString();
+        EXPECT_EQ(notices, QStringList{"Backup completed. Files Compressed : 2"});
+        std::vector<QDateTime> runs{whole, next};
+        if (!c.zipRemoved)
+            runs.push_back(killedAt);
+        QStringList pairs;
+        for (const QDateTime& at : runs)
+            pairs << ZipFileName(settings, at) << ManifestFileName(settings, at);
+        pairs.sort();
+        QStringList left = root.entryList(QDir::Files | QDir::Hidden);
+        left.sort();
+        noticedFiles.sort();
+        EXPECT_EQ(noticedFiles.join(QLatin1Char(' ')).toStdString(), pairs.join(QLatin1Char(' ')).toStdString())
+            << "whole pairs and nothing hidden when the run says it completed";
+        EXPECT_EQ(left.join(QLatin1Char(' ')).toStdString(), pairs.join(QLatin1Char(' ')).toStdString());
+        for (const QDateTime& at : runs) {
+            EXPECT_EQ(zipEntries(root.filePath(ZipFileName(settings, at))),
+                      QStringList({"G123_PH_2022.pdf", "G456_PH_2022.PDF"}));
+            EXPECT_EQ(fileBytes(root.filePath(ManifestFileName(settings, at))).toStdString(),
+                      manifestBytes.toStdString());
+        }
+    }
+}
+
 TEST_P(ArchiveRun, EveryStopBeforeTheManifestKeepsThePdfsAndWritesNoManifest)
 {
     payHistoryFixture();

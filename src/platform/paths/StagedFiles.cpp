@@ -32,6 +32,7 @@ namespace {
 
 std::function<void(int)> renameHook;
 int renameStep = 0;
+std::function<void(const QString&)> removeHook;
 std::function<void(const QString&)> folderHeldHook;
 int busyTimeout = BusyTimeoutMs;
 
@@ -212,6 +213,8 @@ void flushFolder(const QString& folder)
 
 bool removeFile(const QString& path, QString* reason)
 {
+    if (removeHook)
+        removeHook(path);
     if (::unlink(QFile::encodeName(path).constData()) == 0 || errno == ENOENT)
         return true;
     *reason = systemError();
@@ -528,8 +531,9 @@ bool goBack(const std::vector<JournalEntry>& entries, const CutShort& cut, const
 
 // Ends a publish that a kill cut short, one decision for its whole set. The new set is completed when
 // every new file of it is there (in place or under its temporary name) and one of them provably stands
-// in place; else the previous set is put back when every previous file of it is there (set aside or
-// still under its name); else the new set is completed when it is whole, as the previous one cannot
+// in place, or when it had made its last move (a journal of it gone, no temporary file left); else the
+// previous set is put back when every previous file of it is there (set aside or still under its
+// name); else the new set is completed when it is whole, as the previous one cannot
 // be. Where neither can be whole, the previous files that are left come back and a name whose previous
 // file is lost keeps its new one (see goBack). Where the files do not fit the journal, nothing is
 // changed and finished->stuck tells so.
@@ -545,7 +549,13 @@ bool carryOut(const std::vector<JournalEntry>& entries, const QStringList& journ
         }
         return true;
     }
-    if ((cut.placingBegun() && cut.newWhole()) || (!cut.earlierWhole() && cut.newWhole()))
+    // Its publish removes its journals only after its last move: one of them gone while no temporary
+    // file of it is left tells that every new file of it was put in place, as its other folders show.
+    const auto gone = [](const QString& journal) { return !exists(journal); };
+    const auto temporaryLeft = [](const JournalEntry& entry) { return exists(entry.newPath); };
+    const bool moved = std::any_of(journals.begin(), journals.end(), gone)
+                       && std::none_of(entries.begin(), entries.end(), temporaryLeft);
+    if (moved || (cut.placingBegun() && cut.newWhole()) || (!cut.earlierWhole() && cut.newWhole()))
         return goForward(entries, cut, journals, reason);
     return goBack(entries, cut, journals, finished, reason);
 }
@@ -559,17 +569,36 @@ struct Leftover {
     bool is(const char* kind) const { return name.kind == QLatin1String(kind) && !name.ownWriter; }
 };
 
+// Whether `path` is one of `names` (file names by folder).
+bool holdsName(const QHash<QString, QSet<QString>>& names, const QString& path)
+{
+    return names.value(folderOf(path)).contains(QFileInfo(path).fileName());
+}
+
+// A name that a run may finish: one it writes, or in a folder of its set one that a pattern of its
+// other runs' names matches.
+bool mayFinish(const QHash<QString, QSet<QString>>& names, const QList<QRegularExpression>& alsoNamed,
+               const QString& path)
+{
+    return holdsName(names, path) || (names.contains(folderOf(path)) && matchesAny(alsoNamed, QFileInfo(path).fileName()));
+}
+
 // Clears what killed runs left without a journal: removed by hand, or gone once a publish had put
-// every new file in place. Each run's set, told by its token, is judged whole. With no file set aside
-// it never began to move files, and its temporary files (perhaps half written) go. Otherwise its names
-// are known only from its hidden files: it goes forward when one of its new files provably stands in
-// place (a set-aside copy beside it and no temporary file) and every other name it set aside has its
-// new file under the temporary name; else it never finished, every file it set aside comes back, over
-// its new file, and its temporary files go. Two runs killed one after the other may each have set a
-// file of one name aside: each set aside what stood there for a file written after it, so the copy
-// written last is the one that stood there last, and that one comes back; a set-aside copy whose name
-// holds a file of neither is cleared. False with the reason in *error when one cannot be put back.
-bool clearLeftovers(const std::vector<Leftover>& leftovers, QString* error)
+// every new file in place. Each run's set, told by its token, is judged whole from its hidden files
+// (and, for names new with every run, from `oneRun`). Its publish wrote the journal only once every
+// temporary file was complete and removed it only after its last move, so the set goes forward once
+// its moves had begun: it set files aside and left no temporary file, or a file of it stands in place
+// without its temporary one (beside its set-aside copy, or one that `oneRun` gives its run), and no
+// temporary file of it has a file under its name (one it never set aside). Its temporary files then go
+// into place and its set-aside copies go; a name whose new file was removed since stays empty. Else it
+// never finished: every file it set aside comes back where its name holds none, and its temporary
+// files (perhaps half written) go. Two runs killed one after the other may each have set a file of one
+// name aside: each set aside what stood there for a file written after it, so the copy written last is
+// the one that stood there last, and that one comes back. False with the reason in *error when a file
+// cannot be moved.
+bool clearLeftovers(const std::vector<Leftover>& leftovers, const QHash<QString, QSet<QString>>& names,
+                    const QList<QRegularExpression>& alsoNamed, const StagedFiles::OneRun& oneRun,
+                    QString* error)
 {
     QMap<QString, std::vector<const Leftover*>> sets;
     for (const Leftover& left : leftovers)
@@ -582,37 +611,46 @@ bool clearLeftovers(const std::vector<Leftover>& leftovers, QString* error)
                          .arg(QDir::toNativeSeparators(path), QFileInfo(from).fileName(), reason);
         return false;
     };
-    // By final name: the set-aside copies that may come back there, and whether what stands there is a
-    // new file of a set going back.
+    // By final name, the set-aside copies that may come back there; the temporary files of the sets
+    // that never finished, which go once those copies are back.
     QMap<QString, QStringList> comingBack;
-    QSet<QString> undone;
+    QStringList unfinished;
     for (const std::vector<const Leftover*>& set : sets) {
         QSet<QString> temporaries;
         QSet<QString> setAside;
+        QSet<QString> folders;
         for (const Leftover* left : set) {
+            folders.insert(left->folder);
             if (left->is("part"))
                 temporaries.insert(left->finalPath());
             else if (left->is("old"))
                 setAside.insert(left->finalPath());
         }
-        bool placed = false;
-        bool everyNewThere = true;
-        for (const QString& path : setAside) {
-            if (temporaries.contains(path))
-                continue;
-            // A file under a name set aside is its new one; an empty one was retired or its new file
-            // removed, which cannot be told apart.
-            if (exists(path))
-                placed = true;
-            else
-                everyNewThere = false;
-        }
-        // A temporary file whose name holds a file: that one was never set aside.
+        const auto placedWithout = [&](const QString& path) {
+            return !temporaries.contains(path) && exists(path);
+        };
+        const auto placedByItsRun = [&] {
+            for (const QString& folder : folders) {
+                for (const QString& fileName : QDir(folder).entryList(QDir::Files)) {
+                    const QString path = QDir(folder).filePath(fileName);
+                    if (!placedWithout(path) || !mayFinish(names, alsoNamed, path))
+                        continue;
+                    for (const QString& temporary : temporaries) {
+                        if (oneRun(fileName, QFileInfo(temporary).fileName()))
+                            return true;
+                    }
+                }
+            }
+            return false;
+        };
+        bool placed = (!setAside.isEmpty() && temporaries.isEmpty())
+                      || std::any_of(setAside.begin(), setAside.end(), placedWithout)
+                      || (oneRun && placedByItsRun());
         for (const QString& path : temporaries)
-            everyNewThere = everyNewThere && !exists(path);
-        if (placed && everyNewThere) {
-            // Every new file first: while one is left under its temporary name, the set-aside copies
-            // beside the new files in place are what tells a run killed here to go forward too.
+            placed = placed && !exists(path);
+        if (placed) {
+            // Every new file first: while one is left under its temporary name, the files in place
+            // without theirs are what tells a run killed here to go forward too.
             for (const Leftover* left : set) {
                 if (left->is("part") && !move(left->path(), left->finalPath(), &reason))
                     return failed(left->finalPath(), left->path(), false);
@@ -624,22 +662,21 @@ bool clearLeftovers(const std::vector<Leftover>& leftovers, QString* error)
             continue;
         }
         for (const Leftover* left : set) {
-            if (left->is("old")) {
+            if (left->is("old"))
                 comingBack[left->finalPath()] << left->path();
-                if (exists(left->finalPath()) && !temporaries.contains(left->finalPath()))
-                    undone.insert(left->finalPath());
-            } else if (left->name.kind == QLatin1String("part")) {
-                removeFile(left->path(), &reason);
-            }
+            else if (left->name.kind == QLatin1String("part"))
+                unfinished << left->path();
         }
     }
+    // The copies first: a run killed here still finds the temporary files that tell it this set never
+    // finished.
     for (auto name = comingBack.cbegin(); name != comingBack.cend(); ++name) {
         QString chosen;
         for (const QString& copy : name.value()) {
             if (chosen.isEmpty() || writtenBefore(chosen, copy))
                 chosen = copy;
         }
-        const bool free = nothingUnder(name.key()) || undone.contains(name.key());
+        const bool free = nothingUnder(name.key());
         if (free && !move(chosen, name.key(), &reason))
             return failed(name.key(), chosen, true);
         if (free || exists(name.key())) {
@@ -647,6 +684,8 @@ bool clearLeftovers(const std::vector<Leftover>& leftovers, QString* error)
                 removeFile(copy, &reason);
         }
     }
+    for (const QString& path : unfinished)
+        removeFile(path, &reason);
     return true;
 }
 
@@ -678,20 +717,6 @@ std::vector<FoundJournal> journalsIn(const QString& folder)
         found.push_back(std::move(journal));
     }
     return found;
-}
-
-// Whether `path` is one of `names` (file names by folder).
-bool holdsName(const QHash<QString, QSet<QString>>& names, const QString& path)
-{
-    return names.value(folderOf(path)).contains(QFileInfo(path).fileName());
-}
-
-// A name that a run may finish: one it writes, or in a folder of its set one that a pattern of its
-// other runs' names matches.
-bool mayFinish(const QHash<QString, QSet<QString>>& names, const QList<QRegularExpression>& alsoNamed,
-               const QString& path)
-{
-    return holdsName(names, path) || (names.contains(folderOf(path)) && matchesAny(alsoNamed, QFileInfo(path).fileName()));
 }
 
 // The hidden files of names a run may finish in `folders` whose set has no journal in any of them: a
@@ -755,6 +780,11 @@ void StagedFiles::setRenameHookForTests(std::function<void(int)> hook)
 {
     renameHook = std::move(hook);
     renameStep = 0;
+}
+
+void StagedFiles::setRemoveHookForTests(std::function<void(const QString&)> hook)
+{
+    removeHook = std::move(hook);
 }
 
 void StagedFiles::setBusyTimeoutForTests(int milliseconds)
@@ -966,7 +996,7 @@ bool StagedFiles::begin(const QStringList& finalPaths, const QStringList& alsoEn
 }
 
 bool StagedFiles::beginAlsoMatching(const QStringList& finalPaths, const QList<QRegularExpression>& alsoNamed,
-                                    QString* error)
+                                    QString* error, const OneRun& oneRun)
 {
     QList<QRegularExpression> whole;
     for (const QRegularExpression& pattern : alsoNamed)
@@ -1026,7 +1056,7 @@ bool StagedFiles::beginAlsoMatching(const QStringList& finalPaths, const QList<Q
         }
     }
     if (ok)
-        ok = clearLeftovers(leftoversIn(cleared, names, whole), error);
+        ok = clearLeftovers(leftoversIn(cleared, names, whole), names, whole, oneRun, error);
     return shareTakenFolders(deadline, ok ? error : nullptr) && ok;
 }
 

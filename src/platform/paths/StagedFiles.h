@@ -37,17 +37,22 @@ public:
     // (and, in those folders, under any name ending in one of `alsoEndingIn`, for names that change
     // from run to run), one decision for each killed set whatever hidden file of it was removed since:
     // a publish cut short is completed from its journal when every new file of it is there (in place
-    // or under its temporary name) and one provably stands in place; else the previous set is put back
-    // when every previous file of it is there (set aside or still under its name); else the new set is
-    // completed when it is whole. Either way the folder then holds one whole set, and the hidden
+    // or under its temporary name) and one provably stands in place, or when it had made its last move
+    // (a journal of it gone from one of its folders, no temporary file of it left); else the previous
+    // set is put back when every previous file of it is there (set aside or still under its name);
+    // else the new set is completed when it is whole. Either way the folder then holds one whole set
+    // (but for a new file removed by hand after the last move), and the hidden
     // temporary files are removed. Where files of both sets were removed by hand since, the previous
     // files left come back, and a name whose previous file is lost keeps its new one (in place or
     // complete under its temporary name) rather than stay empty; then this run fails, naming it. Where
     // a file was put under one of its names since, so that the files no longer fit the journal, nothing
     // is changed and this run fails, naming the files under its names, until they are moved away.
-    // Without its journal a killed set is told by its hidden files: it is completed when a new file of
-    // it stands in place beside its set-aside copy and every other name it set aside has its new file
-    // under the temporary name; else every file it set aside comes back, over its new file.
+    // Without its journal a killed set is told by its hidden files. Its publish wrote the journal only
+    // once every temporary file was complete and removed it only after its last move, so it is
+    // completed when it set files aside and left no temporary file, or when a file of it stands in
+    // place without its temporary one (beside its set-aside copy, or one that `oneRun` gives its run),
+    // unless a temporary file of it has a file under its name; a name whose new file was removed since
+    // stays empty. Else every file it set aside comes back where its name holds none.
     // A publish whose set also holds names that this run may not finish is left whole, with its
     // temporary files, for a run of those names; only when it holds one of this run's own names is it
     // finished all the same. A missing folder is no error (writing there fails later with its own
@@ -61,10 +66,15 @@ public:
     // back later over this run's files); where one of them is missing, it fails at once, saying so.
     // Folders are compared by their real path, so one folder reached under two spellings is one folder.
     bool begin(const QStringList& finalPaths, const QStringList& alsoEndingIn = {}, QString* error = nullptr);
+    // Whether two file names (bare), each one of a run's set or one that a pattern matches, were given
+    // to one run's set.
+    using OneRun = std::function<bool(const QString& name, const QString& otherName)>;
     // The same where the names of other runs are told by a pattern: in the folders of the set, also
-    // every name that one of `alsoNamed` matches whole is finished.
+    // every name that one of `alsoNamed` matches whole is finished. Where those names are new with
+    // every run, so that a killed set leaves nothing set aside, `oneRun` tells which files in place
+    // its run put there.
     bool beginAlsoMatching(const QStringList& finalPaths, const QList<QRegularExpression>& alsoNamed,
-                           QString* error = nullptr);
+                           QString* error = nullptr, const OneRun& oneRun = {});
 
     // The temporary path to write `finalPath` under: a hidden name in the same folder (so the move is
     // a rename on one device) that no folder listing of "*.pdf", "*.txt" or "*.zip" picks up. Asking
@@ -98,6 +108,9 @@ public:
     // Tests stop a publish between two renames: `hook` is called before each rename with its number,
     // counting from 1. An empty function clears it.
     static void setRenameHookForTests(std::function<void(int)> hook);
+    // Tests stop a run before it removes one of its hidden files: `hook` is called with the file's
+    // path. An empty function clears it.
+    static void setRemoveHookForTests(std::function<void(const QString& path)> hook);
     // Tests shorten the wait for a folder that another run is publishing into or finishing a killed
     // run's files in; a negative value restores the busy timeout.
     static void setBusyTimeoutForTests(int milliseconds);

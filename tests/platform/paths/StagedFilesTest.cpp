@@ -106,10 +106,10 @@ struct ShortBusyTimeout {
 };
 
 // A run in a child process that begins the set of `files` (final path and bytes, staged in this order)
-// and of `retired` (paths its set holds no file under), writes it and is killed just before rename
-// `killedBefore` of its publish. True when it was killed there.
-bool killedPublishing(const std::vector<std::pair<QString, QByteArray>>& files, int killedBefore,
-                      const QStringList& retired = {})
+// and of `retired` (paths its set holds no file under), writes it, has `armKill` set the test hook that
+// kills it, and publishes. True when it was killed.
+bool killedInPublish(const std::vector<std::pair<QString, QByteArray>>& files, const std::function<void()>& armKill,
+                     const QStringList& retired = {})
 {
     return testing_support::KilledInChild([&] {
         QStringList names = retired;
@@ -122,12 +122,24 @@ bool killedPublishing(const std::vector<std::pair<QString, QByteArray>>& files, 
             write(killed.stage(path), content);
         for (const QString& path : retired)
             killed.retire(path);
-        paths::StagedFiles::setRenameHookForTests([&](int step) {
-            if (step == killedBefore)
-                testing_support::KillThisProcess();
-        });
+        armKill();
         (void)killed.publish();
     });
+}
+
+// Such a run killed just before rename `killedBefore` of its publish.
+bool killedPublishing(const std::vector<std::pair<QString, QByteArray>>& files, int killedBefore,
+                      const QStringList& retired = {})
+{
+    return killedInPublish(
+        files,
+        [killedBefore] {
+            paths::StagedFiles::setRenameHookForTests([killedBefore](int step) {
+                if (step == killedBefore)
+                    testing_support::KillThisProcess();
+            });
+        },
+        retired);
 }
 
 class StagedFilesTest : public ::testing::Test {
@@ -402,12 +414,12 @@ TEST_F(StagedFilesTest, AKilledSetMissingANewFileAndAnEarlierOneKeepsTheLastFile
 // put under one of its names. The next run leaves one whole set: the killed one where every new file
 // of it is there and one provably stands in place (the journal gone, a new file in place beside its
 // set-aside copy; the journal there, a set-aside copy of a later name), or where the earlier set
-// cannot come back whole; else the earlier one. Without its journal a retired name cannot be told from
-// a new file removed, so that set comes back as the earlier one. Where neither set can be whole, the
-// name whose earlier file is lost gets the killed run's complete file, and the run stops naming it;
-// the run after it goes on. Where a file was put under a name, nothing changes and every run stops
-// naming it until it is moved away. A run that finishes a set, killed at one of its own renames, leaves
-// it for the next run to finish the same way.
+// cannot come back whole; else the earlier one. Without its journal the set-aside copy of a name it
+// retired, whose name holds nothing, does not hold the killed set back: it is completed. Where neither
+// set can be whole, the name whose earlier file is lost gets the killed run's complete file, and the
+// run stops naming it; the run after it goes on. Where a file was put under a name, nothing changes
+// and every run stops naming it until it is moved away. A run that finishes a set, killed at one of its
+// own renames, leaves it for the next run to finish the same way.
 TEST_F(StagedFilesTest, AKilledSetComesBackAsOneWholeSetWhateverHiddenFileOfItWasRemoved)
 {
     const QStringList kinds{"IR8A", "IR8S", "App8A", "App8B", "SUPP"};
@@ -431,7 +443,7 @@ TEST_F(StagedFilesTest, AKilledSetComesBackAsOneWholeSetWhateverHiddenFileOfItWa
         {9, false, {{Touch::Journal, "IR8A"}}, End::Killed, nullptr, 0},
         {7, false, {{Touch::Journal, "IR8A"}}, End::Killed, nullptr, 2},
         {7, false, {{Touch::Journal, "IR8A"}}, End::Killed, nullptr, 3},
-        {7, true, {{Touch::Journal, "IR8A"}}, End::Earlier, nullptr, 0},
+        {7, true, {{Touch::Journal, "IR8A"}}, End::Killed, nullptr, 0},
         {7, false, {{Touch::SetAside, "IR8A"}}, End::Killed, nullptr, 0},
         {7, true, {{Touch::SetAside, "IR8A"}}, End::Killed, nullptr, 0},
         {6, false, {{Touch::SetAside, "IR8S"}}, End::Killed, nullptr, 0},
@@ -572,13 +584,16 @@ TEST_F(StagedFilesTest, AnEarlierFileSetAsideByARunWhoseJournalIsGoneComesBackUn
     }
 }
 
-// Set-aside files of runs whose journals are gone, judged by set. The early run's killed IR8A stands
-// in place, but the other names it set aside hold nothing, so it never finished: every file it set
-// aside comes back, the earlier IR8A over the killed one. Of two set aside under one name by two runs
-// the one written last comes back, whatever its token. A run whose every name set aside holds its new
-// file had finished: its set-aside copy is cleared. One of a name that this run does not finish stays.
+// Set-aside files of runs whose journals are gone, judged by set. The killed run's IR8A stands in
+// place beside its set-aside copy and it left no temporary file: it had put every new file in place,
+// so what it set aside goes and IR8S, emptied by hand since, stays empty rather than get its earlier
+// file back beside the killed IR8A. Two runs that left a temporary file and put nothing in place never
+// finished: of two files set aside under one name by them the one written last comes back, whatever
+// its token. A run whose every name set aside holds its new file had finished: its set-aside copy is
+// cleared. One of a name that this run does not finish stays.
 TEST_F(StagedFilesTest, LeftOverSetAsideFilesComeBackOrGoWithTheirWholeSet)
 {
+    const QString killed = "0123456789kil";
     const QString early = "0123456789abc";
     const QString late = "0123456789xyz";
     const QString finished = "0123456789def";
@@ -589,13 +604,15 @@ TEST_F(StagedFilesTest, LeftOverSetAsideFilesComeBackOrGoWithTheirWholeSet)
         int hoursOld;
     } laid[] = {
         {"IR8A.txt", "killed IR8A", 0},
-        {".IR8A.txt." + early + ".old", "earlier IR8A", 2},
-        {".IR8S.txt." + early + ".old", "earlier IR8S", 2},
+        {".IR8A.txt." + killed + ".old", "earlier IR8A", 2},
+        {".IR8S.txt." + killed + ".old", "earlier IR8S", 2},
+        {".OTHER.txt." + killed + ".old", "other", 2},
         {".App8A.txt." + early + ".old", "last 8A", 1},
+        {".App8A.txt." + early + ".part", "early 8A", 0},
         {".App8A.txt." + late + ".old", "first 8A", 2},
         {".App8B.txt." + early + ".old", "first 8B", 2},
         {".App8B.txt." + late + ".old", "last 8B", 1},
-        {".OTHER.txt." + early + ".old", "other", 2},
+        {".App8B.txt." + late + ".part", "late 8B", 0},
         {"SUPP.txt", "finished SUPP", 0},
         {".SUPP.txt." + finished + ".old", "earlier SUPP", 2},
     };
@@ -613,11 +630,10 @@ TEST_F(StagedFilesTest, LeftOverSetAsideFilesComeBackOrGoWithTheirWholeSet)
                               {}, &error))
             << error.toStdString();
     }
-    const std::map<QString, QByteArray> expected{{".OTHER.txt." + early + ".old", "other"},
+    const std::map<QString, QByteArray> expected{{".OTHER.txt." + killed + ".old", "other"},
                                                  {"App8A.txt", "last 8A"},
                                                  {"App8B.txt", "last 8B"},
-                                                 {"IR8A.txt", "earlier IR8A"},
-                                                 {"IR8S.txt", "earlier IR8S"},
+                                                 {"IR8A.txt", "killed IR8A"},
                                                  {"SUPP.txt", "finished SUPP"}};
     EXPECT_EQ(folderContents(dir.path()), expected) << listing(dir.path()).join(' ').toStdString();
 }
@@ -1297,6 +1313,109 @@ TEST_F(StagedFilesInTwoFoldersTest, AKilledSetWhoseJournalIsGoneFromOneFolderIsF
                     << listing(folders[i]).join(' ').toStdString();
             }
         }
+    }
+}
+
+// Such a run killed once its publish has put every file in place, just before it removes the `nth` of
+// its hidden files of `kind` ("journal" or "old").
+bool killedClosing(const std::vector<std::pair<QString, QByteArray>>& files, const char* kind, int nth)
+{
+    return killedInPublish(files, [kind, nth] {
+        paths::StagedFiles::setRemoveHookForTests([kind, nth, seen = 0](const QString& path) mutable {
+            if (path.endsWith(QLatin1Char('.') + QLatin1String(kind)) && ++seen == nth)
+                testing_support::KillThisProcess();
+        });
+    });
+}
+
+// Every file of the folder, hidden ones included, as text: what a failure shows can be read.
+std::map<std::string, std::string> filesAsText(const QString& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& [name, content] : folderContents(folder))
+        files[name.toStdString()] = content.toStdString();
+    return files;
+}
+
+// A whole set, then the same names again killed once its publish had put every new file in place
+// and removed its journal (its only one, or the first of two where its IR8S was typed into the second
+// folder), before it removed the earlier files it set aside; then one new file removed by hand. Then
+// a run of other names: the dialog's names of the next minute, or the gateway's names with IR8S typed
+// into the second folder, stopped before it puts its set in place. The killed set had finished, so no
+// earlier file comes back beside its new ones: the name emptied by hand stays empty and the run
+// removes the set-aside copies of the names it may finish. A copy of a name it may not finish, or in
+// the folder where the killed set's journal still stands, waits for a run of that name, which keeps
+// the new file too.
+TEST_F(StagedFilesInTwoFoldersTest, ASetKilledOnceItsJournalWentKeepsItsNewFilesWhenOneIsRemovedByHand)
+{
+    const QList<QRegularExpression> otherMinutes{QRegularExpression("(IR8A|IR8S|App8A)_[0-9]{4}\\.txt")};
+    struct Named {
+        int folder;
+        const char* name;
+    };
+    const std::vector<Named> dialog{{0, "IR8A_1405.txt"}, {0, "IR8S_1405.txt"}, {0, "App8A_1405.txt"}};
+    const std::vector<Named> nextMinute{{0, "IR8A_1406.txt"}, {0, "IR8S_1406.txt"}, {0, "App8A_1406.txt"}};
+    const std::vector<Named> gateway{{0, "IR8A.txt"}, {0, "IR8S.txt"}, {0, "App8A.txt"}, {0, "App8B.txt"}};
+    const struct {
+        const char* what;
+        std::vector<Named> set;
+        const char* kind;
+        int nth;
+        Named removed;
+        std::vector<Named> next;
+        bool nextByMinute;
+        std::vector<Named> later;
+    } cases[] = {
+        {"dialog, every copy left", dialog, "old", 1, {0, "IR8S_1405.txt"}, nextMinute, true, {}},
+        {"dialog, one copy gone", dialog, "old", 2, {0, "App8A_1405.txt"}, nextMinute, true, {}},
+        {"gateway", gateway, "old", 1, {0, "App8A.txt"},
+         {{0, "IR8A.txt"}, {1, "IR8S.txt"}, {0, "App8A.txt"}, {0, "App8B.txt"}}, false, gateway},
+        {"dialog with IR8S typed, second journal left",
+         {{0, "IR8A_1405.txt"}, {1, "typed IR8S.txt"}, {0, "App8A_1405.txt"}}, "journal", 2, {0, "App8A_1405.txt"},
+         nextMinute, true, {{1, "typed IR8S.txt"}}},
+    };
+    const auto path = [&](const Named& named) { return in(named.folder, named.name); };
+    const auto begin = [&](const std::vector<Named>& names, bool byMinute) {
+        QStringList paths;
+        for (const Named& named : names)
+            paths << path(named);
+        paths::StagedFiles run;
+        QString error;
+        EXPECT_TRUE(byMinute ? run.beginAlsoMatching(paths, otherMinutes, &error) : run.begin(paths, {}, &error))
+            << error.toStdString();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::map<QString, QByteArray> earlier[2];
+        std::map<std::string, std::string> expected[2];
+        std::vector<std::pair<QString, QByteArray>> killedSet;
+        for (const Named& named : c.set) {
+            earlier[named.folder][QLatin1String(named.name)] = "earlier " + QByteArray(named.name);
+            if (path(named) != path(c.removed))
+                expected[named.folder][named.name] = "killed " + std::string(named.name);
+            killedSet.emplace_back(path(named), "killed " + QByteArray(named.name));
+        }
+        for (int i = 0; i < 2; ++i)
+            layDown(folders[i], earlier[i]);
+        ASSERT_TRUE(killedClosing(killedSet, c.kind, c.nth));
+        ASSERT_TRUE(QFile::remove(path(c.removed)));
+
+        begin(c.next, c.nextByMinute);
+        for (int i = 0; i < 2; ++i) {
+            for (const auto& [name, content] : folderContents(folders[i])) {
+                if (!name.startsWith('.')) {
+                    EXPECT_EQ(content.toStdString(), "killed " + name.toStdString());
+                }
+            }
+        }
+        if (c.later.empty()) {
+            for (int i = 0; i < 2; ++i)
+                EXPECT_EQ(filesAsText(folders[i]), expected[i]);
+            continue;
+        }
+        begin(c.later, false);
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(filesAsText(folders[i]), expected[i]);
     }
 }
 
