@@ -1,7 +1,11 @@
 // The main window and the windows it opens as the officer meets them on the screens of an office: a
 // laptop's 1366x768 and a larger one, with a window manager placing the windows and without one.
 #include "MainWindowFixture.h"
+#include "app/PickerGlobals.h"
+#include "maintenance/ui/UntEmpAdj.h"
+#include "platform/dataui/BoundControls.h"
 #include "setup/ui/FormParam.h"
+#include "shell/ui/LookupDialog.h"
 
 #include "support/CloseThroughWindow.h"
 
@@ -10,9 +14,14 @@
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
+#include <QWindow>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -152,6 +161,290 @@ TEST_P(OfficerScreen, TheParameterWindowIsWhollyOnTheScreenWithItsClose)
     });
     window->Execute(QDate(2022, 12, 31));
     EXPECT_TRUE(shown);
+}
+
+// The officer's smallest screen is a laptop's, 1366x768: windows are made for it, not for smaller ones.
+bool SmallerThanALaptop()
+{
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    return screen.width() < 1366 || screen.height() < 768;
+}
+
+// A window a command of the main window opens, by the start of its title, and the windows its buttons
+// open in turn.
+struct Opens;
+struct Window {
+    const char* title;
+    std::vector<Opens> by = {};
+};
+struct Opens {
+    const char* button; // its caption, without the "&"
+    Window window;
+};
+
+struct CommandWindows {
+    const char* command;
+    std::vector<Window> windows; // none for a command that prints, asks or tells only
+    const char* asks = nullptr;  // a question it asks first, answered Cancel
+    bool multiCompany = false;   // a command of multi-company mode only
+};
+
+// The window and those its buttons of the table open.
+size_t Count(const Window& w)
+{
+    size_t n = 1;
+    for (const Opens& way : w.by)
+        n += Count(way.window);
+    return n;
+}
+
+QPushButton* Captioned(QDialog& d, const char* caption)
+{
+    for (QPushButton* b : d.findChildren<QPushButton*>())
+        if (b->text().remove(QLatin1Char('&')).trimmed() == QLatin1String(caption))
+            return b;
+    return nullptr;
+}
+
+// What a window manager's frame takes of the screen: the main window's own, with a title bar at least as
+// high as a desktop's (twm's is about 25 pixels, a desktop's up to 30), also where none framed it.
+QMargins FrameOf(const QWidget& window)
+{
+    QMargins frame = window.windowHandle() ? window.windowHandle()->frameMargins() : QMargins();
+    frame.setTop(std::max(frame.top(), 30));
+    return frame;
+}
+
+// The least size the officer can make the window: its minimum size or its layout's, whichever binds.
+QSize LeastSize(const QWidget& window)
+{
+    return window.minimumSize().expandedTo(window.minimumSizeHint());
+}
+
+// Queues the check of `expected`, the next window to open: its least size lies within `room`; then each
+// of its buttons of the table is pressed and the window it opens checked the same way.
+void ExpectFits(testing_support::ScriptedUi& ui, const Window& expected, const QSize& room, QStringList& fitted)
+{
+    ui.onDialog([&ui, &expected, room, &fitted](QDialog& d) -> int {
+        const QString title = d.windowTitle();
+        EXPECT_TRUE(title.startsWith(QLatin1String(expected.title)))
+            << "the window \"" << title.toStdString() << "\", not \"" << expected.title << "\"";
+        const QSize least = LeastSize(d);
+        EXPECT_LE(least.width(), room.width()) << title.toStdString() << " is wider than the screen";
+        EXPECT_LE(least.height(), room.height()) << title.toStdString() << " is taller than the screen with its title bar";
+        fitted << title;
+        for (const Opens& way : expected.by) {
+            QPushButton* button = Captioned(d, way.button);
+            if (!button || !button->isEnabled()) {
+                ADD_FAILURE() << "no button \"" << way.button << "\" to press in " << title.toStdString();
+                continue;
+            }
+            const size_t before = ui.dialogTitles.size();
+            ExpectFits(ui, way.window, room, fitted);
+            button->click();
+            EXPECT_GT(ui.dialogTitles.size(), before) << "\"" << way.button << "\" of " << title.toStdString() << " opened no window";
+        }
+        return int(QDialog::Rejected);
+    });
+}
+
+// Every window the main window opens, the editors that its lists open by New and by Edit among them,
+// can be made as small as the screen with a window manager's title bar, on a laptop's 1366x768 screen
+// too: its buttons and its last fields are never below the screen, out of the mouse's reach. The
+// table names every command of the main window, so that a new one fails here until its windows are in it.
+TEST_P(OfficerScreen, EveryWindowTheMainWindowOpensFitsALaptopScreenWithItsTitleBar)
+{
+    const Window employeeRecord{"Additional Employee record"};
+    const Window adjustmentRecord{"IR8A Record"};
+    const Window shareEntry{"Stock Option Data Entry"};
+    const std::vector<CommandWindows> cases = {
+        {"1.) IRAS Settings|Parameters", {{"IRAS Parameter Setup"}}},
+        {"1.) IRAS Settings|Linked Employee Setup", {{"Linked Employee data record"}}},
+        {"1.) IRAS Settings|Modify Bonus Record", {{"Bonus Record"}}},
+        {"Benefits In Kind|Benefits In Kind",
+         {{"Benefits In Kind (Original Record)", {{"New", employeeRecord}, {"Edit", employeeRecord}}}}},
+        {"Benefits In Kind|Benefits In Kind Amendment",
+         {{"Benefits In Kind (Amendment Record)", {{"New", employeeRecord}, {"Edit", employeeRecord}}}}},
+        {"Appendix 8A", {{"Appendix 8A Form Print Dialog"}}},
+        {"Voluntary CPF Setup|Singaporean", {{"Employee Voluntary Contribution Setup"}}},
+        {"Voluntary CPF Setup|PR", {{"Employee Fund Class"}}},
+        {"Voluntary CPF Setup|Template Setup", {}},
+        {"2.) Tax Line Setup", {{"Allowance / Deduction Code Maintenance"}}},
+        {"Modify IR8S ", {{"IR8S FORM"}}},
+        {"IR8S Report", {{"IR8S Form Print Dialog"}}},
+        {"MOSQ Setup", {{"FUND CONTRIBUTION - ADJUST MOSQ"}}},
+        {"3.) Recalculate CPF *", {{"Period Initialize"}}},
+        {"&Query|Query Expert", {{"Query Generator"}}},
+        {"&Query|Query Selection", {{"Query Selection"}}},
+        {"&Query|Adhoc Query", {{"Adhoc Query"}}},
+        {"&Query|Select Company", {{"Select Company"}}, nullptr, true},
+        {"&Query|Quick Search By NRIC", {{"Quick Search By NRIC"}}},
+        {"&Query|&Parameter - Company Selection", {{"Parameter - Company Selection"}}, nullptr, true},
+        {"Appendix 8B", {{"Report Printing"}}},
+        {"Shares Option", {{"Stock Option Data", {{"New", shareEntry}, {"Edit", shareEntry}}}}},
+        {"IR8A Report|&IR8A Report", {{"IR8A Form Print Dialog"}}},
+        {"IR8A Report|IR8A &Checking Report", {{"IR8A Checking Report Print Dialog"}}},
+        {"IR8A Report|Grand Total IR8A Checking Report ", {{"Grand Total IR8A Checking Report Print Dialog"}}},
+        {"IR8A Report|User Defined IRAS Submission Indicator Checklist Report", {}},
+        {"IR8A Report|FORM E", {{"IR8A Form Print Dialog"}}},
+        {"IR8A Report|Employee Medisave Report", {{"IR8A Form Print Dialog"}}},
+        {"IR8A Report|IR8A Checking Report Landscape format", {{"IR8A Checking Report Print Dialog"}}},
+        {"IR8A Report|E- IRAS (For Email / Web Report)|E - IR8A Report", {{"IR8A Form Print Dialog"}}},
+        {"IR8A Report|E- IRAS (For Email / Web Report)|E - IR8S Report", {{"IR8S Form Print Dialog"}}},
+        {"IR8A Report|E- IRAS (For Email / Web Report)|E - Appendix 8A", {{"Appendix 8A Form Print Dialog"}}},
+        {"IR8A Report|E- IRAS (For Email / Web Report)|E - Appendix 8B", {{"Appendix 8B Form Print Dialog"}}},
+        {"IR8A Report|E- IRAS (For Email / Web Report)|E - Pay History", {{"Reports  Parameter"}}},
+        {"IR8A Report|E- IRAS (For Email / Web Report)|Mail E - IRAS",
+         {{"Kovra Software : Mail E - IRAS",
+           {{"User Profile", {"Kovra Software : User Profile"}},
+            {"Mail Password", {"Change Password"}},
+            {"Field Editor", {"Field Editor"}}}}}},
+        {"IR8A Report|E- IRAS (For Email / Web Report)|Clear All E-IRAS Records", {}, "E-IRAS"},
+        {"IR8A Report|Archive and Manifest File|Annual Tax Statement", {{"Annual Tax Statement"}}},
+        {"IR8A Report|Archive and Manifest File|Pay History Report", {{"Reports  Parameter"}}},
+        {"IR8A Report|IR8A Adjustment  Record",
+         {{"Adjustment Employee Record", {{"New", adjustmentRecord}, {"Edit", adjustmentRecord}}}}},
+        {"IR8A Report|Voluntary Report", {{"CPF Voluntary Report"}}},
+        {"IR8A Report|Pay History Report By Employee", {{"Reports  Parameter"}}},
+        {"IR8A Report|IRAS API Report", {{"IRAS API Report"}}},
+        {"IR8A Report|Company Checking Report", {}},
+        {"4.) e-Submission|Income Tax Format", {{"IRAS Generator - Income Tax Format"}}},
+        {"4.) e-Submission|IRAS AIS API Submission",
+         {{"IRAS API Submission", {{"Proxy Server Setup", {"Proxy server Configuration"}}}}}},
+        {"4.) e-Submission|Crimson Logic Format", {{"IRAS Generator - Crimson Logic Format"}}},
+        {"4.) e-Submission|Address Checker for Crimson Logic Format", {}},
+        {"4.) e-Submission|IRAS File Checker", {{"IRAS Checker Dialog"}}},
+        {"4.) e-Submission|Cancellation of IRAS API Submission",
+         {{"IRAS Submission Dialog", {{"Record Details", {"Submission Records Dialog"}}}}}},
+        {"CPF Excess/Short", {}},
+        {"E-FAQ", {}},
+    };
+    QStringList runnable;
+    for (const TMainCommands::Command& c : window->commands().commands())
+        if (c.run && (c.kind == TMainCommands::Kind::Item || c.kind == TMainCommands::Kind::Button))
+            runnable << c.path;
+    QStringList tabled;
+    for (const CommandWindows& c : cases)
+        tabled << QString::fromLatin1(c.command);
+    EXPECT_EQ(tabled.join(QLatin1Char('\n')).toStdString(), runnable.join(QLatin1Char('\n')).toStdString())
+        << "every command of the main window has its windows here";
+    // The least size is the one on the screen of the test (a window's grids show their first rows where
+    // the screen has room for them).
+    if (SmallerThanALaptop())
+        GTEST_SKIP() << "no officer's screen: tried by OfficerScreen.Screen1366x768 and under a window manager";
+
+    // The API console opens on a dictionary company with the contact's address filled.
+    exec(QStringLiteral("UPDATE IR8APARA SET EMAIL_ADDR = 'officer@demo.test' WHERE YEAR = '2022'"));
+    const QString dictionaryMode = std::exchange(DictionaryMode, QStringLiteral("YES"));
+    const auto restore = qScopeGuard([&] { DictionaryMode = dictionaryMode; });
+    QStringList fitted;
+    size_t total = 0;
+    for (const CommandWindows& c : cases)
+        for (const Window& w : c.windows)
+            total += Count(w);
+    ui->onDialog([&](QDialog& main) -> int {
+        EXPECT_TRUE(ShownWherePlaced(main));
+        const QSize room = main.screen()->availableGeometry().size().shrunkBy(FrameOf(main));
+        EXPECT_TRUE(QRect(QPoint(), room).contains(QRect(QPoint(), LeastSize(main)))) << "the main window fits too";
+        for (const CommandWindows& c : cases) {
+            SCOPED_TRACE(c.command);
+            const shell::WorkingContext context = window->Context;
+            if (c.multiCompany)
+                window->Context.MultiCompany = true;
+            if (c.asks)
+                ui->answer(ui::Answer::Cancel, QString::fromLatin1(c.asks));
+            for (const Window& w : c.windows)
+                ExpectFits(*ui, w, room, fitted);
+            const size_t before = ui->dialogTitles.size();
+            EXPECT_TRUE(window->commands().execute(QString::fromLatin1(c.command)));
+            size_t expected = 0;
+            for (const Window& w : c.windows)
+                expected += Count(w);
+            EXPECT_EQ(ui->dialogTitles.size() - before, expected) << "the windows of the command opened";
+            window->Context = context;
+        }
+        return int(QDialog::Rejected);
+    });
+    window->Execute(QDate(2022, 12, 31));
+    EXPECT_EQ(static_cast<size_t>(fitted.size()), total) << "every window of the table was checked";
+}
+
+// A click as the officer's on `control` of the shown `window`, at its middle, where the screen shows it;
+// false (and the test failed) where that lies beyond the screen's edge, out of the mouse's reach.
+bool ClickOnTheScreen(QWidget& window, QWidget& control)
+{
+    const QRect room = window.screen()->availableGeometry();
+    const QRect at = OnScreen(control);
+    if (!control.isVisible() || !room.contains(at)) {
+        ADD_FAILURE() << "\"" << control.property("text").toString().toStdString() << "\" of " << window.windowTitle().toStdString()
+                      << " lies at " << at.top() << "-" << at.bottom() << ", beyond the screen's " << room.bottom();
+        return false;
+    }
+    ClickAsTheOfficer(window, control, at.center());
+    return true;
+}
+
+// "IR8A Record" on a laptop's screen: an adjustment keyed with the mouse from the list's New, the
+// employee looked up, "1 - Add Record", an amount typed, Save, every button pressed where the screen
+// shows it; the adjustment is stored.
+TEST_P(OfficerScreen, AnAdjustmentIsKeyedAndSavedByClicksOnItsWindowsButtons)
+{
+    if (SmallerThanALaptop())
+        GTEST_SKIP() << "no officer's screen: tried by OfficerScreen.Screen1366x768 and under a window manager";
+    for (const char* table : {"IR8A_ADJ", "IRASAPI_DTL", "IRASAPI"})
+        exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+    QString chosen;
+    bool saved = false;
+    ui->onDialog([&](QDialog& main) -> int {
+        EXPECT_TRUE(ShownWherePlaced(main));
+        EXPECT_TRUE(window->commands().execute(QStringLiteral("IR8A Report|IR8A Adjustment  Record")));
+        return int(QDialog::Rejected);
+    });
+    ui->onDialog([&](QDialog& list) -> int {
+        EXPECT_TRUE(ShownWherePlaced(list));
+        QPushButton* newButton = Captioned(list, "New");
+        if (!newButton || !ClickOnTheScreen(list, *newButton))
+            return int(QDialog::Rejected);
+        EXPECT_TRUE(ComesTrue([&saved] { return saved; })) << "the adjustment was saved";
+        return int(QDialog::Rejected);
+    });
+    ui->onDialog([&](QDialog& d) -> int {
+        auto& editor = dynamic_cast<TUntEmpAdj&>(d);
+        EXPECT_TRUE(ShownWherePlaced(editor));
+        // The employee from the look-up's first row.
+        ui->onDialog([&](QDialog& lookup) -> int {
+            auto& employees = dynamic_cast<shell::LookupDialog&>(lookup);
+            EXPECT_TRUE(employees.selectRow(0));
+            chosen = employees.text(QStringLiteral("EMP_NO"));
+            return int(QDialog::Accepted);
+        });
+        if (!ClickOnTheScreen(editor, *editor.EmployeeLookupButton) ||
+            !ComesTrue([&] { return !chosen.isEmpty() && editor.CurrentEmployee() == chosen; })) {
+            ADD_FAILURE() << "no employee chosen";
+            return int(QDialog::Rejected);
+        }
+        if (!ClickOnTheScreen(editor, *editor.btnAddRecord))
+            return int(QDialog::Rejected);
+        dataui::DbEdit* gross = editor.amountEdits.value(QStringLiteral("GROSSWAGE"));
+        if (!ComesTrue([&] { return editor.btnSave->isEnabled() && gross->isEnabled(); })) {
+            ADD_FAILURE() << "no new row: " << ui->texts().join(QLatin1Char('|')).toStdString();
+            return int(QDialog::Rejected);
+        }
+        if (!ClickOnTheScreen(editor, *gross) || !ComesTrue([&] { return gross->hasFocus(); }))
+            return int(QDialog::Rejected);
+        testing_support::TypeThroughWindow(editor, QStringLiteral("1234.56"));
+        if (!ClickOnTheScreen(editor, *editor.btnSave))
+            return int(QDialog::Rejected);
+        saved = ComesTrue([this] { return ui->messages().contains(QStringLiteral("Record saved.")); });
+        return int(QDialog::Rejected);
+    });
+    window->Execute(QDate(2022, 12, 31));
+    EXPECT_TRUE(saved) << ui->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(column(QStringLiteral("SELECT EMPCODE || '|' || TYPE || '|' || BATCH_IND || '|' || Revision || '|' || "
+                                    "printf('%.2f', GROSSWAGE) FROM IR8A_ADJ"))
+                  .join(QLatin1Char('\n'))
+                  .toStdString(),
+              (chosen + QStringLiteral("|C|O|1|1234.56")).toStdString());
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/RecordSet.h"
 #include "platform/ui/QtUi.h"
+#include "platform/ui/ScrollingPage.h"
 #include "shell/DbHelpers.h"
 
 #include <QCheckBox>
@@ -26,7 +27,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -132,19 +132,21 @@ TFormEmpRec::TFormEmpRec(db::Connection& connection, const shell::WorkingContext
     LabelCompany->setVisible(context_.MultiCompany);
     wwDBLookupComboCompany->setVisible(context_.MultiCompany);
 
+    // Every page scrolls where a laptop's screen is too small for it, the buttons below staying in
+    // reach; the hidden pages too, as the window is as tall as its tallest page.
     PageControl1 = new QTabWidget(this);
-    PageControl1->addTab(buildAdditionalPage(), QStringLiteral("IR8A Additional Record"));
+    PageControl1->addTab(ui::scrolling(buildAdditionalPage()), QStringLiteral("IR8A Additional Record"));
     PageControlHousing = new QTabWidget(PageControl1);
     PageControlHousing->addTab(buildAddressPage(Address1), QStringLiteral("Address1"));
     PageControlHousing->addTab(buildAddressPage(Address2), QStringLiteral("Address2"));
     PageControl1->addTab(PageControlHousing, QStringLiteral("Housing"));
-    PageControl1->addTab(buildHotelPage(), QStringLiteral("Hotel/Travel"));
-    PageControl1->addTab(buildOthersPage(), QStringLiteral("Others"));
-    PageControl1->addTab(buildRemarksPage(), QStringLiteral("Remarks"));
-    PageControl1->addTab(buildMiscPage(), QStringLiteral("Misc"));
-    TabSheetValueInKind = buildValueInKindPage();
-    TabSheetAdjustment = buildAdjustmentPage();
-    TabSheetHotel = buildHotelRatesPage();
+    PageControl1->addTab(ui::scrolling(buildHotelPage()), QStringLiteral("Hotel/Travel"));
+    PageControl1->addTab(ui::scrolling(buildOthersPage()), QStringLiteral("Others"));
+    PageControl1->addTab(ui::scrolling(buildRemarksPage()), QStringLiteral("Remarks"));
+    PageControl1->addTab(ui::scrolling(buildMiscPage()), QStringLiteral("Misc"));
+    TabSheetValueInKind = ui::scrolling(buildValueInKindPage());
+    TabSheetAdjustment = ui::scrolling(buildAdjustmentPage());
+    TabSheetHotel = ui::scrolling(buildHotelRatesPage());
     for (const auto& [page, title] : {std::pair{TabSheetValueInKind, QStringLiteral("Value in Kind ")},
                                       std::pair{TabSheetAdjustment, QStringLiteral("IR8A Adjustment")},
                                       std::pair{TabSheetHotel, QString()}})
@@ -216,8 +218,7 @@ dataui::DbEdit* TFormEmpRec::amountEdit(db::RecordSet* set, const QString& colum
 
 QWidget* TFormEmpRec::buildAdditionalPage()
 {
-    auto* scroll = new QScrollArea(this);
-    auto* page = new QWidget(scroll);
+    auto* page = new QWidget(this);
     auto* form = new QFormLayout(page);
     db::RecordSet* r = wwTableAPDX8A;
     const auto mask = [&](const QString& column, dataui::NumberMask m) {
@@ -301,15 +302,12 @@ QWidget* TFormEmpRec::buildAdditionalPage()
                                             {{QStringLiteral("exercise employment in Singapore"), QStringLiteral("E")},
                                              {QStringLiteral("not exercise employment in Singapore"), QStringLiteral("N")}},
                                             page)));
-    scroll->setWidget(page);
-    scroll->setWidgetResizable(true);
-    return scroll;
+    return page;
 }
 
 QWidget* TFormEmpRec::buildAddressPage(AddressPage& p)
 {
     auto* page = new QWidget(this);
-    p.page = page;
     db::RecordSet* r = p.record;
     auto* layout = new QHBoxLayout(page);
 
@@ -391,7 +389,8 @@ QWidget* TFormEmpRec::buildAddressPage(AddressPage& p)
         if (self->FurnitureType->currentCode().isEmpty() && self->record->isEditing())
             putValues(*self->record, {{QStringLiteral("AV/RENT_EMPLOYER"), 0}, {QStringLiteral("FURNITURE_VALUE"), 0}});
     });
-    return page;
+    p.page = ui::scrolling(page);
+    return p.page;
 }
 
 QWidget* TFormEmpRec::buildHotelPage()

@@ -10,6 +10,7 @@
 #include "platform/db/RecordSet.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/QtUi.h"
+#include "platform/ui/ScrollingPage.h"
 #include "shell/ui/LookupDialog.h"
 
 #include <QComboBox>
@@ -147,7 +148,8 @@ TUntEmpAdj::TUntEmpAdj(db::Connection& connection, const shell::WorkingContext& 
         amounts->addWidget(edit, line, 1);
         ++line;
     }
-    PageControl1->addTab(page, QStringLiteral("INCOME/DEDUCTION"));
+    // The amounts are taller than a laptop's screen: they scroll there, the buttons below staying in reach.
+    PageControl1->addTab(ui::scrolling(page), QStringLiteral("INCOME/DEDUCTION"));
 
     btnAddRecord = new QPushButton(QStringLiteral("1 -   Add Record"), this);
     btnIRAS = new QPushButton(QStringLiteral("2 -  Populate IR8A"), this);

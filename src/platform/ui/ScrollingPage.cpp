@@ -39,4 +39,11 @@ QSize ScrollingPage::minimumSizeHint() const
     return QSize(around(widget()->minimumSizeHint()).width(), 6 * fontMetrics().height());
 }
 
+ScrollingPage* scrolling(QWidget* content)
+{
+    auto* page = new ScrollingPage;
+    page->setContent(content);
+    return page;
+}
+
 } // namespace ui

@@ -21,4 +21,8 @@ private:
     QSize around(const QSize& content) const;
 };
 
+// `content`, its layout set, as such a page: a window's page of fields that may be taller than a
+// laptop's screen, its buttons kept outside it.
+ScrollingPage* scrolling(QWidget* content);
+
 } // namespace ui
