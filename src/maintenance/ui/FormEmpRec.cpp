@@ -65,6 +65,9 @@ QLabel* caption(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setWordWrap(true);
+    // A form's row is as tall as a wrapped caption only while the caption may not shrink: else it takes
+    // the height of its box and cuts the caption's lines.
+    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     return label;
 }
 

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLocale>
 #include <QPushButton>
 #include <QScrollArea>
@@ -427,6 +428,36 @@ TEST_P(FormEmpRecTest, TheHiddenPagesShareTheRecordAndTheSave)
     EXPECT_EQ(housingTel->text(), "75.00");
     EXPECT_EQ(stored(), "O|1|1|||0.0|75.0");
     EXPECT_EQ(rowText("SELECT TYPE || BATCH_IND || '|' || BONUS FROM IR8A_ADJ"), "CA|10.0") << "the page's choices";
+}
+
+// A caption that wraps keeps every line of it on each page, the pages that scroll on a laptop's screen
+// among them: the form's rows are as tall as their captions, not only as their boxes.
+TEST_P(FormEmpRecTest, EveryCaptionShowsAllItsLinesOnEveryPage)
+{
+    testing_support::ScriptedUiGuard ui;
+    auto form = newForm("O");
+    form->resize(1366, 736);
+    ASSERT_TRUE(testing_support::ShowActive(*form));
+    std::vector<std::pair<QTabWidget*, int>> pages;
+    for (QTabWidget* tabs : {form->PageControl1, form->PageControlHousing})
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->isTabVisible(i))
+                pages.emplace_back(tabs, i);
+    int wrapped = 0;
+    for (const auto& [tabs, index] : pages) {
+        if (tabs == form->PageControlHousing)
+            form->PageControl1->setCurrentWidget(form->PageControlHousing);
+        tabs->setCurrentIndex(index);
+        QApplication::processEvents();
+        for (QLabel* caption : tabs->widget(index)->findChildren<QLabel*>()) {
+            if (!caption->wordWrap() || !caption->isVisible())
+                continue;
+            ++wrapped;
+            EXPECT_GE(caption->height(), caption->heightForWidth(caption->width()))
+                << tabs->tabText(index).toStdString() << ": \"" << caption->text().toStdString() << "\" is cut";
+        }
+    }
+    EXPECT_GT(wrapped, 10) << "the captions of the pages were looked at";
 }
 
 TEST_P(FormEmpRecTest, QueryCopiesTheGeneratedRecordIntoANewAdjustmentRow)
