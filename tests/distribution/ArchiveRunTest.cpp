@@ -116,6 +116,17 @@ protected:
         return FinishArchive(settings, folders, at, rows_, zip, ask, notice);
     }
 
+    // A whole run of `module`'s archive at `at` into a folder emptied for it.
+    void wholeRunOf(const char* module, const QDateTime& at)
+    {
+        settings = load(QString::fromLatin1(module));
+        ASSERT_TRUE(LoadArchiveFolder(settings, User, QStringLiteral("C:\\TEMP"), &folders).IsOk());
+        QDir(folders.LocalRoot).removeRecursively();
+        writePdfs();
+        RunResult r = finish(true, true, at);
+        ASSERT_TRUE(r.IsOk()) << r.Message.toStdString();
+    }
+
     QStringList pdfsLeft() const
     {
         return QDir(folders.LocalUserFolder).entryList({QStringLiteral("*.pdf"), QStringLiteral("*.PDF")}, QDir::Files, QDir::Name);
@@ -276,12 +287,9 @@ TEST_P(ArchiveRun, ARunKilledBeforeItsPairStandsIsCompletedOrUndoneByTheNextRun)
                  {"EHISTZIP", 0, false}, {"EHISTZIP", 1, false}, {"EHISTZIP", 2, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.module) + " killed before " + std::to_string(c.killedBefore));
-        settings = load(QString::fromLatin1(c.module));
-        ASSERT_TRUE(LoadArchiveFolder(settings, User, QStringLiteral("C:\\TEMP"), &folders).IsOk());
-        QDir(folders.LocalRoot).removeRecursively();
-        writePdfs();
-        RunResult r = finish(true, true, whole);
-        ASSERT_TRUE(r.IsOk()) << r.Message.toStdString();
+        wholeRunOf(c.module, whole);
+        ASSERT_FALSE(HasFatalFailure());
+        RunResult r;
         const std::map<QString, QByteArray> previous = testing_support::FolderContents(folders.LocalRoot);
         ASSERT_EQ(previous.size(), 2u);
 
@@ -357,12 +365,8 @@ TEST_P(ArchiveRun, ARunKilledBetweenItsZipAndItsManifestWithItsJournalRemovedIsC
              {{"F", QString::fromLatin1(c.zipFormat)}, {"C", QString::fromLatin1(c.module)}});
         exec(*conn, QStringLiteral("UPDATE PSPARA SET \"FORMAT\" = :F WHERE CODE = :C AND \"KEY\" = 'MANIFESTFILE'"),
              {{"F", QString::fromLatin1(c.manifestFormat)}, {"C", QString::fromLatin1(c.module)}});
-        settings = load(QString::fromLatin1(c.module));
-        ASSERT_TRUE(LoadArchiveFolder(settings, User, QStringLiteral("C:\\TEMP"), &folders).IsOk());
-        QDir(folders.LocalRoot).removeRecursively();
-        writePdfs();
-        RunResult r = finish(true, true, whole);
-        ASSERT_TRUE(r.IsOk()) << r.Message.toStdString();
+        wholeRunOf(c.module, whole);
+        ASSERT_FALSE(HasFatalFailure());
         const QByteArray manifestBytes =
             fileBytes(folders.LocalRoot + QLatin1Char('/') + ManifestFileName(settings, whole));
 
@@ -389,7 +393,7 @@ TEST_P(ArchiveRun, ARunKilledBetweenItsZipAndItsManifestWithItsJournalRemovedIsC
         }
 
         notices.clear();
-        r = finish(true, true, next);
+        const RunResult r = finish(true, true, next);
         EXPECT_TRUE(r.IsOk()) << r.Message.toStdString();
         EXPECT_EQ(notices, QStringList{"Backup completed. Files Compressed : 2"});
         std::vector<QDateTime> runs{whole, next};
