@@ -113,22 +113,51 @@ OutputNames IncomeTaxFileNames(const QString& folder, const QString& companyCode
     return names;
 }
 
-std::optional<QRegularExpression> IncomeTaxNameOfOtherMinutes(const QString& path)
+namespace {
+
+// A default name read back: what stands before its time stamp (the company code and the file's part),
+// the stamp, and its ending.
+struct DefaultName {
+    QString code;
+    QString part;
+    QString stamp;
+    QString ending;
+};
+
+// A default name, or an Appendix 8B chunk name made from one (upper case, "_1" to "_9" before ".TXT").
+std::optional<DefaultName> ReadDefaultName(const QString& path)
 {
-    // A default name, or an Appendix 8B chunk name made from one (upper case, "_1" to "_9" before ".TXT").
     static const QRegularExpression form(
-        QStringLiteral("^(.*(?:%1|%2|%3|%4|%5))[0-9]{%6}(\\.txt|_[1-9]\\.TXT)$")
+        QStringLiteral("^(.*)(%1|%2|%3|%4|%5)([0-9]{%6})(\\.txt|_[1-9]\\.TXT)$")
             .arg(QLatin1String(Ir8aPart), QLatin1String(Ir8sPart), QLatin1String(App8aPart),
                  QLatin1String(SupplementPart), QLatin1String(App8bPart))
             .arg(StampFormat.size()));
     const QRegularExpressionMatch match = form.match(QFileInfo(path).fileName());
     if (!match.hasMatch())
         return std::nullopt;
-    if (match.captured(2) != QLatin1String(".txt") && !match.captured(1).endsWith(QLatin1String(App8bPart)))
+    DefaultName name{match.captured(1), match.captured(2), match.captured(3), match.captured(4)};
+    if (name.ending != QLatin1String(".txt") && name.part != QLatin1String(App8bPart))
         return std::nullopt;
-    return QRegularExpression(QRegularExpression::anchoredPattern(QRegularExpression::escape(match.captured(1))
+    return name;
+}
+
+} // namespace
+
+std::optional<QRegularExpression> IncomeTaxNameOfOtherMinutes(const QString& path)
+{
+    const std::optional<DefaultName> name = ReadDefaultName(path);
+    if (!name)
+        return std::nullopt;
+    return QRegularExpression(QRegularExpression::anchoredPattern(QRegularExpression::escape(name->code + name->part)
                                                                   + QStringLiteral("[0-9]{%1}").arg(StampFormat.size())
-                                                                  + QRegularExpression::escape(match.captured(2))));
+                                                                  + QRegularExpression::escape(name->ending)));
+}
+
+bool IncomeTaxNamesOfOneRun(const QString& name, const QString& otherName)
+{
+    const std::optional<DefaultName> one = ReadDefaultName(name);
+    const std::optional<DefaultName> other = ReadDefaultName(otherName);
+    return one && other && one->code == other->code && one->stamp == other->stamp;
 }
 
 OutputNames GatewayFileNames(const QString& folder, const QString& companyCode)

@@ -519,13 +519,16 @@ TEST_F(IncomeTaxRun, AKilledPublishUnderTheDialogsNamesIsFinishedByARunOfAnother
             QByteArray(bytes).replace("20230103", "20230104");
     }
     // No file stands under the names of 14:06, so the publish is one rename a file: until the first
-    // one the set of 14:06 is undone, after it the set is completed.
+    // one the set of 14:06 is undone, after it the set is completed, also where its hidden journal was
+    // tidied away since: its file in place is of the minute of its temporary files.
     const struct {
         int killedBefore;
+        bool journalRemoved;
         const std::map<QString, QByteArray>* whole;
-    } cases[] = {{1, &firstSet}, {2, &bothSets}, {files, &bothSets}};
+    } cases[] = {{1, false, &firstSet}, {2, false, &bothSets}, {files, false, &bothSets},
+                 {1, true, &firstSet},  {2, true, &bothSets},  {files, true, &bothSets}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.killedBefore);
+        SCOPED_TRACE(QStringLiteral("killed before %1%2").arg(c.killedBefore).arg(c.journalRemoved ? ", journal removed" : "").toStdString());
         bool killed = false;
         const auto after = testing_support::AfterKilledPublish(
             dir.path(), firstSet, c.killedBefore,
@@ -536,6 +539,13 @@ TEST_F(IncomeTaxRun, AKilledPublishUnderTheDialogsNamesIsFinishedByARunOfAnother
                 (void)run();
             },
             [&] {
+                if (c.journalRemoved) {
+                    const QStringList journals =
+                        QDir(dir.path()).entryList({QStringLiteral(".*.journal")}, QDir::Files | QDir::Hidden);
+                    EXPECT_EQ(journals.size(), 1);
+                    for (const QString& journal : journals)
+                        EXPECT_TRUE(QFile::remove(dir.filePath(journal)));
+                }
                 // The next run, at 14:07 and stopped before it writes.
                 feedback = RecordingRunFeedback();
                 feedback.stopAtStep = 2;

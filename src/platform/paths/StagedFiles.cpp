@@ -531,7 +531,8 @@ bool goBack(const std::vector<JournalEntry>& entries, const CutShort& cut, const
 
 // Ends a publish that a kill cut short, one decision for its whole set. The new set is completed when
 // every new file of it is there (in place or under its temporary name) and one of them provably stands
-// in place, or when it had made its last move (a journal of it gone, no temporary file left); else the
+// in place, or when it had made its last move (a journal of it gone, no temporary file left, a new
+// file provably in place); else the
 // previous set is put back when every previous file of it is there (set aside or still under its
 // name); else the new set is completed when it is whole, as the previous one cannot
 // be. Where neither can be whole, the previous files that are left come back and a name whose previous
@@ -550,11 +551,13 @@ bool carryOut(const std::vector<JournalEntry>& entries, const QStringList& journ
         return true;
     }
     // Its publish removes its journals only after its last move: one of them gone while no temporary
-    // file of it is left tells that every new file of it was put in place, as its other folders show.
+    // file of it is left and a new file of it stands in place tells that every new file of it was put
+    // in place, as its other folders show. Without a new file in place it may as well have been killed
+    // before its first, its temporary files and that journal tidied away since.
     const auto gone = [](const QString& journal) { return !exists(journal); };
     const auto temporaryLeft = [](const JournalEntry& entry) { return exists(entry.newPath); };
     const bool moved = std::any_of(journals.begin(), journals.end(), gone)
-                       && std::none_of(entries.begin(), entries.end(), temporaryLeft);
+                       && std::none_of(entries.begin(), entries.end(), temporaryLeft) && cut.placingBegun();
     if (moved || (cut.placingBegun() && cut.newWhole()) || (!cut.earlierWhole() && cut.newWhole()))
         return goForward(entries, cut, journals, reason);
     return goBack(entries, cut, journals, finished, reason);
@@ -587,15 +590,14 @@ bool mayFinish(const QHash<QString, QSet<QString>>& names, const QList<QRegularE
 // every new file in place. Each run's set, told by its token, is judged whole from its hidden files
 // (and, for names new with every run, from `oneRun`). Its publish wrote the journal only once every
 // temporary file was complete and removed it only after its last move, so the set goes forward once
-// its moves had begun: it set files aside and left no temporary file, or a file of it stands in place
-// without its temporary one (beside its set-aside copy, or one that `oneRun` gives its run), and no
-// temporary file of it has a file under its name (one it never set aside). Its temporary files then go
-// into place and its set-aside copies go; a name whose new file was removed since stays empty. Else it
-// never finished: every file it set aside comes back where its name holds none, and its temporary
-// files (perhaps half written) go. Two runs killed one after the other may each have set a file of one
-// name aside: each set aside what stood there for a file written after it, so the copy written last is
-// the one that stood there last, and that one comes back. False with the reason in *error when a file
-// cannot be moved.
+// its placing had begun: a new file of it stands in place without its temporary one (under a name it
+// set aside, or one that `oneRun` gives its run), and no temporary file of it has a file under its
+// name (one it never set aside). Its temporary files then go into place and its set-aside copies go; a
+// name whose new file was removed since stays empty. Else it never placed a file: every file it set
+// aside comes back where its name holds none, and its temporary files (perhaps half written) go. Two
+// runs killed one after the other may each have set a file of one name aside: each set aside what
+// stood there for a file written after it, so the copy written last is the one that stood there last,
+// and that one comes back. False with the reason in *error when a file cannot be moved.
 bool clearLeftovers(const std::vector<Leftover>& leftovers, const QHash<QString, QSet<QString>>& names,
                     const QList<QRegularExpression>& alsoNamed, const StagedFiles::OneRun& oneRun,
                     QString* error)
@@ -643,9 +645,9 @@ bool clearLeftovers(const std::vector<Leftover>& leftovers, const QHash<QString,
             }
             return false;
         };
-        bool placed = (!setAside.isEmpty() && temporaries.isEmpty())
-                      || std::any_of(setAside.begin(), setAside.end(), placedWithout)
-                      || (oneRun && placedByItsRun());
+        // Set-aside copies and no temporary file prove nothing: a run killed before it placed a file
+        // leaves them so once its journal and temporary files are tidied away.
+        bool placed = std::any_of(setAside.begin(), setAside.end(), placedWithout) || (oneRun && placedByItsRun());
         for (const QString& path : temporaries)
             placed = placed && !exists(path);
         if (placed) {

@@ -38,21 +38,21 @@ public:
     // from run to run), one decision for each killed set whatever hidden file of it was removed since:
     // a publish cut short is completed from its journal when every new file of it is there (in place
     // or under its temporary name) and one provably stands in place, or when it had made its last move
-    // (a journal of it gone from one of its folders, no temporary file of it left); else the previous
-    // set is put back when every previous file of it is there (set aside or still under its name);
-    // else the new set is completed when it is whole. Either way the folder then holds one whole set
-    // (but for a new file removed by hand after the last move), and the hidden
-    // temporary files are removed. Where files of both sets were removed by hand since, the previous
+    // (a journal of it gone from one of its folders, no temporary file of it left, a new file provably
+    // in place); else the previous set is put back when every previous file of it is there (set aside
+    // or still under its name); else the new set is completed when it is whole. Either way the folder
+    // then holds one whole set (but for a new file removed by hand after the last move), and the
+    // hidden temporary files are removed. Where files of both sets were removed by hand since, the previous
     // files left come back, and a name whose previous file is lost keeps its new one (in place or
     // complete under its temporary name) rather than stay empty; then this run fails, naming it. Where
     // a file was put under one of its names since, so that the files no longer fit the journal, nothing
     // is changed and this run fails, naming the files under its names, until they are moved away.
     // Without its journal a killed set is told by its hidden files. Its publish wrote the journal only
     // once every temporary file was complete and removed it only after its last move, so it is
-    // completed when it set files aside and left no temporary file, or when a file of it stands in
-    // place without its temporary one (beside its set-aside copy, or one that `oneRun` gives its run),
-    // unless a temporary file of it has a file under its name; a name whose new file was removed since
-    // stays empty. Else every file it set aside comes back where its name holds none.
+    // completed only when a new file of it stands in place without its temporary one (under a name it
+    // set aside, or one that `oneRun` gives its run), unless a temporary file of it has a file under its
+    // name; a name whose new file was removed since stays empty. Else it never placed a file: every
+    // file it set aside comes back where its name holds none.
     // A publish whose set also holds names that this run may not finish is left whole, with its
     // temporary files, for a run of those names; only when it holds one of this run's own names is it
     // finished all the same. A missing folder is no error (writing there fails later with its own

@@ -431,6 +431,12 @@ TEST_F(StagedFilesTest, AKilledSetComesBackAsOneWholeSetWhateverHiddenFileOfItWa
     }
     enum class Touch { Journal, SetAside, Temporary, PutByHand };
     enum class End { Earlier, Killed, KeptKilled, Stuck };
+    // The journal and every temporary file (but App8B's, which a set that retires it has none of).
+    std::vector<std::pair<Touch, const char*>> allButTheCopies{{Touch::Journal, "IR8A"}};
+    for (const char* kind : {"IR8A", "IR8S", "App8A", "SUPP"})
+        allButTheCopies.emplace_back(Touch::Temporary, kind);
+    const std::vector<std::pair<Touch, const char*>> allButTheCopiesOfARetiringSet = allButTheCopies;
+    allButTheCopies.emplace_back(Touch::Temporary, "App8B");
     const struct {
         int killedBefore;
         bool retiresApp8B;
@@ -451,6 +457,11 @@ TEST_F(StagedFilesTest, AKilledSetComesBackAsOneWholeSetWhateverHiddenFileOfItWa
         {4, false, {{Touch::SetAside, "IR8S"}}, End::Killed, nullptr, 2},
         {6, false, {{Touch::SetAside, "IR8S"}, {Touch::Temporary, "App8A"}}, End::KeptKilled, "IR8S", 0},
         {6, false, {{Touch::PutByHand, "IR8A"}}, End::Stuck, "IR8A", 0},
+        // Killed before it placed a file, then its journal and every temporary file tidied away: only
+        // set-aside copies are left, and they come back.
+        {3, false, allButTheCopies, End::Earlier, nullptr, 0},
+        {6, false, allButTheCopies, End::Earlier, nullptr, 0},
+        {6, true, allButTheCopiesOfARetiringSet, End::Earlier, nullptr, 0},
     };
     for (const auto& c : cases) {
         const char* const touches[] = {"journal removed", "set-aside copy removed", "temporary removed", "file put by hand"};
@@ -528,10 +539,11 @@ TEST_F(StagedFilesTest, AKilledSetComesBackAsOneWholeSetWhateverHiddenFileOfItWa
 }
 
 // A whole run, then the same names again killed once the earlier IR8A and IR8S were set aside, and
-// the killed run's journal removed by hand. A set-aside file whose name holds no file is the last copy
-// of an earlier file, so the next run puts it back: under other names that its pattern or ending
-// matches (the dialog's names of another minute), whether it puts its own set in place or stops
-// before, and under the same names, stopped before it puts its set in place.
+// the killed run's journal removed by hand, or its temporary files too (a tidy-up that keeps the
+// set-aside copies). A set-aside file whose name holds no file is the last copy of an earlier file, so
+// the next run puts it back: under other names that its pattern or ending matches (the dialog's names
+// of another minute), whether it puts its own set in place or stops before, and under the same names,
+// stopped before it puts its set in place.
 TEST_F(StagedFilesTest, AnEarlierFileSetAsideByARunWhoseJournalIsGoneComesBackUnderItsName)
 {
     const std::map<QString, QByteArray> earlier{
@@ -545,21 +557,29 @@ TEST_F(StagedFilesTest, AnEarlierFileSetAsideByARunWhoseJournalIsGoneComesBackUn
         const char* minute;
         Others others;
         bool publishes;
-    } runs[] = {{"1406", Others::Pattern, true},
-                {"1406", Others::Pattern, false},
-                {"1406", Others::Ending, true},
-                {"1405", Others::Pattern, false}};
+        bool temporariesRemoved;
+    } runs[] = {{"1406", Others::Pattern, true, false},  {"1406", Others::Pattern, false, false},
+                {"1406", Others::Ending, true, false},   {"1405", Others::Pattern, false, false},
+                {"1406", Others::Pattern, true, true},   {"1406", Others::Pattern, false, true},
+                {"1405", Others::Pattern, false, true}};
     for (const auto& r : runs) {
-        SCOPED_TRACE(QStringLiteral("names of %1 by %2, %3")
+        SCOPED_TRACE(QStringLiteral("names of %1 by %2, %3%4")
                          .arg(QLatin1String(r.minute), r.others == Others::Pattern ? "pattern" : "ending",
-                              r.publishes ? "put in place" : "stopped")
+                              r.publishes ? "put in place" : "stopped",
+                              r.temporariesRemoved ? ", temporary files removed" : "")
                          .toStdString());
         layDown(dir.path(), earlier);
         // Renames 1 and 2 set IR8A and IR8S aside.
         ASSERT_TRUE(killedPublishing(killedSet, 3));
-        const QStringList journal = leftFor(dir.path(), "IR8A_1405.txt", "journal");
-        ASSERT_EQ(journal.size(), 1) << listing(dir.path()).join(' ').toStdString();
-        ASSERT_TRUE(QFile::remove(journal.front()));
+        QStringList tidied = leftFor(dir.path(), "IR8A_1405.txt", "journal");
+        ASSERT_EQ(tidied.size(), 1) << listing(dir.path()).join(' ').toStdString();
+        if (r.temporariesRemoved) {
+            for (const char* name : {"IR8A_1405.txt", "IR8S_1405.txt", "App8A_1405.txt"})
+                tidied << leftFor(dir.path(), name, "part");
+            ASSERT_EQ(tidied.size(), 4) << listing(dir.path()).join(' ').toStdString();
+        }
+        for (const QString& hidden : tidied)
+            ASSERT_TRUE(QFile::remove(hidden));
         ASSERT_FALSE(QFile::exists(at("IR8A_1405.txt")));
 
         std::map<QString, QByteArray> expected = earlier;
@@ -1286,21 +1306,33 @@ TEST_F(StagedFilesInTwoFoldersTest, AKilledSetWithANewFileGoneComesBackAsTheEarl
 
 // A set across two folders killed between two renames, and then its journal removed from one folder.
 // A run of both folders finishes it from the journal left in the other, whichever folder it clears
-// first: both folders hold the earlier k.txt, or both the new one once one stood in place.
+// first: both folders hold the earlier k.txt, or both the new one once one stood in place. Killed before
+// it placed a file, with its temporary files tidied away too, it never placed one: the earlier k.txt
+// come back.
 TEST_F(StagedFilesInTwoFoldersTest, AKilledSetWhoseJournalIsGoneFromOneFolderIsFinishedFromTheOther)
 {
     // The publish sets both k.txt aside (renames 1 and 2), then puts the new ones in place.
     const struct {
         int killedBefore;
+        bool temporariesRemoved;
         QByteArray whole;
-    } kills[] = {{3, "old k "}, {4, "new k "}};
+    } kills[] = {{3, false, "old k "}, {4, false, "new k "}, {3, true, "old k "}};
     for (const auto& c : kills) {
         for (int without = 0; without < 2; ++without) {
-            SCOPED_TRACE(QStringLiteral("killed before %1, no journal in folder %2").arg(c.killedBefore).arg(without).toStdString());
+            SCOPED_TRACE(QStringLiteral("killed before %1, no journal in folder %2%3")
+                             .arg(c.killedBefore)
+                             .arg(without)
+                             .arg(c.temporariesRemoved ? ", no temporary file" : "")
+                             .toStdString());
             ASSERT_TRUE(killedAcross(folders, c.killedBefore));
             const QStringList journal = leftFor(folders[without], "k.txt", "journal");
             ASSERT_EQ(journal.size(), 1) << listing(folders[without]).join(' ').toStdString();
             ASSERT_TRUE(QFile::remove(journal.front()));
+            for (int i = 0; i < 2 && c.temporariesRemoved; ++i) {
+                const QStringList temporary = leftFor(folders[i], "k.txt", "part");
+                ASSERT_EQ(temporary.size(), 1) << listing(folders[i]).join(' ').toStdString();
+                ASSERT_TRUE(QFile::remove(temporary.front()));
+            }
             {
                 paths::StagedFiles next;
                 QString error;
