@@ -5,6 +5,7 @@
 #include "app/FormCompany.h"
 #include "platform/report/QtOutput.h"
 #include "platform/ui/DefaultButton.h"
+#include "platform/ui/WheelRule.h"
 #include "platform/ui/WindowFit.h"
 #include "platform/ui/QtUi.h"
 
@@ -17,6 +18,7 @@ int main(int argc, char** argv)
     ui::install(std::make_unique<ui::QtService>());
     ui::installDefaultButtonRule();
     ui::installPopupRule();
+    ui::installWheelRule();
     report::installOutput(std::make_unique<report::QtOutput>());
     // Encrypted free tables open with the stored table passwords.
     shell::InstallTablePasswords({}, [](shell::Notices&& notices) { shell::ShowNotices(std::move(notices)); });

@@ -3,12 +3,14 @@
 #include "MainWindowFixture.h"
 #include "app/PickerGlobals.h"
 #include "maintenance/ui/UntEmpAdj.h"
+#include "platform/report/QtOutput.h"
 #include "platform/dataui/BoundControls.h"
 #include "setup/ui/FormParam.h"
 #include "shell/ui/LookupDialog.h"
 
 #include "support/CloseThroughWindow.h"
 
+#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QMenu>
@@ -16,9 +18,15 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QWindow>
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
 #include <gtest/gtest.h>
 #include <utility>
 #include <vector>
@@ -39,6 +47,23 @@ void ClickAsTheOfficer(QWidget& window, QWidget& control, const QPoint& at)
         return;
     }
     testing_support::ClickThroughWindow(window, control, control.mapFromGlobal(at));
+}
+
+// The mouse wheel turned `notches` notches (down the page for a positive count) with the pointer over
+// the middle of `control` of the shown `window`: by the X server's own wheel where there is one, else
+// through the window's input path.
+void TurnWheelAsTheOfficer(QWidget& window, QWidget& control, int notches)
+{
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        const QPoint at = control.mapToGlobal(control.rect().center());
+        QProcess::execute(QStringLiteral("xdotool"),
+                          {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()), QString::number(at.y()),
+                           QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(std::abs(notches)),
+                           QStringLiteral("--delay"), QStringLiteral("50"), notches > 0 ? QStringLiteral("5") : QStringLiteral("4")});
+        QTest::qWait(100);
+        return;
+    }
+    testing_support::TurnWheelThroughWindow(window, control, notches);
 }
 
 bool ComesTrue(const std::function<bool()>& condition)
@@ -445,6 +470,90 @@ TEST_P(OfficerScreen, AnAdjustmentIsKeyedAndSavedByClicksOnItsWindowsButtons)
                   .join(QLatin1Char('\n'))
                   .toStdString(),
               (chosen + QStringLiteral("|C|O|1|1234.56")).toStdString());
+}
+
+// On a laptop's screen the parameter window's page of answers scrolls. The officer turns the wheel with
+// the pointer over its choice boxes to scroll the page, then closes the window: no box changed (the
+// page scrolled, where it can), so the window asks nothing, and the stored parameters are as they were.
+TEST_P(OfficerScreen, TheWheelOverTheParameterWindowsChoiceBoxesScrollsItsPageAndStoresNothing)
+{
+    if (SmallerThanALaptop())
+        GTEST_SKIP() << "no officer's screen: tried by OfficerScreen.Screen1366x768 and under a window manager";
+    const QString storedSql = QStringLiteral("SELECT COMM_PAYMENT || '|' || COMPANY_TYPE || '|' || PAYER_ID FROM IR8APARA");
+    const QStringList stored = column(storedSql);
+    ASSERT_FALSE(stored.isEmpty());
+    bool tried = false;
+    ui->onDialog([&](QDialog& d) -> int {
+        EXPECT_TRUE(ShownWherePlaced(d));
+        EXPECT_TRUE(window->commands().execute(QStringLiteral("1.) IRAS Settings|Parameters")));
+        return int(QDialog::Rejected);
+    });
+    ui->onDialog([&](QDialog& d) -> int {
+        auto& form = dynamic_cast<TFormParam&>(d);
+        EXPECT_TRUE(ShownWherePlaced(form));
+        QTabBar* tabs = form.PageControl1->tabBar();
+        ClickAsTheOfficer(form, *tabs, tabs->mapToGlobal(tabs->tabRect(form.PageControl1->indexOf(form.TabSetup)).center()));
+        if (!ComesTrue([&] { return form.PageControl1->currentWidget() == form.TabSetup; })) {
+            ADD_FAILURE() << "the Setup page did not open";
+            return int(QDialog::Rejected);
+        }
+        auto* page = qobject_cast<QScrollArea*>(form.TabSetup);
+        // A laptop's screen is too low for the page; a larger one may show it whole, with nothing to scroll.
+        EXPECT_TRUE(page->verticalScrollBar()->maximum() > 0 || form.screen()->availableGeometry().height() > 768);
+        for (QComboBox* box : {form.CommPayment, form.CompanyType, form.PayerId}) {
+            SCOPED_TRACE(box->currentText().toStdString());
+            page->ensureWidgetVisible(box);
+            QTest::qWait(50);
+            const QString shown = box->currentText();
+            QScrollBar* bar = page->verticalScrollBar();
+            const int top = bar->value();
+            TurnWheelAsTheOfficer(form, *box, top < bar->maximum() ? 2 : -2);
+            EXPECT_EQ(box->currentText(), shown);
+            if (bar->maximum() > 0) {
+                EXPECT_TRUE(ComesTrue([&] { return bar->value() != top; })) << "the page did not scroll";
+            }
+        }
+        tried = ClickOnTheScreen(form, *form.CloseButton) && ComesTrue([&form] { return !form.isVisible(); });
+        return int(QDialog::Rejected);
+    });
+    window->Execute(QDate(2022, 12, 31));
+    EXPECT_TRUE(tried);
+    EXPECT_EQ(column(storedSql), stored);
+    EXPECT_TRUE(ui->texts().filter(QStringLiteral("Save Record")).isEmpty()) << ui->texts().join('|').toStdString();
+}
+
+// The reports that preview in a maximised window: under a window manager that frames the window but
+// does not maximise it (twm), its frame lies on the screen, title bar and all, where the mouse reaches
+// it; where a manager maximises it, or none frames it, it covers the screen as before.
+TEST_P(OfficerScreen, AMaximisedPreviewLiesOnTheScreenWithItsTitleBar)
+{
+    std::unique_ptr<report::Output> previousOutput = report::installOutput(std::make_unique<report::QtOutput>());
+    const auto restore = qScopeGuard([&] { report::installOutput(std::move(previousOutput)); });
+    const QStringList commands{QStringLiteral("CPF Excess/Short"),
+                               QStringLiteral("IR8A Report|User Defined IRAS Submission Indicator Checklist Report")};
+    QStringList previewed;
+    ui->onDialog([&](QDialog& main) -> int {
+        EXPECT_TRUE(ShownWherePlaced(main));
+        for (const QString& command : commands) {
+            ui->onDialog([&](QDialog& preview) -> int {
+                EXPECT_TRUE(preview.windowState() & Qt::WindowMaximized) << preview.windowTitle().toStdString();
+                EXPECT_TRUE(ShownWherePlaced(preview));
+                const QRect room = preview.screen()->availableGeometry();
+                const QRect frame = preview.windowHandle()->frameGeometry();
+                EXPECT_TRUE(room.contains(frame))
+                    << preview.windowTitle().toStdString() << ": the frame lies at " << frame.left() << "," << frame.top() << " "
+                    << frame.width() << "x" << frame.height() << " on a screen of " << room.width() << "x" << room.height();
+                // Covering the screen, less the frame where one is drawn.
+                EXPECT_EQ(frame.size(), room.size()) << preview.windowTitle().toStdString();
+                previewed << preview.windowTitle();
+                return int(QDialog::Rejected);
+            });
+            EXPECT_TRUE(window->commands().execute(command)) << command.toStdString();
+        }
+        return int(QDialog::Rejected);
+    });
+    window->Execute(QDate(2022, 12, 31));
+    EXPECT_EQ(previewed.size(), commands.size()) << previewed.join('|').toStdString() << ui->texts().join('|').toStdString();
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <cstdlib>
+#include <qpa/qwindowsysteminterface.h>
 
 namespace testing_support {
 
@@ -57,6 +59,21 @@ void TypeThroughWindow(QWidget& window, const QString& text)
     if (QWindow* handle = window.windowHandle()) {
         for (const QChar c : text)
             QTest::keyClick(handle, c.toLatin1());
+    }
+}
+
+void TurnWheelThroughWindow(QWidget& window, QWidget& control, int notches)
+{
+    QWindow* handle = window.windowHandle();
+    if (!handle)
+        return;
+    const QPoint at = control.rect().center();
+    // One notch a turn, as a mouse sends it; Qt gives the focus by the wheel as it does for the
+    // window system's own.
+    for (int i = 0; i < std::abs(notches); ++i) {
+        QWindowSystemInterface::handleWheelEvent(handle, control.mapTo(&window, at), control.mapToGlobal(at), QPoint(),
+                                                 QPoint(0, notches > 0 ? -120 : 120));
+        QWindowSystemInterface::flushWindowSystemEvents();
     }
 }
 

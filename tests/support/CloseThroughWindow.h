@@ -34,6 +34,9 @@ void TypeAtTheStartThroughWindow(QWidget& window, QWidget& box, const QString& t
 void TypeThroughWindow(QWidget& window, const QString& text);
 // A key pressed on the keyboard, the same way.
 void PressKeyThroughWindow(QWidget& window, int key);
+// The mouse wheel turned `notches` notches with the pointer over `control` of the shown top-level
+// `window` (its middle), as the window system hands it over: down the page for a positive count.
+void TurnWheelThroughWindow(QWidget& window, QWidget& control, int notches);
 // Closes the shown top-level `window` by `how` (`button` for CloseBy::Button), in whatever loop runs.
 void CloseThroughWindow(QWidget& window, QAbstractButton* button, CloseBy how);
 // A click on the grid's cell at `index`, `text` typed and, when `confirm`, Return: a cell edited as a

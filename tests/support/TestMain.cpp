@@ -1,5 +1,6 @@
 // Shared main of the test executables: a QApplication (offscreen in CI) for the widget tests.
 #include "platform/ui/DefaultButton.h"
+#include "platform/ui/WheelRule.h"
 #include "platform/ui/WindowFit.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@ int main(int argc, char** argv)
     // The windows answer Return as the program's do.
     ui::installDefaultButtonRule();
     ui::installPopupRule();
+    ui::installWheelRule();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,4 +1,5 @@
 #include "DefaultButton.h"
+#include "ApplicationRule.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -110,15 +111,6 @@ protected:
 
 } // namespace
 
-void installDefaultButtonRule()
-{
-    static const QString name = QStringLiteral("DefaultButtonRule");
-    auto* app = qApp;
-    if (!app || app->findChild<QObject*>(name, Qt::FindDirectChildrenOnly))
-        return;
-    auto* rule = new DefaultButtonRule(app);
-    rule->setObjectName(name);
-    app->installEventFilter(rule);
-}
+void installDefaultButtonRule() { installApplicationRule<DefaultButtonRule>(QStringLiteral("DefaultButtonRule")); }
 
 } // namespace ui

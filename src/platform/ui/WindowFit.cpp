@@ -104,13 +104,24 @@ QRect movedInto(QRect rect, const QRect& room)
     return rect;
 }
 
+// Sets a window's client area, keeping it maximised where it was, so that a window manager that
+// maximises still treats it so (setting the geometry drops the state).
+void placeWindow(QWidget& window, const QRect& client)
+{
+    const bool maximised = window.windowState() & Qt::WindowMaximized;
+    window.setGeometry(client);
+    if (maximised)
+        window.setWindowState(window.windowState() | Qt::WindowMaximized);
+}
+
 // Keeps a window's title bar on the screen once a window manager has framed it. A window placed
 // before it was shown is placed by its client area where the manager has not yet said how big its
 // frame is, so a window as tall as the screen would get its title bar above the screen's top, out of
 // the officer's reach; one sized before the active window's frame was known is too tall with its own.
-// The window's first frame is checked once; a move of the officer's later is
-// left alone. The frame is read off the window's handle: the widget's own frame geometry is not
-// renewed when the manager frames it.
+// A maximised window too: a manager that does not maximise frames it where its client was put. The
+// window's first frame is checked once; a move of the officer's later is left alone. The frame is
+// read off the window's handle: the widget's own frame geometry is not renewed when the manager
+// frames it.
 class FrameOnScreen : public QObject {
 public:
     static constexpr const char* Name = "kovraFrameOnScreen";
@@ -140,22 +151,29 @@ private:
         window_.removeEventFilter(this);
         deleteLater();
         const QScreen* screen = window_.screen();
-        if (!screen || (window_.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        if (!screen || (window_.windowState() & Qt::WindowFullScreen))
             return;
         const QRect available = screen->availableGeometry();
         // A window sized before anything told how big the frame is may be too big with it.
         const QSize room = available.size().shrunkBy(margins);
-        if (window_.width() > room.width() || window_.height() > room.height())
-            window_.resize(window_.size().boundedTo(room).expandedTo(window_.minimumSize()));
-        const QRect frame = window_.geometry().marginsAdded(margins);
-        if (available.contains(frame))
-            return;
+        const QRect client(window_.geometry().topLeft(),
+                           window_.size().boundedTo(room).expandedTo(window_.minimumSize()));
+        const QRect frame = client.marginsAdded(margins);
+        if (client == window_.geometry() && available.contains(frame))
+            return; // a manager that maximises puts the frame on the available area
         // Placed by its client area: the widget's own idea of its frame may still be the unframed one.
-        window_.setGeometry(movedInto(frame, available).marginsRemoved(margins));
+        placeWindow(window_, movedInto(frame, available).marginsRemoved(margins));
     }
 
     QWidget& window_;
 };
+
+// A window about to be shown gets its first frame checked.
+void watchFrame(QWidget& window)
+{
+    if (!window.isVisible() && !window.findChild<QObject*>(QLatin1String(FrameOnScreen::Name), Qt::FindDirectChildrenOnly))
+        new FrameOnScreen(window);
+}
 
 } // namespace
 
@@ -175,10 +193,10 @@ void fitWindow(QWidget& window)
     const QMargins decoration = decorationOf(window);
     const QRect area = available.marginsRemoved(decoration);
     if (window.windowState() & Qt::WindowMaximized) {
-        // Setting the geometry drops the maximised state; it is kept so a window manager, where
-        // there is one, still treats the window as maximised.
-        window.setGeometry(available);
-        window.setWindowState(window.windowState() | Qt::WindowMaximized);
+        // Without a window manager nobody else maximises it; a manager that frames it but does not
+        // maximise it keeps its frame on the screen too.
+        placeWindow(window, area);
+        watchFrame(window);
         return;
     }
     const int widest = area.width() / 3;
@@ -223,8 +241,7 @@ void fitWindow(QWidget& window)
     const QRect placed(window.pos(), window.size().grownBy(decoration));
     if (!available.contains(placed))
         window.move(movedInto(placed, available).topLeft());
-    if (!window.isVisible() && !window.findChild<QObject*>(QLatin1String(FrameOnScreen::Name), Qt::FindDirectChildrenOnly))
-        new FrameOnScreen(window);
+    watchFrame(window);
 }
 
 QPoint popupPlace(const QWidget& anchor, const QSize& size)

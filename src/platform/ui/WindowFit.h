@@ -9,12 +9,14 @@ namespace ui {
 
 constexpr int GridRowsShown = 10;
 
-// Called before a window is shown. A maximised window covers the screen's available area (without
-// a window manager nobody else maximises it); any other window grows to at least its layout's size
-// hint within that area. Every grid in it gets column titles that are whole, room for its first
-// GridRowsShown rows (all when fewer) while the window still fits the screen, and is sized to its
-// content on first show and scrolled to its first columns, so the key columns are in view. Once a
-// window manager has framed the window, its frame (title bar and all) is brought onto the screen.
+// Called before a window is shown. A maximised window covers the screen's available area, its frame
+// included (without a window manager nobody else maximises it, and one that frames it without
+// maximising it would put its title bar above the screen); any other window grows to at least its
+// layout's size hint within that area. Every grid in it gets column titles that are whole, room for
+// its first GridRowsShown rows (all when fewer) while the window still fits the screen, and is sized
+// to its content on first show and scrolled to its first columns, so the key columns are in view.
+// Once a window manager has framed the window, its frame (title bar and all) is brought onto the
+// screen.
 void fitWindow(QWidget& window);
 
 // The width that shows a column's title whole, also when the style draws it bold.

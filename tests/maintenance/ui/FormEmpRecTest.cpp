@@ -19,12 +19,14 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -458,6 +460,52 @@ TEST_P(FormEmpRecTest, EveryCaptionShowsAllItsLinesOnEveryPage)
         }
     }
     EXPECT_GT(wrapped, 10) << "the captions of the pages were looked at";
+}
+
+// On a laptop's screen the record's pages scroll. The officer turns the wheel over each choice box of
+// every page to scroll on, then saves: no box changed, and the stored record keeps every code it had.
+TEST_P(FormEmpRecTest, TheWheelOverItsChoiceBoxesScrollsThePagesAndSavesNoCodeNobodyChose)
+{
+    addRecord(emp, "O", 0, {{"TEL", 40}});
+    testing_support::ScriptedUiGuard ui;
+    auto form = editForm(emp, "O");
+    form->resize(1366, 736);
+    ASSERT_TRUE(testing_support::ShowActive(*form));
+    std::vector<std::pair<QTabWidget*, int>> pages;
+    for (QTabWidget* tabs : {form->PageControl1, form->PageControlHousing})
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->isTabVisible(i) && tabs->widget(i) != form->PageControlHousing)
+                pages.emplace_back(tabs, i);
+    std::map<QString, QString> shown;
+    int scrolled = 0;
+    for (const auto& [tabs, index] : pages) {
+        if (tabs == form->PageControlHousing)
+            openPage(*form, *form->PageControl1, form->PageControlHousing);
+        openPage(*form, *tabs, tabs->widget(index));
+        for (dataui::DbChoice* box : tabs->widget(index)->findChildren<dataui::DbChoice*>()) {
+            if (!box->isVisible())
+                continue;
+            SCOPED_TRACE(box->field().toStdString());
+            shown[box->field()] = box->currentCode();
+            QScrollArea* page = nullptr;
+            for (QWidget* w = box->parentWidget(); w && !page; w = w->parentWidget())
+                page = qobject_cast<QScrollArea*>(w);
+            ASSERT_NE(page, nullptr);
+            page->ensureWidgetVisible(box);
+            QScrollBar* bar = page->verticalScrollBar();
+            const int top = bar->value();
+            testing_support::TurnWheelThroughWindow(*form, *box, top < bar->maximum() ? 1 : -1);
+            EXPECT_EQ(box->currentCode(), shown[box->field()]);
+            scrolled += bar->value() != top ? 1 : 0;
+        }
+    }
+    EXPECT_GT(shown.size(), 5u) << "the choice boxes were tried";
+    EXPECT_GT(scrolled, 0) << "a page scrolled";
+    ASSERT_TRUE(form->btnSaveClick()) << ui->texts().join('\n').toStdString();
+    for (const auto& [field, code] : shown) {
+        const QByteArray sql = QStringLiteral("SELECT COALESCE(\"%1\", '') FROM IRDX8A WHERE EMPCODE = :E").arg(field).toUtf8();
+        EXPECT_EQ(rows(sql.constData(), {{"E", emp}}).join('|'), code) << field.toStdString();
+    }
 }
 
 TEST_P(FormEmpRecTest, QueryCopiesTheGeneratedRecordIntoANewAdjustmentRow)
