@@ -23,6 +23,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolBar>
 #include <QWindow>
 #include <algorithm>
 #include <cstdlib>
@@ -524,8 +525,9 @@ TEST_P(OfficerScreen, TheWheelOverTheParameterWindowsChoiceBoxesScrollsItsPageAn
 
 // The reports that preview in a maximised window: under a window manager that frames the window but
 // does not maximise it (twm), its frame lies on the screen, title bar and all, where the mouse reaches
-// it; where a manager maximises it, or none frames it, it covers the screen as before.
-TEST_P(OfficerScreen, AMaximisedPreviewLiesOnTheScreenWithItsTitleBar)
+// it; where a manager maximises it, or none frames it, it covers the screen as before. A click on its
+// toolbar's Close closes it.
+TEST_P(OfficerScreen, AMaximisedPreviewLiesOnTheScreenWithItsTitleBarAndClosesByAClick)
 {
     std::unique_ptr<report::Output> previousOutput = report::installOutput(std::make_unique<report::QtOutput>());
     const auto restore = qScopeGuard([&] { report::installOutput(std::move(previousOutput)); });
@@ -545,7 +547,16 @@ TEST_P(OfficerScreen, AMaximisedPreviewLiesOnTheScreenWithItsTitleBar)
                     << frame.width() << "x" << frame.height() << " on a screen of " << room.width() << "x" << room.height();
                 // Covering the screen, less the frame where one is drawn.
                 EXPECT_EQ(frame.size(), room.size()) << preview.windowTitle().toStdString();
-                previewed << preview.windowTitle();
+                // Closed by the mouse, with or without a window manager's title bar.
+                auto* bar = preview.findChild<QToolBar*>();
+                QAction* close = preview.findChild<QAction*>(QStringLiteral("previewClose"));
+                QWidget* button = bar && close ? bar->widgetForAction(close) : nullptr;
+                if (!button) {
+                    ADD_FAILURE() << preview.windowTitle().toStdString() << " has no Close on its toolbar";
+                    return int(QDialog::Rejected);
+                }
+                if (ClickOnTheScreen(preview, *button) && ComesTrue([&preview] { return !preview.isVisible(); }))
+                    previewed << preview.windowTitle();
                 return int(QDialog::Rejected);
             });
             EXPECT_TRUE(window->commands().execute(command)) << command.toStdString();

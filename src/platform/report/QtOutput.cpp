@@ -9,6 +9,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QToolBar>
 
 namespace report {
 
@@ -69,6 +70,13 @@ void QtOutput::preparePreview(QPrintPreviewDialog& dialog, const RenderedReport&
         } else {
             widget->setZoomMode(QPrintPreviewWidget::FitToWidth);
         }
+    }
+    // A window manager's title bar may be out of reach or missing: the preview closes from its toolbar.
+    if (auto* bar = dialog.findChild<QToolBar*>()) {
+        bar->addSeparator();
+        QAction* close = bar->addAction(QStringLiteral("&Close"));
+        close->setObjectName(QStringLiteral("previewClose"));
+        QObject::connect(close, &QAction::triggered, &dialog, &QDialog::reject);
     }
     // The preview's own print button would open Qt's print dialog directly; ours goes through the ui
     // service like every other dialog.

@@ -60,8 +60,8 @@ QComboBox* Choices(bool editable)
 }
 
 // A choice box (one the officer may type into too) and a number box: a wheel turned over one that the
-// officer has not clicked or tabbed into leaves its value and scrolls the page; over one tabbed into it
-// steps the value, which the officer chose.
+// officer has not clicked or tabbed into (one the window put the focus in too) leaves its value and
+// scrolls the page; over one clicked or tabbed into it steps the value, which the officer chose.
 TEST(WheelRule, AWheelOverABoxNotChosenScrollsThePageAndLeavesTheValueAChosenOneTakesIt)
 {
     const Box boxes[] = {
@@ -94,12 +94,36 @@ TEST(WheelRule, AWheelOverABoxNotChosenScrollsThePageAndLeavesTheValueAChosenOne
         EXPECT_EQ(b.value(*box), before);
         EXPECT_EQ(form.scrolled(), top);
 
-        // Tabbed into from the edit above it, past no other control.
+        // Given the focus by its window, as the first box of a window that opens: not chosen.
+        box->setFocus(Qt::ActiveWindowFocusReason);
+        ASSERT_TRUE(box->hasFocus());
+        form.page->ensureWidgetVisible(box);
+        QApplication::processEvents();
+        const int shown = form.scrolled();
+        testing_support::TurnWheelThroughWindow(form.window, *box, shown < form.page->verticalScrollBar()->maximum() ? 1 : -1);
+        EXPECT_EQ(b.value(*box), before) << "a box the window focused took the wheel";
+        EXPECT_NE(form.scrolled(), shown) << "the page did not scroll";
+
+        // Clicked (its drop-down, where it has one, closed again by Esc): chosen.
+        form.page->ensureWidgetVisible(box);
+        QApplication::processEvents();
+        testing_support::ClickThroughWindow(form.window, *box);
+        if (auto* popup = QApplication::activePopupWidget())
+            testing_support::PressEscThroughWindow(*popup);
+        ASSERT_TRUE(box->hasFocus());
+        testing_support::TurnWheelThroughWindow(form.window, *box, 1);
+        const QString clicked = b.value(*box);
+        EXPECT_NE(clicked, before) << "a box the officer clicked took no wheel";
+
+        // Left for the edit, then tabbed into from it, past no other control: chosen again.
+        form.edit->setFocus(Qt::MouseFocusReason);
+        testing_support::TurnWheelThroughWindow(form.window, *box, 1);
+        EXPECT_EQ(b.value(*box), clicked) << "a box left took the wheel";
         form.page->ensureWidgetVisible(box);
         testing_support::PressKeyThroughWindow(form.window, Qt::Key_Tab);
         ASSERT_TRUE(box->hasFocus());
-        testing_support::TurnWheelThroughWindow(form.window, *box, 1);
-        EXPECT_NE(b.value(*box), before) << "a box the officer chose took no wheel";
+        testing_support::TurnWheelThroughWindow(form.window, *box, -1);
+        EXPECT_NE(b.value(*box), clicked) << "a box the officer tabbed into took no wheel";
     }
 }
 
