@@ -2,7 +2,6 @@
 #include "ApplicationRule.h"
 
 #include <QAbstractSpinBox>
-#include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
 
@@ -47,17 +46,17 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        const QEvent::Type type = event->type();
         // A click on the text of a box one may type into lands on the box's own line edit.
-        if (event->type() == QEvent::MouseButtonPress && watched->parent() && holdsAValue(*watched->parent()))
+        if (type == QEvent::MouseButtonPress && watched->parent() && holdsAValue(*watched->parent()))
             watched = watched->parent();
         if (!holdsAValue(*watched))
             return false;
         auto* box = static_cast<QWidget*>(watched);
         // Qt gives a box of wheel focus the focus before the box sees the wheel, so that a box under a
         // passing wheel would always look chosen: a click or Tab is what chooses one.
-        if (event->type() == QEvent::Polish && box->focusPolicy() == Qt::WheelFocus)
+        if (type == QEvent::Polish && box->focusPolicy() == Qt::WheelFocus)
             box->setFocusPolicy(Qt::StrongFocus);
-        const QEvent::Type type = event->type();
         if (type == QEvent::MouseButtonPress || type == QEvent::FocusIn)
             box->setProperty(Chosen, chosenAfter(*box, *event));
         if (type != QEvent::Wheel)
