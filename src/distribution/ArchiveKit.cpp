@@ -11,9 +11,6 @@
 #include <QHash>
 #include <QRegularExpression>
 
-#include <array>
-#include <optional>
-
 namespace distribution {
 
 namespace {
@@ -84,89 +81,34 @@ NameTemplate manifestNameTemplate(const ArchiveSettings& settings)
     return {name, manifest.Format};
 }
 
-// A date field as a name shows it: which field, and whether by its long token.
-struct ShownField {
-    int Field;
-    bool Long;
-};
-
 // What the date format gives at any moment: each token stands in as a character no format holds,
-// which then becomes the digits it may give, in a group of its own that `shown` lists.
-QString anyDatePattern(const QString& format, std::vector<ShownField>* shown)
+// which then becomes the digits it may give.
+QString anyDatePattern(const QString& format)
 {
     const auto stand = [](int field, bool padded) { return QChar(0xE000 + 2 * field + (padded ? 0 : 1)); };
     const QString marked = replaceDateTokens(format, [&](int field, bool padded) { return QString(stand(field, padded)); });
     QString pattern;
     for (const QChar c : marked) {
         const int mark = c.unicode() - 0xE000;
-        if (mark < 0 || mark >= 2 * DateFields) {
+        if (mark < 0 || mark >= 2 * DateFields)
             pattern += QRegularExpression::escape(QString(c));
-            continue;
-        }
-        shown->push_back({mark / 2, mark % 2 == 0});
-        if (mark % 2 == 1)
-            pattern += QStringLiteral("([0-9]{1,2})");
+        else if (mark % 2 == 1)
+            pattern += QStringLiteral("[0-9]{1,2}");
         else
-            pattern += mark / 2 == YearField ? QStringLiteral("([0-9]{4})") : QStringLiteral("([0-9]{2})");
+            pattern += mark / 2 == YearField ? QStringLiteral("[0-9]{4}") : QStringLiteral("[0-9]{2}");
     }
     return pattern;
 }
 
 // Every name that the template gives, whatever the moment of the run.
-QRegularExpression anyRunsName(const NameTemplate& name, std::vector<ShownField>* shown = nullptr)
+QRegularExpression anyRunsName(const NameTemplate& name)
 {
     if (name.Format.isEmpty())
         return QRegularExpression(QRegularExpression::escape(name.Name));
-    std::vector<ShownField> ignored;
-    const QStringList parts = name.Name.split(DateFormatToken, Qt::KeepEmptyParts, Qt::CaseInsensitive);
-    QString pattern = QRegularExpression::escape(parts.front());
-    for (qsizetype i = 1; i < parts.size(); ++i)
-        pattern +=
-            anyDatePattern(name.Format, shown ? shown : &ignored) + QRegularExpression::escape(parts[i]);
-    return QRegularExpression(pattern);
-}
-
-// The fields of the run's moment that `fileName` shows as a name of the template, by field (-1 where
-// it shows none, a year by its last two digits); none where it is not a name of the template.
-std::optional<std::array<int, DateFields>> shownMoment(const NameTemplate& name, const QString& fileName)
-{
-    std::vector<ShownField> shown;
-    const QRegularExpression any = anyRunsName(name, &shown);
-    const QRegularExpressionMatch match =
-        QRegularExpression(QRegularExpression::anchoredPattern(any.pattern())).match(fileName);
-    if (!match.hasMatch())
-        return std::nullopt;
-    std::array<int, DateFields> moment;
-    moment.fill(-1);
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-        int value = match.captured(int(i) + 1).toInt();
-        if (shown[i].Field == YearField && shown[i].Long)
-            value %= 100;
-        int& field = moment[std::size_t(shown[i].Field)];
-        if (field >= 0 && field != value)
-            return std::nullopt;
-        field = value;
-    }
-    return moment;
-}
-
-// Whether one name is a zip's and the other a manifest's that one run can have given: every field of
-// the moment that both show is the same.
-bool onePair(const NameTemplate& zip, const NameTemplate& manifest, const QString& name,
-             const QString& otherName)
-{
-    const auto agree = [](const std::optional<std::array<int, DateFields>>& a,
-                          const std::optional<std::array<int, DateFields>>& b) {
-        if (!a || !b)
-            return false;
-        for (int field = 0; field < DateFields; ++field) {
-            if ((*a)[field] >= 0 && (*b)[field] >= 0 && (*a)[field] != (*b)[field])
-                return false;
-        }
-        return true;
-    };
-    return agree(shownMoment(zip, name), shownMoment(manifest, otherName))
-           || agree(shownMoment(manifest, name), shownMoment(zip, otherName));
+    QStringList parts;
+    for (const QString& part : name.Name.split(DateFormatToken, Qt::KeepEmptyParts, Qt::CaseInsensitive))
+        parts << QRegularExpression::escape(part);
+    return QRegularExpression(parts.join(anyDatePattern(name.Format)));
 }
 
 bool isPlainFileName(const QString& name)
@@ -369,18 +311,11 @@ RunResult FinishArchive(const ArchiveSettings& settings, const ArchiveFolders& f
     // The zip and its manifest appear together or not at all, whatever stops the run between them.
     // Their names hold the run's moment, so a set that a killed run of these settings left is told by
     // the names any run of them gives; the next run finishes or undoes it and clears its hidden files.
-    // A killed run's names are new, so nothing of it was set aside: the zip in place whose moment
-    // matches that of a manifest left under its hidden name is what tells that the run had begun to put
-    // its pair in place, also once its hidden journal was removed.
-    const NameTemplate zipName = zipNameTemplate(settings);
-    const NameTemplate manifestName = manifestNameTemplate(settings);
     paths::StagedFiles staged;
     QString begun;
-    const paths::StagedFiles::OneRun oneRun = [&](const QString& name, const QString& otherName) {
-        return onePair(zipName, manifestName, name, otherName);
-    };
-    if (!staged.beginAlsoMatching({zipFile, manifestFile}, {anyRunsName(zipName), anyRunsName(manifestName)},
-                                  &begun, oneRun))
+    if (!staged.beginAlsoMatching({zipFile, manifestFile},
+                                  {anyRunsName(zipNameTemplate(settings)), anyRunsName(manifestNameTemplate(settings))},
+                                  &begun))
         return RunResult::Failure(begun);
     const ZipJob job{folders.LocalUserFolder, files, zipFile, staged.stage(zipFile), QString()};
     int count = 0;

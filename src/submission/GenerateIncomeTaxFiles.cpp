@@ -292,8 +292,7 @@ IncomeTaxRunResult GenerateIncomeTaxFiles(TDataModule4& dm, GenerationModules* m
     // Every file is written under a temporary name and the set put in place at the end, only when
     // nothing was logged: a run that stops, fails, logs a row or is killed leaves the previous set.
     // The dialog's names carry the minute, so a set that a killed run left is finished under the
-    // names of any minute. They are new with every run, so nothing of such a set was set aside: its
-    // file in place whose minute is that of its temporary files tells that it had begun to place them.
+    // names of any minute.
     const QStringList runFiles = IncomeTaxRunFileNames(options);
     QList<QRegularExpression> otherMinutes;
     for (const QString& name : runFiles) {
@@ -302,7 +301,7 @@ IncomeTaxRunResult GenerateIncomeTaxFiles(TDataModule4& dm, GenerationModules* m
     }
     paths::StagedFiles staged;
     QString begun;
-    if (!staged.beginAlsoMatching(runFiles, otherMinutes, &begun, &IncomeTaxNamesOfOneRun))
+    if (!staged.beginAlsoMatching(runFiles, otherMinutes, &begun))
         return end(RunStatus::Error, begun);
 
     // An API batch sends the records generated before it.

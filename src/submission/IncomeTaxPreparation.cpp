@@ -153,13 +153,6 @@ std::optional<QRegularExpression> IncomeTaxNameOfOtherMinutes(const QString& pat
                                                                   + QRegularExpression::escape(name->ending)));
 }
 
-bool IncomeTaxNamesOfOneRun(const QString& name, const QString& otherName)
-{
-    const std::optional<DefaultName> one = ReadDefaultName(name);
-    const std::optional<DefaultName> other = ReadDefaultName(otherName);
-    return one && other && one->code == other->code && one->stamp == other->stamp;
-}
-
 OutputNames GatewayFileNames(const QString& folder, const QString& companyCode)
 {
     const bool root = folder == QLatin1String("/");

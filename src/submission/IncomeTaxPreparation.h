@@ -43,9 +43,6 @@ OutputNames IncomeTaxFileNames(const QString& folder, const QString& companyCode
 // when made in another minute: the same name with any time stamp, as a pattern that matches a whole
 // file name. None for a name of another form, such as one the user typed.
 std::optional<QRegularExpression> IncomeTaxNameOfOtherMinutes(const QString& path);
-// Whether two default names (or Appendix 8B chunk names made from them) can be one run's: the same
-// company code and the same time stamp. A killed run's set is told by them once its journal is gone.
-bool IncomeTaxNamesOfOneRun(const QString& name, const QString& otherName);
 // The gateway's names: folder + code + "_IRAS_IR8A.txt" and so on, "_CS_..." at the root folder.
 OutputNames GatewayFileNames(const QString& folder, const QString& companyCode);
 

@@ -337,12 +337,12 @@ TEST_P(ArchiveRun, ARunKilledBeforeItsPairStandsIsCompletedOrUndoneByTheNextRun)
 }
 
 // A run killed between its zip and its manifest, and then its hidden journal removed by hand: its zip
-// stands under its name, its manifest is complete under its hidden name. The zip is put in place only
-// once both are complete, so the next run of the archive, at another moment, puts that manifest beside
-// its zip before its own pair; where the zip was removed by hand too, that manifest goes. Every zip
-// stands with its manifest and no hidden file stays. The names here come by the second, by one-digit
-// tokens, and by the day for the zip but the second for the manifest.
-TEST_P(ArchiveRun, ARunKilledBetweenItsZipAndItsManifestWithItsJournalRemovedIsCompletedByTheNextRun)
+// stands under its name, its manifest is complete under its hidden name. The run never put its pair
+// in place (it leaves a witness once it has), so the next run of the archive, at another moment,
+// takes its zip away again before its own pair, also where the zip was removed by hand already. Every
+// zip stands with its manifest and no hidden file stays. The names here come by the second, by
+// one-digit tokens, and by the day for the zip but the second for the manifest.
+TEST_P(ArchiveRun, ARunKilledBetweenItsZipAndItsManifestWithItsJournalRemovedIsUndoneByTheNextRun)
 {
     payHistoryFixture();
     ASSERT_FALSE(HasFatalFailure());
@@ -396,9 +396,7 @@ TEST_P(ArchiveRun, ARunKilledBetweenItsZipAndItsManifestWithItsJournalRemovedIsC
         const RunResult r = finish(true, true, next);
         EXPECT_TRUE(r.IsOk()) << r.Message.toStdString();
         EXPECT_EQ(notices, QStringList{"Backup completed. Files Compressed : 2"});
-        std::vector<QDateTime> runs{whole, next};
-        if (!c.zipRemoved)
-            runs.push_back(killedAt);
+        const std::vector<QDateTime> runs{whole, next};
         QStringList pairs;
         for (const QDateTime& at : runs)
             pairs << ZipFileName(settings, at) << ManifestFileName(settings, at);

@@ -518,15 +518,16 @@ TEST_F(IncomeTaxRun, AKilledPublishUnderTheDialogsNamesIsFinishedByARunOfAnother
         bothSets[QString(name).replace(QStringLiteral("202301031405"), QStringLiteral("202301031406"))] =
             QByteArray(bytes).replace("20230103", "20230104");
     }
-    // No file stands under the names of 14:06, so the publish is one rename a file: until the first
-    // one the set of 14:06 is undone, after it the set is completed, also where its hidden journal was
-    // tidied away since: its file in place is of the minute of its temporary files.
+    // No file stands under the names of 14:06, so the publish marks each name and then moves each file
+    // into place: until the first move the set of 14:06 is undone, after it the set is completed. Where
+    // its hidden journal was tidied away since, it never reached its point of no return (it leaves a
+    // witness there), so its marks bring every name of 14:06 back to holding nothing.
     const struct {
         int killedBefore;
         bool journalRemoved;
         const std::map<QString, QByteArray>* whole;
     } cases[] = {{1, false, &firstSet}, {2, false, &bothSets}, {files, false, &bothSets},
-                 {1, true, &firstSet},  {2, true, &bothSets},  {files, true, &bothSets}};
+                 {1, true, &firstSet},  {2, true, &firstSet},  {files, true, &firstSet}};
     for (const auto& c : cases) {
         SCOPED_TRACE(QStringLiteral("killed before %1%2").arg(c.killedBefore).arg(c.journalRemoved ? ", journal removed" : "").toStdString());
         bool killed = false;

@@ -99,30 +99,6 @@ TEST(IncomeTaxNames, ADefaultNameOfAnotherMinuteIsKnownAndNothingElse)
         EXPECT_FALSE(IncomeTaxNameOfOtherMinutes(QString::fromLatin1(typed))) << typed;
 }
 
-// The files of one run carry one company code and one minute; a killed set is told by them.
-TEST(IncomeTaxNames, TwoDefaultNamesAreOneRunsWhenTheirCompanyAndMinuteAgree)
-{
-    const struct {
-        const char* name;
-        const char* other;
-        bool oneRun;
-    } cases[] = {
-        {"ABCIRAS_IR8A_202301031405.txt", "ABCIRAS_IR8S_202301031405.txt", true},
-        {"ABCIRAS_App8A_202301031405.txt", "ABCIRAS_APP8B_202301031405_2.TXT", true},
-        {"ABCIRAS_IR8ASUP_202301031405.txt", "ABCIRAS_IR8ASUP_202301031405.txt", true},
-        {"ABCIRAS_IR8A_202301031405.txt", "ABCIRAS_IR8S_202301031406.txt", false},
-        {"ABCIRAS_IR8A_202301031405.txt", "XYZIRAS_IR8S_202301031405.txt", false},
-        {"ABCIRAS_IR8A_202301031405.txt", "IR8S.txt", false},
-        {"IR8A.txt", "IR8S.txt", false},
-        {"ABCIRAS_IR8A_202301031405_1.TXT", "ABCIRAS_IR8S_202301031405.txt", false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.name) + " " + c.other);
-        EXPECT_EQ(IncomeTaxNamesOfOneRun(QString::fromLatin1(c.name), QString::fromLatin1(c.other)), c.oneRun);
-        EXPECT_EQ(IncomeTaxNamesOfOneRun(QString::fromLatin1(c.other), QString::fromLatin1(c.name)), c.oneRun);
-    }
-}
-
 TEST(IncomeTaxNames, TheOutputFolderIsASettingWithTheDriveDefault)
 {
     testing_support::TestEnvironment env;

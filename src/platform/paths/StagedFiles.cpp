@@ -33,12 +33,16 @@ namespace {
 std::function<void(int)> renameHook;
 int renameStep = 0;
 std::function<void(const QString&)> removeHook;
+std::function<void(const QString&, const QString&)> changeHook;
 std::function<void(const QString&)> folderHeldHook;
 int busyTimeout = BusyTimeoutMs;
 
-// Every temporary name of a set is "." + final name + "." + the set's token + "." + kind, where the
-// token has a fixed length so that the final name can be read back from it. Writers that keep a
-// temporary file of their own add to the name (".XXXXXX").
+// Every hidden name of a set is "." + final name + "." + the set's token + "." + kind, where the
+// token has a fixed length so that the final name can be read back from it. The kinds: "part", a new
+// file under its temporary name; "old", an earlier file set aside; "none", the mark that the name held
+// no file when the set was put in place; "journal", the publish's plan; "placed", its witness that
+// every new file stood in place. Writers that keep a temporary file of their own add to the name
+// (".XXXXXX").
 constexpr int TokenLength = 13;
 const char* const LockName = ".kovra-iras-files.lock";
 // Held alone by the run that moves its set into the folder; every run that does holds the folder's
@@ -71,7 +75,7 @@ struct TemporaryName {
 bool readTemporaryName(const QString& fileName, TemporaryName* out)
 {
     static const QRegularExpression pattern(
-        QStringLiteral("^\\.(.+)\\.([0-9a-z]{%1})\\.(part|old|journal)(\\..+)?$").arg(TokenLength));
+        QStringLiteral("^\\.(.+)\\.([0-9a-z]{%1})\\.(part|old|none|placed|journal)(\\..+)?$").arg(TokenLength));
     const QRegularExpressionMatch match = pattern.match(fileName);
     if (!match.hasMatch())
         return false;
@@ -83,13 +87,6 @@ bool exists(const QString& path)
 {
     struct stat st {};
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISDIR(st.st_mode);
-}
-
-// No file, folder or link under `path`: a set-aside file of that name may go back there.
-bool nothingUnder(const QString& path)
-{
-    struct stat st {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) != 0 && errno == ENOENT;
 }
 
 // Whether `first` was last written before `second`; files written at the same moment are ordered by
@@ -192,10 +189,17 @@ bool flush(const QString& path, QString* reason)
     return ok;
 }
 
+void aboutToChange(const char* action, const QString& path)
+{
+    if (changeHook)
+        changeHook(QLatin1String(action), path);
+}
+
 bool move(const QString& from, const QString& to, QString* reason)
 {
     if (renameHook)
         renameHook(++renameStep);
+    aboutToChange("rename", from);
     if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
         return true;
     *reason = systemError();
@@ -215,6 +219,7 @@ bool removeFile(const QString& path, QString* reason)
 {
     if (removeHook)
         removeHook(path);
+    aboutToChange("remove", path);
     if (::unlink(QFile::encodeName(path).constData()) == 0 || errno == ENOENT)
         return true;
     *reason = systemError();
@@ -222,25 +227,40 @@ bool removeFile(const QString& path, QString* reason)
 }
 
 // One file of a journal: where it ends, the new file's temporary name (empty for a name the new set
-// does not hold) and where the previous file was set aside (empty when there was none).
+// does not hold), where the previous file was set aside (empty when there was none) and, for a new
+// file whose name held none, the mark that says so (empty in a journal of an earlier version).
 struct JournalEntry {
     QString finalPath;
     QString newPath;
     QString oldPath;
+    QString nonePath;
 };
 
-QByteArray journalText(const std::vector<JournalEntry>& entries)
+// A publish's journal. `marked`: its publish marks every name it puts a new file under, sets aside or
+// marks before the first placing, and leaves a witness once every new file stands in place; a journal
+// of an earlier version, left by a run killed before an upgrade, has neither and is read as then.
+struct Journal {
+    QString token;
+    std::vector<JournalEntry> entries;
+    bool marked = false;
+};
+
+constexpr int JournalVersion = 2;
+
+QByteArray journalText(const Journal& journal)
 {
     QJsonArray files;
-    for (const JournalEntry& entry : entries)
+    for (const JournalEntry& entry : journal.entries)
         files.append(QJsonObject{{QStringLiteral("final"), entry.finalPath},
                                  {QStringLiteral("new"), entry.newPath},
-                                 {QStringLiteral("old"), entry.oldPath}});
-    return QJsonDocument(QJsonObject{{QStringLiteral("files"), files}}).toJson(QJsonDocument::Compact);
+                                 {QStringLiteral("old"), entry.oldPath},
+                                 {QStringLiteral("none"), entry.nonePath}});
+    return QJsonDocument(QJsonObject{{QStringLiteral("version"), JournalVersion}, {QStringLiteral("files"), files}})
+        .toJson(QJsonDocument::Compact);
 }
 
 // False for a journal cut short while it was written: nothing had been renamed yet.
-bool readJournal(const QString& path, std::vector<JournalEntry>* entries)
+bool readJournal(const QString& path, Journal* journal)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -249,19 +269,21 @@ bool readJournal(const QString& path, std::vector<JournalEntry>* entries)
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parsed);
     if (parsed.error != QJsonParseError::NoError || !document.isObject())
         return false;
+    journal->marked = document.object().value(QStringLiteral("version")).toInt() >= JournalVersion;
     for (const QJsonValue& value : document.object().value(QStringLiteral("files")).toArray()) {
         const QJsonObject file = value.toObject();
         const JournalEntry entry{file.value(QStringLiteral("final")).toString(), file.value(QStringLiteral("new")).toString(),
-                                 file.value(QStringLiteral("old")).toString()};
+                                 file.value(QStringLiteral("old")).toString(), file.value(QStringLiteral("none")).toString()};
         if (entry.finalPath.isEmpty())
             return false;
-        entries->push_back(entry);
+        journal->entries.push_back(entry);
     }
     return true;
 }
 
 bool writeJournal(const QString& path, const QByteArray& text, QString* reason)
 {
+    aboutToChange("create", path);
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
         *reason = systemError();
@@ -289,53 +311,92 @@ bool writeJournal(const QString& path, const QByteArray& text, QString* reason)
     return synced;
 }
 
-// The journal of a publish in every folder of its set, so that a run that takes any of them finds it.
-QStringList journalPaths(const std::vector<JournalEntry>& entries, const QString& token)
+// An empty hidden file whose name is all it says: a mark or a witness.
+bool createMark(const QString& path, QString* reason)
+{
+    aboutToChange("create", path);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        *reason = systemError();
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
+void removeIfThere(const QString& path)
+{
+    QString ignored;
+    if (exists(path))
+        removeFile(path, &ignored);
+}
+
+QSet<QString> foldersOf(const std::vector<JournalEntry>& entries)
+{
+    QSet<QString> folders;
+    for (const JournalEntry& entry : entries)
+        folders.insert(folderOf(entry.finalPath));
+    return folders;
+}
+
+// A hidden file of a publish in every folder of its set, beside the first of its names there: its
+// journal, so that a run that takes any of those folders finds it, or its witness.
+QStringList besideEachFolder(const Journal& journal, const char* kind)
 {
     QStringList paths;
     QSet<QString> folders;
-    for (const JournalEntry& entry : entries) {
+    for (const JournalEntry& entry : journal.entries) {
         const QString folder = folderOf(entry.finalPath);
         if (!folders.contains(folder)) {
             folders.insert(folder);
-            paths << besideAs(entry.finalPath, token, "journal");
+            paths << besideAs(entry.finalPath, journal.token, kind);
         }
     }
     return paths;
 }
 
-// The end of a publish that put its set in place. The previous files of names the new set retired go
-// first, then the journals, then the previous files that new ones replaced: so a set-aside file that a
-// kill leaves once the journals are gone always has its new file under its name, and never stands
-// where a retired file could not be told from a new one removed by hand. `setAside`: the entries whose
-// previous file stands set aside.
-void closeForward(const QSet<QString>& folders, const QStringList& journals,
-                  const std::vector<const JournalEntry*>& setAside)
+// The end of a publish that put every new file in place: its point of no return. Its witness goes
+// into every folder first, so that from then on the set is known to go forward whatever single hidden
+// file of it is removed: with the witness gone the journal still stands. Then its set-aside copies
+// and marks go, in the journal's order, so that while one is left the last one set aside is among
+// them and the journal alone shows every new file placed; then the journals, and the witnesses last.
+// Where a witness cannot be made, the set stays as placed, with its journal, for the next run of its
+// names to end the same way.
+void closeForward(const Journal& journal)
 {
-    QStringList replaced;
-    QString ignored;
-    for (const JournalEntry* entry : setAside) {
-        if (entry->newPath.isEmpty())
-            removeFile(entry->oldPath, &ignored);
-        else
-            replaced << entry->oldPath;
+    const QSet<QString> folders = foldersOf(journal.entries);
+    const QStringList witnesses = besideEachFolder(journal, "placed");
+    QString reason;
+    for (const QString& witness : witnesses) {
+        if (!exists(witness) && !createMark(witness, &reason))
+            return;
     }
     for (const QString& folder : folders)
         flushFolder(folder);
-    for (const QString& journal : journals)
-        removeFile(journal, &ignored);
+    for (const JournalEntry& entry : journal.entries) {
+        removeIfThere(entry.oldPath);
+        removeIfThere(entry.nonePath);
+    }
     for (const QString& folder : folders)
         flushFolder(folder);
-    for (const QString& path : replaced)
-        removeFile(path, &ignored);
+    for (const QString& path : besideEachFolder(journal, "journal"))
+        removeIfThere(path);
+    for (const QString& folder : folders)
+        flushFolder(folder);
+    for (const QString& witness : witnesses)
+        removeIfThere(witness);
 }
 
-// A publish cut short by a kill, seen through the files it left. It set the previous files aside in
-// the order of its journal, then moved the new ones into place in that order, so the files that stand
-// tell how many of those renames were done. Hidden files, final ones or a whole folder may have been
-// removed by hand since, but none put there: every count of renames that fits the files that stand is
-// a reading, and only what holds under every reading is known. A new file left under its temporary
-// name is complete, as the publish wrote its journal only once every one was on disk.
+// A publish cut short by a kill, seen through the files it left. It set the previous files aside (and
+// marked the names that held none) in the order of its journal, then moved the new ones into place in
+// that order, so the files that stand tell how many of those steps were done. Hidden files, final
+// ones or a whole folder may have been removed by hand since, but none put there: every count of
+// steps that fits the files that stand is a reading. Of those, the readings that ask the fewest
+// removals by hand (a tidy-up of every temporary file counts as one) are taken, and only what holds
+// under all of them is known: a set-aside copy is the earlier set's last copy of a file, and a reading
+// in which several were removed by hand never outweighs one in which the temporary files were tidied
+// away. A new file left under its temporary name is complete, as the publish wrote its journal only
+// once every one was on disk.
 class CutShort {
 public:
     enum class File { None, Earlier, New, Unknown };
@@ -349,8 +410,10 @@ public:
             seen.hasNew = !entry.newPath.isEmpty();
             seen.temporary = seen.hasNew && exists(entry.newPath);
             seen.setAside = seen.hasOld && exists(entry.oldPath);
+            seen.hasMark = !entry.nonePath.isEmpty();
+            seen.marked = seen.hasMark && exists(entry.nonePath);
             seen.final = exists(entry.finalPath);
-            if (seen.hasOld)
+            if (seen.hasOld || seen.hasMark)
                 seen.setAsideAt = ++step;
             seen_.push_back(seen);
         }
@@ -359,9 +422,17 @@ public:
             if (seen.hasNew)
                 seen.placedAt = ++step;
         }
+        int fewest = 0;
         for (int done = 0; done <= step; ++done) {
-            if (std::all_of(seen_.begin(), seen_.end(), [&](const Seen& seen) { return fitsAt(seen, done); }))
+            if (!std::all_of(seen_.begin(), seen_.end(), [&](const Seen& seen) { return fitsAt(seen, done); }))
+                continue;
+            const int removals = removedAt(done);
+            if (readings_.empty() || removals < fewest)
+                readings_.clear();
+            if (readings_.empty() || removals <= fewest) {
+                fewest = removals;
                 readings_.push_back(done);
+            }
         }
     }
 
@@ -388,6 +459,12 @@ public:
             });
         });
     }
+    // No set-aside copy, mark or temporary file is left: no step of it can be undone or done.
+    bool nothingLeftToMove() const
+    {
+        return std::none_of(seen_.begin(), seen_.end(),
+                            [](const Seen& seen) { return seen.setAside || seen.marked || seen.temporary; });
+    }
     // The file under the final name of entry `index`: None where there is none, Unknown where the
     // readings differ.
     File underName(std::size_t index) const
@@ -411,12 +488,14 @@ private:
         bool hasNew = false;
         bool temporary = false;
         bool setAside = false;
+        bool hasMark = false;
+        bool marked = false;
         bool final = false;
         int setAsideAt = 0;
         int placedAt = 0;
     };
 
-    // What stands under the final name once `done` renames were made.
+    // What stands under the final name once `done` steps were made.
     static File standing(const Seen& seen, int done)
     {
         if (seen.hasOld && done < seen.setAsideAt)
@@ -427,8 +506,22 @@ private:
     }
     static bool fitsAt(const Seen& seen, int done)
     {
-        return !(seen.temporary && done >= seen.placedAt) && !(seen.setAside && done < seen.setAsideAt)
+        return !(seen.temporary && done >= seen.placedAt) && !((seen.setAside || seen.marked) && done < seen.setAsideAt)
                && !(seen.final && standing(seen, done) == File::None);
+    }
+    // The removals by hand that reading `done` asks: each file it expects that is missing, every
+    // temporary file missing counting once.
+    int removedAt(int done) const
+    {
+        int removals = 0;
+        bool temporaries = false;
+        for (const Seen& seen : seen_) {
+            const bool setAsideDone = done >= seen.setAsideAt;
+            removals += int(seen.hasOld && setAsideDone && !seen.setAside) + int(seen.hasMark && setAsideDone && !seen.marked)
+                        + int(standing(seen, done) != File::None && !seen.final);
+            temporaries = temporaries || (seen.hasNew && done < seen.placedAt && !seen.temporary);
+        }
+        return removals + int(temporaries);
     }
     bool always(const std::function<bool(int)>& holds) const
     {
@@ -448,20 +541,12 @@ struct Finished {
     QStringList unrestored;
 };
 
-QSet<QString> foldersOf(const std::vector<JournalEntry>& entries)
-{
-    QSet<QString> folders;
-    for (const JournalEntry& entry : entries)
-        folders.insert(folderOf(entry.finalPath));
-    return folders;
-}
-
 // Goes on with the publish where it stopped: the previous files still under their names are set
 // aside, then every new file is moved into place, in the journal's order, so that a run killed here
 // leaves what the publish itself would have left.
-bool goForward(const std::vector<JournalEntry>& entries, const CutShort& cut, const QStringList& journals,
-               QString* reason)
+bool goForward(const Journal& journal, const CutShort& cut, QString* reason)
 {
+    const std::vector<JournalEntry>& entries = journal.entries;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (cut.underName(i) == CutShort::File::Earlier && !move(entries[i].finalPath, entries[i].oldPath, reason))
             return false;
@@ -470,12 +555,7 @@ bool goForward(const std::vector<JournalEntry>& entries, const CutShort& cut, co
         if (!entry.newPath.isEmpty() && exists(entry.newPath) && !move(entry.newPath, entry.finalPath, reason))
             return false;
     }
-    std::vector<const JournalEntry*> setAside;
-    for (const JournalEntry& entry : entries) {
-        if (!entry.oldPath.isEmpty() && exists(entry.oldPath))
-            setAside.push_back(&entry);
-    }
-    closeForward(foldersOf(entries), journals, setAside);
+    closeForward(journal);
     return true;
 }
 
@@ -484,10 +564,10 @@ bool goForward(const std::vector<JournalEntry>& entries, const CutShort& cut, co
 // publish would have left a few renames earlier, and the run after it comes to the same end. Where an
 // earlier file is lost, the name keeps the new file that stands there, or gets its complete temporary
 // file, rather than stay empty: that name is in finished->unrestored. The journals go before the
-// temporary files.
-bool goBack(const std::vector<JournalEntry>& entries, const CutShort& cut, const QStringList& journals,
-            Finished* finished, QString* reason)
+// temporary files and the marks, which say, once the journals are gone, that the names go back.
+bool goBack(const Journal& journal, const CutShort& cut, Finished* finished, QString* reason)
 {
+    const std::vector<JournalEntry>& entries = journal.entries;
     for (std::size_t i = entries.size(); i-- > 0;) {
         const JournalEntry& entry = entries[i];
         const bool replacedBack = entry.oldPath.isEmpty() || cut.setAside(i);
@@ -511,11 +591,10 @@ bool goBack(const std::vector<JournalEntry>& entries, const CutShort& cut, const
             placeLater.emplace_back(entry.newPath, entry.finalPath);
         }
     }
-    QString ignored;
     for (const QString& folder : foldersOf(entries))
         flushFolder(folder);
-    for (const QString& journal : journals)
-        removeFile(journal, &ignored);
+    for (const QString& path : besideEachFolder(journal, "journal"))
+        removeIfThere(path);
     // Put in place only now: with its journal standing, a new file under a name whose neighbours went
     // back could be read as the earlier one.
     for (const auto& [temporary, finalPath] : placeLater) {
@@ -524,23 +603,36 @@ bool goBack(const std::vector<JournalEntry>& entries, const CutShort& cut, const
     }
     for (const JournalEntry& entry : entries) {
         if (!entry.newPath.isEmpty())
-            removeFile(entry.newPath, &ignored);
+            removeIfThere(entry.newPath);
+        removeIfThere(entry.nonePath);
     }
     return true;
 }
 
-// Ends a publish that a kill cut short, one decision for its whole set. The new set is completed when
-// every new file of it is there (in place or under its temporary name) and one of them provably stands
-// in place, or when it had made its last move (a journal of it gone, no temporary file left, a new
-// file provably in place); else the
-// previous set is put back when every previous file of it is there (set aside or still under its
-// name); else the new set is completed when it is whole, as the previous one cannot
-// be. Where neither can be whole, the previous files that are left come back and a name whose previous
-// file is lost keeps its new one (see goBack). Where the files do not fit the journal, nothing is
-// changed and finished->stuck tells so.
-bool carryOut(const std::vector<JournalEntry>& entries, const QStringList& journals, Finished* finished,
-              QString* reason)
+// Ends a publish that a kill cut short, one decision for its whole set. A set whose witness stands in
+// one of its folders had put every new file in place: it goes forward, and a name whose new file was
+// removed since stays empty. Else the new set is completed when every new file of it is there (in
+// place or under its temporary name) and one of them provably stands in place; else the previous set
+// is put back when every previous file of it is there (set aside or still under its name); else the
+// new set is completed when it is whole, as the previous one cannot be. Where neither can be whole,
+// the previous files that are left come back and a name whose previous file is lost keeps its new one
+// (see goBack). Where the files do not fit the journal, nothing is changed and finished->stuck tells
+// so.
+bool carryOut(const Journal& journal, Finished* finished, QString* reason)
 {
+    const std::vector<JournalEntry>& entries = journal.entries;
+    const QStringList journals = besideEachFolder(journal, "journal");
+    if (journal.marked) {
+        const QStringList witnesses = besideEachFolder(journal, "placed");
+        if (std::any_of(witnesses.begin(), witnesses.end(), [](const QString& witness) { return exists(witness); })) {
+            for (const JournalEntry& entry : entries) {
+                if (!entry.newPath.isEmpty())
+                    removeIfThere(entry.newPath);
+            }
+            closeForward(journal);
+            return true;
+        }
+    }
     const CutShort cut(entries);
     if (!cut.fits()) {
         finished->stuck = true;
@@ -550,17 +642,23 @@ bool carryOut(const std::vector<JournalEntry>& entries, const QStringList& journ
         }
         return true;
     }
-    // Its publish removes its journals only after its last move: one of them gone while no temporary
-    // file of it is left and a new file of it stands in place tells that every new file of it was put
-    // in place, as its other folders show. Without a new file in place it may as well have been killed
-    // before its first, its temporary files and that journal tidied away since.
-    const auto gone = [](const QString& journal) { return !exists(journal); };
+    // Its names hold what they held before its first step or after its last one: only its journals
+    // are left to go.
+    if (journal.marked && cut.nothingLeftToMove()) {
+        for (const QString& path : journals)
+            removeIfThere(path);
+        return true;
+    }
+    // A publish of the earlier version removed its journals right after its last move: one of them
+    // gone while no temporary file of it is left and a new file of it stands in place tells that every
+    // new file of it was put in place, as its other folders show.
+    const auto gone = [](const QString& path) { return !exists(path); };
     const auto temporaryLeft = [](const JournalEntry& entry) { return exists(entry.newPath); };
-    const bool moved = std::any_of(journals.begin(), journals.end(), gone)
+    const bool moved = !journal.marked && std::any_of(journals.begin(), journals.end(), gone)
                        && std::none_of(entries.begin(), entries.end(), temporaryLeft) && cut.placingBegun();
     if (moved || (cut.placingBegun() && cut.newWhole()) || (!cut.earlierWhole() && cut.newWhole()))
-        return goForward(entries, cut, journals, reason);
-    return goBack(entries, cut, journals, finished, reason);
+        return goForward(journal, cut, reason);
+    return goBack(journal, cut, finished, reason);
 }
 
 // A hidden file of a killed run's set found without its journal.
@@ -570,6 +668,14 @@ struct Leftover {
     QString path() const { return QDir(folder).filePath(name.fileName); }
     QString finalPath() const { return QDir(folder).filePath(name.finalName); }
     bool is(const char* kind) const { return name.kind == QLatin1String(kind) && !name.ownWriter; }
+};
+
+// What killed runs left in the folders a run clears, of sets whose journal stands in none of them:
+// the hidden files of names the run may finish, and the witnesses of those sets, whatever name
+// they stand beside.
+struct Leftovers {
+    std::vector<Leftover> files;
+    std::vector<Leftover> witnesses;
 };
 
 // Whether `path` is one of `names` (file names by folder).
@@ -586,124 +692,90 @@ bool mayFinish(const QHash<QString, QSet<QString>>& names, const QList<QRegularE
     return holdsName(names, path) || (names.contains(folderOf(path)) && matchesAny(alsoNamed, QFileInfo(path).fileName()));
 }
 
-// Clears what killed runs left without a journal: removed by hand, or gone once a publish had put
-// every new file in place. Each run's set, told by its token, is judged whole from its hidden files
-// (and, for names new with every run, from `oneRun`). Its publish wrote the journal only once every
-// temporary file was complete and removed it only after its last move, so the set goes forward once
-// its placing had begun: a new file of it stands in place without its temporary one (under a name it
-// set aside, or one that `oneRun` gives its run), and no temporary file of it has a file under its
-// name (one it never set aside). Its temporary files then go into place and its set-aside copies go; a
-// name whose new file was removed since stays empty. Else it never placed a file: every file it set
-// aside comes back where its name holds none, and its temporary files (perhaps half written) go. Two
-// runs killed one after the other may each have set a file of one name aside: each set aside what
-// stood there for a file written after it, so the copy written last is the one that stood there last,
-// and that one comes back. False with the reason in *error when a file cannot be moved.
-bool clearLeftovers(const std::vector<Leftover>& leftovers, const QHash<QString, QSet<QString>>& names,
-                    const QList<QRegularExpression>& alsoNamed, const StagedFiles::OneRun& oneRun,
-                    QString* error)
+QStringList hiddenFiles(const QString& folder)
 {
-    QMap<QString, std::vector<const Leftover*>> sets;
-    for (const Leftover& left : leftovers)
-        sets[left.name.token].push_back(&left);
-    QString reason;
-    const auto failed = [&](const QString& path, const QString& from, bool putBack) {
-        if (error)
-            *error = (putBack ? QStringLiteral("Cannot put back the file %1 that an earlier run set aside as %2: %3")
-                              : QStringLiteral("Cannot move the file %1 that an earlier run left as %2 into place: %3"))
-                         .arg(QDir::toNativeSeparators(path), QFileInfo(from).fileName(), reason);
-        return false;
-    };
-    // By final name, the set-aside copies that may come back there; the temporary files of the sets
-    // that never finished, which go once those copies are back.
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+// Whether a hidden file of the set `token` other than its witness is left in `folder`.
+bool setLeftIn(const QString& folder, const QString& token)
+{
+    for (const QString& fileName : hiddenFiles(folder)) {
+        TemporaryName name;
+        if (readTemporaryName(fileName, &name) && name.token == token && name.kind != QLatin1String("placed"))
+            return true;
+    }
+    return false;
+}
+
+// Clears what killed runs left without a journal (removed by hand, or gone in a publish's last
+// steps), one decision for each run's set, told by its token. A set whose witness stands had put
+// every new file in place, and its publish removed its journal only after every set-aside copy and
+// mark: it goes forward, its hidden files go and a name whose new file was removed since stays empty.
+// A set without one never put its whole set in place (its publish leaves the witness before it
+// removes anything): it goes back, whatever of it was tidied away. Every earlier file it set aside
+// comes back under its name, over the new file it may have put there; a name it marked as holding no
+// file is emptied of its new one; its temporary files (perhaps half written) and marks go. Two runs
+// killed one after the other may each have set a file of one name aside: each set aside what stood
+// there for a file written after it, so the copy written last is the one that stood there last, and
+// that one comes back. A witness goes last, once no other hidden file of its set is left in its
+// folder. False with the reason in *error when a file cannot be moved.
+bool clearLeftovers(const Leftovers& leftovers, QString* error)
+{
+    QSet<QString> forward;
+    for (const Leftover& witness : leftovers.witnesses)
+        forward.insert(witness.name.token);
+    // By final name, the set-aside copies that come back there; the names emptied; the hidden files
+    // that go once the names are settled.
     QMap<QString, QStringList> comingBack;
-    QStringList unfinished;
-    for (const std::vector<const Leftover*>& set : sets) {
-        QSet<QString> temporaries;
-        QSet<QString> setAside;
-        QSet<QString> folders;
-        for (const Leftover* left : set) {
-            folders.insert(left->folder);
-            if (left->is("part"))
-                temporaries.insert(left->finalPath());
-            else if (left->is("old"))
-                setAside.insert(left->finalPath());
-        }
-        const auto placedWithout = [&](const QString& path) {
-            return !temporaries.contains(path) && exists(path);
-        };
-        const auto placedByItsRun = [&] {
-            for (const QString& folder : folders) {
-                for (const QString& fileName : QDir(folder).entryList(QDir::Files)) {
-                    const QString path = QDir(folder).filePath(fileName);
-                    if (!placedWithout(path) || !mayFinish(names, alsoNamed, path))
-                        continue;
-                    for (const QString& temporary : temporaries) {
-                        if (oneRun(fileName, QFileInfo(temporary).fileName()))
-                            return true;
-                    }
-                }
-            }
-            return false;
-        };
-        // Set-aside copies and no temporary file prove nothing: a run killed before it placed a file
-        // leaves them so once its journal and temporary files are tidied away.
-        bool placed = std::any_of(setAside.begin(), setAside.end(), placedWithout) || (oneRun && placedByItsRun());
-        for (const QString& path : temporaries)
-            placed = placed && !exists(path);
-        if (placed) {
-            // Every new file first: while one is left under its temporary name, the files in place
-            // without theirs are what tells a run killed here to go forward too.
-            for (const Leftover* left : set) {
-                if (left->is("part") && !move(left->path(), left->finalPath(), &reason))
-                    return failed(left->finalPath(), left->path(), false);
-            }
-            for (const Leftover* left : set) {
-                if (left->name.kind == QLatin1String("part") || left->is("old"))
-                    removeFile(left->path(), &reason);
-            }
+    QStringList emptied;
+    QStringList hidden;
+    for (const Leftover& left : leftovers.files) {
+        const bool back = !forward.contains(left.name.token);
+        if (back && left.is("old")) {
+            comingBack[left.finalPath()] << left.path();
             continue;
         }
-        for (const Leftover* left : set) {
-            if (left->is("old"))
-                comingBack[left->finalPath()] << left->path();
-            else if (left->name.kind == QLatin1String("part"))
-                unfinished << left->path();
-        }
+        if (back && left.is("none"))
+            emptied << left.finalPath();
+        hidden << left.path();
     }
-    // The copies first: a run killed here still finds the temporary files that tell it this set never
-    // finished.
+    QString reason;
     for (auto name = comingBack.cbegin(); name != comingBack.cend(); ++name) {
         QString chosen;
         for (const QString& copy : name.value()) {
             if (chosen.isEmpty() || writtenBefore(chosen, copy))
                 chosen = copy;
         }
-        const bool free = nothingUnder(name.key());
-        if (free && !move(chosen, name.key(), &reason))
-            return failed(name.key(), chosen, true);
-        if (free || exists(name.key())) {
-            for (const QString& copy : name.value())
-                removeFile(copy, &reason);
+        if (!move(chosen, name.key(), &reason)) {
+            if (error)
+                *error = QStringLiteral("Cannot put back the file %1 that an earlier run set aside as %2: %3")
+                             .arg(QDir::toNativeSeparators(name.key()), QFileInfo(chosen).fileName(), reason);
+            return false;
         }
+        for (const QString& copy : name.value())
+            removeIfThere(copy);
     }
-    for (const QString& path : unfinished)
-        removeFile(path, &reason);
+    for (const QString& path : emptied) {
+        if (!comingBack.contains(path))
+            removeIfThere(path);
+    }
+    for (const QString& path : hidden)
+        removeIfThere(path);
+    for (const Leftover& witness : leftovers.witnesses) {
+        if (!setLeftIn(witness.folder, witness.name.token))
+            removeIfThere(witness.path());
+    }
     return true;
 }
 
-QStringList hiddenFiles(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-}
-
-// A journal in a folder: its path, the name it was written beside, its set's token and, when it could
-// be read, its files (one cut short while written could not: nothing had been renamed yet).
+// A journal in a folder: its path, the name it was written beside and, when it could be read, its
+// set (one cut short while written could not: nothing had been renamed yet).
 struct FoundJournal {
     QString path;
     QString finalName;
-    QString token;
     bool read = false;
-    std::vector<JournalEntry> entries;
+    Journal journal;
 };
 
 std::vector<FoundJournal> journalsIn(const QString& folder)
@@ -714,19 +786,20 @@ std::vector<FoundJournal> journalsIn(const QString& folder)
         TemporaryName temporary;
         if (!readTemporaryName(fileName, &temporary) || temporary.kind != QLatin1String("journal"))
             continue;
-        FoundJournal journal{dir.filePath(fileName), temporary.finalName, temporary.token, false, {}};
-        journal.read = readJournal(journal.path, &journal.entries);
+        FoundJournal journal{dir.filePath(fileName), temporary.finalName, false, {}};
+        journal.journal.token = temporary.token;
+        journal.read = readJournal(journal.path, &journal.journal);
         found.push_back(std::move(journal));
     }
     return found;
 }
 
-// The hidden files of names a run may finish in `folders` whose set has no journal in any of them: a
-// set whose journal stands there was left whole for a run that may finish it.
-std::vector<Leftover> leftoversIn(const QStringList& folders, const QHash<QString, QSet<QString>>& names,
-                                  const QList<QRegularExpression>& alsoNamed)
+// The leftovers in `folders` of names a run may finish (see Leftovers): a set whose journal stands in
+// one of them was left whole for a run that may finish it.
+Leftovers leftoversIn(const QStringList& folders, const QHash<QString, QSet<QString>>& names,
+                      const QList<QRegularExpression>& alsoNamed)
 {
-    std::vector<Leftover> found;
+    Leftovers found;
     QSet<QString> pending;
     for (const QString& folder : folders) {
         for (const QString& fileName : hiddenFiles(folder)) {
@@ -735,13 +808,16 @@ std::vector<Leftover> leftoversIn(const QStringList& folders, const QHash<QStrin
                 continue;
             if (left.name.kind == QLatin1String("journal"))
                 pending.insert(left.name.token);
+            else if (left.is("placed"))
+                found.witnesses.push_back(left);
             else if (mayFinish(names, alsoNamed, left.finalPath()))
-                found.push_back(left);
+                found.files.push_back(left);
         }
     }
-    found.erase(std::remove_if(found.begin(), found.end(),
-                               [&](const Leftover& left) { return pending.contains(left.name.token); }),
-                found.end());
+    for (std::vector<Leftover>* kept : {&found.files, &found.witnesses})
+        kept->erase(std::remove_if(kept->begin(), kept->end(),
+                                   [&](const Leftover& left) { return pending.contains(left.name.token); }),
+                    kept->end());
     return found;
 }
 
@@ -787,6 +863,11 @@ void StagedFiles::setRenameHookForTests(std::function<void(int)> hook)
 void StagedFiles::setRemoveHookForTests(std::function<void(const QString&)> hook)
 {
     removeHook = std::move(hook);
+}
+
+void StagedFiles::setChangeHookForTests(std::function<void(const QString&, const QString&)> hook)
+{
+    changeHook = std::move(hook);
 }
 
 void StagedFiles::setBusyTimeoutForTests(int milliseconds)
@@ -932,11 +1013,12 @@ QString StagedFiles::folderKeepingACrossingSet(const QHash<QString, QSet<QString
         if (journals.empty() || somebodyPublishesIn(folder.key()))
             continue;
         for (const FoundJournal& journal : journals) {
-            const bool crosses = std::any_of(journal.entries.begin(), journal.entries.end(),
+            const std::vector<JournalEntry>& entries = journal.journal.entries;
+            const bool crosses = std::any_of(entries.begin(), entries.end(),
                                              [&](const JournalEntry& entry) { return holdsName(names, entry.finalPath); });
             if (!crosses)
                 continue;
-            for (const JournalEntry& entry : journal.entries) {
+            for (const JournalEntry& entry : entries) {
                 const QString needed = folderOf(entry.finalPath);
                 if (!holdsAlone(needed, unreachable)) {
                     *foundIn = folder.key();
@@ -998,7 +1080,7 @@ bool StagedFiles::begin(const QStringList& finalPaths, const QStringList& alsoEn
 }
 
 bool StagedFiles::beginAlsoMatching(const QStringList& finalPaths, const QList<QRegularExpression>& alsoNamed,
-                                    QString* error, const OneRun& oneRun)
+                                    QString* error)
 {
     QList<QRegularExpression> whole;
     for (const QRegularExpression& pattern : alsoNamed)
@@ -1058,7 +1140,7 @@ bool StagedFiles::beginAlsoMatching(const QStringList& finalPaths, const QList<Q
         }
     }
     if (ok)
-        ok = clearLeftovers(leftoversIn(cleared, names, whole), names, whole, oneRun, error);
+        ok = clearLeftovers(leftoversIn(cleared, names, whole), error);
     return shareTakenFolders(deadline, ok ? error : nullptr) && ok;
 }
 
@@ -1075,7 +1157,7 @@ bool StagedFiles::finishJournals(const QString& folder, const QHash<QString, QSe
                 removeFile(found.path, &reason);
             continue;
         }
-        const std::vector<JournalEntry>& entries = found.entries;
+        const std::vector<JournalEntry>& entries = found.journal.entries;
         bool all = true;
         bool crosses = false;
         for (const JournalEntry& entry : entries) {
@@ -1100,7 +1182,7 @@ bool StagedFiles::finishJournals(const QString& folder, const QHash<QString, QSe
         if (!busy.isEmpty())
             continue;
         Finished finished;
-        if (!carryOut(entries, journalPaths(entries, found.token), &finished, &reason)) {
+        if (!carryOut(found.journal, &finished, &reason)) {
             if (error)
                 *error = QStringLiteral("Cannot finish the files that an earlier run left in %1: %2")
                              .arg(QDir::toNativeSeparators(folder), reason);
@@ -1205,9 +1287,9 @@ bool StagedFiles::publish(QString* error)
             toPlace[folderOf(entry.finalPath)].insert(QFileInfo(entry.finalPath).fileName());
     for (const QString& folder : touched) {
         for (const FoundJournal& found : journalsIn(folder)) {
-            for (const JournalEntry& killed : found.entries) {
+            for (const JournalEntry& killed : found.journal.entries) {
                 // Its journal lies in every folder of its set: the words name the folder of the file named.
-                if (found.token != token_ && holdsName(toPlace, killed.finalPath))
+                if (found.journal.token != token_ && holdsName(toPlace, killed.finalPath))
                     return fail(QStringLiteral("An earlier run left its files in the folder %1 half-way, among "
                                                "them %2. The files of this run were not put in place and the "
                                                "folder keeps its files; run again, and the earlier files are "
@@ -1219,28 +1301,26 @@ bool StagedFiles::publish(QString* error)
     }
 
     // The new set, and the previous files that it replaces or retires.
-    std::vector<JournalEntry> journal;
+    Journal journal{token_, {}, true};
     for (const Entry& entry : entries_) {
         const bool isNew = exists(entry.temporaryPath);
         const bool hadOne = exists(entry.finalPath);
         if (isNew || (entry.retired && hadOne))
-            journal.push_back({entry.finalPath, isNew ? entry.temporaryPath : QString(),
-                               hadOne ? besideAs(entry.finalPath, token_, "old") : QString()});
+            journal.entries.push_back({entry.finalPath, isNew ? entry.temporaryPath : QString(),
+                                       hadOne ? besideAs(entry.finalPath, token_, "old") : QString(),
+                                       hadOne ? QString() : besideAs(entry.finalPath, token_, "none")});
     }
-    if (journal.empty()) {
+    if (journal.entries.empty()) {
         discard();
         return true;
     }
 
-    QSet<QString> folders;
-    for (const JournalEntry& entry : journal)
-        folders.insert(folderOf(entry.finalPath));
-    const QStringList journals = journalPaths(journal, token_);
+    const QSet<QString> folders = foldersOf(journal.entries);
+    const QStringList journals = besideEachFolder(journal, "journal");
     const QByteArray text = journalText(journal);
     auto dropJournals = [&]() {
-        QString ignored;
         for (const QString& path : journals)
-            removeFile(path, &ignored);
+            removeIfThere(path);
     };
     for (const QString& path : journals) {
         if (!writeJournal(path, text, &reason)) {
@@ -1252,26 +1332,33 @@ bool StagedFiles::publish(QString* error)
         flushFolder(folder);
 
     // The previous files are set aside rather than overwritten one by one, so that a move that fails
-    // half-way can put the previous set back whole.
+    // half-way can put the previous set back whole. A name that holds none is marked, so that every
+    // name the set puts a file under is known from its hidden files alone, should its journal go.
     std::vector<const JournalEntry*> setAside;
     auto putBack = [&]() {
         QString ignored;
-        for (auto it = setAside.rbegin(); it != setAside.rend(); ++it)
-            move((*it)->oldPath, (*it)->finalPath, &ignored);
+        for (auto it = setAside.rbegin(); it != setAside.rend(); ++it) {
+            if ((*it)->oldPath.isEmpty())
+                removeIfThere((*it)->nonePath);
+            else
+                move((*it)->oldPath, (*it)->finalPath, &ignored);
+        }
         dropJournals();
     };
-    for (const JournalEntry& entry : journal) {
-        if (entry.oldPath.isEmpty())
-            continue;
-        if (!move(entry.finalPath, entry.oldPath, &reason)) {
+    for (const JournalEntry& entry : journal.entries) {
+        const bool done = !entry.oldPath.isEmpty() ? move(entry.finalPath, entry.oldPath, &reason)
+                                                   : createMark(entry.nonePath, &reason);
+        if (!done) {
             putBack();
             return fail(QStringLiteral("Cannot replace the file %1: %2").arg(entry.finalPath, reason));
         }
         setAside.push_back(&entry);
     }
+    for (const QString& folder : folders)
+        flushFolder(folder);
 
     std::vector<const JournalEntry*> placed;
-    for (const JournalEntry& entry : journal) {
+    for (const JournalEntry& entry : journal.entries) {
         if (entry.newPath.isEmpty())
             continue;
         if (!move(entry.newPath, entry.finalPath, &reason)) {
@@ -1284,7 +1371,7 @@ bool StagedFiles::publish(QString* error)
         placed.push_back(&entry);
     }
 
-    closeForward(folders, journals, setAside);
+    closeForward(journal);
     entries_.clear();
     unlockFolders();
     return true;

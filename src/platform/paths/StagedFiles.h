@@ -5,8 +5,8 @@
 // the previous set stays as it was. The caller reports success only after publish() returned true.
 //
 // Moving a set into place takes one rename per file, so a journal naming the previous and the new set
-// is written beside the set first: a publish cut short by a kill is completed or undone by the next
-// run that begins a set of the same names. Each folder of a set holds a lock while a set is staged in
+// is written beside the set first, and a witness once every new file stands in place: a publish cut
+// short by a kill is completed or undone by the next run that begins a set of the same names. Each folder of a set holds a lock while a set is staged in
 // it, so that a run never touches what a running process has under way, only what a killed one left,
 // and one run at a time moves its set into a folder, so that two sets are never mixed there. A run
 // takes the folders of its set in the order of their names and never waits for one while it holds
@@ -35,24 +35,21 @@ public:
     // Called before the set writes anything: takes the folders of `finalPaths`, and where no running
     // process has a set under way in a folder, finishes what a killed run left there under these names
     // (and, in those folders, under any name ending in one of `alsoEndingIn`, for names that change
-    // from run to run), one decision for each killed set whatever hidden file of it was removed since:
-    // a publish cut short is completed from its journal when every new file of it is there (in place
-    // or under its temporary name) and one provably stands in place, or when it had made its last move
-    // (a journal of it gone from one of its folders, no temporary file of it left, a new file provably
-    // in place); else the previous set is put back when every previous file of it is there (set aside
-    // or still under its name); else the new set is completed when it is whole. Either way the folder
-    // then holds one whole set (but for a new file removed by hand after the last move), and the
-    // hidden temporary files are removed. Where files of both sets were removed by hand since, the previous
-    // files left come back, and a name whose previous file is lost keeps its new one (in place or
-    // complete under its temporary name) rather than stay empty; then this run fails, naming it. Where
-    // a file was put under one of its names since, so that the files no longer fit the journal, nothing
-    // is changed and this run fails, naming the files under its names, until they are moved away.
-    // Without its journal a killed set is told by its hidden files. Its publish wrote the journal only
-    // once every temporary file was complete and removed it only after its last move, so it is
-    // completed only when a new file of it stands in place without its temporary one (under a name it
-    // set aside, or one that `oneRun` gives its run), unless a temporary file of it has a file under its
-    // name; a name whose new file was removed since stays empty. Else it never placed a file: every
-    // file it set aside comes back where its name holds none.
+    // from run to run), one decision for each killed set whatever single hidden file of it was removed
+    // since. A publish marks its point of no return, once every new file of it stands in place, with
+    // a witness that stays until its last set-aside copy is gone: a set whose witness stands goes
+    // forward, and a name whose new file was removed since stays empty. Before that point, with its
+    // journal: it is completed when every new file of it is there (in place or under its temporary
+    // name) and one provably stands in place; else the previous set is put back when every previous
+    // file of it is there (set aside or still under its name); else the new set is completed when it
+    // is whole. Without its journal (nor witness) it goes back: every file it set aside comes back
+    // under its name, and a name it marked as empty before its placing is emptied again. Either way
+    // the folder then holds one whole set, and the hidden files are removed. Where files of both sets
+    // were removed by hand since, the previous files left come back, and a name whose previous file is
+    // lost keeps its new one (in place or complete under its temporary name) rather than stay empty;
+    // then this run fails, naming it. Where a file was put under one of its names since, so that the
+    // files no longer fit the journal, nothing is changed and this run fails, naming the files under
+    // its names, until they are moved away.
     // A publish whose set also holds names that this run may not finish is left whole, with its
     // temporary files, for a run of those names; only when it holds one of this run's own names is it
     // finished all the same. A missing folder is no error (writing there fails later with its own
@@ -66,15 +63,10 @@ public:
     // back later over this run's files); where one of them is missing, it fails at once, saying so.
     // Folders are compared by their real path, so one folder reached under two spellings is one folder.
     bool begin(const QStringList& finalPaths, const QStringList& alsoEndingIn = {}, QString* error = nullptr);
-    // Whether two file names (bare), each one of a run's set or one that a pattern matches, were given
-    // to one run's set.
-    using OneRun = std::function<bool(const QString& name, const QString& otherName)>;
     // The same where the names of other runs are told by a pattern: in the folders of the set, also
-    // every name that one of `alsoNamed` matches whole is finished. Where those names are new with
-    // every run, so that a killed set leaves nothing set aside, `oneRun` tells which files in place
-    // its run put there.
+    // every name that one of `alsoNamed` matches whole is finished.
     bool beginAlsoMatching(const QStringList& finalPaths, const QList<QRegularExpression>& alsoNamed,
-                           QString* error = nullptr, const OneRun& oneRun = {});
+                           QString* error = nullptr);
 
     // The temporary path to write `finalPath` under: a hidden name in the same folder (so the move is
     // a rename on one device) that no folder listing of "*.pdf", "*.txt" or "*.zip" picks up. Asking
@@ -111,6 +103,10 @@ public:
     // Tests stop a run before it removes one of its hidden files: `hook` is called with the file's
     // path. An empty function clears it.
     static void setRemoveHookForTests(std::function<void(const QString& path)> hook);
+    // Tests stop a run before any change it makes in a folder: `hook` is called before each rename
+    // ("rename", with the file moved), removal ("remove") and hidden file it creates ("create"). An
+    // empty function clears it.
+    static void setChangeHookForTests(std::function<void(const QString& action, const QString& path)> hook);
     // Tests shorten the wait for a folder that another run is publishing into or finishing a killed
     // run's files in; a negative value restores the busy timeout.
     static void setBusyTimeoutForTests(int milliseconds);

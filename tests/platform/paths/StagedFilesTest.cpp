@@ -412,10 +412,10 @@ TEST_F(StagedFilesTest, AKilledSetMissingANewFileAndAnEarlierOneKeepsTheLastFile
 // its set retires) killed between two renames of its publish: it sets the earlier files aside, then
 // puts its own in place, in the order of the names. Then hidden files of it are removed, or a file is
 // put under one of its names. The next run leaves one whole set: the killed one where every new file
-// of it is there and one provably stands in place (the journal gone, a new file in place beside its
-// set-aside copy; the journal there, a set-aside copy of a later name), or where the earlier set
-// cannot come back whole; else the earlier one. Without its journal the set-aside copy of a name it
-// retired, whose name holds nothing, does not hold the killed set back: it is completed. Where neither
+// of it is there and one provably stands in place (its journal there, a set-aside copy of a later
+// name), or where the earlier set cannot come back whole; else the earlier one. Without its journal it
+// never passed its point of no return (it leaves no witness), so it comes back as the earlier set,
+// under the names where it had put new files too. Where neither
 // set can be whole, the name whose earlier file is lost gets the killed run's complete file, and the
 // run stops naming it; the run after it goes on. Where a file was put under a name, nothing changes
 // and every run stops naming it until it is moved away. A run that finishes a set, killed at one of its
@@ -445,11 +445,11 @@ TEST_F(StagedFilesTest, AKilledSetComesBackAsOneWholeSetWhateverHiddenFileOfItWa
         const char* named; // the name the words give, and the killed file kept there
         int finisherKilledBefore;
     } cases[] = {
-        {7, false, {{Touch::Journal, "IR8A"}}, End::Killed, nullptr, 0},
-        {9, false, {{Touch::Journal, "IR8A"}}, End::Killed, nullptr, 0},
-        {7, false, {{Touch::Journal, "IR8A"}}, End::Killed, nullptr, 2},
-        {7, false, {{Touch::Journal, "IR8A"}}, End::Killed, nullptr, 3},
-        {7, true, {{Touch::Journal, "IR8A"}}, End::Killed, nullptr, 0},
+        {7, false, {{Touch::Journal, "IR8A"}}, End::Earlier, nullptr, 0},
+        {9, false, {{Touch::Journal, "IR8A"}}, End::Earlier, nullptr, 0},
+        {7, false, {{Touch::Journal, "IR8A"}}, End::Earlier, nullptr, 2},
+        {7, false, {{Touch::Journal, "IR8A"}}, End::Earlier, nullptr, 3},
+        {7, true, {{Touch::Journal, "IR8A"}}, End::Earlier, nullptr, 0},
         {7, false, {{Touch::SetAside, "IR8A"}}, End::Killed, nullptr, 0},
         {7, true, {{Touch::SetAside, "IR8A"}}, End::Killed, nullptr, 0},
         {6, false, {{Touch::SetAside, "IR8S"}}, End::Killed, nullptr, 0},
@@ -604,13 +604,12 @@ TEST_F(StagedFilesTest, AnEarlierFileSetAsideByARunWhoseJournalIsGoneComesBackUn
     }
 }
 
-// Set-aside files of runs whose journals are gone, judged by set. The killed run's IR8A stands in
-// place beside its set-aside copy and it left no temporary file: it had put every new file in place,
-// so what it set aside goes and IR8S, emptied by hand since, stays empty rather than get its earlier
-// file back beside the killed IR8A. Two runs that left a temporary file and put nothing in place never
-// finished: of two files set aside under one name by them the one written last comes back, whatever
-// its token. A run whose every name set aside holds its new file had finished: its set-aside copy is
-// cleared. One of a name that this run does not finish stays.
+// Set-aside files of runs whose journals are gone, judged by set. The killed run had put every new
+// file in place, as its witness shows: what it set aside goes and IR8S, emptied by hand since, stays
+// empty rather than get its earlier file back beside the killed IR8A. Two runs that left no witness
+// never finished: of two files set aside under one name by them the one written last comes back,
+// whatever its token. A run whose witness stands had finished: its set-aside copy is cleared. One of
+// a name that this run does not finish stays, and with it its set's witness.
 TEST_F(StagedFilesTest, LeftOverSetAsideFilesComeBackOrGoWithTheirWholeSet)
 {
     const QString killed = "0123456789kil";
@@ -625,6 +624,7 @@ TEST_F(StagedFilesTest, LeftOverSetAsideFilesComeBackOrGoWithTheirWholeSet)
     } laid[] = {
         {"IR8A.txt", "killed IR8A", 0},
         {".IR8A.txt." + killed + ".old", "earlier IR8A", 2},
+        {".IR8A.txt." + killed + ".placed", "", 0},
         {".IR8S.txt." + killed + ".old", "earlier IR8S", 2},
         {".OTHER.txt." + killed + ".old", "other", 2},
         {".App8A.txt." + early + ".old", "last 8A", 1},
@@ -635,6 +635,7 @@ TEST_F(StagedFilesTest, LeftOverSetAsideFilesComeBackOrGoWithTheirWholeSet)
         {".App8B.txt." + late + ".part", "late 8B", 0},
         {"SUPP.txt", "finished SUPP", 0},
         {".SUPP.txt." + finished + ".old", "earlier SUPP", 2},
+        {".SUPP.txt." + finished + ".placed", "", 0},
     };
     for (const auto& file : laid) {
         const QString path = dir.filePath(file.name);
@@ -650,7 +651,8 @@ TEST_F(StagedFilesTest, LeftOverSetAsideFilesComeBackOrGoWithTheirWholeSet)
                               {}, &error))
             << error.toStdString();
     }
-    const std::map<QString, QByteArray> expected{{".OTHER.txt." + killed + ".old", "other"},
+    const std::map<QString, QByteArray> expected{{".IR8A.txt." + killed + ".placed", ""},
+                                                 {".OTHER.txt." + killed + ".old", "other"},
                                                  {"App8A.txt", "last 8A"},
                                                  {"App8B.txt", "last 8B"},
                                                  {"IR8A.txt", "killed IR8A"},
