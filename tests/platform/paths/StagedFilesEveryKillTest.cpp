@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <utility>
@@ -34,6 +35,8 @@ struct Layout {
     KilledSet set;
     bool twoFolders;
 };
+
+void PrintTo(const Layout& layout, std::ostream* out) { *out << layout.what; }
 
 const char* const Kinds[] = {"IR8A", "IR8S", "App8A", "App8B", "SUPP"};
 constexpr int ReportedFailures = 20;

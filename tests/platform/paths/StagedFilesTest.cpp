@@ -960,6 +960,53 @@ TEST_F(StagedFilesTest, ARunKilledWhilePuttingInPlaceANameOfARunUnderWayNeverCom
 // A set whose names reach one folder under two spellings (one through a symbolic link) takes one lock
 // for it: its run puts its files in place at once, and a killed set spelled either way is finished
 // whole by a run that spells its name the other way.
+// A journal as the earlier version of the program wrote it, left by a run killed before the upgrade:
+// no version, no marks for the names that held no file, and no witness. It is read as then: before
+// the first new file stood in place the earlier set comes back, after it the killed set is completed.
+TEST_F(StagedFilesTest, AJournalOfTheEarlierVersionIsStillFinished)
+{
+    const QString token = "0123456789abc";
+    const auto hidden = [&](const char* name, const char* kind) {
+        return QStringLiteral(".%1.%2.%3").arg(QLatin1String(name), token, QLatin1String(kind));
+    };
+    QString journal = QStringLiteral("{\"files\":[");
+    QStringList entries;
+    for (const char* name : {"A.txt", "B.txt", "N.txt"})
+        entries << QStringLiteral("{\"final\":\"%1\",\"new\":\"%2\",\"old\":\"%3\"}")
+                       .arg(at(name), dir.filePath(hidden(name, "part")),
+                            QByteArray(name) == "N.txt" ? QString() : dir.filePath(hidden(name, "old")));
+    journal += entries.join(QLatin1Char(',')) + QStringLiteral("]}");
+    const std::map<QString, QByteArray> earlier{{"A.txt", "earlier A"}, {"B.txt", "earlier B"}};
+    const std::map<QString, QByteArray> killed{{"A.txt", "new A"}, {"B.txt", "new B"}, {"N.txt", "new N"}};
+    // Its publish set A and B aside (renames 1 and 2), then put A, B and N in place (3 to 5).
+    const struct {
+        int done;
+        const std::map<QString, QByteArray>* whole;
+    } cases[] = {{0, &earlier}, {1, &earlier}, {2, &earlier}, {3, &killed}, {4, &killed}, {5, &killed}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.done);
+        std::map<QString, QByteArray> left{{hidden("A.txt", "journal"), journal.toUtf8()}};
+        const char* const names[] = {"A.txt", "B.txt", "N.txt"};
+        for (int i = 0; i < 3; ++i) {
+            const QString name = QLatin1String(names[i]);
+            const bool setAside = i < 2 && c.done > i;
+            const bool placed = c.done > 2 + i;
+            if (i < 2 && !setAside)
+                left[name] = earlier.at(name);
+            if (setAside)
+                left[hidden(names[i], "old")] = earlier.at(name);
+            left[placed ? name : hidden(names[i], "part")] = killed.at(name);
+        }
+        layDown(dir.path(), left);
+        {
+            paths::StagedFiles next;
+            QString error;
+            ASSERT_TRUE(next.begin({at("A.txt"), at("B.txt"), at("N.txt")}, {}, &error)) << error.toStdString();
+        }
+        EXPECT_EQ(folderContents(dir.path()), *c.whole) << listing(dir.path()).join(' ').toStdString();
+    }
+}
+
 TEST_F(StagedFilesTest, OneFolderUnderTwoSpellingsIsOneFolder)
 {
     const ShortBusyTimeout wait(1000);
