@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
 
@@ -559,6 +560,63 @@ TEST_F(IncomeTaxRun, AKilledPublishUnderTheDialogsNamesIsFinishedByARunOfAnother
         for (const auto& file : after)
             names << file.first;
         EXPECT_TRUE(after == *c.whole) << names.join(QLatin1Char(' ')).toStdString();
+    }
+}
+
+// A whole run of one minute's names with its supplementary file, then the same names again within the
+// minute without it, so that the run retires the supplement's name: killed once it had set its
+// written files aside, before it set the earlier supplement aside, and its hidden journal removed or
+// not. The run of the next minute finds a set that never put a file in place, and brings the earlier
+// set back whole, supplement and all.
+TEST_F(IncomeTaxRun, ASameMinuteRunRetiringTheSupplementKilledBeforeItsPlacingComesBackAsTheEarlierSet)
+{
+    PlantSupplement();
+    const auto namedAt = [&](int minute) {
+        const OutputNames names = IncomeTaxFileNames(dir.path(), QStringLiteral("DEMO"),
+                                                     [&] { return QDateTime(QDate(2023, 1, 3), QTime(14, minute)); });
+        options.Ir8aFile = names.Ir8a;
+        options.Ir8sFile = names.Ir8s;
+        options.App8aFile = names.App8a;
+        options.App8bFile = names.App8b;
+        options.SupplementFile = names.Supplement;
+    };
+    namedAt(5);
+    const IncomeTaxRunResult first = run();
+    ASSERT_TRUE(first.IsOk()) << first.Message.toStdString();
+    const std::map<QString, QByteArray> firstSet = folder();
+    ASSERT_EQ(firstSet.count(QFileInfo(options.SupplementFile).fileName()), 1u);
+    for (const bool journalRemoved : {false, true}) {
+        SCOPED_TRACE(journalRemoved ? "journal removed" : "journal kept");
+        const QDir folder(dir.path());
+        for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden))
+            ASSERT_TRUE(QFile::remove(folder.filePath(name)));
+        for (const auto& [name, bytes] : firstSet) {
+            QFile file(folder.filePath(name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        }
+        const QString supplement = options.SupplementFile;
+        ASSERT_TRUE(testing_support::KilledInChild([&] {
+            paths::StagedFiles::setChangeHookForTests([&](const QString& action, const QString& path) {
+                if (action == QLatin1String("rename") && path == supplement)
+                    testing_support::KillThisProcess();
+            });
+            feedback = RecordingRunFeedback();
+            options.RunDate = QDate(2023, 1, 4);
+            options.WriteSupplement = false;
+            (void)run();
+        }));
+        if (journalRemoved) {
+            const QStringList journals = folder.entryList({QStringLiteral(".*.journal")}, QDir::Files | QDir::Hidden);
+            ASSERT_EQ(journals.size(), 1);
+            ASSERT_TRUE(QFile::remove(folder.filePath(journals.front())));
+        }
+        // The next run, at 14:07 and stopped before it writes.
+        feedback = RecordingRunFeedback();
+        feedback.stopAtStep = 2;
+        namedAt(7);
+        EXPECT_TRUE(run().IsCancelled());
+        namedAt(5);
+        EXPECT_EQ(this->folder(), firstSet);
     }
 }
 
