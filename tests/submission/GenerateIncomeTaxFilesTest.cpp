@@ -61,6 +61,18 @@ protected:
         options.WriteSupplement = true;
     }
 
+    // The dialog's default names made at the given minute of 14:00 on 3 January 2023.
+    void nameAsTheDialogAt(int minute)
+    {
+        const OutputNames names = IncomeTaxFileNames(dir.path(), QStringLiteral("DEMO"),
+                                                     [&] { return QDateTime(QDate(2023, 1, 3), QTime(14, minute)); });
+        options.Ir8aFile = names.Ir8a;
+        options.Ir8sFile = names.Ir8s;
+        options.App8aFile = names.App8a;
+        options.App8bFile = names.App8b;
+        options.SupplementFile = names.Supplement;
+    }
+
     std::map<QString, QByteArray> folder() const { return testing_support::FolderContents(dir.path()); }
 
     QTemporaryDir dir;
@@ -496,16 +508,7 @@ TEST_F(IncomeTaxRun, AKillBetweenTwoRenamesOfThePublishLeavesOneWholeSetForTheNe
 TEST_F(IncomeTaxRun, AKilledPublishUnderTheDialogsNamesIsFinishedByARunOfAnotherMinute)
 {
     // The dialog's default names, made at 14:05, 14:06 and 14:07.
-    const auto namedAt = [&](int minute) {
-        const OutputNames names = IncomeTaxFileNames(dir.path(), QStringLiteral("DEMO"),
-                                                     [&] { return QDateTime(QDate(2023, 1, 3), QTime(14, minute)); });
-        options.Ir8aFile = names.Ir8a;
-        options.Ir8sFile = names.Ir8s;
-        options.App8aFile = names.App8a;
-        options.App8bFile = names.App8b;
-        options.SupplementFile = names.Supplement;
-    };
-    namedAt(5);
+    nameAsTheDialogAt(5);
     const IncomeTaxRunResult first = run();
     ASSERT_TRUE(first.IsOk()) << first.Message.toStdString();
     const std::map<QString, QByteArray> firstSet = folder();
@@ -537,7 +540,7 @@ TEST_F(IncomeTaxRun, AKilledPublishUnderTheDialogsNamesIsFinishedByARunOfAnother
             [&] {
                 feedback = RecordingRunFeedback();
                 options.RunDate = QDate(2023, 1, 4);
-                namedAt(6);
+                nameAsTheDialogAt(6);
                 (void)run();
             },
             [&] {
@@ -551,7 +554,7 @@ TEST_F(IncomeTaxRun, AKilledPublishUnderTheDialogsNamesIsFinishedByARunOfAnother
                 // The next run, at 14:07 and stopped before it writes.
                 feedback = RecordingRunFeedback();
                 feedback.stopAtStep = 2;
-                namedAt(7);
+                nameAsTheDialogAt(7);
                 EXPECT_TRUE(run().IsCancelled());
             },
             &killed);
@@ -571,16 +574,7 @@ TEST_F(IncomeTaxRun, AKilledPublishUnderTheDialogsNamesIsFinishedByARunOfAnother
 TEST_F(IncomeTaxRun, ASameMinuteRunRetiringTheSupplementKilledBeforeItsPlacingComesBackAsTheEarlierSet)
 {
     PlantSupplement();
-    const auto namedAt = [&](int minute) {
-        const OutputNames names = IncomeTaxFileNames(dir.path(), QStringLiteral("DEMO"),
-                                                     [&] { return QDateTime(QDate(2023, 1, 3), QTime(14, minute)); });
-        options.Ir8aFile = names.Ir8a;
-        options.Ir8sFile = names.Ir8s;
-        options.App8aFile = names.App8a;
-        options.App8bFile = names.App8b;
-        options.SupplementFile = names.Supplement;
-    };
-    namedAt(5);
+    nameAsTheDialogAt(5);
     const IncomeTaxRunResult first = run();
     ASSERT_TRUE(first.IsOk()) << first.Message.toStdString();
     const std::map<QString, QByteArray> firstSet = folder();
@@ -613,9 +607,9 @@ TEST_F(IncomeTaxRun, ASameMinuteRunRetiringTheSupplementKilledBeforeItsPlacingCo
         // The next run, at 14:07 and stopped before it writes.
         feedback = RecordingRunFeedback();
         feedback.stopAtStep = 2;
-        namedAt(7);
+        nameAsTheDialogAt(7);
         EXPECT_TRUE(run().IsCancelled());
-        namedAt(5);
+        nameAsTheDialogAt(5);
         EXPECT_EQ(this->folder(), firstSet);
     }
 }
@@ -625,13 +619,9 @@ TEST_F(IncomeTaxRun, AKilledPublishWithATypedNameStaysWholeThroughARunOfTheDialo
     // The dialog's names made at the given minute of 14:00, the IR8A name typed over when `typed`.
     const QString typed = dir.filePath(QStringLiteral("OFFICER_IR8A.txt"));
     const auto namedAt = [&](int minute, bool typedIr8a) {
-        const OutputNames names = IncomeTaxFileNames(dir.path(), QStringLiteral("DEMO"),
-                                                     [&] { return QDateTime(QDate(2023, 1, 3), QTime(14, minute)); });
-        options.Ir8aFile = typedIr8a ? typed : names.Ir8a;
-        options.Ir8sFile = names.Ir8s;
-        options.App8aFile = names.App8a;
-        options.App8bFile = names.App8b;
-        options.SupplementFile = names.Supplement;
+        nameAsTheDialogAt(minute);
+        if (typedIr8a)
+            options.Ir8aFile = typed;
     };
     namedAt(5, true);
     const IncomeTaxRunResult first = run();
