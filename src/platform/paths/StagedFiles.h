@@ -6,11 +6,12 @@
 //
 // Moving a set into place takes one rename per file, so a journal naming the previous and the new set
 // is written beside the set first, and a witness once every new file stands in place: a publish cut
-// short by a kill is completed or undone by the next run that begins a set of the same names. Each folder of a set holds a lock while a set is staged in
-// it, so that a run never touches what a running process has under way, only what a killed one left,
-// and one run at a time moves its set into a folder, so that two sets are never mixed there. A run
-// takes the folders of its set in the order of their names and never waits for one while it holds
-// another alone, so two runs over the same folders take turns and never wait for each other in a circle.
+// short by a kill is completed or undone by the next run that begins a set of the same names. Each
+// folder of a set holds a lock while a set is staged in it, so that a run never touches what a running
+// process has under way, only what a killed one left, and one run at a time moves its set into a
+// folder, so that two sets are never mixed there. A run takes the folders of its set in the order of
+// their names and never waits for one while it holds another alone, so two runs over the same folders
+// take turns and never wait for each other in a circle.
 #include <QDeadlineTimer>
 #include <QHash>
 #include <QList>
