@@ -215,6 +215,12 @@ void flushFolder(const QString& folder)
     ::close(fd);
 }
 
+void flushFolders(const QSet<QString>& folders)
+{
+    for (const QString& folder : folders)
+        flushFolder(folder);
+}
+
 bool removeFile(const QString& path, QString* reason)
 {
     if (removeHook)
@@ -371,18 +377,15 @@ void closeForward(const Journal& journal)
         if (!exists(witness) && !createMark(witness, &reason))
             return;
     }
-    for (const QString& folder : folders)
-        flushFolder(folder);
+    flushFolders(folders);
     for (const JournalEntry& entry : journal.entries) {
         removeIfThere(entry.oldPath);
         removeIfThere(entry.nonePath);
     }
-    for (const QString& folder : folders)
-        flushFolder(folder);
+    flushFolders(folders);
     for (const QString& path : besideEachFolder(journal, "journal"))
         removeIfThere(path);
-    for (const QString& folder : folders)
-        flushFolder(folder);
+    flushFolders(folders);
     for (const QString& witness : witnesses)
         removeIfThere(witness);
 }
@@ -427,12 +430,13 @@ public:
             if (!std::all_of(seen_.begin(), seen_.end(), [&](const Seen& seen) { return fitsAt(seen, done); }))
                 continue;
             const int removals = removedAt(done);
-            if (readings_.empty() || removals < fewest)
+            if (!readings_.empty() && removals > fewest)
+                continue;
+            if (readings_.empty() || removals < fewest) {
                 readings_.clear();
-            if (readings_.empty() || removals <= fewest) {
                 fewest = removals;
-                readings_.push_back(done);
             }
+            readings_.push_back(done);
         }
     }
 
@@ -591,8 +595,7 @@ bool goBack(const Journal& journal, const CutShort& cut, Finished* finished, QSt
             placeLater.emplace_back(entry.newPath, entry.finalPath);
         }
     }
-    for (const QString& folder : foldersOf(entries))
-        flushFolder(folder);
+    flushFolders(foldersOf(entries));
     for (const QString& path : besideEachFolder(journal, "journal"))
         removeIfThere(path);
     // Put in place only now: with its journal standing, a new file under a name whose neighbours went
@@ -625,10 +628,6 @@ bool carryOut(const Journal& journal, Finished* finished, QString* reason)
     if (journal.marked) {
         const QStringList witnesses = besideEachFolder(journal, "placed");
         if (std::any_of(witnesses.begin(), witnesses.end(), [](const QString& witness) { return exists(witness); })) {
-            for (const JournalEntry& entry : entries) {
-                if (!entry.newPath.isEmpty())
-                    removeIfThere(entry.newPath);
-            }
             closeForward(journal);
             return true;
         }
@@ -1328,8 +1327,7 @@ bool StagedFiles::publish(QString* error)
             return fail(QStringLiteral("Cannot write the file %1: %2").arg(path, reason));
         }
     }
-    for (const QString& folder : folders)
-        flushFolder(folder);
+    flushFolders(folders);
 
     // The previous files are set aside rather than overwritten one by one, so that a move that fails
     // half-way can put the previous set back whole. A name that holds none is marked, so that every
@@ -1354,8 +1352,7 @@ bool StagedFiles::publish(QString* error)
         }
         setAside.push_back(&entry);
     }
-    for (const QString& folder : folders)
-        flushFolder(folder);
+    flushFolders(folders);
 
     std::vector<const JournalEntry*> placed;
     for (const JournalEntry& entry : journal.entries) {
