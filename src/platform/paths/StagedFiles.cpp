@@ -366,16 +366,24 @@ QStringList besideEachFolder(const Journal& journal, const char* kind)
 // file of it is removed: with the witness gone the journal still stands. Then its set-aside copies
 // and marks go, in the journal's order, so that while one is left the last one set aside is among
 // them and the journal alone shows every new file placed; then the journals, and the witnesses last.
-// Where a witness cannot be made, the set stays as placed, with its journal, for the next run of its
-// names to end the same way.
-void closeForward(const Journal& journal)
+// False with the reason in *error where a witness cannot be made: the set has not passed that point,
+// the witnesses made here are gone again, and its journal and set-aside copies stand.
+bool closeForward(const Journal& journal, QString* error)
 {
     const QSet<QString> folders = foldersOf(journal.entries);
     const QStringList witnesses = besideEachFolder(journal, "placed");
-    QString reason;
+    QStringList made;
     for (const QString& witness : witnesses) {
-        if (!exists(witness) && !createMark(witness, &reason))
-            return;
+        if (exists(witness))
+            continue;
+        QString reason;
+        if (!createMark(witness, &reason)) {
+            for (const QString& path : made)
+                removeIfThere(path);
+            *error = QStringLiteral("Cannot write the file %1: %2").arg(QDir::toNativeSeparators(witness), reason);
+            return false;
+        }
+        made << witness;
     }
     flushFolders(folders);
     for (const JournalEntry& entry : journal.entries) {
@@ -388,6 +396,7 @@ void closeForward(const Journal& journal)
     flushFolders(folders);
     for (const QString& witness : witnesses)
         removeIfThere(witness);
+    return true;
 }
 
 // A publish cut short by a kill, seen through the files it left. It set the previous files aside (and
@@ -559,8 +568,7 @@ bool goForward(const Journal& journal, const CutShort& cut, QString* reason)
         if (!entry.newPath.isEmpty() && exists(entry.newPath) && !move(entry.newPath, entry.finalPath, reason))
             return false;
     }
-    closeForward(journal);
-    return true;
+    return closeForward(journal, reason);
 }
 
 // Undoes the publish, the renames backwards: each new file in place goes back under its temporary
@@ -627,10 +635,8 @@ bool carryOut(const Journal& journal, Finished* finished, QString* reason)
     const QStringList journals = besideEachFolder(journal, "journal");
     if (journal.marked) {
         const QStringList witnesses = besideEachFolder(journal, "placed");
-        if (std::any_of(witnesses.begin(), witnesses.end(), [](const QString& witness) { return exists(witness); })) {
-            closeForward(journal);
-            return true;
-        }
+        if (std::any_of(witnesses.begin(), witnesses.end(), [](const QString& witness) { return exists(witness); }))
+            return closeForward(journal, reason);
     }
     const CutShort cut(entries);
     if (!cut.fits()) {
@@ -1344,31 +1350,39 @@ bool StagedFiles::publish(QString* error)
         dropJournals();
     };
     for (const JournalEntry& entry : journal.entries) {
-        const bool done = !entry.oldPath.isEmpty() ? move(entry.finalPath, entry.oldPath, &reason)
-                                                   : createMark(entry.nonePath, &reason);
-        if (!done) {
+        if (!entry.oldPath.isEmpty() && !move(entry.finalPath, entry.oldPath, &reason)) {
             putBack();
             return fail(QStringLiteral("Cannot replace the file %1: %2").arg(entry.finalPath, reason));
+        }
+        if (entry.oldPath.isEmpty() && !createMark(entry.nonePath, &reason)) {
+            putBack();
+            return fail(QStringLiteral("Cannot write the file %1: %2").arg(QDir::toNativeSeparators(entry.nonePath), reason));
         }
         setAside.push_back(&entry);
     }
     flushFolders(folders);
 
+    // Until its witness stands, the run takes its files out again where a step fails.
     std::vector<const JournalEntry*> placed;
+    auto takeBack = [&]() {
+        for (const JournalEntry* done : placed)
+            removeIfThere(done->finalPath);
+        putBack();
+    };
     for (const JournalEntry& entry : journal.entries) {
         if (entry.newPath.isEmpty())
             continue;
         if (!move(entry.newPath, entry.finalPath, &reason)) {
-            QString ignored;
-            for (const JournalEntry* done : placed)
-                removeFile(done->finalPath, &ignored);
-            putBack();
+            takeBack();
             return fail(QStringLiteral("Cannot move the file %1 into place: %2").arg(entry.finalPath, reason));
         }
         placed.push_back(&entry);
     }
 
-    closeForward(journal);
+    if (!closeForward(journal, &reason)) {
+        takeBack();
+        return fail(reason);
+    }
     entries_.clear();
     unlockFolders();
     return true;

@@ -1007,6 +1007,84 @@ TEST_F(StagedFilesTest, AJournalOfTheEarlierVersionIsStillFinished)
     }
 }
 
+// A mark or a witness that cannot be made (a folder stands where it goes): the publish fails naming
+// it and takes its files out again, and the earlier set stands whole; a run that finishes a killed set
+// stops in words having changed nothing. Once the way is clear, the next run ends with one whole set.
+TEST_F(StagedFilesTest, AMarkOrAWitnessThatCannotBeMadeFailsTheRunAndLeavesOneWholeSet)
+{
+    const std::map<QString, QByteArray> earlier{{"A.txt", "earlier A"}};
+    const std::map<QString, QByteArray> next{{"A.txt", "new A"}, {"N.txt", "new N"}};
+    const QStringList names{at("A.txt"), at("N.txt")};
+    const auto stage = [&](paths::StagedFiles& files) {
+        ASSERT_TRUE(files.begin(names));
+        write(files.stage(at("A.txt")), "new A");
+        write(files.stage(at("N.txt")), "new N");
+    };
+    // A folder made where the run is about to create a hidden file of `kind`.
+    QString blocked;
+    const auto blockEvery = [&](const char* kind) {
+        paths::StagedFiles::setChangeHookForTests([&blocked, kind](const QString& action, const QString& path) {
+            if (action == QLatin1String("create") && path.endsWith(QLatin1Char('.') + QLatin1String(kind))) {
+                blocked = path;
+                QDir().mkdir(path);
+            }
+        });
+    };
+    const struct {
+        const char* kind;
+        bool finishing;
+    } cases[] = {{"none", false}, {"placed", false}, {"placed", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + (c.finishing ? ", finishing a killed set" : ""));
+        layDown(dir.path(), earlier);
+        blocked.clear();
+        QString error;
+        // The files of the killed set, left as they were (the killed run's lock files go).
+        std::map<std::string, std::string> killedSet;
+        bool ok = true;
+        if (!c.finishing) {
+            paths::StagedFiles files;
+            stage(files);
+            blockEvery(c.kind);
+            ok = files.publish(&error);
+        } else {
+            // Killed once every new file stood in place, before its witness.
+            ASSERT_TRUE(testing_support::KilledInChild([&] {
+                paths::StagedFiles files;
+                stage(files);
+                paths::StagedFiles::setChangeHookForTests([](const QString& action, const QString& path) {
+                    if (action == QLatin1String("create") && path.endsWith(QLatin1String(".placed")))
+                        testing_support::KillThisProcess();
+                });
+                (void)files.publish();
+            }));
+            killedSet = setFiles(dir.path());
+            blockEvery(c.kind);
+            paths::StagedFiles finishing;
+            ok = finishing.begin(names, {}, &error);
+        }
+        paths::StagedFiles::setChangeHookForTests({});
+        EXPECT_FALSE(ok);
+        ASSERT_FALSE(blocked.isEmpty());
+        EXPECT_TRUE(error.contains(QDir::toNativeSeparators(blocked))) << error.toStdString();
+        ASSERT_TRUE(QDir().rmdir(blocked));
+        if (c.finishing)
+            EXPECT_EQ(setFiles(dir.path()), killedSet) << listing(dir.path()).join(' ').toStdString();
+        else
+            EXPECT_EQ(folderContents(dir.path()), earlier) << listing(dir.path()).join(' ').toStdString();
+        {
+            paths::StagedFiles again;
+            if (c.finishing) {
+                ASSERT_TRUE(again.begin(names, {}, &error)) << error.toStdString();
+            } else {
+                stage(again);
+                ASSERT_TRUE(again.publish(&error)) << error.toStdString();
+            }
+        }
+        EXPECT_EQ(folderContents(dir.path()), next) << listing(dir.path()).join(' ').toStdString();
+    }
+}
+
 TEST_F(StagedFilesTest, OneFolderUnderTwoSpellingsIsOneFolder)
 {
     const ShortBusyTimeout wait(1000);
