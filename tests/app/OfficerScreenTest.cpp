@@ -6,6 +6,7 @@
 #include "platform/report/QtOutput.h"
 #include "platform/dataui/BoundControls.h"
 #include "setup/ui/FormParam.h"
+#include "shell/ui/FormMsg.h"
 #include "shell/ui/LookupDialog.h"
 
 #include "support/CloseThroughWindow.h"
@@ -16,6 +17,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
@@ -565,6 +567,50 @@ TEST_P(OfficerScreen, AMaximisedPreviewLiesOnTheScreenWithItsTitleBarAndClosesBy
     });
     window->Execute(QDate(2022, 12, 31));
     EXPECT_EQ(previewed.size(), commands.size()) << previewed.join('|').toStdString() << ui->texts().join('|').toStdString();
+}
+
+// How the X server has a window: "IsViewable" while it is on the screen, "IsUnMapped" once it is
+// hidden, else what xwininfo says (a window that no longer exists).
+QString MapState(QWidget& window)
+{
+    QProcess xwininfo;
+    xwininfo.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window.winId())});
+    xwininfo.waitForFinished();
+    const QString said = QString::fromLocal8Bit(xwininfo.readAllStandardOutput() + xwininfo.readAllStandardError());
+    static const QRegularExpression state(QStringLiteral("Map State: *(\\w+)"));
+    const QString found = state.match(said).captured(1);
+    return found.isEmpty() ? said.simplified() : found;
+}
+
+// A check that ends at once (the employee check before an income-tax run) shows the progress window
+// and closes it within moments. Under a window manager too, the window then leaves the screen: never
+// left on it undrawn, over the main window's buttons, taking their clicks, nor destroyed, so that the
+// next run shows it again.
+TEST_P(OfficerScreen, AProgressWindowClosedAsSoonAsShownLeavesTheScreenAndComesBackForTheNextRun)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "no X server: tried by OfficerScreen.XServer1366x768 and under a window manager";
+    // A window of its own, made on this screen.
+    FreeFormMsg();
+    const auto free = qScopeGuard([] { FreeFormMsg(); });
+    int runs = 0;
+    QStringList leftOn;
+    ui->onDialog([&](QDialog& main) -> int {
+        EXPECT_TRUE(ShownWherePlaced(main));
+        for (; runs < 12; ++runs) {
+            ShowProgress(5, QStringLiteral("Validating Employees..."));
+            (void)StepProgress();
+            CloseProgress();
+            QTest::qWait(300);
+            const QString state = MapState(*FormMsg);
+            if (state != QLatin1String("IsUnMapped"))
+                leftOn << QStringLiteral("run %1: %2").arg(runs + 1).arg(state);
+        }
+        return int(QDialog::Rejected);
+    });
+    window->Execute(QDate(2022, 12, 31));
+    EXPECT_EQ(runs, 12);
+    EXPECT_TRUE(leftOn.isEmpty()) << leftOn.join(QStringLiteral(", ")).toStdString();
 }
 
 } // namespace

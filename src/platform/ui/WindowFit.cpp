@@ -1,6 +1,7 @@
 #include "platform/ui/WindowFit.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QHeaderView>
 #include <QLayout>
 #include <QProxyStyle>
@@ -9,6 +10,7 @@
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <QTableView>
+#include <QThread>
 #include <QTreeView>
 #include <QWindow>
 
@@ -265,6 +267,19 @@ QPoint popupPlace(const QWidget& anchor, const QSize& size)
     if (room.bottom() - control.bottom() >= control.top() - room.top())
         return {left, control.bottom() + 1};
     return {left, room.top()};
+}
+
+void hideWindow(QWidget& window)
+{
+    QWindow* handle = window.windowHandle();
+    if (window.isVisible() && handle && !handle->isExposed() && QGuiApplication::platformName() == QLatin1String("xcb")) {
+        QDeadlineTimer deadline(500);
+        while (!handle->isExposed() && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QThread::msleep(2);
+        }
+    }
+    window.hide();
 }
 
 } // namespace ui

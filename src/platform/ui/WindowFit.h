@@ -33,4 +33,10 @@ QPoint popupPlace(const QWidget& anchor, const QSize& size);
 // nothing.
 void installPopupRule();
 
+// Hides a window that may have been shown a moment ago. On X11 it first waits, up to half a second,
+// for the window to be on the screen: a window manager (twm) that gets the withdrawal before it has
+// mapped the window maps it all the same, leaving it undrawn over the windows below, taking their
+// clicks, and may then destroy it with its frame, so that it never shows again.
+void hideWindow(QWidget& window);
+
 } // namespace ui

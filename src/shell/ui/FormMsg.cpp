@@ -1,6 +1,7 @@
 #include "FormMsg.h"
 
 #include "platform/ui/Ui.h"
+#include "platform/ui/WindowFit.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -131,6 +132,7 @@ bool StepProgress()
 
 void CloseProgress()
 {
+    // A check that ends at once closes the window it has only just shown.
     if (FormMsg)
-        FormMsg->hide();
+        ui::hideWindow(*FormMsg);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
+#include "platform/ui/WindowFit.h"
 #include "shell/WorkingContext.h"
 
 #include <QLabel>
@@ -69,7 +70,7 @@ void TProgressIndicator::EndRun(const QString& finalLabel)
 {
     SetProgressText(finalLabel);
     Button1->setText(QStringLiteral("&Close"));
-    hide();
+    ui::hideWindow(*this);
 }
 
 void TProgressIndicator::PreviewErrorListing()
