@@ -19,6 +19,8 @@
 #include <QMap>
 #include <QTemporaryDir>
 
+#include <functional>
+
 namespace {
 
 class IncomeTaxRun : public SubmissionDemo {
@@ -611,6 +613,100 @@ TEST_F(IncomeTaxRun, ASameMinuteRunRetiringTheSupplementKilledBeforeItsPlacingCo
         EXPECT_TRUE(run().IsCancelled());
         nameAsTheDialogAt(5);
         EXPECT_EQ(this->folder(), firstSet);
+    }
+}
+
+// A whole run with IR8S typed into a second folder, then the same names again killed once its
+// files stood in place (before its witness), or once its IR8A did (before it placed IR8S), and the
+// journal of the first folder removed by hand. A run of the dialog's own names, all five in the first
+// folder, decides the set once for both folders from the journal of the second: every new file is
+// there and one stands in place, so the killed set is completed in both. A run that types the second
+// folder again changes nothing, and no hidden file is left in either folder.
+TEST_F(IncomeTaxRun, ASetWithIR8STypedIntoASecondFolderIsDecidedOnceForBothFolders)
+{
+    QTemporaryDir second;
+    const QString typedIr8s = QDir(second.path()).filePath(QStringLiteral("OFFICER_IR8S.txt"));
+    const auto both = [&] {
+        std::map<QString, QByteArray> files;
+        for (const QString& folder : {dir.path(), second.path()}) {
+            for (const auto& [name, bytes] : testing_support::FolderContents(folder)) {
+                if (!name.startsWith(QLatin1String(".kovra-iras-")))
+                    files[QDir(folder).filePath(name)] = bytes;
+            }
+        }
+        return files;
+    };
+    const auto typedAt = [&](int minute, bool typed) {
+        nameAsTheDialogAt(minute);
+        if (typed)
+            options.Ir8sFile = typedIr8s;
+    };
+    typedAt(5, true);
+    const IncomeTaxRunResult first = run();
+    ASSERT_TRUE(first.IsOk() && !first.ErrorsLogged) << first.Message.toStdString();
+    const std::map<QString, QByteArray> firstSet = both();
+    ASSERT_EQ(firstSet.count(typedIr8s), 1u);
+    ASSERT_GE(firstSet.size(), 3u);
+    std::map<QString, QByteArray> renewed;
+    for (const auto& [name, bytes] : firstSet)
+        renewed[name] = QByteArray(bytes).replace("20230103", "20230104");
+
+    const struct {
+        const char* what;
+        std::function<bool(const QString& action, const QString& path)> killHere;
+        const std::map<QString, QByteArray>* whole;
+    } cases[] = {
+        {"killed before its first witness",
+         [](const QString& action, const QString& path) {
+             return action == QLatin1String("create") && path.endsWith(QLatin1String(".placed"));
+         },
+         &renewed},
+        {"killed before it placed IR8S",
+         [&](const QString& action, const QString& path) {
+             return action == QLatin1String("rename") && path.startsWith(second.path() + "/.")
+                    && path.endsWith(QLatin1String(".part"));
+         },
+         &renewed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& folder : {dir.path(), second.path()}) {
+            const QDir d(folder);
+            for (const QString& name : d.entryList(QDir::Files | QDir::Hidden))
+                ASSERT_TRUE(QFile::remove(d.filePath(name)));
+        }
+        for (const auto& [path, bytes] : firstSet) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        }
+        ASSERT_TRUE(testing_support::KilledInChild([&] {
+            paths::StagedFiles::setChangeHookForTests([&](const QString& action, const QString& path) {
+                if (c.killHere(action, path))
+                    testing_support::KillThisProcess();
+            });
+            feedback = RecordingRunFeedback();
+            options.RunDate = QDate(2023, 1, 4);
+            typedAt(5, true);
+            (void)run();
+        }));
+        const QStringList journals = QDir(dir.path()).entryList({QStringLiteral(".*.journal")}, QDir::Files | QDir::Hidden);
+        ASSERT_EQ(journals.size(), 1);
+        ASSERT_TRUE(QFile::remove(QDir(dir.path()).filePath(journals.front())));
+
+        // The dialog's own names, then the typed folder again, each stopped before it writes.
+        for (const bool typed : {false, true}) {
+            feedback = RecordingRunFeedback();
+            feedback.stopAtStep = 2;
+            typedAt(5, typed);
+            const IncomeTaxRunResult next = run();
+            EXPECT_TRUE(next.IsCancelled()) << next.Message.toStdString();
+            const std::map<QString, QByteArray> now = both();
+            QStringList listed;
+            for (const auto& file : now)
+                listed << file.first;
+            EXPECT_TRUE(now == *c.whole) << (typed ? "typed again: " : "the dialog's names: ")
+                                         << listed.join(QLatin1Char(' ')).toStdString();
+        }
     }
 }
 

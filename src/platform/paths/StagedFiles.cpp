@@ -41,8 +41,9 @@ int busyTimeout = BusyTimeoutMs;
 // token has a fixed length so that the final name can be read back from it. The kinds: "part", a new
 // file under its temporary name; "old", an earlier file set aside; "none", the mark that the name held
 // no file when the set was put in place; "journal", the publish's plan; "placed", its witness that
-// every new file stood in place. Writers that keep a temporary file of their own add to the name
-// (".XXXXXX").
+// every new file stood in place; "folders", in a set that reaches several folders, the list of them,
+// so that each folder tells where the rest of its set lies. Writers that keep a temporary file of
+// their own add to the name (".XXXXXX").
 constexpr int TokenLength = 13;
 const char* const LockName = ".kovra-iras-files.lock";
 // Held alone by the run that moves its set into the folder; every run that does holds the folder's
@@ -75,7 +76,7 @@ struct TemporaryName {
 bool readTemporaryName(const QString& fileName, TemporaryName* out)
 {
     static const QRegularExpression pattern(
-        QStringLiteral("^\\.(.+)\\.([0-9a-z]{%1})\\.(part|old|none|placed|journal)(\\..+)?$").arg(TokenLength));
+        QStringLiteral("^\\.(.+)\\.([0-9a-z]{%1})\\.(part|old|none|placed|journal|folders)(\\..+)?$").arg(TokenLength));
     const QRegularExpressionMatch match = pattern.match(fileName);
     if (!match.hasMatch())
         return false;
@@ -287,7 +288,9 @@ bool readJournal(const QString& path, Journal* journal)
     return true;
 }
 
-bool writeJournal(const QString& path, const QByteArray& text, QString* reason)
+// A hidden file with its text on disk (a journal or a set's list of folders); none is left where it
+// cannot be written whole.
+bool writeHidden(const QString& path, const QByteArray& text, QString* reason)
 {
     aboutToChange("create", path);
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -361,6 +364,42 @@ QStringList besideEachFolder(const Journal& journal, const char* kind)
     return paths;
 }
 
+// A set that reaches several folders leaves the list of them beside its first name in each, before
+// its journals and until its last other hidden file is gone: whatever single file of it is removed,
+// each folder that holds a file of it tells where the rest lies, so that it is decided once from all
+// of them. A set in one folder needs none: a run that sees a file of it sees it whole.
+QStringList reachRecords(const Journal& journal)
+{
+    return foldersOf(journal.entries).size() > 1 ? besideEachFolder(journal, "folders") : QStringList();
+}
+
+QByteArray reachText(const Journal& journal)
+{
+    QStringList folders = foldersOf(journal.entries).values();
+    folders.sort();
+    return QJsonDocument(QJsonObject{{QStringLiteral("folders"), QJsonArray::fromStringList(folders)}})
+        .toJson(QJsonDocument::Compact);
+}
+
+// The folders a list names; none where it was cut short while written (nothing had been renamed yet).
+QStringList readReach(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList folders;
+    for (const QJsonValue& folder : QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("folders")).toArray())
+        if (!folder.toString().isEmpty())
+            folders << folder.toString();
+    return folders;
+}
+
+void removeReachRecords(const Journal& journal)
+{
+    for (const QString& path : besideEachFolder(journal, "folders"))
+        removeIfThere(path);
+}
+
 // The end of a publish that put every new file in place: its point of no return. Its witness goes
 // into every folder first, so that from then on the set is known to go forward whatever single hidden
 // file of it is removed: with the witness gone the journal still stands. Then its set-aside copies
@@ -396,6 +435,7 @@ bool closeForward(const Journal& journal, QString* error)
     flushFolders(folders);
     for (const QString& witness : witnesses)
         removeIfThere(witness);
+    removeReachRecords(journal);
     return true;
 }
 
@@ -555,13 +595,16 @@ struct Finished {
 };
 
 // Goes on with the publish where it stopped: the previous files still under their names are set
-// aside, then every new file is moved into place, in the journal's order, so that a run killed here
-// leaves what the publish itself would have left.
+// aside and the names that held none marked, then every new file is moved into place, in the journal's
+// order, so that a run killed here leaves what the publish itself would have left (a new file in place
+// whose mark is missing would read as the earlier file of its name).
 bool goForward(const Journal& journal, const CutShort& cut, QString* reason)
 {
     const std::vector<JournalEntry>& entries = journal.entries;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (cut.underName(i) == CutShort::File::Earlier && !move(entries[i].finalPath, entries[i].oldPath, reason))
+            return false;
+        if (!entries[i].nonePath.isEmpty() && !exists(entries[i].nonePath) && !createMark(entries[i].nonePath, reason))
             return false;
     }
     for (const JournalEntry& entry : entries) {
@@ -572,11 +615,12 @@ bool goForward(const Journal& journal, const CutShort& cut, QString* reason)
 }
 
 // Undoes the publish, the renames backwards: each new file in place goes back under its temporary
-// name, then each set-aside file back under its name, so that a run killed here leaves what the
-// publish would have left a few renames earlier, and the run after it comes to the same end. Where an
-// earlier file is lost, the name keeps the new file that stands there, or gets its complete temporary
-// file, rather than stay empty: that name is in finished->unrestored. The journals go before the
-// temporary files and the marks, which say, once the journals are gone, that the names go back.
+// name, then each set-aside file back under its name and each mark gone, so that a run killed here
+// leaves what the publish would have left a few steps earlier, and the run after it comes to the same
+// end (a journal left in one folder while the other's is gone still fits the files). Where an earlier
+// file is lost, the name keeps the new file that stands there, or gets its complete temporary file,
+// rather than stay empty: that name is in finished->unrestored. The journals go before the temporary
+// files, which say, once the journals are gone, that the names go back.
 bool goBack(const Journal& journal, const CutShort& cut, Finished* finished, QString* reason)
 {
     const std::vector<JournalEntry>& entries = journal.entries;
@@ -586,9 +630,13 @@ bool goBack(const Journal& journal, const CutShort& cut, Finished* finished, QSt
         if (cut.underName(i) == CutShort::File::New && replacedBack && !move(entry.finalPath, entry.newPath, reason))
             return false;
     }
+    // Each earlier file back, and each mark gone, in the reverse order of the publish's set-asides, so
+    // that the files left always read as a publish stopped before its first placing.
     for (std::size_t i = entries.size(); i-- > 0;) {
         if (cut.setAside(i) && !move(entries[i].oldPath, entries[i].finalPath, reason))
             return false;
+        if (!entries[i].nonePath.isEmpty())
+            removeIfThere(entries[i].nonePath);
     }
     // Temporary file and final name.
     std::vector<std::pair<QString, QString>> placeLater;
@@ -617,6 +665,7 @@ bool goBack(const Journal& journal, const CutShort& cut, Finished* finished, QSt
             removeIfThere(entry.newPath);
         removeIfThere(entry.nonePath);
     }
+    removeReachRecords(journal);
     return true;
 }
 
@@ -666,21 +715,13 @@ bool carryOut(const Journal& journal, Finished* finished, QString* reason)
     return goBack(journal, cut, finished, reason);
 }
 
-// A hidden file of a killed run's set found without its journal.
+// A hidden file of a killed run's set.
 struct Leftover {
     QString folder;
     TemporaryName name;
     QString path() const { return QDir(folder).filePath(name.fileName); }
     QString finalPath() const { return QDir(folder).filePath(name.finalName); }
     bool is(const char* kind) const { return name.kind == QLatin1String(kind) && !name.ownWriter; }
-};
-
-// What killed runs left in the folders a run clears, of sets whose journal stands in none of them:
-// the hidden files of names the run may finish, and the witnesses of those sets, whatever name
-// they stand beside.
-struct Leftovers {
-    std::vector<Leftover> files;
-    std::vector<Leftover> witnesses;
 };
 
 // Whether `path` is one of `names` (file names by folder).
@@ -702,128 +743,177 @@ QStringList hiddenFiles(const QString& folder)
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
 
-// Whether a hidden file of the set `token` other than its witness is left in `folder`.
-bool setLeftIn(const QString& folder, const QString& token)
-{
-    for (const QString& fileName : hiddenFiles(folder)) {
-        TemporaryName name;
-        if (readTemporaryName(fileName, &name) && name.token == token && name.kind != QLatin1String("placed"))
-            return true;
-    }
-    return false;
-}
-
-// Clears what killed runs left without a journal (removed by hand, or gone in a publish's last
-// steps), one decision for each run's set, told by its token. A set whose witness stands had put
-// every new file in place, and its publish removed its journal only after every set-aside copy and
-// mark: it goes forward, its hidden files go and a name whose new file was removed since stays empty.
-// A set without one never put its whole set in place (its publish leaves the witness before it
-// removes anything): it goes back, whatever of it was tidied away. Every earlier file it set aside
-// comes back under its name, over the new file it may have put there; a name it marked as holding no
-// file is emptied of its new one; its temporary files (perhaps half written) and marks go. Two runs
-// killed one after the other may each have set a file of one name aside: each set aside what stood
-// there for a file written after it, so the copy written last is the one that stood there last, and
-// that one comes back. A witness goes last, once no other hidden file of its set is left in its
-// folder. False with the reason in *error when a file cannot be moved.
-bool clearLeftovers(const Leftovers& leftovers, QString* error)
-{
-    QSet<QString> forward;
-    for (const Leftover& witness : leftovers.witnesses)
-        forward.insert(witness.name.token);
-    // By final name, the set-aside copies that come back there; the names emptied; the hidden files
-    // that go once the names are settled.
-    QMap<QString, QStringList> comingBack;
-    QStringList emptied;
-    QStringList hidden;
-    for (const Leftover& left : leftovers.files) {
-        const bool back = !forward.contains(left.name.token);
-        if (back && left.is("old")) {
-            comingBack[left.finalPath()] << left.path();
-            continue;
-        }
-        if (back && left.is("none"))
-            emptied << left.finalPath();
-        hidden << left.path();
-    }
-    QString reason;
-    for (auto name = comingBack.cbegin(); name != comingBack.cend(); ++name) {
-        QString chosen;
-        for (const QString& copy : name.value()) {
-            if (chosen.isEmpty() || writtenBefore(chosen, copy))
-                chosen = copy;
-        }
-        if (!move(chosen, name.key(), &reason)) {
-            if (error)
-                *error = QStringLiteral("Cannot put back the file %1 that an earlier run set aside as %2: %3")
-                             .arg(QDir::toNativeSeparators(name.key()), QFileInfo(chosen).fileName(), reason);
-            return false;
-        }
-        for (const QString& copy : name.value())
-            removeIfThere(copy);
-    }
-    for (const QString& path : emptied) {
-        if (!comingBack.contains(path))
-            removeIfThere(path);
-    }
-    for (const QString& path : hidden)
-        removeIfThere(path);
-    for (const Leftover& witness : leftovers.witnesses) {
-        if (!setLeftIn(witness.folder, witness.name.token))
-            removeIfThere(witness.path());
-    }
-    return true;
-}
-
-// A journal in a folder: its path, the name it was written beside and, when it could be read, its
-// set (one cut short while written could not: nothing had been renamed yet).
-struct FoundJournal {
-    QString path;
-    QString finalName;
-    bool read = false;
+// A killed run's set, told by its token, as its hidden files show it in every folder it is known to
+// reach: those where a file of it was found, those its lists of folders name and those of its journal.
+struct KilledSet {
+    QString token;
+    QStringList folders;
+    std::vector<Leftover> files;
+    bool journalRead = false;
     Journal journal;
+
+    // Temporary files alone: the run never began to put its set in place.
+    bool published() const
+    {
+        return std::any_of(files.begin(), files.end(), [](const Leftover& left) { return left.name.kind != QLatin1String("part"); });
+    }
+    bool witnessed() const
+    {
+        return std::any_of(files.begin(), files.end(), [](const Leftover& left) { return left.is("placed"); });
+    }
+    // The final names of the set: each hidden file lies beside one.
+    QStringList names() const
+    {
+        QStringList paths;
+        for (const Leftover& left : files)
+            paths << left.finalPath();
+        for (const JournalEntry& entry : journal.entries)
+            paths << entry.finalPath;
+        return paths;
+    }
 };
 
-std::vector<FoundJournal> journalsIn(const QString& folder)
+KilledSet readSet(const QString& token, const QStringList& from)
 {
-    std::vector<FoundJournal> found;
-    const QDir dir(folder);
-    for (const QString& fileName : hiddenFiles(folder)) {
-        TemporaryName temporary;
-        if (!readTemporaryName(fileName, &temporary) || temporary.kind != QLatin1String("journal"))
+    KilledSet set;
+    set.token = token;
+    QStringList toRead = from;
+    while (!toRead.isEmpty()) {
+        const QString folder = toRead.takeFirst();
+        if (set.folders.contains(folder))
             continue;
-        FoundJournal journal{dir.filePath(fileName), temporary.finalName, false, {}};
-        journal.journal.token = temporary.token;
-        journal.read = readJournal(journal.path, &journal.journal);
-        found.push_back(std::move(journal));
-    }
-    return found;
-}
-
-// The leftovers in `folders` of names a run may finish (see Leftovers): a set whose journal stands in
-// one of them was left whole for a run that may finish it.
-Leftovers leftoversIn(const QStringList& folders, const QHash<QString, QSet<QString>>& names,
-                      const QList<QRegularExpression>& alsoNamed)
-{
-    Leftovers found;
-    QSet<QString> pending;
-    for (const QString& folder : folders) {
+        set.folders << folder;
         for (const QString& fileName : hiddenFiles(folder)) {
             Leftover left{folder, {}};
-            if (!readTemporaryName(fileName, &left.name))
+            if (!readTemporaryName(fileName, &left.name) || left.name.token != token)
                 continue;
-            if (left.name.kind == QLatin1String("journal"))
-                pending.insert(left.name.token);
-            else if (left.is("placed"))
-                found.witnesses.push_back(left);
-            else if (mayFinish(names, alsoNamed, left.finalPath()))
-                found.files.push_back(left);
+            set.files.push_back(left);
+            if (left.is("folders"))
+                toRead << readReach(left.path());
+            Journal journal;
+            journal.token = token;
+            if (left.is("journal") && !set.journalRead && readJournal(left.path(), &journal)) {
+                set.journalRead = true;
+                set.journal = journal;
+                for (const JournalEntry& entry : journal.entries)
+                    toRead << folderOf(entry.finalPath);
+            }
         }
     }
-    for (std::vector<Leftover>* kept : {&found.files, &found.witnesses})
-        kept->erase(std::remove_if(kept->begin(), kept->end(),
-                                   [&](const Leftover& left) { return pending.contains(left.name.token); }),
-                    kept->end());
-    return found;
+    set.folders.sort();
+    return set;
+}
+
+// The tokens of the killed sets whose hidden files lie in `folder` (of their journals only, where
+// `journalsOnly`), in the order of the files' names.
+QStringList tokensIn(const QString& folder, bool journalsOnly)
+{
+    QStringList tokens;
+    for (const QString& fileName : hiddenFiles(folder)) {
+        TemporaryName name;
+        if (readTemporaryName(fileName, &name) && (!journalsOnly || name.kind == QLatin1String("journal"))
+            && !tokens.contains(name.token))
+            tokens << name.token;
+    }
+    return tokens;
+}
+
+// Whether a set found without its journal had put every new file in place. Its witness says so. A
+// publish sets every earlier file aside and marks every name that held none before it places any, so a
+// set that left no temporary file, and whose every name set aside or marked holds a file, had placed
+// them all: one of an earlier build, which left no marks or witness and removed its journals right
+// after its last placing, or one whose journal and witness were tidied away in its clean-up.
+bool wentForward(const KilledSet& set)
+{
+    if (set.witnessed())
+        return true;
+    bool named = false;
+    for (const Leftover& left : set.files) {
+        if (left.name.kind == QLatin1String("part"))
+            return false;
+        if (left.is("old") || left.is("none")) {
+            if (!exists(left.finalPath()))
+                return false;
+            named = true;
+        }
+    }
+    return named;
+}
+
+// Clears killed runs' sets found without a journal in any of their folders (removed by hand, or gone
+// in a publish's last steps), one decision for each whole set. A set that went forward (see
+// wentForward) keeps its new files: its hidden files go, and a name whose new file was removed since
+// stays empty. Any other never put its whole set in place: it goes back, whatever of it was tidied
+// away. A name it marked as holding no file is emptied of its new one, every earlier file it set aside
+// comes back under its name, over the new file it may have put there, and its temporary files
+// (perhaps half written) and marks go. Two runs killed one after the other may each have set a file of
+// one name aside: each set aside what stood there for a file written after it, so the copy written
+// last is the one that stood there last: it comes back where its set goes back, and where its set went
+// forward the name keeps what stands there. Its witness and its lists of folders go last. A run killed
+// on the way leaves a set that reads the same: an empty name stays among those it set aside or marked
+// until its last step. False with the reason in *error when a file cannot be moved.
+bool clearLeftovers(const std::vector<KilledSet>& sets, QString* error)
+{
+    struct Copy {
+        QString path;
+        bool forward = false;
+    };
+    // By final name, its set-aside copies; the names emptied; the hidden files that go once the names
+    // are settled, and those that go last.
+    QMap<QString, std::vector<Copy>> copies;
+    QStringList emptied;
+    QStringList hidden;
+    QStringList last;
+    for (const KilledSet& set : sets) {
+        const bool forward = wentForward(set);
+        for (const Leftover& left : set.files) {
+            if (left.is("old"))
+                copies[left.finalPath()].push_back({left.path(), forward});
+            else if (left.is("placed") || left.is("folders"))
+                last << left.path();
+            else
+                hidden << left.path();
+            if (!forward && left.is("none"))
+                emptied << left.finalPath();
+        }
+    }
+    // Copy and final name. The names that hold a file come back first, the empty ones last.
+    std::vector<std::pair<QString, QString>> comingBack;
+    QSet<QString> restored;
+    for (auto name = copies.cbegin(); name != copies.cend(); ++name) {
+        const Copy* newest = nullptr;
+        for (const Copy& copy : name.value()) {
+            if (!newest || writtenBefore(newest->path, copy.path))
+                newest = &copy;
+        }
+        if (!newest->forward) {
+            comingBack.emplace_back(newest->path, name.key());
+            restored.insert(name.key());
+        }
+    }
+    for (const QString& path : emptied) {
+        if (!restored.contains(path))
+            removeIfThere(path);
+    }
+    std::stable_partition(comingBack.begin(), comingBack.end(), [](const auto& back) { return exists(back.second); });
+    QString reason;
+    for (const auto& [copy, name] : comingBack) {
+        if (!move(copy, name, &reason)) {
+            if (error)
+                *error = QStringLiteral("Cannot put back the file %1 that an earlier run set aside as %2: %3")
+                             .arg(QDir::toNativeSeparators(name), QFileInfo(copy).fileName(), reason);
+            return false;
+        }
+    }
+    for (const std::vector<Copy>& ofName : copies) {
+        for (const Copy& copy : ofName)
+            removeIfThere(copy.path);
+    }
+    for (const QStringList* files : {&hidden, &last}) {
+        for (const QString& path : *files)
+            removeIfThere(path);
+    }
+    return true;
 }
 
 bool somebodyPublishesIn(const QString& folder)
@@ -1001,30 +1091,32 @@ void StagedFiles::unlockFolders()
 
 // A killed set that holds a name this run writes must be finished before this run writes anything,
 // or it would later put its files back over this run's; only a run that holds every folder of that
-// set alone may finish it. It is looked for in every folder of this set, also where other runs work.
-// The first folder of such a set that this run does not hold alone (taking it where nobody else does),
-// with the folder where the set was found and *unreachable where that folder cannot be locked at all;
-// empty when every such set can be finished now.
+// set alone may finish it. It is looked for in every folder of this set: in those this run holds alone
+// by any hidden file of it, where other runs work by its journal. The first folder of such a set that
+// this run does not hold alone (taking it where nobody else does), with the folder where the set was
+// found and *unreachable where that folder cannot be locked at all; empty when every such set can be
+// finished now.
 QString StagedFiles::folderKeepingACrossingSet(const QHash<QString, QSet<QString>>& names, QString* foundIn,
                                                bool* unreachable)
 {
     for (auto folder = names.cbegin(); folder != names.cend(); ++folder) {
         if (!QFileInfo(folder.key()).isDir())
             continue;
-        const std::vector<FoundJournal> journals = journalsIn(folder.key());
-        // A journal stays only while its run puts its files in place, holding the publish locks of its
-        // folders, or after that run was killed. While the lock is held the journals may be a running
-        // publish's, which goes on its own; a killed one is then found by this run's publish.
-        if (journals.empty() || somebodyPublishesIn(folder.key()))
+        const FolderLock* lock = heldLock(folder.key());
+        const bool alone = lock && lock->exclusive;
+        // Where other runs work, a temporary file may be a running one's, and a journal stays only
+        // while its run puts its files in place, holding the publish locks of its folders, or after
+        // that run was killed. While the lock is held the journals may be a running publish's, which
+        // goes on its own; a killed one is then found by this run's publish.
+        if (!alone && somebodyPublishesIn(folder.key()))
             continue;
-        for (const FoundJournal& journal : journals) {
-            const std::vector<JournalEntry>& entries = journal.journal.entries;
-            const bool crosses = std::any_of(entries.begin(), entries.end(),
-                                             [&](const JournalEntry& entry) { return holdsName(names, entry.finalPath); });
-            if (!crosses)
+        for (const QString& token : tokensIn(folder.key(), !alone)) {
+            const KilledSet set = readSet(token, {folder.key()});
+            const QStringList setNames = set.names();
+            if (!set.published()
+                || std::none_of(setNames.begin(), setNames.end(), [&](const QString& name) { return holdsName(names, name); }))
                 continue;
-            for (const JournalEntry& entry : entries) {
-                const QString needed = folderOf(entry.finalPath);
+            for (const QString& needed : set.folders) {
                 if (!holdsAlone(needed, unreachable)) {
                     *foundIn = folder.key();
                     return needed;
@@ -1134,60 +1226,102 @@ bool StagedFiles::beginAlsoMatching(const QStringList& finalPaths, const QList<Q
         const timespec pause{0, 20 * 1000 * 1000};
         ::nanosleep(&pause, nullptr);
     }
-    // Every journal first, in every folder: a set found there without its journal elsewhere is then
-    // finished from it, not judged from its hidden files alone.
     QStringList cleared;
     for (const QString& folder : folders) {
         const FolderLock* lock = heldLock(folder);
-        if (ok && lock && lock->exclusive) {
-            ok = finishJournals(folder, names, whole, error);
+        if (lock && lock->exclusive)
             cleared << folder;
-        }
     }
     if (ok)
-        ok = clearLeftovers(leftoversIn(cleared, names, whole), error);
+        ok = finishKilledSets(cleared, names, whole, error);
     return shareTakenFolders(deadline, ok ? error : nullptr) && ok;
 }
 
-bool StagedFiles::finishJournals(const QString& folder, const QHash<QString, QSet<QString>>& names,
-                                 const QList<QRegularExpression>& alsoNamed, QString* error)
+bool StagedFiles::finishKilledSets(const QStringList& cleared, const QHash<QString, QSet<QString>>& names,
+                                   const QList<QRegularExpression>& alsoNamed, QString* error)
 {
-    const QDir dir(folder);
-    QString reason;
-    // The files a journal set aside are the previous set, not leftovers. A journal is carried out
-    // whole or left whole with every temporary file of its set, whatever its own name.
-    for (const FoundJournal& found : journalsIn(folder)) {
-        if (!found.read) {
-            if (mayFinish(names, alsoNamed, dir.filePath(found.finalName)))
-                removeFile(found.path, &reason);
+    QStringList tokens;
+    QHash<QString, QStringList> foundIn;
+    for (const QString& folder : cleared) {
+        for (const QString& token : tokensIn(folder, false)) {
+            if (!foundIn.contains(token))
+                tokens << token;
+            foundIn[token] << folder;
+        }
+    }
+    // The sets this run finishes, with the folder each was found in and whether it holds a name of
+    // this run; the names of those it leaves.
+    struct Finishing {
+        KilledSet set;
+        QString folder;
+        bool crosses = false;
+    };
+    std::vector<Finishing> finishing;
+    QSet<QString> namesLeft;
+    for (const QString& token : tokens) {
+        KilledSet set = readSet(token, foundIn.value(token));
+        const QString folder = foundIn.value(token).front();
+        // A run killed before it put anything in place left temporary files alone: those of names this
+        // run may finish go.
+        if (!set.published()) {
+            for (const Leftover& left : set.files) {
+                if (mayFinish(names, alsoNamed, left.finalPath()))
+                    removeIfThere(left.path());
+            }
             continue;
         }
-        const std::vector<JournalEntry>& entries = found.journal.entries;
+        // A set that holds names of another kind of run is left whole to a run of those names, unless
+        // this run is about to replace one of its files: left, it would later overwrite this run's file.
         bool all = true;
         bool crosses = false;
-        for (const JournalEntry& entry : entries) {
-            all = all && mayFinish(names, alsoNamed, entry.finalPath);
-            crosses = crosses || holdsName(names, entry.finalPath);
+        for (const QString& name : set.names()) {
+            all = all && mayFinish(names, alsoNamed, name);
+            crosses = crosses || holdsName(names, name);
         }
-        // A set that holds names of another kind of run is left to a run of those names, unless this
-        // run is about to replace one of its files: left, it would later overwrite this run's file.
-        if (!all && !crosses)
-            continue;
-        // A set that reaches into another folder is carried out only where no run is under way.
+        // It is decided from every folder it reaches, only where no run is under way in any of them.
         QString busy;
-        for (const JournalEntry& entry : entries) {
-            if (busy.isEmpty() && !holdsAlone(folderOf(entry.finalPath)))
-                busy = folderOf(entry.finalPath);
+        for (const QString& reached : set.folders) {
+            if ((all || crosses) && busy.isEmpty() && !holdsAlone(reached))
+                busy = reached;
         }
         if (!busy.isEmpty() && crosses) {
             if (error)
                 *error = unfinishedSetMessage(folder, busy);
             return false;
         }
-        if (!busy.isEmpty())
+        if ((!all && !crosses) || !busy.isEmpty()) {
+            const QStringList left = set.names();
+            namesLeft.unite(QSet<QString>(left.begin(), left.end()));
             continue;
+        }
+        finishing.push_back({std::move(set), folder, crosses});
+    }
+    // The set-aside copies of one name are judged together, the one written last coming back: a set
+    // without its journal that holds a name of a set left here is left with it (one that holds a name
+    // of this run cannot be left: it would come back later over this run's file).
+    for (bool more = true; more;) {
+        more = false;
+        for (auto it = finishing.begin(); it != finishing.end(); ++it) {
+            const QStringList setNames = it->set.names();
+            if (it->set.journalRead || it->crosses
+                || std::none_of(setNames.begin(), setNames.end(), [&](const QString& name) { return namesLeft.contains(name); }))
+                continue;
+            namesLeft.unite(QSet<QString>(setNames.begin(), setNames.end()));
+            finishing.erase(it);
+            more = true;
+            break;
+        }
+    }
+    QString reason;
+    std::vector<KilledSet> withoutJournal;
+    for (const auto& [set, folder, crosses] : finishing) {
+        if (!set.journalRead) {
+            withoutJournal.push_back(set);
+            continue;
+        }
+        const QString& token = set.token;
         Finished finished;
-        if (!carryOut(found.journal, &finished, &reason)) {
+        if (!carryOut(set.journal, &finished, &reason)) {
             if (error)
                 *error = QStringLiteral("Cannot finish the files that an earlier run left in %1: %2")
                              .arg(QDir::toNativeSeparators(folder), reason);
@@ -1206,6 +1340,9 @@ bool StagedFiles::finishJournals(const QString& folder, const QHash<QString, QSe
                              .arg(QDir::toNativeSeparators(folder), named.join(QStringLiteral(", ")));
             return false;
         }
+        // What its journal does not name goes with it: a writer's own temporary file, a journal cut
+        // short while it was written.
+        withoutJournal.push_back(readSet(token, set.folders));
         // The folder then mixes two sets: this run stops and says so rather than go on as if it held
         // one. Its journal is gone, so the run after it goes on.
         if (!named.isEmpty()) {
@@ -1216,10 +1353,11 @@ bool StagedFiles::finishJournals(const QString& folder, const QHash<QString, QSe
                                         "that name is from the unfinished run or cannot be told from it. The files "
                                         "were not written; check those files, then run again.")
                              .arg(QDir::toNativeSeparators(folder), named.join(QStringLiteral(", ")));
+            (void)clearLeftovers(withoutJournal, nullptr);
             return false;
         }
     }
-    return true;
+    return clearLeftovers(withoutJournal, error);
 }
 
 QString StagedFiles::stage(const QString& finalPath)
@@ -1291,10 +1429,11 @@ bool StagedFiles::publish(QString* error)
         if (entry.retired || exists(entry.temporaryPath))
             toPlace[folderOf(entry.finalPath)].insert(QFileInfo(entry.finalPath).fileName());
     for (const QString& folder : touched) {
-        for (const FoundJournal& found : journalsIn(folder)) {
+        for (const QString& token : tokensIn(folder, true)) {
+            const KilledSet found = readSet(token, {folder});
             for (const JournalEntry& killed : found.journal.entries) {
                 // Its journal lies in every folder of its set: the words name the folder of the file named.
-                if (found.journal.token != token_ && holdsName(toPlace, killed.finalPath))
+                if (token != token_ && holdsName(toPlace, killed.finalPath))
                     return fail(QStringLiteral("An earlier run left its files in the folder %1 half-way, among "
                                                "them %2. The files of this run were not put in place and the "
                                                "folder keeps its files; run again, and the earlier files are "
@@ -1322,15 +1461,21 @@ bool StagedFiles::publish(QString* error)
 
     const QSet<QString> folders = foldersOf(journal.entries);
     const QStringList journals = besideEachFolder(journal, "journal");
-    const QByteArray text = journalText(journal);
+    const QStringList reach = reachRecords(journal);
     auto dropJournals = [&]() {
         for (const QString& path : journals)
             removeIfThere(path);
+        for (const QString& path : reach)
+            removeIfThere(path);
     };
-    for (const QString& path : journals) {
-        if (!writeJournal(path, text, &reason)) {
-            dropJournals();
-            return fail(QStringLiteral("Cannot write the file %1: %2").arg(path, reason));
+    const std::pair<const QStringList*, QByteArray> hiddenTexts[] = {{&reach, reachText(journal)},
+                                                                     {&journals, journalText(journal)}};
+    for (const auto& [paths, text] : hiddenTexts) {
+        for (const QString& path : *paths) {
+            if (!writeHidden(path, text, &reason)) {
+                dropJournals();
+                return fail(QStringLiteral("Cannot write the file %1: %2").arg(path, reason));
+            }
         }
     }
     flushFolders(folders);

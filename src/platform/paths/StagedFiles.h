@@ -44,7 +44,12 @@ public:
     // name) and one provably stands in place; else the previous set is put back when every previous
     // file of it is there (set aside or still under its name); else the new set is completed when it
     // is whole. Without its journal (nor witness) it goes back: every file it set aside comes back
-    // under its name, and a name it marked as empty before its placing is emptied again. Either way
+    // under its name, and a name it marked as empty before its placing is emptied again; but where no
+    // temporary file of it is left and every name it set aside or marked holds a file, it had placed
+    // its whole set (a set of an earlier build, or one whose journal and witness were tidied away in
+    // its clean-up), and it goes forward. A set in several folders leaves the list of its folders in
+    // each, and is decided once, from all of them, by a run that holds every one alone; a run that
+    // cannot see the rest of it leaves its files as they are, or stops in words. Either way
     // the folder then holds one whole set, and the hidden files are removed. Where files of both sets
     // were removed by hand since, the previous files left come back, and a name whose previous file is
     // lost keeps its new one (in place or complete under its temporary name) rather than stay empty;
@@ -52,8 +57,9 @@ public:
     // files no longer fit the journal, nothing is changed and this run fails, naming the files under
     // its names, until they are moved away.
     // A publish whose set also holds names that this run may not finish is left whole, with its
-    // temporary files, for a run of those names; only when it holds one of this run's own names is it
-    // finished all the same. A missing folder is no error (writing there fails later with its own
+    // temporary files, for a run of those names (and with it a set without journal that set a file of
+    // one of its names aside); only when it holds one of this run's own names is it finished all the
+    // same. A missing folder is no error (writing there fails later with its own
     // message). While another run finishes what a killed run left in a folder of the set, this one
     // waits for it up to the busy timeout (BusyTimeout.h). False with the reason in *error when that
     // run has not finished by then (the message names the folder, and this run has cleared nothing), or
@@ -132,8 +138,8 @@ private:
     QString folderKeepingACrossingSet(const QHash<QString, QSet<QString>>& names, QString* foundIn, bool* unreachable);
     void shareFolder(const QString& folder);
     bool shareTakenFolders(const QDeadlineTimer& deadline, QString* error);
-    bool finishJournals(const QString& folder, const QHash<QString, QSet<QString>>& names,
-                        const QList<QRegularExpression>& alsoNamed, QString* error);
+    bool finishKilledSets(const QStringList& cleared, const QHash<QString, QSet<QString>>& names,
+                          const QList<QRegularExpression>& alsoNamed, QString* error);
     void unlockFolders();
     bool holdForPublish(const QStringList& folders, QString* error);
     void releasePublish();

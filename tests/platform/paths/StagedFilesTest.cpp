@@ -608,8 +608,9 @@ TEST_F(StagedFilesTest, AnEarlierFileSetAsideByARunWhoseJournalIsGoneComesBackUn
 // file in place, as its witness shows: what it set aside goes and IR8S, emptied by hand since, stays
 // empty rather than get its earlier file back beside the killed IR8A. Two runs that left no witness
 // never finished: of two files set aside under one name by them the one written last comes back,
-// whatever its token. A run whose witness stands had finished: its set-aside copy is cleared. One of
-// a name that this run does not finish stays, and with it its set's witness.
+// whatever its token. A run whose witness stands had finished: its set-aside copy is cleared. The
+// killed set is finished whole, also its copy of a name that this run does not write: the set holds
+// names of this run, and is decided once, with its witness.
 TEST_F(StagedFilesTest, LeftOverSetAsideFilesComeBackOrGoWithTheirWholeSet)
 {
     const QString killed = "0123456789kil";
@@ -651,9 +652,7 @@ TEST_F(StagedFilesTest, LeftOverSetAsideFilesComeBackOrGoWithTheirWholeSet)
                               {}, &error))
             << error.toStdString();
     }
-    const std::map<QString, QByteArray> expected{{".IR8A.txt." + killed + ".placed", ""},
-                                                 {".OTHER.txt." + killed + ".old", "other"},
-                                                 {"App8A.txt", "last 8A"},
+    const std::map<QString, QByteArray> expected{{"App8A.txt", "last 8A"},
                                                  {"App8B.txt", "last 8B"},
                                                  {"IR8A.txt", "killed IR8A"},
                                                  {"SUPP.txt", "finished SUPP"}};
