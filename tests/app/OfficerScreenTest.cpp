@@ -8,6 +8,7 @@
 #include "setup/ui/FormParam.h"
 #include "shell/ui/FormMsg.h"
 #include "shell/ui/LookupDialog.h"
+#include "shell/ui/ShellRunFeedback.h"
 
 #include "support/CloseThroughWindow.h"
 
@@ -16,8 +17,10 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QResizeEvent>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
@@ -87,21 +90,50 @@ QRect OnScreen(const QWidget& w)
     return {w.mapToGlobal(QPoint(0, 0)), w.size()};
 }
 
-// Shows the window and lets a window manager, where there is one, place it: its place on the screen has
-// stayed the same for a while.
+// A window of the program's that is never shown, resized to learn when the window manager has caught
+// up: the manager handles requests in the order they come, and answers a resize of a window it has not
+// mapped by doing it, so the window hears of its new size only once the manager has handled every
+// request made before. Without a manager the X server answers at once.
+class WindowManagerProbe : public QWindow {
+public:
+    WindowManagerProbe()
+    {
+        setGeometry(0, 0, 1, 1);
+        create();
+    }
+
+    // Waits until the manager has handled what the program asked of it so far, and the program what
+    // the manager did meanwhile (it reads the manager's answers in order too).
+    bool Answered()
+    {
+        const QSize asked(size().width() % 8 + 1, 1);
+        resize(asked);
+        return ComesTrue([&] { return told_ == asked; });
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override { told_ = event->size(); }
+
+private:
+    QSize told_;
+};
+
+// Waits until a window manager, where there is one, has caught up with the program: twice, since the
+// program answers in the first round what the manager did meanwhile (it places a window, maps one
+// that the program closes), and the manager handles those answers by the second.
+bool WindowManagerCaughtUp()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return true; // no window manager but an X server's
+    WindowManagerProbe probe;
+    return probe.Answered() && probe.Answered();
+}
+
+// Shows the window and lets a window manager, where there is one, place it, however slowly it answers.
 bool ShownWherePlaced(QWidget& window)
 {
     const bool exposed = testing_support::ShowActive(window);
-    QRect last = OnScreen(window);
-    int same = 0;
-    QDeadlineTimer deadline(5000);
-    while (same < 3 && !deadline.hasExpired()) {
-        QTest::qWait(100);
-        const QRect now = OnScreen(window);
-        same = now == last ? same + 1 : 0;
-        last = now;
-    }
-    return exposed;
+    return WindowManagerCaughtUp() && exposed;
 }
 
 // Each menu button opens its menu at the button's lower-left corner where it fits below, else above or
@@ -570,47 +602,98 @@ TEST_P(OfficerScreen, AMaximisedPreviewLiesOnTheScreenWithItsTitleBarAndClosesBy
 }
 
 // How the X server has a window: "IsViewable" while it is on the screen, "IsUnMapped" once it is
-// hidden, else what xwininfo says (a window that no longer exists).
+// hidden and no window manager's frame holds it, "IsUnMapped in a frame" where one still does, else
+// what xwininfo says (a window that no longer exists).
 QString MapState(QWidget& window)
 {
     QProcess xwininfo;
-    xwininfo.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window.winId())});
+    xwininfo.start(QStringLiteral("xwininfo"),
+                   {QStringLiteral("-id"), QString::number(window.winId()), QStringLiteral("-stats"), QStringLiteral("-tree")});
     xwininfo.waitForFinished();
     const QString said = QString::fromLocal8Bit(xwininfo.readAllStandardOutput() + xwininfo.readAllStandardError());
     static const QRegularExpression state(QStringLiteral("Map State: *(\\w+)"));
     const QString found = state.match(said).captured(1);
-    return found.isEmpty() ? said.simplified() : found;
+    if (found.isEmpty())
+        return said.simplified();
+    static const QRegularExpression onRoot(QStringLiteral("Parent window id: \\S+ \\(the root window\\)"));
+    if (found == QLatin1String("IsUnMapped") && !said.contains(onRoot))
+        return found + QStringLiteral(" in a frame");
+    return found;
 }
 
-// A check that ends at once (the employee check before an income-tax run) shows the progress window
-// and closes it within moments. Under a window manager too, the window then leaves the screen: never
-// left on it undrawn, over the main window's buttons, taking their clicks, nor destroyed, so that the
-// next run shows it again.
+// The runs that show the progress window: checks that end at once (the employee check before an
+// income-tax run), such checks or runs one after another, and a run that lasts until the window is on
+// the screen. Under a window manager too, however late it maps the window, the window then leaves the
+// screen and the manager's hold: never left on it undrawn, over the main window's buttons, taking their
+// clicks, nor destroyed with the manager's frame; and it comes back for the next run, its bar starting
+// again. The main window's buttons take clicks after them.
 TEST_P(OfficerScreen, AProgressWindowClosedAsSoonAsShownLeavesTheScreenAndComesBackForTheNextRun)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         GTEST_SKIP() << "no X server: tried by OfficerScreen.XServer1366x768 and under a window manager";
+    struct Run {
+        const char* kind;
+        int times;     // shown and closed one after another
+        bool feedback; // through the shell's run feedback, else the window's own calls
+        bool lasts;    // until the window is on the screen
+    };
+    const std::vector<Run> runs = {
+        {"a check that ends at once", 1, false, false},
+        {"three checks one after another", 3, false, false},
+        {"three runs through the run feedback one after another", 3, true, false},
+        {"a run that lasts until the window is on the screen", 1, true, true},
+    };
+    const QString text = QStringLiteral("Validating Employees...");
     // A window of its own, made on this screen.
     FreeFormMsg();
     const auto free = qScopeGuard([] { FreeFormMsg(); });
-    int runs = 0;
-    QStringList leftOn;
+    int tried = 0;
     ui->onDialog([&](QDialog& main) -> int {
         EXPECT_TRUE(ShownWherePlaced(main));
-        for (; runs < 12; ++runs) {
-            ShowProgress(5, QStringLiteral("Validating Employees..."));
-            (void)StepProgress();
-            CloseProgress();
-            QTest::qWait(300);
-            const QString state = MapState(*FormMsg);
-            if (state != QLatin1String("IsUnMapped"))
-                leftOn << QStringLiteral("run %1: %2").arg(runs + 1).arg(state);
+        for (int round = 1; round <= 3; ++round) {
+            for (const Run& run : runs) {
+                SCOPED_TRACE(QStringLiteral("round %1: %2").arg(round).arg(QLatin1String(run.kind)).toStdString());
+                for (int time = 0; time < run.times; ++time) {
+                    const int maximum = 5 + time;
+                    ShellRunFeedback feedback;
+                    if (run.feedback)
+                        feedback.BeginProgress(maximum, text);
+                    else
+                        ShowProgress(maximum, text);
+                    EXPECT_EQ(FormMsg->ProgressBar1->maximum(), maximum) << "the bar of this run";
+                    EXPECT_EQ(FormMsg->ProgressBar1->value(), 0) << "the bar of this run";
+                    (void)(run.feedback ? feedback.StepProgress() : StepProgress());
+                    if (run.lasts) {
+                        EXPECT_TRUE(WindowManagerCaughtUp());
+                        EXPECT_EQ(MapState(*FormMsg).toStdString(), "IsViewable") << "the run's window is on the screen";
+                    }
+                    if (run.feedback)
+                        feedback.EndProgress();
+                    else
+                        CloseProgress();
+                }
+                // Hidden once the manager has put it on the screen, then withdrawn by the manager.
+                EXPECT_TRUE(ComesTrue([] { return !FormMsg->isVisible(); })) << "the window stays";
+                EXPECT_TRUE(WindowManagerCaughtUp());
+                EXPECT_EQ(MapState(*FormMsg).toStdString(), "IsUnMapped");
+                ++tried;
+            }
         }
+        // Nothing of the runs is left over the main window or keeps it from its clicks.
+        const QString query = QStringLiteral("&Query");
+        QPushButton* button = window->commands().button(query);
+        QMenu* menu = window->commands().menu(query);
+        if (!button || !menu) {
+            ADD_FAILURE() << "no Query button";
+            return int(QDialog::Rejected);
+        }
+        ClickAsTheOfficer(main, *button, OnScreen(*button).center());
+        EXPECT_TRUE(ComesUp(*menu)) << "the main window took no click";
+        menu->close();
         return int(QDialog::Rejected);
     });
     window->Execute(QDate(2022, 12, 31));
-    EXPECT_EQ(runs, 12);
-    EXPECT_TRUE(leftOn.isEmpty()) << leftOn.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(tried, 3 * int(runs.size()));
 }
 
 } // namespace

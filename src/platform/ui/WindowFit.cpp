@@ -1,21 +1,22 @@
 #include "platform/ui/WindowFit.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QHeaderView>
 #include <QLayout>
 #include <QProxyStyle>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <QTableView>
-#include <QThread>
 #include <QTreeView>
 #include <QWindow>
+#include <qpa/qplatformwindow.h>
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace ui {
@@ -269,17 +270,120 @@ QPoint popupPlace(const QWidget& anchor, const QSize& size)
     return {left, room.top()};
 }
 
-void hideWindow(QWidget& window)
+namespace {
+
+// Whether the window system has the window on the screen now. The window's own isExposed() follows
+// the expose events as they are delivered, so a window hidden and shown again a moment later may
+// still read as exposed from its earlier showing; the platform's window knows it from the moment of
+// the hide.
+bool mapped(const QWindow& handle)
 {
-    QWindow* handle = window.windowHandle();
-    if (window.isVisible() && handle && !handle->isExposed() && QGuiApplication::platformName() == QLatin1String("xcb")) {
-        QDeadlineTimer deadline(500);
-        while (!handle->isExposed() && !deadline.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            QThread::msleep(2);
+    return handle.handle() && handle.handle()->isExposed();
+}
+
+// The hide of a window, done once the window manager has mapped the window and handled its map to the
+// end: a manager (twm) that gets the withdrawal before either maps the window all the same (while
+// handling the map it maps the window's frame and everything in it again), and one that gets it
+// before the map may destroy the window with its frame. The map is seen by the window's expose; that
+// the manager has handled it, by a window of the program's that is never shown: the manager takes
+// what comes to it in order and answers the resize of a window it does not manage by doing it, so
+// that window hears of its new size only once the manager has handled all that came before. Without
+// a manager the X server answers at once. Meanwhile the window's input is dropped, so that a key or
+// click meant for what follows the run never reaches a window that is leaving.
+class HideWhenManaged : public QObject {
+public:
+    static constexpr const char* Name = "kovraHideWhenManaged";
+
+    HideWhenManaged(QWidget& window, QWindow& handle) : QObject(&handle), window_(window)
+    {
+        setObjectName(QLatin1String(Name));
+        handle.installEventFilter(this);
+        window.installEventFilter(this);
+        if (mapped(handle))
+            askManager();
+    }
+
+    static HideWhenManaged* of(const QWidget& window)
+    {
+        const QWindow* handle = window.windowHandle();
+        return handle ? handle->findChild<HideWhenManaged*>(QLatin1String(Name), Qt::FindDirectChildrenOnly) : nullptr;
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &window_) {
+            if (event->type() == QEvent::Hide && !event->spontaneous())
+                drop(); // hidden by other means
+            return false;
+        }
+        if (watched == probe_.get()) {
+            if (event->type() == QEvent::Resize && static_cast<QResizeEvent*>(event)->size() == Answered) {
+                drop();
+                window_.hide();
+            }
+            return false;
+        }
+        if (event->type() == QEvent::Expose && !probe_ && mapped(*static_cast<QWindow*>(watched)))
+            askManager();
+        return event->isInputEvent();
+    }
+
+    // Done: no longer found on the window, and deleted once the event in hand is over.
+    void drop()
+    {
+        if (QObject* handle = parent()) {
+            handle->removeEventFilter(this);
+            window_.removeEventFilter(this);
+            if (probe_)
+                probe_->removeEventFilter(this);
+            setParent(nullptr);
+            deleteLater();
         }
     }
+
+private:
+    static constexpr QSize Answered{2, 1};
+
+    void askManager()
+    {
+        probe_ = std::make_unique<QWindow>();
+        probe_->setGeometry(0, 0, 1, 1);
+        probe_->create();
+        probe_->installEventFilter(this);
+        probe_->resize(Answered);
+    }
+
+    QWidget& window_;
+    std::unique_ptr<QWindow> probe_;
+};
+
+} // namespace
+
+void hideWindow(QWidget& window)
+{
+    if (!window.isVisible() || hiding(window))
+        return;
+    QWindow* handle = window.windowHandle();
+    // A window the manager has iconified is off the screen by the manager's own doing: it is withdrawn
+    // as it is.
+    if (handle && !(window.windowState() & Qt::WindowMinimized) && QGuiApplication::platformName() == QLatin1String("xcb")) {
+        new HideWhenManaged(window, *handle);
+        return;
+    }
     window.hide();
+}
+
+bool hiding(const QWidget& window)
+{
+    return HideWhenManaged::of(window) != nullptr;
+}
+
+bool takeBackHide(QWidget& window)
+{
+    HideWhenManaged* waiting = HideWhenManaged::of(window);
+    if (waiting)
+        waiting->drop();
+    return waiting != nullptr;
 }
 
 } // namespace ui

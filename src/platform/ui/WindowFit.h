@@ -33,10 +33,20 @@ QPoint popupPlace(const QWidget& anchor, const QSize& size);
 // nothing.
 void installPopupRule();
 
-// Hides a window that may have been shown a moment ago. On X11 it first waits, up to half a second,
-// for the window to be on the screen: a window manager (twm) that gets the withdrawal before it has
-// mapped the window maps it all the same, leaving it undrawn over the windows below, taking their
-// clicks, and may then destroy it with its frame, so that it never shows again.
+// Hides a window that may have been shown a moment ago (a progress window whose run ended at once).
+// On X11 the window is hidden from the event loop, once the window manager has mapped it and handled
+// that map to its end, however late that is: a manager (twm) that gets the withdrawal before maps the
+// window all the same, leaving it undrawn over the windows below and taking their clicks, or destroys
+// it with its frame, so that it never shows again. Until then the window stays shown to the program
+// and takes no input; nothing waits. Elsewhere, and where the manager has iconified it, it is hidden
+// at once.
 void hideWindow(QWidget& window);
+
+// Whether a hide of hideWindow waits for the window manager.
+bool hiding(const QWidget& window);
+
+// Drops a hide that waits for the window manager, so that the window stays for the next run: true
+// when there was one. A window is never hidden and shown again while the manager has yet to handle it.
+bool takeBackHide(QWidget& window);
 
 } // namespace ui

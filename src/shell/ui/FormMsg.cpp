@@ -102,8 +102,13 @@ void ShowProgress(int maximum, const QString& message)
     TFormMsg* form = EnsureFormMsg();
     form->setWindowTitle(QStringLiteral("Progress Bar"));
     form->ProgressMax = maximum;
-    if (!form->isVisible()) {
+    // A window whose last run ended before the window manager had put it on the screen is still
+    // waiting to leave it: it stays, and begins this run as a window shown again would.
+    const bool kept = ui::takeBackHide(*form);
+    if (kept || !form->isVisible()) {
         ProgressCancelled = false;
+        if (kept)
+            form->FormShow();
         form->show();
         // Shown again it keeps its old place in the stack: without a window manager to lift it, the
         // window the run started from would cover it.
@@ -128,6 +133,11 @@ bool StepProgress()
         bar->setValue(std::min(bar->value() + 1, bar->maximum()));
     }
     return !TakeProgressStop();
+}
+
+bool ProgressShown()
+{
+    return FormMsg && FormMsg->isVisible() && !ui::hiding(*FormMsg);
 }
 
 void CloseProgress()

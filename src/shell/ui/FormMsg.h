@@ -48,4 +48,7 @@ void ResetProgress();
 // Processes pending window messages, then advances the bar; false when the user chose to stop
 // during this call or since the last step.
 bool StepProgress();
+// The window is shown for a run: not closed, nor waiting for the window manager to leave the screen.
+bool ProgressShown();
+// Hides the window, once the window manager has put it on the screen (ui::hideWindow).
 void CloseProgress();

@@ -30,7 +30,7 @@ void ShellRunFeedback::BeginProgress(int maximum, const QString& text)
     // A run that opens the window again at every record while it shows (the value-in-kind import)
     // only gives it a new text and the maximum of its next appearance: at the pace, so that a record
     // costs neither a repaint nor a pass of its own.
-    if (FormMsg && FormMsg->isVisible()) {
+    if (ProgressShown()) {
         FormMsg->ProgressMax = maximum;
         SetProgressText(text);
         return;
